@@ -1,0 +1,59 @@
+#include "foundation/system/PreciseCPUWatch.h"
+
+#include <time.h>
+
+namespace Tavrel::System {
+
+namespace {
+
+// CLOCK_MONOTONIC counts nanoseconds: a timebase of 1/1.
+void ReadTimebase(uint32_t& numerator, uint32_t& denominator)
+{
+    numerator = 1;
+    denominator = 1;
+}
+
+} // namespace
+
+CPreciseCPUWatch::CPreciseCPUWatch()
+    : m_startTicks(0), m_stopTicks(0), m_running(false), m_timebaseNumerator(1), m_timebaseDenominator(1)
+{
+    ReadTimebase(m_timebaseNumerator, m_timebaseDenominator);
+}
+
+uint64_t CPreciseCPUWatch::GetCurrentTicks()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void CPreciseCPUWatch::Start()
+{
+    m_running = true;
+    m_startTicks = GetCurrentTicks();
+}
+
+void CPreciseCPUWatch::Reset()
+{
+    m_running = false;
+    m_startTicks = m_stopTicks = GetCurrentTicks();
+}
+
+uint64_t CPreciseCPUWatch::GetElapsed() const
+{
+    const uint64_t end = m_running ? GetCurrentTicks() : m_stopTicks;
+    return end >= m_startTicks ? end - m_startTicks : 0;
+}
+
+double CPreciseCPUWatch::TicksToMilliseconds(uint64_t ticks) const
+{
+    return static_cast<double>(ticks) * m_timebaseNumerator / (static_cast<double>(m_timebaseDenominator) * 1000000.0);
+}
+
+double CPreciseCPUWatch::MillisecondsToTicks(double ms) const
+{
+    return ms * 1000000.0 * m_timebaseDenominator / m_timebaseNumerator;
+}
+
+} // namespace Tavrel::System

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Tavrel::System {
+
+// Interval watch on the monotonic tick counter (never the time of day, so
+// that clock adjustments do not disturb timers).
+class CPreciseCPUWatch {
+public:
+    CPreciseCPUWatch();
+    virtual ~CPreciseCPUWatch() {}
+
+    // Running, counting from now.
+    void Start();
+    // Stopped with an elapsed time of 0.
+    void Reset();
+    // Ticks since Start: up to now while running, up to the stop tick otherwise.
+    uint64_t GetElapsed() const;
+    bool IsRunning() const { return m_running; }
+
+    double TicksToMilliseconds(uint64_t ticks) const;
+    double MillisecondsToTicks(double ms) const;
+
+    // The current value of the tick counter.
+    static uint64_t GetCurrentTicks();
+
+private:
+    uint64_t m_startTicks;
+    uint64_t m_stopTicks;
+    bool m_running;
+    // ticks * numerator / denominator = nanoseconds
+    uint32_t m_timebaseNumerator;
+    uint32_t m_timebaseDenominator;
+};
+
+} // namespace Tavrel::System

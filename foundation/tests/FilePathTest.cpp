@@ -1,0 +1,423 @@
+#include "foundation/system/DirectoryWalker.h"
+#include "foundation/system/FilePath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Tavrel::System::CDirectoryWalker;
+using Tavrel::System::CFilePath;
+
+namespace {
+
+std::string Take(char* text)
+{
+    if (text == nullptr)
+        return "<null>";
+    std::string result = text;
+    delete[] text;
+    return result;
+}
+
+std::string Normalized(const char* path)
+{
+    CFilePath p(path);
+    p.Normalize();
+    return p.GetString();
+}
+
+std::string Parent(const char* path)
+{
+    CFilePath p(path);
+    p.GoToParent();
+    return p.GetString();
+}
+
+// ---------------------------------------------------------------------------
+// Path text
+
+TEST(FilePathTest, NormalizeCollapsesSeparators)
+{
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"a\\b//c/", "a/b/c/"}, {"//x", "/x"},   {"abc", "abc"},         {"/", "/"},
+        {"", ""},               {"a/./../b", "a/./../b"}, {"\\\\srv\\x", "/srv/x"}, {"a///", "a/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Normalized(c.path), c.expected) << "'" << c.path << "'";
+}
+
+TEST(FilePathTest, GoToParent)
+{
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"a/b/c", "a/b"}, {"a/b/", "a/"},       {"/b/", "/"},     {"/b", "/b/.."},  {"b", "b/.."},
+        {"a/..", "a/../.."}, {"a/.", "a/.."},   {".", ".."},      {"", ".."},       {"/", "/"},
+        {"a//b\\c", "a/b"},  {"a/./", "a/.."}, {"b/", "b/.."},   {"/a/b/../", "/a/b/../.."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parent(c.path), c.expected) << "'" << c.path << "'";
+}
+
+TEST(FilePathTest, NameAndExtensionParts)
+{
+    const struct
+    {
+        const char* path;
+        const char* directory;
+        const char* extension;
+        const char* fileName;
+        const char* fileNameWithoutExtension;
+        const char* pathWithoutExtension;
+    } cases[] = {
+        {"a/b.txt", "a/", ".txt", "b.txt", "b", "a/b"},
+        {"a/b/", "a/b/", "", "b", "b", "a/b/"},
+        {"b", "", "", "b", "b", "b"},
+        {"/", "/", "", "<null>", "", "/"},
+        {"///", "///", "", "<null>", "", "///"},
+        {"a.b/c", "a.b/", ".b/c", "c", "c", "a"},
+        {"x/y.tar.gz", "x/", ".gz", "y.tar.gz", "y.tar", "x/y.tar"},
+        {".hidden", "", ".hidden", ".hidden", "", "<null>"},
+        {"", "", "", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const CFilePath p(c.path);
+        EXPECT_EQ(Take(p.GetDirectory()), c.directory) << "'" << c.path << "'";
+        EXPECT_EQ(Take(p.GetExtension()), c.extension) << "'" << c.path << "'";
+        EXPECT_EQ(Take(p.GetFileName()), c.fileName) << "'" << c.path << "'";
+        EXPECT_EQ(Take(p.GetFileNameWithoutExtension()), c.fileNameWithoutExtension) << "'" << c.path << "'";
+        EXPECT_EQ(Take(p.GetPathWithoutExtension()), c.pathWithoutExtension) << "'" << c.path << "'";
+    }
+}
+
+TEST(FilePathTest, JoiningAndSlashes)
+{
+    CFilePath p("dir");
+    p.Append("file.txt");
+    EXPECT_STREQ(p.GetString(), "dir/file.txt");
+    p.InsertBeforeExtension("@2x");
+    EXPECT_STREQ(p.GetString(), "dir/file@2x.txt");
+
+    CFilePath noDot("dir/file");
+    noDot.InsertBeforeExtension("@2x");
+    EXPECT_STREQ(noDot.GetString(), "dir/file");
+
+    CFilePath empty;
+    empty.EnsureTrailingSlash();
+    EXPECT_STREQ(empty.GetString(), "");
+    empty.Append("x");
+    EXPECT_STREQ(empty.GetString(), "x");
+
+    CFilePath slashed("a/");
+    slashed.Append("b");
+    EXPECT_STREQ(slashed.GetString(), "a/b");
+
+    CFilePath trailing("/a///");
+    trailing.RemoveTrailingSlashes();
+    EXPECT_STREQ(trailing.GetString(), "/a");
+    CFilePath root("/");
+    root.RemoveTrailingSlashes();
+    EXPECT_STREQ(root.GetString(), "");
+
+    CFilePath windows("c:\\a\\b/c");
+    EXPECT_EQ(windows.ToForwardSlashes(), 2);
+    EXPECT_STREQ(windows.GetString(), "c:/a/b/c");
+
+    EXPECT_TRUE(CFilePath("/x").IsAbsolute());
+    EXPECT_FALSE(CFilePath("x/y").IsAbsolute());
+    EXPECT_FALSE(CFilePath("").IsAbsolute());
+}
+
+TEST(FilePathTest, MakeAbsolute)
+{
+    CFilePath relative("rel/x");
+    EXPECT_TRUE(relative.MakeAbsolute("/base"));
+    EXPECT_STREQ(relative.GetString(), "/base/rel/x");
+
+    // The base is normalised, the path is kept as it was.
+    CFilePath kept("a//b");
+    EXPECT_TRUE(kept.MakeAbsolute("//base//"));
+    EXPECT_STREQ(kept.GetString(), "/base/a//b");
+
+    CFilePath absolute("/abs");
+    EXPECT_FALSE(absolute.MakeAbsolute("/base"));
+    EXPECT_STREQ(absolute.GetString(), "/abs");
+}
+
+TEST(FilePathTest, MakeRelativeToIgnoresLetterCase)
+{
+    CFilePath inside("/users/x/Skins/a.xml");
+    EXPECT_TRUE(inside.MakeRelativeTo("/Users/X/"));
+    EXPECT_STREQ(inside.GetString(), "Skins/a.xml");
+
+    CFilePath noSlash("/data//Skins/a.xml");
+    EXPECT_TRUE(noSlash.MakeRelativeTo("/data"));
+    EXPECT_STREQ(noSlash.GetString(), "Skins/a.xml");
+
+    // A folder whose name only starts like the base is not inside it.
+    CFilePath sibling("/database/a");
+    EXPECT_FALSE(sibling.MakeRelativeTo("/data"));
+    EXPECT_STREQ(sibling.GetString(), "/database/a");
+
+    CFilePath outside("/other//a");
+    EXPECT_FALSE(outside.MakeRelativeTo("/Users/X/"));
+    EXPECT_STREQ(outside.GetString(), "/other/a");
+}
+
+// ---------------------------------------------------------------------------
+// File system
+
+class FileSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavrel-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+    }
+
+    void TearDown() override
+    {
+        if (!m_root.empty())
+            std::system(("rm -rf '" + m_root + "'").c_str());
+    }
+
+    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
+
+    static void WriteFile(const std::string& path, const std::string& content)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static bool IsLink(const std::string& path)
+    {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    }
+
+    static std::set<std::string> List(const std::string& path)
+    {
+        std::set<std::string> names;
+        CDirectoryWalker walker(path.c_str());
+        for (walker.GoFirst(); !walker.IsEnd(); walker.GoNext())
+            names.insert(std::string(walker.GetValue()) + (walker.IsDirectory() ? "/" : ""));
+        return names;
+    }
+
+    std::string m_root;
+};
+
+TEST_F(FileSystemTest, CreateDirectoryUsesOwnerOnlyMode)
+{
+    const mode_t previous = umask(022);
+    const bool created = CFilePath::CreateDirectory(Path("d").c_str());
+    const bool createdAll = CFilePath::CreateDirectories(Path("x/y/z").c_str());
+    umask(previous);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(createdAll);
+    for (const char* p : {"d", "x", "x/y", "x/y/z"})
+    {
+        struct stat info;
+        ASSERT_EQ(stat(Path(p).c_str(), &info), 0) << p;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << p;
+    }
+    // An existing directory is success; a file of that name is not a directory.
+    EXPECT_TRUE(CFilePath::CreateDirectory(Path("d").c_str()));
+    EXPECT_TRUE(CFilePath::CreateDirectories(Path("x/y").c_str()));
+    WriteFile(Path("file"), "x");
+    EXPECT_FALSE(CFilePath::CreateDirectory(Path("file").c_str()));
+    EXPECT_FALSE(CFilePath::CreateDirectories(Path("file").c_str()));
+    EXPECT_FALSE(CFilePath::CreateDirectories(Path("file/sub").c_str()));
+}
+
+TEST_F(FileSystemTest, CreateDirectoriesRefusesEmptyAndUnreachableParents)
+{
+    EXPECT_FALSE(CFilePath::CreateDirectories(""));
+    EXPECT_TRUE(CFilePath::CreateDirectories("/")); // exists
+    // A relative path below a folder that cannot be created must fail, not
+    // climb up through ever longer "../" parents.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(m_root.c_str()), 0);
+    WriteFile("blocker", "x");
+    const bool created = CFilePath::CreateDirectories("blocker/a/b");
+    const bool relative = CFilePath::CreateDirectories("rel/a/b");
+    // In a working folder that no longer exists every mkdir fails with
+    // ENOENT, and the only parents left are "a/..", "a/../..", ...
+    ASSERT_EQ(mkdir(Path("gone").c_str(), 0700), 0);
+    ASSERT_EQ(chdir(Path("gone").c_str()), 0);
+    ASSERT_EQ(rmdir(Path("gone").c_str()), 0);
+    const bool inRemovedFolder = CFilePath::CreateDirectories("a/b");
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_FALSE(inRemovedFolder);
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(relative);
+    EXPECT_TRUE(CFilePath::IsDirectory(Path("rel/a/b").c_str()));
+}
+
+TEST_F(FileSystemTest, ExistsAndIsDirectory)
+{
+    WriteFile(Path("f"), "x");
+    EXPECT_TRUE(CFilePath::Exists(Path("f").c_str()));
+    EXPECT_FALSE(CFilePath::IsDirectory(Path("f").c_str()));
+    EXPECT_TRUE(CFilePath::Exists(m_root.c_str()));
+    EXPECT_TRUE(CFilePath::IsDirectory(m_root.c_str()));
+    EXPECT_FALSE(CFilePath::Exists(Path("missing").c_str()));
+    EXPECT_FALSE(CFilePath::IsDirectory(Path("missing").c_str()));
+    EXPECT_TRUE(CFilePath::Delete(Path("f").c_str()));
+    EXPECT_FALSE(CFilePath::Delete(Path("f").c_str()));
+}
+
+TEST_F(FileSystemTest, CopyFile)
+{
+    std::string binary("a\0b\xff", 4);
+    binary += std::string(200000, 'z'); // more than one buffer
+    WriteFile(Path("src"), binary);
+    ASSERT_TRUE(CFilePath::CopyFile(Path("src").c_str(), Path("dst").c_str()));
+    EXPECT_EQ(ReadFile(Path("dst")), binary);
+
+    WriteFile(Path("empty"), "");
+    ASSERT_TRUE(CFilePath::CopyFile(Path("empty").c_str(), Path("empty-copy").c_str()));
+    EXPECT_TRUE(CFilePath::Exists(Path("empty-copy").c_str()));
+    EXPECT_EQ(ReadFile(Path("empty-copy")), "");
+
+    EXPECT_FALSE(CFilePath::CopyFile(Path("missing").c_str(), Path("x").c_str()));
+    EXPECT_FALSE(CFilePath::CopyFile(Path("src").c_str(), Path("no/such/dir/x").c_str()));
+    // A directory opened as a file gives nothing to read.
+    EXPECT_FALSE(CFilePath::CopyFile(m_root.c_str(), Path("x").c_str()));
+}
+
+TEST_F(FileSystemTest, WalkerListsEntriesWithDotsAndDoesNotFollowLinks)
+{
+    ASSERT_EQ(mkdir(Path("w").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("w/sub").c_str(), 0700), 0);
+    WriteFile(Path("w/file"), "x");
+    ASSERT_EQ(symlink(Path("w/sub").c_str(), Path("w/link").c_str()), 0);
+    EXPECT_EQ(List(Path("w")), (std::set<std::string>{"./", "../", "sub/", "file", "link"}));
+
+    CDirectoryWalker walker(Path("w").c_str());
+    EXPECT_TRUE(walker.IsEnd());
+    EXPECT_EQ(walker.GetValue(), nullptr);
+    EXPECT_FALSE(walker.IsDirectory());
+    walker.GoFirst();
+    ASSERT_FALSE(walker.IsEnd());
+    EXPECT_NE(walker.GetValue(), nullptr);
+    walker.Reset();
+    EXPECT_TRUE(walker.IsEnd());
+    EXPECT_EQ(walker.GetValue(), nullptr);
+
+    // A copy walks the same folder on its own; a walker dropped mid-walk
+    // closes its stream.
+    CDirectoryWalker copy(walker);
+    copy.GoFirst();
+    EXPECT_FALSE(copy.IsEnd());
+}
+
+TEST_F(FileSystemTest, WalkerOverMissingOrUnreadableDirectoryIsAtEnd)
+{
+    CDirectoryWalker missing(Path("missing").c_str());
+    missing.GoFirst();
+    EXPECT_TRUE(missing.IsEnd());
+    EXPECT_EQ(missing.GetValue(), nullptr);
+    missing.GoNext();
+    EXPECT_TRUE(missing.IsEnd());
+
+    ASSERT_EQ(mkdir(Path("closed").c_str(), 0000), 0);
+    CDirectoryWalker closed(Path("closed").c_str());
+    closed.GoFirst();
+    if (geteuid() != 0) // the super-user reads any folder
+        EXPECT_TRUE(closed.IsEnd());
+    chmod(Path("closed").c_str(), 0700);
+}
+
+TEST_F(FileSystemTest, CopyDirectoryCopiesTreeAndLinksAsLinks)
+{
+    ASSERT_EQ(mkdir(Path("outside").c_str(), 0700), 0);
+    WriteFile(Path("outside/secret"), "s");
+    ASSERT_EQ(mkdir(Path("src").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("src/sub").c_str(), 0700), 0);
+    WriteFile(Path("src/a"), "A");
+    WriteFile(Path("src/sub/b"), "B");
+    WriteFile(Path("src/sub/empty"), "");
+    ASSERT_EQ(symlink(Path("outside").c_str(), Path("src/sub/out").c_str()), 0);
+
+    ASSERT_TRUE(CFilePath::CopyDirectory(Path("src").c_str(), Path("dst").c_str()));
+    EXPECT_EQ(ReadFile(Path("dst/a")), "A");
+    EXPECT_EQ(ReadFile(Path("dst/sub/b")), "B");
+    EXPECT_TRUE(CFilePath::Exists(Path("dst/sub/empty").c_str()));
+    EXPECT_TRUE(IsLink(Path("dst/sub/out")));
+    char target[4096] = {};
+    ASSERT_GT(readlink(Path("dst/sub/out").c_str(), target, sizeof(target) - 1), 0);
+    EXPECT_EQ(std::string(target), Path("outside"));
+
+    EXPECT_FALSE(CFilePath::CopyDirectory(Path("src/a").c_str(), Path("x").c_str()));
+    EXPECT_FALSE(CFilePath::CopyDirectory(Path("missing").c_str(), Path("x").c_str()));
+    // The destination cannot become a directory.
+    EXPECT_FALSE(CFilePath::CopyDirectory(Path("src").c_str(), Path("src/a").c_str()));
+}
+
+TEST_F(FileSystemTest, DeleteTreeRemovesLinksButNotWhatTheyPointTo)
+{
+    ASSERT_EQ(mkdir(Path("outside").c_str(), 0700), 0);
+    WriteFile(Path("outside/keep"), "k");
+    ASSERT_EQ(mkdir(Path("tree").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("tree/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("tree/sub/deeper").c_str(), 0700), 0);
+    WriteFile(Path("tree/f"), "f");
+    WriteFile(Path("tree/sub/deeper/g"), "g");
+    ASSERT_EQ(symlink(Path("outside").c_str(), Path("tree/sub/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink(Path("outside/keep").c_str(), Path("tree/filelink").c_str()), 0);
+    ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("tree/dangling").c_str()), 0);
+
+    EXPECT_TRUE(CFilePath::DeleteTree(Path("tree").c_str()));
+    EXPECT_FALSE(CFilePath::Exists(Path("tree").c_str()));
+    EXPECT_EQ(ReadFile(Path("outside/keep")), "k");
+
+    // A link to a folder given as the tree itself is not a tree to empty.
+    ASSERT_EQ(symlink(Path("outside").c_str(), Path("toplink").c_str()), 0);
+    EXPECT_FALSE(CFilePath::DeleteTree(Path("toplink").c_str()));
+    EXPECT_EQ(ReadFile(Path("outside/keep")), "k");
+
+    EXPECT_FALSE(CFilePath::DeleteTree(Path("missing").c_str()));
+    WriteFile(Path("plain"), "p");
+    EXPECT_FALSE(CFilePath::DeleteTree(Path("plain").c_str()));
+}
+
+TEST_F(FileSystemTest, DeleteTreeReportsWhatItCouldNotRemove)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the super-user may remove entries of any folder";
+    ASSERT_EQ(mkdir(Path("tree").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("tree/locked").c_str(), 0700), 0);
+    WriteFile(Path("tree/locked/f"), "f");
+    WriteFile(Path("tree/other"), "o");
+    ASSERT_EQ(chmod(Path("tree/locked").c_str(), 0500), 0);
+    EXPECT_FALSE(CFilePath::DeleteTree(Path("tree").c_str()));
+    // Everything else was still removed.
+    EXPECT_FALSE(CFilePath::Exists(Path("tree/other").c_str()));
+    chmod(Path("tree/locked").c_str(), 0700);
+}
+
+} // namespace

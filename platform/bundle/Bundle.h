@@ -1,0 +1,55 @@
+#pragma once
+
+// Loadable bundles over dlopen: a small, reference-counted bundle object with
+// the operations plug-in hosting needs (create from a path, load the code,
+// look up an exported function, release). Plain C interface; no dependency on
+// the framework.
+//
+// A bundle is made from either
+//   - a bundle folder: its code is the shared object at the fixed place
+//         <folder>/Contents/Linux/<stem>.so
+//     where <stem> is the folder's name without its last extension
+//     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/Linux/Effect.so";
+//     a name without "." is used whole), or
+//   - a shared object file itself, which is then the bundle's code.
+//
+// Bundles are unique per file-system object: creating a bundle for a path
+// whose resolved location (realpath) already has a live bundle returns that
+// bundle with one more reference. The code is opened with
+// dlopen(RTLD_LAZY | RTLD_LOCAL) on the first load and closed (dlclose) when
+// the last reference is released. All functions are thread-safe.
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct TavrelBundle TavrelBundle;
+
+// A bundle with one reference for the caller, or null when `path` is null,
+// empty, does not exist, or is neither a folder nor a regular file. The code
+// is not loaded yet. A folder without a shared object at the place above still
+// gives a bundle; loading it then fails.
+TavrelBundle* TavrelBundleCreate(const char* path);
+
+// Adds one reference and returns `bundle`; null is ignored.
+TavrelBundle* TavrelBundleRetain(TavrelBundle* bundle);
+
+// Removes one reference; the last one unloads the code and frees the bundle.
+// Null is ignored.
+void TavrelBundleRelease(TavrelBundle* bundle);
+
+// 1 when the bundle's code is loaded, else 0 (also for null).
+int TavrelBundleIsExecutableLoaded(const TavrelBundle* bundle);
+
+// Loads the bundle's code when it is not loaded yet; 1 when it is loaded
+// afterwards, else 0 (also for null).
+int TavrelBundleLoadExecutable(TavrelBundle* bundle);
+
+// The address of the exported symbol `name` of the bundle's code, loading the
+// code first when needed; null when the bundle or name is null, the code
+// cannot be loaded or the symbol is not exported.
+void* TavrelBundleGetFunctionPointerForName(TavrelBundle* bundle, const char* name);
+
+#ifdef __cplusplus
+}
+#endif

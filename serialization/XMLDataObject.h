@@ -1,0 +1,184 @@
+#pragma once
+
+// The data stream over XML text.
+//
+// CXmlBaseDataObject reads and writes the entries of a data stream as the
+// content of one XML element; its mode decides how an entry named N with the
+// text form T maps to XML:
+//
+//   mode 0: value = attribute N="T";                  nested object = child element <N>
+//   mode 1: value = child element <N>T</N>;           nested object = child element <N>
+//   mode 2: value = <KIND name="N">T</KIND>;          nested object = <OBJECT name="N">
+//           KIND is BOOL, INTEGER, INTEGER64, FLOAT, DOUBLE, STRING or DATA.
+//
+// Every stream the system creates uses mode 0.
+//
+// Text forms, always in the classic "C" locale whatever the process locale
+// is: bool "1"/"0"; integers in decimal; float widened to double in general
+// notation with 11 significant digits; double in general notation with 20
+// significant digits; data as Base64 (RFC 4648, "=" padding). Number reads
+// succeed whenever the entry text exists; a text that does not parse leaves
+// the variable unchanged.
+//
+// Writing a name removes its old entry and appends the new one at the end,
+// so the printed text depends only on the sequence of writes.
+//
+// CXmlDataObject owns the document and is the stream over its root element:
+//
+//   CXmlDataObject xml("Preset", kXmlModeAttributes);
+//   state.Serialize(xml);
+//   char* text = nullptr;
+//   xml.PrintToString(text);   // compact XML, delete[] text afterwards
+
+#include <cstdint>
+
+#include <tinyxml2.h>
+
+#include "serialization/DataStream.h"
+
+namespace Tavrel {
+namespace Serialization {
+
+// Modes of CXmlBaseDataObject.
+const int kXmlModeAttributes = 0;   // values as attributes
+const int kXmlModeElements = 1;     // values as child elements named after the entry
+const int kXmlModeTypedElements = 2; // values as child elements named after the kind
+
+// A data stream over one element of an XML document. The element is not
+// owned and may be null: every operation then fails and Clear does nothing.
+// Nested streams handed to ReadObject / WriteObject callbacks are objects of
+// this class on the child element, with the same mode and context.
+class CXmlBaseDataObject : public virtual IReadWriteDataStream
+{
+public:
+    CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode, const Containers::IConstNamedAttributes* context);
+    ~CXmlBaseDataObject() override;
+
+    CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
+    CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
+
+    // IReadDataStream
+    bool IsIncremental() const override;
+    bool ReadBool(const char* name, bool& value) const override;
+    bool ReadInt32(const char* name, std::int32_t& value) const override;
+    bool ReadInt64(const char* name, std::int64_t& value) const override;
+    bool ReadFloat(const char* name, float& value) const override;
+    bool ReadDouble(const char* name, double& value) const override;
+    bool ReadString(const char* name, char*& text) const override;
+    bool ReadNewData(const char* name, void*& data, unsigned int& byteCount) const override;
+    bool ReadNewData(const char* name, void*& data, unsigned long& byteCount) const override;
+    bool ReadObject(const char* name, IDeSerialize& object) const override;
+    bool ReadData(const char* name, void* buffer, unsigned int& byteCount) const override;
+    const Containers::IConstNamedAttributes* GetContext() const override;
+    bool HasValue(const char* name) const override;
+
+    // IWriteDataStream
+    bool WriteBool(const char* name, const bool& value) override;
+    bool WriteInt32(const char* name, const std::int32_t& value) override;
+    bool WriteInt64(const char* name, const std::int64_t& value) override;
+    bool WriteFloat(const char* name, const float& value) override;
+    bool WriteDouble(const char* name, const double& value) override;
+    bool WriteString(const char* name, const char* text) override;
+    bool WriteData(const char* name, const void* data, unsigned int byteCount) override;
+    bool WriteObject(const char* name, const ISerialize& object) override;
+
+    // Removes the entry of that name (mode 0: the attribute, and in every
+    // mode the first child element found for it). False when unbound.
+    virtual bool RemoveValue(const char* name);
+    // Removes every child node (and in mode 0 every attribute).
+    virtual void Clear();
+
+    void SetContext(const Containers::IConstNamedAttributes* context);
+    // The element's name; null when unbound.
+    const char* GetName() const;
+    // The entry text of `name` as the reads find it (mode 0: the attribute;
+    // else the found child's text); null when absent. Owned by the document.
+    const char* GetValueText(const char* name) const;
+
+    int GetMode() const { return m_mode; }
+
+protected:
+    void Bind(tinyxml2::XMLElement* element) { m_element = element; }
+    tinyxml2::XMLElement* GetElement() const { return m_element; }
+
+private:
+    // The first child element for `name` (mode 2: any element whose "name"
+    // attribute is `name`; else an element named `name`); null when none.
+    tinyxml2::XMLElement* FindChild(const char* name) const;
+    // The child's text, or null when its first node is not a text node.
+    static const char* ChildText(const tinyxml2::XMLElement* child);
+    // Writes a value entry: mode 2 as a `kind` element, else as WriteString.
+    bool WriteValueText(const char* name, const char* kind, const char* text);
+    template <class T>
+    bool ReadNumber(const char* name, T& value) const;
+    template <class T>
+    bool ReadNewDataT(const char* name, void*& data, T& byteCount) const;
+
+    tinyxml2::XMLElement* m_element;
+    int m_mode;
+    const Containers::IConstNamedAttributes* m_context;
+};
+
+// Holds the document of a CXmlDataObject (its first base, so the document is
+// built before and destroyed after the stream part).
+class CXmlDocHolder
+{
+protected:
+    CXmlDocHolder();
+    ~CXmlDocHolder();
+
+    CXmlDocHolder(const CXmlDocHolder&) = delete;
+    CXmlDocHolder& operator=(const CXmlDocHolder&) = delete;
+
+    // Entity processing on, white space preserved.
+    tinyxml2::XMLDocument m_document;
+};
+
+// An XML document and the stream over its root element (context null).
+class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
+{
+public:
+    // A document holding the default declaration (version 1.0, UTF-8) and a
+    // root element of that name; the stream is bound to the root.
+    CXmlDataObject(const char* rootName, int mode);
+    ~CXmlDataObject() override;
+
+    // Clear the document, then load and parse; on failure the stream stays
+    // unbound (every later operation fails) until the next successful load.
+    // True when the parsed document has a first element, to which the stream
+    // is then bound (its name is not checked).
+    bool LoadFromFile(const char* path);
+    bool LoadFromString(const char* text, std::size_t length);
+
+    // The document in the library's indented form; true when no error.
+    bool SaveToFile(const char* path);
+    // The whole document in compact form as a new[] NUL-terminated text that
+    // the caller deletes with delete[]. True.
+    bool PrintToString(char*& text);
+
+    // Appends a declaration and a new root element of that name and binds the
+    // stream to the document's first element.
+    void Reset(const char* rootName);
+
+private:
+    bool BindAfterLoad(tinyxml2::XMLError error);
+};
+
+// The text forms of the XML data object, shared with other text storages.
+// Formatting writes into `buffer` (NUL-terminated) and returns false when it
+// does not fit; parsing returns false, leaving `value` unchanged, when the
+// text does not parse (leading white space skipped, trailing text ignored;
+// a bool only as the number 0 or 1).
+bool FormatStreamText(bool value, char* buffer, std::size_t size);
+bool FormatStreamText(std::int32_t value, char* buffer, std::size_t size);
+bool FormatStreamText(std::int64_t value, char* buffer, std::size_t size);
+bool FormatStreamText(float value, char* buffer, std::size_t size);
+bool FormatStreamText(double value, char* buffer, std::size_t size);
+bool ParseStreamText(const char* text, bool& value);
+bool ParseStreamText(const char* text, std::int32_t& value);
+bool ParseStreamText(const char* text, std::int64_t& value);
+bool ParseStreamText(const char* text, float& value);
+bool ParseStreamText(const char* text, double& value);
+
+} // namespace Serialization
+} // namespace Tavrel
