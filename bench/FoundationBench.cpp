@@ -29,7 +29,8 @@ static void BM_StringReuseFormat(benchmark::State& state)
     text.Reserve(64, false);
     int i = 0;
     for (auto _ : state) {
-        text.Format("%s-%d-%.3f", "param", ++i, 0.5 * i);
+        ++i;
+        text.Format("%s-%d-%.3f", "param", i, 0.5 * i);
         benchmark::DoNotOptimize(text.GetString());
     }
 }

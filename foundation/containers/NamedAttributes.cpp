@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include "foundation/core/ClassicLocale.h"
 
 namespace Tavrel {
 namespace Containers {
@@ -25,23 +25,13 @@ char* CopyName(const char* name)
     return copy;
 }
 
-// The classic "C" locale, made once and kept for the life of the process:
-// attribute numbers are written with a "." whatever the user's locale says.
-locale_t GetClassicLocale()
-{
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return classic;
-}
-
 // strtod in the classic locale; the number of characters consumed.
 int ParseClassicDouble(const char* text, double& result)
 {
     if (text == nullptr)
         return 0;
     char* end = nullptr;
-    const locale_t classic = GetClassicLocale();
-    const double value = classic != static_cast<locale_t>(nullptr) ? strtod_l(text, &end, classic)
-                                                                  : std::strtod(text, &end);
+    const double value = Core::StrToDoubleClassic(text, &end);
     const int consumed = static_cast<int>(end - text);
     if (consumed > 0)
         result = value;

@@ -1,4 +1,5 @@
 #include "foundation/core/CharString.h"
+#include "foundation/core/ClassicLocale.h"
 
 #include <cctype>
 #include <climits>
@@ -351,6 +352,8 @@ void CCharString::Format(const char* format, ...)
 {
     if (format == nullptr)
         format = "";
+    // Numbers come out with a "." whatever locale the host has set.
+    const CClassicLocaleScope classicLocale;
     va_list arguments;
     va_start(arguments, format);
     va_list again;

@@ -1,6 +1,7 @@
 // Splitting and the static functions of CCharString over plain C strings.
 
 #include "foundation/core/CharString.h"
+#include "foundation/core/ClassicLocale.h"
 #include "foundation/core/Command.h"
 
 #include <cctype>
@@ -147,7 +148,7 @@ int CCharString::ParseDouble(const char* text, double& result)
     if (text == nullptr)
         return 0;
     char* end = nullptr;
-    const double value = std::strtod(text, &end);
+    const double value = StrToDoubleClassic(text, &end);
     const int consumed = static_cast<int>(end - text);
     if (consumed > 0)
         result = value;

@@ -6,7 +6,7 @@
 #include "foundation/core/Command.h"
 #include "foundation/core/Ownership.h"
 #include "foundation/system/CriticalSection.h"
-#include "foundation/system/RefreshTime.h"
+#include "foundation/core/RefreshTime.h"
 #include "foundation/system/ThreadInvoker.h"
 #include "foundation/system/TimerProvider.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/system/Enable.h"
+#include "foundation/core/Enable.h"
 #include "foundation/system/MTEventProvider.h"
 #include "foundation/system/MessageLoop.h"
 #include "foundation/system/TimerWithThreadSynchronization.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/core/Command.h"
 #include "foundation/core/Ownership.h"
-#include "foundation/system/RefreshTime.h"
+#include "foundation/core/RefreshTime.h"
 #include "foundation/system/TimerProvider.h"
 
 namespace Tavrel::System {

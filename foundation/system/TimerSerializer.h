@@ -4,7 +4,7 @@
 
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
-#include "foundation/system/Enable.h"
+#include "foundation/core/Enable.h"
 #include "foundation/system/TimerProvider.h"
 
 namespace Tavrel::System {

@@ -348,7 +348,9 @@ TEST_F(FileSystemTest, WalkerOverMissingOrUnreadableDirectoryIsAtEnd)
     CDirectoryWalker closed(Path("closed").c_str());
     closed.GoFirst();
     if (geteuid() != 0) // the super-user reads any folder
+    {
         EXPECT_TRUE(closed.IsEnd());
+    }
     chmod(Path("closed").c_str(), 0700);
 }
 

@@ -792,6 +792,43 @@ TEST(MemDataObjectTest, InconsistentStoredValuesReadAsNothing)
     EXPECT_TRUE(copy.HasValue("flag"));
 }
 
+// Nested memory objects as stored text: each level is an item element and
+// its value element.
+std::string NestedText(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<Item0 type=\"0\"><value ItemsCount=\"1\" ItemName0=\"n\">";
+    text += "<Item0 type=\"2\" value=\"AQAAAA==\"/>";
+    for (int i = 0; i < levels; ++i)
+        text += "</value></Item0>";
+    return "<R ItemsCount=\"1\" ItemName0=\"n\">" + text + "</R>";
+}
+
+TEST(MemDataObjectTest, DeeplyNestedStoredObjectsAreReadOrRejected)
+{
+    std::string readable = NestedText(20);
+    CXmlDataObject xml("R", kXmlModeAttributes);
+    ASSERT_TRUE(xml.LoadFromString(readable.c_str(), readable.size()));
+    CMemDataObject mem;
+    EXPECT_TRUE(mem.DeSerialize(xml));
+    const CMemDataObject* level = &mem;
+    for (int i = 0; i < 20 && level != nullptr; ++i)
+        level = level->GetBuffer("n") != nullptr ? level->GetBuffer("n")->GetMemDataObject() : nullptr;
+    ASSERT_NE(level, nullptr);
+    std::int32_t v = 0;
+    EXPECT_TRUE(level->ReadInt32("n", v));
+    EXPECT_EQ(v, 1);
+
+    // Deeper than the XML reader accepts: the text is refused as a whole.
+    std::string deep = NestedText(5000);
+    CXmlDataObject refused("R", kXmlModeAttributes);
+    EXPECT_FALSE(refused.LoadFromString(deep.c_str(), deep.size()));
+    CMemDataObject none;
+    EXPECT_FALSE(none.DeSerialize(refused));
+    EXPECT_EQ(none.GetCount(), 0u);
+}
+
 TEST(MemDataObjectTest, EveryTruncationOfAStoredObjectFailsCleanly)
 {
     CPatch patch;

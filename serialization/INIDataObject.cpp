@@ -1,0 +1,444 @@
+#include "serialization/INIDataObject.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/utilities/TextEncoders.h"
+#include "serialization/XMLDataObject.h"
+
+namespace Tavrel {
+namespace Serialization {
+
+namespace {
+
+// Large enough for every number form (a double with 20 digits, sign and
+// exponent needs 27 characters).
+const std::size_t kNumberTextSize = 64;
+
+const char* const kPathSeparator = "/";
+const char* const kEscapedSpace = "&#x20;";
+
+char* CopyText(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const std::size_t length = std::strlen(text);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// The stored form of a string: XML-escaped, which turns every control
+// character (line breaks included) into a character reference, so a value
+// can never end its line and forge a key or a section. The library trims
+// spaces around a value when it reads a file, so spaces at either end are
+// escaped too.
+std::string EscapeValue(const char* text)
+{
+    char* escaped = CoreUtilities::EscapeXMLText(text);
+    if (escaped == nullptr)
+        return std::string();
+    const std::size_t length = std::strlen(escaped);
+    std::size_t lead = 0;
+    while (lead < length && escaped[lead] == ' ')
+        ++lead;
+    std::size_t trail = 0;
+    while (trail < length - lead && escaped[length - 1 - trail] == ' ')
+        ++trail;
+    std::string value;
+    if (lead == 0 && trail == 0)
+    {
+        value.assign(escaped, length);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < lead; ++i)
+            value += kEscapedSpace;
+        value.append(escaped + lead, length - lead - trail);
+        for (std::size_t i = 0; i < trail; ++i)
+            value += kEscapedSpace;
+    }
+    delete[] escaped;
+    return value;
+}
+
+// Case-insensitive prefix test, with the letter folding of the document's
+// name comparison (ASCII letters only).
+bool StartsWithNoCase(const char* text, const char* prefix, std::size_t prefixLength)
+{
+    for (std::size_t i = 0; i < prefixLength; ++i)
+    {
+        char a = text[i];
+        char b = prefix[i];
+        if (a == 0)
+            return false;
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Writes the library's output to a file, with one empty line between
+// sections: the library puts two there, and this drops every line break that
+// would make a third in a row (no value holds a line break, so only the
+// separators are affected). Remembers whether any write failed.
+class CSectionSpacingWriter : public CIniDocument::OutputWriter
+{
+public:
+    explicit CSectionSpacingWriter(std::FILE* file) : m_file(file), m_breaks(0), m_failed(false) {}
+
+    void Write(const char* text) override
+    {
+        for (const char* p = text; *p != 0; ++p)
+        {
+            if (*p == '\n')
+            {
+                if (++m_breaks > 2)
+                    continue;
+            }
+            else
+            {
+                m_breaks = 0;
+            }
+            if (std::fputc(*p, m_file) == EOF)
+                m_failed = true;
+        }
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    std::FILE* m_file;
+    int m_breaks; // line breaks written in a row
+    bool m_failed;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CIniBaseDataObject
+
+CIniBaseDataObject::CIniBaseDataObject(const char* parentPath, const char* name, CIniDocument* document)
+    : m_name(name != nullptr ? name : ""), m_parentPath(parentPath != nullptr ? parentPath : ""), m_document(document)
+{
+    JoinPath(m_sectionPath, m_parentPath.GetString(), m_name.GetString());
+}
+
+CIniBaseDataObject::~CIniBaseDataObject() {}
+
+void CIniBaseDataObject::JoinPath(Core::CCharString& result, const char* path, const char* name)
+{
+    if (path == nullptr || path[0] == 0)
+    {
+        result.Assign(name != nullptr ? name : "");
+        return;
+    }
+    result.Assign(path);
+    result.Append(kPathSeparator);
+    if (name != nullptr)
+        result.Append(name);
+}
+
+bool CIniBaseDataObject::HasOwnSection() const
+{
+    return m_document != nullptr && m_document->GetSection(m_sectionPath.GetString()) != nullptr;
+}
+
+bool CIniBaseDataObject::IsValueInParent() const
+{
+    return m_document != nullptr
+           && m_document->GetValue(m_parentPath.GetString(), m_name.GetString(), nullptr) != nullptr;
+}
+
+const char* CIniBaseDataObject::GetValueText(const char* name) const
+{
+    if (m_document == nullptr || name == nullptr)
+        return nullptr;
+    return m_document->GetValue(m_sectionPath.GetString(), name, nullptr);
+}
+
+char* CIniBaseDataObject::ReadUnescaped(const char* name) const
+{
+    const char* text = GetValueText(name);
+    if (text == nullptr)
+        return nullptr;
+    char* decoded = CoreUtilities::DecodeXMLText(text);
+    // An empty text decodes to nothing: it is the empty string.
+    return decoded != nullptr ? decoded : CopyText("");
+}
+
+bool CIniBaseDataObject::IsIncremental() const { return false; }
+
+template <class T>
+bool CIniBaseDataObject::ReadNumber(const char* name, T& value) const
+{
+    const char* text = GetValueText(name);
+    if (text == nullptr)
+        return false;
+    // A present text makes the read succeed; an unparsable one leaves the
+    // variable as it was.
+    ParseStreamText(text, value);
+    return true;
+}
+
+bool CIniBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadNumber(name, value); }
+bool CIniBaseDataObject::ReadInt32(const char* name, std::int32_t& value) const { return ReadNumber(name, value); }
+bool CIniBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const { return ReadNumber(name, value); }
+bool CIniBaseDataObject::ReadFloat(const char* name, float& value) const { return ReadNumber(name, value); }
+bool CIniBaseDataObject::ReadDouble(const char* name, double& value) const { return ReadNumber(name, value); }
+
+bool CIniBaseDataObject::ReadString(const char* name, char*& text) const
+{
+    text = nullptr;
+    text = ReadUnescaped(name);
+    return text != nullptr;
+}
+
+template <class T>
+bool CIniBaseDataObject::ReadNewDataT(const char* name, void*& data, T& byteCount) const
+{
+    char* text = ReadUnescaped(name);
+    if (text == nullptr)
+        return false;
+    bool result = true;
+    if (text[0] == 0)
+    {
+        data = nullptr;
+        byteCount = 0;
+    }
+    else
+    {
+        std::uint64_t size = 0;
+        unsigned char* decoded = CoreUtilities::DecodeBase64(text, size);
+        if (decoded == nullptr || size > UINT_MAX)
+        {
+            // Not Base64, or more than a byte count can give: no block, and
+            // the read fails rather than hand back nothing as if it were
+            // the stored data.
+            delete[] decoded;
+            data = nullptr;
+            byteCount = 0;
+            result = false;
+        }
+        else
+        {
+            data = decoded;
+            byteCount = static_cast<T>(size);
+        }
+    }
+    delete[] text;
+    return result;
+}
+
+bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned int& byteCount) const
+{
+    return ReadNewDataT(name, data, byteCount);
+}
+
+bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned long& byteCount) const
+{
+    return ReadNewDataT(name, data, byteCount);
+}
+
+bool CIniBaseDataObject::ReadData(const char* name, void* buffer, unsigned int& byteCount) const
+{
+    char* text = ReadUnescaped(name);
+    if (text == nullptr)
+        return false;
+    const std::size_t length = std::strlen(text);
+    const std::size_t needed = CoreUtilities::GetBase64DecodedSize(text, length);
+    bool result = true;
+    if ((needed == 0 && length != 0) || needed > UINT_MAX)
+    {
+        result = false; // not Base64
+    }
+    else if (buffer == nullptr)
+    {
+        byteCount = static_cast<unsigned int>(needed);
+    }
+    else if (byteCount < needed)
+    {
+        byteCount = static_cast<unsigned int>(needed);
+        result = false;
+    }
+    else
+    {
+        const std::size_t written = needed != 0 ? CoreUtilities::DecodeBase64Into(buffer, text) : 0;
+        byteCount = static_cast<unsigned int>(written);
+        result = written == needed;
+    }
+    delete[] text;
+    return result;
+}
+
+bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
+{
+    if (m_document == nullptr || name == nullptr || !HasValue(name))
+        return false;
+    Core::CCharString path;
+    JoinPath(path, m_sectionPath.GetString(), name);
+    // A plain value of that name is not an object.
+    if (m_document->GetSection(path.GetString()) == nullptr)
+        return false;
+    CIniBaseDataObject nested(m_sectionPath.GetString(), name, m_document);
+    return object.DeSerialize(nested);
+}
+
+const Containers::IConstNamedAttributes* CIniBaseDataObject::GetContext() const { return nullptr; }
+
+bool CIniBaseDataObject::HasValue(const char* name) const
+{
+    if (m_document == nullptr || name == nullptr)
+        return false;
+    Core::CCharString path;
+    JoinPath(path, m_sectionPath.GetString(), name);
+    return m_document->GetSection(path.GetString()) != nullptr || GetValueText(name) != nullptr;
+}
+
+template <class T>
+bool CIniBaseDataObject::WriteNumber(const char* name, const T& value)
+{
+    char text[kNumberTextSize];
+    if (!FormatStreamText(value, text, sizeof text))
+        return false;
+    return WriteString(name, text);
+}
+
+bool CIniBaseDataObject::WriteBool(const char* name, const bool& value) { return WriteNumber(name, value); }
+bool CIniBaseDataObject::WriteInt32(const char* name, const std::int32_t& value) { return WriteNumber(name, value); }
+bool CIniBaseDataObject::WriteInt64(const char* name, const std::int64_t& value) { return WriteNumber(name, value); }
+bool CIniBaseDataObject::WriteFloat(const char* name, const float& value) { return WriteNumber(name, value); }
+bool CIniBaseDataObject::WriteDouble(const char* name, const double& value) { return WriteNumber(name, value); }
+
+bool CIniBaseDataObject::SetValueText(const char* name, const char* text)
+{
+    return m_document->SetValue(m_sectionPath.GetString(), name, text) >= 0;
+}
+
+bool CIniBaseDataObject::WriteString(const char* name, const char* text)
+{
+    if (m_document == nullptr || name == nullptr)
+        return false;
+    RemoveValue(name);
+    // An empty string is kept as a key with an empty value, so it reads
+    // back as the empty string rather than as missing.
+    return SetValueText(name, EscapeValue(text).c_str());
+}
+
+bool CIniBaseDataObject::WriteData(const char* name, const void* data, unsigned int byteCount)
+{
+    if (m_document == nullptr || name == nullptr)
+        return false;
+    char* text = CoreUtilities::EncodeBase64(data, byteCount);
+    if (text == nullptr)
+        return false;
+    RemoveValue(name);
+    const bool result = SetValueText(name, text);
+    delete[] text;
+    return result;
+}
+
+bool CIniBaseDataObject::WriteObject(const char* name, const ISerialize& object)
+{
+    if (m_document == nullptr || name == nullptr)
+        return false;
+    RemoveValue(name);
+    CIniBaseDataObject nested(m_sectionPath.GetString(), name, m_document);
+    return object.Serialize(nested);
+}
+
+bool CIniBaseDataObject::RemoveValue(const char* name)
+{
+    if (m_document == nullptr || name == nullptr)
+        return true;
+    if (GetValueText(name) != nullptr)
+    {
+        m_document->Delete(m_sectionPath.GetString(), name);
+        return true;
+    }
+    Core::CCharString path;
+    JoinPath(path, m_sectionPath.GetString(), name);
+    m_document->Delete(path.GetString(), nullptr);
+    return true;
+}
+
+void CIniBaseDataObject::Clear()
+{
+    if (m_document == nullptr)
+        return;
+    if (IsValueInParent())
+    {
+        m_document->Delete(m_parentPath.GetString(), m_name.GetString());
+        return;
+    }
+    Core::CCharString prefix(m_sectionPath);
+    prefix.Append(kPathSeparator);
+    const std::size_t prefixLength = std::strlen(prefix.GetString());
+
+    // Collect first: deleting a section frees its name.
+    CIniDocument::TNamesDepend sections;
+    m_document->GetAllSections(sections);
+    std::vector<std::string> doomed;
+    for (const CIniDocument::Entry& section : sections)
+    {
+        if (StartsWithNoCase(section.pItem, prefix.GetString(), prefixLength))
+            doomed.push_back(section.pItem);
+    }
+    m_document->Delete(m_sectionPath.GetString(), nullptr);
+    for (const std::string& section : doomed)
+        m_document->Delete(section.c_str(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// CIniDocHolder / CIniDataObject
+
+CIniDocHolder::CIniDocHolder() : m_iniDocument(false, false, false)
+{
+    m_iniDocument.SetSpaces(false);
+}
+
+CIniDocHolder::~CIniDocHolder() {}
+
+CIniDataObject::CIniDataObject(const char* rootName)
+    : CIniDocHolder(), CIniBaseDataObject("", rootName, &m_iniDocument)
+{
+}
+
+CIniDataObject::~CIniDataObject() {}
+
+bool CIniDataObject::LoadFromFile(const char* path)
+{
+    Clear();
+    if (path == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    const SI_Error error = m_iniDocument.LoadFile(file);
+    std::fclose(file);
+    return error >= 0;
+}
+
+bool CIniDataObject::SaveToFile(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    CSectionSpacingWriter writer(file);
+    const SI_Error error = m_iniDocument.Save(writer, false);
+    // A write that fails only when the buffers are flushed fails the save.
+    const bool closed = std::fclose(file) == 0;
+    return error >= 0 && !writer.Failed() && closed;
+}
+
+} // namespace Serialization
+} // namespace Tavrel
