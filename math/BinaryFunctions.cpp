@@ -1,0 +1,25 @@
+#include "math/BinaryFunctions.h"
+
+// Start-up registration of the binary family, in table order, each member
+// under (its class GUID, the IBinaryFunction interface GUID) only.
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Average>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Max>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Min>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Sum>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Difference>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Product>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Power>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Division>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Module>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Distance>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Equality>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::NotEqual>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::LowerThan>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::LowerThanEqual>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::GreaterThan>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::GreaterThanEqual>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::And>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Or>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Modulo>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::X>, Tavrel::Math::IBinaryFunction)
+TAVREL_REGISTER_OBJECT_FACTORY(Tavrel::Math::TBinaryFunction<&Tavrel::Math::FunctionsLibrary::Y>, Tavrel::Math::IBinaryFunction)

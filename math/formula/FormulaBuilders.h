@@ -1,0 +1,32 @@
+#pragma once
+
+// Formulas to function objects.
+//
+// Each front function parses a formula (FormulaTree.h) and returns a new
+// function object that the caller owns and deletes, or null when the formula
+// does not parse or names something the builder does not know. They write no
+// message: callers word their own. The result is an ordinary function object
+// (it evaluates, clones and serialises like any other) and keeps nothing of
+// the formula text.
+//
+// Known names: "pi" (3.141592653589793) and the variables; calls of one
+// argument exp, log, cosh, sinh, tanh, sqrt, cos, sin, tan, floor, ceil,
+// round, abs, and of two arguments min, max. Strings and date-times fail.
+// Names compare exactly, case included; "pi" wins over a variable so named.
+
+#include "math/Function.h"
+
+namespace Tavrel {
+namespace Math {
+
+// A constant; a formula naming a variable fails.
+IConstant* BuildConstantFromFormula(const char* formula);
+// A curve of the variable `variableName` (null: the empty name, which no
+// identifier matches).
+IFunction* BuildFunctionFromFormula(const char* formula, const char* variableName);
+// A surface of the first variable `xName` and the second `yName` (null:
+// empty names). When both names are the same, the name means the first.
+IBinaryFunction* BuildBinaryFunctionFromFormula(const char* formula, const char* xName, const char* yName);
+
+} // namespace Math
+} // namespace Tavrel
