@@ -21,7 +21,8 @@ tokens {
 /* Deepest nesting of sub-expressions (parentheses and call arguments) that
    the parser follows: a deeper formula fails to parse instead of exhausting
    the stack of the recursive descent. */
-#define FORMULA_MAX_NESTING 100 /* kMaxFormulaNesting */
+/* Kept equal to kMaxFormulaNesting (math/formula/FormulaTree.h checks it). */
+#define FORMULA_MAX_NESTING 100
 }
 
 @parser::context {

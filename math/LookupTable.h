@@ -23,7 +23,6 @@
 // "max" (float or double by the sample type), "valuesCount" (int32) and
 // "values" (the count samples as raw values, guards never written).
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -186,7 +185,7 @@ public:
         bool result = LookupTableDetail::WriteBound(stream, "min", m_table->GetMin());
         result = LookupTableDetail::WriteBound(stream, "max", m_table->GetMax()) && result;
         result = stream.WriteInt32("valuesCount", count) && result;
-        const unsigned int bytes = static_cast<unsigned int>(count > 0 ? count : 0) * sizeof(T);
+        const unsigned int bytes = static_cast<unsigned int>(static_cast<unsigned int>(count > 0 ? count : 0) * sizeof(T));
         result = stream.WriteData("values", m_table->GetSamples(), bytes) && result;
         return result;
     }
