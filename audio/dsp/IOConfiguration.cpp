@@ -180,7 +180,7 @@ CIOConfiguration::CIOConfiguration(const IIOConfiguration& other) : CObjectInfo(
 }
 
 CIOConfiguration::CIOConfiguration(const CIOConfiguration& other)
-    : IConstObjectInfo(), IObjectInfo(), CObjectInfo(other), IIOConfiguration()
+    : IConstObjectInfo(), IObjectInfo(), IIOConfiguration(), CObjectInfo(other)
 {
     CopyListsFrom(other);
 }

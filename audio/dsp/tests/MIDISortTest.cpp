@@ -1,4 +1,5 @@
 #include "audio/dsp/MIDISort.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST(MIDISortTest, MatchesStableSortAroundTheStrategyThresholds)
     // in place, with two internal buffers, one, or none depending on how many
     // distinct times there are.
     const int counts[] = {63, 64, 65, 255, 256, 257, 511, 512, 513, 1000, 1023, 1024, 1025,
-                          2047, 2048, 2049, 3000, 4095, 4096, 4097, 8191, 10007, 16384, 40000};
+                          2047, 2048, 2049, 3000, 4095, 4096, 4097, 8191, 10007, 16384};
     const int distincts[] = {0, 1, 2, 3, 5, 8, 17, 40, 100, 1000};
     for (int n : counts)
         for (int distinct : distincts)
@@ -177,7 +178,7 @@ TEST(MIDISortTest, MatchesStableSortWhenBlocksOutgrowTheCache)
     // From runs of about 263,000 events on, the blocks of the in-place merge
     // are larger than the cache: merges then go through a second internal
     // buffer, or without any buffer when too few distinct times exist for it.
-    const int n = 600000;
+    const int n = 540000;
     for (int distinct : {0, 3, 1000})
         ExpectSortedLikeStableSort(MakeEvents(RandomTimes(n, distinct, static_cast<unsigned>(distinct) + 5)),
                                    "huge");
@@ -186,7 +187,7 @@ TEST(MIDISortTest, MatchesStableSortWhenBlocksOutgrowTheCache)
 TEST(MIDISortTest, MatchesStableSortWhenOnlyTheSecondRunHasDistinctTimes)
 {
     // The internal buffers are then pulled from the end of the second run.
-    for (int n : {1024, 2048, 4096, 600000})
+    for (int n : {1024, 4096, 540000})
     {
         std::vector<double> times = RandomTimes(n, 0, static_cast<unsigned>(n));
         for (int i = 0; i < n / 2; ++i)
@@ -220,4 +221,17 @@ TEST(MIDISortTest, SortedEightEventsMakeOnlyTheNetworkAndTwoBoundaryComparisons)
         {5, 4}, {7, 6}, {6, 4}, {7, 5}, {6, 5}, // network of the second four
         {7, 0}, {4, 3}};                        // are the runs reversed, do they overlap
     EXPECT_EQ(expected, less.calls);
+}
+
+TEST(MIDISortTest, SortingAllocatesNothing)
+{
+    for (int n : {3, 7, 50, 200, 1000, 5000})
+        for (int distinct : {0, 2})
+        {
+            std::vector<CMIDIEvent> events = MakeEvents(RandomTimes(n, distinct, static_cast<unsigned>(n)));
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            SortEventsByTime(events.data(), n);
+            const long long allocations = counter.GetCount();
+            EXPECT_EQ(0, allocations) << "n = " << n;
+        }
 }

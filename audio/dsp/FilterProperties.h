@@ -1,0 +1,490 @@
+#pragma once
+
+// The values of a filter's inputs, one set with a dirty flag per value:
+// parameters (doubles), strings, curves, surfaces and custom properties
+// (kinds 0 to 4, see EValueKind). Value i of a kind belongs to the filter's
+// i-th input description of that kind.
+//
+// Everything but the parameters is a shared, reference-counted item: a set
+// holds exactly one reference per slot, and passing a value from one set to
+// another takes a reference (retain first, then give back the old one), never
+// a copy of the text or the function. This is how a value built on another
+// thread reaches the audio thread without being copied or freed under it.
+//
+// A set is not locked; one thread writes it at a time. Items made by Init
+// count without atomics; items that cross threads are MTRefCountItem, whose
+// last reference their creator keeps.
+
+#include <atomic>
+
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/ParamValueVectors.h"
+#include "datamodel/objects/DynamicPropertyValue.h"
+#include "foundation/containers/Collections.h"
+#include "foundation/containers/Containers.h"
+#include "foundation/core/CharString.h"
+#include "foundation/core/Dirty.h"
+#include "foundation/core/DynamicVector.h"
+#include "math/Function.h"
+
+namespace Tavrel {
+namespace Core {
+
+// Holds a pointer and deletes the object when it is destroyed.
+template <class T>
+class OwnedPtr
+{
+public:
+    explicit OwnedPtr(T* object = nullptr) : m_object(object) {}
+    OwnedPtr(const OwnedPtr&) = delete;
+    OwnedPtr& operator=(const OwnedPtr&) = delete;
+    ~OwnedPtr() { delete m_object; }
+
+    T* Get() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    T* operator->() const { return m_object; }
+
+private:
+    T* m_object;
+};
+
+// A reference-counted holder of one value. A new item has the count 1, owned
+// by its creator; the Release that reaches 0 destroys the item and the value.
+template <class T>
+class IRefCountItem
+{
+public:
+    virtual void Retain() = 0;
+    virtual void Release() = 0;
+    virtual int GetRefCount() const = 0;
+    // The text (never null) or the held object.
+    virtual T GetValue() const = 0;
+    virtual ~IRefCountItem() {}
+};
+
+// How an item's holder is made from what the creator gives and how the value
+// is read from it.
+template <class Holder>
+struct TRefCountHolder;
+
+template <>
+struct TRefCountHolder<CCharString>
+{
+    // The text is copied; null gives the empty text.
+    typedef const char* Source;
+    static const char* Get(const CCharString& holder) { return holder.GetString(); }
+};
+
+template <class T>
+struct TRefCountHolder<OwnedPtr<T>>
+{
+    // The object is adopted and deleted with the item.
+    typedef T* Source;
+    static const T& Get(const OwnedPtr<T>& holder) { return *holder; }
+};
+
+// Counts without atomics: retain and release on one thread at a time.
+template <class T, class Holder>
+class RefCountItem : public virtual IRefCountItem<T>
+{
+public:
+    explicit RefCountItem(typename TRefCountHolder<Holder>::Source source) : m_holder(source) {}
+    RefCountItem(const RefCountItem&) = delete;
+    RefCountItem& operator=(const RefCountItem&) = delete;
+
+    void Retain() override { ++m_count; }
+    void Release() override
+    {
+        if (--m_count == 0)
+            delete this;
+    }
+    int GetRefCount() const override { return m_count; }
+    T GetValue() const override { return TRefCountHolder<Holder>::Get(m_holder); }
+
+protected:
+    ~RefCountItem() override {}
+
+private:
+    Holder m_holder;
+    int m_count = 1;
+};
+
+// The thread-safe twin: the count changes atomically.
+template <class T, class Holder>
+class MTRefCountItem : public virtual IRefCountItem<T>
+{
+public:
+    explicit MTRefCountItem(typename TRefCountHolder<Holder>::Source source) : m_holder(source) {}
+    MTRefCountItem(const MTRefCountItem&) = delete;
+    MTRefCountItem& operator=(const MTRefCountItem&) = delete;
+
+    void Retain() override { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void Release() override
+    {
+        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    int GetRefCount() const override { return m_count.load(std::memory_order_acquire); }
+    T GetValue() const override { return TRefCountHolder<Holder>::Get(m_holder); }
+
+protected:
+    ~MTRefCountItem() override {}
+
+private:
+    Holder m_holder;
+    std::atomic<int> m_count{1};
+};
+
+// A slot that holds one reference to an item, or nothing. Copying takes a
+// reference; replacing takes the new reference before giving back the old
+// one (so assigning a slot its own item is harmless); destroying gives it
+// back.
+template <class T>
+class RefCountItemPtr
+{
+public:
+    RefCountItemPtr() = default;
+    // Takes a reference of its own; the caller keeps its reference.
+    explicit RefCountItemPtr(IRefCountItem<T>* item) : m_item(item)
+    {
+        if (m_item != nullptr)
+            m_item->Retain();
+    }
+    RefCountItemPtr(const RefCountItemPtr& other) : RefCountItemPtr(other.m_item) {}
+    ~RefCountItemPtr() { Reset(nullptr); }
+
+    RefCountItemPtr& operator=(const RefCountItemPtr& other)
+    {
+        Reset(other.m_item);
+        return *this;
+    }
+    RefCountItemPtr& operator=(IRefCountItem<T>* item)
+    {
+        Reset(item);
+        return *this;
+    }
+
+    void Reset(IRefCountItem<T>* item)
+    {
+        if (item != nullptr)
+            item->Retain();
+        IRefCountItem<T>* old = m_item;
+        m_item = item;
+        if (old != nullptr)
+            old->Release();
+    }
+
+    IRefCountItem<T>* Get() const { return m_item; }
+    operator IRefCountItem<T>*() const { return m_item; }
+
+private:
+    IRefCountItem<T>* m_item = nullptr;
+};
+
+} // namespace Core
+
+namespace Containers {
+
+// A read-only window [offset, offset + count) of another value vector; a
+// count of -1 follows the source's size. The window never reaches past the
+// source: its count is at most what the source has from offset on. It owns
+// nothing; the source must outlive it.
+template <class T, class VectorInterface = IConstValueVector<T>>
+class TConstValueVectorAdapter : public virtual IConstValueVector<T>
+{
+public:
+    explicit TConstValueVectorAdapter(const VectorInterface* source = nullptr, int offset = 0, int count = -1)
+        : m_offset(offset), m_count(count), m_source(source)
+    {
+    }
+
+    int GetCount() const override { return WindowCount(m_source != nullptr ? m_source->GetCount() : 0); }
+    // The caller keeps the index inside the window.
+    T GetValue(int index) const override { return m_source->GetValue(m_offset + index); }
+
+    void Attach(const VectorInterface* source)
+    {
+        m_source = source;
+        m_offset = 0;
+        m_count = -1;
+    }
+    void SetRange(int offset, int count)
+    {
+        m_offset = offset > 0 ? offset : 0;
+        m_count = count;
+    }
+    int GetOffset() const { return m_offset; }
+    const VectorInterface* GetSource() const { return m_source; }
+
+private:
+    int WindowCount(int sourceCount) const
+    {
+        const int available = sourceCount - m_offset;
+        if (available <= 0)
+            return 0;
+        return m_count < 0 || m_count > available ? available : m_count;
+    }
+
+    int m_offset;
+    int m_count;
+    const VectorInterface* m_source;
+};
+
+// The same window over a read-only vector of items (the dirty flags).
+template <class Interface>
+class TConstVectorWindow : public virtual IConstVector<Interface>
+{
+public:
+    explicit TConstVectorWindow(const IConstVector<Interface>* source = nullptr, int offset = 0, int count = -1)
+        : m_offset(offset), m_count(count), m_source(source)
+    {
+    }
+
+    int GetCount() const override
+    {
+        const int available = (m_source != nullptr ? m_source->GetCount() : 0) - m_offset;
+        if (available <= 0)
+            return 0;
+        return m_count < 0 || m_count > available ? available : m_count;
+    }
+    const Interface& GetItem(int index) const override { return m_source->GetItem(m_offset + index); }
+
+    void Attach(const IConstVector<Interface>* source)
+    {
+        m_source = source;
+        m_offset = 0;
+        m_count = -1;
+    }
+    void SetRange(int offset, int count)
+    {
+        m_offset = offset > 0 ? offset : 0;
+        m_count = count;
+    }
+
+private:
+    int m_offset;
+    int m_count;
+    const IConstVector<Interface>* m_source;
+};
+
+} // namespace Containers
+
+namespace Audio {
+namespace DSP {
+
+typedef Core::IRefCountItem<const char*> IStringItem;
+typedef Core::IRefCountItem<const Math::IFunction&> ICurveItem;
+typedef Core::IRefCountItem<const Math::IBinaryFunction&> ISurfaceItem;
+typedef Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&> ICustomPropertyItem;
+
+typedef Core::RefCountItem<const char*, Core::CCharString> CStringItem;
+typedef Core::RefCountItem<const Math::IFunction&, Core::OwnedPtr<Math::IFunction>> CCurveItem;
+typedef Core::RefCountItem<const Math::IBinaryFunction&, Core::OwnedPtr<Math::IBinaryFunction>> CSurfaceItem;
+typedef Core::RefCountItem<const DataModel::Objects::IDynamicPropertyValue&,
+                           Core::OwnedPtr<DataModel::Objects::IDynamicPropertyValue>>
+    CCustomPropertyItem;
+
+typedef Core::MTRefCountItem<const char*, Core::CCharString> CMTStringItem;
+typedef Core::MTRefCountItem<const Math::IFunction&, Core::OwnedPtr<Math::IFunction>> CMTCurveItem;
+typedef Core::MTRefCountItem<const Math::IBinaryFunction&, Core::OwnedPtr<Math::IBinaryFunction>> CMTSurfaceItem;
+typedef Core::MTRefCountItem<const DataModel::Objects::IDynamicPropertyValue&,
+                             Core::OwnedPtr<DataModel::Objects::IDynamicPropertyValue>>
+    CMTCustomPropertyItem;
+
+// A list of item slots, readable and writable as a value vector of item
+// pointers. SetValue takes a reference to the item (null empties the slot).
+template <class T>
+class TRefCountItemVector
+    : public Containers::ValueVector<Core::IRefCountItem<T>*, Core::RefCountItemPtr<T>>,
+      public virtual Containers::IConstValueVector<Core::IRefCountItem<T>*>
+{
+    typedef Containers::ValueVector<Core::IRefCountItem<T>*, Core::RefCountItemPtr<T>> Base;
+
+public:
+    explicit TRefCountItemVector(int count = 0) : Base(count) {}
+
+    Core::IRefCountItem<T>* GetValue(int index) const override { return Base::GetValue(index); }
+
+    // Resizes to `count` slots. Slots that fall off the end give back their
+    // reference at once (the storage may keep them constructed), so a
+    // shrunken list never keeps items alive; new slots are empty.
+    void SetCount(int count) override
+    {
+        if (count < 0)
+            count = 0;
+        for (int i = count; i < this->GetStorage().GetSize(); ++i)
+            this->GetStorage()[i].Reset(nullptr);
+        this->GetStorage().SetSize(count, false);
+    }
+
+    // Gives back every reference; the count stays.
+    void ReleaseAll()
+    {
+        for (int i = 0; i < this->GetStorage().GetSize(); ++i)
+            this->GetStorage()[i].Reset(nullptr);
+    }
+};
+
+typedef TRefCountItemVector<const char*> CStringItems;
+typedef TRefCountItemVector<const Math::IFunction&> CCurveItems;
+typedef TRefCountItemVector<const Math::IBinaryFunction&> CSurfaceItems;
+typedef TRefCountItemVector<const DataModel::Objects::IDynamicPropertyValue&> CCustomPropertyItems;
+
+typedef Containers::IConstValueVector<IStringItem*> IConstStringItems;
+typedef Containers::IConstValueVector<ICurveItem*> IConstCurveItems;
+typedef Containers::IConstValueVector<ISurfaceItem*> IConstSurfaceItems;
+typedef Containers::IConstValueVector<ICustomPropertyItem*> IConstCustomPropertyItems;
+typedef Containers::IValueVector<IStringItem*> IStringItems;
+typedef Containers::IValueVector<ICurveItem*> ICurveItems;
+typedef Containers::IValueVector<ISurfaceItem*> ISurfaceItems;
+typedef Containers::IValueVector<ICustomPropertyItem*> ICustomPropertyItems;
+
+typedef Containers::IConstVector<Core::IDirty> IConstDirtyFlags;
+typedef Containers::IVector<Core::IDirty> IDirtyFlags;
+typedef CoreUtilities::TDynamicCollection<
+    Core::CDirty, Core::IDirty, Containers::IVector<Core::IDirty>,
+    Core::TDynamicVector<Core::CDirty, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>>
+    CDirtyFlags;
+
+class IConstFilterProperties
+{
+public:
+    virtual const Containers::IConstValueVector<double>& GetParamValues() const = 0;
+    virtual const IConstStringItems& GetStrings() const = 0;
+    virtual const IConstCurveItems& GetCurves() const = 0;
+    virtual const IConstSurfaceItems& GetSurfaces() const = 0;
+    virtual const IConstCustomPropertyItems& GetCustomProperties() const = 0;
+    // The flags of one kind (0 to 4); an empty list for any other kind.
+    virtual const IConstDirtyFlags& GetDirtyFlags(int kind) const = 0;
+    virtual ~IConstFilterProperties() {}
+};
+
+// Writers store a value and set its flag; nothing sets a flag implicitly.
+class IFilterProperties : public virtual IConstFilterProperties
+{
+public:
+    using IConstFilterProperties::GetCurves;
+    using IConstFilterProperties::GetCustomProperties;
+    using IConstFilterProperties::GetDirtyFlags;
+    using IConstFilterProperties::GetParamValues;
+    using IConstFilterProperties::GetStrings;
+    using IConstFilterProperties::GetSurfaces;
+
+    virtual Containers::IValueVector<double>& GetParamValues() = 0;
+    virtual IStringItems& GetStrings() = 0;
+    virtual ICurveItems& GetCurves() = 0;
+    virtual ISurfaceItems& GetSurfaces() = 0;
+    virtual ICustomPropertyItems& GetCustomProperties() = 0;
+    virtual IDirtyFlags& GetDirtyFlags(int kind) = 0;
+    ~IFilterProperties() override {}
+};
+
+class CFilterProperties : public virtual IFilterProperties
+{
+public:
+    // Every list and every flag collection empty.
+    CFilterProperties();
+    // Shares the other's items (one reference per slot) and copies its
+    // values and flags.
+    CFilterProperties(const CFilterProperties& other);
+    CFilterProperties& operator=(const CFilterProperties& other);
+    ~CFilterProperties() override;
+
+    const Containers::IConstValueVector<double>& GetParamValues() const override { return m_params; }
+    const IConstStringItems& GetStrings() const override { return m_strings; }
+    const IConstCurveItems& GetCurves() const override { return m_curves; }
+    const IConstSurfaceItems& GetSurfaces() const override { return m_surfaces; }
+    const IConstCustomPropertyItems& GetCustomProperties() const override { return m_customProperties; }
+    const IConstDirtyFlags& GetDirtyFlags(int kind) const override;
+
+    Containers::IValueVector<double>& GetParamValues() override { return m_params; }
+    IStringItems& GetStrings() override { return m_strings; }
+    ICurveItems& GetCurves() override { return m_curves; }
+    ISurfaceItems& GetSurfaces() override { return m_surfaces; }
+    ICustomPropertyItems& GetCustomProperties() override { return m_customProperties; }
+    IDirtyFlags& GetDirtyFlags(int kind) override;
+
+    // The concrete lists, for the owner's fast paths.
+    CDynamicParamsValues& GetParams() { return m_params; }
+    const CDynamicParamsValues& GetParams() const { return m_params; }
+    CStringItems& GetStringItems() { return m_strings; }
+    CCurveItems& GetCurveItems() { return m_curves; }
+    CSurfaceItems& GetSurfaceItems() { return m_surfaces; }
+    CCustomPropertyItems& GetCustomPropertyItems() { return m_customProperties; }
+    // The count of values of a kind (0 for a kind outside 0 to 4).
+    int GetValuesCount(int kind) const;
+
+    // Sizes every kind to the filter's description count and fills it with
+    // the descriptions' defaults; every flag is set.
+    void Init(const IFilter& filter);
+    // Sizes every kind to the filter's description count without writing:
+    // values and items that keep their index stay, new parameter values are
+    // not written, new slots are empty, new flags clear.
+    void Resize(const IFilter& filter);
+    // Shows the same values and flags as source; items are shared.
+    void Assign(const IConstFilterProperties& source);
+    // Gives back every item reference, leaving the slots empty; the counts
+    // and the parameter values stay.
+    void ReleaseValues();
+    void ClearAllDirty();
+
+private:
+    CDirtyFlags& Flags(int kind) { return m_dirty[kind]; }
+    void ResizeFlags(int kind, int count, bool clearNew);
+    void SetAllDirty(int kind);
+
+    CDynamicParamsValues m_params;
+    CStringItems m_strings;
+    CCurveItems m_curves;
+    CSurfaceItems m_surfaces;
+    CCustomPropertyItems m_customProperties;
+    CDirtyFlags m_dirty[kValueKindsCount];
+};
+
+// True when at least one flag of the kind is dirty.
+bool HasChanges(const IConstFilterProperties& properties, int kind);
+// The same over the kinds 0 to 4.
+bool HasChanges(const IConstFilterProperties& properties);
+
+// A read-only window onto part of another properties object: for each kind
+// the values and the flags [offset, offset + count). It owns nothing; the
+// viewed properties must outlive it.
+class CFilterPropertiesAdapter : public virtual IConstFilterProperties
+{
+public:
+    // Shows nothing until attached.
+    CFilterPropertiesAdapter();
+    // Every window shows the whole of the source's list of its kind.
+    explicit CFilterPropertiesAdapter(const IConstFilterProperties& source);
+    CFilterPropertiesAdapter(const CFilterPropertiesAdapter&) = default;
+    CFilterPropertiesAdapter& operator=(const CFilterPropertiesAdapter&) = default;
+    ~CFilterPropertiesAdapter() override;
+
+    const Containers::IConstValueVector<double>& GetParamValues() const override { return m_params; }
+    const IConstStringItems& GetStrings() const override { return m_strings; }
+    const IConstCurveItems& GetCurves() const override { return m_curves; }
+    const IConstSurfaceItems& GetSurfaces() const override { return m_surfaces; }
+    const IConstCustomPropertyItems& GetCustomProperties() const override { return m_customProperties; }
+    const IConstDirtyFlags& GetDirtyFlags(int kind) const override;
+
+    // Points every window at another source, each showing its whole list.
+    void Attach(const IConstFilterProperties& source);
+    // The window of the values and the flags of one kind; count -1 shows
+    // everything from offset on. Nothing for a kind outside 0 to 4.
+    void SetRange(int kind, int offset, int count);
+    // For a source holding the values of several identical filters back to
+    // back: the window of instance `index` for every kind.
+    void SetInstanceRange(const IFilter& filter, int index);
+
+private:
+    Containers::TConstValueVectorAdapter<double> m_params;
+    Containers::TConstValueVectorAdapter<IStringItem*> m_strings;
+    Containers::TConstValueVectorAdapter<ICurveItem*> m_curves;
+    Containers::TConstValueVectorAdapter<ISurfaceItem*> m_surfaces;
+    Containers::TConstValueVectorAdapter<ICustomPropertyItem*> m_customProperties;
+    Containers::TConstVectorWindow<Core::IDirty> m_dirty[kValueKindsCount];
+};
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

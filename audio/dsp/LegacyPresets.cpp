@@ -1,0 +1,151 @@
+#include "audio/dsp/LegacyPresets.h"
+
+#include <cstring>
+#include <new>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+namespace {
+
+char* CopyText(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(text);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// The values of a preset come from outside (another plug-in's program list):
+// a negative count gives no values rather than a bad allocation.
+int ValuesCount(const Containers::IConstValueVector<double>& values)
+{
+    const int count = values.GetCount();
+    return count > 0 ? count : 0;
+}
+
+// Stands in for an index outside a list.
+const CLegacyPreset& GetEmptyPreset()
+{
+    static const CParamsValues noValues(0, nullptr);
+    static const CLegacyPreset preset(-1, noValues);
+    return preset;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CLegacyPreset
+
+CLegacyPreset::CLegacyPreset(int type, const Containers::IConstValueVector<double>& values, const char* name,
+                             const char* comment)
+    : m_type(type), m_name(CopyText(name)), m_comment(CopyText(comment)), m_values(ValuesCount(values), nullptr)
+{
+    const int count = m_values.GetCount();
+    for (int i = 0; i < count; ++i)
+        m_values.SetValue(i, values.GetValue(i));
+}
+
+CLegacyPreset::CLegacyPreset(const CLegacyPreset& other)
+    : ILegacyPreset(),
+      m_type(other.m_type),
+      m_name(CopyText(other.m_name)),
+      m_comment(CopyText(other.m_comment)),
+      m_values(other.m_values)
+{
+}
+
+CLegacyPreset::CLegacyPreset(const ILegacyPreset& other)
+    : CLegacyPreset(other.GetType(), other.GetValues(), other.GetName(), other.GetComment())
+{
+}
+
+CLegacyPreset::~CLegacyPreset()
+{
+    delete[] m_name;
+    delete[] m_comment;
+}
+
+void CLegacyPreset::SetName(const char* name)
+{
+    // Copied first: `name` may be the preset's own text.
+    char* copy = CopyText(name);
+    delete[] m_name;
+    m_name = copy;
+}
+
+void CLegacyPreset::SetComment(const char* comment)
+{
+    char* copy = CopyText(comment);
+    delete[] m_comment;
+    m_comment = copy;
+}
+
+// ---------------------------------------------------------------------------
+// CLegacyPresets
+
+CLegacyPresets::CLegacyPresets(int count, const CLegacyPreset* presets)
+    : m_presets(nullptr), m_count(0), m_standardCount(0)
+{
+    if (presets == nullptr || !Allocate(count))
+        return;
+    for (int i = 0; i < count; ++i)
+        Append(new CLegacyPreset(presets[i]));
+}
+
+CLegacyPresets::CLegacyPresets(const ILegacyPresets& other) : m_presets(nullptr), m_count(0), m_standardCount(0)
+{
+    const int count = other.GetCount();
+    if (!Allocate(count))
+        return;
+    for (int i = 0; i < count; ++i)
+        Append(new CLegacyPreset(other.GetPreset(i)));
+}
+
+CLegacyPresets::CLegacyPresets(const CLegacyPresets& other)
+    : CLegacyPresets(static_cast<const ILegacyPresets&>(other))
+{
+}
+
+CLegacyPresets::~CLegacyPresets()
+{
+    for (int i = 0; i < m_count; ++i)
+        delete m_presets[i];
+    delete[] m_presets;
+}
+
+const ILegacyPreset& CLegacyPresets::GetPreset(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return GetEmptyPreset();
+    return *m_presets[index];
+}
+
+bool CLegacyPresets::Allocate(int count)
+{
+    if (count <= 0)
+        return false;
+    // A count reported by another list is not trusted to be allocatable.
+    m_presets = new (std::nothrow) CLegacyPreset*[static_cast<size_t>(count)];
+    return m_presets != nullptr;
+}
+
+void CLegacyPresets::Append(CLegacyPreset* preset)
+{
+    m_presets[m_count++] = preset;
+    if (preset->GetType() == kLegacyPresetStandard)
+        ++m_standardCount;
+}
+
+const ILegacyPresets& GetEmptyLegacyPresets()
+{
+    static const CLegacyPresets presets;
+    return presets;
+}
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,121 @@
+#pragma once
+
+// Vectors of parameter values: doubles indexed like the parameter
+// descriptions of a processor.
+//
+//   IConstValueVector<T>   read-only indexed values (GetCount, GetValue)
+//   CParamsValues          fixed size; out-of-range reads give 0.0 and
+//                          out-of-range writes are ignored
+//   CDynamicParamsValues   resizable; the holder of a filter's input values
+//                          and of every variation point of a block, so that
+//                          emptying and refilling lists never frees storage
+//
+// Every class here implements both the read-only and the writable value
+// vector, so one object can be handed to readers (UpdateParams) and writers.
+// No lock: the owner reads and writes on its own thread.
+
+#include "foundation/containers/Containers.h"
+#include "foundation/core/Array.h"
+#include "foundation/core/DynamicVector.h"
+
+namespace Tavrel {
+namespace Containers {
+
+template <class T>
+class IConstValueVector : public virtual IConstCount
+{
+public:
+    ~IConstValueVector() override {}
+    virtual T GetValue(int index) const = 0;
+};
+
+} // namespace Containers
+
+namespace Audio {
+namespace DSP {
+
+class CParamsValues : public virtual Containers::IValueVector<double>,
+                      public virtual Containers::IConstValueVector<double>
+{
+public:
+    // `count` values copied from `values`, or all 0.0 when it is null; no
+    // storage for a count of 0 (or below).
+    explicit CParamsValues(int count = 0, const double* values = nullptr);
+    // The other's count and values, read through GetCount and GetValue.
+    explicit CParamsValues(const Containers::IConstValueVector<double>& other);
+    CParamsValues(const CParamsValues& other);
+    // Takes the other's count and values (storage of its own).
+    CParamsValues& operator=(const CParamsValues& other);
+    ~CParamsValues() override;
+
+    int GetCount() const override { return m_values.GetSize(); }
+    double GetValue(int index) const override
+    {
+        return index >= 0 && index < m_values.GetSize() ? m_values[index] : 0.0;
+    }
+    void SetValue(int index, double value) override
+    {
+        if (index >= 0 && index < m_values.GetSize())
+            m_values[index] = value;
+    }
+
+    // Same count and no value less or greater than this one's (so NaN equals
+    // anything); two empty vectors are equal.
+    bool IsEqual(const Containers::IConstValueVector<double>& other) const;
+    // This vector holds end values; it becomes the per-sample increments from
+    // the other's start values: (end - start) x (1 / samplesCount), 0 for a
+    // count of 0. Nothing happens when the counts differ.
+    void ComputeIncrements(const Containers::IConstValueVector<double>& start, int samplesCount);
+    // Copies every value when the counts are equal; otherwise nothing.
+    void CopyFrom(const Containers::IConstValueVector<double>& other);
+
+    const double* GetData() const { return m_values.GetData(); }
+
+private:
+    Core::Array<double> m_values;
+};
+
+// The shared empty vector of a filter without output parameters.
+const CParamsValues& GetEmptyParamsValues();
+
+class CDynamicParamsValues : public virtual Containers::IValueVector<double>,
+                             public virtual Containers::IConstValueVector<double>
+{
+public:
+    typedef Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TMemoryCopier> CStorage;
+
+    // `count` values copied from `values`; without it the values are not
+    // written (the caller writes them before use).
+    explicit CDynamicParamsValues(int count = 0, const double* values = nullptr);
+    explicit CDynamicParamsValues(const Containers::IConstValueVector<double>& other);
+    CDynamicParamsValues(const CDynamicParamsValues& other);
+    // The buffer is replaced only when the growth rule asks for another
+    // capacity; then every value is copied.
+    CDynamicParamsValues& operator=(const CDynamicParamsValues& other);
+    ~CDynamicParamsValues() override;
+
+    // The caller keeps the index below the count.
+    int GetCount() const override { return m_values.GetSize(); }
+    double GetValue(int index) const override { return m_values[index]; }
+    void SetValue(int index, double value) override { m_values[index] = value; }
+
+    // Resizes keeping the values that stay, then reads every value.
+    void Assign(const Containers::IConstValueVector<double>& other);
+    // Resizes keeping the values that stay; new values are not written. The
+    // storage is never given back, so a later count up to the largest one
+    // seen allocates nothing.
+    void SetCount(int count) { m_values.SetSize(count, false); }
+    // Writes `value` over every value.
+    void Fill(double value);
+
+    double* GetData() { return m_values.GetData(); }
+    const double* GetData() const { return m_values.GetData(); }
+    int GetCapacity() const { return m_values.GetCapacity(); }
+
+private:
+    CStorage m_values;
+};
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

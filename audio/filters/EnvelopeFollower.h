@@ -1,0 +1,175 @@
+#pragma once
+
+// The per-channel peak envelope follower with attack, hold and release that
+// the gate, the compressor and the brickwall limiter use as their detector
+// and the peak meter as its peak-hold follower.
+
+#include "foundation/core/Array.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
+
+template <class T>
+class PeakEnvelopeProc
+{
+public:
+    struct CChannelData
+    {
+        // Samples held so far.
+        int holdCounter;
+        // The current peak envelope, never negative.
+        T envelope;
+    };
+
+    // ln 0.1 = -ln 10: after N samples of a constant input the envelope has
+    // covered 90 % of the distance to it.
+    static constexpr double kLogTenth = -2.302585092994046;
+
+    // The time-to-coefficient rule of the follower's users: exp(K / N) for a
+    // time of N samples, 0 for N = 0 (the envelope then follows its input at
+    // once). A negative time, which no parameter range gives, is taken as 0
+    // too: its coefficient would exceed 1 and the envelope would diverge.
+    static double TimeToCoefficient(double samples)
+    {
+        return samples > 0.0 ? std::exp(kLogTenth / samples) : 0.0;
+    }
+
+    // Both coefficients 0, hold and release lengths 0, `channelsCount`
+    // zeroed records (capacity equal to the count, dropped records keeping
+    // their values). A negative count is taken as 0.
+    explicit PeakEnvelopeProc(int channelsCount = 0);
+    PeakEnvelopeProc(const PeakEnvelopeProc&) = default;
+    PeakEnvelopeProc& operator=(const PeakEnvelopeProc&) = default;
+    ~PeakEnvelopeProc() = default;
+
+    // Exactly n records: the existing ones stay, new ones start zeroed, and
+    // the storage is trimmed to n records. Called from OnInit, never while
+    // processing. A negative count is taken as 0.
+    void SetChannelsCount(int channelsCount);
+    int GetChannelsCount() const { return m_channels.GetSize(); }
+
+    // Every record back to hold counter 0 and envelope 0; coefficients and
+    // lengths stay.
+    void Reset();
+
+    // One envelope step of one channel's record for the input x.
+    void ProcessSample(CChannelData& channel, T x) const
+    {
+        const T a = std::fabs(x);
+        if (a > channel.envelope)
+        {
+            channel.holdCounter = 0;
+            channel.envelope = a + static_cast<T>(m_attackCoefficient) * (channel.envelope - a);
+        }
+        else if (channel.holdCounter < m_holdLength)
+            ++channel.holdCounter;
+        else
+            channel.envelope = a + static_cast<T>(m_releaseCoefficient) * (channel.envelope - a);
+        channel.envelope = FlushTiny(channel.envelope);
+    }
+
+    // The envelope step of channel `channel` (below GetChannelsCount ()).
+    T ProcessSample(int channel, T x)
+    {
+        CChannelData& data = m_channels[channel];
+        ProcessSample(data, x);
+        return data.envelope;
+    }
+
+    // Linked detection: the envelope step on frame[c] for every record, and
+    // the largest envelope (0 when there is no record).
+    T ProcessFrame(const T* frame)
+    {
+        T level = T(0);
+        CChannelData* channels = m_channels.GetData();
+        const int count = m_channels.GetSize();
+        for (int c = 0; c < count; ++c)
+        {
+            ProcessSample(channels[c], frame[c]);
+            if (channels[c].envelope > level)
+                level = channels[c].envelope;
+        }
+        return level;
+    }
+
+    double GetReleaseCoefficient() const { return m_releaseCoefficient; }
+    void SetReleaseCoefficient(double coefficient) { m_releaseCoefficient = coefficient; }
+    double GetAttackCoefficient() const { return m_attackCoefficient; }
+    void SetAttackCoefficient(double coefficient) { m_attackCoefficient = coefficient; }
+    int GetHoldLength() const { return m_holdLength; }
+    void SetHoldLength(int samples) { m_holdLength = samples; }
+    int GetReleaseLength() const { return m_releaseLength; }
+    void SetReleaseLength(int samples) { m_releaseLength = samples; }
+
+    Core::Array<CChannelData>& GetChannels() { return m_channels; }
+    const Core::Array<CChannelData>& GetChannels() const { return m_channels; }
+
+private:
+    // An envelope whose biased exponent is 0 or 1 (magnitude below 2^-1021,
+    // zero included) becomes 0.
+    static double FlushTiny(double value)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
+    }
+
+    double m_releaseCoefficient;
+    double m_attackCoefficient;
+    int m_holdLength;
+    // Release time in samples, truncated; users derive their tail from it.
+    int m_releaseLength;
+    Core::Array<CChannelData> m_channels;
+};
+
+template <class T>
+PeakEnvelopeProc<T>::PeakEnvelopeProc(int channelsCount)
+    : m_releaseCoefficient(0.0),
+      m_attackCoefficient(0.0),
+      m_holdLength(0),
+      m_releaseLength(0),
+      m_channels(channelsCount > 0 ? channelsCount : 0, false)
+{
+}
+
+template <class T>
+void PeakEnvelopeProc<T>::SetChannelsCount(int channelsCount)
+{
+    const int count = channelsCount > 0 ? channelsCount : 0;
+    const int oldCount = m_channels.GetSize();
+    m_channels.SetSize(count);
+    // Records that come back into use within the capacity hold old values
+    // (the array keeps dropped records); new channels start zeroed.
+    for (int c = oldCount; c < count; ++c)
+        m_channels[c] = CChannelData();
+    if (m_channels.GetCapacity() > count)
+    {
+        // A copy holds exactly its count, with the same flag.
+        const Core::Array<CChannelData> trimmed(m_channels);
+        m_channels = trimmed;
+    }
+}
+
+template <class T>
+void PeakEnvelopeProc<T>::Reset()
+{
+    CChannelData* channels = m_channels.GetData();
+    for (int c = 0; c < m_channels.GetSize(); ++c)
+    {
+        channels[c].holdCounter = 0;
+        channels[c].envelope = T(0);
+    }
+}
+
+extern template class PeakEnvelopeProc<double>;
+
+} // namespace Algorithm
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,189 @@
+#pragma once
+
+// The per-sample frame loop that every core filter of the library runs from
+// its DoProcess, and the parameter sets its ramps move.
+//
+// The loop is one template, instantiated per filter with the filter's own
+// hooks, so nothing is called virtually per sample:
+//   filter.SetProperties (properties)            block start and end values
+//   filter.ReadParams (values, set)              fills parameter set `set`
+//   filter.AdvanceRamp (set)                     set `set` moves by set + 1
+//   filter.UpdateCoefficients ()                 coefficients from set 0
+//   frameProcessor.ProcessFrame (T* frame)       transforms the frame in place
+// The block is the processing block given to DoProcess: its input and output
+// stream lists (either may be null), its sample count and its properties
+// variations (null when nothing changed in the block).
+
+#include "audio/dsp/FilterProcessingState.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+// Parameter set 0 holds the current values; sets 1 and 2 the per-sample
+// increments of first and second order during a ramp. The sets start
+// value-initialised (zero), so a ramp that runs before the first parameter
+// update starts from a defined state; owners that know better (the converted
+// defaults) overwrite them in their constructors.
+template <class TSet>
+struct TFilterParameterSets
+{
+    static constexpr int kCount = 3;
+
+    TSet& operator[](int index) { return sets[index]; }
+    const TSet& operator[](int index) const { return sets[index]; }
+
+    TSet sets[kCount] = {};
+};
+
+// The ramp orders the parameter sets hold: variation points beyond these are
+// ignored, so the loop never reads or writes past the third set.
+constexpr int kMaxRampOrders = TFilterParameterSets<int>::kCount - 1;
+
+namespace FrameLoopDetail {
+
+// A float whose exponent field is 0 (a zero or a subnormal, negative zero
+// included) is written as +0.
+inline float FlushToPositiveZero(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x7F800000u) == 0 ? 0.0f : value;
+}
+
+// Double frames are converted to the nearest float and flushed; float frames
+// are written as they are (their frame hook does its own flushing).
+inline float ToOutputSample(double value)
+{
+    return FlushToPositiveZero(static_cast<float>(value));
+}
+
+inline float ToOutputSample(float value)
+{
+    return value;
+}
+
+// The cells that stand in for a stream without data: reads give 0 and writes
+// land in a per-thread sink, both with stride 0.
+inline const float* ZeroInputCell()
+{
+    static const float zero = 0.0f;
+    return &zero;
+}
+
+inline float* DiscardOutputCell()
+{
+    static thread_local float sink = 0.0f;
+    return &sink;
+}
+
+} // namespace FrameLoopDetail
+
+template <class T>
+template <class TFilter, class TFrameProcessor, class TBlock>
+void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& frameProcessor, const TBlock& block)
+{
+    const int inputsCount = m_inputsCount;
+    const int outputsCount = m_outputsCount;
+
+    // A block whose stream lists are missing or too short is skipped whole:
+    // nothing is read, written or applied.
+    if (block.inputs == nullptr || block.outputs == nullptr)
+        return;
+    const auto& inputs = *block.inputs;
+    auto& outputs = *block.outputs;
+    if (inputs.GetCount() < inputsCount || outputs.GetCount() < outputsCount)
+        return;
+
+    // Block-start values (set 0 and the coefficients), then the increments of
+    // each ramp order the sets can hold.
+    int rampOrders = 0;
+    const auto* variations = block.propertiesVariations;
+    if (variations != nullptr)
+    {
+        filter.SetProperties(variations->GetStartProperties());
+        const auto& points = variations->GetVariationPoints(0);
+        rampOrders = points.GetCount();
+        if (rampOrders > kMaxRampOrders)
+            rampOrders = kMaxRampOrders;
+        for (int k = 0; k < rampOrders; ++k)
+            filter.ReadParams(points.GetItem(k), k + 1);
+    }
+
+    // Map the streams once per block.
+    const float** inputData = m_inputData.GetData();
+    int* inputStrides = m_inputStrides.GetData();
+    int* inputPositions = m_inputPositions.GetData();
+    for (int i = 0; i < inputsCount; ++i)
+    {
+        const auto& stream = inputs.GetItem(i);
+        inputData[i] = stream.GetData();
+        inputPositions[i] = 0;
+        inputStrides[i] = stream.GetStride();
+        if (inputData[i] == nullptr)
+        {
+            inputData[i] = FrameLoopDetail::ZeroInputCell();
+            inputStrides[i] = 0;
+        }
+    }
+    float** outputData = m_outputData.GetData();
+    int* outputStrides = m_outputStrides.GetData();
+    int* outputPositions = m_outputPositions.GetData();
+    for (int o = 0; o < outputsCount; ++o)
+    {
+        auto& stream = outputs.GetItem(o);
+        // Taking write access clears the stream's silent flag.
+        outputData[o] = stream.GetData();
+        outputPositions[o] = 0;
+        outputStrides[o] = stream.GetStride();
+        if (outputData[o] == nullptr)
+        {
+            outputData[o] = FrameLoopDetail::DiscardOutputCell();
+            outputStrides[o] = 0;
+        }
+    }
+
+    T* frame = m_frame.GetData();
+    const int samplesCount = block.samplesCount;
+    const int updateMask = m_updateMask;
+    for (int s = 0; s < samplesCount; ++s)
+    {
+        for (int i = 0; i < inputsCount; ++i)
+        {
+            frame[i] = static_cast<T>(inputData[i][inputPositions[i]]);
+            inputPositions[i] += inputStrides[i];
+        }
+        for (int c = inputsCount; c < outputsCount; ++c)
+            frame[c] = T(0);
+
+        frameProcessor.ProcessFrame(frame);
+
+        for (int o = 0; o < outputsCount; ++o)
+        {
+            outputData[o][outputPositions[o]] = FrameLoopDetail::ToOutputSample(frame[o]);
+            outputPositions[o] += outputStrides[o];
+        }
+
+        if (rampOrders > 0)
+        {
+            // Highest order first, so each set moves by the set above it
+            // already advanced.
+            for (int k = rampOrders - 1; k >= 0; --k)
+                filter.AdvanceRamp(k);
+            if ((s & updateMask) == 0)
+                filter.UpdateCoefficients();
+        }
+    }
+
+    // The exact end values, once, after the last frame: the ramp's rounding
+    // never carries into the next block.
+    if (variations != nullptr)
+        filter.SetProperties(variations->GetEndProperties());
+}
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,258 @@
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "audio/filters/EnvelopeFollower.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using Tavrel::Audio::DSP::Algorithm::PeakEnvelopeProc;
+
+namespace {
+
+typedef PeakEnvelopeProc<double> CFollower;
+
+} // namespace
+
+TEST(EnvelopeFollowerTest, TimeToCoefficientRule)
+{
+    // K is the double nearest to -ln 10.
+    EXPECT_EQ(CFollower::kLogTenth, -2.302585092994046);
+    EXPECT_EQ(CFollower::kLogTenth, -std::log(10.0));
+
+    struct Case
+    {
+        double samples;
+    };
+    const Case cases[] = {{1.0}, {2.5}, {10.0}, {441.0}, {44100.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.samples << " samples");
+        const double coefficient = CFollower::TimeToCoefficient(c.samples);
+        EXPECT_EQ(coefficient, std::exp(-2.302585092994046 / c.samples));
+        EXPECT_GT(coefficient, 0.0);
+        EXPECT_LT(coefficient, 1.0);
+        // c^N = 0.1: N samples cover 90 % of the distance.
+        EXPECT_NEAR(std::pow(coefficient, c.samples), 0.1, 1e-12);
+    }
+    // A zero time gives 0 instead of a division by zero; a negative one, which
+    // would give a coefficient above 1, is taken as 0 too.
+    EXPECT_EQ(CFollower::TimeToCoefficient(0.0), 0.0);
+    EXPECT_EQ(CFollower::TimeToCoefficient(-5.0), 0.0);
+}
+
+TEST(EnvelopeFollowerTest, StepReachesNinetyPercentInTheAttackAndReleaseTimes)
+{
+    struct Case
+    {
+        int attack;
+        int release;
+        double level;
+    };
+    const Case cases[] = {{10, 100, 1.0}, {441, 2205, 0.5}, {1, 3, -0.8}, {2, 1, 2.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "attack " << c.attack << ", release " << c.release);
+        CFollower follower(1);
+        follower.SetAttackCoefficient(CFollower::TimeToCoefficient(c.attack));
+        follower.SetReleaseCoefficient(CFollower::TimeToCoefficient(c.release));
+        const double magnitude = std::fabs(c.level);
+
+        // A step from 0 to the level: a + c (e - a) each sample, so the
+        // envelope after n samples is |level| (1 - c^n).
+        double envelope = 0.0;
+        for (int n = 1; n <= c.attack; ++n)
+        {
+            envelope = follower.ProcessSample(0, c.level);
+            const double expected = magnitude * (1.0 - std::pow(follower.GetAttackCoefficient(), n));
+            EXPECT_NEAR(envelope, expected, 1e-12 * magnitude) << "sample " << n;
+            if (n < c.attack)
+            {
+                EXPECT_LT(envelope, 0.9 * magnitude) << "sample " << n;
+            }
+        }
+        EXPECT_NEAR(envelope, 0.9 * magnitude, 1e-12 * magnitude);
+
+        // Let it settle on the level, then step back to 0: it falls to 10 %
+        // of the level in the release time.
+        for (int n = 0; n < 20 * c.attack + 2000; ++n)
+            follower.ProcessSample(0, c.level);
+        const double top = follower.GetChannels()[0].envelope;
+        for (int n = 1; n <= c.release; ++n)
+        {
+            envelope = follower.ProcessSample(0, 0.0);
+            EXPECT_NEAR(envelope, top * std::pow(follower.GetReleaseCoefficient(), n), 1e-12 * magnitude)
+                << "sample " << n;
+        }
+        EXPECT_NEAR(envelope, 0.1 * top, 1e-12 * magnitude);
+    }
+}
+
+TEST(EnvelopeFollowerTest, HoldDelaysTheRelease)
+{
+    CFollower follower(1);
+    follower.SetReleaseCoefficient(0.5);
+    follower.SetHoldLength(3);
+
+    EXPECT_EQ(follower.ProcessSample(0, 1.0), 1.0); // attack 0: taken over at once
+    // Three samples held at 1, counting up.
+    for (int n = 1; n <= 3; ++n)
+    {
+        EXPECT_EQ(follower.ProcessSample(0, 0.0), 1.0);
+        EXPECT_EQ(follower.GetChannels()[0].holdCounter, n);
+    }
+    EXPECT_EQ(follower.ProcessSample(0, 0.0), 0.5);
+    EXPECT_EQ(follower.ProcessSample(0, 0.0), 0.25);
+    // An input equal to the envelope does not count as rising.
+    EXPECT_EQ(follower.ProcessSample(0, -0.25), 0.25);
+    EXPECT_EQ(follower.GetChannels()[0].holdCounter, 3);
+    // A rise restarts the hold.
+    EXPECT_EQ(follower.ProcessSample(0, -2.0), 2.0);
+    EXPECT_EQ(follower.GetChannels()[0].holdCounter, 0);
+    EXPECT_EQ(follower.ProcessSample(0, 1.0), 2.0);
+    EXPECT_EQ(follower.GetChannels()[0].holdCounter, 1);
+
+    // Hold 0: a falling input releases on the very next sample.
+    CFollower noHold(1);
+    noHold.SetReleaseCoefficient(0.5);
+    noHold.ProcessSample(0, 1.0);
+    EXPECT_EQ(noHold.ProcessSample(0, 0.0), 0.5);
+}
+
+TEST(EnvelopeFollowerTest, TinyEnvelopesBecomeExactlyZero)
+{
+    CFollower follower(1);
+    follower.SetReleaseCoefficient(0.5);
+    // 2^-1021 (biased exponent 2) stays; 2^-1022 (exponent 1) is flushed.
+    follower.GetChannels()[0].envelope = std::ldexp(1.0, -1020);
+    EXPECT_EQ(follower.ProcessSample(0, 0.0), std::ldexp(1.0, -1021));
+    EXPECT_EQ(follower.ProcessSample(0, 0.0), 0.0);
+    EXPECT_FALSE(std::signbit(follower.GetChannels()[0].envelope));
+
+    // A subnormal input taken over by the attack is flushed as well.
+    CFollower attack(1);
+    EXPECT_EQ(attack.ProcessSample(0, std::numeric_limits<double>::denorm_min()), 0.0);
+    EXPECT_EQ(attack.ProcessSample(0, -std::ldexp(1.0, -1022)), 0.0);
+    EXPECT_EQ(attack.ProcessSample(0, std::ldexp(1.0, -1021)), std::ldexp(1.0, -1021));
+}
+
+TEST(EnvelopeFollowerTest, LinkedDetectionGivesTheLargestEnvelope)
+{
+    CFollower follower(3);
+    const double frame[] = {0.25, -0.75, 0.5};
+    EXPECT_EQ(follower.ProcessFrame(frame), 0.75);
+    EXPECT_EQ(follower.GetChannels()[0].envelope, 0.25);
+    EXPECT_EQ(follower.GetChannels()[1].envelope, 0.75);
+    EXPECT_EQ(follower.GetChannels()[2].envelope, 0.5);
+
+    // Only as many frame entries as records are read.
+    follower.SetChannelsCount(1);
+    const double wide[] = {0.125, 100.0};
+    follower.SetReleaseCoefficient(0.0);
+    EXPECT_EQ(follower.ProcessFrame(wide), 0.125);
+
+    CFollower none(0);
+    EXPECT_EQ(none.ProcessFrame(wide), 0.0);
+}
+
+TEST(EnvelopeFollowerTest, ConstructionResetAndCopy)
+{
+    CFollower follower(2);
+    EXPECT_EQ(follower.GetAttackCoefficient(), 0.0);
+    EXPECT_EQ(follower.GetReleaseCoefficient(), 0.0);
+    EXPECT_EQ(follower.GetHoldLength(), 0);
+    EXPECT_EQ(follower.GetReleaseLength(), 0);
+    ASSERT_EQ(follower.GetChannelsCount(), 2);
+    EXPECT_EQ(follower.GetChannels().GetCapacity(), 2);
+    EXPECT_FALSE(follower.GetChannels().GetClearOnGrow());
+    EXPECT_EQ(follower.GetChannels()[1].holdCounter, 0);
+    EXPECT_EQ(follower.GetChannels()[1].envelope, 0.0);
+    EXPECT_EQ(CFollower(-2).GetChannelsCount(), 0);
+
+    follower.SetAttackCoefficient(0.25);
+    follower.SetReleaseCoefficient(0.75);
+    follower.SetHoldLength(4);
+    follower.SetReleaseLength(1000);
+    follower.ProcessSample(0, 1.0);
+    follower.ProcessSample(1, 0.5);
+    follower.ProcessSample(1, 0.0);
+
+    const CFollower copy(follower);
+    EXPECT_EQ(copy.GetAttackCoefficient(), 0.25);
+    EXPECT_EQ(copy.GetReleaseCoefficient(), 0.75);
+    EXPECT_EQ(copy.GetHoldLength(), 4);
+    EXPECT_EQ(copy.GetReleaseLength(), 1000);
+    ASSERT_EQ(copy.GetChannelsCount(), 2);
+    EXPECT_EQ(copy.GetChannels().GetCapacity(), 2);
+    EXPECT_EQ(copy.GetChannels()[0].envelope, follower.GetChannels()[0].envelope);
+    EXPECT_EQ(copy.GetChannels()[1].envelope, follower.GetChannels()[1].envelope);
+    EXPECT_EQ(copy.GetChannels()[1].holdCounter, 1);
+
+    follower.Reset();
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(follower.GetChannels()[c].holdCounter, 0);
+        EXPECT_EQ(follower.GetChannels()[c].envelope, 0.0);
+    }
+    EXPECT_EQ(follower.GetAttackCoefficient(), 0.25);
+    EXPECT_EQ(follower.GetHoldLength(), 4);
+    // The copy keeps its own records.
+    EXPECT_EQ(copy.GetChannels()[1].holdCounter, 1);
+}
+
+TEST(EnvelopeFollowerTest, SetChannelsCountKeepsRemainingRecordsAndTrimsStorage)
+{
+    CFollower follower(4);
+    for (int c = 0; c < 4; ++c)
+    {
+        follower.GetChannels()[c].envelope = 0.1 * (c + 1);
+        follower.GetChannels()[c].holdCounter = c + 1;
+    }
+
+    follower.SetChannelsCount(2);
+    ASSERT_EQ(follower.GetChannelsCount(), 2);
+    EXPECT_EQ(follower.GetChannels().GetCapacity(), 2);
+    EXPECT_EQ(follower.GetChannels()[0].envelope, 0.1);
+    EXPECT_EQ(follower.GetChannels()[1].envelope, 0.2);
+    EXPECT_EQ(follower.GetChannels()[1].holdCounter, 2);
+    EXPECT_FALSE(follower.GetChannels().GetClearOnGrow());
+
+    // The dropped records do not come back.
+    follower.SetChannelsCount(4);
+    ASSERT_EQ(follower.GetChannelsCount(), 4);
+    EXPECT_EQ(follower.GetChannels().GetCapacity(), 4);
+    EXPECT_EQ(follower.GetChannels()[1].envelope, 0.2);
+    for (int c = 2; c < 4; ++c)
+    {
+        EXPECT_EQ(follower.GetChannels()[c].envelope, 0.0);
+        EXPECT_EQ(follower.GetChannels()[c].holdCounter, 0);
+    }
+
+    follower.SetChannelsCount(0);
+    EXPECT_EQ(follower.GetChannelsCount(), 0);
+    EXPECT_EQ(follower.GetChannels().GetCapacity(), 0);
+    follower.SetChannelsCount(-1);
+    EXPECT_EQ(follower.GetChannelsCount(), 0);
+}
+
+TEST(EnvelopeFollowerTest, DetectionAllocatesNothing)
+{
+    CFollower follower(2);
+    follower.SetAttackCoefficient(CFollower::TimeToCoefficient(44.1));
+    follower.SetReleaseCoefficient(CFollower::TimeToCoefficient(4410.0));
+    follower.SetHoldLength(10);
+    double frame[2] = {0.0, 0.0};
+    double level = 0.0;
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int s = 0; s < 4096; ++s)
+    {
+        frame[0] = (s % 64) < 32 ? 0.5 : -0.25;
+        frame[1] = s < 2048 ? 0.0 : 0.9;
+        level = follower.ProcessFrame(frame);
+    }
+    const long long allocations = counter.GetCount();
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(level, 0.85);
+}

@@ -1,0 +1,602 @@
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "audio/filters/FrameLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CDynamicParamsValues;
+using Tavrel::Audio::DSP::CFilterProcessingState;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterProperties;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IConstVariationPoints;
+using Tavrel::Audio::DSP::TFilterParameterSets;
+using Tavrel::Containers::IConstValueVector;
+
+namespace {
+
+// Start and end values of one parameter with any number of variation points
+// (one value each), seen through the framework's variations interface.
+class CTestVariations : public IConstFilterPropertiesVariations
+{
+public:
+    CTestVariations(double start, double end, const std::vector<double>& points = {})
+    {
+        m_start.GetParams().SetCount(1);
+        m_start.GetParams().SetValue(0, start);
+        m_end.GetParams().SetCount(1);
+        m_end.GetParams().SetValue(0, end);
+        for (double value : points)
+            m_points.values.push_back(CDynamicParamsValues(1, &value));
+    }
+
+    const IConstFilterProperties& GetStartProperties() const override { return m_start; }
+    const IConstFilterProperties& GetEndProperties() const override { return m_end; }
+    const IConstVariationPoints& GetVariationPoints(int kind) const override
+    {
+        return kind == 0 ? static_cast<const IConstVariationPoints&>(m_points) : m_none;
+    }
+
+private:
+    struct CPoints : IConstVariationPoints
+    {
+        int GetCount() const override { return static_cast<int>(values.size()); }
+        const IConstValueVector<double>& GetItem(int index) const override { return values[index]; }
+        std::vector<CDynamicParamsValues> values;
+    };
+
+    CFilterProperties m_start;
+    CFilterProperties m_end;
+    CPoints m_points;
+    CPoints m_none;
+};
+
+// A filter with one parameter whose hooks log what the loop asks of them.
+// The parameter set lies between two guards, so a write past the three sets
+// shows.
+class CTestFilter
+{
+public:
+    struct CSet
+    {
+        double value;
+    };
+
+    void SetProperties(const IConstFilterProperties& properties)
+    {
+        propertiesApplied.push_back(&properties);
+        // What UpdateParams does: set 0 and the coefficients from the values.
+        ReadParams(properties.GetParamValues(), 0);
+        coefficient = sets[0].value;
+    }
+
+    void ReadParams(const IConstValueVector<double>& values, int set)
+    {
+        ++readParamsCalls;
+        EXPECT_GE(set, 0);
+        EXPECT_LT(set, TFilterParameterSets<CSet>::kCount);
+        if (set >= 0 && set < TFilterParameterSets<CSet>::kCount)
+            sets[set].value = values.GetValue(0);
+        else
+            wroteOutside = true;
+    }
+
+    void AdvanceRamp(int set)
+    {
+        ++advanceCalls;
+        EXPECT_GE(set, 0);
+        EXPECT_LT(set + 1, TFilterParameterSets<CSet>::kCount);
+        if (set >= 0 && set + 1 < TFilterParameterSets<CSet>::kCount)
+            sets[set].value += sets[set + 1].value;
+        else
+            wroteOutside = true;
+    }
+
+    void UpdateCoefficients()
+    {
+        coefficient = sets[0].value;
+        updatedAfterFrames.push_back(framesProcessed - 1);
+    }
+
+    double guardBefore = 12345.0;
+    TFilterParameterSets<CSet> sets;
+    double guardAfter = 54321.0;
+
+    double coefficient = 0.0;
+    int framesProcessed = 0;
+    int readParamsCalls = 0;
+    int advanceCalls = 0;
+    bool wroteOutside = false;
+    std::vector<const IConstFilterProperties*> propertiesApplied;
+    std::vector<int> updatedAfterFrames;
+};
+
+// Records every frame as it enters, then writes the filter's coefficient
+// plus the channel's input into each entry.
+class CRecordingProcessor
+{
+public:
+    CRecordingProcessor(CTestFilter& filter, int width) : m_filter(filter), m_width(width) {}
+
+    void ProcessFrame(double* frame)
+    {
+        std::vector<double> entry(frame, frame + m_width);
+        frames.push_back(entry);
+        coefficients.push_back(m_filter.coefficient);
+        ++m_filter.framesProcessed;
+        for (int c = 0; c < m_width; ++c)
+            frame[c] += m_filter.coefficient;
+    }
+
+    std::vector<std::vector<double>> frames;
+    std::vector<double> coefficients;
+
+private:
+    CTestFilter& m_filter;
+    int m_width;
+};
+
+// `channels` plain streams of `samples` floats each, filled with `fill`.
+struct CPlainStreams
+{
+    CPlainStreams(int channels, int samples, float fill) : buffers(channels, std::vector<float>(samples, fill)), list(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            list.GetStream(c).SetBuffer(buffers[c].data(), samples, 1);
+    }
+
+    std::vector<std::vector<float>> buffers;
+    CAudioStreams list;
+};
+
+CProcessingBlock MakeBlock(CAudioStreams* inputs, CAudioStreams* outputs, int samples,
+                           const IConstFilterPropertiesVariations* variations)
+{
+    CProcessingBlock block;
+    block.inputs = inputs;
+    block.outputs = outputs;
+    block.samplesCount = samples;
+    block.propertiesVariations = variations;
+    return block;
+}
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+TEST(FrameLoopTest, FirstOrderRampEndsOnTheExactBlockEndValue)
+{
+    struct Case
+    {
+        int samples;
+        double start;
+        double end;
+    };
+    // 1/48 and 1/7 are not exact in binary: the accumulated ramp misses the
+    // end value, the block-end properties do not.
+    const Case cases[] = {{64, 0.0, 1.0}, {48, 0.0, 1.0}, {7, 0.3, -0.7}, {1, 5.0, 6.0}, {100, 2.0, 2.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.samples << " samples from " << c.start << " to " << c.end);
+        const double step = (c.end - c.start) / c.samples;
+        CTestVariations variations(c.start, c.end, {step});
+        CTestFilter filter;
+        CRecordingProcessor processor(filter, 1);
+        CFilterProcessingState<double> state(1, 1, 0);
+        CPlainStreams in(1, c.samples, 0.0f);
+        CPlainStreams out(1, c.samples, 9.0f);
+
+        state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, c.samples, &variations));
+
+        ASSERT_EQ(filter.propertiesApplied.size(), 2u);
+        EXPECT_EQ(filter.propertiesApplied[0], &variations.GetStartProperties());
+        EXPECT_EQ(filter.propertiesApplied[1], &variations.GetEndProperties());
+        EXPECT_EQ(filter.sets[0].value, c.end);
+        EXPECT_EQ(filter.coefficient, c.end);
+        EXPECT_EQ(filter.sets[1].value, step);
+        ASSERT_EQ(processor.coefficients.size(), static_cast<size_t>(c.samples));
+        for (int s = 0; s < c.samples; ++s)
+        {
+            // Frame s runs with the start value advanced s times.
+            EXPECT_NEAR(processor.coefficients[s], c.start + s * step, 1e-12) << "frame " << s;
+            EXPECT_FLOAT_EQ(out.buffers[0][s], static_cast<float>(processor.coefficients[s])) << "frame " << s;
+        }
+        // Mask 0: coefficients follow the ramp after every frame.
+        EXPECT_EQ(filter.updatedAfterFrames.size(), static_cast<size_t>(c.samples));
+    }
+}
+
+TEST(FrameLoopTest, SecondOrderRampAdvancesTheHigherOrderFirst)
+{
+    const double a = 0.01;
+    const double b = 0.001;
+    CTestVariations variations(0.0, 1.0, {a, b});
+    CTestFilter filter;
+    CRecordingProcessor processor(filter, 1);
+    CFilterProcessingState<double> state(1, 1, 0);
+    CPlainStreams in(1, 16, 0.0f);
+    CPlainStreams out(1, 16, 0.0f);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, 16, &variations));
+
+    ASSERT_EQ(processor.coefficients.size(), 16u);
+    for (int s = 0; s < 16; ++s)
+        EXPECT_NEAR(processor.coefficients[s], s * a + b * s * (s + 1) / 2.0, 1e-12) << "frame " << s;
+    EXPECT_NEAR(filter.sets[1].value, a + 16 * b, 1e-12);
+    EXPECT_EQ(filter.sets[2].value, b);
+    EXPECT_EQ(filter.sets[0].value, 1.0);
+    EXPECT_EQ(filter.advanceCalls, 32);
+}
+
+TEST(FrameLoopTest, PointsBeyondTheSecondOrderAreIgnored)
+{
+    CTestVariations variations(0.0, 1.0, {0.5, 0.25, 0.125, 0.0625, 1.0});
+    CTestFilter filter;
+    CRecordingProcessor processor(filter, 1);
+    CFilterProcessingState<double> state(1, 1, 0);
+    CPlainStreams in(1, 4, 0.0f);
+    CPlainStreams out(1, 4, 0.0f);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, 4, &variations));
+
+    EXPECT_FALSE(filter.wroteOutside);
+    EXPECT_EQ(filter.guardBefore, 12345.0);
+    EXPECT_EQ(filter.guardAfter, 54321.0);
+    // Set 0 twice (start and end), sets 1 and 2 once each.
+    EXPECT_EQ(filter.readParamsCalls, 4);
+    EXPECT_EQ(filter.sets[2].value, 0.25);
+    EXPECT_EQ(filter.advanceCalls, 8);
+}
+
+TEST(FrameLoopTest, UpdateMaskSelectsTheFramesAfterWhichCoefficientsAreRebuilt)
+{
+    struct Case
+    {
+        unsigned shift;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {1, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}},
+        {3, {0, 8, 16}},
+        {5, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "shift " << c.shift);
+        CTestVariations variations(0.0, 1.0, {0.05});
+        CTestFilter filter;
+        CRecordingProcessor processor(filter, 1);
+        CFilterProcessingState<double> state(1, 1, static_cast<std::uint8_t>(c.shift));
+        CPlainStreams in(1, 20, 0.0f);
+        CPlainStreams out(1, 20, 0.0f);
+
+        state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, 20, &variations));
+
+        EXPECT_EQ(filter.updatedAfterFrames, c.frames);
+        // The ramp itself advances after every frame whatever the mask.
+        EXPECT_EQ(filter.advanceCalls, 20);
+    }
+}
+
+TEST(FrameLoopTest, BlockWithoutVariationsKeepsParametersAndCoefficients)
+{
+    CTestFilter filter;
+    filter.sets[0].value = 0.75;
+    filter.sets[1].value = 0.5;
+    filter.coefficient = 0.75;
+    CRecordingProcessor processor(filter, 1);
+    CFilterProcessingState<double> state(1, 1, 0);
+    CPlainStreams in(1, 8, 1.0f);
+    CPlainStreams out(1, 8, 0.0f);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, 8, nullptr));
+
+    EXPECT_TRUE(filter.propertiesApplied.empty());
+    EXPECT_EQ(filter.readParamsCalls, 0);
+    EXPECT_EQ(filter.advanceCalls, 0);
+    EXPECT_TRUE(filter.updatedAfterFrames.empty());
+    EXPECT_EQ(filter.sets[0].value, 0.75);
+    EXPECT_EQ(filter.sets[1].value, 0.5);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_EQ(out.buffers[0][s], 1.75f);
+}
+
+TEST(FrameLoopTest, ZeroSampleBlockAppliesStartAndEndAndMapsTheStreams)
+{
+    CTestVariations variations(0.0, 3.0, {0.0});
+    CTestFilter filter;
+    CRecordingProcessor processor(filter, 1);
+    CFilterProcessingState<double> state(1, 1, 0);
+    CPlainStreams in(1, 4, 1.0f);
+    CPlainStreams out(1, 4, 0.0f);
+    out.list.GetStream(0).SetSilent(true);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, 0, &variations));
+
+    ASSERT_EQ(filter.propertiesApplied.size(), 2u);
+    EXPECT_EQ(filter.sets[0].value, 3.0);
+    EXPECT_TRUE(processor.frames.empty());
+    // Mapping took write access, which clears the silent flag.
+    EXPECT_FALSE(out.list.GetStream(0).IsSilent());
+    EXPECT_EQ(state.GetOutputData()[0], out.buffers[0].data());
+    EXPECT_EQ(state.GetInputData()[0], in.buffers[0].data());
+    EXPECT_EQ(state.GetOutputStrides()[0], 1);
+    for (float sample : out.buffers[0])
+        EXPECT_EQ(sample, 0.0f);
+}
+
+TEST(FrameLoopTest, BlocksWithMissingOrTooFewStreamsAreSkippedWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool inputs;
+        bool outputs;
+        int inputsCount;
+        int outputsCount;
+    };
+    const Case cases[] = {
+        {"no input list", false, true, 2, 2},
+        {"no output list", true, false, 2, 2},
+        {"one input stream short", true, true, 1, 2},
+        {"one output stream short", true, true, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestVariations variations(0.0, 1.0, {0.25});
+        CTestFilter filter;
+        CRecordingProcessor processor(filter, 2);
+        CFilterProcessingState<double> state(2, 2, 0);
+        CPlainStreams in(c.inputsCount, 4, 1.0f);
+        CPlainStreams out(c.outputsCount, 4, 42.0f);
+
+        state.ProcessBlock(filter, processor,
+                           MakeBlock(c.inputs ? &in.list : nullptr, c.outputs ? &out.list : nullptr, 4, &variations));
+
+        EXPECT_TRUE(filter.propertiesApplied.empty());
+        EXPECT_EQ(filter.readParamsCalls, 0);
+        EXPECT_EQ(filter.advanceCalls, 0);
+        EXPECT_TRUE(filter.updatedAfterFrames.empty());
+        EXPECT_TRUE(processor.frames.empty());
+        for (const auto& buffer : out.buffers)
+            for (float sample : buffer)
+                EXPECT_EQ(sample, 42.0f);
+        EXPECT_EQ(state.GetOutputData()[0], nullptr);
+    }
+}
+
+TEST(FrameLoopTest, InputsAndOutputsOfDifferentCounts)
+{
+    struct Case
+    {
+        int inputs;
+        int outputs;
+        int outputStreams;
+    };
+    // The output list may hold more streams than the state writes.
+    const Case cases[] = {{2, 4, 4}, {4, 2, 4}, {1, 1, 1}, {3, 3, 3}, {1, 3, 3}};
+    const int samples = 5;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.inputs << " in, " << c.outputs << " out");
+        const int width = c.inputs > c.outputs ? c.inputs : c.outputs;
+        CTestFilter filter;
+        filter.coefficient = 0.5;
+        CRecordingProcessor processor(filter, width);
+        CFilterProcessingState<double> state(c.inputs, c.outputs, 0);
+        CPlainStreams in(c.inputs, samples, 0.0f);
+        for (int i = 0; i < c.inputs; ++i)
+            for (int s = 0; s < samples; ++s)
+                in.buffers[i][s] = static_cast<float>(10 * (i + 1) + s);
+        CPlainStreams out(c.outputStreams, samples, -1.0f);
+
+        state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, samples, nullptr));
+
+        ASSERT_EQ(processor.frames.size(), static_cast<size_t>(samples));
+        for (int s = 0; s < samples; ++s)
+        {
+            for (int ch = 0; ch < width; ++ch)
+            {
+                // Inputs reach the hook, extra frame entries are 0 before every
+                // frame (the previous frame's result does not linger).
+                const double expected = ch < c.inputs ? 10.0 * (ch + 1) + s : 0.0;
+                EXPECT_EQ(processor.frames[s][ch], expected) << "frame " << s << " channel " << ch;
+            }
+            for (int o = 0; o < c.outputStreams; ++o)
+            {
+                const float expected = o < c.outputs ? static_cast<float>(processor.frames[s][o] + 0.5) : -1.0f;
+                EXPECT_EQ(out.buffers[o][s], expected) << "frame " << s << " output " << o;
+            }
+        }
+    }
+}
+
+TEST(FrameLoopTest, StridedStreamsAreReadAndWrittenFromIndexZero)
+{
+    const int frames = 6;
+    // Interleaved stereo in (stride 2), three-channel interleaved out of which
+    // two channels are written (stride 3).
+    std::vector<float> interleavedIn(2 * frames);
+    for (int i = 0; i < 2 * frames; ++i)
+        interleavedIn[i] = static_cast<float>(i);
+    std::vector<float> interleavedOut(3 * frames, -7.0f);
+    CAudioStreams in(2);
+    CAudioStreams out(2);
+    for (int c = 0; c < 2; ++c)
+    {
+        in.GetStream(c).SetBuffer(interleavedIn.data(), 2 * frames, 2);
+        in.GetStream(c).SetOffset(c);
+        out.GetStream(c).SetBuffer(interleavedOut.data(), 3 * frames, 3);
+        out.GetStream(c).SetOffset(c);
+    }
+    CTestFilter filter;
+    filter.coefficient = 100.0;
+    CRecordingProcessor processor(filter, 2);
+    CFilterProcessingState<double> state(2, 2, 0);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in, &out, frames, nullptr));
+
+    EXPECT_EQ(state.GetInputStrides()[0], 2);
+    EXPECT_EQ(state.GetOutputStrides()[1], 3);
+    EXPECT_EQ(state.GetInputPositions()[1], 2 * frames);
+    EXPECT_EQ(state.GetOutputPositions()[0], 3 * frames);
+    for (int s = 0; s < frames; ++s)
+    {
+        EXPECT_EQ(processor.frames[s][0], 2.0 * s);
+        EXPECT_EQ(processor.frames[s][1], 2.0 * s + 1);
+        EXPECT_EQ(interleavedOut[3 * s], static_cast<float>(2 * s + 100));
+        EXPECT_EQ(interleavedOut[3 * s + 1], static_cast<float>(2 * s + 1 + 100));
+        EXPECT_EQ(interleavedOut[3 * s + 2], -7.0f) << "the third channel is not ours";
+    }
+
+    // In place: the same interleaved streams as inputs and outputs.
+    CTestFilter inPlaceFilter;
+    inPlaceFilter.coefficient = 1.0;
+    CRecordingProcessor inPlace(inPlaceFilter, 2);
+    state.ProcessBlock(inPlaceFilter, inPlace, MakeBlock(&in, &in, frames, nullptr));
+    for (int i = 0; i < 2 * frames; ++i)
+        EXPECT_EQ(interleavedIn[i], static_cast<float>(i + 1));
+}
+
+TEST(FrameLoopTest, DoubleFramesFlushZeroAndSubnormalFloatsToPositiveZero)
+{
+    struct Case
+    {
+        double value;
+        float expected;
+    };
+    const Case cases[] = {
+        {1e-40, 0.0f},
+        {-1e-40, 0.0f},
+        {-0.0, 0.0f},
+        {0.0, 0.0f},
+        {1e-39, 0.0f},                                     // a normal double, a subnormal float
+        {1e-320, 0.0f},                                    // a subnormal double
+        {static_cast<double>(FLT_MIN) * 0.5, 0.0f},
+        {1e-30, static_cast<float>(1e-30)},                // the nearest float
+        {static_cast<double>(FLT_MIN), FLT_MIN},
+        {-static_cast<double>(FLT_MIN), -FLT_MIN},
+        {0.1, 0.1f},
+        {-3.5, -3.5f},
+    };
+    struct CWriter
+    {
+        void ProcessFrame(double* frame) { frame[0] = value; }
+        double value;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.value);
+        CTestFilter filter;
+        CWriter writer{c.value};
+        CFilterProcessingState<double> state(1, 1, 0);
+        CPlainStreams in(1, 2, 0.0f);
+        CPlainStreams out(1, 2, 5.0f);
+        state.ProcessBlock(filter, writer, MakeBlock(&in.list, &out.list, 2, nullptr));
+        EXPECT_EQ(Bits(out.buffers[0][0]), Bits(c.expected));
+        EXPECT_EQ(Bits(out.buffers[0][1]), Bits(c.expected));
+    }
+}
+
+TEST(FrameLoopTest, FloatFramesAreWrittenUnchanged)
+{
+    // The float instance leaves flushing to its frame hook.
+    struct CScale
+    {
+        void ProcessFrame(float* frame)
+        {
+            frame[0] *= 2.0f;
+            frame[1] = -0.0f;
+        }
+    };
+    const float subnormal = FLT_MIN / 4.0f;
+    CTestFilter filter;
+    CScale scale;
+    CFilterProcessingState<float> state(1, 2, 0);
+    CPlainStreams in(1, 3, subnormal);
+    CPlainStreams out(2, 3, 1.0f);
+    state.ProcessBlock(filter, scale, MakeBlock(&in.list, &out.list, 3, nullptr));
+    for (int s = 0; s < 3; ++s)
+    {
+        EXPECT_EQ(Bits(out.buffers[0][s]), Bits(subnormal * 2.0f));
+        EXPECT_EQ(Bits(out.buffers[1][s]), Bits(-0.0f));
+    }
+}
+
+TEST(FrameLoopTest, StreamsWithoutDataReadAsZeroAndTakeNothing)
+{
+    // A list whose first input and second output have no buffer.
+    CAudioStreams in(2);
+    std::vector<float> second(4, 3.0f);
+    in.GetStream(1).SetBuffer(second.data(), 4, 1);
+    CAudioStreams out(2);
+    std::vector<float> first(4, -1.0f);
+    out.GetStream(0).SetBuffer(first.data(), 4, 1);
+    CTestFilter filter;
+    filter.coefficient = 0.25;
+    CRecordingProcessor processor(filter, 2);
+    CFilterProcessingState<double> state(2, 2, 0);
+
+    state.ProcessBlock(filter, processor, MakeBlock(&in, &out, 4, nullptr));
+
+    ASSERT_EQ(processor.frames.size(), 4u);
+    for (int s = 0; s < 4; ++s)
+    {
+        EXPECT_EQ(processor.frames[s][0], 0.0);
+        EXPECT_EQ(processor.frames[s][1], 3.0);
+        EXPECT_EQ(first[s], 0.25f);
+    }
+}
+
+TEST(FrameLoopTest, PerBlockLoopAllocatesNothing)
+{
+    struct CGain
+    {
+        void ProcessFrame(double* frame)
+        {
+            frame[0] *= gain;
+            frame[1] *= gain;
+        }
+        double gain = 0.5;
+    };
+    CTestVariations variations(0.0, 1.0, {1.0 / 256});
+    CTestVariations secondOrder(0.0, 1.0, {1.0 / 256, 1e-6, 1e-9});
+    CTestFilter filter;
+    filter.propertiesApplied.reserve(16);
+    filter.updatedAfterFrames.reserve(4 * 256);
+    CGain gain;
+    CFilterProcessingState<double> state(2, 2, 0);
+    CPlainStreams in(2, 256, 0.5f);
+    CPlainStreams out(2, 256, 0.0f);
+    const CProcessingBlock ramped = MakeBlock(&in.list, &out.list, 256, &variations);
+    const CProcessingBlock quadratic = MakeBlock(&in.list, &out.list, 256, &secondOrder);
+    const CProcessingBlock plain = MakeBlock(&in.list, &out.list, 256, nullptr);
+    const CProcessingBlock inPlace = MakeBlock(&out.list, &out.list, 256, nullptr);
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    state.ProcessBlock(filter, gain, ramped);
+    state.ProcessBlock(filter, gain, quadratic);
+    state.ProcessBlock(filter, gain, plain);
+    state.ProcessBlock(filter, gain, inPlace);
+    const long long allocations = counter.GetCount();
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(out.buffers[1][255], 0.125f);
+}
