@@ -1,5 +1,7 @@
 #include "audio/dsp/ProcessInfo.h"
 
+#include "audio/dsp/Filter.h"
+
 #include <cstdint>
 
 namespace Tavrel {
@@ -198,6 +200,13 @@ int IProcessInfo::SelectIOConfiguration(int& inputsCount, int& outputsCount) con
         outputsCount = chosenOut;
     return index;
 }
+
+void IProcessInfo::SelectIOConfiguration(CAudioInitSettings& settings) const
+{
+    settings.ioConfigurationIndex = SelectIOConfiguration(settings.inputsCount, settings.outputsCount);
+}
+
+void FitInitSettings(const IProcessInfo& info, CAudioInitSettings& settings) { info.SelectIOConfiguration(settings); }
 
 // ---------------------------------------------------------------------------
 // CProcessInfo

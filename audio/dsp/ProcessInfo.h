@@ -11,6 +11,9 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
+// The settings record of a processor's Init (Filter.h).
+struct CAudioInitSettings;
+
 class IProcessInfo : public virtual IIOConfiguration
 {
 public:
@@ -49,20 +52,12 @@ public:
     int SelectIOConfiguration(int& inputsCount, int& outputsCount) const;
     // The same on the settings record given to a processor's Init: completes
     // its configuration index and clamps its channel counts.
-    template <class TInitSettings>
-    void SelectIOConfiguration(TInitSettings& settings) const
-    {
-        settings.ioConfigurationIndex = SelectIOConfiguration(settings.inputsCount, settings.outputsCount);
-    }
+    void SelectIOConfiguration(CAudioInitSettings& settings) const;
 };
 
 // Fits the Init settings to the process info: the one choice rule of
 // IProcessInfo::SelectIOConfiguration.
-template <class TInitSettings>
-void FitInitSettings(const IProcessInfo& info, TInitSettings& settings)
-{
-    info.SelectIOConfiguration(settings);
-}
+void FitInitSettings(const IProcessInfo& info, CAudioInitSettings& settings);
 
 typedef TIODescriptionCollection<CIOConfiguration, IIOConfiguration> CIOConfigurations;
 

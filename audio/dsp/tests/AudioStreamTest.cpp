@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace Tavrel::Audio::DSP;
@@ -706,6 +707,22 @@ TEST(AudioStreamRealTimeTest, AllocationCounterSeesThisThreadsAllocations)
     const long long afterDeletes = counter.GetCount();
     EXPECT_EQ(afterTwo, 2);
     EXPECT_EQ(afterDeletes, 2) << "releases are not allocations";
+
+    // Counts are per thread: another thread's allocations stay its own.
+    long long seenByWorker = -1;
+    std::thread worker([&seenByWorker] {
+        CScopedAllocationCounter workerCounter;
+        for (int i = 0; i < 50; ++i)
+        {
+            int* volatile block = new int(i);
+            delete block;
+        }
+        seenByWorker = workerCounter.GetCount();
+    });
+    worker.join();
+    const long long seenHere = counter.GetCount();
+    EXPECT_EQ(seenByWorker, 50);
+    EXPECT_LT(seenHere, 50 + 2);
 }
 
 TEST(AudioStreamRealTimeTest, BlockFunctionsAllocateNothing)

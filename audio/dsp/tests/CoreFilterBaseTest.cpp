@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -52,31 +53,56 @@ private:
 };
 } // namespace
 
-extern "C" {
-int __pthread_mutex_lock(pthread_mutex_t* mutex);
-int __pthread_mutex_trylock(pthread_mutex_t* mutex);
-int __pthread_rwlock_rdlock(pthread_rwlock_t* lock);
-int __pthread_rwlock_wrlock(pthread_rwlock_t* lock);
+namespace {
 
-int pthread_mutex_lock(pthread_mutex_t* mutex)
+typedef int (*MutexFunction)(pthread_mutex_t*);
+typedef int (*RwlockFunction)(pthread_rwlock_t*);
+
+thread_local bool t_resolving = false;
+
+// The next definition in the lookup order (the C library's, or a
+// sanitizer's in front of it), looked up on first use. A lock asked for by
+// the lookup itself is not taken: nothing else can run inside it.
+template <class F>
+F Resolve(F& cached, const char* name)
+{
+    if (cached == nullptr && !t_resolving)
+    {
+        t_resolving = true;
+        cached = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+        t_resolving = false;
+    }
+    return cached;
+}
+
+template <class F, class Lock>
+int Forward(F& cached, const char* name, Lock* lock)
 {
     CountLock();
-    return __pthread_mutex_lock(mutex);
+    F function = Resolve(cached, name);
+    return function != nullptr ? function(lock) : 0;
 }
+
+MutexFunction g_mutexLock = nullptr;
+MutexFunction g_mutexTrylock = nullptr;
+RwlockFunction g_rwlockRdlock = nullptr;
+RwlockFunction g_rwlockWrlock = nullptr;
+
+} // namespace
+
+extern "C" {
+int pthread_mutex_lock(pthread_mutex_t* mutex) { return Forward(g_mutexLock, "pthread_mutex_lock", mutex); }
 int pthread_mutex_trylock(pthread_mutex_t* mutex)
 {
-    CountLock();
-    return __pthread_mutex_trylock(mutex);
+    return Forward(g_mutexTrylock, "pthread_mutex_trylock", mutex);
 }
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
 {
-    CountLock();
-    return __pthread_rwlock_rdlock(lock);
+    return Forward(g_rwlockRdlock, "pthread_rwlock_rdlock", lock);
 }
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock)
 {
-    CountLock();
-    return __pthread_rwlock_wrlock(lock);
+    return Forward(g_rwlockWrlock, "pthread_rwlock_wrlock", lock);
 }
 }
 
@@ -553,10 +579,11 @@ TEST_F(CoreFilterBaseTest, DrivenThroughVariationsRampsOverTheBlockAndEndsOnTheE
     EXPECT_EQ(filter.gain, 1.0);
     FillStreams(*inputs, 1.0f);
 
-    // Block 1: the gain moves from 1 to 0.5.
-    CFilterProperties& end = variations.GetEndProperties();
-    end.GetParamValues().SetValue(0, 0.5);
-    end.GetDirtyFlags(kParamValues).GetItem(0).SetDirty();
+    // Block 1: the gain moves from 1 to 0.5. (The sets exchange roles at
+    // every commit, so the end set is asked for each block.)
+    CFilterProperties* end = &variations.GetEndProperties();
+    end->GetParamValues().SetValue(0, 0.5);
+    end->GetDirtyFlags(kParamValues).GetItem(0).SetDirty();
     variations.ComputeVariations(kBlock);
     filter.Process(Block(&variations));
     const double step = (0.5 - 1.0) / kBlock;
@@ -581,14 +608,15 @@ TEST_F(CoreFilterBaseTest, DrivenThroughVariationsRampsOverTheBlockAndEndsOnTheE
 
     // Block 3: only the string and the curve change; the parameters are left
     // alone.
+    end = &variations.GetEndProperties();
     IStringItem* label = new CStringItem("changed");
-    end.GetStrings().SetValue(0, label);
+    end->GetStrings().SetValue(0, label);
     label->Release();
     ICurveItem* shape = new CCurveItem(new Tavrel::Math::CConstantFunction(0.9));
-    end.GetCurves().SetValue(0, shape);
+    end->GetCurves().SetValue(0, shape);
     shape->Release();
-    end.GetDirtyFlags(kStringValues).GetItem(0).SetDirty();
-    end.GetDirtyFlags(kCurveValues).GetItem(0).SetDirty();
+    end->GetDirtyFlags(kStringValues).GetItem(0).SetDirty();
+    end->GetDirtyFlags(kCurveValues).GetItem(0).SetDirty();
     variations.ComputeVariations(kBlock);
     EXPECT_EQ(variations.GetVariationPoints(kParamValues).GetCount(), 0);
     filter.Process(Block(&variations));
@@ -802,7 +830,7 @@ TEST_F(CoreFilterBaseTest, ThousandsOfBlocksAfterInitAllocateNothingAndTakeNoLoc
     CFilterPropertiesVariations variations;
     variations.Init(filter, 1);
     filter.SetProperties(variations.GetStartProperties());
-    CFilterProperties& end = variations.GetEndProperties();
+    variations.CommitChanges();
     // Warm every path once: the shared empty outputs are made on first use.
     filter.GetOutputParamValues();
     filter.GetOutputCurves();
@@ -810,6 +838,7 @@ TEST_F(CoreFilterBaseTest, ThousandsOfBlocksAfterInitAllocateNothingAndTakeNoLoc
     filter.GetLegacyPresets();
     Silent();
 
+    const int updatesBefore = filter.paramsUpdates;
     long long allocations = 0;
     long long locks = 0;
     int processed = 0;
@@ -825,6 +854,7 @@ TEST_F(CoreFilterBaseTest, ThousandsOfBlocksAfterInitAllocateNothingAndTakeNoLoc
                 // Loud blocks, every other one with a parameter ramp.
                 if (phase % 2 == 0)
                 {
+                    CFilterProperties& end = variations.GetEndProperties();
                     end.GetParamValues().SetValue(0, (b % 7) * 0.25);
                     end.GetDirtyFlags(kParamValues).GetItem(0).SetDirty();
                     variations.ComputeVariations(kBlock);
@@ -846,7 +876,8 @@ TEST_F(CoreFilterBaseTest, ThousandsOfBlocksAfterInitAllocateNothingAndTakeNoLoc
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
-    // Both silent paths ran.
+    // Every ramp reached the filter, and both silent paths ran.
+    EXPECT_EQ(filter.paramsUpdates - updatesBefore, 1000);
     EXPECT_EQ(processed, 1500);
     EXPECT_EQ(skipped, 1500);
 }

@@ -1,3 +1,4 @@
+#include "audio/dsp/Filter.h"
 #include "audio/dsp/IOConfiguration.h"
 #include "audio/dsp/ProcessInfo.h"
 
@@ -203,9 +204,9 @@ TEST(IOConfigurationTest, FormCDerivesChannelsFromBusses)
 
 TEST(IOConfigurationTest, CopiesAndAssignment)
 {
-    const CBusInfo side[1] = {CBusInfo("Side Chain", 1, 1)};
     COutputInfo outputs[2] = {COutputInfo("A"), COutputInfo("B")};
-    CIOConfiguration source(1, 2, "Source", nullptr, outputs, 1, 0, side, nullptr);
+    CIOConfiguration source(1, 2, "Source", nullptr, outputs);
+    source.GetInputBusses().GetAt(0).Assign(CBusInfo("Side Chain", 1, 1));
     source.SetComment("note");
 
     CIOConfiguration target(2, 0, "Target");
@@ -218,7 +219,7 @@ TEST(IOConfigurationTest, CopiesAndAssignment)
     EXPECT_STREQ(target.GetComment(), "note");
     EXPECT_EQ(target.GetInputs().GetCount(), 1);
     EXPECT_EQ(Names(target.GetOutputs()), (Texts{"A", "B"}));
-    EXPECT_EQ(Busses(target.GetInputBusses()), (std::vector<BusView>{{"Side Chain", 0, 1}}));
+    EXPECT_EQ(Busses(target.GetInputBusses()), (std::vector<BusView>{{"Side Chain", 1, 1}}));
     EXPECT_EQ(Busses(target.GetOutputBusses()), (std::vector<BusView>{{"Output", 0, 2}}));
 
     const CIOConfiguration copy(source);
@@ -370,15 +371,6 @@ TEST(ProcessInfoTest, SelectIOConfigurationFixesIndexAndClampsCounts)
     const CProcessInfo info(Plain(2, 2), 2, list, -1);
     const CProcessInfo single(3, 1);
 
-    struct Settings
-    {
-        bool applyDefaults = false;
-        int maxBlockSize = -1;
-        int variationPointsCount = 1;
-        int ioConfigurationIndex = 99;
-        int inputsCount;
-        int outputsCount;
-    };
     struct Case
     {
         const CProcessInfo* info;
@@ -391,14 +383,19 @@ TEST(ProcessInfoTest, SelectIOConfigurationFixesIndexAndClampsCounts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.in << "/" << c.out);
-        Settings settings;
+        CAudioInitSettings settings;
+        settings.maxBlockSize = 512;
+        settings.ioConfigurationIndex = 99;
         settings.inputsCount = c.in;
         settings.outputsCount = c.out;
+        CAudioInitSettings direct = settings;
+        c.info->SelectIOConfiguration(direct);
         FitInitSettings(*c.info, settings);
+        EXPECT_EQ(direct.ioConfigurationIndex, settings.ioConfigurationIndex);
         EXPECT_EQ(settings.ioConfigurationIndex, c.expectedIndex);
         EXPECT_EQ(settings.inputsCount, c.expectedIn);
         EXPECT_EQ(settings.outputsCount, c.expectedOut);
-        EXPECT_EQ(settings.maxBlockSize, -1);
+        EXPECT_EQ(settings.maxBlockSize, 512);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/Filter.h"
+#include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/ProcessInfo.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/dsp/tests/support/AllocationCounter.h"
 #include "audio/filters/FrameLoop.h"
+#include "datamodel/objects/DescriptionCollections.h"
 
 #include <gtest/gtest.h>
 
@@ -599,4 +603,107 @@ TEST(FrameLoopTest, PerBlockLoopAllocatesNothing)
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(out.buffers[1][255], 0.125f);
+}
+
+// ---------------------------------------------------------------------------
+// The loop inside a filter built on the core filter base, driven by the
+// framework's own properties variations, block after block.
+
+namespace {
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CBaseCoreDSPFilter;
+using Tavrel::Audio::DSP::CFilterProductInfo;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessInfo;
+using Tavrel::Audio::DSP::IConstFilterProductInfo;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::IProcessInfo;
+
+// Multiplies every channel by one "Level" parameter that ramps additively.
+class CLevelFilter : public CBaseCoreDSPFilter
+{
+public:
+    explicit CLevelFilter(int channels) : m_state(channels, channels, 0), m_processInfo(channels, channels)
+    {
+        Tavrel::DataModel::Objects::CParamInfoCollection infos(1);
+        infos.GetStorage()[0] =
+            Tavrel::DataModel::Objects::CParamInfo(Tavrel::DataModel::Objects::kParamTypeReal, 0.0, 2.0, 1.0, "Level");
+        SetInputParamInfos(infos);
+    }
+    CLevelFilter(const CLevelFilter& other) = default;
+
+    IFilter* Clone() const override { return new CLevelFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const CFilterProductInfo info("Test", "Level");
+        return info;
+    }
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+
+    // Hooks of the frame loop.
+    void ReadParams(const IConstValueVector<double>& values, int set) { m_sets[set] = values.GetValue(0); }
+    void AdvanceRamp(int set) { m_sets[set] += m_sets[set + 1]; }
+    void UpdateCoefficients() { m_level = m_sets[0]; }
+    void ProcessFrame(double* frame)
+    {
+        for (int c = 0; c < m_state.GetOutputsCount(); ++c)
+            frame[c] *= m_level;
+    }
+
+    double GetLevel() const { return m_level; }
+    int updates = 0;
+
+protected:
+    void UpdateParams(const IConstValueVector<double>& values) override
+    {
+        ++updates;
+        ReadParams(values, 0);
+        UpdateCoefficients();
+    }
+    void OnInit(const CAudioInitSettings&) override { m_state.SetChannelsCount(GetInputsCount(), GetOutputsCount()); }
+    void DoProcess(const CProcessingBlock& block) override { m_state.ProcessBlock(*this, *this, block); }
+
+private:
+    CFilterProcessingState<double> m_state;
+    CProcessInfo m_processInfo;
+    TFilterParameterSets<double> m_sets;
+    double m_level = 0.0;
+};
+
+} // namespace
+
+TEST(FrameLoopTest, CoreFilterRampsThroughTheFrameworkVariations)
+{
+    const int samples = 64;
+    CLevelFilter filter(2);
+    CAudioInitSettings settings;
+    filter.Init(44100.0, settings);
+    CFilterPropertiesVariations variations;
+    variations.Init(filter, settings.variationPointsCount);
+    CPlainStreams in(2, samples, 1.0f);
+    CPlainStreams out(2, samples, 0.0f);
+
+    // Block 1: the level moves from its default 1 to 2.
+    variations.GetEndProperties().GetParams().SetValue(0, 2.0);
+    variations.GetEndProperties().GetDirtyFlags(0).GetItem(0).SetDirty();
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    variations.ComputeVariations(samples);
+    filter.Process(MakeBlock(&in.list, &out.list, samples, &variations));
+    variations.CommitChanges();
+    const long long allocations = counter.GetCount();
+
+    EXPECT_EQ(allocations, 0);
+    // Start values, then end values: UpdateParams twice, not once per frame.
+    EXPECT_EQ(filter.updates, 2);
+    EXPECT_EQ(filter.GetLevel(), 2.0);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < samples; ++s)
+            EXPECT_EQ(out.buffers[c][s], static_cast<float>(1.0 + s / 64.0)) << "channel " << c << " frame " << s;
+
+    // Block 2: nothing changed, so no variations: the level holds.
+    filter.Process(MakeBlock(&in.list, &out.list, samples, nullptr));
+    EXPECT_EQ(filter.updates, 2);
+    for (int s = 0; s < samples; ++s)
+        EXPECT_EQ(out.buffers[1][s], 2.0f);
 }
