@@ -259,7 +259,7 @@ void CMultipleCaptureParamLink::Update(SourceParam* changed)
 void CMultipleCaptureParamLink::UpdateAllWhenEnabled()
 {
     if (m_enabled && !m_triggerOnModify)
-        Update(nullptr);
+        RunUpdate(nullptr);
 }
 
 void CMultipleCaptureParamLink::SetMuxFunction(MuxFunction function)
@@ -287,7 +287,7 @@ void CMultipleCaptureParamLink::SetFunction(Math::IFunction const* function, boo
         return;
     m_function.Set(function, owned);
     if (!m_triggerOnModify)
-        Update(nullptr);
+        RunUpdate(nullptr);
 }
 
 void CMultipleCaptureParamLink::SetNormalized(bool normalized)
@@ -346,7 +346,7 @@ void CMultipleCaptureCurveLink::SetOperation(const Math::TNFunctionsAggregate<Ma
     operation->SetCount(0);
     m_operation.Set(operation, true);
     if (m_enabled && !m_triggerOnModify)
-        Update(nullptr);
+        RunUpdate(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,7 +381,7 @@ void CMultipleCaptureStringLink::SetSeparator(const char* separator)
         return;
     m_separator = separator;
     if (m_enabled && !m_triggerOnModify)
-        Update(nullptr);
+        RunUpdate(nullptr);
 }
 
 } // namespace Objects

@@ -29,7 +29,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Small general-purpose pieces the mux functions are written against: a
+// Small general-purpose helpers the mux functions are written against: a
 // read-only forward iterator, its implementation over a standard container,
 // and a plain observable value.
 
@@ -312,11 +312,14 @@ protected:
         RunUpdate(source);
     }
 
+    // Runs Update under the updating guard, so that the link's own writes do
+    // not set it off again through a target that is also a source.
     void RunUpdate(Source* changed)
     {
+        const bool wasUpdating = m_updating;
         m_updating = true;
         Update(changed);
-        m_updating = false;
+        m_updating = wasUpdating;
     }
 
     static bool IsSame(Target* target, const Source* source)

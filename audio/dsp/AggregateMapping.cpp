@@ -1,0 +1,713 @@
+// The mapping half of CAggregateFilter: which member inputs and outputs the
+// aggregate shows under its own lists, the hand-over of the aggregate's
+// values and ramps to one member, and the collection of the members' outputs.
+
+#include "audio/dsp/AggregateFilter.h"
+
+#include "foundation/core/CharString.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+namespace {
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CCustomPropertyInfo;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CStringInfo;
+using DataModel::Objects::CSurfaceInfo;
+using DataModel::Objects::IConstCurveInfo;
+using DataModel::Objects::IConstCustomPropertyInfo;
+using DataModel::Objects::IConstParamInfo;
+using DataModel::Objects::IConstStringInfo;
+using DataModel::Objects::IConstSurfaceInfo;
+
+// See AggregateFilter.cpp: the set's own flag collection of a kind, sized
+// without ever giving capacity back.
+CDirtyFlags& FlagsOf(CFilterProperties& properties, int kind)
+{
+    return static_cast<CDirtyFlags&>(properties.GetDirtyFlags(kind));
+}
+
+CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
+{
+    CDirtyFlags& flags = FlagsOf(properties, kind);
+    flags.GetStorage().SetSize(count, false);
+    return flags;
+}
+
+void SetFlag(Core::IDirty& flag, bool dirty)
+{
+    if (dirty)
+        flag.SetDirty();
+    else
+        flag.ClearDirty();
+}
+
+bool IsFlagSet(const IConstDirtyFlags& flags, int index)
+{
+    return index >= 0 && index < flags.GetCount() && flags.GetItem(index).IsDirty();
+}
+
+// Moves a member's dirty flag over to the aggregate's: set there, cleared at
+// the member.
+void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& flags, int index)
+{
+    if (memberIndex < 0 || memberIndex >= memberFlags.GetCount())
+        return;
+    Core::IDirty& memberFlag = memberFlags.GetItem(memberIndex);
+    if (!memberFlag.IsDirty())
+        return;
+    flags.GetItem(index).SetDirty();
+    memberFlag.ClearDirty();
+}
+
+// Slot i of `target` takes a reference to default value i; flagged changed on
+// a first hand-over only.
+template <class T>
+void HandOverDefaults(TRefCountItemVector<T>& target, TRefCountItemVector<T>& defaults, CDirtyFlags& flags,
+                      bool firstUpdate)
+{
+    const int count = defaults.GetCount();
+    target.SetCount(count);
+    for (int i = 0; i < count; ++i)
+    {
+        target.GetStorage()[i].Reset(defaults.GetStorage()[i].Get());
+        SetFlag(flags.GetItem(i), firstUpdate);
+    }
+}
+
+// A copy of a description in an own list; answers its index there.
+int AppendOwn(DataModel::Objects::CParamInfoCollection& own, const IConstParamInfo& info)
+{
+    const int index = own.GetCount();
+    own.GetStorage().SetSize(index + 1, false);
+    own.GetStorage()[index] = info;
+    return index;
+}
+
+int AppendOwn(DataModel::Objects::CStringInfoCollection& own, const IConstStringInfo& info)
+{
+    const int index = own.GetCount();
+    own.GetStorage().SetSize(index + 1, false);
+    own.GetStorage()[index].CopyFrom(info);
+    return index;
+}
+
+int AppendOwn(DataModel::Objects::CCurveInfoCollection& own, const IConstCurveInfo& info)
+{
+    const int index = own.GetCount();
+    own.GetStorage().SetSize(index + 1, false);
+    own.GetStorage()[index].CopyFrom(info);
+    return index;
+}
+
+int AppendOwn(DataModel::Objects::CSurfaceInfoCollection& own, const IConstSurfaceInfo& info)
+{
+    const int index = own.GetCount();
+    own.GetStorage().SetSize(index + 1, false);
+    CSurfaceInfo& copy = own.GetStorage()[index];
+    copy.CopyFrom(info);
+    // A surface copy keeps its own default function: take the other's.
+    copy.SetDefaultFunction(info.GetDefaultFunction());
+    return index;
+}
+
+int AppendOwn(DataModel::Objects::CCustomPropertyInfoCollection& own, const IConstCustomPropertyInfo& info)
+{
+    const int index = own.GetCount();
+    own.GetStorage().SetSize(index + 1, false);
+    own.GetStorage()[index].CopyFrom(info);
+    return index;
+}
+
+Core::CCharString ComposeName(const char* prefix, const char* name, const char* suffix)
+{
+    Core::CCharString composed(prefix);
+    composed.Append(name);
+    composed.Append(suffix);
+    return composed;
+}
+
+// A copy of `info` named prefix + name + suffix.
+CParamInfo* MakeNamedCopy(const IConstParamInfo& info, const char* name)
+{
+    CParamInfo* copy = new CParamInfo(info);
+    copy->SetName(name);
+    return copy;
+}
+
+CStringInfo* MakeNamedCopy(const IConstStringInfo& info, const char* name)
+{
+    CStringInfo* copy = new CStringInfo();
+    copy->CopyFrom(info);
+    copy->SetName(name);
+    return copy;
+}
+
+CCurveInfo* MakeNamedCopy(const IConstCurveInfo& info, const char* name)
+{
+    CCurveInfo* copy = new CCurveInfo(info);
+    copy->SetName(name);
+    return copy;
+}
+
+CSurfaceInfo* MakeNamedCopy(const IConstSurfaceInfo& info, const char* name)
+{
+    CSurfaceInfo* copy = new CSurfaceInfo(info);
+    copy->SetName(name);
+    return copy;
+}
+
+CCustomPropertyInfo* MakeNamedCopy(const IConstCustomPropertyInfo& info, const char* name)
+{
+    CCustomPropertyInfo* copy = new CCustomPropertyInfo(info);
+    copy->SetName(name);
+    return copy;
+}
+
+// Maps entry `memberIndex` of a member's list with prefix + name + suffix
+// through `map` (the member's description itself when both are null).
+template <class Info, class MapFunction>
+int MapWithName(const Containers::IConstVector<Info>& list, int memberIndex, const char* prefix, const char* suffix,
+                MapFunction map)
+{
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    if (prefix == nullptr && suffix == nullptr)
+        return map(memberIndex, nullptr);
+    const Info& info = list.GetItem(memberIndex);
+    const Core::CCharString name = ComposeName(prefix, info.GetName(), suffix);
+    auto* copy = MakeNamedCopy(info, name.GetString());
+    const int result = map(memberIndex, copy);
+    delete copy;
+    return result;
+}
+
+// Every entry of a member's list in order; the last new index, or -1 for an
+// empty list.
+template <class Info, class MapFunction>
+int MapAllWithNames(const Containers::IConstVector<Info>& list, const char* prefix, const char* suffix,
+                    MapFunction map)
+{
+    int last = -1;
+    const int count = list.GetCount();
+    for (int i = 0; i < count; ++i)
+        last = MapWithName(list, i, prefix, suffix, map);
+    return last;
+}
+
+// Appends the mapper entry of one output: the member's description itself
+// or a copy of the replacement in the own list. Answers the new index.
+template <class Info, class Own>
+int AppendOutputEntry(TConstVectorMapper<Info>& mapper, Own& own, const Containers::IConstVector<Info>& memberList,
+                      int memberIndex, const Info* replacement)
+{
+    if (replacement != nullptr)
+        return mapper.Append(&own, AppendOwn(own, *replacement));
+    return mapper.Append(&memberList, memberIndex);
+}
+
+template <class Items>
+void AppendItem(Items& items, int position, int index)
+{
+    const int count = items.GetSize();
+    items.SetSize(count + 1, false);
+    items[count].position = position;
+    items[count].index = index;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Input parameters
+
+int CAggregateFilter::MapInputParam(int memberIndex, const IConstParamInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    const IConstParamInfos& memberParams = entry->GetFilter()->GetInputParamInfos();
+    if (memberIndex < 0 || memberIndex >= memberParams.GetCount() || memberIndex >= entry->m_paramMappers.GetSize())
+        return -1;
+    const int index = AppendOutputEntry(m_inputParamInfos, m_ownParamInfos, memberParams, memberIndex, replacement);
+    entry->m_paramMappers[memberIndex].index = index;
+    return index;
+}
+
+int CAggregateFilter::MapInputParamWithPrefix(int memberIndex, const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapWithName(entry->GetFilter()->GetInputParamInfos(), memberIndex, prefix, suffix,
+                       [this](int i, const IConstParamInfo* info) { return MapInputParam(i, info); });
+}
+
+int CAggregateFilter::MapAllInputParams(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetInputParamInfos(), prefix, suffix,
+                           [this](int i, const IConstParamInfo* info) { return MapInputParam(i, info); });
+}
+
+int CAggregateFilter::SetFixedParamValue(int memberIndex, double value)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr || memberIndex < 0 || memberIndex >= entry->m_paramMappers.GetSize())
+        return -1;
+    entry->m_paramMappers[memberIndex].fixedValue = value;
+    return GetLastPosition();
+}
+
+int CAggregateFilter::AddInputParam(const IConstParamInfo& info)
+{
+    return m_inputParamInfos.Append(&m_ownParamInfos, AppendOwn(m_ownParamInfos, info));
+}
+
+// ---------------------------------------------------------------------------
+// Input custom properties
+
+int CAggregateFilter::MapInputCustomProperty(int memberIndex, const IConstCustomPropertyInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    const IConstCustomPropertyInfos& memberList = entry->GetFilter()->GetInputCustomPropertyInfos();
+    if (memberIndex < 0 || memberIndex >= memberList.GetCount() ||
+        memberIndex >= entry->m_customPropertyMappings.GetSize())
+        return -1;
+    const int index =
+        AppendOutputEntry(m_inputCustomPropertyInfos, m_ownCustomPropertyInfos, memberList, memberIndex, replacement);
+    entry->m_customPropertyMappings[memberIndex] = index;
+    return index;
+}
+
+int CAggregateFilter::MapAllInputCustomProperties(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(
+        entry->GetFilter()->GetInputCustomPropertyInfos(), prefix, suffix,
+        [this](int i, const IConstCustomPropertyInfo* info) { return MapInputCustomProperty(i, info); });
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+int CAggregateFilter::MapOutputParam(int memberIndex, const IConstParamInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    const IFilter& member = *entry->GetFilter();
+    const IConstParamInfos& list = member.GetOutputParamInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index = AppendOutputEntry(m_outputParamInfos, m_ownParamInfos, list, memberIndex, replacement);
+    AppendItem(m_outputParamItems, GetLastPosition(), memberIndex);
+    m_outputParamValues.SetCount(index + 1);
+    // Until the first update the value is what the member shows now.
+    const Containers::IConstValueVector<double>& values = member.GetOutputParamValues();
+    m_outputParamValues.SetValue(index, memberIndex < values.GetCount() ? values.GetValue(memberIndex)
+                                                                        : list.GetItem(memberIndex).GetDefault());
+    return index;
+}
+
+int CAggregateFilter::MapPrivateOutputParam(int memberIndex, const IConstParamInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    const IFilter& member = *entry->GetFilter();
+    const IConstParamInfos& list = member.GetPrivateOutputParamInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index = AppendOutputEntry(m_privateOutputParamInfos, m_ownParamInfos, list, memberIndex, replacement);
+    AppendItem(m_privateOutputParamItems, GetLastPosition(), memberIndex);
+    m_privateOutputParamValues.SetCount(index + 1);
+    const Containers::IConstValueVector<double>& values = member.GetPrivateOutputParamValues();
+    m_privateOutputParamValues.SetValue(index, memberIndex < values.GetCount()
+                                                   ? values.GetValue(memberIndex)
+                                                   : list.GetItem(memberIndex).GetDefault());
+    return index;
+}
+
+int CAggregateFilter::MapOutputString(int memberIndex, const IConstStringInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    const IConstStringInfos& list = entry->GetFilter()->GetOutputStringInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index = AppendOutputEntry(m_outputStringInfos, m_ownStringInfos, list, memberIndex, replacement);
+    AppendItem(m_outputStringItems, GetLastPosition(), memberIndex);
+    m_outputStrings.SetCount(index + 1);
+    m_outputStringsDirty.GetStorage().SetSize(index + 1, false);
+    m_outputStringsDirty.GetItem(index).ClearDirty();
+    return index;
+}
+
+int CAggregateFilter::MapOutputCurve(int memberIndex, const IConstCurveInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    IFilter& member = *entry->GetFilter();
+    const IConstCurveInfos& list = member.GetOutputCurveInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index = AppendOutputEntry(m_outputCurveInfos, m_ownCurveInfos, list, memberIndex, replacement);
+    AppendItem(m_outputCurveItems, GetLastPosition(), memberIndex);
+    m_outputCurves.SetCount(index + 1);
+    m_outputCurvesDirty.GetStorage().SetSize(index + 1, false);
+    m_outputCurvesDirty.GetItem(index).ClearDirty();
+    if (memberIndex < member.GetOutputCurves().GetCount())
+        m_outputCurves.SetValue(index, &member.GetOutputCurves().GetValue(memberIndex));
+    TakeFlag(member.GetOutputCurvesDirty(), memberIndex, m_outputCurvesDirty, index);
+    return index;
+}
+
+int CAggregateFilter::MapOutputSurface(int memberIndex, const IConstSurfaceInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    IFilter& member = *entry->GetFilter();
+    const IConstSurfaceInfos& list = member.GetOutputSurfaceInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index = AppendOutputEntry(m_outputSurfaceInfos, m_ownSurfaceInfos, list, memberIndex, replacement);
+    AppendItem(m_outputSurfaceItems, GetLastPosition(), memberIndex);
+    m_outputSurfaces.SetCount(index + 1);
+    m_outputSurfacesDirty.GetStorage().SetSize(index + 1, false);
+    m_outputSurfacesDirty.GetItem(index).ClearDirty();
+    if (memberIndex < member.GetOutputSurfaces().GetCount())
+        m_outputSurfaces.SetValue(index, &member.GetOutputSurfaces().GetValue(memberIndex));
+    TakeFlag(member.GetOutputSurfacesDirty(), memberIndex, m_outputSurfacesDirty, index);
+    return index;
+}
+
+int CAggregateFilter::MapOutputCustomProperty(int memberIndex, const IConstCustomPropertyInfo* replacement)
+{
+    CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    IFilter& member = *entry->GetFilter();
+    const IConstCustomPropertyInfos& list = member.GetOutputCustomPropertyInfos();
+    if (memberIndex < 0 || memberIndex >= list.GetCount())
+        return -1;
+    const int index =
+        AppendOutputEntry(m_outputCustomPropertyInfos, m_ownCustomPropertyInfos, list, memberIndex, replacement);
+    AppendItem(m_outputCustomPropertyItems, GetLastPosition(), memberIndex);
+    m_outputCustomProperties.SetCount(index + 1);
+    m_outputCustomPropertiesDirty.GetStorage().SetSize(index + 1, false);
+    m_outputCustomPropertiesDirty.GetItem(index).ClearDirty();
+    if (memberIndex < member.GetOutputCustomProperties().GetCount())
+        m_outputCustomProperties.SetValue(index, &member.GetOutputCustomProperties().GetValue(memberIndex));
+    TakeFlag(member.GetOutputCustomPropertiesDirty(), memberIndex, m_outputCustomPropertiesDirty, index);
+    return index;
+}
+
+int CAggregateFilter::MapAllOutputParams(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetOutputParamInfos(), prefix, suffix,
+                           [this](int i, const IConstParamInfo* info) { return MapOutputParam(i, info); });
+}
+
+int CAggregateFilter::MapAllPrivateOutputParams(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetPrivateOutputParamInfos(), prefix, suffix,
+                           [this](int i, const IConstParamInfo* info) { return MapPrivateOutputParam(i, info); });
+}
+
+int CAggregateFilter::MapAllOutputStrings(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetOutputStringInfos(), prefix, suffix,
+                           [this](int i, const IConstStringInfo* info) { return MapOutputString(i, info); });
+}
+
+int CAggregateFilter::MapAllOutputCurves(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetOutputCurveInfos(), prefix, suffix,
+                           [this](int i, const IConstCurveInfo* info) { return MapOutputCurve(i, info); });
+}
+
+int CAggregateFilter::MapAllOutputSurfaces(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(entry->GetFilter()->GetOutputSurfaceInfos(), prefix, suffix,
+                           [this](int i, const IConstSurfaceInfo* info) { return MapOutputSurface(i, info); });
+}
+
+int CAggregateFilter::MapAllOutputCustomProperties(const char* prefix, const char* suffix)
+{
+    const CFilterItem* entry = GetLastMemberEntry();
+    if (entry == nullptr)
+        return -1;
+    return MapAllWithNames(
+        entry->GetFilter()->GetOutputCustomPropertyInfos(), prefix, suffix,
+        [this](int i, const IConstCustomPropertyInfo* info) { return MapOutputCustomProperty(i, info); });
+}
+
+int CAggregateFilter::AddOutputCurve(const IConstCurveInfo& info)
+{
+    const int index = m_outputCurveInfos.Append(&m_ownCurveInfos, AppendOwn(m_ownCurveInfos, info));
+    AppendItem(m_outputCurveItems, -1, -1);
+    m_outputCurves.SetCount(index + 1);
+    m_outputCurvesDirty.GetStorage().SetSize(index + 1, false);
+    m_outputCurvesDirty.GetItem(index).SetDirty();
+    return index;
+}
+
+void CAggregateFilter::SetOutputCurve(int index, const Math::IFunction* curve)
+{
+    m_outputCurves.SetValue(index, curve);
+}
+
+const CAggregateFilter::MappedFilterItem* CAggregateFilter::GetOutputItem(int kind, int index) const
+{
+    const CMappedItems* items = nullptr;
+    switch (kind)
+    {
+    case kParamValues:
+        items = &m_outputParamItems;
+        break;
+    case kStringValues:
+        items = &m_outputStringItems;
+        break;
+    case kCurveValues:
+        items = &m_outputCurveItems;
+        break;
+    case kSurfaceValues:
+        items = &m_outputSurfaceItems;
+        break;
+    case kCustomPropertyValues:
+        items = &m_outputCustomPropertyItems;
+        break;
+    default:
+        return nullptr;
+    }
+    if (index < 0 || index >= items->GetSize())
+        return nullptr;
+    return &(*items)[index];
+}
+
+const CAggregateFilter::MappedFilterItem* CAggregateFilter::GetPrivateOutputParamItem(int index) const
+{
+    if (index < 0 || index >= m_privateOutputParamItems.GetSize())
+        return nullptr;
+    return &m_privateOutputParamItems[index];
+}
+
+// ---------------------------------------------------------------------------
+// Hand-over to one member
+
+void CAggregateFilter::BuildMemberProperties(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
+                                             CFilterProperties& memberValues, bool aggregateBypassed)
+{
+    if (entry.GetFilter() == nullptr)
+        return;
+    EvaluateMemberEnable(entry, aggregateValues, aggregateBypassed);
+    const bool firstUpdate = entry.m_firstUpdate;
+
+    // Parameters: mapped ones carry the aggregate's value and flag, the
+    // others their fixed value, changed on a first hand-over only.
+    {
+        const int count = entry.m_paramMappers.GetSize();
+        CDynamicParamsValues& values = memberValues.GetParams();
+        values.SetCount(count);
+        CDirtyFlags& flags = SizedFlags(memberValues, kParamValues, count);
+        const Containers::IConstValueVector<double>& source = aggregateValues.GetParamValues();
+        const IConstDirtyFlags& sourceFlags = aggregateValues.GetDirtyFlags(kParamValues);
+        const int sourceCount = source.GetCount();
+        for (int i = 0; i < count; ++i)
+        {
+            const CFilterParamMapper& mapper = entry.m_paramMappers[i];
+            if (mapper.index >= 0 && mapper.index < sourceCount)
+            {
+                values.SetValue(i, source.GetValue(mapper.index));
+                SetFlag(flags.GetItem(i), IsFlagSet(sourceFlags, mapper.index));
+            }
+            else
+            {
+                values.SetValue(i, mapper.fixedValue);
+                SetFlag(flags.GetItem(i), firstUpdate);
+            }
+        }
+    }
+
+    // Strings, curves and surfaces are never mapped: the member's defaults.
+    CFilterProperties& defaults = entry.m_defaultProperties;
+    HandOverDefaults(memberValues.GetStringItems(), defaults.GetStringItems(),
+                     SizedFlags(memberValues, kStringValues, defaults.GetStringItems().GetCount()), firstUpdate);
+    HandOverDefaults(memberValues.GetCurveItems(), defaults.GetCurveItems(),
+                     SizedFlags(memberValues, kCurveValues, defaults.GetCurveItems().GetCount()), firstUpdate);
+    HandOverDefaults(memberValues.GetSurfaceItems(), defaults.GetSurfaceItems(),
+                     SizedFlags(memberValues, kSurfaceValues, defaults.GetSurfaceItems().GetCount()), firstUpdate);
+
+    // Custom properties: mapped ones share the aggregate's item and flag.
+    {
+        CCustomPropertyItems& items = memberValues.GetCustomPropertyItems();
+        CCustomPropertyItems& defaultItems = defaults.GetCustomPropertyItems();
+        const int count = defaultItems.GetCount();
+        items.SetCount(count);
+        CDirtyFlags& flags = SizedFlags(memberValues, kCustomPropertyValues, count);
+        const IConstCustomPropertyItems& source = aggregateValues.GetCustomProperties();
+        const IConstDirtyFlags& sourceFlags = aggregateValues.GetDirtyFlags(kCustomPropertyValues);
+        for (int i = 0; i < count; ++i)
+        {
+            const int mapped = i < entry.m_customPropertyMappings.GetSize() ? entry.m_customPropertyMappings[i] : -1;
+            if (mapped >= 0 && mapped < source.GetCount())
+            {
+                items.GetStorage()[i].Reset(source.GetValue(mapped));
+                SetFlag(flags.GetItem(i), IsFlagSet(sourceFlags, mapped));
+            }
+            else
+            {
+                items.GetStorage()[i].Reset(defaultItems.GetStorage()[i].Get());
+                SetFlag(flags.GetItem(i), firstUpdate);
+            }
+        }
+    }
+
+    entry.m_firstUpdate = false;
+}
+
+void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
+                                             const IConstFilterPropertiesVariations& aggregateVariations,
+                                             CFilterPropertiesVariations& memberVariations, bool aggregateBypassed)
+{
+    if (entry.GetFilter() == nullptr)
+        return;
+    BuildMemberProperties(entry, aggregateVariations.GetStartProperties(), memberVariations.GetStartProperties(),
+                          aggregateBypassed);
+    BuildMemberProperties(entry, aggregateVariations.GetEndProperties(), memberVariations.GetEndProperties(),
+                          aggregateBypassed);
+
+    // Parameter ramps: a mapped parameter follows its aggregate parameter, a
+    // fixed one does not vary.
+    const IConstVariationPoints& sourcePoints = aggregateVariations.GetVariationPoints(kParamValues);
+    CVariationPoints& points = *memberVariations.GetPoints(kParamValues);
+    Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
+        points.GetStorage();
+    const int pointsCount = sourcePoints.GetCount();
+    const int count = entry.m_paramMappers.GetSize();
+    storage.SetSize(pointsCount, false);
+    for (int p = 0; p < pointsCount; ++p)
+    {
+        const Containers::IConstValueVector<double>& source = sourcePoints.GetItem(p);
+        const int sourceCount = source.GetCount();
+        CDynamicParamsValues& point = storage[p];
+        point.SetCount(count);
+        for (int i = 0; i < count; ++i)
+        {
+            const int mapped = entry.m_paramMappers[i].index;
+            point.SetValue(i, mapped >= 0 && mapped < sourceCount ? source.GetValue(mapped) : 0.0);
+        }
+    }
+    TrimZeroPoints(points);
+    for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
+        memberVariations.GetPoints(kind)->GetStorage().SetSize(0, false);
+}
+
+// ---------------------------------------------------------------------------
+// Output collection
+
+void CAggregateFilter::UpdateOutputParams()
+{
+    const int membersCount = m_filters.GetCount();
+    for (int i = 0; i < membersCount; ++i)
+        if (m_filters[i].GetFilter() != nullptr)
+            m_filters[i].GetFilter()->UpdateOutputParams();
+
+    for (int i = 0; i < m_outputParamItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_outputParamItems[i];
+        const IFilter* member = GetFilter(item.position);
+        if (member == nullptr)
+            continue;
+        const Containers::IConstValueVector<double>& values = member->GetOutputParamValues();
+        if (item.index >= 0 && item.index < values.GetCount())
+            m_outputParamValues.SetValue(i, values.GetValue(item.index));
+    }
+    for (int i = 0; i < m_privateOutputParamItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_privateOutputParamItems[i];
+        const IFilter* member = GetFilter(item.position);
+        if (member == nullptr)
+            continue;
+        const Containers::IConstValueVector<double>& values = member->GetPrivateOutputParamValues();
+        if (item.index >= 0 && item.index < values.GetCount())
+            m_privateOutputParamValues.SetValue(i, values.GetValue(item.index));
+    }
+}
+
+void CAggregateFilter::UpdateOutputData()
+{
+    const int membersCount = m_filters.GetCount();
+    for (int i = 0; i < membersCount; ++i)
+        if (m_filters[i].GetFilter() != nullptr)
+            m_filters[i].GetFilter()->UpdateOutputData();
+
+    for (int i = 0; i < m_outputStringItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_outputStringItems[i];
+        IFilter* member = GetFilter(item.position);
+        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputStrings().GetCount())
+            continue;
+        m_outputStrings.SetValue(i, member->GetOutputStrings().GetValue(item.index));
+        TakeFlag(member->GetOutputStringsDirty(), item.index, m_outputStringsDirty, i);
+    }
+    // Aggregate-level curves (position -1) are the subclass's.
+    for (int i = 0; i < m_outputCurveItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_outputCurveItems[i];
+        IFilter* member = GetFilter(item.position);
+        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputCurves().GetCount())
+            continue;
+        m_outputCurves.SetValue(i, &member->GetOutputCurves().GetValue(item.index));
+        TakeFlag(member->GetOutputCurvesDirty(), item.index, m_outputCurvesDirty, i);
+    }
+    for (int i = 0; i < m_outputSurfaceItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_outputSurfaceItems[i];
+        IFilter* member = GetFilter(item.position);
+        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputSurfaces().GetCount())
+            continue;
+        m_outputSurfaces.SetValue(i, &member->GetOutputSurfaces().GetValue(item.index));
+        TakeFlag(member->GetOutputSurfacesDirty(), item.index, m_outputSurfacesDirty, i);
+    }
+    for (int i = 0; i < m_outputCustomPropertyItems.GetSize(); ++i)
+    {
+        const MappedFilterItem& item = m_outputCustomPropertyItems[i];
+        IFilter* member = GetFilter(item.position);
+        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputCustomProperties().GetCount())
+            continue;
+        m_outputCustomProperties.SetValue(i, &member->GetOutputCustomProperties().GetValue(item.index));
+        TakeFlag(member->GetOutputCustomPropertiesDirty(), item.index, m_outputCustomPropertiesDirty, i);
+    }
+}
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

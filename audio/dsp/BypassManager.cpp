@@ -1,0 +1,601 @@
+#include "audio/dsp/BypassManager.h"
+
+#include "audio/dsp/AudioStreamFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+namespace {
+
+// The MIDI input a bypassed filter sees: no events.
+class CNoMIDIEvents : public Containers::IConstVector<MIDI::IConstMIDIEvent>
+{
+public:
+    int GetCount() const override { return 0; }
+    // Never reached through a count of 0.
+    const MIDI::IConstMIDIEvent& GetItem(int) const override { return m_placeholder; }
+
+private:
+    MIDI::CMIDIEvent m_placeholder;
+};
+
+inline float ClampGain(float g) { return g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g); }
+
+// Samples a fade phase takes with a per-sample step of `step` (> 0), gain
+// clamped to 0..1 after every sample as the crossfade does it; counting
+// stops after `limit` samples.
+int PhaseLength(float step, bool rising, int limit)
+{
+    float g = rising ? 0.0f : 1.0f;
+    int n = 0;
+    do
+    {
+        g = ClampGain(rising ? g + step : g - step);
+        ++n;
+    } while (g > 0.0f && g < 1.0f && n < limit);
+    return n;
+}
+
+// Phases up to this length are made to last their exact whole number of
+// samples (a few passes over the phase, once per SetRampTime).
+const int kMaxExactPhase = 1 << 16;
+
+bool LastsAtMost(float step, int target)
+{
+    return PhaseLength(step, false, target + 1) <= target && PhaseLength(step, true, target + 1) <= target;
+}
+
+// The smallest step from `step` up whose phases last `target` samples in
+// both directions; `step` itself when it does already, or when no step
+// slightly larger does.
+float ExactPhaseStep(float step, int target)
+{
+    if (LastsAtMost(step, target))
+        return step;
+    float high = static_cast<float>(step * (1.0 + 4.0 / target));
+    if (!LastsAtMost(high, target))
+        return step;
+    // Positive floats order like their bit patterns: bisect on those.
+    std::uint32_t low;
+    std::uint32_t highBits;
+    std::memcpy(&low, &step, sizeof(low));
+    std::memcpy(&highBits, &high, sizeof(highBits));
+    while (highBits - low > 1)
+    {
+        const std::uint32_t middle = low + (highBits - low) / 2;
+        float candidate;
+        std::memcpy(&candidate, &middle, sizeof(candidate));
+        if (LastsAtMost(candidate, target))
+            highBits = middle;
+        else
+            low = middle;
+    }
+    float exact;
+    std::memcpy(&exact, &highBits, sizeof(exact));
+    return PhaseLength(exact, false, target + 1) == target && PhaseLength(exact, true, target + 1) == target ? exact
+                                                                                                             : step;
+}
+
+inline int ChannelCount(const IAudioStreams* streams) { return streams != nullptr ? streams->GetCount() : 0; }
+
+// The dry signal into the outputs; with no dry channel at all (a filter
+// without inputs) the outputs are silenced instead of left as they were.
+void CopyDry(const IAudioStreams& dry, IAudioStreams* outputs, int samplesCount)
+{
+    if (outputs == nullptr)
+        return;
+    if (dry.GetCount() > 0)
+    {
+        CopyStreams(dry, *outputs, samplesCount);
+        return;
+    }
+    const int count = outputs->GetCount();
+    for (int i = 0; i < count; ++i)
+        SilenceStream(outputs->GetItem(i), samplesCount);
+}
+
+void SilenceOutputs(IAudioStreams* outputs, int samplesCount)
+{
+    const int count = ChannelCount(outputs);
+    for (int i = 0; i < count; ++i)
+        SilenceStream(outputs->GetItem(i), samplesCount);
+}
+
+// The bypassed filter's MIDI: the block's input events go straight to the
+// block's output, and the filter gets no events and a target that drops
+// what it sends.
+void RouteBypassedMIDI(const CProcessingBlock& block, CProcessingBlock& copy, const CNoMIDIEvents& noEvents,
+                       CDummyMidiTarget& dummy)
+{
+    if (block.midiOutput == nullptr)
+        return;
+    if (block.midiInput != nullptr && block.midiInput->GetCount() > 0)
+        block.midiOutput->SendEvents(*block.midiInput);
+    copy.midiInput = &noEvents;
+    copy.midiOutput = &dummy;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch)
+    : m_scratch(scratch),
+      m_sampleRate(0.0),
+      m_state(kStateSteady),
+      m_gain(0.0f),
+      m_step(0.0f),
+      m_active(true),
+      m_filter(nullptr),
+      m_latency(0)
+{
+}
+
+CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
+                                                   CDynamicAudioStreams* scratch, IFilter* filter)
+    : m_scratch(scratch),
+      m_sampleRate(other.m_sampleRate),
+      m_state(other.m_state),
+      m_gain(other.m_gain),
+      m_step(other.m_step),
+      m_active(other.m_active),
+      m_filter(filter),
+      m_dryLines(other.m_dryLines),
+      m_latency(other.m_latency)
+{
+}
+
+void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter)
+{
+    if (this == &other)
+        return;
+    m_sampleRate = other.m_sampleRate;
+    m_state = other.m_state;
+    m_gain = other.m_gain;
+    m_step = other.m_step;
+    m_active = other.m_active;
+    m_filter = filter;
+    m_dryLines = other.m_dryLines;
+    m_latency = other.m_latency;
+}
+
+CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void CFilterBypassManagerBase::GetChannelCounts(int& inputsCount, int& outputsCount) const
+{
+    inputsCount = 0;
+    outputsCount = 0;
+    if (m_filter == nullptr)
+        return;
+    const IIOConfiguration& configuration = m_filter->GetIOConfiguration();
+    inputsCount = configuration.GetInputs().GetCount();
+    outputsCount = configuration.GetOutputs().GetCount();
+}
+
+void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxBlockSize)
+{
+    m_filter = &filter;
+    m_filter->SetBypass(!m_active);
+
+    m_sampleRate = sampleRate;
+    m_latency = m_filter->GetLatency();
+
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetChannelCounts(inputsCount, outputsCount);
+    m_scratch->GetStorage().SetSize(std::max(inputsCount, outputsCount), true);
+    m_dryLines.GetStorage().SetSize(inputsCount, true);
+
+    const int latency = m_latency > 0 ? m_latency : 0;
+    if (maxBlockSize <= 0)
+    {
+        for (int i = 0; i < m_dryLines.GetCount(); ++i)
+            m_dryLines.GetStorage()[i].SetSamplesCount(latency);
+    }
+    else
+    {
+        for (int i = 0; i < m_scratch->GetCount(); ++i)
+            m_scratch->GetStorage()[i].SetSamplesCount(maxBlockSize);
+        for (int i = 0; i < m_dryLines.GetCount(); ++i)
+            m_dryLines.GetStorage()[i].SetSamplesCount(maxBlockSize + latency);
+    }
+    ZeroStreams(m_dryLines);
+
+    m_state = kStateSteady;
+    m_gain = m_active ? 1.0f : 0.0f;
+}
+
+void CFilterBypassManagerBase::SetRampTime(double milliseconds)
+{
+    if (m_sampleRate <= 0.0 || !(milliseconds > 0.0))
+    {
+        m_step = 0.0f;
+        m_state = kStateSteady;
+        m_gain = m_active ? 1.0f : 0.0f;
+        return;
+    }
+    // 1 / 0.001f: one phase lasts the given milliseconds.
+    double step = 999.99995250255 / (m_sampleRate * milliseconds);
+    // A phase never lasts fewer samples than the latency, so the dry and the
+    // processed signal overlap over the whole delay. Without latency the
+    // plain ramp time holds.
+    if (m_latency >= 1)
+        step = std::min(step, 1.0 / m_latency);
+    m_step = static_cast<float>(step);
+
+    // Summing a float step per sample drifts: 0.001f summed 1000 times does
+    // not reach 0 from 1, and the phase would last one sample more than it
+    // should. The step is raised by the few units in the last place it takes
+    // for the phase to last the whole number of samples it stands for, in
+    // both directions. (The relative tolerance absorbs the single-precision
+    // constant, which puts 10 ms at 44.1 kHz at 441.00002 samples.)
+    const double samples = std::ceil(1.0 / step * (1.0 - 1e-6));
+    if (m_step > 0.0f && samples >= 1.0 && samples <= kMaxExactPhase)
+        m_step = ExactPhaseStep(m_step, static_cast<int>(samples));
+    if (!m_active)
+        m_step = -m_step;
+}
+
+void CFilterBypassManagerBase::SetBypass(bool bypassed)
+{
+    if (m_filter != nullptr)
+        m_filter->SetBypass(bypassed);
+    const bool active = !bypassed;
+    if (active == m_active)
+        return;
+    m_active = active;
+    m_step = -m_step;
+    if (m_state != kStateSteady)
+        return; // The running phase turns back from where it stands.
+    if (m_step == 0.0f)
+    {
+        m_gain = m_active ? 1.0f : 0.0f;
+        return;
+    }
+    if (!m_active)
+    {
+        m_state = kStateOutputCrossfade;
+        m_gain = 1.0f;
+    }
+    else
+    {
+        m_state = kStateInputFade;
+        m_gain = 0.0f;
+    }
+}
+
+void CFilterBypassManagerBase::ResetRamp()
+{
+    m_state = kStateSteady;
+    m_gain = m_active ? 1.0f : 0.0f;
+}
+
+int CFilterBypassManagerBase::RefreshLatency()
+{
+    if (m_filter == nullptr)
+        return 0;
+    const int latency = m_filter->GetLatency();
+    if (latency != m_latency)
+        m_latency = latency;
+    return latency;
+}
+
+bool CFilterBypassManagerBase::PassesMIDIThrough() const
+{
+    return m_filter != nullptr && !m_active && !m_filter->HandlesBypass();
+}
+
+// ---------------------------------------------------------------------------
+// Per-block helpers
+
+void CFilterBypassManagerBase::SizeScratch(int count, int samplesCount)
+{
+    m_scratch->GetStorage().SetSize(count, false);
+    for (int i = 0; i < count; ++i)
+        m_scratch->GetStorage()[i].SetSamplesCount(samplesCount);
+}
+
+void CFilterBypassManagerBase::UpdateDryLines(const IAudioStreams* inputs, int samplesCount)
+{
+    // The lines are kept even without latency, so that a latency raised
+    // later finds real history instead of samples never written.
+    const int latency = m_latency > 0 ? m_latency : 0;
+    const int count = m_dryLines.GetCount();
+    for (int c = 0; c < count; ++c)
+    {
+        CDynamicAudioStream& line = m_dryLines.GetStorage()[c];
+        const int held = line.GetSamplesCount();
+        line.SetSamplesCount(latency + samplesCount);
+        float* data = line.GetData();
+        if (data == nullptr)
+            continue;
+        if (latency > 0)
+        {
+            if (held >= latency)
+            {
+                std::memmove(data, data + (held - latency), sizeof(float) * static_cast<size_t>(latency));
+            }
+            else
+            {
+                // Less history than the delay needs (the latency was raised
+                // beyond what the line held): what is missing is the silence
+                // before the first input, never stale or unwritten samples.
+                const int missing = latency - held;
+                if (held > 0)
+                    std::memmove(data + missing, data, sizeof(float) * static_cast<size_t>(held));
+                std::memset(data, 0, sizeof(float) * static_cast<size_t>(missing));
+            }
+        }
+
+        float* target = data + latency;
+        const IAudioStream* source = c < ChannelCount(inputs) ? &inputs->GetItem(c) : nullptr;
+        const float* sourceData = source != nullptr && !source->IsSilent() ? source->GetData() : nullptr;
+        int written = 0;
+        if (sourceData != nullptr)
+        {
+            const int stride = source->GetStride();
+            if (stride == 0)
+            {
+                std::fill(target, target + samplesCount, *sourceData);
+                written = samplesCount;
+            }
+            else
+            {
+                written = std::min(samplesCount, std::max(source->GetSamplesCount(), 0));
+                if (stride == 1)
+                {
+                    std::memcpy(target, sourceData, sizeof(float) * static_cast<size_t>(written));
+                }
+                else
+                {
+                    for (int i = 0; i < written; ++i)
+                        target[i] = sourceData[static_cast<std::ptrdiff_t>(i) * stride];
+                }
+            }
+        }
+        if (written < samplesCount)
+            std::memset(target + written, 0, sizeof(float) * static_cast<size_t>(samplesCount - written));
+    }
+}
+
+bool CFilterBypassManagerBase::IsDryAudible(int samplesCount) const
+{
+    if (m_latency < 1)
+        return false;
+    const int count = m_dryLines.GetCount();
+    for (int c = 0; c < count; ++c)
+    {
+        const CDynamicAudioStream& line = m_dryLines.GetStorage()[c];
+        const float* data = line.GetData();
+        const int n = std::min(samplesCount, line.GetSamplesCount());
+        for (int i = 0; data != nullptr && i < n; ++i)
+        {
+            if (data[i] != 0.0f)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CFilterBypassManagerBase::Crossfade(const IAudioStreams& first, const IAudioStreams& second,
+                                         IAudioStreams& output, int samplesCount)
+{
+    if (output.GetCount() > 0)
+    {
+        CrossfadeStreams(first, second, output, samplesCount, m_gain, m_step);
+        return;
+    }
+    // No channel carries the fade; time passes all the same.
+    for (int i = 0; i < samplesCount; ++i)
+        m_gain = ClampGain(m_gain + m_step);
+}
+
+void CFilterBypassManagerBase::EndOutputCrossfadeIfDone(bool silentInput)
+{
+    if (m_step < 0.0f && m_gain <= 0.0f)
+    {
+        if (silentInput)
+        {
+            // Nothing to fade out of the filter's input.
+            m_state = kStateSteady;
+            m_gain = 0.0f;
+        }
+        else
+        {
+            m_state = kStateInputFade;
+            m_gain = 1.0f;
+        }
+    }
+    else if (m_step > 0.0f && m_gain >= 1.0f)
+    {
+        m_state = kStateSteady;
+        m_gain = 1.0f;
+    }
+}
+
+void CFilterBypassManagerBase::EndInputFadeIfDone()
+{
+    if (m_step < 0.0f && m_gain <= 0.0f)
+    {
+        m_state = kStateSteady;
+        m_gain = 0.0f;
+    }
+    else if (m_step > 0.0f && m_gain >= 1.0f)
+    {
+        m_state = kStateOutputCrossfade;
+        m_gain = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
+{
+    if (m_filter == nullptr)
+        return;
+    if (m_filter->HandlesBypass())
+    {
+        m_filter->Process(block);
+        return;
+    }
+    m_latency = m_filter->GetLatency();
+
+    CProcessingBlock copy = block;
+    CNoMIDIEvents noEvents;
+    CDummyMidiTarget dummy;
+    if (!m_active)
+        RouteBypassedMIDI(block, copy, noEvents, dummy);
+
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetChannelCounts(inputsCount, outputsCount);
+    CEmptyStreams silence(inputsCount, samplesCount);
+    CEmptyStreams noOutputs(0, samplesCount);
+
+    UpdateDryLines(block.inputs, samplesCount);
+    const IAudioStreams& inputs = block.inputs != nullptr ? *block.inputs : static_cast<IAudioStreams&>(silence);
+    const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines) : inputs;
+    IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
+
+    switch (m_state)
+    {
+    case kStateOutputCrossfade:
+        SizeScratch(outputsCount, samplesCount);
+        copy.outputs = m_scratch;
+        m_filter->Process(copy);
+        Crossfade(dry, *m_scratch, outputs, samplesCount);
+        EndOutputCrossfadeIfDone(false);
+        break;
+    case kStateInputFade:
+        SizeScratch(std::max(inputsCount, outputsCount), samplesCount);
+        // Crossfading from silence to the input gives input x gain.
+        Crossfade(silence, inputs, *m_scratch, samplesCount);
+        copy.inputs = m_scratch;
+        copy.outputs = m_scratch;
+        m_filter->Process(copy);
+        EndInputFadeIfDone();
+        CopyDry(dry, block.outputs, samplesCount);
+        break;
+    default:
+        if (m_active)
+        {
+            m_filter->Process(copy);
+        }
+        else
+        {
+            SizeScratch(outputsCount, samplesCount);
+            copy.inputs = nullptr;
+            copy.outputs = m_scratch;
+            m_filter->ProcessSilentInput(copy);
+            CopyDry(dry, block.outputs, samplesCount);
+        }
+        break;
+    }
+}
+
+bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
+{
+    if (m_filter == nullptr)
+        return false;
+    if (m_filter->HandlesBypass())
+        return m_filter->ProcessSilentInput(block);
+    m_latency = m_filter->GetLatency();
+
+    CProcessingBlock copy = block;
+    CNoMIDIEvents noEvents;
+    CDummyMidiTarget dummy;
+    if (!m_active)
+        RouteBypassedMIDI(block, copy, noEvents, dummy);
+
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetChannelCounts(inputsCount, outputsCount);
+    CEmptyStreams silence(inputsCount, samplesCount);
+    CEmptyStreams noOutputs(0, samplesCount);
+
+    // The dry lines still carry the last latency samples of earlier input:
+    // that tail is heard while the filter is (partly) bypassed, and the
+    // answer says so, so that no caller takes the block for silence.
+    UpdateDryLines(nullptr, samplesCount);
+    const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines)
+                                              : static_cast<const IAudioStreams&>(silence);
+    const bool dryAudible = IsDryAudible(samplesCount);
+    IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
+
+    bool answer = false;
+    if (m_state == kStateOutputCrossfade)
+    {
+        SizeScratch(outputsCount, samplesCount);
+        copy.outputs = m_scratch;
+        answer = m_filter->ProcessSilentInput(copy);
+        Crossfade(dry, *m_scratch, outputs, samplesCount);
+        EndOutputCrossfadeIfDone(true);
+        answer = answer || dryAudible;
+    }
+    else if (m_state == kStateSteady && m_active)
+    {
+        return m_filter->ProcessSilentInput(copy);
+    }
+    else
+    {
+        // Steady and bypassed, or fading the filter's input: the output is
+        // the dry signal, the filter runs on silence into the scratch.
+        SizeScratch(outputsCount, samplesCount);
+        copy.outputs = m_scratch;
+        answer = m_filter->ProcessSilentInput(copy);
+        if (m_state == kStateInputFade)
+        {
+            // The input fade of silence: only time passes.
+            for (int i = 0; i < samplesCount; ++i)
+                m_gain = ClampGain(m_gain + m_step);
+            EndInputFadeIfDone();
+        }
+        CopyDry(dry, block.outputs, samplesCount);
+        answer = answer || dryAudible;
+    }
+    if (!answer)
+        SilenceOutputs(block.outputs, samplesCount);
+    return answer;
+}
+
+// ---------------------------------------------------------------------------
+// CFilterBypassManager
+
+CFilterBypassManager::CFilterBypassManager() : Detail::THolder<CDynamicAudioStreams>(), CFilterBypassManagerBase(&m_held)
+{
+}
+
+CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other, IFilter* filter)
+    : Detail::THolder<CDynamicAudioStreams>(other), CFilterBypassManagerBase(other, &m_held, filter)
+{
+}
+
+CFilterBypassManager& CFilterBypassManager::operator=(const CFilterBypassManager& other)
+{
+    if (this != &other)
+    {
+        Detail::THolder<CDynamicAudioStreams>::operator=(other);
+        AssignFrom(other, GetFilter());
+    }
+    return *this;
+}
+
+CFilterBypassManager::~CFilterBypassManager() {}
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

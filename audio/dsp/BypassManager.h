@@ -1,0 +1,178 @@
+#pragma once
+
+// Click-free bypass of one filter. The manager is called instead of the
+// filter's Process and ProcessSilentInput. It keeps a dry copy of the input
+// delayed by the filter's latency and, when the bypass state changes, fades
+// in two phases:
+//
+//   bypassing: 2 steady -> 1 output crossfade (processed to dry)
+//              -> 0 input fade (the filter's input fades out, output dry)
+//              -> 2 steady, bypassed
+//   enabling:  2 steady -> 0 input fade (the filter's input fades in, output
+//              dry) -> 1 output crossfade (dry to processed) -> 2 steady
+//
+// While bypassed the filter keeps running on its silent-input path with its
+// output discarded, and the block's MIDI input goes straight to the block's
+// MIDI output. A filter that handles bypass itself is only forwarded to.
+//
+// Audio thread only, no lock. After Init with the real largest block size
+// the per-block work allocates nothing: scratch streams and dry lines only
+// change their sample counts within their capacity.
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/MIDIEventBuffer.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+namespace Detail {
+
+// A base that owns one embedded object, built before the bases listed after
+// it and destroyed after them.
+template <class T>
+class THolder
+{
+public:
+    THolder() = default;
+    THolder(const THolder& other) : m_held(other.m_held) {}
+    THolder& operator=(const THolder& other)
+    {
+        if (this != &other)
+            m_held = other.m_held;
+        return *this;
+    }
+    virtual ~THolder() = default;
+
+protected:
+    T m_held;
+};
+
+} // namespace Detail
+
+// Takes every event and keeps none: the MIDI output of a bypassed filter.
+class CDummyMidiTarget : public virtual MIDI::IMIDITarget
+{
+public:
+    bool SendEvent(const MIDI::IConstMIDIEvent&) override { return true; }
+    bool SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>&) override { return true; }
+};
+
+class CFilterBypassManagerBase
+{
+public:
+    enum EState
+    {
+        kStateInputFade = 0,
+        kStateOutputCrossfade = 1,
+        kStateSteady = 2
+    };
+
+    // The scratch streams are the caller's and must outlive the manager.
+    explicit CFilterBypassManagerBase(CDynamicAudioStreams* scratch);
+    CFilterBypassManagerBase(const CFilterBypassManagerBase&) = delete;
+    CFilterBypassManagerBase& operator=(const CFilterBypassManagerBase&) = delete;
+    virtual ~CFilterBypassManagerBase();
+
+    // Binds the filter, tells it the current bypass state and sizes the
+    // scratch streams and dry lines (zeroed) for the filter's current I/O
+    // configuration and the largest block (0 or less: not known). Follow it
+    // with SetRampTime.
+    void Init(IFilter& filter, double sampleRate, int maxBlockSize);
+    // The duration of one fade phase. A filter with latency fades at least
+    // over its latency, so that the dry and processed signals overlap for
+    // the whole delay; a filter without latency fades over the plain time.
+    // Without a sample rate or for a time of 0 the switch is immediate.
+    void SetRampTime(double milliseconds);
+    // Tells the filter and starts a fade, or turns a running fade back from
+    // where it stands.
+    void SetBypass(bool bypassed);
+    // Ends a running fade at once, steady in the current bypass state.
+    void ResetRamp();
+
+    // The latency last read from the filter.
+    int GetLatency() const { return m_latency; }
+    // Reads the filter's latency now (0 without a filter).
+    int RefreshLatency();
+
+    void Process(const CProcessingBlock& block);
+    // True when the outputs carry sound: the filter's answer, or the dry
+    // signal (the delayed tail of earlier input) while it is heard.
+    bool ProcessSilentInput(const CProcessingBlock& block);
+
+    // State, for owners and tests.
+    int GetState() const { return m_state; }
+    float GetGain() const { return m_gain; }
+    float GetStep() const { return m_step; }
+    bool IsActive() const { return m_active; }
+    double GetSampleRate() const { return m_sampleRate; }
+    IFilter* GetFilter() const { return m_filter; }
+    // True when the next block's MIDI input goes straight to the block's
+    // MIDI output (a bound filter that is bypassed here, not by itself).
+    bool PassesMIDIThrough() const;
+
+protected:
+    // The copy takes every field of the other manager except the scratch
+    // pointer (the caller's own) and the filter (the given one, or none
+    // until the next Init).
+    CFilterBypassManagerBase(const CFilterBypassManagerBase& other, CDynamicAudioStreams* scratch, IFilter* filter);
+    // The same for an existing manager: its scratch pointer stays.
+    void AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter);
+
+private:
+    void GetChannelCounts(int& inputsCount, int& outputsCount) const;
+    void SizeScratch(int count, int samplesCount);
+    // Pushes the block's input (null: silence) into the dry lines.
+    void UpdateDryLines(const IAudioStreams* inputs, int samplesCount);
+    // True when some dry sample of the block is not zero.
+    bool IsDryAudible(int samplesCount) const;
+    // Moves to the next phase when the running fade has reached its end.
+    void EndOutputCrossfadeIfDone(bool silentInput);
+    void EndInputFadeIfDone();
+    // Crossfades and, when the output list has no channel to carry the
+    // fade, advances the gain all the same.
+    void Crossfade(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& output,
+                   int samplesCount);
+
+    // 1. Processed output while faded, and the faded input; not owned.
+    CDynamicAudioStreams* m_scratch;
+    // 2.
+    double m_sampleRate;
+    // 3.
+    int m_state;
+    // 4. 1 = fully processed (or full input), 0 = fully dry (or no input).
+    float m_gain;
+    // 5. Per sample; negative towards dry.
+    float m_step;
+    // 6. False while the filter is bypassed.
+    bool m_active;
+    // 7. Not owned.
+    IFilter* m_filter;
+    // 8. One per filter input: the latency samples of history, then the
+    // block's input.
+    CDynamicAudioStreams m_dryLines;
+    // 9.
+    int m_latency;
+};
+
+class CFilterBypassManager : public Detail::THolder<CDynamicAudioStreams>, public CFilterBypassManagerBase
+{
+public:
+    CFilterBypassManager();
+    // A copy with its own scratch streams and dry lines, bound to `filter`
+    // (for a copied aggregate: the clone of the source's member), or to no
+    // filter until its next Init.
+    CFilterBypassManager(const CFilterBypassManager& other, IFilter* filter = nullptr);
+    // Takes the other's state; keeps this manager's scratch streams and
+    // filter.
+    CFilterBypassManager& operator=(const CFilterBypassManager& other);
+    ~CFilterBypassManager() override;
+
+    // The scratch streams this manager works in (for tests).
+    const CDynamicAudioStreams& GetScratchStreams() const { return m_held; }
+};
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,331 @@
+#include "audio/dsp/FilterChain.h"
+
+#include "audio/dsp/AudioStreamFunctions.h"
+#include "audio/dsp/BypassManager.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+namespace {
+
+// Scratch samples per stream when Init is given no block size.
+const int kDefaultScratchSamples = 256;
+
+void GetMemberChannels(const IFilter* member, int& inputsCount, int& outputsCount)
+{
+    inputsCount = 0;
+    outputsCount = 0;
+    if (member == nullptr)
+        return;
+    const IIOConfiguration& configuration = member->GetIOConfiguration();
+    inputsCount = configuration.GetInputs().GetCount();
+    outputsCount = configuration.GetOutputs().GetCount();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CFilterChain::CFilterChain(int memberCapacity) : CAggregateFilter(memberCapacity), m_routedChannelsCount(0) {}
+
+CFilterChain::CFilterChain(const CFilterChain& other)
+    : IFilter(), CAggregateFilter(other), m_scratch(other.m_scratch), m_routedChannelsCount(other.m_routedChannelsCount)
+{
+    // Routing tables sized like the source's: a copy that processes before
+    // its own Init finds a table for every routed channel, never an entry
+    // past the end.
+    m_inputTable.SetSize(m_routedChannelsCount, true);
+    m_outputTable.SetSize(m_routedChannelsCount, true);
+    if (m_scratch.GetCount() < other.m_scratch.GetStorage().GetCapacity())
+    {
+        // Keep the source's reserve of scratch streams (see Init).
+        const int count = m_scratch.GetCount();
+        const int samples = count > 0 ? m_scratch.GetStorage()[0].GetSamplesCount() : kDefaultScratchSamples;
+        m_scratch.GetStorage().SetSize(other.m_scratch.GetStorage().GetCapacity(), false);
+        for (int i = count; i < m_scratch.GetCount(); ++i)
+            m_scratch.GetStorage()[i].SetSamplesCount(samples);
+        m_scratch.GetStorage().SetSize(count, false);
+    }
+}
+
+// The routing tables and the scratch streams are members declared after the
+// aggregate's fields: they are released first.
+CFilterChain::~CFilterChain() {}
+
+IFilter* CFilterChain::Clone() const { return new CFilterChain(*this); }
+
+// ---------------------------------------------------------------------------
+// Life cycle and description
+
+void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
+{
+    CAggregateFilter::Init(sampleRate, settings);
+
+    const IIOConfiguration& configuration = GetIOConfiguration();
+    const int inputsCount = configuration.GetInputs().GetCount();
+    const int outputsCount = configuration.GetOutputs().GetCount();
+    int routed = std::max(inputsCount, outputsCount);
+    for (int i = 0; i < GetFilterCount(); ++i)
+    {
+        int memberInputs = 0;
+        int memberOutputs = 0;
+        GetMemberChannels(GetFilter(i), memberInputs, memberOutputs);
+        routed = std::max(routed, std::max(memberInputs, memberOutputs));
+    }
+    m_routedChannelsCount = routed;
+
+    m_inputTable.SetSize(routed, true);
+    m_outputTable.SetSize(routed, true);
+
+    // Every routed channel gets a reserved scratch stream, although a block
+    // with the configuration's streams needs only routed - min(in, out): a
+    // block that brings fewer streams than the configuration (or none) has
+    // its missing channels in scratch too, without allocating.
+    const int samples = settings.maxBlockSize > 0 ? settings.maxBlockSize : kDefaultScratchSamples;
+    m_scratch.GetStorage().SetSize(routed, true);
+    for (int i = 0; i < m_scratch.GetCount(); ++i)
+        m_scratch.GetStorage()[i].SetSamplesCount(samples);
+    m_scratch.GetStorage().SetSize(std::max(routed - std::min(inputsCount, outputsCount), 0), false);
+}
+
+int CFilterChain::GetTailSize() const
+{
+    long long total = 0;
+    for (int i = 0; i < GetFilterCount(); ++i)
+    {
+        const IFilter* member = GetFilter(i);
+        if (member == nullptr)
+            continue;
+        const int tail = member->GetTailSize();
+        if (tail < 0)
+            return -1;
+        total += tail;
+    }
+    return static_cast<int>(std::min<long long>(total, INT_MAX));
+}
+
+int CFilterChain::GetLatency() const
+{
+    long long total = 0;
+    for (int i = 0; i < GetFilterCount(); ++i)
+    {
+        const IFilter* member = GetFilter(i);
+        if (member != nullptr)
+            total += member->GetLatency();
+    }
+    return static_cast<int>(std::max<long long>(std::min<long long>(total, INT_MAX), INT_MIN));
+}
+
+int CFilterChain::GetSubFilterMaxChannels(int member) const
+{
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetMemberChannels(GetFilter(member), inputsCount, outputsCount);
+    return std::min(outputsCount, GetCurrentOutputsCount());
+}
+
+// ---------------------------------------------------------------------------
+// Routing helpers
+
+int CFilterChain::BlockInputsCount(const CProcessingBlock& block) const
+{
+    const int configured = GetIOConfiguration().GetInputs().GetCount();
+    const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
+    return std::min(configured, given);
+}
+
+int CFilterChain::BlockOutputsCount(const CProcessingBlock& block) const
+{
+    const int configured = GetIOConfiguration().GetOutputs().GetCount();
+    const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
+    return std::min(configured, given);
+}
+
+int CFilterChain::ScratchNeeded(const CProcessingBlock& block) const
+{
+    const int needed = m_routedChannelsCount - std::min(BlockInputsCount(block), BlockOutputsCount(block));
+    return std::max(needed, 0);
+}
+
+void CFilterChain::SizeScratch(int samplesCount)
+{
+    for (int i = 0; i < m_scratch.GetCount(); ++i)
+    {
+        CDynamicAudioStream& stream = m_scratch.GetStorage()[i];
+        stream.SetSamplesCount(samplesCount);
+        // The whole stream: only the flag is raised.
+        SilenceStream(stream, stream.GetSamplesCount());
+    }
+}
+
+void CFilterChain::FillTable(CStreamMapper& table, IAudioStreams* streams, int count)
+{
+    const int routed = m_routedChannelsCount;
+    table.SetSize(routed, false);
+    for (int i = 0; i < routed; ++i)
+    {
+        if (i < count)
+            table.SetItem(i, streams, i);
+        else
+            table.SetItem(i, &m_scratch, i - count);
+    }
+}
+
+const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterItem& entry,
+                                                                      const CProcessingBlock& block)
+{
+    if (block.propertiesVariations == nullptr || entry.GetFilter() == nullptr)
+        return nullptr;
+    BuildMemberVariations(entry, *block.propertiesVariations, GetMemberVariations(), IsBypassed());
+    return &GetMemberVariations();
+}
+
+void CFilterChain::LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock,
+                                       bool& midiForwarded) const
+{
+    const CFilterBypassManager* manager = entry.GetBypassManager();
+    if (manager == nullptr || !manager->PassesMIDIThrough())
+        return;
+    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
+        return;
+    if (midiForwarded)
+        memberBlock.midiInput = nullptr;
+    midiForwarded = true;
+}
+
+void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, bool& midiForwarded)
+{
+    CFilterItem& entry = *GetFilterItem(position);
+    const int routed = m_routedChannelsCount;
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+
+    CProcessingBlock memberBlock = block;
+    memberBlock.propertiesVariations = MemberVariations(entry, block);
+
+    int memberInputs = 0;
+    int memberOutputs = 0;
+    GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+
+    if (routed == 0)
+    {
+        // Not initialised: in place on the outputs.
+        memberBlock.inputs = block.outputs;
+        memberBlock.outputs = block.outputs;
+        LimitMIDIForwarding(entry, memberBlock, midiForwarded);
+        ProcessMember(entry, memberBlock);
+        return;
+    }
+
+    // From the second member on, inputs and outputs are the same streams.
+    if (position == 1)
+        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+
+    m_inputTable.SetSize(std::min(memberInputs, routed), false);
+    m_outputTable.SetSize(std::min(memberOutputs, routed), false);
+    memberBlock.inputs = &m_inputTable;
+    memberBlock.outputs = &m_outputTable;
+    LimitMIDIForwarding(entry, memberBlock, midiForwarded);
+    ProcessMember(entry, memberBlock);
+    m_inputTable.SetSize(routed, false);
+    m_outputTable.SetSize(routed, false);
+
+    // Channels the member did not write carry its input on.
+    const int inputsCount = m_inputTable.GetCount();
+    const int outputsCount = m_outputTable.GetCount();
+    for (int i = std::max(GetSubFilterMaxChannels(position), 0); i < outputsCount; ++i)
+    {
+        if (i < inputsCount)
+            CopyStream(m_inputTable.GetItem(i), m_outputTable.GetItem(i), samplesCount);
+        else
+            SilenceStream(m_outputTable.GetItem(i), samplesCount);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void CFilterChain::Process(const CProcessingBlock& block)
+{
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    m_scratch.GetStorage().SetSize(ScratchNeeded(block), false);
+    SizeScratch(samplesCount);
+    if (m_routedChannelsCount != 0)
+    {
+        FillTable(m_inputTable, block.inputs, BlockInputsCount(block));
+        FillTable(m_outputTable, block.outputs, BlockOutputsCount(block));
+    }
+
+    bool midiForwarded = false;
+    for (int m = 0; m < GetFilterCount(); ++m)
+        ProcessInPlace(m, block, midiForwarded);
+
+    if (block.propertiesVariations != nullptr)
+        GetMemberVariations().ReleaseValues();
+}
+
+bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
+{
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    const int routed = m_routedChannelsCount;
+    const int outputsCount = BlockOutputsCount(block);
+    // Both tables come from the outputs: only they need scratch behind them.
+    m_scratch.GetStorage().SetSize(std::max(routed - outputsCount, 0), false);
+    SizeScratch(samplesCount);
+    if (routed != 0)
+    {
+        FillTable(m_inputTable, block.outputs, outputsCount);
+        FillTable(m_outputTable, block.outputs, outputsCount);
+    }
+
+    bool midiForwarded = false;
+    bool answered = false;
+    int m = 0;
+    for (; m < GetFilterCount() && !answered; ++m)
+    {
+        CFilterItem& entry = *GetFilterItem(m);
+        CProcessingBlock memberBlock = block;
+        memberBlock.propertiesVariations = MemberVariations(entry, block);
+
+        int memberInputs = 0;
+        int memberOutputs = 0;
+        GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+        if (routed != 0)
+        {
+            m_outputTable.SetSize(std::min(memberOutputs, routed), false);
+            memberBlock.outputs = &m_outputTable;
+        }
+        LimitMIDIForwarding(entry, memberBlock, midiForwarded);
+        answered = ProcessMemberSilentInput(entry, memberBlock);
+        if (routed == 0)
+            continue;
+        m_outputTable.SetSize(routed, false);
+        if (m == 0)
+        {
+            // The chain's outputs the first member did not write would keep
+            // the previous block. Scratch channels were silenced above, or
+            // carry what a wider member wrote into them, its tail included,
+            // as they do in Process.
+            const int written = std::max(GetSubFilterMaxChannels(0), 0);
+            for (int i = written; i < std::min(routed, outputsCount); ++i)
+                SilenceStream(m_outputTable.GetItem(i), samplesCount);
+        }
+    }
+
+    // The members after the one that produced output process it normally,
+    // in place.
+    for (; m < GetFilterCount(); ++m)
+        ProcessInPlace(m, block, midiForwarded);
+
+    if (block.propertiesVariations != nullptr)
+        GetMemberVariations().ReleaseValues();
+    return answered;
+}
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,135 @@
+#pragma once
+
+// An aggregate whose members process one block one after the other, in the
+// order in which they were added. The effect's chain classes (the whole
+// effect and its pre- and post-filter sections) derive from it and reuse its
+// processing unchanged.
+//
+// Routing is in place: the first member reads the chain's inputs and writes
+// the chain's outputs; every later member reads and writes the chain's
+// outputs. Channels that the chain itself does not have (a member wider than
+// the chain, or the missing side when the chain has fewer inputs than
+// outputs) live in scratch streams. Channels a member does not produce carry
+// its input on.
+//
+// Audio thread only, under the caller's processing lock; no lock of its own.
+// After Init, processing blocks no longer than the size given there allocates
+// nothing.
+
+#include "audio/dsp/AggregateFilter.h"
+#include "audio/dsp/AudioStreams.h"
+#include "foundation/containers/Containers.h"
+#include "foundation/core/DynamicVector.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+
+// A writable vector of T whose entry i is element `index` of entry i's
+// source vector (looked up at each call). Sources are not owned; the owner
+// fills new entries before they are read.
+template <class T, class VectorInterface = Containers::IVector<T>>
+class TVectorMapper : public Containers::IVector<T>
+{
+public:
+    struct CDataMapItem
+    {
+        VectorInterface* source = nullptr;
+        int index = -1;
+    };
+
+    TVectorMapper() = default;
+    TVectorMapper(const TVectorMapper&) = delete;
+    TVectorMapper& operator=(const TVectorMapper&) = delete;
+    ~TVectorMapper() override = default;
+
+    int GetCount() const override { return m_items.GetSize(); }
+    const T& GetItem(int index) const override
+    {
+        const CDataMapItem& item = m_items[index];
+        return item.source->GetItem(item.index);
+    }
+    T& GetItem(int index) override
+    {
+        const CDataMapItem& item = m_items[index];
+        return item.source->GetItem(item.index);
+    }
+
+    // Keeps the entries that stay; with `free` set, surplus capacity is
+    // given back. Cutting the count and raising it again within the capacity
+    // brings the earlier entries back (the chain relies on it); entries in
+    // new storage refer to nothing until set.
+    void SetSize(int count, bool free) { m_items.SetSize(count, free); }
+    void SetItem(int position, VectorInterface* source, int index)
+    {
+        m_items[position].source = source;
+        m_items[position].index = index;
+    }
+    const CDataMapItem& GetMapItem(int position) const { return m_items[position]; }
+
+private:
+    Core::TDynamicVector<CDataMapItem, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_items;
+};
+
+class CFilterChain : public CAggregateFilter
+{
+public:
+    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CStreamMapper;
+
+    // memberCapacity: the initial room of the member list.
+    explicit CFilterChain(int memberCapacity = 0);
+    // Members cloned (see CAggregateFilter). The routing storage is sized
+    // like the source's, so the copy is safe to process at once; Init it for
+    // its own rate and configuration before real use.
+    CFilterChain(const CFilterChain& other);
+    CFilterChain& operator=(const CFilterChain&) = delete;
+    ~CFilterChain() override;
+
+    IFilter* Clone() const override;
+    // The aggregate's Init, then the routing and scratch storage for the
+    // configuration and the largest block (256 samples when not given).
+    void Init(double sampleRate, const CAudioInitSettings& settings) override;
+    // The sum of the members' tails; -1 as soon as one is endless.
+    int GetTailSize() const override;
+    // The sum of the members' latencies, enabled or not.
+    int GetLatency() const override;
+    void Process(const CProcessingBlock& block) override;
+    // Members run their silent-input path until one answers true; those
+    // after it process normally. True when some member produced output.
+    bool ProcessSilentInput(const CProcessingBlock& block) override;
+
+    // The first channel that the pass-through copy after `member` touches:
+    // the member's output channel count, at most the chain's output count
+    // given at Init. A subclass that keeps wider channels overrides it.
+    virtual int GetSubFilterMaxChannels(int member) const;
+
+    // The channels routed between members (0 until Init).
+    int GetRoutedChannelsCount() const { return m_routedChannelsCount; }
+
+private:
+    void SizeScratch(int samplesCount);
+    // Table entries 0 .. count - 1 from `streams` (the block's list, limited
+    // to what it holds), the rest from the scratch streams.
+    void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
+    // Scratch streams needed for a block with these lists.
+    int ScratchNeeded(const CProcessingBlock& block) const;
+    // The member's block and its run, with the pass-through copy after it.
+    void ProcessInPlace(int position, const CProcessingBlock& block, bool& midiForwarded);
+    // The member's share of the block's variations, or null.
+    const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);
+    // A member that only passes MIDI through hands the chain's events on
+    // once per block: every such member after the first sees none.
+    void LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock, bool& midiForwarded) const;
+    int BlockInputsCount(const CProcessingBlock& block) const;
+    int BlockOutputsCount(const CProcessingBlock& block) const;
+
+    // Fields in order.
+    CDynamicAudioStreams m_scratch;
+    CStreamMapper m_inputTable;
+    CStreamMapper m_outputTable;
+    int m_routedChannelsCount;
+};
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,896 @@
+#include "audio/dsp/AggregateFilter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/BypassManager.h"
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <functional>
+#include <vector>
+
+using namespace Tavrel::Audio::DSP;
+using Tavrel::Containers::IConstValueVector;
+using Tavrel::DataModel::Objects::CCurveInfo;
+using Tavrel::DataModel::Objects::CCustomPropertyInfo;
+using Tavrel::DataModel::Objects::CEmptyDynamicPropertyValue;
+using Tavrel::DataModel::Objects::CParamInfo;
+using Tavrel::DataModel::Objects::CStringInfo;
+using Tavrel::DataModel::Objects::CSurfaceInfo;
+using Tavrel::DataModel::Objects::IDynamicPropertyValue;
+using Tavrel::DataModel::Objects::kParamTypeInteger;
+using Tavrel::DataModel::Objects::kParamTypeReal;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A member that records what the aggregate hands it and shows outputs of
+// every kind.
+
+struct CProbeSpec
+{
+    int inputs = 2;
+    int outputs = 2;
+    // Name and default of every input parameter.
+    std::vector<std::pair<std::string, double>> params;
+    int inputStrings = 0;
+    int inputCurves = 0;
+    int inputCustomProperties = 0;
+    int outputParams = 0;
+    int privateOutputParams = 0;
+    int outputStrings = 0;
+    int outputCurves = 0;
+    int outputSurfaces = 0;
+    int outputCustomProperties = 0;
+    bool handlesBypass = false;
+    // Input and output counts of alternative configurations.
+    std::vector<std::pair<int, int>> alternatives;
+};
+
+class CProbeFilter : public CBaseCoreDSPFilter
+{
+public:
+    explicit CProbeFilter(const CProbeSpec& spec, int* destroyedCount = nullptr)
+        : m_spec(spec), m_processInfo(spec.inputs, spec.outputs), m_destroyedCount(destroyedCount)
+    {
+        for (const auto& param : spec.params)
+            AppendInfo(m_inputParamInfos,
+                       CParamInfo(kParamTypeReal, -100.0, 100.0, param.second, param.first.c_str()));
+        for (int i = 0; i < spec.inputStrings; ++i)
+        {
+            CStringInfo info;
+            info.SetName(("In String " + std::to_string(i)).c_str());
+            info.SetDefaultValue(("default " + std::to_string(i)).c_str());
+            AppendInfo(m_inputStringInfos, info);
+        }
+        for (int i = 0; i < spec.inputCurves; ++i)
+            AppendInfo(m_inputCurveInfos, CCurveInfo(("In Curve " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.inputCustomProperties; ++i)
+            AppendInfo(m_inputCustomPropertyInfos, CCustomPropertyInfo(("In Custom " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.outputParams; ++i)
+            AppendInfo(m_outputParamInfos,
+                       CParamInfo(kParamTypeReal, 0.0, 1.0, 0.25, ("Out " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.privateOutputParams; ++i)
+            AppendInfo(m_privateOutputParamInfos,
+                       CParamInfo(kParamTypeReal, 0.0, 1.0, 0.5, ("Private " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.outputStrings; ++i)
+        {
+            CStringInfo info;
+            info.SetName(("Out String " + std::to_string(i)).c_str());
+            AppendInfo(m_outputStringInfos, info);
+        }
+        for (int i = 0; i < spec.outputCurves; ++i)
+            AppendInfo(m_outputCurveInfos, CCurveInfo(("Curve " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.outputSurfaces; ++i)
+            AppendInfo(m_outputSurfaceInfos, CSurfaceInfo(("Surface " + std::to_string(i)).c_str()));
+        for (int i = 0; i < spec.outputCustomProperties; ++i)
+            AppendInfo(m_outputCustomPropertyInfos, CCustomPropertyInfo(("Out Custom " + std::to_string(i)).c_str()));
+
+        m_processInfo.GetIOConfigurations().SetSize(static_cast<int>(spec.alternatives.size()));
+        for (size_t i = 0; i < spec.alternatives.size(); ++i)
+            m_processInfo.GetIOConfigurations().GetAt(static_cast<int>(i)) =
+                CIOConfiguration(spec.alternatives[i].first, spec.alternatives[i].second, "Alt");
+
+        m_outputValues.SetCount(spec.outputParams);
+        m_outputValues.Fill(0.0);
+        m_privateValues.SetCount(spec.privateOutputParams);
+        m_privateValues.Fill(0.0);
+        m_texts.resize(spec.outputStrings);
+        m_curves.resize(spec.outputCurves);
+        m_surfaces.resize(spec.outputSurfaces);
+        m_customValues.resize(spec.outputCustomProperties);
+        m_curvesDirty.GetStorage().SetSize(spec.outputCurves, false);
+        m_stringsDirty.GetStorage().SetSize(spec.outputStrings, false);
+        m_surfacesDirty.GetStorage().SetSize(spec.outputSurfaces, false);
+        m_customDirty.GetStorage().SetSize(spec.outputCustomProperties, false);
+        BindOutputs();
+    }
+
+    CProbeFilter(const CProbeFilter& other)
+        : IFilter(),
+          CBaseCoreDSPFilter(other),
+          m_spec(other.m_spec),
+          m_processInfo(other.m_processInfo),
+          m_destroyedCount(other.m_destroyedCount),
+          m_outputValues(other.m_outputValues),
+          m_privateValues(other.m_privateValues),
+          m_texts(other.m_texts),
+          m_curves(other.m_curves),
+          m_surfaces(other.m_surfaces),
+          m_customValues(other.m_customValues),
+          m_stringsDirty(other.m_stringsDirty),
+          m_curvesDirty(other.m_curvesDirty),
+          m_surfacesDirty(other.m_surfacesDirty),
+          m_customDirty(other.m_customDirty)
+    {
+        BindOutputs();
+    }
+
+    ~CProbeFilter() override
+    {
+        if (m_destroyedCount != nullptr)
+            ++*m_destroyedCount;
+    }
+
+    IFilter* Clone() const override { return new CProbeFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const CFilterProductInfo& info = *new CFilterProductInfo("Vendor", "Probe", "1.0");
+        return info;
+    }
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    bool HandlesBypass() const override { return m_spec.handlesBypass; }
+    void SetBypass(bool bypass) override
+    {
+        CBaseCoreDSPFilter::SetBypass(bypass);
+        ++bypassCalls;
+    }
+
+    void Init(double sampleRate, const CAudioInitSettings& settings) override
+    {
+        lastSettings = settings;
+        ++initCalls;
+        CBaseCoreDSPFilter::Init(sampleRate, settings);
+        received.Init(*this);
+        received.ClearAllDirty();
+        lastPoint.SetCount(GetInputParamInfos().GetCount());
+    }
+
+    void SetProperties(const IConstFilterProperties& properties) override
+    {
+        ++setPropertiesCalls;
+        received.Assign(properties);
+    }
+
+    void Reset() override
+    {
+        ++resetCalls;
+        CBaseCoreDSPFilter::Reset();
+    }
+    void Terminate() override { ++terminateCalls; }
+
+    void UpdateOutputParams() override { ++updateParamsCalls; }
+    void UpdateOutputData() override { ++updateDataCalls; }
+
+    const IConstValueVector<double>& GetOutputParamValues() const override { return m_outputValues; }
+    const IConstValueVector<double>& GetPrivateOutputParamValues() const override { return m_privateValues; }
+    const IConstValueVector<const char*>& GetOutputStrings() const override { return m_textPointers; }
+    IDirtyFlags& GetOutputStringsDirty() override { return m_stringsDirty; }
+    const IConstValueVector<const Tavrel::Math::IFunction&>& GetOutputCurves() const override
+    {
+        return m_curvePointers;
+    }
+    IDirtyFlags& GetOutputCurvesDirty() override { return m_curvesDirty; }
+    const IConstValueVector<const Tavrel::Math::IBinaryFunction&>& GetOutputSurfaces() const override
+    {
+        return m_surfacePointers;
+    }
+    IDirtyFlags& GetOutputSurfacesDirty() override { return m_surfacesDirty; }
+    const IConstValueVector<const IDynamicPropertyValue&>& GetOutputCustomProperties() const override
+    {
+        return m_customPointers;
+    }
+    IDirtyFlags& GetOutputCustomPropertiesDirty() override { return m_customDirty; }
+
+    // What a test changes on the member.
+    void SetOutputValue(int index, double value) { m_outputValues.SetValue(index, value); }
+    void SetPrivateValue(int index, double value) { m_privateValues.SetValue(index, value); }
+    void SetCurve(int index, double value)
+    {
+        m_curves[index] = Tavrel::Math::CConstantFunction(value);
+        m_curvesDirty.GetItem(index).SetDirty();
+    }
+    void SetText(int index, const char* text)
+    {
+        m_texts[index] = text;
+        m_textPointers.SetValue(index, m_texts[index].c_str());
+        m_stringsDirty.GetItem(index).SetDirty();
+    }
+    const Tavrel::Math::IFunction& GetCurveObject(int index) const { return m_curves[index]; }
+    const Tavrel::Math::IBinaryFunction& GetSurfaceObject(int index) const { return m_surfaces[index]; }
+    const IDynamicPropertyValue& GetCustomObject(int index) const { return m_customValues[index]; }
+    Tavrel::Core::IDirty& CurveFlag(int index) { return m_curvesDirty.GetItem(index); }
+    Tavrel::Core::IDirty& SurfaceFlag(int index) { return m_surfacesDirty.GetItem(index); }
+    Tavrel::Core::IDirty& CustomFlag(int index) { return m_customDirty.GetItem(index); }
+    Tavrel::Core::IDirty& StringFlag(int index) { return m_stringsDirty.GetItem(index); }
+
+    CAudioInitSettings lastSettings;
+    CFilterProperties received;
+    CDynamicParamsValues lastPoint;
+    int lastPointsCount = -1;
+    int initCalls = 0;
+    int setPropertiesCalls = 0;
+    int resetCalls = 0;
+    int terminateCalls = 0;
+    int processCalls = 0;
+    int bypassCalls = 0;
+    int updateParamsCalls = 0;
+    int updateDataCalls = 0;
+    double gain = 1.0;
+
+protected:
+    void DoProcess(const CProcessingBlock& block) override
+    {
+        ++processCalls;
+        if (block.propertiesVariations != nullptr)
+        {
+            const IConstVariationPoints& points = block.propertiesVariations->GetVariationPoints(kParamValues);
+            lastPointsCount = points.GetCount();
+            if (points.GetCount() > 0)
+                lastPoint.Assign(points.GetItem(0));
+        }
+        else
+        {
+            lastPointsCount = -1;
+        }
+        if (block.inputs == nullptr || block.outputs == nullptr)
+            return;
+        const int channels = std::min(block.inputs->GetCount(), block.outputs->GetCount());
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* in = block.inputs->GetItem(c).GetData();
+            float* out = block.outputs->GetItem(c).GetData();
+            for (int s = 0; s < block.samplesCount; ++s)
+                out[s] = static_cast<float>(in[s] * gain);
+        }
+    }
+
+private:
+    template <class Collection, class Info>
+    static void AppendInfo(Collection& collection, const Info& info)
+    {
+        const int count = collection.GetCount();
+        collection.GetStorage().SetSize(count + 1, false);
+        collection.GetStorage()[count] = info;
+    }
+
+    void BindOutputs()
+    {
+        m_textPointers.AttachInfos(&m_outputStringInfos);
+        m_textPointers.SetCount(static_cast<int>(m_texts.size()));
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            m_textPointers.SetValue(static_cast<int>(i), m_texts[i].c_str());
+        m_curvePointers.AttachInfos(&m_outputCurveInfos);
+        m_curvePointers.SetCount(static_cast<int>(m_curves.size()));
+        for (size_t i = 0; i < m_curves.size(); ++i)
+            m_curvePointers.SetValue(static_cast<int>(i), &m_curves[i]);
+        m_surfacePointers.AttachInfos(&m_outputSurfaceInfos);
+        m_surfacePointers.SetCount(static_cast<int>(m_surfaces.size()));
+        for (size_t i = 0; i < m_surfaces.size(); ++i)
+            m_surfacePointers.SetValue(static_cast<int>(i), &m_surfaces[i]);
+        m_customPointers.AttachInfos(&m_outputCustomPropertyInfos);
+        m_customPointers.SetCount(static_cast<int>(m_customValues.size()));
+        for (size_t i = 0; i < m_customValues.size(); ++i)
+            m_customPointers.SetValue(static_cast<int>(i), &m_customValues[i]);
+    }
+
+    CProbeSpec m_spec;
+    CProcessInfo m_processInfo;
+    int* m_destroyedCount;
+    CDynamicParamsValues m_outputValues;
+    CDynamicParamsValues m_privateValues;
+    std::vector<std::string> m_texts;
+    std::vector<Tavrel::Math::CConstantFunction> m_curves;
+    std::vector<Tavrel::Math::CConstantBinaryFunction> m_surfaces;
+    std::vector<CEmptyDynamicPropertyValue> m_customValues;
+    COutputTexts m_textPointers;
+    COutputCurves m_curvePointers;
+    COutputSurfaces m_surfacePointers;
+    COutputCustomProperties m_customPointers;
+    CDirtyFlags m_stringsDirty;
+    CDirtyFlags m_curvesDirty;
+    CDirtyFlags m_surfacesDirty;
+    CDirtyFlags m_customDirty;
+};
+
+// The smallest useful aggregate: members processed one after the other in
+// the block's own streams, each with its share of the block's variations.
+class CTestAggregate : public CAggregateFilter
+{
+public:
+    explicit CTestAggregate(int capacity = 4) : CAggregateFilter(capacity) {}
+    CTestAggregate(const CTestAggregate& other) : IFilter(), CAggregateFilter(other) {}
+
+    IFilter* Clone() const override { return new CTestAggregate(*this); }
+    int GetTailSize() const override { return 0; }
+    int GetLatency() const override { return 0; }
+    void Process(const CProcessingBlock& block) override
+    {
+        for (int i = 0; i < GetFilterCount(); ++i)
+            ProcessMember(*GetFilterItem(i), MemberBlock(*GetFilterItem(i), block));
+    }
+    bool ProcessSilentInput(const CProcessingBlock& block) override
+    {
+        bool produced = false;
+        for (int i = 0; i < GetFilterCount(); ++i)
+            produced = ProcessMemberSilentInput(*GetFilterItem(i), MemberBlock(*GetFilterItem(i), block)) || produced;
+        return produced;
+    }
+
+    using CAggregateFilter::GetMemberProperties;
+    using CAggregateFilter::GetMemberVariations;
+
+private:
+    CProcessingBlock MemberBlock(CFilterItem& entry, const CProcessingBlock& block)
+    {
+        CProcessingBlock memberBlock = block;
+        if (block.propertiesVariations != nullptr)
+        {
+            BuildMemberVariations(entry, *block.propertiesVariations, GetMemberVariations(), IsBypassed());
+            memberBlock.propertiesVariations = &GetMemberVariations();
+        }
+        return memberBlock;
+    }
+};
+
+CProbeSpec ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
+{
+    CProbeSpec spec;
+    spec.params = std::move(params);
+    spec.inputs = inputs;
+    spec.outputs = outputs;
+    return spec;
+}
+
+bool IsFlagged(const IConstFilterProperties& properties, int kind, int index)
+{
+    return properties.GetDirtyFlags(kind).GetItem(index).IsDirty();
+}
+// Streams of `channels` channels and `samples` samples, filled with `value`.
+class CTestStreams
+{
+public:
+    CTestStreams(int channels, int samples, float value = 0.5f)
+    {
+        m_streams.GetStorage().SetSize(channels, false);
+        for (int c = 0; c < channels; ++c)
+        {
+            m_streams.GetStorage()[c].SetSamplesCount(samples);
+            float* data = m_streams.GetItem(c).GetData();
+            for (int s = 0; s < samples; ++s)
+                data[s] = value;
+        }
+    }
+    CDynamicAudioStreams& Get() { return m_streams; }
+    float Sample(int channel, int index) { return m_streams.GetItem(channel).GetData()[index]; }
+    void Fill(float value)
+    {
+        for (int c = 0; c < m_streams.GetCount(); ++c)
+        {
+            float* data = m_streams.GetItem(c).GetData();
+            for (int s = 0; s < m_streams.GetItem(c).GetSamplesCount(); ++s)
+                data[s] = value;
+        }
+    }
+
+private:
+    CDynamicAudioStreams m_streams;
+};
+
+CAudioInitSettings Settings(bool applyDefaults = false)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = applyDefaults;
+    settings.maxBlockSize = 32;
+    return settings;
+}
+
+CFilterProperties CleanValues(const IFilter& filter)
+{
+    CFilterProperties values;
+    values.Init(filter);
+    values.ClearAllDirty();
+    return values;
+}
+
+void SetParam(CFilterProperties& values, int index, double value)
+{
+    values.GetParamValues().SetValue(index, value);
+    values.GetDirtyFlags(kParamValues).GetItem(index).SetDirty();
+}
+
+std::vector<std::string> Names(const Tavrel::Containers::IConstCount& list,
+                               const char* (*name)(const Tavrel::Containers::IConstCount&, int))
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(name(list, i));
+    return names;
+}
+
+template <class Info>
+const char* NameOf(const Tavrel::Containers::IConstCount& list, int index)
+{
+    return dynamic_cast<const Tavrel::Containers::IConstVector<Info>&>(list).GetItem(index).GetName();
+}
+
+CProbeSpec FullSpec()
+{
+    CProbeSpec spec = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
+    spec.inputCustomProperties = 2;
+    spec.outputParams = 2;
+    spec.privateOutputParams = 2;
+    spec.outputStrings = 2;
+    spec.outputCurves = 2;
+    spec.outputSurfaces = 2;
+    spec.outputCustomProperties = 2;
+    return spec;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building
+
+TEST(AggregateMappingTest, ComposedNamesFramePrefixAndSuffixAroundTheMembersNames)
+{
+    struct
+    {
+        const char* prefix;
+        const char* suffix;
+        const char* first;
+        const char* second;
+    } cases[] = {{"LS ", nullptr, "LS Frequency", "LS Gain"},
+                 {nullptr, " (R)", "Frequency (R)", "Gain (R)"},
+                 {"HS ", " 2", "HS Frequency 2", "HS Gain 2"},
+                 {"", "", "Frequency", "Gain"},
+                 {nullptr, nullptr, "Frequency", "Gain"}};
+    for (const auto& c : cases)
+    {
+        CTestAggregate aggregate;
+        CProbeFilter* member = new CProbeFilter(ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}}));
+        aggregate.AddFilter(member, true);
+        EXPECT_EQ(aggregate.MapAllInputParams(c.prefix, c.suffix), 1);
+        const auto& params = aggregate.GetInputParamInfos();
+        ASSERT_EQ(params.GetCount(), 2);
+        EXPECT_STREQ(params.GetItem(0).GetName(), c.first);
+        EXPECT_STREQ(params.GetItem(1).GetName(), c.second);
+        EXPECT_EQ(params.GetItem(0).GetDefault(), 1000.0);
+        EXPECT_EQ(params.GetItem(0).GetMax(), 100.0);
+        // The member's own descriptions keep their names; without any frame
+        // the aggregate shows the member's descriptions themselves.
+        EXPECT_STREQ(member->GetInputParamInfos().GetItem(0).GetName(), "Frequency");
+        const bool same = &params.GetItem(1) == &member->GetInputParamInfos().GetItem(1);
+        EXPECT_EQ(same, c.prefix == nullptr && c.suffix == nullptr) << (c.prefix ? c.prefix : "null");
+        EXPECT_EQ(member->received.GetParamValues().GetCount(), 0);
+    }
+
+    // Every other list composes its names the same way.
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+    EXPECT_EQ(aggregate.MapInputParamWithPrefix(1, "EQ "), 0);
+    EXPECT_EQ(aggregate.MapAllInputCustomProperties("P ", "!"), 1);
+    EXPECT_EQ(aggregate.MapAllOutputParams("P "), 1);
+    EXPECT_EQ(aggregate.MapAllPrivateOutputParams("P "), 1);
+    EXPECT_EQ(aggregate.MapAllOutputStrings("P "), 1);
+    EXPECT_EQ(aggregate.MapAllOutputCurves("P "), 1);
+    EXPECT_EQ(aggregate.MapAllOutputSurfaces("P "), 1);
+    EXPECT_EQ(aggregate.MapAllOutputCustomProperties("P "), 1);
+    using namespace Tavrel::DataModel::Objects;
+    EXPECT_STREQ(aggregate.GetInputParamInfos().GetItem(0).GetName(), "EQ Gain");
+    EXPECT_STREQ(aggregate.GetInputCustomPropertyInfos().GetItem(1).GetName(), "P In Custom 1!");
+    EXPECT_EQ(Names(aggregate.GetOutputParamInfos(), NameOf<IConstParamInfo>),
+              (std::vector<std::string>{"P Out 0", "P Out 1"}));
+    EXPECT_EQ(Names(aggregate.GetPrivateOutputParamInfos(), NameOf<IConstParamInfo>),
+              (std::vector<std::string>{"P Private 0", "P Private 1"}));
+    EXPECT_EQ(Names(aggregate.GetOutputStringInfos(), NameOf<IConstStringInfo>),
+              (std::vector<std::string>{"P Out String 0", "P Out String 1"}));
+    EXPECT_EQ(Names(aggregate.GetOutputCurveInfos(), NameOf<IConstCurveInfo>),
+              (std::vector<std::string>{"P Curve 0", "P Curve 1"}));
+    EXPECT_EQ(Names(aggregate.GetOutputSurfaceInfos(), NameOf<IConstSurfaceInfo>),
+              (std::vector<std::string>{"P Surface 0", "P Surface 1"}));
+    EXPECT_EQ(Names(aggregate.GetOutputCustomPropertyInfos(), NameOf<IConstCustomPropertyInfo>),
+              (std::vector<std::string>{"P Out Custom 0", "P Out Custom 1"}));
+}
+
+TEST(AggregateMappingTest, ReplacementDescriptionsAreCopiedIntoTheAggregatesOwnLists)
+{
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+    CParamInfo replacement(kParamTypeReal, 20.0, 20000.0, 440.0, "Tone");
+    EXPECT_EQ(aggregate.MapInputParam(0, &replacement), 0);
+    replacement.SetName("Changed later");
+    EXPECT_STREQ(aggregate.GetInputParamInfos().GetItem(0).GetName(), "Tone");
+    EXPECT_EQ(aggregate.GetInputParamInfos().GetItem(0).GetDefault(), 440.0);
+
+    CCurveInfo curve("Response");
+    EXPECT_EQ(aggregate.MapOutputCurve(1, &curve), 0);
+    EXPECT_STREQ(aggregate.GetOutputCurveInfos().GetItem(0).GetName(), "Response");
+    // Still the member's curve.
+    const CAggregateFilter::MappedFilterItem* item = aggregate.GetOutputItem(kCurveValues, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->position, 0);
+    EXPECT_EQ(item->index, 1);
+    CParamInfo privateReplacement(kParamTypeReal, 0.0, 1.0, 0.0, "Meter");
+    EXPECT_EQ(aggregate.MapPrivateOutputParam(1, &privateReplacement), 0);
+    EXPECT_STREQ(aggregate.GetPrivateOutputParamInfos().GetItem(0).GetName(), "Meter");
+    EXPECT_EQ(aggregate.GetPrivateOutputParamItem(0)->index, 1);
+}
+
+TEST(AggregateMappingTest, EveryBuildingOperationAnswersMinusOneWithoutChangeOutsideTheMembersList)
+{
+    struct COperation
+    {
+        const char* name;
+        std::function<int(CTestAggregate&, int)> map;
+    };
+    const COperation operations[] = {
+        {"MapInputParam", [](CTestAggregate& a, int i) { return a.MapInputParam(i); }},
+        {"MapInputParamWithPrefix", [](CTestAggregate& a, int i) { return a.MapInputParamWithPrefix(i, "X "); }},
+        {"SetFixedParamValue", [](CTestAggregate& a, int i) { return a.SetFixedParamValue(i, 3.0); }},
+        {"MapInputCustomProperty", [](CTestAggregate& a, int i) { return a.MapInputCustomProperty(i); }},
+        {"MapOutputParam", [](CTestAggregate& a, int i) { return a.MapOutputParam(i); }},
+        {"MapPrivateOutputParam", [](CTestAggregate& a, int i) { return a.MapPrivateOutputParam(i); }},
+        {"MapOutputString", [](CTestAggregate& a, int i) { return a.MapOutputString(i); }},
+        {"MapOutputCurve", [](CTestAggregate& a, int i) { return a.MapOutputCurve(i); }},
+        {"MapOutputSurface", [](CTestAggregate& a, int i) { return a.MapOutputSurface(i); }},
+        {"MapOutputCustomProperty", [](CTestAggregate& a, int i) { return a.MapOutputCustomProperty(i); }},
+    };
+    auto counts = [](const CTestAggregate& a) {
+        return std::vector<int>{a.GetInputParamInfos().GetCount(),
+                                a.GetInputCustomPropertyInfos().GetCount(),
+                                a.GetOutputParamInfos().GetCount(),
+                                a.GetOutputParamValues().GetCount(),
+                                a.GetPrivateOutputParamInfos().GetCount(),
+                                a.GetPrivateOutputParamValues().GetCount(),
+                                a.GetOutputStringInfos().GetCount(),
+                                a.GetOutputStrings().GetCount(),
+                                a.GetOutputCurveInfos().GetCount(),
+                                a.GetOutputCurves().GetCount(),
+                                a.GetOutputSurfaceInfos().GetCount(),
+                                a.GetOutputCustomPropertyInfos().GetCount(),
+                                a.GetOutputCustomProperties().GetCount()};
+    };
+    for (const auto& operation : operations)
+    {
+        CTestAggregate aggregate;
+        EXPECT_EQ(operation.map(aggregate, 0), -1) << operation.name << " without member";
+        aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+        const std::vector<int> before = counts(aggregate);
+        for (int index : {-1, 2, 1000})
+        {
+            EXPECT_EQ(operation.map(aggregate, index), -1) << operation.name << " " << index;
+            EXPECT_EQ(counts(aggregate), before) << operation.name << " " << index;
+        }
+        EXPECT_GE(operation.map(aggregate, 1), 0) << operation.name;
+        const CAggregateFilter::CFilterItem& entry = *aggregate.GetFilterItem(0);
+        EXPECT_EQ(entry.GetParamMapper(0).fixedValue, 1000.0) << operation.name;
+        // An entry without a member after it: nothing to map on.
+        aggregate.AddFilter(nullptr, true);
+        EXPECT_EQ(operation.map(aggregate, 0), -1) << operation.name << " after an empty entry";
+    }
+
+    // A member whose lists are empty: the MapAll operations map nothing.
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    EXPECT_EQ(aggregate.MapAllInputParams("A "), -1);
+    EXPECT_EQ(aggregate.MapAllInputCustomProperties(), -1);
+    EXPECT_EQ(aggregate.MapAllOutputParams(), -1);
+    EXPECT_EQ(aggregate.MapAllPrivateOutputParams(), -1);
+    EXPECT_EQ(aggregate.MapAllOutputStrings(), -1);
+    EXPECT_EQ(aggregate.MapAllOutputCurves(), -1);
+    EXPECT_EQ(aggregate.MapAllOutputSurfaces(), -1);
+    EXPECT_EQ(aggregate.MapAllOutputCustomProperties(), -1);
+    // Aggregate-level entries need no member.
+    CTestAggregate empty;
+    EXPECT_EQ(empty.AddInputParam(CParamInfo(kParamTypeReal, 0.0, 1.0, 0.5, "Own")), 0);
+    EXPECT_EQ(empty.AddOutputCurve(CCurveInfo("Own Curve")), 0);
+    EXPECT_EQ(empty.AddOutputCurve(CCurveInfo("Second")), 1);
+    EXPECT_EQ(empty.GetOutputItem(kCurveValues, 1)->position, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Values reaching the members
+
+class AggregateValuesTest : public ::testing::Test
+{
+protected:
+    // Aggregate parameters:
+    //   0 A.a2 (mapped)          1 "Mix" (the aggregate's own)
+    //   2 B.b0 (mapped)          3 B.b1 (mapped, then given a fixed value)
+    // A.a0 is fixed at 7.5, A.a1 keeps its default.
+    void SetUp() override
+    {
+        a = new CProbeFilter(ParamsSpec({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}}));
+        CProbeSpec bSpec = ParamsSpec({{"b0", 10.0}, {"b1", 20.0}});
+        bSpec.inputCustomProperties = 2;
+        bSpec.inputStrings = 1;
+        b = new CProbeFilter(bSpec);
+        aggregate.AddFilter(a, true);
+        EXPECT_EQ(aggregate.MapInputParam(2), 0);
+        EXPECT_EQ(aggregate.SetFixedParamValue(0, 7.5), 0);
+        EXPECT_EQ(aggregate.AddInputParam(CParamInfo(kParamTypeReal, 0.0, 1.0, 0.5, "Mix")), 1);
+        aggregate.AddFilter(b, true);
+        EXPECT_EQ(aggregate.MapInputParam(0), 2);
+        EXPECT_EQ(aggregate.MapInputParam(1), 3);
+        EXPECT_EQ(aggregate.SetFixedParamValue(1, 99.0), 1);
+        EXPECT_EQ(aggregate.MapInputCustomProperty(1), 0);
+        aggregate.Init(44100.0, Settings(false));
+        values = CleanValues(aggregate);
+        SetParam(values, 0, 30.0);
+        SetParam(values, 1, 0.9);
+        SetParam(values, 2, 11.0);
+        SetParam(values, 3, 22.0);
+    }
+
+    CTestAggregate aggregate;
+    CProbeFilter* a = nullptr;
+    CProbeFilter* b = nullptr;
+    CFilterProperties values;
+};
+
+TEST_F(AggregateValuesTest, EachMemberParameterGetsItsMappedFixedOrDefaultValue)
+{
+    struct
+    {
+        bool second; // B, else A
+        int index;
+        double value;
+        bool dirtyLater; // on a hand-over where only aggregate parameter 2 changed
+    } cases[] = {
+        {false, 0, 7.5, false}, {false, 1, 2.0, false}, {false, 2, 30.0, false},
+        {true, 0, 11.0, true},  {true, 1, 22.0, false},
+    };
+
+    // The first hand-over after Init delivers every value as changed.
+    aggregate.SetProperties(values);
+    for (const auto& c : cases)
+    {
+        const CFilterProperties& received = (c.second ? b : a)->received;
+        EXPECT_EQ(received.GetParamValues().GetValue(c.index), c.value) << c.index;
+        EXPECT_TRUE(IsFlagged(received, kParamValues, c.index)) << c.index;
+    }
+
+    // Afterwards a member sees a change exactly where the aggregate's flag
+    // for a mapped parameter is set.
+    values.ClearAllDirty();
+    SetParam(values, 2, 12.0);
+    aggregate.SetProperties(values);
+    for (const auto& c : cases)
+    {
+        const CFilterProperties& received = (c.second ? b : a)->received;
+        EXPECT_EQ(IsFlagged(received, kParamValues, c.index), c.dirtyLater) << c.index;
+    }
+    EXPECT_EQ(b->received.GetParamValues().GetValue(0), 12.0);
+    EXPECT_EQ(a->received.GetParamValues().GetValue(0), 7.5);
+
+    // A new Init makes the next hand-over complete again.
+    aggregate.Init(44100.0, Settings(false));
+    values.ClearAllDirty();
+    aggregate.SetProperties(values);
+    EXPECT_TRUE(IsFlagged(a->received, kParamValues, 1));
+    EXPECT_FALSE(IsFlagged(b->received, kParamValues, 0));
+}
+
+TEST_F(AggregateValuesTest, UnmappedInputsGetTheMembersDefaultsAndMappedCustomPropertiesTheAggregatesItems)
+{
+    // The aggregate's own custom property 0 drives B's custom property 1.
+    CCustomPropertyItem* item = new CCustomPropertyItem(new CEmptyDynamicPropertyValue());
+    values.GetCustomPropertyItems().GetStorage()[0].Reset(item);
+    values.GetDirtyFlags(kCustomPropertyValues).GetItem(0).SetDirty();
+    item->Release();
+    ASSERT_EQ(item->GetRefCount(), 1);
+
+    aggregate.SetProperties(values);
+    const CFilterProperties& received = b->received;
+    ASSERT_EQ(received.GetCustomProperties().GetCount(), 2);
+    EXPECT_EQ(received.GetCustomProperties().GetValue(1), item);
+    EXPECT_EQ(received.GetCustomProperties().GetValue(0),
+              aggregate.GetFilterItem(1)->GetDefaultProperties().GetCustomProperties().GetValue(0));
+    EXPECT_TRUE(IsFlagged(received, kCustomPropertyValues, 0));
+    EXPECT_TRUE(IsFlagged(received, kCustomPropertyValues, 1));
+    ASSERT_EQ(received.GetStrings().GetCount(), 1);
+    EXPECT_STREQ(received.GetStrings().GetValue(0)->GetValue(), "default 0");
+    EXPECT_TRUE(IsFlagged(received, kStringValues, 0));
+    // The scratch set keeps no reference once the members have their values.
+    EXPECT_EQ(item->GetRefCount(), 2); // the aggregate values and the member
+    EXPECT_EQ(aggregate.GetMemberProperties().GetCustomProperties().GetValue(1), nullptr);
+
+    values.ClearAllDirty();
+    aggregate.SetProperties(values);
+    EXPECT_FALSE(IsFlagged(received, kCustomPropertyValues, 0));
+    EXPECT_FALSE(IsFlagged(received, kCustomPropertyValues, 1));
+    EXPECT_FALSE(IsFlagged(received, kStringValues, 0));
+    values.GetDirtyFlags(kCustomPropertyValues).GetItem(0).SetDirty();
+    aggregate.SetProperties(values);
+    EXPECT_TRUE(IsFlagged(received, kCustomPropertyValues, 1));
+    EXPECT_FALSE(IsFlagged(received, kCustomPropertyValues, 0));
+}
+
+TEST_F(AggregateValuesTest, FixedValueAfterMappingLeavesTheParameterMapped)
+{
+    const CAggregateFilter::CFilterItem& entry = *aggregate.GetFilterItem(1);
+    EXPECT_EQ(entry.GetParamMapper(1).index, 3);
+    EXPECT_EQ(entry.GetParamMapper(1).fixedValue, 99.0);
+    aggregate.SetProperties(values);
+    EXPECT_EQ(b->received.GetParamValues().GetValue(1), 22.0);
+}
+
+TEST_F(AggregateValuesTest, MembersSeeTheRampsOfTheirMappedParametersOnly)
+{
+    aggregate.SetProperties(values);
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    variations.GetStartProperties().Assign(values);
+    CFilterProperties& end = variations.GetEndProperties();
+    end.Assign(values);
+    end.ClearAllDirty();
+    SetParam(end, 0, 30.0 + 32.0); // A.a2 ramps by 1 per sample
+    SetParam(end, 1, 0.9 + 3.2);   // the aggregate's own parameter
+    variations.ComputeVariations(32);
+
+    CTestStreams streams(2, 32);
+    CProcessingBlock block;
+    block.inputs = &streams.Get();
+    block.outputs = &streams.Get();
+    block.samplesCount = 32;
+    block.propertiesVariations = &variations;
+    aggregate.Process(block);
+
+    ASSERT_EQ(a->lastPointsCount, 1);
+    ASSERT_EQ(a->lastPoint.GetCount(), 3);
+    EXPECT_EQ(a->lastPoint.GetValue(0), 0.0);
+    EXPECT_EQ(a->lastPoint.GetValue(1), 0.0);
+    EXPECT_DOUBLE_EQ(a->lastPoint.GetValue(2), 1.0);
+    // Nothing of B's changes: it gets no variation point at all.
+    EXPECT_EQ(b->lastPointsCount, 0);
+
+    // The member's start and end values are its own view of the block.
+    const IConstFilterPropertiesVariations& memberView = aggregate.GetMemberVariations();
+    EXPECT_EQ(memberView.GetEndProperties().GetParamValues().GetCount(), 2); // B was last
+    EXPECT_EQ(memberView.GetEndProperties().GetParamValues().GetValue(0), 11.0);
+    for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
+        EXPECT_EQ(memberView.GetVariationPoints(kind).GetCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+TEST(AggregateMappingTest, OutputParametersAreCopiedFromTheirMembers)
+{
+    CTestAggregate aggregate;
+    CProbeFilter* first = new CProbeFilter(FullSpec());
+    CProbeFilter* second = new CProbeFilter(FullSpec());
+    aggregate.AddFilter(first, true);
+    first->SetOutputValue(1, 0.7);
+    EXPECT_EQ(aggregate.MapOutputParam(1), 0);
+    EXPECT_EQ(aggregate.GetOutputParamValues().GetValue(0), 0.7); // taken at once
+    EXPECT_EQ(aggregate.MapAllPrivateOutputParams(), 1);
+    aggregate.AddFilter(second, true);
+    EXPECT_EQ(aggregate.MapAllOutputParams(), 2);
+    EXPECT_EQ(aggregate.MapPrivateOutputParam(0), 2);
+
+    first->SetOutputValue(1, 0.1);
+    first->SetPrivateValue(0, 0.2);
+    first->SetPrivateValue(1, 0.3);
+    second->SetOutputValue(0, 0.4);
+    second->SetOutputValue(1, 0.5);
+    second->SetPrivateValue(0, 0.6);
+    aggregate.UpdateOutputParams();
+    EXPECT_EQ(first->updateParamsCalls, 1);
+    EXPECT_EQ(second->updateParamsCalls, 1);
+    const double expected[] = {0.1, 0.4, 0.5};
+    ASSERT_EQ(aggregate.GetOutputParamValues().GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(aggregate.GetOutputParamValues().GetValue(i), expected[i]) << i;
+    const double expectedPrivate[] = {0.2, 0.3, 0.6};
+    ASSERT_EQ(aggregate.GetPrivateOutputParamValues().GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(aggregate.GetPrivateOutputParamValues().GetValue(i), expectedPrivate[i]) << i;
+    EXPECT_EQ(aggregate.GetOutputItem(kParamValues, 2)->position, 1);
+    EXPECT_EQ(aggregate.GetOutputItem(kParamValues, 2)->index, 1);
+}
+
+TEST(AggregateMappingTest, OutputCurvesAndTheirFlagsMoveFromMemberToAggregateToReader)
+{
+    CTestAggregate aggregate;
+    CProbeFilter* first = new CProbeFilter(FullSpec());
+    CProbeFilter* second = new CProbeFilter(FullSpec());
+    aggregate.AddFilter(first, true);
+    first->SetCurve(1, 4.0);
+    // Mapping takes the current curve and its flag at once.
+    EXPECT_EQ(aggregate.MapOutputCurve(1), 0);
+    EXPECT_EQ(&aggregate.GetOutputCurves().GetValue(0), &first->GetCurveObject(1));
+    EXPECT_TRUE(aggregate.GetOutputCurvesDirty().GetItem(0).IsDirty());
+    EXPECT_FALSE(first->CurveFlag(1).IsDirty());
+    aggregate.GetOutputCurvesDirty().GetItem(0).ClearDirty(); // the reader publishes it
+
+    aggregate.AddFilter(second, true);
+    EXPECT_EQ(aggregate.MapAllOutputCurves(), 2);
+    CCurveInfo combinedInfo("Combined");
+    combinedInfo.GetYInfo().SetMax(2.0);
+    combinedInfo.GetYInfo().SetDefault(1.5);
+    EXPECT_EQ(aggregate.AddOutputCurve(combinedInfo), 3);
+    EXPECT_TRUE(aggregate.GetOutputCurvesDirty().GetItem(3).IsDirty());
+    EXPECT_DOUBLE_EQ(aggregate.GetOutputCurves().GetValue(3).Evaluate(1000.0), 1.5);
+    aggregate.GetOutputCurvesDirty().GetItem(3).ClearDirty();
+
+    // Each aggregate flag follows its own member output.
+    struct
+    {
+        CProbeFilter* member;
+        int memberIndex;
+        int aggregateIndex;
+    } cases[] = {{first, 1, 0}, {second, 0, 1}, {second, 1, 2}};
+    for (const auto& c : cases)
+    {
+        c.member->SetCurve(c.memberIndex, 10.0 + c.aggregateIndex);
+        aggregate.UpdateOutputData();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(aggregate.GetOutputCurvesDirty().GetItem(i).IsDirty(), i == c.aggregateIndex)
+                << c.aggregateIndex << " " << i;
+        EXPECT_FALSE(c.member->CurveFlag(c.memberIndex).IsDirty());
+        EXPECT_DOUBLE_EQ(aggregate.GetOutputCurves().GetValue(c.aggregateIndex).Evaluate(0.0),
+                         10.0 + c.aggregateIndex);
+        // The flag stays set until the reader clears it.
+        aggregate.UpdateOutputData();
+        EXPECT_TRUE(aggregate.GetOutputCurvesDirty().GetItem(c.aggregateIndex).IsDirty());
+        aggregate.GetOutputCurvesDirty().GetItem(c.aggregateIndex).ClearDirty();
+    }
+    EXPECT_EQ(first->updateDataCalls, 6);
+
+    // The aggregate-level curve is the subclass's: collection leaves it be.
+    Tavrel::Math::CConstantFunction combined(0.5);
+    aggregate.SetOutputCurve(3, &combined);
+    aggregate.UpdateOutputData();
+    EXPECT_EQ(&aggregate.GetOutputCurves().GetValue(3), &combined);
+    EXPECT_FALSE(aggregate.GetOutputCurvesDirty().GetItem(3).IsDirty());
+    aggregate.SetOutputCurve(3, nullptr);
+    EXPECT_DOUBLE_EQ(aggregate.GetOutputCurves().GetValue(3).Evaluate(0.0), 1.5);
+    aggregate.SetOutputCurve(99, &combined); // out of the list: nothing
+}
+
+TEST(AggregateMappingTest, OutputStringsSurfacesAndCustomPropertiesArePassedAsPointers)
+{
+    CTestAggregate aggregate;
+    CProbeFilter* member = new CProbeFilter(FullSpec());
+    aggregate.AddFilter(member, true);
+    member->SurfaceFlag(0).SetDirty();
+    EXPECT_EQ(aggregate.MapOutputString(1), 0);
+    EXPECT_EQ(aggregate.MapOutputSurface(0), 0);
+    EXPECT_EQ(aggregate.MapOutputCustomProperty(1), 0);
+    EXPECT_EQ(&aggregate.GetOutputSurfaces().GetValue(0), &member->GetSurfaceObject(0));
+    EXPECT_EQ(&aggregate.GetOutputCustomProperties().GetValue(0), &member->GetCustomObject(1));
+    EXPECT_TRUE(aggregate.GetOutputSurfacesDirty().GetItem(0).IsDirty());
+    EXPECT_FALSE(member->SurfaceFlag(0).IsDirty());
+    EXPECT_FALSE(aggregate.GetOutputStringsDirty().GetItem(0).IsDirty());
+
+    member->SetText(1, "42 dB");
+    member->CustomFlag(1).SetDirty();
+    aggregate.UpdateOutputData();
+    EXPECT_STREQ(aggregate.GetOutputStrings().GetValue(0), "42 dB");
+    EXPECT_TRUE(aggregate.GetOutputStringsDirty().GetItem(0).IsDirty());
+    EXPECT_FALSE(member->StringFlag(1).IsDirty());
+    EXPECT_TRUE(aggregate.GetOutputCustomPropertiesDirty().GetItem(0).IsDirty());
+    EXPECT_FALSE(member->CustomFlag(1).IsDirty());
+}

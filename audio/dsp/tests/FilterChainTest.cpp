@@ -1,0 +1,629 @@
+#include "audio/dsp/FilterChain.h"
+
+#include "audio/dsp/AudioStreamFunctions.h"
+#include "audio/dsp/BypassManager.h"
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/MIDIEventBuffer.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Tavrel::Audio::DSP;
+using Tavrel::Audio::MIDI::CBufferMIDITarget;
+using Tavrel::Audio::MIDI::CMIDIEvent;
+using Tavrel::DataModel::Objects::CParamInfo;
+using Tavrel::DataModel::Objects::CParamInfoCollection;
+using Tavrel::DataModel::Objects::kParamTypeReal;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A member: output c = delay(input c) x gain + offset x (c + 1), where input
+// c is silence for c at or beyond the member's inputs, and the delay is the
+// member's latency. Parameter 0 "Gain" overrides the gain. It notes the first
+// sample of every input channel of its last processed block, and sends one
+// event (note 99) of its own per processed block.
+
+class CChannelFilter : public CBaseCoreDSPFilter
+{
+public:
+    CChannelFilter(int inputs, int outputs, float gain, float offset = 0.0f, int latency = 0, int tail = 0)
+        : m_processInfo(inputs, outputs), m_gain(gain), m_offset(offset)
+    {
+        m_latency = latency;
+        m_tailSize = tail;
+        CParamInfoCollection params(1);
+        params.GetStorage()[0] = CParamInfo(kParamTypeReal, 0.0, 10.0, gain, "Gain");
+        SetInputParamInfos(params);
+    }
+    CChannelFilter(const CChannelFilter&) = default;
+
+    IFilter* Clone() const override { return new CChannelFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const CFilterProductInfo& info = *new CFilterProductInfo("Vendor", "Channels", "1.0", "", "", 13);
+        return info;
+    }
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    void Process(const CProcessingBlock& block) override
+    {
+        ++processCalls;
+        CBaseCoreDSPFilter::Process(block);
+    }
+    bool ProcessSilentInput(const CProcessingBlock& block) override
+    {
+        ++silentCalls;
+        return CBaseCoreDSPFilter::ProcessSilentInput(block);
+    }
+
+    int processCalls = 0;
+    int silentCalls = 0;
+    int midiReceived = 0;
+    int seenInputs = -1;
+    float firstInput[8] = {};
+    bool inputSilent[8] = {};
+
+protected:
+    void UpdateParams(const Tavrel::Containers::IConstValueVector<double>& values) override
+    {
+        m_gain = static_cast<float>(values.GetValue(0));
+    }
+    void OnInit(const CAudioInitSettings&) override { ResizeLines(); }
+    void OnReset() override { ResizeLines(); }
+
+    void DoProcess(const CProcessingBlock& block) override
+    {
+        if (block.midiInput != nullptr)
+            midiReceived += block.midiInput->GetCount();
+        if (block.midiOutput != nullptr)
+        {
+            CMIDIEvent own;
+            own.GetData()[0] = 0x90;
+            own.GetData()[1] = 99;
+            block.midiOutput->SendEvent(own);
+        }
+        const IAudioStreams* inputs = block.inputs;
+        seenInputs = inputs != nullptr ? inputs->GetCount() : -1;
+        for (int c = 0; c < 8 && inputs != nullptr && c < inputs->GetCount(); ++c)
+        {
+            const IAudioStream& in = inputs->GetItem(c);
+            inputSilent[c] = in.IsSilent();
+            firstInput[c] = in.GetData() != nullptr && block.samplesCount > 0 ? in.GetData()[0] : 0.0f;
+        }
+        if (block.outputs == nullptr)
+            return;
+        // Every channel of its configuration, whatever it was initialised
+        // for, so that a member wider than its chain writes its wide
+        // channels.
+        const int inputsCount =
+            inputs != nullptr ? std::min(inputs->GetCount(), m_processInfo.GetInputs().GetCount()) : 0;
+        const int outputs = std::min(block.outputs->GetCount(), m_processInfo.GetOutputs().GetCount());
+        for (int c = 0; c < outputs; ++c)
+        {
+            const IAudioStream* in = c < inputsCount ? &inputs->GetItem(c) : nullptr;
+            const float* source = in != nullptr ? in->GetData() : nullptr;
+            const int sourceStride = in != nullptr ? in->GetStride() : 0;
+            IAudioStream& out = block.outputs->GetItem(c);
+            float* target = out.GetData();
+            for (int i = 0; i < block.samplesCount; ++i)
+            {
+                const float x = source != nullptr ? source[i * sourceStride] : 0.0f;
+                target[i * out.GetStride()] = Delay(c, x) * m_gain + m_offset * static_cast<float>(c + 1);
+            }
+        }
+    }
+
+private:
+    float Delay(int channel, float x)
+    {
+        if (m_latency <= 0)
+            return x;
+        float& slot = m_lines[channel * m_latency + m_position[channel]];
+        const float y = slot;
+        slot = x;
+        m_position[channel] = (m_position[channel] + 1) % m_latency;
+        return y;
+    }
+    void ResizeLines()
+    {
+        const int channels = m_processInfo.GetOutputs().GetCount();
+        m_lines.assign(static_cast<size_t>(channels) * std::max(m_latency, 1), 0.0f);
+        m_position.assign(channels, 0);
+    }
+
+    CProcessInfo m_processInfo;
+    float m_gain;
+    float m_offset;
+    std::vector<float> m_lines;
+    std::vector<int> m_position;
+};
+
+// Channels over caller-owned sample vectors.
+class CChannels
+{
+public:
+    CChannels(int channels, int samples, float fill = 0.0f)
+        : m_data(channels, std::vector<float>(samples, fill)), m_pointers(channels), m_streams(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            m_pointers[c] = m_data[c].data();
+        m_streams.SetBuffers(m_pointers.data(), samples);
+    }
+    std::vector<float>& operator[](int channel) { return m_data[channel]; }
+    CAudioStreams& Streams() { return m_streams; }
+
+private:
+    std::vector<std::vector<float>> m_data;
+    std::vector<float*> m_pointers;
+    CAudioStreams m_streams;
+};
+
+float Signal(int t) { return static_cast<float>(std::sin(0.07 * t) + 0.5); }
+
+// A chain with a fixed configuration and the given members (owned).
+struct CChainFixture
+{
+    CChainFixture(int inputs, int outputs) : chain(8) { chain.SetProcessInfo(CProcessInfo(inputs, outputs)); }
+
+    CChannelFilter* Add(CChannelFilter* member, const char* enableName = nullptr)
+    {
+        chain.AddFilter(member, true);
+        if (enableName != nullptr)
+            chain.AddBypassParam(enableName, true);
+        return member;
+    }
+    void Init(int maxBlockSize = 64)
+    {
+        CAudioInitSettings settings;
+        settings.maxBlockSize = maxBlockSize;
+        chain.Init(44100.0, settings);
+    }
+    CProcessingBlock Block(IAudioStreams* inputs, IAudioStreams* outputs, int samplesCount)
+    {
+        CProcessingBlock block;
+        block.inputs = inputs;
+        block.outputs = outputs;
+        block.samplesCount = samplesCount;
+        return block;
+    }
+
+    CFilterChain chain;
+};
+
+// ---------------------------------------------------------------------------
+// Routing
+
+TEST(FilterChain, MonoInputStereoOutputFeedsAStereoMemberASilentScratchChannel)
+{
+    CChainFixture f(1, 2);
+    CChannelFilter* member = f.Add(new CChannelFilter(2, 2, 2.0f));
+    f.Init();
+    EXPECT_EQ(f.chain.GetRoutedChannelsCount(), 2);
+
+    CChannels in(1, 16);
+    CChannels out(2, 16, 9.0f);
+    for (int i = 0; i < 16; ++i)
+        in[0][i] = Signal(i);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 16);
+    f.chain.Process(block);
+
+    EXPECT_EQ(member->seenInputs, 2);
+    EXPECT_TRUE(member->inputSilent[1]);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(out[0][i], 2.0f * in[0][i]);
+        EXPECT_EQ(out[1][i], 0.0f);
+    }
+}
+
+TEST(FilterChain, ChannelsAMemberDoesNotProduceCarryItsInputOn)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(1, 1, 2.0f));
+    f.Add(new CChannelFilter(1, 1, 3.0f));
+    f.Init();
+
+    CChannels in(2, 16);
+    CChannels out(2, 16, 9.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        in[0][i] = Signal(i);
+        in[1][i] = -Signal(i + 5);
+    }
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 16);
+    f.chain.Process(block);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(out[0][i], 6.0f * in[0][i]);
+        EXPECT_EQ(out[1][i], in[1][i]); // copied by the first member, kept by the second
+    }
+}
+
+TEST(FilterChain, ChannelsWiderThanTheChainLiveInScratchAndReachLaterMembers)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(4, 4, 1.0f, 1.0f)); // out c = in c + (c + 1)
+    CChannelFilter* second = f.Add(new CChannelFilter(4, 4, 1.0f));
+    f.Init();
+    EXPECT_EQ(f.chain.GetRoutedChannelsCount(), 4);
+    EXPECT_EQ(f.chain.GetSubFilterMaxChannels(0), 2);
+
+    CChannels in(2, 16, 0.5f);
+    CChannels out(2, 16, 9.0f);
+    for (int k = 0; k < 2; ++k) // the second block finds the scratch silenced again
+    {
+        CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 16);
+        f.chain.Process(block);
+        EXPECT_EQ(second->seenInputs, 4);
+        EXPECT_EQ(second->firstInput[0], 1.5f);
+        EXPECT_EQ(second->firstInput[1], 2.5f);
+        EXPECT_EQ(second->firstInput[2], 3.0f);
+        EXPECT_EQ(second->firstInput[3], 4.0f);
+        EXPECT_EQ(out[0][7], 1.5f);
+        EXPECT_EQ(out[1][7], 2.5f);
+    }
+}
+
+// With fewer inputs than outputs, the input and the output part of the
+// tables share scratch streams: the first member's channels from the
+// chain's output count up are overwritten by the pass-through of its inputs.
+TEST(FilterChain, UnequalSidesOverwriteTheFirstMembersWideChannelsWithItsInputs)
+{
+    CChainFixture f(1, 2);
+    f.Add(new CChannelFilter(3, 3, 1.0f, 1.0f));
+    CChannelFilter* second = f.Add(new CChannelFilter(3, 3, 1.0f));
+    f.Init();
+    CChannels in(1, 8, 0.5f);
+    CChannels out(2, 8, 9.0f);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 8);
+    f.chain.Process(block);
+    EXPECT_EQ(second->firstInput[0], 1.5f);
+    EXPECT_EQ(second->firstInput[1], 2.0f);
+    EXPECT_EQ(second->firstInput[2], 0.0f);
+}
+
+TEST(FilterChain, BlocksWithoutInputStreamsRouteSilence)
+{
+    CChainFixture f(2, 2);
+    CChannelFilter* member = f.Add(new CChannelFilter(2, 2, 2.0f, 1.0f));
+    f.Init();
+    CChannels out(2, 8, 9.0f);
+    CProcessingBlock block = f.Block(nullptr, &out.Streams(), 8);
+    f.chain.Process(block);
+    EXPECT_EQ(member->seenInputs, 2);
+    EXPECT_EQ(member->firstInput[0], 0.0f);
+    EXPECT_EQ(out[0][3], 1.0f);
+    EXPECT_EQ(out[1][3], 2.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Silent input
+
+TEST(FilterChain, SilentInputRunsSilentPathsUntilAMemberStillHasATail)
+{
+    CChainFixture f(2, 2);
+    CChannelFilter* first = f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 0, 0));
+    CChannelFilter* second = f.Add(new CChannelFilter(2, 2, 2.0f, 0.0f, 0, 100000));
+    CChannelFilter* third = f.Add(new CChannelFilter(2, 2, 2.0f));
+    f.Init();
+
+    CEmptyStreams silence(2, 16);
+    CChannels out(2, 16, 9.0f);
+    CProcessingBlock block = f.Block(&silence, &out.Streams(), 16);
+    EXPECT_TRUE(f.chain.ProcessSilentInput(block));
+    EXPECT_EQ(first->silentCalls, 1);
+    EXPECT_EQ(second->silentCalls, 1);
+    EXPECT_EQ(third->silentCalls, 0);
+    EXPECT_EQ(third->processCalls, 1);
+    // Channel 1 was silenced after the first member, not left at 9.
+    EXPECT_EQ(third->firstInput[1], 0.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(out[0][i], 0.0f);
+        EXPECT_EQ(out[1][i], 0.0f);
+    }
+}
+
+TEST(FilterChain, SilentInputWithoutTailsAnswersFalse)
+{
+    CChainFixture f(2, 2);
+    CChannelFilter* members[3] = {f.Add(new CChannelFilter(1, 1, 2.0f)), f.Add(new CChannelFilter(2, 2, 2.0f)),
+                                  f.Add(new CChannelFilter(2, 2, 2.0f))};
+    f.Init();
+    CEmptyStreams silence(2, 16);
+    CChannels out(2, 16, 9.0f);
+    CProcessingBlock block = f.Block(&silence, &out.Streams(), 16);
+    EXPECT_FALSE(f.chain.ProcessSilentInput(block));
+    for (CChannelFilter* member : members)
+    {
+        EXPECT_EQ(member->silentCalls, 1);
+        EXPECT_EQ(member->processCalls, 0);
+    }
+    EXPECT_EQ(out[0][4], 0.0f);
+    EXPECT_EQ(out[1][4], 0.0f);
+}
+
+// A bypassed member with latency keeps its delayed dry tail when the input
+// falls silent, and the members after it carry that tail on.
+TEST(FilterChain, BypassedChainWithLatencyKeepsItsDelayedDryTailOnSilentInput)
+{
+    CChainFixture f(1, 1);
+    f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 64, 0), "A");
+    f.Add(new CChannelFilter(1, 1, 3.0f, 0.0f, 0, 0), "B");
+    f.chain.SetBypassRampTime(0.0);
+    f.Init(128);
+    f.chain.SetBypass(true);
+    EXPECT_EQ(f.chain.GetLatency(), 64);
+
+    CChannels in(1, 128);
+    CChannels out(1, 128);
+    for (int t = 0; t < 128; ++t)
+        in[0][t] = Signal(t);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 128);
+    f.chain.Process(block);
+    for (int t = 64; t < 128; ++t)
+        ASSERT_EQ(out[0][t], in[0][t - 64]);
+
+    for (int k = 0; k < 3; ++k)
+    {
+        CEmptyStreams silence(1, 32);
+        CChannels tail(1, 32, 9.0f);
+        CProcessingBlock silent = f.Block(&silence, &tail.Streams(), 32);
+        const bool answer = f.chain.ProcessSilentInput(silent);
+        EXPECT_EQ(answer, k < 2) << "block " << k;
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(tail[0][i], k < 2 ? in[0][64 + 32 * k + i] : 0.0f) << "block " << k << " sample " << i;
+    }
+}
+
+// The plug-in core's way: one manager over the whole chain, which counts
+// every member's latency.
+TEST(FilterChain, ManagerOverAChainDelaysTheDrySignalByTheChainLatency)
+{
+    CChainFixture f(1, 1);
+    f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 40, 0));
+    f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 24, 0));
+    f.Init(256);
+    EXPECT_EQ(f.chain.GetLatency(), 64);
+    CFilterBypassManager manager;
+    manager.SetBypass(true);
+    manager.Init(f.chain, 44100.0, 256);
+    manager.SetRampTime(10.0);
+
+    CChannels in(1, 256);
+    CChannels out(1, 256);
+    for (int t = 0; t < 256; ++t)
+        in[0][t] = Signal(t);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 256);
+    manager.Process(block);
+    for (int t = 0; t < 256; ++t)
+        ASSERT_EQ(out[0][t], t < 64 ? 0.0f : in[0][t - 64]);
+
+    CEmptyStreams silence(1, 64);
+    CChannels tail(1, 64);
+    CProcessingBlock silent = f.Block(&silence, &tail.Streams(), 64);
+    EXPECT_TRUE(manager.ProcessSilentInput(silent));
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(tail[0][i], in[0][192 + i]);
+    EXPECT_FALSE(manager.ProcessSilentInput(silent));
+}
+
+// ---------------------------------------------------------------------------
+// Tail, latency, enable parameters and MIDI
+
+TEST(FilterChain, TailIsTheSumOrEndlessAndLatencyCountsBypassedMembers)
+{
+    CChainFixture f(1, 1);
+    f.Add(new CChannelFilter(1, 1, 1.0f, 0.0f, 8, 10));
+    f.Add(new CChannelFilter(1, 1, 1.0f, 0.0f, 16, 20), "Second");
+    f.chain.SetBypassRampTime(0.0);
+    f.Init();
+    EXPECT_EQ(f.chain.GetTailSize(), 30);
+    CFilterProperties values;
+    values.Init(f.chain);
+    values.GetParamValues().SetValue(0, 0.0); // "Second" off
+    f.chain.SetProperties(values);
+    EXPECT_TRUE(f.chain.GetFilterItem(1)->IsFilterBypassed());
+    EXPECT_EQ(f.chain.GetLatency(), 24);
+
+    f.Add(new CChannelFilter(1, 1, 1.0f, 0.0f, 0, -1));
+    EXPECT_EQ(f.chain.GetTailSize(), -1);
+}
+
+TEST(FilterChain, EachMemberWithAnEnableParameterHasItsOwnBypassManager)
+{
+    CChainFixture f(1, 1);
+    f.Add(new CChannelFilter(1, 1, 2.0f), "A");
+    f.Add(new CChannelFilter(1, 1, 3.0f), "B");
+    f.Add(new CChannelFilter(1, 1, 5.0f));
+    f.chain.SetBypassRampTime(0.0);
+    f.Init();
+    const CFilterBypassManager* a = f.chain.GetFilterItem(0)->GetBypassManager();
+    const CFilterBypassManager* b = f.chain.GetFilterItem(1)->GetBypassManager();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->GetFilter(), f.chain.GetFilter(0));
+    EXPECT_EQ(f.chain.GetFilterItem(2)->GetBypassManager(), nullptr);
+
+    struct
+    {
+        double a;
+        double b;
+        float gain;
+    } cases[] = {{1.0, 1.0, 30.0f}, {0.0, 1.0, 15.0f}, {1.0, 0.0, 10.0f}, {0.0, 0.0, 5.0f}};
+    for (const auto& c : cases)
+    {
+        CFilterProperties values;
+        values.Init(f.chain);
+        values.GetParamValues().SetValue(0, c.a);
+        values.GetParamValues().SetValue(1, c.b);
+        f.chain.SetProperties(values);
+        CChannels in(1, 8, 0.5f);
+        CChannels out(1, 8);
+        CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 8);
+        f.chain.Process(block);
+        EXPECT_FLOAT_EQ(out[0][3], 0.5f * c.gain) << c.a << " " << c.b;
+    }
+}
+
+TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
+{
+    struct
+    {
+        bool bypassed[3];
+        int forwarded;
+        int own;
+    } cases[] = {{{true, true, true}, 2, 0}, {{true, false, true}, 2, 1}, {{false, true, true}, 2, 1},
+                 {{false, false, false}, 0, 3}};
+    for (const auto& c : cases)
+    {
+        CChainFixture f(1, 1);
+        f.Add(new CChannelFilter(1, 1, 1.0f), "A");
+        f.Add(new CChannelFilter(1, 1, 1.0f), "B");
+        f.Add(new CChannelFilter(1, 1, 1.0f), "C");
+        f.chain.SetBypassRampTime(0.0);
+        f.Init();
+        CFilterProperties values;
+        values.Init(f.chain);
+        for (int m = 0; m < 3; ++m)
+            values.GetParamValues().SetValue(m, c.bypassed[m] ? 0.0 : 1.0);
+        f.chain.SetProperties(values);
+
+        CBufferMIDITarget events(4);
+        CMIDIEvent note;
+        note.GetData()[0] = 0x90;
+        note.GetData()[1] = 60;
+        events.SendEvent(note);
+        note.GetData()[1] = 61;
+        events.SendEvent(note);
+        CBufferMIDITarget received(16);
+
+        for (bool silent : {false, true})
+        {
+            received.Clear();
+            CChannels in(1, 8, 0.5f);
+            CEmptyStreams silence(1, 8);
+            CChannels out(1, 8);
+            CProcessingBlock block =
+                f.Block(silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams(), &out.Streams(), 8);
+            block.midiInput = &events.GetEvents();
+            block.midiOutput = &received;
+            if (silent)
+                f.chain.ProcessSilentInput(block);
+            else
+                f.chain.Process(block);
+            if (silent)
+                continue; // members without a tail do not process: only the count of forwards matters
+            int forwarded = 0;
+            int own = 0;
+            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+            {
+                const int note = received.GetEvents().GetItem(i).GetData()[1];
+                forwarded += note == 99 ? 0 : 1;
+                own += note == 99 ? 1 : 0;
+            }
+            EXPECT_EQ(forwarded, c.forwarded);
+            EXPECT_EQ(own, c.own);
+        }
+        // On the silent path too: never more than one forward.
+        int forwarded = 0;
+        for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+            forwarded += received.GetEvents().GetItem(i).GetData()[1] == 99 ? 0 : 1;
+        EXPECT_LE(forwarded, 2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copies and allocations
+
+TEST(FilterChain, CloneProcessesLikeItsSourceAfterTheSourceIsGone)
+{
+    std::unique_ptr<CChainFixture> f(new CChainFixture(2, 2));
+    f->Add(new CChannelFilter(2, 2, 2.0f, 0.0f, 3), "A");
+    f->Add(new CChannelFilter(4, 4, 1.0f, 1.0f));
+    f->Add(new CChannelFilter(1, 1, 3.0f));
+    f->Init(32);
+    std::unique_ptr<IFilter> clone(f->chain.Clone());
+    f.reset();
+
+    CChannels in(2, 32);
+    CChannels out(2, 32);
+    for (int i = 0; i < 32; ++i)
+        in[0][i] = in[1][i] = Signal(i);
+    CProcessingBlock block;
+    block.inputs = &in.Streams();
+    block.outputs = &out.Streams();
+    block.samplesCount = 32;
+    clone->Process(block); // before its own Init: safe
+    CAudioInitSettings settings;
+    settings.maxBlockSize = 32;
+    clone->Init(44100.0, settings);
+    clone->Process(block);
+    for (int i = 3; i < 32; ++i)
+    {
+        EXPECT_FLOAT_EQ(out[0][i], (2.0f * in[0][i - 3] + 1.0f) * 3.0f);
+        EXPECT_FLOAT_EQ(out[1][i], 2.0f * in[1][i - 3] + 2.0f);
+    }
+}
+
+TEST(FilterChain, ProcessingALongChainAllocatesNothingAfterInit)
+{
+    CChainFixture f(2, 2);
+    for (int m = 0; m < 24; ++m)
+    {
+        const int channels = m % 5 == 3 ? 4 : (m % 3 == 1 ? 1 : 2);
+        f.Add(new CChannelFilter(channels, channels, 1.0f, 0.0f, m % 4 == 0 ? 8 : 0, 16),
+              m % 2 == 0 ? "Enable" : nullptr);
+    }
+    f.chain.SetBypassRampTime(1.0);
+    f.Init(256);
+
+    CFilterPropertiesVariations variations;
+    variations.Init(f.chain, 1);
+    variations.GetEndProperties().GetParamValues().SetValue(1, 2.0);
+    variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
+    variations.ComputeVariations(256);
+
+    CChannels in(2, 256);
+    CChannels out(2, 256);
+    for (int i = 0; i < 256; ++i)
+        in[0][i] = in[1][i] = Signal(i);
+    CEmptyStreams silence(2, 256);
+    CBufferMIDITarget events(2);
+    events.SendEvent(CMIDIEvent());
+    CBufferMIDITarget received(256);
+    CProcessingBlock block;
+    block.inputs = &in.Streams();
+    block.outputs = &out.Streams();
+    block.samplesCount = 256;
+    block.midiInput = &events.GetEvents();
+    block.midiOutput = &received;
+    CProcessingBlock withVariations = block;
+    withVariations.propertiesVariations = &variations;
+    CProcessingBlock silent = block;
+    silent.inputs = &silence;
+    f.chain.Process(block); // warm-up
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int k = 0; k < 16; ++k)
+    {
+        if (k == 2 || k == 9)
+            f.chain.SetBypass(true);
+        if (k == 5 || k == 12)
+            f.chain.SetBypass(false);
+        f.chain.Process(k % 3 == 0 ? withVariations : block);
+        f.chain.ProcessSilentInput(silent);
+        received.Clear();
+    }
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(allocations, 0);
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include "audio/filters/BiquadFilter.h"
+
+#include "audio/dsp/PropertiesVariations.h"
+#include "datamodel/objects/CurveInfo.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "math/BinaryFunctions.h"
+#include "math/FunctionsLibrary.h"
+#include "math/UnaryFunctions.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CCurveInfoCollection;
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeReal;
+using Math::FunctionsLibrary;
+
+const double kTwoPi = 6.283185307179586;
+
+// A double whose biased exponent is 0 or 1 (magnitude below 2^-1021, zeros
+// and subnormals of either sign) becomes +0.
+inline double FlushTiny(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
+}
+
+// The three response curve descriptions every biquad filter publishes,
+// built on the first construction of any of them.
+struct CBiquadCurveInfos
+{
+    CBiquadCurveInfos()
+        : list(3)
+    {
+        list.GetStorage()[0] =
+            CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
+                       CParamInfo(kParamTypeReal, FunctionsLibrary::FromdB(-40.0), FunctionsLibrary::FromdB(40.0),
+                                  FunctionsLibrary::FromdB(0.0), "Gain", "dB", ""));
+        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
+                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
+        list.GetStorage()[2] = CCurveInfo("Frequency Response (Phase)", "", FrequencyAxis(),
+                                          CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, "Phase", "-", ""));
+    }
+
+    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
+
+    CCurveInfoCollection list;
+};
+
+const CCurveInfoCollection& GetBiquadCurveInfos()
+{
+    static const CBiquadCurveInfos infos;
+    return infos.list;
+}
+
+// Frequencies and bandwidths read with three significant digits and an SI
+// prefix ("1.2 k").
+CParamValueToText* NewFrequencyText()
+{
+    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
+    text->SetSignificantDigits(3);
+    text->SetDropTrailingZeros(true);
+    text->SetAddSpaceAfterValue(true);
+    return text;
+}
+
+struct CPeakParamInfos
+{
+    CPeakParamInfos()
+        : list(3)
+    {
+        CParamValueToText* frequencyText = NewFrequencyText();
+        CParamValueToText* bandwidthText = new CParamValueToText(*frequencyText);
+        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 20.0, 22000.0, 650.0, "Frequency", "Hz", "", frequencyText,
+                                          new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
+        list.GetStorage()[1] = CParamInfo(kParamTypeReal, 0.01, 5.0, 1.0, "Bandwidth", "Oct", "", bandwidthText,
+                                          new CLogPositionMapper(kParamTypeReal, 0.01, 5.0));
+        list.GetStorage()[2] = CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", "",
+                                          new CParamValueToText("%+.1f", false, "{value}"));
+    }
+
+    CParamInfoCollection list;
+};
+
+const CParamInfoCollection& GetPeakParamInfos()
+{
+    static const CPeakParamInfos infos;
+    return infos.list;
+}
+
+// The narrowest bandwidth the parameter allows, halved: a width of 0 or
+// below would put the poles on the unit circle.
+const double kMinHalfBandwidth = 0.005;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CBiquadSection
+
+CBiquadSection::CBiquadSection(int channelsCount)
+    : b0(0.0), b1(0.0), b2(0.0), a1(0.0), a2(0.0), m_states(channelsCount > 0 ? channelsCount : 0, true)
+{
+}
+
+void CBiquadSection::SetChannelsCount(int channelsCount)
+{
+    const int count = channelsCount > 0 ? channelsCount : 0;
+    // Growing within the capacity zeroes the new records (clear-on-grow).
+    m_states.SetSize(count);
+    if (m_states.GetCapacity() > count)
+    {
+        // A copy holds exactly its count.
+        const Core::Array<CChannelState> trimmed(m_states);
+        m_states = trimmed;
+    }
+}
+
+void CBiquadSection::Clear()
+{
+    CChannelState* states = m_states.GetData();
+    const int count = m_states.GetSize();
+    for (int j = 0; j < count; ++j)
+        states[j] = CChannelState{0.0, 0.0, 0.0, 0.0};
+}
+
+void CBiquadSection::ProcessFrame(double* frame)
+{
+    CChannelState* states = m_states.GetData();
+    const int count = m_states.GetSize();
+    for (int j = 0; j < count; ++j)
+    {
+        CChannelState& state = states[j];
+        const double x = frame[j];
+        const double y = FlushTiny(b0 * x + b1 * state.x1 + b2 * state.x2 + a1 * state.y1 + a2 * state.y2);
+        state.x2 = state.x1;
+        state.x1 = x;
+        state.y2 = state.y1;
+        state.y1 = y;
+        frame[j] = y;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CBiquadFilter
+
+double CBiquadFilter::ClampAngularFrequency(double w0)
+{
+    const double lowest = kTwoPi * kMinNormalisedFrequency;
+    const double highest = kTwoPi * kMaxNormalisedFrequency;
+    if (!(w0 >= lowest))
+        return lowest;
+    if (w0 > highest)
+        return highest;
+    return w0;
+}
+
+CBiquadFilter::CBiquadFilter(int channelsCount)
+    : CBaseCoreDSPFilter(),
+      m_state(channelsCount, channelsCount, 0),
+      m_processInfo(channelsCount, channelsCount, nullptr, nullptr),
+      m_section(channelsCount),
+      m_sampleRateReciprocal(0.0),
+      m_gainFloor(FunctionsLibrary::FromdB(kGainFloordB)),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_coefficientsChanged(false),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    SetOutputCurveInfos(GetBiquadCurveInfos());
+    AttachCurves();
+}
+
+CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_state(other.m_state),
+      m_processInfo(other.m_processInfo),
+      m_section(other.m_section),
+      m_sampleRateReciprocal(other.m_sampleRateReciprocal),
+      m_gainResponse(other.m_gainResponse),
+      m_gainFloor(other.m_gainFloor),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_phaseResponse(other.m_phaseResponse),
+      m_coefficientsChanged(false),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    AttachCurves();
+}
+
+CBiquadFilter::~CBiquadFilter() {}
+
+void CBiquadFilter::AttachCurves()
+{
+    m_gaindBResponse.SetFunction(0, &m_gainResponse);
+    m_gaindBResponse.SetFunction(1, &m_flooredGain);
+    m_gaindBResponse.SetFunction(2, Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    m_outputCurves.Set(kCurveGain, &m_gainResponse);
+    m_outputCurves.Set(kCurveGaindB, &m_gaindBResponse);
+    m_outputCurves.Set(kCurvePhase, &m_phaseResponse);
+    for (int i = 0; i < kCurvesCount; ++i)
+        m_outputCurvesDirty.GetItem(i).ClearDirty();
+}
+
+void CBiquadFilter::SetCoefficients(double b0, double b1, double b2, double a1, double a2)
+{
+    m_coefficientsChanged = true;
+    m_section.b0 = b0;
+    m_section.b1 = b1;
+    m_section.b2 = b2;
+    m_section.a1 = a1;
+    m_section.a2 = a2;
+}
+
+void CBiquadFilter::UpdateOutputData()
+{
+    if (!m_coefficientsChanged)
+        return;
+    m_coefficientsChanged = false;
+
+    m_gainResponse.invSampleRate = m_sampleRateReciprocal;
+    m_phaseResponse.invSampleRate = m_sampleRateReciprocal;
+
+    const CBiquadSection& s = m_section;
+    Functions::CBiquadGain& g = m_gainResponse;
+    if (s.b0 != g.inputCoeff0 || s.b1 != g.inputCoeff1 || s.b2 != g.inputCoeff2 || s.a1 != g.outputCoeff1 ||
+        s.a2 != g.outputCoeff2)
+    {
+        g.inputCoeff0 = s.b0;
+        g.inputCoeff1 = s.b1;
+        g.inputCoeff2 = s.b2;
+        g.outputCoeff1 = s.a1;
+        g.outputCoeff2 = s.a2;
+        m_outputCurvesDirty.GetItem(kCurveGain).SetDirty();
+        m_outputCurvesDirty.GetItem(kCurveGaindB).SetDirty();
+    }
+
+    Functions::CBiquadPhaseShift& p = m_phaseResponse;
+    if (s.b0 != p.inputCoeff0 || s.b1 != p.inputCoeff1 || s.b2 != p.inputCoeff2 || s.a1 != p.outputCoeff1 ||
+        s.a2 != p.outputCoeff2)
+    {
+        p.inputCoeff0 = s.b0;
+        p.inputCoeff1 = s.b1;
+        p.inputCoeff2 = s.b2;
+        p.outputCoeff1 = s.a1;
+        p.outputCoeff2 = s.a2;
+        m_outputCurvesDirty.GetItem(kCurvePhase).SetDirty();
+    }
+}
+
+void CBiquadFilter::SkipSilence(int samplesCount)
+{
+    if (samplesCount > 0)
+        m_section.Clear();
+}
+
+void CBiquadFilter::OnInit(const CAudioInitSettings&)
+{
+    const double sampleRate = GetSampleRate();
+    m_sampleRateReciprocal = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    m_state.SetChannelsCount(inputs, outputs);
+    m_section.SetChannelsCount(inputs < outputs ? inputs : outputs);
+}
+
+void CBiquadFilter::OnReset() { m_section.Clear(); }
+
+// ---------------------------------------------------------------------------
+// CPeakFilter
+
+CPeakFilter::CPeakFilter(int channelsCount)
+    : CBiquadFilter(channelsCount)
+{
+    // Defined sets before the first parameter update: the converted
+    // defaults (no rate is known yet, so the frequency reads 0) and ramp
+    // steps that leave them where they are.
+    m_parameterSets[0] = CParams{0.0, 0.5, 1.0};
+    m_parameterSets[1] = CParams{0.0, 0.0, 1.0};
+    m_parameterSets[2] = CParams{0.0, 0.0, 1.0};
+    SetInputParamInfos(GetPeakParamInfos());
+}
+
+CPeakFilter::CPeakFilter(const CPeakFilter& other)
+    : IFilter(),
+      CBiquadFilter(other),
+      m_parameterSets(other.m_parameterSets)
+{
+}
+
+CPeakFilter::~CPeakFilter() {}
+
+IFilter* CPeakFilter::Clone() const { return new CPeakFilter(*this); }
+
+const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Peak Filter", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
+    params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
+    params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
+}
+
+void CPeakFilter::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    const CParams& step = m_parameterSets[set + 1];
+    params.w0 += step.w0;
+    params.halfBandwidth += step.halfBandwidth;
+    params.gain *= step.gain;
+}
+
+void CPeakFilter::UpdateCoefficients()
+{
+    const CParams& params = m_parameterSets[0];
+    const double w0 = ClampAngularFrequency(params.w0);
+    const double halfBandwidth = params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
+    const double A = params.gain;
+
+    const double s = std::sin(w0);
+    const double c = std::cos(w0);
+    const double alpha = s * halfBandwidth;
+    const double n = 1.0 / (1.0 + alpha / A);
+    SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(1.0 - alpha / A) * n);
+}
+
+void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CPeakFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,263 @@
+#include "audio/filters/BrickwallLimiter.h"
+
+#include "audio/dsp/PropertiesVariations.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "math/FunctionsLibrary.h"
+#include "math/Interpolators.h"
+#include "math/LookupTable.h"
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::kParamTypeReal;
+using Math::FunctionsLibrary;
+
+typedef Algorithm::PeakEnvelopeProc<double> CFollower;
+typedef Core::TLookupTable<double, Core::TLinearInterpolator<double, double>> CGainTable;
+
+struct CLimiterParamInfos
+{
+    CLimiterParamInfos()
+        : inputs(2), outputs(1)
+    {
+        inputs.GetStorage()[0] = CParamInfo(kParamTypeReal, 0.0, 5000.0, 800.0, "Decay Time", "ms", "");
+        inputs.GetStorage()[1] = CParamInfo(kParamTypeReal, 0.0, 30.0, 0.0, "Knee", "dB", "");
+        outputs.GetStorage()[0] = CParamInfo(kParamTypeReal, -60.0, 0.0, 0.0, "Attenuation", "dB", "");
+    }
+
+    CParamInfoCollection inputs;
+    CParamInfoCollection outputs;
+};
+
+const CLimiterParamInfos& GetLimiterParamInfos()
+{
+    static const CLimiterParamInfos infos;
+    return infos;
+}
+
+// The gain-to-dB table of the "Attenuation" display: 2048 samples of
+// 20 log10 (g) over g in [0.001, 1], read with linear interpolation.
+struct CGainTodBTable
+{
+    CGainTodBTable()
+    {
+        const double min = CBrickwallLimiter::kMinGain;
+        const double max = CBrickwallLimiter::kMaxGain;
+        const int count = CBrickwallLimiter::kGainTableCount;
+        table.SetCount(count);
+        table.SetMin(min);
+        table.SetMax(max);
+        double* values = table.GetValues();
+        for (int i = 0; i < count; ++i)
+            values[i] = FunctionsLibrary::TodB(min + (max - min) * i / (count - 1));
+        // The guard sample for the interpolation at the top of the range.
+        values[count] = FunctionsLibrary::TodB(max);
+    }
+
+    CGainTable table;
+};
+
+const CGainTable& GetGainTodBTable()
+{
+    static const CGainTodBTable table;
+    return table.table;
+}
+
+// A double whose biased exponent is 0 or 1 (magnitude below 2^-1021, zeros
+// and subnormals of either sign) becomes +0.
+inline double FlushTiny(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
+}
+
+// A sample count held within int (a count of 0 for anything below 0 or NaN).
+inline int ToSamplesCount(double samples)
+{
+    if (!(samples > 0.0))
+        return 0;
+    if (samples >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(samples);
+}
+
+} // namespace
+
+CBrickwallLimiter::CBrickwallLimiter(const CSettings& settings)
+    : CBaseCoreDSPFilter(),
+      m_state(settings.channelsCount, settings.channelsCount, 0),
+      m_processInfo(settings.channelsCount, settings.channelsCount, nullptr, nullptr),
+      m_follower(settings.channelsCount),
+      m_kneeFactor(1.0),
+      m_currentGain(1.0),
+      m_outputValues(1)
+{
+    // Defined sets before the first parameter update: the converted
+    // defaults (no rate is known yet, so the decay reads 0 samples and the
+    // tail 0) and ramp steps that leave them where they are.
+    m_parameterSets[0] = CParams{0.0, 1.0};
+    m_parameterSets[1] = CParams{0.0, 1.0};
+    m_parameterSets[2] = CParams{0.0, 1.0};
+
+    const CLimiterParamInfos& infos = GetLimiterParamInfos();
+    SetInputParamInfos(infos.inputs);
+    if (settings.privateOutputs)
+    {
+        m_privateOutputParamInfos.GetStorage().SetSize(1, true);
+        m_privateOutputParamInfos.GetStorage()[0] = infos.outputs.GetStorage()[0];
+    }
+    else
+        SetOutputParamInfos(infos.outputs);
+
+    // Built here, off the audio path, so that publishing never allocates.
+    GetGainTodBTable();
+}
+
+CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_state(other.m_state),
+      m_processInfo(other.m_processInfo),
+      m_parameterSets(other.m_parameterSets),
+      m_follower(other.m_follower),
+      m_kneeFactor(other.m_kneeFactor),
+      m_currentGain(other.m_currentGain),
+      m_outputValues(other.m_outputValues)
+{
+}
+
+CBrickwallLimiter::~CBrickwallLimiter() {}
+
+IFilter* CBrickwallLimiter::Clone() const { return new CBrickwallLimiter(*this); }
+
+const IConstFilterProductInfo& CBrickwallLimiter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Brickwall Limiter", "1",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+int CBrickwallLimiter::GetTailSize() const { return ToSamplesCount(4.0 * m_parameterSets[0].decayLength + 0.5); }
+
+const Containers::IConstValueVector<double>& CBrickwallLimiter::GetOutputParamValues() const
+{
+    if (m_outputParamInfos.GetCount() > 0)
+        return m_outputValues;
+    return CBaseCoreDSPFilter::GetOutputParamValues();
+}
+
+const Containers::IConstValueVector<double>& CBrickwallLimiter::GetPrivateOutputParamValues() const
+{
+    if (m_privateOutputParamInfos.GetCount() > 0)
+        return m_outputValues;
+    return CBaseCoreDSPFilter::GetPrivateOutputParamValues();
+}
+
+void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    params.decayLength = values.GetValue(kParamDecayTime) * 0.001 * GetSampleRate();
+    params.kneeFactor = FunctionsLibrary::FromdB(-values.GetValue(kParamKnee));
+}
+
+void CBrickwallLimiter::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    const CParams& step = m_parameterSets[set + 1];
+    params.decayLength += step.decayLength;
+    params.kneeFactor *= step.kneeFactor;
+}
+
+void CBrickwallLimiter::UpdateCoefficients()
+{
+    const CParams& params = m_parameterSets[0];
+    // The knee begins at or below the ceiling: a factor above 1 (a negative
+    // knee width) would raise quiet signals to the ceiling.
+    m_kneeFactor = params.kneeFactor <= 1.0 ? params.kneeFactor : 1.0;
+    m_follower.SetHoldLength(0);
+    m_follower.SetReleaseLength(ToSamplesCount(params.decayLength));
+    m_follower.SetReleaseCoefficient(CFollower::TimeToCoefficient(params.decayLength));
+    m_follower.SetAttackCoefficient(0.0);
+}
+
+double CBrickwallLimiter::ComputeGain(double peak, double k)
+{
+    if (peak > 2.0 - k)
+        return 1.0 / peak;
+    if (peak > k)
+    {
+        const double over = peak - k;
+        return (over * over / (4.0 * (k - 1.0)) + peak) / peak;
+    }
+    return 1.0;
+}
+
+void CBrickwallLimiter::ProcessFrame(double* frame)
+{
+    const int count = m_follower.GetChannelsCount();
+    // A NaN or an infinity would turn its channel's envelope into NaN for
+    // good, and that channel would never be limited again: NaN reads as
+    // silence, infinities as the largest finite level (limited to +-1).
+    for (int c = 0; c < count; ++c)
+    {
+        const double x = frame[c];
+        if (!(x >= -DBL_MAX && x <= DBL_MAX))
+            frame[c] = x > 0.0 ? DBL_MAX : (x < 0.0 ? -DBL_MAX : 0.0);
+    }
+    const double peak = m_follower.ProcessFrame(frame);
+    const double gain = ComputeGain(peak, m_kneeFactor);
+    m_currentGain = gain;
+    for (int c = 0; c < count; ++c)
+        frame[c] = FlushTiny(frame[c] * gain);
+}
+
+double CBrickwallLimiter::GainTodB(double gain) { return GetGainTodBTable().Lookup(gain); }
+
+void CBrickwallLimiter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CBrickwallLimiter::UpdateOutputParamValues() { m_outputValues.SetValue(0, GainTodB(m_currentGain)); }
+
+void CBrickwallLimiter::OnInit(const CAudioInitSettings&)
+{
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    m_state.SetChannelsCount(inputs, outputs);
+    m_follower.SetChannelsCount(inputs > outputs ? inputs : outputs);
+}
+
+void CBrickwallLimiter::OnReset()
+{
+    m_follower.Reset();
+    m_currentGain = 1.0;
+}
+
+void CBrickwallLimiter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,133 @@
+#pragma once
+
+// A gain stage set in decibels. Every channel of the input is multiplied by
+// one linear factor; when the gain moves during a block the factor glides
+// across it in equal decibel steps, one per sample, so level changes never
+// jump. The filter publishes a flat magnitude curve holding the current
+// linear factor and a phase curve that is constantly zero.
+//
+// It processes single-precision frames: the factor, its ramp and the product
+// are all float arithmetic.
+
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/FilterProcessingState.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/filters/FrameLoop.h"
+#include "foundation/core/CharString.h"
+#include "math/Constants.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+// A fixed-size list of function pointers handed out as a read-only value
+// vector of function references. It owns nothing: the owner points the
+// entries at its own members after construction.
+template <int N>
+class TFunctionPointers : public virtual Containers::IConstValueVector<const Math::IFunction&>
+{
+public:
+    TFunctionPointers() = default;
+    // Never copied: a copy would point at the source's functions.
+    TFunctionPointers(const TFunctionPointers&) = delete;
+    TFunctionPointers& operator=(const TFunctionPointers&) = delete;
+    ~TFunctionPointers() override = default;
+
+    int GetCount() const override { return N; }
+    // The caller keeps the index below the count.
+    const Math::IFunction& GetValue(int index) const override { return *m_items[index]; }
+
+    void SetPointer(int index, const Math::IFunction* function)
+    {
+        if (index >= 0 && index < N)
+            m_items[index] = function;
+    }
+
+private:
+    const Math::IFunction* m_items[N] = {};
+};
+
+class CGain : public CBaseCoreDSPFilter
+{
+public:
+    struct CSettings
+    {
+        // Input and output channels.
+        int channelsCount = 1;
+        // Range of the "Gain" parameter, in dB.
+        double minGain = -60.0;
+        double maxGain = +60.0;
+        // Number format of the parameter's value text.
+        Core::CCharString valueFormat = "%+.2f";
+    };
+
+    // One float per set: set 0 is the factor the next sample is multiplied
+    // by, sets 1 and 2 the per-sample ramp factors of first and second order.
+    typedef TFilterParameterSets<float> CParameterSets;
+
+    explicit CGain(const CSettings& settings);
+    // Applies the same gain and declares the same channel layout as the
+    // source; the curves are the copy's own.
+    CGain(const CGain& other);
+    CGain& operator=(const CGain&) = delete;
+    ~CGain() override;
+
+    // IFilter
+    IFilter* Clone() const override;
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    // Brings the magnitude curve up to the current gain factor; its dirty
+    // flag is set only when the published value changes.
+    void UpdateOutputData() override;
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override
+    {
+        return m_outputCurves;
+    }
+    IDirtyFlags& GetOutputCurvesDirty() override { return m_outputCurvesDirty; }
+
+    // Hooks of the frame loop.
+
+    // When `values` holds exactly one value v (the gain in dB, or its
+    // per-sample increment), set `set` becomes the factor FromdB (v); any
+    // other vector, or a set outside the three, changes nothing.
+    void ReadParams(const Containers::IConstValueVector<double>& values, int set);
+    // Set `set` is multiplied by set `set` + 1.
+    void AdvanceRamp(int set);
+    // The gain has no coefficients.
+    void UpdateCoefficients() {}
+    // Multiplies every output channel of the frame by the gain factor; zero
+    // and subnormal products (negative zero included) become +0.
+    void ProcessFrame(float* frame);
+
+    // The factor the next sample is multiplied by.
+    float GetGainFactor() const { return m_parameterSets[0]; }
+    const CParameterSets& GetParameterSets() const { return m_parameterSets; }
+
+protected:
+    // Ignored before Init (sample rate 0); otherwise the "Gain" value sets
+    // the gain factor.
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    // Sizes the processing state for the channel counts chosen by Init.
+    void OnInit(const CAudioInitSettings& settings) override;
+    void DoProcess(const CProcessingBlock& block) override;
+
+private:
+    void AttachCurves();
+
+    CFilterProcessingState<float> m_state;
+    CParameterSets m_parameterSets;
+    Math::CConstantFunction m_gainResponse;
+    Math::CConstantFunction m_phaseResponse;
+    TFunctionPointers<2> m_outputCurves;
+    CDirtyFlags m_outputCurvesDirty;
+    CProcessInfo m_processInfo;
+};
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,336 @@
+#include "audio/filters/GateCompressor.h"
+
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "math/FunctionsLibrary.h"
+#include "math/UnaryFunctions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CFunctionPositionMapper;
+using DataModel::Objects::CLinearPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::CRatioToText;
+using DataModel::Objects::kParamTypeReal;
+
+enum EParam
+{
+    kThreshold = 0,
+    kRatio = 1,
+    kAttack = 2,
+    kRelease = 3,
+    kParamsCount = 4
+};
+
+// A double whose biased exponent field is 0 or 1 (magnitude below 2^-1021,
+// zero included) becomes 0.
+inline double FlushTiny(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
+}
+
+// A time in samples truncated to int. Negative times (a ramp's rounding
+// below 0) give 0; times no int holds are capped so that four of them still
+// fit the tail size.
+inline int TruncateSamples(double samples)
+{
+    const double cap = static_cast<double>(INT_MAX / 4);
+    if (!(samples > 0.0))
+        return 0;
+    return samples < cap ? static_cast<int>(samples) : static_cast<int>(cap);
+}
+
+// The converter and the mapper are owned by the description.
+CParamInfo NumberParam(const char* name, const char* unit, double minimum, double maximum, double defaultValue,
+                       DataModel::Objects::IParamPositionMapper* mapper)
+{
+    return CParamInfo(kParamTypeReal, minimum, maximum, defaultValue, name, unit, "",
+                          new CParamValueToText("%.1f", false, "{value}"), mapper);
+}
+
+// Attack and release: position = ln(1 + v) / ln(1001), v = 1001^position - 1
+// (v in ms), so short times get most of a control's travel.
+CFunctionPositionMapper* NewTimeMapper()
+{
+    return new CFunctionPositionMapper(kParamTypeReal, 0.0, 1000.0,
+                                       new Math::TFunction<&Math::FunctionsLibrary::NormExp3>(),
+                                       new Math::TFunction<&Math::FunctionsLibrary::NormLog3>());
+}
+
+// The four input descriptions of one class, made once per class.
+struct CDynamicsParamInfos
+{
+    CDynamicsParamInfos(double thresholdMin, double thresholdMax, double thresholdDefault, double ratioMin,
+                        double ratioMax, double ratioDefault, const char* ratioFormat,
+                        DataModel::Objects::IParamPositionMapper* ratioMapper)
+        : list(kParamsCount)
+    {
+        list.GetStorage()[kThreshold] =
+            NumberParam("Threshold", "dB", thresholdMin, thresholdMax, thresholdDefault, nullptr);
+        list.GetStorage()[kRatio] = CParamInfo(kParamTypeReal, ratioMin, ratioMax, ratioDefault, "Ratio", "", "",
+                                               new CRatioToText(ratioFormat), ratioMapper);
+        list.GetStorage()[kAttack] = NumberParam("Attack", "ms", 0.0, 1000.0, 10.0, NewTimeMapper());
+        list.GetStorage()[kRelease] = NumberParam("Release", "ms", 0.0, 1000.0, 400.0, NewTimeMapper());
+    }
+
+    CParamInfoCollection list;
+};
+
+const CParamInfoCollection& GetGateParamInfos()
+{
+    static const CDynamicsParamInfos infos(-80.0, 0.0, -60.0, 1.0, 30.0, 1.0, "%.1f", nullptr);
+    return infos.list;
+}
+
+const CParamInfoCollection& GetCompressorParamInfos()
+{
+    // Position 0 is "1:1", position 1 is "oo:1".
+    static const CDynamicsParamInfos infos(-60.0, 0.0, 0.0, 0.0, 1.0, 1.0, "%.2f",
+                                           new CLinearPositionMapper(kParamTypeReal, 1.0, 0.0));
+    return infos.list;
+}
+
+struct CAttenuationInfos
+{
+    CAttenuationInfos() : list(1)
+    {
+        list.GetStorage()[0] = CParamInfo(kParamTypeReal, -60.0, 0.0, 0.0, "Attenuation", "dB", "");
+    }
+
+    CParamInfoCollection list;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Gain computer
+
+template <bool kExpander>
+void TDynamicsGainComputer<kExpander>::ProcessFrame(double* frame)
+{
+    const double level = follower.ProcessFrame(frame);
+
+    double gain = 1.0;
+    if (kExpander ? level < threshold : level > threshold)
+        gain = std::pow(level / threshold, exponent);
+    currentGain = gain;
+
+    const int count = follower.GetChannelsCount();
+    for (int c = 0; c < count; ++c)
+        frame[c] = FlushTiny(frame[c] * gain);
+}
+
+// ---------------------------------------------------------------------------
+// Shared filter
+
+template <bool kExpander>
+TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(int channelsCount, const IConstParamInfos& inputParamInfos)
+    : CBaseCoreDSPFilter(),
+      m_state(channelsCount, channelsCount, 0),
+      m_processInfo(channelsCount, channelsCount, nullptr, nullptr),
+      m_gainComputer(channelsCount),
+      m_privateOutputValues(1)
+{
+    SetInputParamInfos(inputParamInfos);
+
+    // A ramp in a block before the first parameter update starts from the
+    // converted defaults (times are 0 samples while no rate is known), with
+    // increments that leave every value where it is.
+    CDynamicsParameterSet& current = m_parameterSets[0];
+    current.thresholdGain = Math::FunctionsLibrary::FromdB(inputParamInfos.GetItem(kThreshold).GetDefault());
+    current.ratio = inputParamInfos.GetItem(kRatio).GetDefault();
+    current.attack = 0.0;
+    current.release = 0.0;
+    for (int set = 1; set < CParameterSets::kCount; ++set)
+        m_parameterSets[set] = CDynamicsParameterSet{1.0, 0.0, 0.0, 0.0};
+}
+
+template <bool kExpander>
+TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_state(other.m_state),
+      m_processInfo(other.m_processInfo),
+      m_parameterSets(other.m_parameterSets),
+      m_gainComputer(other.m_gainComputer),
+      m_privateOutputValues(other.m_privateOutputValues)
+{
+}
+
+template <bool kExpander>
+TSimpleDynamicsFilter<kExpander>::~TSimpleDynamicsFilter()
+{
+}
+
+template <bool kExpander>
+int TSimpleDynamicsFilter<kExpander>::GetTailSize() const
+{
+    const Algorithm::PeakEnvelopeProc<double>& follower = m_gainComputer.follower;
+    const int release = follower.GetReleaseLength();
+    return (release == 0 ? 0 : static_cast<int>(release * 4.0)) + follower.GetHoldLength();
+}
+
+template <bool kExpander>
+const IFilter::IConstParamInfos& TSimpleDynamicsFilter<kExpander>::GetPrivateOutputParamInfos() const
+{
+    static const CAttenuationInfos infos;
+    return infos.list;
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    const double samplesPerMs = 0.001 * GetSampleRate();
+    CDynamicsParameterSet& target = m_parameterSets[set];
+    target.attack = values.GetValue(kAttack) * samplesPerMs;
+    target.release = values.GetValue(kRelease) * samplesPerMs;
+    target.thresholdGain = Math::FunctionsLibrary::FromdB(values.GetValue(kThreshold));
+    target.ratio = values.GetValue(kRatio);
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CDynamicsParameterSet& target = m_parameterSets[set];
+    const CDynamicsParameterSet& step = m_parameterSets[set + 1];
+    target.release += step.release;
+    target.thresholdGain *= step.thresholdGain;
+    target.ratio += step.ratio;
+    target.attack += step.attack;
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::UpdateCoefficients()
+{
+    typedef Algorithm::PeakEnvelopeProc<double> CFollower;
+    const CDynamicsParameterSet& current = m_parameterSets[0];
+    CFollower& follower = m_gainComputer.follower;
+    follower.SetHoldLength(0);
+    follower.SetReleaseLength(TruncateSamples(current.release));
+    follower.SetReleaseCoefficient(CFollower::TimeToCoefficient(current.release));
+    follower.SetAttackCoefficient(CFollower::TimeToCoefficient(current.attack));
+    m_gainComputer.exponent = current.ratio - 1.0;
+    m_gainComputer.threshold = current.thresholdGain;
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::UpdateOutputParamValues()
+{
+    double attenuation = 0.0;
+    if (m_gainComputer.exponent != 0.0)
+    {
+        const double gain = m_gainComputer.currentGain;
+        // A gain of 0 (or one that is not a number) reads as the floor,
+        // never as minus infinity.
+        double value = kAttenuationFloor;
+        if (gain > 0.0)
+            value = std::max(20.0 * std::log10(gain), kAttenuationFloor);
+        attenuation = std::min(value, 0.0);
+    }
+    m_privateOutputValues.SetValue(0, attenuation);
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::OnInit(const CAudioInitSettings&)
+{
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    m_state.SetChannelsCount(inputs, outputs);
+    m_gainComputer.follower.SetChannelsCount(std::max(inputs, outputs));
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::OnReset()
+{
+    m_gainComputer.follower.Reset();
+    m_gainComputer.currentGain = 1.0;
+}
+
+template <bool kExpander>
+void TSimpleDynamicsFilter<kExpander>::DoProcess(const CProcessingBlock& block)
+{
+    m_state.ProcessBlock(*this, m_gainComputer, block);
+}
+
+template struct TDynamicsGainComputer<true>;
+template struct TDynamicsGainComputer<false>;
+template class TSimpleDynamicsFilter<true>;
+template class TSimpleDynamicsFilter<false>;
+
+// ---------------------------------------------------------------------------
+// Gate
+
+CSimpleGate::CSimpleGate(int channelsCount) : TSimpleDynamicsFilter<true>(channelsCount, GetGateParamInfos()) {}
+
+CSimpleGate::CSimpleGate(const CSimpleGate& other) : IFilter(), TSimpleDynamicsFilter<true>(other) {}
+
+CSimpleGate::~CSimpleGate() {}
+
+IFilter* CSimpleGate::Clone() const { return new CSimpleGate(*this); }
+
+const IConstFilterProductInfo& CSimpleGate::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Simple Gate", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+// ---------------------------------------------------------------------------
+// Compressor
+
+CSimpleCompressor::CSimpleCompressor(int channelsCount)
+    : TSimpleDynamicsFilter<false>(channelsCount, GetCompressorParamInfos())
+{
+}
+
+CSimpleCompressor::CSimpleCompressor(const CSimpleCompressor& other) : IFilter(), TSimpleDynamicsFilter<false>(other)
+{
+}
+
+CSimpleCompressor::~CSimpleCompressor() {}
+
+IFilter* CSimpleCompressor::Clone() const { return new CSimpleCompressor(*this); }
+
+const IConstFilterProductInfo& CSimpleCompressor::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Simple Compressor", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

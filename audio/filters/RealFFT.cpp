@@ -1,0 +1,496 @@
+#include "audio/filters/RealFFT.h"
+
+#include <cmath>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
+
+// Table layout of this routine set.
+//
+// Twiddle part (nw entries at w): the table serves complex transforms of up
+// to Nt = 2 nw points. For k = 0 .. Nt/4 - 1, w[2k] = cos(2 pi k / Nt) and
+// w[2k + 1] = sin(2 pi k / Nt); the second quarter of the circle follows
+// from the first by a quarter turn, so nw doubles cover every twiddle factor
+// a radix-2 transform of Nt points needs, and smaller transforms read the
+// same table with a stride.
+//
+// Cosine part (nc entries at w + nw): with delta = (pi / 4) / (nc / 2),
+// c[0] = cos(pi / 4), c[j] = 0.5 cos(delta j) and c[nc - j] = 0.5 sin(delta j)
+// for 1 <= j < nc / 2, c[nc / 2] = 0.5 c[0]; so c[i] = 0.5 cos(delta i) and
+// c[nc - i] = 0.5 sin(delta i) for every 0 < i < nc. The real transform's
+// post-pass and pre-pass read it, and the cosine transforms read their
+// quarter-sample rotations from it.
+
+namespace {
+
+const double kQuarterPi = 0.7853981633974483; // atan(1)
+
+// ---------------------------------------------------------------------------
+// Complex core: iterative radix-2 decimation in time on N points.
+
+// Twiddle exp(+2 pi i k / Nt) for 0 <= k < Nt / 2, from the table.
+inline void Twiddle(const double* w, int quarter, int k, double& c, double& s)
+{
+    if (k < quarter)
+    {
+        c = w[2 * k];
+        s = w[2 * k + 1];
+    }
+    else
+    {
+        // A quarter turn further: exp(i (x + pi/2)) = i exp(i x).
+        const int r = k - quarter;
+        c = -w[2 * r + 1];
+        s = w[2 * r];
+    }
+}
+
+// Puts the N complex points into bit-reversed order.
+void BitReverse(int points, double* a)
+{
+    int j = 0;
+    for (int i = 0; i < points - 1; ++i)
+    {
+        if (i < j)
+        {
+            const double re = a[2 * i];
+            const double im = a[2 * i + 1];
+            a[2 * i] = a[2 * j];
+            a[2 * i + 1] = a[2 * j + 1];
+            a[2 * j] = re;
+            a[2 * j + 1] = im;
+        }
+        int k = points >> 1;
+        while (k >= 1 && k <= j)
+        {
+            j -= k;
+            k >>= 1;
+        }
+        j += k;
+    }
+}
+
+// X(k) = sum_j x(j) exp(sign 2 pi i jk / N), N = points; the twiddle table
+// has nw entries (Nt = 2 nw >= N).
+void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
+{
+    if (points < 2)
+        return;
+    BitReverse(points, a);
+    const int tablePoints = 2 * nw;
+    const int quarter = tablePoints / 4;
+    for (int length = 2; length <= points; length <<= 1)
+    {
+        const int half = length >> 1;
+        const int stride = tablePoints / length;
+        for (int m = 0; m < half; ++m)
+        {
+            double c = 1.0;
+            double s = 0.0;
+            if (m != 0)
+                Twiddle(w, quarter, m * stride, c, s);
+            if (!forward)
+                s = -s;
+            for (int start = m; start < points; start += length)
+            {
+                double* p = a + 2 * start;
+                double* q = p + 2 * half;
+                const double tr = c * q[0] - s * q[1];
+                const double ti = c * q[1] + s * q[0];
+                q[0] = p[0] - tr;
+                q[1] = p[1] - ti;
+                p[0] += tr;
+                p[1] += ti;
+            }
+        }
+    }
+}
+
+// Forward post-pass: turns the transform of the n/2 complex points made of
+// consecutive sample pairs into the spectrum of the n real samples (bins 1 to
+// n/4 - 1 and their mirrors; bin n/4 needs nothing).
+void RealPostPass(int n, double* a, int nc, const double* c)
+{
+    const int m = n >> 1;
+    const int ks = 2 * nc / m;
+    int kk = 0;
+    for (int j = 2; j < m; j += 2)
+    {
+        const int k = n - j;
+        kk += ks;
+        const double wkr = 0.5 - c[nc - kk];
+        const double wki = c[kk];
+        const double xr = a[j] - a[k];
+        const double xi = a[j + 1] + a[k + 1];
+        const double yr = wkr * xr - wki * xi;
+        const double yi = wkr * xi + wki * xr;
+        a[j] -= yr;
+        a[j + 1] -= yi;
+        a[k] += yr;
+        a[k + 1] -= yi;
+    }
+}
+
+// Inverse pre-pass: the exact inverse of the post-pass.
+void RealPrePass(int n, double* a, int nc, const double* c)
+{
+    const int m = n >> 1;
+    const int ks = 2 * nc / m;
+    int kk = 0;
+    for (int j = 2; j < m; j += 2)
+    {
+        const int k = n - j;
+        kk += ks;
+        const double wkr = 0.5 - c[nc - kk];
+        const double wki = c[kk];
+        const double xr = a[j] - a[k];
+        const double xi = a[j + 1] + a[k + 1];
+        const double yr = wkr * xr + wki * xi;
+        const double yi = wkr * xi - wki * xr;
+        a[j] -= yr;
+        a[j + 1] -= yi;
+        a[k] += yr;
+        a[k + 1] -= yi;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cosine transforms of n points on a real transform of n points. The
+// quarter-sample rotations theta_j = pi j / (2n) come from a cosine table of
+// nc >= n entries (stride nc / n).
+
+inline double CosAt(const double* c, int i)
+{
+    return i == 0 ? 1.0 : 2.0 * c[i];
+}
+inline double SinAt(const double* c, int nc, int i)
+{
+    return i == 0 ? 0.0 : 2.0 * c[nc - i];
+}
+
+// Builds what the cosine transforms of n points need: the twiddle part for
+// the real transform of n points first, then n cosine entries behind it.
+void PrepareCosineTables(int n, int* ip, double* w, int& nw, int& nc)
+{
+    nw = ip[0];
+    if (n > 4 * nw)
+    {
+        nw = n >> 2;
+        MakeTwiddleTable(nw, ip, w);
+    }
+    nc = ip[1];
+    if (n > nc)
+    {
+        nc = n;
+        MakeCosineTable(nc, ip, w + nw);
+    }
+}
+
+// C(k) = sum_j a(j) cos(pi j (k + 1/2) / n), n >= 2, tables prepared.
+//
+// The outputs pair up as C(2m) = R(m) + I(m) and C(2m - 1) = R(m) - I(m)
+// (1 <= m < n/2) of the real transform of a sequence b made from the pairs
+// (a(j), a(n - j)) rotated by theta_j; C(0) and C(n - 1) are sums taken
+// directly.
+void CosineTransformIII(int n, double* a, int* ip, double* w, int nc, const double* c)
+{
+    const int stride = nc / n;
+    const int half = n >> 1;
+    double first = 0.0;
+    double last = 0.0;
+    for (int j = 0; j < n; ++j)
+    {
+        const double term = a[j] * CosAt(c, j * stride);
+        first += term;
+        last += (j & 1) ? -term : term;
+    }
+    for (int j = 1; j < half; ++j)
+    {
+        const int k = n - j;
+        const double cs = CosAt(c, j * stride);
+        const double sn = SinAt(c, nc, j * stride);
+        const double p = a[j] * cs + a[k] * sn;
+        const double q = a[j] * sn - a[k] * cs;
+        a[j] = 0.5 * (p - q);
+        a[k] = 0.5 * (p + q);
+    }
+    a[half] *= CosAt(c, half * stride);
+    RealDFT(n, +1, a, ip, w);
+    for (int m = 1; m < half; ++m)
+    {
+        const double r = a[2 * m];
+        const double i = a[2 * m + 1];
+        a[2 * m - 1] = r - i;
+        a[2 * m] = r + i;
+    }
+    a[0] = first;
+    a[n - 1] = last;
+}
+
+// C(k) = sum_j a(j) cos(pi (j + 1/2) k / n), n >= 2, tables prepared: the
+// transpose of CosineTransformIII, step by step in reverse order.
+void CosineTransformII(int n, double* a, int* ip, double* w, int nc, const double* c)
+{
+    const int stride = nc / n;
+    const int half = n >> 1;
+    const double first = a[0];
+    const double last = a[n - 1];
+    for (int m = half - 1; m >= 1; --m)
+    {
+        const double lower = a[2 * m - 1];
+        const double upper = a[2 * m];
+        a[2 * m] = lower + upper;
+        a[2 * m + 1] = upper - lower;
+    }
+    a[0] = 0.0;
+    a[1] = 0.0;
+    // The transpose of the forward real transform is its inverse with the
+    // DC and Nyquist terms doubled; both are 0 here.
+    RealDFT(n, -1, a, ip, w);
+    for (int j = 1; j < half; ++j)
+    {
+        const int k = n - j;
+        const double cs = CosAt(c, j * stride);
+        const double sn = SinAt(c, nc, j * stride);
+        const double bj = a[j];
+        const double bk = a[k];
+        a[j] = 0.5 * ((cs - sn) * bj + (cs + sn) * bk);
+        a[k] = 0.5 * ((sn + cs) * bj + (sn - cs) * bk);
+    }
+    a[half] *= CosAt(c, half * stride);
+    for (int j = 0; j < n; ++j)
+    {
+        const double rotation = CosAt(c, j * stride);
+        a[j] += rotation * ((j & 1) ? first - last : first + last);
+    }
+}
+
+void Reverse(double* first, double* last)
+{
+    while (first < last)
+    {
+        const double x = *first;
+        *first++ = *last;
+        *last-- = x;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Tables
+
+void MakeTwiddleTable(int nw, int* ip, double* w)
+{
+    ip[0] = nw;
+    ip[1] = 1;
+    const int quarter = (2 * nw) / 4;
+    if (quarter > 0)
+    {
+        const double delta = 2.0 * kQuarterPi / quarter; // 2 pi / Nt
+        w[0] = 1.0;
+        w[1] = 0.0;
+        for (int k = 1; k < quarter; ++k)
+        {
+            w[2 * k] = std::cos(delta * k);
+            w[2 * k + 1] = std::sin(delta * k);
+        }
+    }
+    if (nw > 8)
+        MakeBitReversalTable(nw, ip);
+}
+
+void MakeBitReversalTable(int nw, int* ip)
+{
+    ip[2] = 0;
+    ip[3] = 16;
+    int m = 2;
+    for (int l = nw; l > 32; l >>= 2)
+    {
+        const int m2 = m << 1;
+        const int q = m2 << 3;
+        for (int j = m; j < m2; ++j)
+        {
+            const int p = ip[j] << 2;
+            ip[m + j] = p;
+            ip[m2 + j] = p + q;
+        }
+        m = m2;
+    }
+}
+
+void MakeCosineTable(int nc, int* ip, double* c)
+{
+    ip[1] = nc;
+    if (nc > 1)
+    {
+        const int nch = nc >> 1;
+        const double delta = kQuarterPi / nch;
+        c[0] = std::cos(delta * nch);
+        c[nch] = 0.5 * c[0];
+        for (int j = 1; j < nch; ++j)
+        {
+            c[j] = 0.5 * std::cos(delta * j);
+            c[nc - j] = 0.5 * std::sin(delta * j);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Transforms
+
+void RealDFT(int n, int sign, double* a, int* ip, double* w)
+{
+    int nw = ip[0];
+    if (n > 4 * nw)
+    {
+        nw = n >> 2;
+        MakeTwiddleTable(nw, ip, w);
+    }
+    int nc = ip[1];
+    if (n > 4 * nc)
+    {
+        nc = n >> 2;
+        MakeCosineTable(nc, ip, w + nw);
+    }
+    if (sign >= 0)
+    {
+        if (n > 4)
+        {
+            ComplexCore(n >> 1, true, a, nw, w);
+            RealPostPass(n, a, nc, w + nw);
+        }
+        else if (n == 4)
+        {
+            ComplexCore(2, true, a, nw, w);
+        }
+        const double x = a[0] - a[1];
+        a[0] += a[1];
+        a[1] = x;
+    }
+    else
+    {
+        a[1] = 0.5 * (a[0] - a[1]);
+        a[0] -= a[1];
+        if (n > 4)
+        {
+            RealPrePass(n, a, nc, w + nw);
+            ComplexCore(n >> 1, false, a, nw, w);
+        }
+        else if (n == 4)
+        {
+            ComplexCore(2, false, a, nw, w);
+        }
+    }
+}
+
+void ComplexDFT(int n, int sign, double* a, int* ip, double* w)
+{
+    int nw = ip[0];
+    if (n > 4 * nw)
+    {
+        nw = n >> 2;
+        MakeTwiddleTable(nw, ip, w);
+    }
+    ComplexCore(n >> 1, sign >= 0, a, nw, w);
+}
+
+void DiscreteCosineTransform(int n, int sign, double* a, int* ip, double* w)
+{
+    if (n < 2)
+        return; // one point: C(0) = a(0)
+    int nw, nc;
+    PrepareCosineTables(n, ip, w, nw, nc);
+    if (sign < 0)
+        CosineTransformII(n, a, ip, w, nc, w + nw);
+    else
+        CosineTransformIII(n, a, ip, w, nc, w + nw);
+}
+
+void DiscreteSineTransform(int n, int sign, double* a, int* ip, double* w)
+{
+    if (n < 1)
+        return;
+    if (sign < 0)
+    {
+        // S(n - k) = sum_j (-1)^j a(j) cos(pi (j + 1/2) k / n).
+        for (int j = 1; j < n; j += 2)
+            a[j] = -a[j];
+        DiscreteCosineTransform(n, -1, a, ip, w);
+        // a[0] holds S(n) already; S(k) = C(n - k) for 0 < k < n.
+        Reverse(a + 1, a + n - 1);
+    }
+    else
+    {
+        // S(k) = (-1)^k sum_j A(n - j) cos(pi j (k + 1/2) / n), A(n) = a[0].
+        Reverse(a + 1, a + n - 1);
+        DiscreteCosineTransform(n, +1, a, ip, w);
+        for (int k = 1; k < n; k += 2)
+            a[k] = -a[k];
+    }
+}
+
+void SymmetricCosineTransform(int n, double* a, double* t, int* ip, double* w)
+{
+    if (n < 1)
+        return;
+    if (n == 1)
+    {
+        const double x = a[0];
+        a[0] = x + a[1];
+        a[1] = x - a[1];
+        return;
+    }
+    // Even outputs: a transform of the same kind on n/2 + 1 folded sums;
+    // odd outputs: a cosine transform of n/2 folded differences.
+    const int half = n >> 1;
+    t[0] = a[0] - a[n];
+    a[0] += a[n];
+    for (int j = 1; j < half; ++j)
+    {
+        const int k = n - j;
+        t[j] = a[j] - a[k];
+        a[j] += a[k];
+    }
+    // a[half] stays as it is.
+    DiscreteCosineTransform(half, +1, t, ip, w);
+    // The upper part of a is free now: it is the smaller transform's work area.
+    SymmetricCosineTransform(half, a, a + half + 1, ip, w);
+    for (int k = half; k >= 0; --k)
+    {
+        a[2 * k] = a[k];
+        if (k < half)
+            a[2 * k + 1] = t[k];
+    }
+}
+
+void AntisymmetricSineTransform(int n, double* a, double* t, int* ip, double* w)
+{
+    if (n <= 2)
+        return; // no outputs (n = 1) or S(1) = a(1) (n = 2)
+    // Odd outputs: a sine transform of n/2 folded sums (A(n/2) = t[0]); even
+    // outputs: a transform of the same kind on n/2 folded differences.
+    const int half = n >> 1;
+    t[0] = a[half];
+    for (int j = 1; j < half; ++j)
+    {
+        const int k = n - j;
+        t[j] = a[j] + a[k];
+        a[j] -= a[k];
+    }
+    DiscreteSineTransform(half, +1, t, ip, w);
+    AntisymmetricSineTransform(half, a, a + half, ip, w);
+    for (int k = half - 1; k >= 0; --k)
+    {
+        a[2 * k + 1] = t[k];
+        if (k >= 1)
+            a[2 * k] = a[k];
+    }
+}
+
+} // namespace Algorithm
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,213 @@
+#include "audio/filters/ShelfFilters.h"
+
+#include "audio/dsp/PropertiesVariations.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "math/FunctionsLibrary.h"
+
+#include <cmath>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeReal;
+using Math::FunctionsLibrary;
+
+const double kTwoPi = 6.283185307179586;
+// sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
+const double kSlopeOne = 0.7071067811865476;
+
+// The parameter list of either shelf; each class keeps its own copy, built
+// on its first construction.
+struct CShelfParamInfos
+{
+    CShelfParamInfos()
+        : list(2)
+    {
+        CParamValueToText* frequencyText = new CParamValueToText("%.2f", true, "{value}");
+        frequencyText->SetSignificantDigits(3);
+        frequencyText->SetDropTrailingZeros(true);
+        frequencyText->SetAddSpaceAfterValue(true);
+        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 10.0, 22000.0, 500.0, "Frequency", "Hz", "", frequencyText,
+                                          new CLogPositionMapper(kParamTypeReal, 10.0, 22000.0));
+        list.GetStorage()[1] = CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", "",
+                                          new CParamValueToText("%+.1f", false, "{value}"));
+    }
+
+    CParamInfoCollection list;
+};
+
+const CParamInfoCollection& GetLowShelfParamInfos()
+{
+    static const CShelfParamInfos infos;
+    return infos.list;
+}
+
+const CParamInfoCollection& GetHighShelfParamInfos()
+{
+    static const CShelfParamInfos infos;
+    return infos.list;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CShelfFilter
+
+CShelfFilter::CShelfFilter(int channelsCount)
+    : CBiquadFilter(channelsCount)
+{
+    // Defined sets before the first parameter update: the converted
+    // defaults (no rate is known yet, so the frequency reads 0) and ramp
+    // steps that leave them where they are.
+    m_parameterSets[0] = CParams{0.0, 1.0};
+    m_parameterSets[1] = CParams{0.0, 1.0};
+    m_parameterSets[2] = CParams{0.0, 1.0};
+}
+
+CShelfFilter::CShelfFilter(const CShelfFilter& other)
+    : IFilter(),
+      CBiquadFilter(other),
+      m_parameterSets(other.m_parameterSets)
+{
+}
+
+CShelfFilter::~CShelfFilter() {}
+
+void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
+    params.s = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.25);
+}
+
+void CShelfFilter::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    const CParams& step = m_parameterSets[set + 1];
+    params.w0 += step.w0;
+    params.s *= step.s;
+}
+
+void CShelfFilter::ComputeTerms(double& A, double& c, double& kt) const
+{
+    const CParams& params = m_parameterSets[0];
+    const double w0 = ClampAngularFrequency(params.w0);
+    const double s = params.s;
+    A = s * s;
+    c = std::cos(w0);
+    kt = kSlopeOne * (2.0 * s * std::sin(w0));
+}
+
+// ---------------------------------------------------------------------------
+// CLowShelfFilter
+
+CLowShelfFilter::CLowShelfFilter(int channelsCount)
+    : CShelfFilter(channelsCount)
+{
+    SetInputParamInfos(GetLowShelfParamInfos());
+}
+
+CLowShelfFilter::CLowShelfFilter(const CLowShelfFilter& other)
+    : IFilter(),
+      CShelfFilter(other)
+{
+}
+
+CLowShelfFilter::~CLowShelfFilter() {}
+
+IFilter* CLowShelfFilter::Clone() const { return new CLowShelfFilter(*this); }
+
+const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Low Shelf Filter", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CLowShelfFilter::UpdateCoefficients()
+{
+    double A, c, kt;
+    ComputeTerms(A, c, kt);
+    const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
+    SetCoefficients(A * ((A + 1.0) - (A - 1.0) * c + kt) / a0, 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
+                    A * ((A + 1.0) - (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c + (A - 1.0)) / a0,
+                    -((A + 1.0) + (A - 1.0) * c - kt) / a0);
+}
+
+void CLowShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CLowShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+
+// ---------------------------------------------------------------------------
+// CHighShelfFilter
+
+CHighShelfFilter::CHighShelfFilter(int channelsCount)
+    : CShelfFilter(channelsCount)
+{
+    SetInputParamInfos(GetHighShelfParamInfos());
+}
+
+CHighShelfFilter::CHighShelfFilter(const CHighShelfFilter& other)
+    : IFilter(),
+      CShelfFilter(other)
+{
+}
+
+CHighShelfFilter::~CHighShelfFilter() {}
+
+IFilter* CHighShelfFilter::Clone() const { return new CHighShelfFilter(*this); }
+
+const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "High Shelf Filter", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CHighShelfFilter::UpdateCoefficients()
+{
+    double A, c, kt;
+    ComputeTerms(A, c, kt);
+    const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
+    SetCoefficients(A * ((A + 1.0) + (A - 1.0) * c + kt) / a0, -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
+                    A * ((A + 1.0) + (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c - (A - 1.0)) / a0,
+                    -((A + 1.0) - (A - 1.0) * c - kt) / a0);
+}
+
+void CHighShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CHighShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,109 @@
+#pragma once
+
+// Low and high shelving equalisers (shelf slope 1): below (low shelf) or
+// above (high shelf) "Frequency" the signal is raised or lowered by "Gain"
+// dB, with the transition's width fixed by the slope. At the Frequency the
+// magnitude is half the shelf gain in dB.
+//
+// Both run the second-order section, curves and channel handling of
+// CBiquadFilter; they differ only in the coefficient formula.
+
+#include "audio/filters/BiquadFilter.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+// What the two shelves share: their parameters and ramps.
+class CShelfFilter : public CBiquadFilter
+{
+public:
+    // One parameter set: the current values in set 0, the per-sample
+    // increments of first and second order in sets 1 and 2.
+    struct CParams
+    {
+        // Frequency in radians per sample (an additive step in sets 1 and 2).
+        double w0;
+        // 10^(Gain / 80), the square root of the design's A (a per-sample
+        // factor in sets 1 and 2).
+        double s;
+    };
+    typedef TFilterParameterSets<CParams> CParameterSets;
+
+    enum EParam
+    {
+        kParamFrequency = 0,
+        kParamGain = 1,
+        kParamsCount = 2
+    };
+
+    ~CShelfFilter() override;
+
+    // Hooks of the frame loop shared by both shelves (UpdateCoefficients is
+    // each shelf's own).
+
+    // Set `set` from the two values (or their per-sample differences); a
+    // vector of fewer values or a set outside the three changes nothing.
+    void ReadParams(const Containers::IConstValueVector<double>& values, int set);
+    // Set `set` moves by set `set` + 1 (ignored for the last set).
+    void AdvanceRamp(int set);
+
+    const CParameterSets& GetParameterSets() const { return m_parameterSets; }
+
+protected:
+    explicit CShelfFilter(int channelsCount);
+    CShelfFilter(const CShelfFilter& other);
+    CShelfFilter& operator=(const CShelfFilter&) = delete;
+
+    // The common terms of both designs from set 0: A = s^2, cos w0 and the
+    // slope-1 term K T = 2 sqrt(A) alpha.
+    void ComputeTerms(double& A, double& c, double& kt) const;
+
+    CParameterSets m_parameterSets;
+};
+
+class CLowShelfFilter : public CShelfFilter
+{
+public:
+    explicit CLowShelfFilter(int channelsCount);
+    CLowShelfFilter(const CLowShelfFilter& other);
+    CLowShelfFilter& operator=(const CLowShelfFilter&) = delete;
+    ~CLowShelfFilter() override;
+
+    IFilter* Clone() const override;
+    const IConstFilterProductInfo& GetProductInfo() const override;
+
+    // The section from set 0.
+    void UpdateCoefficients();
+
+protected:
+    // Ignored before Init (sample rate 0).
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    void DoProcess(const CProcessingBlock& block) override;
+};
+
+class CHighShelfFilter : public CShelfFilter
+{
+public:
+    explicit CHighShelfFilter(int channelsCount);
+    CHighShelfFilter(const CHighShelfFilter& other);
+    CHighShelfFilter& operator=(const CHighShelfFilter&) = delete;
+    ~CHighShelfFilter() override;
+
+    IFilter* Clone() const override;
+    const IConstFilterProductInfo& GetProductInfo() const override;
+
+    // The section from set 0.
+    void UpdateCoefficients();
+
+protected:
+    // Ignored before Init (sample rate 0).
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    void DoProcess(const CProcessingBlock& block) override;
+};
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,590 @@
+#include "audio/filters/GainFilter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CDynamicParamsValues;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterProperties;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IConstVariationPoints;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CGain;
+using Tavrel::Containers::IConstValueVector;
+
+namespace {
+
+const double kSampleRate = 44100.0;
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// 10^(x / 20), written out here rather than taken from the library.
+double DecibelsToGain(double dB) { return std::pow(10.0, dB / 20.0); }
+
+std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+// `channels` plain streams of `samples` floats.
+struct CStreams
+{
+    CStreams(int channels, int samples) : buffers(channels, std::vector<float>(samples, 0.0f)), list(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            list.GetStream(c).SetBuffer(buffers[c].data(), samples, 1);
+    }
+
+    std::vector<std::vector<float>> buffers;
+    CAudioStreams list;
+};
+
+CAudioInitSettings Settings(bool applyDefaults, int inputs = -1, int outputs = -1)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = applyDefaults;
+    settings.inputsCount = inputs;
+    settings.outputsCount = outputs;
+    return settings;
+}
+
+CGain::CSettings GainSettings(int channels)
+{
+    CGain::CSettings settings;
+    settings.channelsCount = channels;
+    return settings;
+}
+
+// Drives blocks the way the plug-in core does: values written into the end
+// set with their flags, variations computed, the block processed, the
+// changes committed.
+class CBlockDriver
+{
+public:
+    CBlockDriver(IFilter& filter, int channels, int samples)
+        : m_filter(filter), inputs(channels, samples), outputs(channels, samples), m_samples(samples)
+    {
+        m_variations.Init(filter, 1);
+    }
+
+    void SetValue(int index, double value)
+    {
+        m_variations.GetEndProperties().GetParams().SetValue(index, value);
+        m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(index).SetDirty();
+        m_changed = true;
+    }
+
+    CProcessingBlock Block()
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs.list;
+        block.outputs = &outputs.list;
+        block.samplesCount = m_samples;
+        if (m_changed)
+        {
+            m_variations.ComputeVariations(m_samples);
+            block.propertiesVariations = &m_variations;
+        }
+        return block;
+    }
+
+    // Processes one block through `filter` (the driver's own by default).
+    void Process(IFilter* filter = nullptr)
+    {
+        const CProcessingBlock block = Block();
+        (filter != nullptr ? *filter : m_filter).Process(block);
+    }
+
+    void Commit()
+    {
+        if (m_changed)
+            m_variations.CommitChanges();
+        m_changed = false;
+    }
+
+    void ProcessAndCommit()
+    {
+        Process();
+        Commit();
+    }
+
+private:
+    IFilter& m_filter;
+    CFilterPropertiesVariations m_variations;
+
+public:
+    CStreams inputs;
+    CStreams outputs;
+
+private:
+    int m_samples;
+    bool m_changed = false;
+};
+
+// Sets one parameter value directly, as a host's parameter change outside a
+// block would.
+void SetGain(IFilter& filter, double dB)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    properties.GetParams().SetValue(0, dB);
+    filter.SetProperties(properties);
+}
+
+// Start and end values of the one parameter with any number of variation
+// points, for blocks the framework itself never makes.
+class CManyPointsVariations : public IConstFilterPropertiesVariations
+{
+public:
+    CManyPointsVariations(const IFilter& filter, double start, double end, const std::vector<double>& points)
+    {
+        m_start.Init(filter);
+        m_start.GetParams().SetValue(0, start);
+        m_end.Init(filter);
+        m_end.GetParams().SetValue(0, end);
+        for (double value : points)
+            m_points.values.push_back(CDynamicParamsValues(1, &value));
+    }
+
+    const IConstFilterProperties& GetStartProperties() const override { return m_start; }
+    const IConstFilterProperties& GetEndProperties() const override { return m_end; }
+    const IConstVariationPoints& GetVariationPoints(int kind) const override
+    {
+        return kind == 0 ? static_cast<const IConstVariationPoints&>(m_points) : m_none;
+    }
+
+private:
+    struct CPoints : IConstVariationPoints
+    {
+        int GetCount() const override { return static_cast<int>(values.size()); }
+        const IConstValueVector<double>& GetItem(int index) const override { return values[index]; }
+        std::vector<CDynamicParamsValues> values;
+    };
+
+    CFilterProperties m_start;
+    CFilterProperties m_end;
+    CPoints m_points;
+    CPoints m_none;
+};
+
+} // namespace
+
+TEST(GainFilterTest, DescribesItsParameterCurvesAndProduct)
+{
+    CGain::CSettings settings;
+    EXPECT_EQ(settings.channelsCount, 1);
+    EXPECT_EQ(settings.minGain, -60.0);
+    EXPECT_EQ(settings.maxGain, 60.0);
+    EXPECT_STREQ(settings.valueFormat.GetString(), "%+.2f");
+
+    const CGain defaults(settings);
+    const auto& gain = defaults.GetInputParamInfos();
+    ASSERT_EQ(gain.GetCount(), 1);
+    EXPECT_STREQ(gain.GetItem(0).GetName(), "Gain");
+    EXPECT_STREQ(gain.GetItem(0).GetUnit(), "dB");
+    EXPECT_STREQ(gain.GetItem(0).GetComment(), "");
+    EXPECT_EQ(gain.GetItem(0).GetType(), Tavrel::DataModel::Objects::kParamTypeReal);
+    EXPECT_EQ(gain.GetItem(0).GetMin(), -60.0);
+    EXPECT_EQ(gain.GetItem(0).GetMax(), 60.0);
+    EXPECT_EQ(gain.GetItem(0).GetDefault(), 0.0);
+    EXPECT_EQ(Text(gain.GetItem(0), 0.0), "+0.00");
+    EXPECT_EQ(Text(gain.GetItem(0), -6.0), "-6.00");
+    EXPECT_DOUBLE_EQ(gain.GetItem(0).GetPositionMapper().ValueToPosition(30.0), 0.75);
+
+    // The effect chain's gain stages.
+    settings.channelsCount = 2;
+    settings.minGain = -40.0;
+    settings.maxGain = 40.0;
+    settings.valueFormat = "%+.1f";
+    const CGain stage(settings);
+    EXPECT_EQ(stage.GetInputParamInfos().GetItem(0).GetMin(), -40.0);
+    EXPECT_EQ(stage.GetInputParamInfos().GetItem(0).GetMax(), 40.0);
+    EXPECT_EQ(Text(stage.GetInputParamInfos().GetItem(0), 12.34), "+12.3");
+    EXPECT_EQ(stage.GetProcessInfo().GetInputs().GetCount(), 2);
+    EXPECT_EQ(stage.GetProcessInfo().GetOutputs().GetCount(), 2);
+    EXPECT_EQ(stage.GetProcessInfo().GetIOConfigurations().GetCount(), 0);
+    EXPECT_EQ(stage.GetProcessInfo().GetDefaultConfigurationIndex(), -1);
+    EXPECT_EQ(stage.GetOutputParamInfos().GetCount(), 0);
+    EXPECT_EQ(stage.GetTailSize(), 0);
+    EXPECT_EQ(stage.GetLatency(), 0);
+
+    const auto& curves = stage.GetOutputCurveInfos();
+    ASSERT_EQ(curves.GetCount(), 2);
+    EXPECT_STREQ(curves.GetItem(0).GetName(), "Frequency Response (Gain)");
+    EXPECT_STREQ(curves.GetItem(1).GetName(), "Frequency Response (Phase)");
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& x = curves.GetItem(i).GetXInfo();
+        EXPECT_STREQ(x.GetName(), "Frequency");
+        EXPECT_STREQ(x.GetUnit(), "Hz");
+        EXPECT_EQ(x.GetMin(), 20.0);
+        EXPECT_EQ(x.GetMax(), 22000.0);
+        EXPECT_EQ(x.GetDefault(), 20.0);
+    }
+    const auto& magnitude = curves.GetItem(0).GetYInfo();
+    EXPECT_STREQ(magnitude.GetName(), "Gain");
+    EXPECT_STREQ(magnitude.GetUnit(), "dB");
+    EXPECT_DOUBLE_EQ(magnitude.GetMin(), 0.01);
+    EXPECT_DOUBLE_EQ(magnitude.GetMax(), 100.0);
+    EXPECT_DOUBLE_EQ(magnitude.GetDefault(), 1.0);
+    const auto& phase = curves.GetItem(1).GetYInfo();
+    EXPECT_STREQ(phase.GetName(), "Phase");
+    EXPECT_STREQ(phase.GetUnit(), "");
+    EXPECT_EQ(phase.GetMin(), 0.0);
+    EXPECT_EQ(phase.GetMax(), 1.0);
+
+    const auto& product = stage.GetProductInfo();
+    EXPECT_EQ(&product, &defaults.GetProductInfo());
+    EXPECT_STREQ(product.GetVendor(), "Orvane Audio");
+    EXPECT_STREQ(product.GetVersion(), "2.0");
+    EXPECT_STREQ(product.GetComment(), "");
+    EXPECT_EQ(product.GetCategory(), 13);
+}
+
+TEST(GainFilterTest, RampFollowsEqualDecibelStepsAndEndsOnTheTarget)
+{
+    const int N = 100;
+    const double a = -6.0;
+    const double b = 0.0;
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    CBlockDriver driver(filter, 1, N);
+    SetGain(filter, a);
+    // The start set of the driver's first block holds -6 dB too.
+    driver.SetValue(0, a);
+    driver.ProcessAndCommit();
+    for (int s = 0; s < N; ++s)
+        driver.inputs.buffers[0][s] = 0.25f + 0.5f * static_cast<float>(std::sin(0.1 * s));
+    driver.SetValue(0, b);
+    driver.ProcessAndCommit();
+
+    // Single precision: the start factor, multiplied by the step factor once
+    // per sample.
+    float factor = static_cast<float>(DecibelsToGain(a));
+    const float step = static_cast<float>(DecibelsToGain((b - a) / N));
+    for (int s = 0; s < N; ++s)
+    {
+        const float x = driver.inputs.buffers[0][s];
+        const float y = driver.outputs.buffers[0][s];
+        EXPECT_EQ(Bits(y), Bits(x * factor)) << "sample " << s;
+        // The same within float accuracy of the closed form.
+        EXPECT_NEAR(y, x * DecibelsToGain(a) * std::pow(DecibelsToGain((b - a) / N), s), 1e-6) << "sample " << s;
+        factor *= step;
+    }
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+
+    // The next block starts exactly at the target: no parameter change, no
+    // ramp, output equal to input.
+    driver.ProcessAndCommit();
+    for (int s = 0; s < N; ++s)
+        EXPECT_EQ(Bits(driver.outputs.buffers[0][s]), Bits(driver.inputs.buffers[0][s])) << "sample " << s;
+}
+
+TEST(GainFilterTest, BlockWithoutChangesKeepsTheFactorConstant)
+{
+    CGain filter(GainSettings(2));
+    filter.Init(kSampleRate, Settings(true));
+    SetGain(filter, -20.0);
+    CBlockDriver driver(filter, 2, 64);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 64; ++s)
+            driver.inputs.buffers[c][s] = (c == 0 ? 1.0f : -0.5f) * static_cast<float>(s + 1);
+    CProcessingBlock block = driver.Block();
+    ASSERT_EQ(block.propertiesVariations, nullptr);
+    filter.Process(block);
+    const float factor = static_cast<float>(DecibelsToGain(-20.0));
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 64; ++s)
+            EXPECT_EQ(driver.outputs.buffers[c][s], driver.inputs.buffers[c][s] * factor);
+}
+
+TEST(GainFilterTest, ChannelCountsBelowTheLayoutDropOrZeroTheExtraChannels)
+{
+    struct Case
+    {
+        int inputs;
+        int outputs;
+    };
+    const Case cases[] = {{4, 2}, {2, 4}, {1, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.inputs << " inputs into " << c.outputs << " outputs");
+        CGain filter(GainSettings(4));
+        filter.Init(kSampleRate, Settings(true, c.inputs, c.outputs));
+        ASSERT_EQ(filter.GetInputsCount(), c.inputs);
+        ASSERT_EQ(filter.GetOutputsCount(), c.outputs);
+        SetGain(filter, 6.0);
+        CStreams in(4, 8);
+        CStreams out(4, 8);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int s = 0; s < 8; ++s)
+            {
+                in.buffers[ch][s] = static_cast<float>(ch + 1);
+                out.buffers[ch][s] = 99.0f;
+            }
+        CProcessingBlock block;
+        block.inputs = &in.list;
+        block.outputs = &out.list;
+        block.samplesCount = 8;
+        filter.Process(block);
+
+        const float factor = static_cast<float>(DecibelsToGain(6.0));
+        for (int ch = 0; ch < 4; ++ch)
+            for (int s = 0; s < 8; ++s)
+            {
+                float expected = 99.0f; // not an output: untouched
+                if (ch < c.outputs)
+                    expected = ch < c.inputs ? static_cast<float>(ch + 1) * factor : 0.0f;
+                EXPECT_EQ(out.buffers[ch][s], expected) << "channel " << ch << " sample " << s;
+            }
+    }
+}
+
+TEST(GainFilterTest, ZeroSampleBlockAppliesStartThenEndValues)
+{
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    CBlockDriver driver(filter, 1, 0);
+    driver.SetValue(0, -12.0);
+    driver.ProcessAndCommit();
+    EXPECT_EQ(filter.GetGainFactor(), static_cast<float>(DecibelsToGain(-12.0)));
+}
+
+TEST(GainFilterTest, SubnormalAndNegativeZeroProductsComeOutAsPositiveZero)
+{
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    SetGain(filter, -40.0);
+    CStreams in(1, 5);
+    CStreams out(1, 5);
+    // 1e-37 x 0.01 falls below the smallest normal float; -0 stays -0 when
+    // multiplied; -1e-37 gives a negative subnormal.
+    in.buffers[0] = {1e-37f, -0.0f, -1e-37f, 1e-30f, -2.0f};
+    CProcessingBlock block;
+    block.inputs = &in.list;
+    block.outputs = &out.list;
+    block.samplesCount = 5;
+    filter.Process(block);
+    const float factor = static_cast<float>(DecibelsToGain(-40.0));
+    EXPECT_EQ(Bits(out.buffers[0][0]), 0u);
+    EXPECT_EQ(Bits(out.buffers[0][1]), 0u);
+    EXPECT_EQ(Bits(out.buffers[0][2]), 0u);
+    EXPECT_EQ(out.buffers[0][3], 1e-30f * factor);
+    EXPECT_EQ(out.buffers[0][4], -2.0f * factor);
+}
+
+TEST(GainFilterTest, ValuesBeforeInitAreIgnoredAndTheDefaultAppliesAtInit)
+{
+    CGain filter(GainSettings(1));
+    // Defined from construction on: the factor of 0 dB, neutral ramps.
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+    EXPECT_EQ(filter.GetParameterSets()[1], 1.0f);
+    EXPECT_EQ(filter.GetParameterSets()[2], 1.0f);
+
+    SetGain(filter, -20.0);
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+
+    // Init without defaults keeps the factor; a block processed before any
+    // parameter update passes the signal through unchanged.
+    filter.Init(kSampleRate, Settings(false));
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+    CStreams in(1, 4);
+    CStreams out(1, 4);
+    in.buffers[0] = {0.1f, -0.2f, 0.3f, -0.4f};
+    CProcessingBlock block;
+    block.inputs = &in.list;
+    block.outputs = &out.list;
+    block.samplesCount = 4;
+    filter.Process(block);
+    EXPECT_EQ(out.buffers[0], in.buffers[0]);
+
+    SetGain(filter, -20.0);
+    EXPECT_EQ(filter.GetGainFactor(), static_cast<float>(DecibelsToGain(-20.0)));
+    // Init with defaults applies 0 dB.
+    filter.Init(kSampleRate, Settings(true));
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+    // Reset keeps the factor.
+    SetGain(filter, 3.0);
+    filter.Reset();
+    EXPECT_EQ(filter.GetGainFactor(), static_cast<float>(DecibelsToGain(3.0)));
+}
+
+TEST(GainFilterTest, ValueVectorsOfAnotherLengthAndSetsOutsideTheThreeAreIgnored)
+{
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    const double two[] = {-6.0, -12.0};
+    filter.ReadParams(CDynamicParamsValues(2, two), 0);
+    filter.ReadParams(CDynamicParamsValues(0), 0);
+    EXPECT_EQ(filter.GetGainFactor(), 1.0f);
+    const double one[] = {-6.0};
+    filter.ReadParams(CDynamicParamsValues(1, one), 3);
+    filter.ReadParams(CDynamicParamsValues(1, one), -1);
+    filter.AdvanceRamp(2);
+    filter.AdvanceRamp(-1);
+    for (int k = 0; k < CGain::CParameterSets::kCount; ++k)
+        EXPECT_EQ(filter.GetParameterSets()[k], 1.0f) << "set " << k;
+}
+
+TEST(GainFilterTest, VariationPointsBeyondTheSecondOrderAreIgnored)
+{
+    const int N = 32;
+    CGain two(GainSettings(1));
+    CGain three(GainSettings(1));
+    two.Init(kSampleRate, Settings(true));
+    three.Init(kSampleRate, Settings(true));
+    const double d1 = 0.1;
+    const double d2 = 0.01;
+    const CManyPointsVariations twoPoints(two, -10.0, -5.0, {d1, d2});
+    // A third order that, if used, would blow the ramp up.
+    const CManyPointsVariations threePoints(three, -10.0, -5.0, {d1, d2, 100.0, 100.0});
+
+    CStreams in(1, N);
+    for (int s = 0; s < N; ++s)
+        in.buffers[0][s] = 1.0f;
+    CStreams outTwo(1, N);
+    CStreams outThree(1, N);
+    CProcessingBlock block;
+    block.inputs = &in.list;
+    block.samplesCount = N;
+    block.outputs = &outTwo.list;
+    block.propertiesVariations = &twoPoints;
+    two.Process(block);
+    block.outputs = &outThree.list;
+    block.propertiesVariations = &threePoints;
+    three.Process(block);
+
+    // Second order: the step factor grows by FromdB (d2) each sample.
+    float factor = static_cast<float>(DecibelsToGain(-10.0));
+    float step = static_cast<float>(DecibelsToGain(d1));
+    const float stepOfStep = static_cast<float>(DecibelsToGain(d2));
+    for (int s = 0; s < N; ++s)
+    {
+        EXPECT_EQ(Bits(outTwo.buffers[0][s]), Bits(factor)) << "sample " << s;
+        EXPECT_EQ(Bits(outThree.buffers[0][s]), Bits(factor)) << "sample " << s;
+        step *= stepOfStep;
+        factor *= step;
+    }
+    EXPECT_EQ(two.GetGainFactor(), static_cast<float>(DecibelsToGain(-5.0)));
+    EXPECT_EQ(three.GetGainFactor(), static_cast<float>(DecibelsToGain(-5.0)));
+    EXPECT_EQ(three.GetParameterSets()[2], static_cast<float>(DecibelsToGain(d2)));
+}
+
+TEST(GainFilterTest, MagnitudeCurveFollowsThePublishedGainWithItsDirtyFlag)
+{
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    auto& flags = filter.GetOutputCurvesDirty();
+    ASSERT_EQ(flags.GetCount(), 2);
+    EXPECT_FALSE(flags.GetItem(0).IsDirty());
+    EXPECT_FALSE(flags.GetItem(1).IsDirty());
+    const auto& curves = filter.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 2);
+
+    // 0 dB is what the curve already holds.
+    filter.UpdateOutputData();
+    EXPECT_FALSE(flags.GetItem(0).IsDirty());
+    EXPECT_EQ(curves.GetValue(0).Evaluate(1000.0), 1.0);
+
+    SetGain(filter, -6.0);
+    EXPECT_EQ(curves.GetValue(0).Evaluate(1000.0), 1.0); // only on request
+    filter.UpdateOutputData();
+    EXPECT_TRUE(flags.GetItem(0).IsDirty());
+    EXPECT_FALSE(flags.GetItem(1).IsDirty());
+    const double published = static_cast<double>(static_cast<float>(DecibelsToGain(-6.0)));
+    EXPECT_EQ(curves.GetValue(0).Evaluate(20.0), published);
+    EXPECT_EQ(curves.GetValue(0).Evaluate(22000.0), published);
+    EXPECT_EQ(curves.GetValue(1).Evaluate(1000.0), 0.0);
+
+    flags.GetItem(0).ClearDirty();
+    filter.UpdateOutputData();
+    EXPECT_FALSE(flags.GetItem(0).IsDirty());
+    EXPECT_FALSE(flags.GetItem(1).IsDirty());
+}
+
+TEST(GainFilterTest, CloneContinuesExactlyWhereItsSourceStands)
+{
+    const int N = 50;
+    CGain source(GainSettings(2));
+    source.Init(kSampleRate, Settings(true));
+    SetGain(source, -3.0);
+    source.UpdateOutputData();
+
+    std::unique_ptr<IFilter> clone(source.Clone());
+    CGain* copy = dynamic_cast<CGain*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(clone->GetProcessInfo().GetInputs().GetCount(), 2);
+    EXPECT_EQ(clone->GetProcessInfo().GetOutputs().GetCount(), 2);
+    EXPECT_EQ(copy->GetInputsCount(), 2);
+    EXPECT_EQ(clone->GetInputParamInfos().GetCount(), 1);
+    EXPECT_EQ(clone->GetOutputCurveInfos().GetCount(), 2);
+    // Its curves are its own, holding the source's published gain.
+    EXPECT_NE(&clone->GetOutputCurves().GetValue(0), &source.GetOutputCurves().GetValue(0));
+    EXPECT_EQ(clone->GetOutputCurves().GetValue(0).Evaluate(100.0), source.GetOutputCurves().GetValue(0).Evaluate(100.0));
+    EXPECT_FALSE(clone->GetOutputCurvesDirty().GetItem(0).IsDirty());
+
+    CBlockDriver driver(source, 2, N);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < N; ++s)
+            driver.inputs.buffers[c][s] = static_cast<float>(std::cos(0.3 * s + c));
+    driver.SetValue(0, 4.0);
+    driver.Process(&source);
+    const std::vector<std::vector<float>> fromSource = driver.outputs.buffers;
+    driver.Process(clone.get());
+    driver.Commit();
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(0, std::memcmp(fromSource[c].data(), driver.outputs.buffers[c].data(), N * sizeof(float)))
+            << "channel " << c;
+    EXPECT_EQ(copy->GetGainFactor(), source.GetGainFactor());
+}
+
+TEST(GainFilterTest, ProcessingAllocatesNothingAfterInit)
+{
+    const int N = 512;
+    CGain filter(GainSettings(2));
+    filter.Init(kSampleRate, Settings(true));
+    CBlockDriver driver(filter, 2, N);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < N; ++s)
+            driver.inputs.buffers[c][s] = 0.5f;
+    // One ramping block first, so that every lazily made buffer exists.
+    driver.SetValue(0, -1.0);
+    driver.ProcessAndCommit();
+
+    long long allocations = 0;
+    for (int block = 0; block < 4000; ++block)
+    {
+        driver.SetValue(0, (block % 2 == 0) ? -24.0 : 6.0);
+        const CProcessingBlock ramp = driver.Block();
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        filter.Process(ramp);
+        filter.UpdateOutputData();
+        allocations += counter.GetCount();
+        driver.Commit();
+    }
+    EXPECT_EQ(allocations, 0);
+}

@@ -1,0 +1,123 @@
+#include "datamodel/derived/ParamCurveOverTime.h"
+
+#include <cmath>
+
+namespace Tavrel {
+namespace DataModel {
+namespace Objects {
+
+CCurveFromParamOverTime::CCurveFromParamOverTime(Param* parameter, System::ITimerProvider* timerProvider,
+                                                 ITransitionClock* clock)
+    : m_param(nullptr),
+      m_timerProvider(timerProvider),
+      m_tickCommand(nullptr),
+      m_info("", ""),
+      m_refreshTime(static_cast<double>(kDefaultRefreshTimeMs)),
+      m_running(true),
+      m_watch(clock),
+      m_infoCommand(this, &CCurveFromParamOverTime::OnParamInfoChanged)
+{
+    Connect(parameter);
+    SetRefreshTime(kDefaultRefreshTimeMs);
+    SetDuration(kDefaultDurationMs);
+    m_watch.Start();
+}
+
+CCurveFromParamOverTime::~CCurveFromParamOverTime()
+{
+    Detach();
+    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
+        m_timerProvider->StopTimer(m_tickCommand, true);
+    else
+        delete m_tickCommand;
+    m_tickCommand = nullptr;
+}
+
+void CCurveFromParamOverTime::Detach()
+{
+    if (m_param != nullptr)
+        m_param->GetInfo().GetInfoChangedEvent().DisconnectAll(&m_infoCommand);
+    m_param = nullptr;
+    m_values.SetDefaultValue(0.0);
+}
+
+void CCurveFromParamOverTime::Connect(Param* parameter)
+{
+    Detach();
+    m_param = parameter;
+    if (parameter == nullptr)
+        return;
+    const IConstParamInfo& info = parameter->GetInfo();
+    m_info.SetYInfo(info);
+    m_values.SetDefaultValue(info.GetDefault());
+    info.GetInfoChangedEvent().Connect(m_infoCommand);
+}
+
+void CCurveFromParamOverTime::Disconnect()
+{
+    Detach();
+}
+
+void CCurveFromParamOverTime::OnParamInfoChanged()
+{
+    if (m_param == nullptr)
+        return;
+    const IConstParamInfo& info = m_param->GetInfo();
+    m_info.SetYInfo(info);
+    m_values.SetDefaultValue(info.GetDefault());
+}
+
+void CCurveFromParamOverTime::ResizeRing(int points)
+{
+    m_values.SetPointsCount(points);
+}
+
+void CCurveFromParamOverTime::SetRefreshTime(int milliseconds)
+{
+    m_refreshTime = Detail::StoredRefreshPeriod(milliseconds);
+
+    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
+        m_timerProvider->StopTimer(m_tickCommand, true);
+    else
+        delete m_tickCommand;
+    m_tickCommand = nullptr;
+
+    if (m_timerProvider != nullptr)
+    {
+        m_tickCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::OnTick);
+        // A timer period of 0 or less would make a provider spin (or refuse):
+        // such periods run at the shortest one instead.
+        m_timerProvider->StartTimer(milliseconds > 1 ? milliseconds : 1, m_tickCommand);
+    }
+
+    const double milli = std::trunc(m_values.GetDuration() * 1000.0);
+    ResizeRing(Detail::ClampSweepPoints(milli / m_refreshTime));
+}
+
+void CCurveFromParamOverTime::SetDuration(int milliseconds)
+{
+    const double seconds = Detail::SweepDurationSeconds(milliseconds);
+    m_values.SetDuration(seconds);
+    ResizeRing(Detail::ClampSweepPoints(seconds * 1000.0 / m_refreshTime));
+
+    CParamInfo time(kParamTypeReal);
+    time.SetMax(0.0);
+    time.SetMin(-static_cast<double>(milliseconds) * 0.001);
+    time.SetName("time");
+    time.SetDefault(0.0);
+    time.SetUnit("s");
+    m_info.SetXInfo(time);
+}
+
+void CCurveFromParamOverTime::OnTick()
+{
+    if (!m_running || m_param == nullptr)
+        return;
+    const float seconds = m_watch.GetElapsedSeconds();
+    m_values.AddValue(static_cast<double>(seconds), m_param->GetValue());
+    m_valueChangedEvent.Notify();
+}
+
+} // namespace Objects
+} // namespace DataModel
+} // namespace Tavrel
