@@ -349,9 +349,6 @@ protected:
     // Init), and the member property set.
     CFilterPropertiesVariations& GetMemberVariations() { return m_memberVariations; }
     CFilterProperties& GetMemberProperties() { return m_memberProperties; }
-    // The aggregate's own output parameter values, for subclasses that
-    // produce outputs of their own.
-    CDynamicParamsValues& GetOutputParamValuesForWrite() { return m_outputParamValues; }
 
 private:
     typedef DataModel::Objects::CParamInfoCollection COwnParamInfos;

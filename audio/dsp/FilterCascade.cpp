@@ -32,6 +32,84 @@ BiquadFiltersCascadeProc<T>::BiquadFiltersCascadeProc(int sectionsCount, int cha
 }
 
 template <class T>
+BiquadFiltersCascadeProc<T>::BiquadFiltersCascadeProc(const BiquadFiltersCascadeProc& other)
+    : m_sections(0, false), m_channels(0, false)
+{
+    CopyKeepingCapacity(m_sections, other.m_sections);
+    CopyKeepingCapacity(m_channels, other.m_channels);
+}
+
+template <class T>
+BiquadFiltersCascadeProc<T>& BiquadFiltersCascadeProc<T>::operator=(const BiquadFiltersCascadeProc& other)
+{
+    if (this != &other)
+    {
+        CopyKeepingCapacity(m_sections, other.m_sections);
+        CopyKeepingCapacity(m_channels, other.m_channels);
+    }
+    return *this;
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::SetOrder(int order)
+{
+    const int count = NonNegativeCount(order) / 2;
+    m_sections.SetSize(count);
+    if (m_sections.GetCapacity() > count)
+    {
+        // A plain copy holds exactly the live records.
+        const Core::Array<CSectionCoefficients> trimmed(m_sections);
+        m_sections = trimmed;
+    }
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::SetChannelsCount(int channelsCount)
+{
+    const int count = NonNegativeCount(channelsCount);
+    m_channels.SetSize(count);
+    if (m_channels.GetCapacity() != count)
+    {
+        // Exactly the live channels; the dropped ones are released with the
+        // old buffer.
+        Core::Array<CChannelState> trimmed(count, m_channels.GetClearOnGrow());
+        for (int c = 0; c < count; ++c)
+            trimmed[c] = m_channels[c];
+        m_channels = trimmed;
+    }
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::ClearStates()
+{
+    const int count = m_channels.GetSize();
+    for (int c = 0; c < count; ++c)
+        m_channels[c].Clear();
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::CChannelState::SetOrder(int newOrder)
+{
+    const int count = NonNegativeCount(newOrder) / 2;
+    if (sections.GetCapacity() != count)
+        sections = Core::Array<CSectionState>(count, sections.GetClearOnGrow());
+    else
+        sections.SetSize(count);
+    order = newOrder;
+    Clear();
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::CChannelState::Clear()
+{
+    CSectionState* memories = sections.GetData();
+    const int count = sections.GetSize();
+    for (int k = 0; k < count; ++k)
+        memories[k] = CSectionState();
+    firstOrder = CFirstOrderMemory();
+}
+
+template <class T>
 ButterworthFilterProc<T>::ButterworthFilterProc(int channelsCount, int order)
     : BiquadFiltersCascadeProc<T>(NonNegative(order) / 2, channelsCount, NonNegative(order)),
       m_firstOrder(),
@@ -42,6 +120,102 @@ ButterworthFilterProc<T>::ButterworthFilterProc(int channelsCount, int order)
       // infinite angle.
       m_poleStep(order > 0 ? T(kPi / static_cast<double>(order)) : T(0))
 {
+}
+
+template <class T>
+T ButterworthFilterProc<T>::HoldAngularFrequency(T w)
+{
+    const T lowest = T(2.0 * kPi * kMinNormalisedFrequency);
+    const T highest = T(2.0 * kPi * kMaxNormalisedFrequency);
+    if (!(w >= lowest))
+        return lowest;
+    if (w > highest)
+        return highest;
+    return w;
+}
+
+template <class T>
+void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
+{
+    if (!(order > T(0)))
+        order = T(0);
+    if (order > T(kMaxDesignOrder))
+        order = T(kMaxDesignOrder);
+
+    // Structure: n / 2 sections, and the first-order stage for an odd n.
+    const int n = static_cast<int>(std::ceil(order));
+    const int sectionsCount = n / 2;
+    this->m_sections.SetSize(sectionsCount);
+    m_odd = (n % 2) != 0;
+
+    // Crossfade weights between the integer orders n - 1 and n.
+    const T d = T(n) - order;
+    m_sectionWeight = T(0);
+    m_stageWeight = T(0);
+    if (!m_odd)
+    {
+        m_sectionWeight = T(1) - d;
+        m_stageWeight = d;
+    }
+    else
+        m_stageWeight = T(1) - d;
+
+    m_poleStep = order > T(0) ? T(kPi) / order : T(0);
+
+    // Channel memories follow the size: sections that come (back) into use
+    // start from silence.
+    const int channelsCount = this->m_channels.GetSize();
+    for (int c = 0; c < channelsCount; ++c)
+    {
+        CChannelState& channel = this->m_channels[c];
+        const int oldCount = channel.sections.GetSize();
+        channel.sections.SetSize(sectionsCount);
+        for (int k = oldCount; k < sectionsCount; ++k)
+            channel.sections[k] = CSectionState();
+        if (m_odd && channel.order < n)
+            channel.firstOrder = typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory();
+        channel.order = n;
+    }
+
+    const T heldW = HoldAngularFrequency(w);
+    const T s = std::sin(heldW);
+    const T c = std::cos(heldW);
+    CSectionCoefficients* coefficients = this->m_sections.GetData();
+    for (int k = 0; k < sectionsCount; ++k)
+    {
+        const T alpha = s * std::sin((T(k) + T(0.5)) * m_poleStep);
+        const T g = T(1) / (T(1) + alpha);
+        CSectionCoefficients& section = coefficients[k];
+        if (response == kHighPass)
+        {
+            section.c1 = -(T(1) + c) * g;
+            section.c0 = T(-0.5) * section.c1;
+        }
+        else
+        {
+            section.c1 = (T(1) - c) * g;
+            section.c0 = T(0.5) * section.c1;
+        }
+        section.c2 = section.c0;
+        section.c3 = T(2) * c * g;
+        section.c4 = (alpha - T(1)) * g;
+    }
+
+    if (m_stageWeight != T(0))
+    {
+        const T l = T(1) / (T(1) + c + s);
+        if (response == kHighPass)
+        {
+            m_firstOrder.d0 = (T(1) + c) * l;
+            m_firstOrder.d1 = -(T(1) + c) * l;
+        }
+        else
+        {
+            m_firstOrder.d0 = s * l;
+            m_firstOrder.d1 = s * l;
+        }
+        m_firstOrder.d2 = (T(1) + c - s) * l;
+    }
 }
 
 template class BiquadFiltersCascadeProc<double>;

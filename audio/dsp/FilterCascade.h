@@ -3,13 +3,20 @@
 // The data of the second-order-section cascades from which the Butterworth
 // filters (and the Butterworth stages inside the distortion core) are made.
 //
-// Only the data and its construction live here; the coefficient design and
-// the per-sample step belong to the filters that run the cascade. Every array
-// of the cascade keeps the values of dropped records (its clear-on-grow flag
-// is off), so an order that shrinks and grows again within the capacity finds
+// The data, its sizing for an order, the Butterworth design and the
+// per-sample step (ProcessSample) live here, so the Butterworth filters and
+// the distortion core run one and the same cascade. Every array of the
+// cascade keeps the values of dropped records (its clear-on-grow flag is
+// off), so an order that shrinks and grows again within the capacity finds
 // its sections where it left them.
+//
+// Copies keep the capacities of the source (and the records held there), so
+// a copied cascade sized for its maximum order can move between orders
+// without allocating, exactly as the source could.
 
 #include "foundation/core/Array.h"
+
+#include <cmath>
 
 namespace Tavrel {
 namespace Audio {
@@ -43,6 +50,29 @@ public:
     struct CChannelState
     {
         CChannelState() : sections(0, false), firstOrder(), order(0) {}
+        // The section memories are copied up to their capacity.
+        CChannelState(const CChannelState& other)
+            : sections(0, false), firstOrder(other.firstOrder), order(other.order)
+        {
+            CopyKeepingCapacity(sections, other.sections);
+        }
+        CChannelState& operator=(const CChannelState& other)
+        {
+            if (this != &other)
+            {
+                CopyKeepingCapacity(sections, other.sections);
+                firstOrder = other.firstOrder;
+                order = other.order;
+            }
+            return *this;
+        }
+
+        // order / 2 section memories with exactly that capacity, the order
+        // recorded, every memory zeroed. Negative orders count as 0.
+        void SetOrder(int newOrder);
+        // Every section memory and the first-order memory back to 0; sizes
+        // and the recorded order stay.
+        void Clear();
 
         Core::Array<CSectionState> sections;
         CFirstOrderMemory firstOrder;
@@ -54,14 +84,46 @@ public:
     // memories of `sectionsCount` section memories each, recorded order
     // `channelOrder`. Negative counts are taken as 0.
     explicit BiquadFiltersCascadeProc(int sectionsCount = 0, int channelsCount = 0, int channelOrder = 0);
-    BiquadFiltersCascadeProc(const BiquadFiltersCascadeProc&) = default;
-    BiquadFiltersCascadeProc& operator=(const BiquadFiltersCascadeProc&) = default;
+    BiquadFiltersCascadeProc(const BiquadFiltersCascadeProc& other);
+    BiquadFiltersCascadeProc& operator=(const BiquadFiltersCascadeProc& other);
     virtual ~BiquadFiltersCascadeProc() = default;
+
+    // order / 2 coefficient records (negative orders count as 0); a capacity
+    // above that is given back, so the array holds exactly its size. Not for
+    // the audio thread.
+    void SetOrder(int order);
+    // Exactly `channelsCount` channel memories (negative counts as 0), with no
+    // spare capacity; kept channels keep their memories, new ones are empty
+    // with order 0. Not for the audio thread.
+    void SetChannelsCount(int channelsCount);
+    // Clears the memories of every channel.
+    void ClearStates();
 
     Core::Array<CSectionCoefficients>& GetSections() { return m_sections; }
     const Core::Array<CSectionCoefficients>& GetSections() const { return m_sections; }
     Core::Array<CChannelState>& GetChannels() { return m_channels; }
     const Core::Array<CChannelState>& GetChannels() const { return m_channels; }
+
+    // `target` becomes a copy of `source` with the same size, capacity and
+    // flag, the records beyond the size included.
+    template <class E>
+    static void CopyKeepingCapacity(Core::Array<E>& target, const Core::Array<E>& source)
+    {
+        const int size = source.GetSize();
+        const int capacity = source.GetCapacity();
+        const bool clearOnGrow = source.GetClearOnGrow();
+        target = source;
+        if (capacity > size)
+        {
+            target.SetClearOnGrow(false);
+            target.SetSize(capacity);
+            const E* data = source.GetData();
+            for (int i = size; i < capacity; ++i)
+                target[i] = data[i];
+            target.SetSize(size);
+            target.SetClearOnGrow(clearOnGrow);
+        }
+    }
 
 protected:
     Core::Array<CSectionCoefficients> m_sections;
@@ -76,11 +138,36 @@ template <class T>
 class ButterworthFilterProc : public BiquadFiltersCascadeProc<T>
 {
 public:
+    typedef typename BiquadFiltersCascadeProc<T>::CSectionCoefficients CSectionCoefficients;
+    typedef typename BiquadFiltersCascadeProc<T>::CSectionState CSectionState;
+    typedef typename BiquadFiltersCascadeProc<T>::CChannelState CChannelState;
+
     // The first-order stage: y = d0 x + d1 x1 + d2 y1.
     struct CFirstOrderCoefficients
     {
         T d0, d1, d2;
     };
+
+    enum EResponse
+    {
+        kLowPass = 0,
+        kHighPass = 1
+    };
+
+    // The design range of the cut-off, in cycles per sample. The top is the
+    // ratio of the highest cut-off the filters offer (22000 Hz) to the lowest
+    // standard rate (44100 Hz): every cut-off up to 22000 Hz at 44.1 kHz and
+    // above is designed as given, anything higher (or any setting at a lower
+    // rate) is held there, clear of half the sample rate, where the poles
+    // would reach the unit circle and beyond.
+    static constexpr double kMaxNormalisedFrequency = 22000.0 / 44100.0;
+    static constexpr double kMinNormalisedFrequency = 1.0e-7;
+    // Orders above this are designed as this one (keeps the ceiling an int).
+    static constexpr int kMaxDesignOrder = 1 << 16;
+
+    // w (radians per sample) held inside the design range; not-a-number
+    // gives the bottom of the range.
+    static T HoldAngularFrequency(T w);
 
     // order / 2 zeroed sections, zeroed first-order coefficients, the odd
     // flag for an odd order, both weights 0, pole step pi / order, and one
@@ -111,7 +198,72 @@ public:
     T GetPoleStep() const { return m_poleStep; }
     void SetPoleStep(T step) { m_poleStep = step; }
 
+    // The structure and coefficients of a Butterworth low-pass or high-pass
+    // of the given (possibly fractional) order with its cut-off at w radians
+    // per sample:
+    //   n = ceil (order) gives n / 2 sections and the odd flag; between two
+    //   integer orders the last section (even n) or the first-order stage
+    //   (odd n) is crossfaded in with the weights; every channel's memories
+    //   follow the new size (new sections start from 0, the first-order
+    //   memory too when the order grows to an odd value); section k gets the
+    //   pole pair at (k + 0.5) pi / order; the first-order stage is designed
+    //   whenever its weight is not 0.
+    // w is held inside the design range first; a negative or not-a-number
+    // order counts as 0 (no section, no stage: the signal passes). Moving
+    // within the arrays' capacities allocates nothing.
+    void Design(EResponse response, T w, T order);
+
+    // One sample of one channel through the cascade, in place. Sections run
+    // in order (the last one crossfaded when the section weight is not 0),
+    // then the first-order stage when its weight is not 0. Every section and
+    // stage output below 2^-1021 in magnitude is stored and passed on as 0.
+    void ProcessSample(CChannelState& state, T& x) const
+    {
+        const CSectionCoefficients* coefficients = this->m_sections.GetData();
+        const int sectionsCount = this->m_sections.GetSize();
+        CSectionState* memories = state.sections.GetData();
+        const T sectionWeight = m_sectionWeight;
+        const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
+
+        T value = x;
+        for (int j = 0; j < plainCount; ++j)
+            value = RunSection(coefficients[j], memories[j], value);
+
+        if (plainCount < sectionsCount)
+        {
+            const T v = sectionWeight * value;
+            const T y = RunSection(coefficients[plainCount], memories[plainCount], v);
+            value = y + (T(1) - sectionWeight) * value;
+        }
+
+        const T stageWeight = m_stageWeight;
+        if (stageWeight != T(0))
+        {
+            const T v = stageWeight * value;
+            typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& memory = state.firstOrder;
+            const T y = FlushTiny(m_firstOrder.d0 * v + m_firstOrder.d1 * memory.x1 + m_firstOrder.d2 * memory.y1);
+            memory.x1 = v;
+            memory.y1 = y;
+            value = y + (T(1) - stageWeight) * value;
+        }
+        x = value;
+    }
+
 private:
+    // Values below 2^-1021 in magnitude (zeros and subnormals of either
+    // sign) become +0.
+    static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
+
+    static T RunSection(const CSectionCoefficients& c, CSectionState& m, T x)
+    {
+        const T y = FlushTiny(c.c0 * x + c.c1 * m.x1 + c.c2 * m.x2 + c.c3 * m.y1 + c.c4 * m.y2);
+        m.x2 = m.x1;
+        m.x1 = x;
+        m.y2 = m.y1;
+        m.y1 = y;
+        return y;
+    }
+
     static int NonNegative(int count) { return count > 0 ? count : 0; }
 
     CFirstOrderCoefficients m_firstOrder;

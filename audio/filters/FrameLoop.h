@@ -15,6 +15,7 @@
 // variations (null when nothing changed in the block).
 
 #include "audio/dsp/FilterProcessingState.h"
+#include "audio/dsp/PropertiesVariations.h"
 
 #include <cstdint>
 #include <cstring>

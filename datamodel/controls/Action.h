@@ -73,22 +73,9 @@ public:
     virtual const IConstActionInfo& GetInfo() const = 0;
 };
 
-// Core::IEnable derives from Core::IConstEnable without sharing it, so an
-// action reaches the enabled interface through two bases. IAction declares
-// the two enabled operations once more, which makes one function serve both
-// bases and keeps every call unambiguous; only a conversion straight to
-// Core::IConstEnable would be ambiguous, and the compiler's note on that is
-// silenced here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winaccessible-base"
-
 // An action that can be enabled and disabled.
 class IAction : public virtual IConstAction, public virtual Core::IEnable
 {
-public:
-    // The enabled state is one and the same through both bases.
-    bool IsEnabled() const override = 0;
-    Core::IEventProvider& GetEnabledChangedEvent() const override = 0;
 };
 
 // An action that can be detached from its command.
@@ -146,7 +133,6 @@ private:
     int32_t m_runningDepth;
 };
 
-#pragma GCC diagnostic pop
 
 } // namespace Objects
 } // namespace DataModel

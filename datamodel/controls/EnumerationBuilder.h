@@ -7,7 +7,7 @@
 // converter the parameter had been given to fall back on.
 
 #include "datamodel/capture/CapturedString.h"
-#include "datamodel/controls/CaptureObjectWrapper.h"
+#include "datamodel/capture/CaptureObjectWrapper.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/StringInfo.h"

@@ -15,7 +15,7 @@
 // must outlive the object or be detached first (Disconnect).
 
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/derived/CaptureObjectWrapper.h"
+#include "datamodel/capture/CaptureObjectWrapper.h"
 #include "datamodel/derived/SweepWatch.h"
 #include "datamodel/links/TransitionClock.h"
 #include "datamodel/objects/CurveInfo.h"

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/derived/CaptureObjectWrapper.h"
+#include "datamodel/capture/CaptureObjectWrapper.h"
 #include "datamodel/links/CaptureLink.h"
 #include "datamodel/links/TimedParamLink.h"
 #include "datamodel/links/TransitionClock.h"

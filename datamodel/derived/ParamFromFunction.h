@@ -20,7 +20,7 @@
 // is notified on the thread that changes its sources.
 
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/derived/CaptureObjectWrapper.h"
+#include "datamodel/capture/CaptureObjectWrapper.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/SurfaceInfo.h"

@@ -13,7 +13,7 @@ public:
     virtual ~IConstEnable() {}
 };
 
-class IEnable : public IConstEnable {
+class IEnable : public virtual IConstEnable {
 public:
     virtual void SetEnabled(bool enabled) = 0;
 };

@@ -612,7 +612,7 @@ TEST(AggregateMappingTest, EveryBuildingOperationAnswersMinusOneWithoutChangeOut
 // ---------------------------------------------------------------------------
 // Values reaching the members
 
-class AggregateValuesTest : public ::testing::Test
+class AggregateMappingValuesTest : public ::testing::Test
 {
 protected:
     // Aggregate parameters:
@@ -649,7 +649,7 @@ protected:
     CFilterProperties values;
 };
 
-TEST_F(AggregateValuesTest, EachMemberParameterGetsItsMappedFixedOrDefaultValue)
+TEST_F(AggregateMappingValuesTest, EachMemberParameterGetsItsMappedFixedOrDefaultValue)
 {
     struct
     {
@@ -692,7 +692,7 @@ TEST_F(AggregateValuesTest, EachMemberParameterGetsItsMappedFixedOrDefaultValue)
     EXPECT_FALSE(IsFlagged(b->received, kParamValues, 0));
 }
 
-TEST_F(AggregateValuesTest, UnmappedInputsGetTheMembersDefaultsAndMappedCustomPropertiesTheAggregatesItems)
+TEST_F(AggregateMappingValuesTest, UnmappedInputsGetTheMembersDefaultsAndMappedCustomPropertiesTheAggregatesItems)
 {
     // The aggregate's own custom property 0 drives B's custom property 1.
     CCustomPropertyItem* item = new CCustomPropertyItem(new CEmptyDynamicPropertyValue());
@@ -727,7 +727,7 @@ TEST_F(AggregateValuesTest, UnmappedInputsGetTheMembersDefaultsAndMappedCustomPr
     EXPECT_FALSE(IsFlagged(received, kCustomPropertyValues, 0));
 }
 
-TEST_F(AggregateValuesTest, FixedValueAfterMappingLeavesTheParameterMapped)
+TEST_F(AggregateMappingValuesTest, FixedValueAfterMappingLeavesTheParameterMapped)
 {
     const CAggregateFilter::CFilterItem& entry = *aggregate.GetFilterItem(1);
     EXPECT_EQ(entry.GetParamMapper(1).index, 3);
@@ -736,7 +736,7 @@ TEST_F(AggregateValuesTest, FixedValueAfterMappingLeavesTheParameterMapped)
     EXPECT_EQ(b->received.GetParamValues().GetValue(1), 22.0);
 }
 
-TEST_F(AggregateValuesTest, MembersSeeTheRampsOfTheirMappedParametersOnly)
+TEST_F(AggregateMappingValuesTest, MembersSeeTheRampsOfTheirMappedParametersOnly)
 {
     aggregate.SetProperties(values);
     CFilterPropertiesVariations variations;

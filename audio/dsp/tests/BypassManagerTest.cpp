@@ -429,6 +429,35 @@ TEST(BypassManager, SilentInputKeepsTheDelayedDryTailAndAnswersTrueWhileItLasts)
     }
 }
 
+// The same while the output still crossfades from the processed signal
+// (which the filter reports silent) to the dry one.
+TEST(BypassManager, SilentInputDuringTheCrossfadeAnswersTrueWhileTheDryTailIsHeard)
+{
+    CDelayFilter filter(1, 1, 64, 2.0f);
+    filter.Init(44100.0, CAudioInitSettings());
+    filter.SetTail(0);
+    CFilterBypassManager manager;
+    manager.Init(filter, 44100.0, 128);
+    manager.SetRampTime(10.0);
+    std::vector<float> input(128);
+    for (int t = 0; t < 128; ++t)
+        input[t] = Signal(t);
+    RunMono(manager, input, 128);
+    manager.SetBypass(true);
+
+    CEmptyStreams silence(1, 32);
+    CChannels out(1, 32);
+    CProcessingBlock block;
+    block.inputs = &silence;
+    block.outputs = &out.Streams();
+    block.samplesCount = 32;
+    EXPECT_TRUE(manager.ProcessSilentInput(block));
+    EXPECT_EQ(manager.GetState(), CFilterBypassManagerBase::kStateOutputCrossfade);
+    // Processed part silent: output = dry x (1 - gain).
+    EXPECT_FLOAT_EQ(out[0][0], input[64] * 0.0f + input[64] * (1.0f - 1.0f));
+    EXPECT_NEAR(out[0][10], input[74] * (10.0f / 441.0f), 1e-5f);
+}
+
 TEST(BypassManager, BypassDuringSilenceSkipsTheInputFade)
 {
     CDelayFilter filter(1, 1, 0, 2.0f);

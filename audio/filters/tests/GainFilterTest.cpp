@@ -544,7 +544,8 @@ TEST(GainFilterTest, CloneContinuesExactlyWhereItsSourceStands)
     EXPECT_EQ(clone->GetOutputCurveInfos().GetCount(), 2);
     // Its curves are its own, holding the source's published gain.
     EXPECT_NE(&clone->GetOutputCurves().GetValue(0), &source.GetOutputCurves().GetValue(0));
-    EXPECT_EQ(clone->GetOutputCurves().GetValue(0).Evaluate(100.0), source.GetOutputCurves().GetValue(0).Evaluate(100.0));
+    EXPECT_EQ(clone->GetOutputCurves().GetValue(0).Evaluate(100.0),
+              source.GetOutputCurves().GetValue(0).Evaluate(100.0));
     EXPECT_FALSE(clone->GetOutputCurvesDirty().GetItem(0).IsDirty());
 
     CBlockDriver driver(source, 2, N);

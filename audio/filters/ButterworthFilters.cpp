@@ -1,0 +1,376 @@
+#include "audio/filters/ButterworthFilters.h"
+
+#include "datamodel/objects/CurveInfo.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "foundation/core/CharString.h"
+#include "math/BinaryFunctions.h"
+#include "math/FunctionsLibrary.h"
+#include "math/UnaryFunctions.h"
+
+#include <cstdio>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CCurveInfoCollection;
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeInteger;
+using DataModel::Objects::kParamTypeReal;
+using Math::FunctionsLibrary;
+
+const double kTwoPi = 6.283185307179586;
+const char* const kCopyright = "Copyright (c) Orvane Audio. All rights reserved.";
+
+// The two response curve descriptions every Butterworth filter publishes,
+// built on the first construction of any of them.
+struct CButterworthCurveInfos
+{
+    CButterworthCurveInfos()
+        : list(2)
+    {
+        list.GetStorage()[0] =
+            CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
+                       CParamInfo(kParamTypeReal, FunctionsLibrary::FromdB(-40.0), FunctionsLibrary::FromdB(40.0),
+                                  FunctionsLibrary::FromdB(0.0), "Gain", "dB", ""));
+        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
+                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
+    }
+
+    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
+
+    CCurveInfoCollection list;
+};
+
+const CCurveInfoCollection& GetButterworthCurveInfos()
+{
+    static const CButterworthCurveInfos infos;
+    return infos.list;
+}
+
+// "0;6;12;...;6 maxOrder"; empty for a negative maximum.
+Core::CCharString SlopeList(int maxOrder)
+{
+    Core::CCharString list;
+    for (int k = 0; k <= maxOrder; ++k)
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", 6 * k);
+        if (k > 0)
+            list.Append(";");
+        list.Append(text);
+    }
+    return list;
+}
+
+CParamValueToText* NewFrequencyText()
+{
+    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
+    text->SetSignificantDigits(3);
+    text->SetDropTrailingZeros(true);
+    text->SetAddSpaceAfterValue(true);
+    return text;
+}
+
+int NonNegative(int value) { return value > 0 ? value : 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CButterworthFilter
+
+CButterworthFilter::CButterworthFilter(const CSettings& settings, CCascade::EResponse responseKind)
+    : CBaseCoreDSPFilter(),
+      m_responseKind(responseKind),
+      m_state(settings.channelsCount, settings.channelsCount, 0),
+      m_processInfo(settings.channelsCount, settings.channelsCount, nullptr, nullptr),
+      m_cascade(settings.channelsCount, settings.maxOrder),
+      m_angularFactor(0.0),
+      m_maxOrder(settings.maxOrder),
+      m_gainFloor(FunctionsLibrary::FromdB(kGainFloordB)),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_curvesChanged(false),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    CParamInfoCollection inputs(kParamsCount);
+    inputs.GetStorage()[kParamFrequency] =
+        CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", "", NewFrequencyText(),
+                   new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
+    const Core::CCharString slopes = SlopeList(settings.maxOrder);
+    inputs.GetStorage()[kParamSlope] = CParamInfo(kParamTypeInteger, 0.0, static_cast<double>(settings.maxOrder), 0.0,
+                                                  "Slope", "dB/oct", "", new CEnumToText(slopes.GetString(), 0));
+    SetInputParamInfos(inputs);
+    SetOutputCurveInfos(GetButterworthCurveInfos());
+    LinkOutputCurves();
+}
+
+CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_responseKind(other.m_responseKind),
+      m_state(other.m_state),
+      m_processInfo(other.m_processInfo),
+      m_cascade(other.m_cascade),
+      m_angularFactor(other.m_angularFactor),
+      m_maxOrder(other.m_maxOrder),
+      m_response(other.m_response),
+      m_gainFloor(other.m_gainFloor),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_curvesChanged(false),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    LinkOutputCurves();
+}
+
+CButterworthFilter::~CButterworthFilter() {}
+
+void CButterworthFilter::LinkOutputCurves()
+{
+    m_outputCurves.SetPointer(kCurveGain, &m_response);
+    m_outputCurves.SetPointer(kCurveGaindB, &m_gaindBResponse);
+    m_gaindBResponse.SetFunction(0, &m_response);
+    m_gaindBResponse.SetFunction(1, &m_flooredGain);
+    m_gaindBResponse.SetFunction(2, Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    for (int i = 0; i < kCurvesCount; ++i)
+        m_outputCurvesDirty.GetItem(i).SetDirty();
+}
+
+void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    params.w = values.GetValue(kParamFrequency) * m_angularFactor;
+    params.order = values.GetValue(kParamSlope);
+}
+
+void CButterworthFilter::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    const CParams& step = m_parameterSets[set + 1];
+    params.w += step.w;
+    params.order += step.order;
+}
+
+void CButterworthFilter::ProcessFrame(double* frame)
+{
+    Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
+    CCascade::CChannelState* states = channels.GetData();
+    const int count = channels.GetSize();
+    for (int i = 0; i < count; ++i)
+        m_cascade.ProcessSample(states[i], frame[i]);
+}
+
+void CButterworthFilter::Design(CCascade::EResponse response)
+{
+    const CParams& params = m_parameterSets[0];
+    // Values outside the slope range (an owner that does not clamp, the
+    // rounding of a ramp's last step) are held inside it, so the design
+    // never outgrows the arrays sized at Init.
+    double order = params.order;
+    if (!(order > 0.0))
+        order = 0.0;
+    const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
+    if (order > maxOrder)
+        order = maxOrder;
+    m_cascade.Design(response, params.w, order);
+    m_curvesChanged = true;
+}
+
+bool CButterworthFilter::UpdateResponse(Functions::CFilterCascadeGainResponse& response, const CCascade& cascade)
+{
+    const Core::Array<CCascade::CSectionCoefficients>& sections = cascade.GetSections();
+    const int sectionsCount = sections.GetSize();
+    Functions::CFilterCascadeGainResponse::CBiquadsVector& biquads = response.GetBiquads();
+
+    bool changed = sectionsCount != biquads.GetSize();
+    // Room for the largest structure first, so later orders reuse it.
+    biquads.SetSize(sections.GetCapacity(), false);
+    biquads.SetSize(sectionsCount, false);
+
+    const double invSampleRate = response.GetInvSampleRate();
+    for (int k = 0; k < sectionsCount; ++k)
+    {
+        Functions::CBiquadGain& biquad = biquads[k];
+        if (biquad.invSampleRate != invSampleRate)
+        {
+            biquad.invSampleRate = invSampleRate;
+            changed = true;
+        }
+        const CCascade::CSectionCoefficients& c = sections[k];
+        if (c.c0 != biquad.inputCoeff0 || c.c1 != biquad.inputCoeff1 || c.c2 != biquad.inputCoeff2 ||
+            c.c3 != biquad.outputCoeff1 || c.c4 != biquad.outputCoeff2)
+        {
+            biquad.inputCoeff0 = c.c0;
+            biquad.inputCoeff1 = c.c1;
+            biquad.inputCoeff2 = c.c2;
+            biquad.outputCoeff1 = c.c3;
+            biquad.outputCoeff2 = c.c4;
+            changed = true;
+        }
+    }
+
+    if (response.IsOddStageUsed() != cascade.IsOdd())
+    {
+        response.SetUseOddStage(cascade.IsOdd());
+        changed = true;
+    }
+    if (cascade.IsOdd())
+    {
+        const CCascade::CFirstOrderCoefficients& d = cascade.GetFirstOrderCoefficients();
+        Functions::CMonoQuadGain& stage = response.GetOddStage();
+        if (d.d0 != stage.inputCoeff0 || d.d1 != stage.inputCoeff1 || d.d2 != stage.outputCoeff1)
+        {
+            stage.inputCoeff0 = d.d0;
+            stage.inputCoeff1 = d.d1;
+            stage.outputCoeff1 = d.d2;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void CButterworthFilter::UpdateOutputData()
+{
+    if (!m_curvesChanged)
+        return;
+    m_curvesChanged = false;
+    m_response.SetSampleRate(GetSampleRate());
+    if (UpdateResponse(m_response, m_cascade))
+    {
+        m_outputCurvesDirty.GetItem(kCurveGain).SetDirty();
+        m_outputCurvesDirty.GetItem(kCurveGaindB).SetDirty();
+    }
+}
+
+void CButterworthFilter::SkipSilence(int samplesCount)
+{
+    if (samplesCount > 0)
+        m_cascade.ClearStates();
+}
+
+void CButterworthFilter::OnInit(const CAudioInitSettings&)
+{
+    const double sampleRate = GetSampleRate();
+    if (sampleRate != 0.0)
+        m_angularFactor = kTwoPi / sampleRate;
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    m_state.SetChannelsCount(inputs, outputs);
+    m_cascade.SetChannelsCount(inputs < outputs ? inputs : outputs);
+
+    // Every array at the size of the maximum order: later designs only move
+    // sizes within these capacities.
+    m_cascade.SetOrder(NonNegative(m_maxOrder));
+    const int channelOrder = 2 * m_cascade.GetSections().GetCapacity() + (m_cascade.IsOdd() ? 1 : 0);
+    Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
+    for (int c = 0; c < channels.GetSize(); ++c)
+        channels[c].SetOrder(channelOrder);
+
+    // The working structure follows the current values again, so a filter
+    // initialised without values runs what its parameter set says (slope 0
+    // passes the signal) instead of the maximum number of sections with
+    // coefficients that were never designed. Values applied after Init
+    // redesign it as usual.
+    Design(m_responseKind);
+}
+
+void CButterworthFilter::OnReset() { m_cascade.ClearStates(); }
+
+// ---------------------------------------------------------------------------
+// CButterworthHighPassFilter
+
+CButterworthHighPassFilter::CButterworthHighPassFilter(const CSettings& settings)
+    : CButterworthFilter(settings, CCascade::kHighPass)
+{
+}
+
+CButterworthHighPassFilter::CButterworthHighPassFilter(const CButterworthHighPassFilter& other)
+    : IFilter(),
+      CButterworthFilter(other)
+{
+}
+
+CButterworthHighPassFilter::~CButterworthHighPassFilter() {}
+
+IFilter* CButterworthHighPassFilter::Clone() const { return new CButterworthHighPassFilter(*this); }
+
+const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Butterworth HP Filter", "1.1", kCopyright, "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CButterworthHighPassFilter::UpdateCoefficients() { Design(CCascade::kHighPass); }
+
+void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+
+// ---------------------------------------------------------------------------
+// CButterworthLowPassFilter
+
+CButterworthLowPassFilter::CButterworthLowPassFilter(const CSettings& settings)
+    : CButterworthFilter(settings, CCascade::kLowPass)
+{
+    m_inputParamInfos.GetStorage()[kParamFrequency].SetDefault(22000.0);
+}
+
+CButterworthLowPassFilter::CButterworthLowPassFilter(const CButterworthLowPassFilter& other)
+    : IFilter(),
+      CButterworthFilter(other)
+{
+}
+
+CButterworthLowPassFilter::~CButterworthLowPassFilter() {}
+
+IFilter* CButterworthLowPassFilter::Clone() const { return new CButterworthLowPassFilter(*this); }
+
+const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Butterworth LP Filter", "1.1", kCopyright, "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CButterworthLowPassFilter::UpdateCoefficients() { Design(CCascade::kLowPass); }
+
+void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

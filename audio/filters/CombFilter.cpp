@@ -1,0 +1,303 @@
+#include "audio/filters/CombFilter.h"
+
+#include "datamodel/objects/CurveInfo.h"
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "math/BinaryFunctions.h"
+#include "math/FunctionsLibrary.h"
+#include "math/UnaryFunctions.h"
+
+#include <cmath>
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+namespace {
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CCurveInfoCollection;
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeReal;
+using Math::FunctionsLibrary;
+
+// ln 10 as the single-precision constant the smoothing law was tuned with.
+const double kLn10 = static_cast<double>(2.302585093f);
+
+struct CCombParamInfos
+{
+    CCombParamInfos()
+        : list(2)
+    {
+        CParamValueToText* frequencyText = new CParamValueToText("%.2f", true, "{value}");
+        frequencyText->SetSignificantDigits(3);
+        frequencyText->SetDropTrailingZeros(true);
+        frequencyText->SetAddSpaceAfterValue(true);
+        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Freq", "Hz", "", frequencyText,
+                                          new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
+        list.GetStorage()[1] = CParamInfo(kParamTypeReal, -100.0, 100.0, 0.0, "Mix", "%", "",
+                                          new CParamValueToText("%+.0f", false, "{value}"));
+    }
+
+    CParamInfoCollection list;
+};
+
+const CParamInfoCollection& GetCombParamInfos()
+{
+    static const CCombParamInfos infos;
+    return infos.list;
+}
+
+struct CCombCurveInfos
+{
+    CCombCurveInfos()
+        : list(2)
+    {
+        list.GetStorage()[0] = CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
+                                          CParamInfo(kParamTypeReal, 0.0, 2.0, FunctionsLibrary::FromdB(0.0), "Gain", "", ""));
+        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
+                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
+    }
+
+    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
+
+    CCurveInfoCollection list;
+};
+
+// A value below 2^-1021 in magnitude (zeros and subnormals of either sign)
+// becomes +0.
+inline double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
+
+} // namespace
+
+CCombFilter::CCombFilter(const CSettings& settings)
+    : CBaseCoreDSPFilter(),
+      m_processInfo(settings.channelsCount, settings.channelsCount, nullptr, nullptr),
+      m_dryGain(1.0),
+      m_wetGain(0.0),
+      m_fractionalDelay(0.0),
+      m_integerDelay(0),
+      m_delayLines(settings.channelsCount > 0 ? settings.channelsCount : 0, false),
+      m_state(settings.channelsCount, settings.channelsCount, 0),
+      m_smoothingCoefficient(0.0),
+      m_currentDelay(0.0),
+      m_targetDelay(0.0),
+      m_maxDelay(0.0),
+      m_gainFloor(FunctionsLibrary::FromdB(kGainFloordB)),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    SetInputParamInfos(GetCombParamInfos());
+    LinkOutputCurves();
+}
+
+CCombFilter::CCombFilter(const CCombFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_processInfo(other.m_processInfo),
+      m_dryGain(other.m_dryGain),
+      m_wetGain(other.m_wetGain),
+      m_fractionalDelay(other.m_fractionalDelay),
+      m_integerDelay(other.m_integerDelay),
+      m_delayLines(other.m_delayLines),
+      m_state(other.m_state),
+      // A copy that dropped these would stop gliding (a smoothing of 0 holds
+      // the delay where it is) and jump to a delay of 0 until its next Init.
+      m_parameterSets(other.m_parameterSets),
+      m_smoothingCoefficient(other.m_smoothingCoefficient),
+      m_currentDelay(other.m_currentDelay),
+      m_targetDelay(other.m_targetDelay),
+      m_maxDelay(other.m_maxDelay),
+      m_gainFunction(other.m_gainFunction),
+      m_gainFloor(other.m_gainFloor),
+      m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
+                    Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      m_gaindBResponse(3, 0),
+      m_outputCurvesDirty(kCurvesCount)
+{
+    LinkOutputCurves();
+}
+
+CCombFilter::~CCombFilter() {}
+
+void CCombFilter::LinkOutputCurves()
+{
+    m_outputCurves.SetPointer(kCurveGain, &m_gainFunction);
+    m_outputCurves.SetPointer(kCurveGaindB, &m_gaindBResponse);
+    m_gaindBResponse.SetFunction(0, &m_gainFunction);
+    m_gaindBResponse.SetFunction(1, &m_flooredGain);
+    m_gaindBResponse.SetFunction(2, Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+}
+
+IFilter* CCombFilter::Clone() const { return new CCombFilter(*this); }
+
+const IConstFilterProductInfo& CCombFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Orvane Audio", "Comb Filter", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "",
+                                         kFilterCategoryUnclassified, "");
+    return info;
+}
+
+int CCombFilter::GetTailSize() const
+{
+    return static_cast<int>(static_cast<double>(m_integerDelay) + m_fractionalDelay);
+}
+
+const IFilter::IConstCurveInfos& CCombFilter::GetOutputCurveInfos() const
+{
+    static const CCombCurveInfos infos;
+    return infos.list;
+}
+
+void CCombFilter::UpdateOutputData()
+{
+    Functions::CCombFilterGain& gain = m_gainFunction;
+    if (gain.dry != m_dryGain || gain.wet != m_wetGain || gain.delay != m_targetDelay)
+    {
+        gain.dry = m_dryGain;
+        gain.wet = m_wetGain;
+        gain.delay = m_targetDelay;
+        m_outputCurvesDirty.GetItem(kCurveGain).SetDirty();
+        m_outputCurvesDirty.GetItem(kCurveGaindB).SetDirty();
+    }
+}
+
+void CCombFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+{
+    if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
+        return;
+    const double sampleRate = GetSampleRate();
+    CParams& params = m_parameterSets[set];
+    params.frequency = sampleRate != 0.0 ? values.GetValue(kParamFreq) / sampleRate : 0.0;
+    params.mix = values.GetValue(kParamMix) * 0.01;
+}
+
+void CCombFilter::UpdateCoefficients()
+{
+    const CParams& params = m_parameterSets[0];
+    if (params.frequency != 0.0)
+    {
+        // Held where both interpolation taps lie inside the lines: a
+        // frequency below the parameter's range (or a negative one) must not
+        // read samples the lines no longer hold.
+        double delay = 1.0 / params.frequency;
+        if (delay > m_maxDelay)
+            delay = m_maxDelay;
+        if (!(delay >= 0.0))
+            delay = 0.0;
+        m_targetDelay = delay;
+    }
+    m_wetGain = params.mix;
+    m_dryGain = 1.0;
+}
+
+void CCombFilter::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CParameterSets::kCount)
+        return;
+    CParams& params = m_parameterSets[set];
+    const CParams& step = m_parameterSets[set + 1];
+    params.frequency += step.frequency;
+    params.mix += step.mix;
+}
+
+void CCombFilter::SplitDelay()
+{
+    m_integerDelay = static_cast<int>(m_currentDelay);
+    m_fractionalDelay = m_currentDelay - static_cast<double>(m_integerDelay);
+}
+
+void CCombFilter::ProcessFrame(double* frame)
+{
+    m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothingCoefficient);
+    SplitDelay();
+
+    const int integerDelay = m_integerDelay;
+    const double fraction = m_fractionalDelay;
+    const double wet = m_wetGain;
+    const double dry = m_dryGain;
+    CDelayLine* lines = m_delayLines.GetData();
+    const int count = m_delayLines.GetSize();
+    for (int i = 0; i < count; ++i)
+    {
+        CDelayLine& line = lines[i];
+        double* data = line.GetData();
+        const int mask = line.GetMask();
+        const int position = (line.GetPosition() + 1) & mask;
+        line.SetPosition(position);
+        const double x = frame[i];
+        // Written before it is read: a delay of 0 returns x itself.
+        data[position] = x;
+        const double a = data[(position - integerDelay) & mask];
+        const double b = data[(position - integerDelay - 1) & mask];
+        const double delayed = a + (b - a) * fraction;
+        frame[i] = delayed * wet + x * dry;
+    }
+}
+
+void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    if (GetSampleRate() == 0.0)
+        return;
+    ReadParams(values, 0);
+    UpdateCoefficients();
+}
+
+void CCombFilter::OnInit(const CAudioInitSettings&)
+{
+    const double sampleRate = GetSampleRate();
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    m_state.SetChannelsCount(inputs, outputs);
+
+    // Exactly one line per processed channel: kept lines keep their
+    // contents, new ones are default lines, dropped ones are released.
+    const int count = inputs < outputs ? inputs : outputs;
+    if (count != m_delayLines.GetSize() || count != m_delayLines.GetCapacity())
+    {
+        Core::Array<CDelayLine> lines(count > 0 ? count : 0, m_delayLines.GetClearOnGrow());
+        const int kept = count < m_delayLines.GetSize() ? count : m_delayLines.GetSize();
+        for (int i = 0; i < kept; ++i)
+            lines[i] = m_delayLines[i];
+        m_delayLines = lines;
+    }
+
+    // 50 ms of samples, to the nearest integer; the line also holds the
+    // interpolation's second tap one sample further back, so it has room
+    // for n + 2 samples (a power of two, at least 2).
+    const int n = static_cast<int>(sampleRate * kMaxDelaySeconds + 0.5);
+    const int size = CDelayLine::RoundSize(n + 2);
+    for (int i = 0; i < m_delayLines.GetSize(); ++i)
+        m_delayLines[i].SetCount(size);
+    m_maxDelay = static_cast<double>(size - 2);
+    if (m_targetDelay > m_maxDelay)
+        m_targetDelay = m_maxDelay;
+
+    m_gainFunction.invSampleRate = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
+    // 90 % of a step in 50 ms; at a rate of 0 the delay follows at once.
+    m_smoothingCoefficient = sampleRate != 0.0 ? 1.0 - std::exp(kLn10 / (sampleRate * -kMaxDelaySeconds)) : 1.0;
+}
+
+void CCombFilter::OnReset()
+{
+    for (int i = 0; i < m_delayLines.GetSize(); ++i)
+        m_delayLines[i].Fill(0.0);
+    m_currentDelay = m_targetDelay;
+    SplitDelay();
+}
+
+void CCombFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,584 @@
+#include "audio/filters/BiquadFilter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "math/FunctionAggregates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CBiquadFilter;
+using Tavrel::Audio::DSP::Filters::CBiquadSection;
+using Tavrel::Audio::DSP::Filters::CPeakFilter;
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// Input and output streams of `channels` x `samples` floats.
+struct CBuffers
+{
+    CBuffers(int channels, int samples)
+        : in(channels, std::vector<float>(samples, 0.0f)), out(channels, std::vector<float>(samples, 0.0f)),
+          inputs(channels), outputs(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inputs.GetStream(c).SetBuffer(in[c].data(), samples, 1);
+            outputs.GetStream(c).SetBuffer(out[c].data(), samples, 1);
+        }
+    }
+
+    CProcessingBlock Block(int samples, const IConstFilterPropertiesVariations* variations = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs;
+        block.outputs = &outputs;
+        block.samplesCount = samples;
+        block.propertiesVariations = variations;
+        return block;
+    }
+
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    CAudioStreams inputs;
+    CAudioStreams outputs;
+};
+
+void SetParams(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    for (size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetProperties(properties);
+}
+
+void InitFilter(IFilter& filter, double sampleRate)
+{
+    CAudioInitSettings settings;
+    filter.Init(sampleRate, settings);
+}
+
+// Block-by-block parameter ramps as the plug-in core drives them.
+class CRamps
+{
+public:
+    CRamps(IFilter& filter, const std::vector<double>& start) : m_current(start)
+    {
+        m_variations.Init(filter, 1);
+        for (size_t i = 0; i < start.size(); ++i)
+        {
+            m_variations.GetStartProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+        }
+    }
+
+    // The variations of a block that ends on `end`.
+    const IConstFilterPropertiesVariations* Next(const std::vector<double>& end, int samples)
+    {
+        if (m_committed)
+            m_variations.CommitChanges();
+        m_committed = true;
+        for (size_t i = 0; i < end.size(); ++i)
+        {
+            if (end[i] == m_current[i])
+                continue;
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), end[i]);
+            m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        m_current = end;
+        m_variations.ComputeVariations(samples);
+        return &m_variations;
+    }
+
+private:
+    CFilterPropertiesVariations m_variations;
+    std::vector<double> m_current;
+    bool m_committed = false;
+};
+
+struct CCoefficients
+{
+    double b0, b1, b2, a1, a2;
+};
+
+// The peaking equaliser of the Audio EQ Cookbook with Q = 1 / bandwidth,
+// normalised by a0 and with the feedback signs folded in.
+CCoefficients CookbookPeak(double sampleRate, double frequency, double bandwidth, double gaindB)
+{
+    const double A = std::pow(10.0, gaindB / 40.0);
+    const double w0 = 2.0 * kPi * frequency / sampleRate;
+    const double Q = 1.0 / bandwidth;
+    const double alpha = std::sin(w0) / (2.0 * Q);
+    const double a0 = 1.0 + alpha / A;
+    return {(1.0 + alpha * A) / a0, -2.0 * std::cos(w0) / a0, (1.0 - alpha * A) / a0, 2.0 * std::cos(w0) / a0,
+            -(1.0 - alpha / A) / a0};
+}
+
+// H(e^jw) of a section, evaluated directly from z.
+std::complex<double> Response(const CCoefficients& c, double frequency, double sampleRate)
+{
+    const std::complex<double> zInv = std::polar(1.0, -2.0 * kPi * frequency / sampleRate);
+    return (c.b0 + c.b1 * zInv + c.b2 * zInv * zInv) / (1.0 - c.a1 * zInv - c.a2 * zInv * zInv);
+}
+
+CCoefficients Coefficients(const CBiquadFilter& filter)
+{
+    const CBiquadSection& s = filter.GetSection();
+    return {s.b0, s.b1, s.b2, s.a1, s.a2};
+}
+
+// Poles strictly inside the unit circle (the stability triangle of
+// 1 - a1 z^-1 - a2 z^-2).
+bool IsStable(const CCoefficients& c)
+{
+    return std::isfinite(c.a1) && std::isfinite(c.a2) && std::fabs(c.a2) < 1.0 && std::fabs(c.a1) < 1.0 - c.a2;
+}
+
+// Amplitude of the component at `frequency` (a whole number of samples per
+// period) over the last whole periods within `count` samples.
+double MeasureAmplitude(const std::vector<float>& signal, int count, double frequency, double sampleRate)
+{
+    const int period = static_cast<int>(std::lround(sampleRate / frequency));
+    count = count / period * period;
+    double sinSum = 0.0;
+    double cosSum = 0.0;
+    const int first = static_cast<int>(signal.size()) - count;
+    for (int n = first; n < static_cast<int>(signal.size()); ++n)
+    {
+        const double phase = 2.0 * kPi * frequency * n / sampleRate;
+        sinSum += signal[n] * std::sin(phase);
+        cosSum += signal[n] * std::cos(phase);
+    }
+    return 2.0 * std::sqrt(sinSum * sinSum + cosSum * cosSum) / count;
+}
+
+void ExpectCoefficientsNear(const CCoefficients& actual, const CCoefficients& expected, double tolerance)
+{
+    EXPECT_NEAR(actual.b0, expected.b0, tolerance * std::fmax(1.0, std::fabs(expected.b0)));
+    EXPECT_NEAR(actual.b1, expected.b1, tolerance * std::fmax(1.0, std::fabs(expected.b1)));
+    EXPECT_NEAR(actual.b2, expected.b2, tolerance * std::fmax(1.0, std::fabs(expected.b2)));
+    EXPECT_NEAR(actual.a1, expected.a1, tolerance * std::fmax(1.0, std::fabs(expected.a1)));
+    EXPECT_NEAR(actual.a2, expected.a2, tolerance * std::fmax(1.0, std::fabs(expected.a2)));
+}
+
+} // namespace
+
+TEST(BiquadFilterTest, PeakCoefficientsFollowTheCookbook)
+{
+    const double rates[] = {44100.0, 48000.0, 96000.0};
+    const double frequencies[] = {20.0, 100.0, 650.0, 1000.0, 4321.0, 12000.0, 20000.0, 22000.0};
+    const double bandwidths[] = {0.01, 0.3, 1.0, 2.5, 5.0};
+    const double gains[] = {-40.0, -12.0, -0.5, 0.0, 3.0, 12.0, 40.0};
+    for (double rate : rates)
+    {
+        CPeakFilter filter(2);
+        InitFilter(filter, rate);
+        for (double frequency : frequencies)
+            for (double bandwidth : bandwidths)
+                for (double gain : gains)
+                {
+                    SCOPED_TRACE(::testing::Message() << rate << " Hz rate, " << frequency << " Hz, " << bandwidth
+                                                      << " oct, " << gain << " dB");
+                    SetParams(filter, {frequency, bandwidth, gain});
+                    ExpectCoefficientsNear(Coefficients(filter), CookbookPeak(rate, frequency, bandwidth, gain), 1e-12);
+                }
+    }
+}
+
+TEST(BiquadFilterTest, ZeroGainIsAFlatUnityResponse)
+{
+    CPeakFilter filter(1);
+    InitFilter(filter, 48000.0);
+    SetParams(filter, {1000.0, 0.7, 0.0});
+    const CCoefficients c = Coefficients(filter);
+    EXPECT_EQ(c.b0, 1.0);
+    EXPECT_EQ(c.a1, -c.b1);
+    EXPECT_EQ(c.a2, -c.b2);
+
+    const int samples = 512;
+    CBuffers buffers(1, samples);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (float& x : buffers.in[0])
+        x = noise(random);
+    filter.Process(buffers.Block(samples));
+    for (int n = 0; n < samples; ++n)
+        ASSERT_NEAR(buffers.out[0][n], buffers.in[0][n], 1e-6f) << "sample " << n;
+}
+
+TEST(BiquadFilterTest, SineAtTheCentreFrequencyComesOutWithTheGain)
+{
+    struct Case
+    {
+        double rate;
+        double frequency; // a whole number of samples per period
+        double bandwidth;
+        double gain;
+    };
+    const Case cases[] = {{48000.0, 1000.0, 1.0, 12.0},  {48000.0, 1000.0, 0.1, -12.0}, {44100.0, 441.0, 2.0, 40.0},
+                          {44100.0, 4410.0, 0.5, -40.0}, {96000.0, 12000.0, 3.0, 6.0},  {96000.0, 200.0, 0.2, 24.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, " << c.gain << " dB");
+        CPeakFilter filter(1);
+        InitFilter(filter, c.rate);
+        SetParams(filter, {c.frequency, c.bandwidth, c.gain});
+        const int samples = static_cast<int>(c.rate); // one second: the ringing has died away
+        CBuffers buffers(1, samples);
+        for (int n = 0; n < samples; ++n)
+            buffers.in[0][n] = static_cast<float>(0.5 * std::sin(2.0 * kPi * c.frequency * n / c.rate));
+        filter.Process(buffers.Block(samples));
+        const double measured = MeasureAmplitude(buffers.out[0], samples / 4, c.frequency, c.rate) / 0.5;
+        EXPECT_NEAR(measured / std::pow(10.0, c.gain / 20.0), 1.0, 1e-4);
+    }
+}
+
+TEST(BiquadFilterTest, PublishedCurvesAreTheSectionsResponse)
+{
+    const double rate = 44100.0;
+    CPeakFilter filter(2);
+    InitFilter(filter, rate);
+    SetParams(filter, {2500.0, 0.8, -9.0});
+    filter.UpdateOutputData();
+
+    const auto& curves = filter.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 3);
+    const CCoefficients c = CookbookPeak(rate, 2500.0, 0.8, -9.0);
+    for (double f = 20.0; f <= 22000.0; f *= 1.07)
+    {
+        SCOPED_TRACE(::testing::Message() << f << " Hz");
+        const std::complex<double> h = Response(c, f, rate);
+        EXPECT_NEAR(curves.GetValue(0).Evaluate(f), std::abs(h), 1e-9);
+        EXPECT_NEAR(curves.GetValue(1).Evaluate(f), 20.0 * std::log10(std::abs(h)), 1e-8);
+        // The phase curve is the lag in turns, not wrapped: compare modulo 1.
+        const double lag = -std::arg(h) / (2.0 * kPi);
+        const double difference = curves.GetValue(2).Evaluate(f) - lag;
+        EXPECT_NEAR(difference - std::round(difference), 0.0, 1e-9);
+    }
+    // Above half the sample rate: the magnitude at half the rate, phase 0.
+    const std::complex<double> nyquist = Response(c, rate / 2.0, rate);
+    EXPECT_NEAR(curves.GetValue(0).Evaluate(30000.0), std::abs(nyquist), 1e-9);
+    EXPECT_EQ(curves.GetValue(2).Evaluate(30000.0), 0.0);
+}
+
+TEST(BiquadFilterTest, CurvesAreFlaggedOnlyWhenTheCoefficientsChange)
+{
+    CPeakFilter filter(1);
+    auto& dirty = filter.GetOutputCurvesDirty();
+    ASSERT_EQ(dirty.GetCount(), 3);
+    // Fresh: flat curves, nothing flagged.
+    filter.UpdateOutputData();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dirty.GetItem(i).IsDirty());
+    EXPECT_EQ(filter.GetOutputCurves().GetValue(0).Evaluate(1000.0), 1.0);
+    EXPECT_EQ(filter.GetOutputCurves().GetValue(1).Evaluate(1000.0), 0.0);
+    EXPECT_EQ(filter.GetOutputCurves().GetValue(2).Evaluate(1000.0), 0.0);
+
+    InitFilter(filter, 48000.0);
+    SetParams(filter, {800.0, 1.0, 6.0});
+    filter.UpdateOutputData();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(dirty.GetItem(i).IsDirty()) << "curve " << i;
+        dirty.GetItem(i).ClearDirty();
+    }
+    EXPECT_FALSE(filter.GetCoefficientsChanged());
+
+    // The same values again: recomputed, but the published functions stay.
+    SetParams(filter, {800.0, 1.0, 6.0});
+    EXPECT_TRUE(filter.GetCoefficientsChanged());
+    filter.UpdateOutputData();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dirty.GetItem(i).IsDirty()) << "curve " << i;
+}
+
+TEST(BiquadFilterTest, GaindBCurveReadsAFloorForAZeroMagnitude)
+{
+    CPeakFilter filter(1);
+    InitFilter(filter, 48000.0);
+    SetParams(filter, {800.0, 1.0, 6.0});
+    filter.UpdateOutputData();
+
+    // A copy of the published curve whose section has a zero magnitude
+    // everywhere (all coefficients 0, as a filter that never got values).
+    std::unique_ptr<Tavrel::Math::IFunction> copy(filter.GetOutputCurves().GetValue(1).Clone());
+    auto* composition = dynamic_cast<Tavrel::Math::CFunctionsComposition*>(copy.get());
+    ASSERT_NE(composition, nullptr);
+    auto* gain = const_cast<Tavrel::Audio::DSP::Functions::CBiquadGain*>(
+        dynamic_cast<const Tavrel::Audio::DSP::Functions::CBiquadGain*>(composition->GetFunction(0)));
+    ASSERT_NE(gain, nullptr);
+    gain->inputCoeff0 = gain->inputCoeff1 = gain->inputCoeff2 = 0.0;
+    for (double f : {20.0, 1000.0, 20000.0})
+    {
+        const double value = copy->Evaluate(f);
+        EXPECT_TRUE(std::isfinite(value)) << f << " Hz";
+        EXPECT_EQ(value, CBiquadFilter::kGainFloordB) << f << " Hz";
+    }
+}
+
+TEST(BiquadFilterTest, FrequenciesAtOrAboveHalfTheRateAreClampedAndStable)
+{
+    struct Case
+    {
+        double rate;
+        double frequency;
+    };
+    // 22000 Hz is inside the parameter range: at 32 kHz and below it lies
+    // above half the rate; 22050 Hz is half of 44.1 kHz exactly.
+    const Case cases[] = {{44100.0, 22050.0}, {44100.0, 30000.0}, {32000.0, 22000.0}, {22050.0, 22000.0},
+                          {8000.0, 22000.0},  {8000.0, 4000.0},   {44100.0, 1.0e9}};
+    for (const Case& c : cases)
+    {
+        for (double bandwidth : {0.01, 1.0, 5.0})
+            for (double gain : {-40.0, 40.0})
+            {
+                SCOPED_TRACE(::testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, " << bandwidth
+                                                  << " oct, " << gain << " dB");
+                CPeakFilter filter(1);
+                InitFilter(filter, c.rate);
+                SetParams(filter, {c.frequency, bandwidth, gain});
+                const CCoefficients coefficients = Coefficients(filter);
+                EXPECT_TRUE(IsStable(coefficients));
+                // Held at the highest design frequency.
+                const double highest = c.rate * CBiquadFilter::kMaxNormalisedFrequency;
+                ExpectCoefficientsNear(coefficients, CookbookPeak(c.rate, highest, bandwidth, gain), 1e-9);
+
+                // Loud noise stays bounded and finite.
+                const int samples = 4096;
+                CBuffers buffers(1, samples);
+                std::mt19937 random(11);
+                std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+                for (int block = 0; block < 8; ++block)
+                {
+                    for (float& x : buffers.in[0])
+                        x = noise(random);
+                    filter.Process(buffers.Block(samples));
+                }
+                for (float y : buffers.out[0])
+                    ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 1.0e4f);
+            }
+    }
+}
+
+TEST(BiquadFilterTest, AFreshFilterOutputsSilenceAndIgnoresValuesBeforeInit)
+{
+    CPeakFilter filter(2);
+    SetParams(filter, {1000.0, 1.0, 12.0}); // no sample rate yet: ignored
+    EXPECT_EQ(filter.GetSection().b0, 0.0);
+    EXPECT_FALSE(filter.GetCoefficientsChanged());
+
+    InitFilter(filter, 44100.0);
+    CBuffers buffers(2, 64);
+    for (int n = 0; n < 64; ++n)
+        buffers.in[0][n] = buffers.in[1][n] = 0.5f;
+    filter.Process(buffers.Block(64));
+    for (int c = 0; c < 2; ++c)
+        for (float y : buffers.out[c])
+        {
+            EXPECT_EQ(y, 0.0f);
+            EXPECT_FALSE(std::signbit(y));
+        }
+}
+
+TEST(BiquadFilterTest, ChannelsAreFilteredIndependently)
+{
+    const int samples = 1000;
+    CPeakFilter stereo(2);
+    CPeakFilter left(1);
+    CPeakFilter right(1);
+    for (CPeakFilter* filter : {&stereo, &left, &right})
+    {
+        InitFilter(*filter, 48000.0);
+        SetParams(*filter, {3000.0, 0.5, 9.0});
+    }
+    CBuffers both(2, samples);
+    CBuffers one(1, samples);
+    CBuffers other(1, samples);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (int n = 0; n < samples; ++n)
+    {
+        both.in[0][n] = one.in[0][n] = noise(random);
+        both.in[1][n] = other.in[0][n] = (n == 10) ? 1.0f : 0.0f;
+    }
+    stereo.Process(both.Block(samples));
+    left.Process(one.Block(samples));
+    right.Process(other.Block(samples));
+    EXPECT_EQ(0, std::memcmp(both.out[0].data(), one.out[0].data(), samples * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(both.out[1].data(), other.out[0].data(), samples * sizeof(float)));
+}
+
+TEST(BiquadFilterTest, GainRampMovesLinearlyInDecibelsWithCoefficientsEverySample)
+{
+    const double rate = 48000.0;
+    const int samples = 256;
+    CPeakFilter filter(1);
+    InitFilter(filter, rate);
+    SetParams(filter, {1500.0, 1.2, 0.0});
+    CRamps ramps(filter, {1500.0, 1.2, 0.0});
+
+    CBuffers buffers(1, samples);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (float& x : buffers.in[0])
+        x = noise(random);
+    filter.Process(buffers.Block(samples, ramps.Next({3000.0, 1.2, 12.0}, samples)));
+
+    // Reference: frame n runs with the design of the values n steps along
+    // both ramps (frequency linear in Hz, gain linear in dB).
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (int n = 0; n < samples; ++n)
+    {
+        const double frequency = 1500.0 + n * (1500.0 / samples);
+        const double gain = n * (12.0 / samples);
+        const CCoefficients c = CookbookPeak(rate, frequency, 1.2, gain);
+        const double x = buffers.in[0][n];
+        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        ASSERT_NEAR(buffers.out[0][n], y, 1e-5) << "sample " << n;
+    }
+    // The block ends on the exact end values.
+    ExpectCoefficientsNear(Coefficients(filter), CookbookPeak(rate, 3000.0, 1.2, 12.0), 1e-12);
+}
+
+TEST(BiquadFilterTest, SkippedSilenceClearsTheMemories)
+{
+    const int samples = 32;
+    CPeakFilter filter(1);
+    InitFilter(filter, 44100.0);
+    SetParams(filter, {500.0, 0.3, 12.0});
+    CBuffers buffers(1, samples);
+    buffers.in[0][0] = 1.0f;
+    filter.Process(buffers.Block(samples));
+    const std::vector<float> fresh = buffers.out[0];
+
+    // Zero samples skipped: the ringing goes on.
+    buffers.in[0][0] = 0.0f;
+    EXPECT_FALSE(filter.ProcessSilentInput(buffers.Block(0)));
+    filter.Process(buffers.Block(samples));
+    EXPECT_NE(buffers.out[0][0], 0.0f);
+
+    // A skipped block: the next impulse answers like the first one.
+    EXPECT_FALSE(filter.ProcessSilentInput(buffers.Block(samples)));
+    buffers.in[0][0] = 1.0f;
+    filter.Process(buffers.Block(samples));
+    EXPECT_EQ(0, std::memcmp(buffers.out[0].data(), fresh.data(), samples * sizeof(float)));
+}
+
+TEST(BiquadFilterTest, CloneContinuesExactlyWhereItsSourceStands)
+{
+    const int samples = 300;
+    CPeakFilter filter(2);
+    InitFilter(filter, 44100.0);
+    SetParams(filter, {700.0, 0.4, 15.0});
+    CBuffers buffers(2, samples);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (auto& channel : buffers.in)
+        for (float& x : channel)
+            x = noise(random);
+    CRamps ramps(filter, {700.0, 0.4, 15.0});
+    filter.Process(buffers.Block(samples, ramps.Next({900.0, 0.5, 10.0}, samples)));
+
+    std::unique_ptr<IFilter> clone(filter.Clone());
+    CPeakFilter& copy = dynamic_cast<CPeakFilter&>(*clone);
+    CRamps copyRamps(copy, {900.0, 0.5, 10.0});
+    CBuffers copyBuffers(2, samples);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                buffers.in[c][n] = copyBuffers.in[c][n] = noise(random);
+        const std::vector<double> end = {900.0 + 100.0 * block, 0.5, 10.0 - block};
+        filter.Process(buffers.Block(samples, block == 0 ? nullptr : ramps.Next(end, samples)));
+        copy.Process(copyBuffers.Block(samples, block == 0 ? nullptr : copyRamps.Next(end, samples)));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(0, std::memcmp(buffers.out[c].data(), copyBuffers.out[c].data(), samples * sizeof(float)))
+                << "block " << block << ", channel " << c;
+    }
+
+    // The copy publishes its own curves.
+    copy.UpdateOutputData();
+    EXPECT_NE(&copy.GetOutputCurves().GetValue(0), &filter.GetOutputCurves().GetValue(0));
+    EXPECT_EQ(copy.GetGainResponse().inputCoeff0, copy.GetSection().b0);
+}
+
+TEST(BiquadFilterTest, ProcessingAllocatesNothingAfterInit)
+{
+    const int samples = 64;
+    CPeakFilter filter(2);
+    InitFilter(filter, 44100.0);
+    SetParams(filter, {650.0, 1.0, 0.0});
+    CRamps ramps(filter, {650.0, 1.0, 0.0});
+    CBuffers buffers(2, samples);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+
+    long long allocations = 0;
+    for (int block = 0; block < 4000; ++block)
+    {
+        for (auto& channel : buffers.in)
+            for (float& x : channel)
+                x = noise(random);
+        const std::vector<double> end = {650.0 + 10.0 * (block % 50), 1.0 + 0.01 * (block % 7), (block % 25) - 12.0};
+        const IConstFilterPropertiesVariations* variations = (block % 3 == 0) ? nullptr : ramps.Next(end, samples);
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        filter.Process(buffers.Block(samples, variations));
+        filter.UpdateOutputData();
+        allocations += counter.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST(BiquadFilterTest, DescriptionsAndProductInfo)
+{
+    CPeakFilter filter(2);
+    const auto& params = filter.GetInputParamInfos();
+    ASSERT_EQ(params.GetCount(), 3);
+    struct Expected
+    {
+        const char* name;
+        const char* unit;
+        double min, max, def;
+    };
+    const Expected expected[] = {
+        {"Frequency", "Hz", 20.0, 22000.0, 650.0}, {"Bandwidth", "Oct", 0.01, 5.0, 1.0}, {"Gain", "dB", -40.0, 40.0, 0.0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(params.GetItem(i).GetName(), expected[i].name);
+        EXPECT_STREQ(params.GetItem(i).GetUnit(), expected[i].unit);
+        EXPECT_EQ(params.GetItem(i).GetMin(), expected[i].min);
+        EXPECT_EQ(params.GetItem(i).GetMax(), expected[i].max);
+        EXPECT_EQ(params.GetItem(i).GetDefault(), expected[i].def);
+    }
+    const auto& curves = filter.GetOutputCurveInfos();
+    ASSERT_EQ(curves.GetCount(), 3);
+    EXPECT_STREQ(curves.GetItem(0).GetName(), "Frequency Response (Gain)");
+    EXPECT_STREQ(curves.GetItem(1).GetName(), "Frequency Response (Gain dB)");
+    EXPECT_STREQ(curves.GetItem(2).GetName(), "Frequency Response (Phase)");
+    EXPECT_STREQ(filter.GetProductInfo().GetName(), "Peak Filter");
+    EXPECT_STREQ(filter.GetProductInfo().GetVendor(), "Orvane Audio");
+    EXPECT_EQ(filter.GetProductInfo().GetCategory(), 13);
+    EXPECT_EQ(filter.GetProcessInfo().GetInputs().GetCount(), 2);
+    EXPECT_EQ(filter.GetProcessInfo().GetOutputs().GetCount(), 2);
+}
