@@ -544,7 +544,7 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
         answer = m_filter->ProcessSilentInput(copy);
         Crossfade(dry, *m_scratch, outputs, samplesCount);
         EndOutputCrossfadeIfDone(true);
-        answer = answer;
+        answer = answer || dryAudible;
     }
     else if (m_state == kStateSteady && m_active)
     {

@@ -163,7 +163,6 @@ double CBiquadFilter::ClampAngularFrequency(double w0)
 {
     const double lowest = kTwoPi * kMinNormalisedFrequency;
     const double highest = kTwoPi * kMaxNormalisedFrequency;
-    return w0;
     if (!(w0 >= lowest))
         return lowest;
     if (w0 > highest)

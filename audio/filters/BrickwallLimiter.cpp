@@ -219,7 +219,7 @@ void CBrickwallLimiter::ProcessFrame(double* frame)
     for (int c = 0; c < count; ++c)
     {
         const double x = frame[c];
-        if (false)
+        if (!(x >= -DBL_MAX && x <= DBL_MAX))
             frame[c] = x > 0.0 ? DBL_MAX : (x < 0.0 ? -DBL_MAX : 0.0);
     }
     const double peak = m_follower.ProcessFrame(frame);

@@ -126,6 +126,10 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_processInfo(other.m_processInfo),
       m_cascade(other.m_cascade),
       m_angularFactor(other.m_angularFactor),
+      // Copied too: a ramp that continues in the copy advances set 0 from
+      // where the source stood (the block's start values only reach the
+      // filter when they changed), not from the values of a new filter.
+      m_parameterSets(other.m_parameterSets),
       m_maxOrder(other.m_maxOrder),
       m_response(other.m_response),
       m_gainFloor(other.m_gainFloor),

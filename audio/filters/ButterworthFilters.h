@@ -116,8 +116,8 @@ protected:
     // `responseKind` is the design the subclass runs.
     CButterworthFilter(const CSettings& settings, CCascade::EResponse responseKind);
     // Continues exactly where the source stands (coefficients, weights,
-    // memories, response); the parameter sets start as a new filter's and
-    // the curves are the copy's own.
+    // memories, parameter sets, response, and the room of the maximum
+    // order); the curves are the copy's own.
     CButterworthFilter(const CButterworthFilter& other);
     CButterworthFilter& operator=(const CButterworthFilter&) = delete;
 

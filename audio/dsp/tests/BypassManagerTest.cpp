@@ -453,8 +453,9 @@ TEST(BypassManager, SilentInputDuringTheCrossfadeAnswersTrueWhileTheDryTailIsHea
     block.samplesCount = 32;
     EXPECT_TRUE(manager.ProcessSilentInput(block));
     EXPECT_EQ(manager.GetState(), CFilterBypassManagerBase::kStateOutputCrossfade);
-    // Processed part silent: output = dry x (1 - gain).
-    EXPECT_FLOAT_EQ(out[0][0], input[64] * 0.0f + input[64] * (1.0f - 1.0f));
+    // The processed part is silent, so the output is dry x (1 - gain): 0 at
+    // the start of the fade, then growing.
+    EXPECT_EQ(out[0][0], 0.0f);
     EXPECT_NEAR(out[0][10], input[74] * (10.0f / 441.0f), 1e-5f);
 }
 

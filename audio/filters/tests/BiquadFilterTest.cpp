@@ -582,3 +582,35 @@ TEST(BiquadFilterTest, DescriptionsAndProductInfo)
     EXPECT_EQ(filter.GetProcessInfo().GetInputs().GetCount(), 2);
     EXPECT_EQ(filter.GetProcessInfo().GetOutputs().GetCount(), 2);
 }
+
+TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
+{
+    CPeakFilter filter(1);
+    InitFilter(filter, 48000.0);
+    SetParams(filter, {1000.0, 1.0, 6.0});
+    const CPeakFilter::CParameterSets before = filter.GetParameterSets();
+    Tavrel::Audio::DSP::CParamsValues values(3);
+    values.SetValue(0, 5.0);
+    Tavrel::Audio::DSP::CParamsValues shortValues(2);
+    // A fourth ramp order, a set below 0, a step past the last set and a
+    // vector too short for the parameters change nothing.
+    filter.ReadParams(values, 3);
+    filter.ReadParams(values, -1);
+    filter.ReadParams(shortValues, 1);
+    filter.AdvanceRamp(2);
+    filter.AdvanceRamp(-1);
+    for (int k = 0; k < CPeakFilter::CParameterSets::kCount; ++k)
+    {
+        EXPECT_EQ(filter.GetParameterSets()[k].w0, before[k].w0) << "set " << k;
+        EXPECT_EQ(filter.GetParameterSets()[k].halfBandwidth, before[k].halfBandwidth) << "set " << k;
+        EXPECT_EQ(filter.GetParameterSets()[k].gain, before[k].gain) << "set " << k;
+    }
+    // Freshly made, the ramp sets are neutral steps.
+    CPeakFilter fresh(1);
+    for (int k = 1; k < CPeakFilter::CParameterSets::kCount; ++k)
+    {
+        EXPECT_EQ(fresh.GetParameterSets()[k].w0, 0.0);
+        EXPECT_EQ(fresh.GetParameterSets()[k].halfBandwidth, 0.0);
+        EXPECT_EQ(fresh.GetParameterSets()[k].gain, 1.0);
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// Measures the level of each input channel for the editor's level meters
+// and publishes four output values per channel: the peak envelope ("Peak"),
+// a peak-hold value that holds and then falls at a set speed ("Peak Hold"),
+// the highest envelope since the last reset of the maximum ("Peak Max") and
+// a sticky clip indicator ("Clipped"). It reads its input streams and never
+// writes audio.
+//
+// Levels are linear magnitudes in double precision; they become decibels
+// only when the outputs are published, and a magnitude of 0 publishes the
+// floor, never minus infinity.
+
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/ParamValueVectors.h"
+#include "audio/dsp/ProcessInfo.h"
+#include "audio/filters/EnvelopeFollower.h"
+#include "foundation/core/Array.h"
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+class CPeakMeter : public CBaseCoreDSPFilter
+{
+public:
+    struct CSettings
+    {
+        // Metered channels.
+        int channels = 1;
+        // Floor of every output, in dB.
+        double minimum = -60.0;
+        // Ceiling of "Peak" and "Peak Hold", in dB.
+        double maximum = 0.0;
+        // Ceiling of "Peak Max", in dB.
+        double maximumPeak = 10.0;
+        // True: editor-only (private) output parameters; false: host-visible.
+        bool privateOutputs = true;
+    };
+
+    // Input parameter indexes.
+    enum EParam
+    {
+        kAttack = 0,
+        kHold = 1,
+        kRelease = 2,
+        kMeterHold = 3,
+        kHoldResetSpeed = 4,
+        kClipReset = 5,
+        kMaxPeakReset = 6,
+        kParamsCount = 7
+    };
+
+    // Output values of channel c start at 4c, in this order.
+    enum EOutput
+    {
+        kPeak = 0,
+        kPeakHold = 1,
+        kPeakMax = 2,
+        kClipped = 3,
+        kOutputsPerChannel = 4
+    };
+
+    // One channel of the peak follower.
+    struct CPeakChannel
+    {
+        int holdCounter = 0;
+        // Linear magnitude.
+        double envelope = 0.0;
+        bool clipped = false;
+        // Highest envelope since the last reset of the maximum.
+        double maximum = 0.0;
+    };
+
+    typedef Algorithm::PeakEnvelopeProc<double> CHoldFollower;
+
+    // A negative channel count is taken as 0.
+    explicit CPeakMeter(const CSettings& settings);
+    // Continues exactly where the source stands.
+    CPeakMeter(const CPeakMeter& other);
+    CPeakMeter& operator=(const CPeakMeter&) = delete;
+    ~CPeakMeter() override;
+
+    // IFilter
+    IFilter* Clone() const override;
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    // The fall of the envelope over the published range plus 10 dB, or of
+    // the peak-hold value over the range, whichever is longer, at most ten
+    // seconds.
+    int GetTailSize() const override;
+    // Publishes the levels in dB (written directly into the output values).
+    void UpdateOutputParams() override;
+    const Containers::IConstValueVector<double>& GetOutputParamValues() const override;
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamValues() const override;
+
+    // For inspection.
+    const Core::Array<CPeakChannel>& GetPeakChannels() const { return m_peakChannels; }
+    const CHoldFollower& GetHoldFollower() const { return m_holdFollower; }
+    double GetPeakAttackCoefficient() const { return m_peakAttackCoefficient; }
+    double GetPeakReleaseCoefficient() const { return m_peakReleaseCoefficient; }
+    int GetPeakHoldLength() const { return m_peakHoldLength; }
+    int GetPeakReleaseLength() const { return m_peakReleaseLength; }
+    // The level below which a silent channel whose envelopes have fallen is
+    // skipped: about FromdB (minimum), by a bit-level approximation.
+    double GetSilenceLevel() const;
+
+protected:
+    // Ignored before Init (sample rate 0) and for a vector of fewer than the
+    // seven values.
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    // Envelopes and peak-hold values back to 0; clip flags and maxima stay.
+    void OnReset() override;
+    void DoProcess(const CProcessingBlock& block) override;
+
+private:
+    // The peak follower's step for one sample of one channel.
+    void ProcessSample(CPeakChannel& channel, float x) const;
+    // Fills `list` with 4 x channels entries from `templates`, suffixing
+    // "(k)" to the names when there is more than one channel.
+    static void BuildOutputInfos(const CParamInfos& templates, CParamInfos& list, int channels);
+    double TodB(double magnitude) const;
+    // max (minimum, min (dB, ceiling)).
+    double Clamp(double dB, double ceiling) const;
+
+    CProcessInfo m_processInfo;
+    double m_peakReleaseCoefficient;
+    double m_peakAttackCoefficient;
+    int m_peakHoldLength;
+    int m_peakReleaseLength;
+    Core::Array<CPeakChannel> m_peakChannels;
+    // Release coefficient: the hold decay factor; attack coefficient 0; hold
+    // length: the meter hold; release length: samples for a 20 dB fall.
+    CHoldFollower m_holdFollower;
+    bool m_clipResetState;
+    bool m_maxResetState;
+    double m_minimum;
+    double m_maximum;
+    double m_maximumPeak;
+    CParamsValues m_outputValues;
+};
+
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel

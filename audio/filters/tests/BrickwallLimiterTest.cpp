@@ -1,0 +1,532 @@
+#include "audio/filters/BrickwallLimiter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CBrickwallLimiter;
+
+namespace {
+
+// Input and output streams of `channels` x `samples` floats.
+struct CBuffers
+{
+    CBuffers(int channels, int samples)
+        : in(channels, std::vector<float>(samples, 0.0f)), out(channels, std::vector<float>(samples, 0.0f)),
+          inputs(channels), outputs(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inputs.GetStream(c).SetBuffer(in[c].data(), samples, 1);
+            outputs.GetStream(c).SetBuffer(out[c].data(), samples, 1);
+        }
+    }
+
+    CProcessingBlock Block(int samples, const IConstFilterPropertiesVariations* variations = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs;
+        block.outputs = &outputs;
+        block.samplesCount = samples;
+        block.propertiesVariations = variations;
+        return block;
+    }
+
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    CAudioStreams inputs;
+    CAudioStreams outputs;
+};
+
+void SetParams(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    for (size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetProperties(properties);
+}
+
+void InitFilter(IFilter& filter, double sampleRate)
+{
+    CAudioInitSettings settings;
+    filter.Init(sampleRate, settings);
+}
+
+// Block-by-block parameter ramps as the plug-in core drives them.
+class CRamps
+{
+public:
+    CRamps(IFilter& filter, const std::vector<double>& start) : m_current(start)
+    {
+        m_variations.Init(filter, 1);
+        for (size_t i = 0; i < start.size(); ++i)
+        {
+            m_variations.GetStartProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+        }
+    }
+
+    // The variations of a block that ends on `end`.
+    const IConstFilterPropertiesVariations* Next(const std::vector<double>& end, int samples)
+    {
+        if (m_committed)
+            m_variations.CommitChanges();
+        m_committed = true;
+        for (size_t i = 0; i < end.size(); ++i)
+        {
+            if (end[i] == m_current[i])
+                continue;
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), end[i]);
+            m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        m_current = end;
+        m_variations.ComputeVariations(samples);
+        return &m_variations;
+    }
+
+private:
+    CFilterPropertiesVariations m_variations;
+    std::vector<double> m_current;
+    bool m_committed = false;
+};
+
+// The output level of the gain computer for a detected peak p with the
+// knee starting at k, written from the static law.
+double ExpectedLevel(double p, double k)
+{
+    if (p <= k)
+        return p;
+    if (p <= 2.0 - k)
+        return p - (p - k) * (p - k) / (4.0 * (1.0 - k));
+    return 1.0;
+}
+
+std::unique_ptr<CBrickwallLimiter> MakeLimiter(int channels, double rate, double decayMs, double kneedB,
+                                               bool privateOutputs = true)
+{
+    CBrickwallLimiter::CSettings settings;
+    settings.channelsCount = channels;
+    settings.privateOutputs = privateOutputs;
+    std::unique_ptr<CBrickwallLimiter> limiter(new CBrickwallLimiter(settings));
+    InitFilter(*limiter, rate);
+    SetParams(*limiter, {decayMs, kneedB});
+    return limiter;
+}
+
+} // namespace
+
+TEST(BrickwallLimiterTest, OutputNeverExceedsTheCeilingOnLoudRandomSignals)
+{
+    const int samples = 256;
+    for (double knee : {0.0, 3.0, 12.0, 30.0})
+        for (double decay : {0.0, 5.0, 800.0})
+        {
+            SCOPED_TRACE(::testing::Message() << "knee " << knee << " dB, decay " << decay << " ms");
+            std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, decay, knee);
+            CRamps ramps(*limiter, {decay, knee});
+            CBuffers buffers(2, samples);
+            std::mt19937 random(static_cast<unsigned>(1000 * knee + decay));
+            std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+            std::exponential_distribution<double> loudness(0.5);
+            std::uniform_real_distribution<double> decays(0.0, 5000.0);
+            std::uniform_real_distribution<double> knees(0.0, 30.0);
+            float largest = 0.0f;
+            for (int block = 0; block < 300; ++block)
+            {
+                const double scale = loudness(random);
+                for (auto& channel : buffers.in)
+                    for (float& x : channel)
+                        x = static_cast<float>(scale * unit(random));
+                // A burst: one sample far above everything else.
+                buffers.in[block % 2][block % samples] = (block % 3 == 0 ? -1.0f : 1.0f) * 64.0f;
+                const IConstFilterPropertiesVariations* variations =
+                    block % 5 == 4 ? ramps.Next({decays(random), knees(random)}, samples) : nullptr;
+                limiter->Process(buffers.Block(samples, variations));
+                for (const auto& channel : buffers.out)
+                    for (float y : channel)
+                        largest = std::fmax(largest, std::fabs(y));
+            }
+            EXPECT_LE(largest, 1.0f);
+            EXPECT_GT(largest, 0.9f); // it did limit, it did not silence
+        }
+}
+
+TEST(BrickwallLimiterTest, StaticCurveFollowsTheKneeLaw)
+{
+    // Decay 0: the detector reads |x| on every frame, so each frame shows
+    // the static law.
+    for (double knee : {0.0, 1.0, 6.0, 18.0, 30.0})
+    {
+        SCOPED_TRACE(::testing::Message() << "knee " << knee << " dB");
+        const double k = std::pow(10.0, -knee / 20.0);
+        const int samples = 1201;
+        std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 48000.0, 0.0, knee);
+        CBuffers buffers(2, samples);
+        for (int n = 0; n < samples; ++n)
+        {
+            const float x = static_cast<float>(n * 0.0025) * (n % 2 == 0 ? 1.0f : -1.0f);
+            buffers.in[0][n] = x;
+            buffers.in[1][n] = 0.5f * x;
+        }
+        limiter->Process(buffers.Block(samples));
+        for (int n = 0; n < samples; ++n)
+        {
+            const double x = buffers.in[0][n];
+            const double level = ExpectedLevel(std::fabs(x), k);
+            ASSERT_NEAR(buffers.out[0][n], std::copysign(level, x), 1e-6) << "input " << x;
+            // The quieter channel gets the same gain.
+            const double gain = x != 0.0 ? level / std::fabs(x) : 1.0;
+            ASSERT_NEAR(buffers.out[1][n], 0.5 * x * gain, 1e-6) << "input " << x;
+        }
+    }
+}
+
+TEST(BrickwallLimiterTest, HardKneeScalesEveryChannelByTheLoudestOnesGain)
+{
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 0.0, 0.0);
+    CBuffers buffers(2, 1);
+    buffers.in[0][0] = 2.0f;
+    buffers.in[1][0] = 0.5f;
+    limiter->Process(buffers.Block(1));
+    EXPECT_EQ(buffers.out[0][0], 1.0f);
+    EXPECT_EQ(buffers.out[1][0], 0.25f);
+    EXPECT_EQ(limiter->GetCurrentGain(), 0.5);
+}
+
+TEST(BrickwallLimiterTest, KneeOf30dBStartsAtMinus30dBAndReachesTheCeilingAt2MinusK)
+{
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(1, 44100.0, 0.0, 30.0);
+    const double k = limiter->GetKneeFactor();
+    EXPECT_NEAR(k, 0.0316, 5e-5);
+    EXPECT_NEAR(2.0 - k, 1.9684, 5e-5);
+    EXPECT_EQ(CBrickwallLimiter::ComputeGain(k, k), 1.0);
+    EXPECT_EQ(CBrickwallLimiter::ComputeGain(0.0, k), 1.0);
+    EXPECT_NEAR(CBrickwallLimiter::ComputeGain(2.0 - k, k) * (2.0 - k), 1.0, 1e-15);
+    EXPECT_NEAR(CBrickwallLimiter::ComputeGain(1.99, k) * 1.99, 1.0, 1e-15);
+}
+
+TEST(BrickwallLimiterTest, DetectorReleasesExponentiallyOverTheDecayTime)
+{
+    const double rate = 48000.0;
+    const int decaySamples = 480; // 10 ms
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(1, rate, 10.0, 0.0);
+    const int samples = 1000;
+    CBuffers buffers(1, samples);
+    buffers.in[0][0] = 4.0f;
+    for (int n = 1; n < samples; ++n)
+        buffers.in[0][n] = 0.5f;
+    limiter->Process(buffers.Block(samples));
+
+    const double c = std::exp(std::log(0.1) / decaySamples);
+    for (int n = 1; n < samples; ++n)
+    {
+        // The envelope covers 90 % of the way to the input in 480 samples.
+        const double envelope = 0.5 + std::pow(c, n) * (4.0 - 0.5);
+        const double expected = envelope > 1.0 ? 0.5 / envelope : 0.5;
+        ASSERT_NEAR(buffers.out[0][n], expected, 1e-6) << "sample " << n;
+    }
+    EXPECT_EQ(buffers.out[0][0], 1.0f);
+}
+
+TEST(BrickwallLimiterTest, DecayTimeBecomesSamplesCoefficientAndTail)
+{
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 800.0, 0.0);
+    EXPECT_DOUBLE_EQ(limiter->GetParameterSets()[0].decayLength, 35280.0);
+    EXPECT_EQ(limiter->GetFollower().GetReleaseLength(), 35280);
+    EXPECT_NEAR(limiter->GetFollower().GetReleaseCoefficient(), std::exp(-std::log(10.0) / 35280.0), 1e-15);
+    EXPECT_EQ(limiter->GetFollower().GetAttackCoefficient(), 0.0);
+    EXPECT_EQ(limiter->GetFollower().GetHoldLength(), 0);
+    EXPECT_EQ(limiter->GetTailSize(), 141120); // 3.2 s
+
+    SetParams(*limiter, {0.0, 0.0});
+    EXPECT_EQ(limiter->GetFollower().GetReleaseCoefficient(), 0.0);
+    EXPECT_EQ(limiter->GetTailSize(), 0);
+}
+
+TEST(BrickwallLimiterTest, AttenuationTableInterpolatesTheGainInDecibels)
+{
+    const double min = 0.001;
+    const double max = 1.0;
+    const int count = 2048;
+    // Independent evaluation: the samples on the grid, linearly interpolated.
+    auto expected = [&](double g) {
+        const double position = (g - min) * ((count - 1) / (max - min));
+        int i = static_cast<int>(position);
+        if (i > count - 1)
+            i = count - 1;
+        const double f = position - i;
+        const double a = 20.0 * std::log10(min + (max - min) * i / (count - 1));
+        const double b = i + 1 <= count - 1 ? 20.0 * std::log10(min + (max - min) * (i + 1) / (count - 1)) : 0.0;
+        return a + (b - a) * f;
+    };
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> gains(min, max);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const double g = gains(random);
+        ASSERT_NEAR(CBrickwallLimiter::GainTodB(g), expected(g), 1e-9) << "gain " << g;
+    }
+    for (int i = 0; i < count; i += 89)
+    {
+        const double g = min + (max - min) * i / (count - 1);
+        EXPECT_NEAR(CBrickwallLimiter::GainTodB(g), 20.0 * std::log10(g), 1e-9) << "grid point " << i;
+    }
+
+    EXPECT_EQ(CBrickwallLimiter::GainTodB(1.0), 0.0);
+    EXPECT_NEAR(CBrickwallLimiter::GainTodB(0.5), -6.0206, 5e-5);
+    EXPECT_NEAR(CBrickwallLimiter::GainTodB(0.1), -20.0000, 5e-5);
+    for (double low : {0.001, 0.0001, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_NEAR(CBrickwallLimiter::GainTodB(low), -60.0, 1e-9) << low;
+    EXPECT_EQ(CBrickwallLimiter::GainTodB(2.0), 0.0);
+}
+
+TEST(BrickwallLimiterTest, AttenuationIsPublishedInThePrivateOrThePublicList)
+{
+    for (bool privateOutputs : {true, false})
+    {
+        SCOPED_TRACE(privateOutputs ? "private" : "public");
+        std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 100.0, 0.0, privateOutputs);
+        const auto& own = privateOutputs ? limiter->GetPrivateOutputParamInfos() : limiter->GetOutputParamInfos();
+        const auto& other = privateOutputs ? limiter->GetOutputParamInfos() : limiter->GetPrivateOutputParamInfos();
+        ASSERT_EQ(own.GetCount(), 1);
+        EXPECT_EQ(other.GetCount(), 0);
+        EXPECT_STREQ(own.GetItem(0).GetName(), "Attenuation");
+        EXPECT_STREQ(own.GetItem(0).GetUnit(), "dB");
+        EXPECT_EQ(own.GetItem(0).GetMin(), -60.0);
+        EXPECT_EQ(own.GetItem(0).GetMax(), 0.0);
+
+        const auto& values = privateOutputs ? limiter->GetPrivateOutputParamValues() : limiter->GetOutputParamValues();
+        const auto& empty = privateOutputs ? limiter->GetOutputParamValues() : limiter->GetPrivateOutputParamValues();
+        ASSERT_EQ(values.GetCount(), 1);
+        EXPECT_EQ(empty.GetCount(), 0);
+        EXPECT_EQ(values.GetValue(0), 0.0);
+
+        CBuffers buffers(2, 1);
+        buffers.in[0][0] = 2.0f;
+        limiter->Process(buffers.Block(1));
+        limiter->UpdateOutputParams();
+        EXPECT_NEAR(values.GetValue(0), -6.0206, 5e-5);
+
+        limiter->Reset();
+        limiter->UpdateOutputParams();
+        EXPECT_EQ(values.GetValue(0), 0.0);
+    }
+}
+
+TEST(BrickwallLimiterTest, ValuesBeforeInitChangeNothing)
+{
+    CBrickwallLimiter::CSettings settings;
+    settings.channelsCount = 2;
+    CBrickwallLimiter limiter(settings);
+    SetParams(limiter, {800.0, 30.0});
+    EXPECT_EQ(limiter.GetParameterSets()[0].decayLength, 0.0);
+    EXPECT_EQ(limiter.GetParameterSets()[0].kneeFactor, 1.0);
+    EXPECT_EQ(limiter.GetKneeFactor(), 1.0);
+    EXPECT_EQ(limiter.GetTailSize(), 0);
+    // The ramp sets start neutral, not undefined.
+    EXPECT_EQ(limiter.GetParameterSets()[1].decayLength, 0.0);
+    EXPECT_EQ(limiter.GetParameterSets()[1].kneeFactor, 1.0);
+    EXPECT_EQ(limiter.GetParameterSets()[2].kneeFactor, 1.0);
+}
+
+TEST(BrickwallLimiterTest, ChannelCountsBelowTheConfiguration)
+{
+    CBrickwallLimiter::CSettings settings;
+    settings.channelsCount = 2;
+    {
+        // More outputs than inputs: the extra output is silent.
+        CBrickwallLimiter limiter(settings);
+        CAudioInitSettings init;
+        init.inputsCount = 1;
+        limiter.Init(44100.0, init);
+        SetParams(limiter, {0.0, 0.0});
+        CBuffers buffers(2, 2);
+        buffers.in[0] = {2.0f, 0.5f};
+        buffers.in[1] = {9.0f, 9.0f};
+        buffers.out[1] = {7.0f, 7.0f};
+        limiter.Process(buffers.Block(2));
+        EXPECT_EQ(buffers.out[0][0], 1.0f);
+        EXPECT_EQ(buffers.out[0][1], 0.5f);
+        EXPECT_EQ(buffers.out[1][0], 0.0f);
+        EXPECT_EQ(buffers.out[1][1], 0.0f);
+    }
+    {
+        // More inputs than outputs: the extra input is detected, not written.
+        CBrickwallLimiter limiter(settings);
+        CAudioInitSettings init;
+        init.outputsCount = 1;
+        limiter.Init(44100.0, init);
+        SetParams(limiter, {0.0, 0.0});
+        CBuffers buffers(2, 1);
+        buffers.in[0][0] = 0.5f;
+        buffers.in[1][0] = 4.0f;
+        buffers.out[1][0] = 7.0f;
+        limiter.Process(buffers.Block(1));
+        EXPECT_EQ(buffers.out[0][0], 0.125f);
+        EXPECT_EQ(buffers.out[1][0], 7.0f);
+    }
+}
+
+TEST(BrickwallLimiterTest, NonFiniteInputDoesNotDisableLimiting)
+{
+    // A NaN must not stick in its channel's detector: the quiet other
+    // channel cannot hide a loud channel that is no longer detected.
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 0.0, 6.0);
+    const int samples = 64;
+    CBuffers buffers(2, samples);
+    for (int n = 0; n < samples; ++n)
+    {
+        buffers.in[0][n] = 3.0f;
+        buffers.in[1][n] = 0.1f;
+    }
+    buffers.in[0][0] = std::numeric_limits<float>::quiet_NaN();
+    buffers.in[1][32] = std::numeric_limits<float>::infinity();
+    buffers.in[1][40] = -std::numeric_limits<float>::infinity();
+    limiter->Process(buffers.Block(samples));
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < samples; ++n)
+        {
+            ASSERT_TRUE(std::isfinite(buffers.out[c][n])) << c << ", " << n;
+            ASSERT_LE(std::fabs(buffers.out[c][n]), 1.0f) << c << ", " << n;
+        }
+    EXPECT_EQ(buffers.out[0][0], 0.0f);
+    EXPECT_EQ(buffers.out[1][32], 1.0f);
+    EXPECT_EQ(buffers.out[1][40], -1.0f);
+    for (int n = 1; n < samples; ++n)
+    {
+        if (n == 32 || n == 40)
+            continue;
+        ASSERT_NEAR(buffers.out[0][n], 1.0f, 1e-6f) << "sample " << n;
+    }
+}
+
+TEST(BrickwallLimiterTest, KneeRampMovesLinearlyInDecibels)
+{
+    const int samples = 100;
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(1, 44100.0, 0.0, 0.0);
+    CRamps ramps(*limiter, {0.0, 0.0});
+    CBuffers buffers(1, samples);
+    for (float& x : buffers.in[0])
+        x = 1.5f;
+    limiter->Process(buffers.Block(samples, ramps.Next({0.0, 24.0}, samples)));
+    for (int n = 0; n < samples; ++n)
+    {
+        const double k = std::pow(10.0, -(n * 24.0 / samples) / 20.0);
+        ASSERT_NEAR(buffers.out[0][n], ExpectedLevel(1.5, k), 1e-6) << "sample " << n;
+    }
+    EXPECT_DOUBLE_EQ(limiter->GetKneeFactor(), std::pow(10.0, -24.0 / 20.0));
+}
+
+TEST(BrickwallLimiterTest, CloneContinuesExactlyWhereItsSourceStands)
+{
+    const int samples = 128;
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 48000.0, 300.0, 6.0);
+    CRamps ramps(*limiter, {300.0, 6.0});
+    CBuffers buffers(2, samples);
+    std::mt19937 random(43);
+    std::uniform_real_distribution<float> loud(-4.0f, 4.0f);
+    for (auto& channel : buffers.in)
+        for (float& x : channel)
+            x = loud(random);
+    limiter->Process(buffers.Block(samples, ramps.Next({200.0, 12.0}, samples)));
+
+    std::unique_ptr<IFilter> copy(limiter->Clone());
+    CRamps copyRamps(*copy, {200.0, 12.0});
+    CBuffers copyBuffers(2, samples);
+    for (int block = 0; block < 6; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                buffers.in[c][n] = copyBuffers.in[c][n] = loud(random) * (block % 2 == 0 ? 0.1f : 1.0f);
+        const std::vector<double> end = {200.0 + 50.0 * block, 12.0 - 2.0 * block};
+        limiter->Process(buffers.Block(samples, ramps.Next(end, samples)));
+        copy->Process(copyBuffers.Block(samples, copyRamps.Next(end, samples)));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(0, std::memcmp(buffers.out[c].data(), copyBuffers.out[c].data(), samples * sizeof(float)))
+                << "block " << block << ", channel " << c;
+    }
+    limiter->UpdateOutputParams();
+    copy->UpdateOutputParams();
+    EXPECT_EQ(limiter->GetPrivateOutputParamValues().GetValue(0), copy->GetPrivateOutputParamValues().GetValue(0));
+}
+
+TEST(BrickwallLimiterTest, ProcessingAllocatesNothingAfterInit)
+{
+    const int samples = 64;
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 800.0, 0.0);
+    CRamps ramps(*limiter, {800.0, 0.0});
+    CBuffers buffers(2, samples);
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> loud(-3.0f, 3.0f);
+    long long allocations = 0;
+    for (int block = 0; block < 4000; ++block)
+    {
+        for (auto& channel : buffers.in)
+            for (float& x : channel)
+                x = loud(random);
+        const std::vector<double> end = {10.0 * (block % 100), 0.5 * (block % 61)};
+        const IConstFilterPropertiesVariations* variations = (block % 3 == 0) ? nullptr : ramps.Next(end, samples);
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        limiter->Process(buffers.Block(samples, variations));
+        limiter->UpdateOutputParams();
+        allocations += counter.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST(BrickwallLimiterTest, DescriptionsAndProductInfo)
+{
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 800.0, 0.0);
+    const auto& params = limiter->GetInputParamInfos();
+    ASSERT_EQ(params.GetCount(), 2);
+    EXPECT_STREQ(params.GetItem(0).GetName(), "Decay Time");
+    EXPECT_STREQ(params.GetItem(0).GetUnit(), "ms");
+    EXPECT_EQ(params.GetItem(0).GetMax(), 5000.0);
+    EXPECT_EQ(params.GetItem(0).GetDefault(), 800.0);
+    EXPECT_STREQ(params.GetItem(1).GetName(), "Knee");
+    EXPECT_STREQ(params.GetItem(1).GetUnit(), "dB");
+    EXPECT_EQ(params.GetItem(1).GetMax(), 30.0);
+    EXPECT_EQ(params.GetItem(1).GetDefault(), 0.0);
+    EXPECT_STREQ(limiter->GetProductInfo().GetName(), "Brickwall Limiter");
+    EXPECT_STREQ(limiter->GetProductInfo().GetVersion(), "1");
+    EXPECT_EQ(limiter->GetProductInfo().GetCategory(), 13);
+    EXPECT_EQ(limiter->GetLatency(), 0);
+    EXPECT_EQ(limiter->GetOutputCurves().GetCount(), 0);
+}
+
+TEST(BrickwallLimiterTest, HooksNeverReachPastTheParameterSets)
+{
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 800.0, 6.0);
+    const CBrickwallLimiter::CParameterSets before = limiter->GetParameterSets();
+    Tavrel::Audio::DSP::CParamsValues values(2);
+    values.SetValue(0, 5.0);
+    Tavrel::Audio::DSP::CParamsValues shortValues(1);
+    limiter->ReadParams(values, 3);
+    limiter->ReadParams(values, -1);
+    limiter->ReadParams(shortValues, 1);
+    limiter->AdvanceRamp(2);
+    limiter->AdvanceRamp(-1);
+    for (int k = 0; k < CBrickwallLimiter::CParameterSets::kCount; ++k)
+    {
+        EXPECT_EQ(limiter->GetParameterSets()[k].decayLength, before[k].decayLength) << "set " << k;
+        EXPECT_EQ(limiter->GetParameterSets()[k].kneeFactor, before[k].kneeFactor) << "set " << k;
+    }
+}

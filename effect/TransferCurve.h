@@ -1,0 +1,228 @@
+#pragma once
+
+// The transfer curve of the distortion core: the function every sample is
+// shaped through.
+//
+//   CWaveShapingFunction      one polarity: three straight segments (a line
+//                             through the origin, a middle segment, a top
+//                             segment) joined by two quadratic knees;
+//   CAsymWaveShapingFunction  a positive and a negative curve joined at the
+//                             origin, the negative curve described in positive
+//                             coordinates and mirrored through the origin;
+//   CTransferFunction         the whole per-sample transfer: the asymmetric
+//                             curve, then rectification, bit-depth
+//                             quantisation and the blend with the dry input.
+//
+// The core exposes the three classes as its nested types, so the rest of the
+// code names them CDrevakCore::CWaveShapingFunction and so on:
+//
+//   class CDrevakCore : ...
+//   {
+//   public:
+//       typedef DrevakCoreCurves::CWaveShapingFunction CWaveShapingFunction;
+//       typedef DrevakCoreCurves::CAsymWaveShapingFunction CAsymWaveShapingFunction;
+//       typedef DrevakCoreCurves::CTransferFunction CTransferFunction;
+//       ...
+//
+// All three are IFunction objects registered with the objects factory, both
+// under their own class GUID and under IFunction, so stored curves are
+// re-created by class GUID. The GUIDs and the stored keys are part of saved
+// data: never change them.
+//
+// Evaluation allocates nothing and never fails: inputs that are not numbers
+// propagate into the result. The classes take no locks.
+
+#include "foundation/runtime/ObjectsFactory.h"
+#include "foundation/runtime/TypeInfo.h"
+#include "math/Function.h"
+
+namespace PluginsFilters {
+namespace DrevakCoreCurves {
+
+// One polarity of the curve. The first nine values are its stored state;
+// the four knee coefficients are derived from the three slopes and kept up to
+// date by every operation that changes a slope.
+class CWaveShapingFunction : public virtual Tavrel::Math::IFunction
+{
+public:
+    // The identity: both points at (1, 1) and (1, 0), every slope 1, no knees.
+    CWaveShapingFunction();
+    CWaveShapingFunction(const CWaveShapingFunction& other) = default;
+    CWaveShapingFunction& operator=(const CWaveShapingFunction& other) = default;
+    ~CWaveShapingFunction() override;
+
+    // IFunction
+    // Writes "upKnee", "downKnee", "xUp", "yUp", "upRatio", "midRatio",
+    // "xDown", "yDown", "downRatio"; true when every write succeeded.
+    bool Serialize(Tavrel::Serialization::IWriteDataStream& stream) const override;
+    const char* GetTypeId() const override;
+    double Evaluate(double x) const override;
+    Tavrel::Math::IFunction* Clone() const override;
+    // Reads the nine stored values; a value that cannot be read keeps the
+    // field it would set. The knee coefficients are recomputed in any case.
+    // True when every value was read.
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
+
+    // Sets the whole curve from the user's breakpoints. `driveGain` scales
+    // the x of every point that lies off the diagonal (a point with x == y
+    // keeps its place); the points are ordered so that the down point comes
+    // first; the top segment reaches `yMax` at x = 1; `smooth` (0 to 1) sets
+    // each knee's half-width as a fraction of the distance from its point to
+    // the nearer end of the unit range, never more than half the distance
+    // between the points.
+    void SetPoints(double xDown, double yDown, double xUp, double yUp, double smooth, double driveGain, double yMax);
+
+    double GetUpKnee() const { return upKnee; }
+    double GetDownKnee() const { return downKnee; }
+    double GetXUp() const { return xUp; }
+    double GetYUp() const { return yUp; }
+    double GetUpRatio() const { return upRatio; }
+    double GetMidRatio() const { return midRatio; }
+    double GetXDown() const { return xDown; }
+    double GetYDown() const { return yDown; }
+    double GetDownRatio() const { return downRatio; }
+    double GetUpKneeCurvature() const { return upKneeCurvature; }
+    double GetUpKneeSlope() const { return upKneeSlope; }
+    double GetDownKneeCurvature() const { return downKneeCurvature; }
+    double GetDownKneeSlope() const { return downKneeSlope; }
+
+private:
+    void UpdateKneeCoefficients();
+
+    double upKnee;
+    double downKnee;
+    double xUp;
+    double yUp;
+    double upRatio;
+    double midRatio;
+    double xDown;
+    double yDown;
+    double downRatio;
+    double upKneeCurvature;
+    double upKneeSlope;
+    double downKneeCurvature;
+    double downKneeSlope;
+};
+
+// The curve over all real inputs: the positive curve for x >= 0 (and for
+// inputs that are not numbers), the negative curve mirrored through the
+// origin for x < 0.
+class CAsymWaveShapingFunction : public virtual Tavrel::Math::IFunction
+{
+public:
+    // Both halves the identity.
+    CAsymWaveShapingFunction();
+    CAsymWaveShapingFunction(const CAsymWaveShapingFunction& other) = default;
+    CAsymWaveShapingFunction& operator=(const CAsymWaveShapingFunction& other) = default;
+    ~CAsymWaveShapingFunction() override;
+
+    // IFunction
+    // Nested objects "positiveFunction" and "negativeFunction", written in
+    // place (no class GUID of their own).
+    bool Serialize(Tavrel::Serialization::IWriteDataStream& stream) const override;
+    const char* GetTypeId() const override;
+    double Evaluate(double x) const override;
+    Tavrel::Math::IFunction* Clone() const override;
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
+
+    CWaveShapingFunction& GetPositiveFunction() { return positiveFunction; }
+    const CWaveShapingFunction& GetPositiveFunction() const { return positiveFunction; }
+    // Described in positive coordinates: set it from negated parameter
+    // values.
+    CWaveShapingFunction& GetNegativeFunction() { return negativeFunction; }
+    const CWaveShapingFunction& GetNegativeFunction() const { return negativeFunction; }
+
+private:
+    CWaveShapingFunction positiveFunction;
+    CWaveShapingFunction negativeFunction;
+};
+
+// The complete per-sample transfer.
+class CTransferFunction : public virtual Tavrel::Math::IFunction
+{
+public:
+    // The value of maxValue that turns quantisation off (the 32-bit integer
+    // 1 shifted left by 31, as a double).
+    static constexpr double kNoQuantization = -2147483648.0;
+
+    // Both curve halves the identity, rectify 1, no quantisation, shape
+    // amount 1: the identity.
+    CTransferFunction();
+    CTransferFunction(const CTransferFunction& other) = default;
+    CTransferFunction& operator=(const CTransferFunction& other) = default;
+    ~CTransferFunction() override;
+
+    // IFunction
+    // "responseCurve" (nested object), "rectify", "maxValue"; the shape
+    // amount is neither written nor read.
+    bool Serialize(Tavrel::Serialization::IWriteDataStream& stream) const override;
+    const char* GetTypeId() const override;
+    // a = curve (x); a negative (or not-a-number) a is multiplied by
+    // rectify; a is rounded to the nearest multiple of 1 / maxValue (halves
+    // away from zero) unless quantisation is off; the result blends the
+    // input and a with the shape amount p:
+    //   ((sa - sx) p + sx) |a|^p |x|^(1 - p)
+    // where sa and sx are the signs of a and x (+1 for zeros of either sign).
+    double Evaluate(double x) const override;
+    Tavrel::Math::IFunction* Clone() const override;
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
+
+    CAsymWaveShapingFunction& GetResponseCurve() { return responseCurve; }
+    const CAsymWaveShapingFunction& GetResponseCurve() const { return responseCurve; }
+
+    // Factor of negative shaped values: 1 - 0.02 x the "Rectify" percentage
+    // (1 keeps them, 0 zeroes them, -1 flips them).
+    double GetRectify() const { return rectify; }
+    void SetRectify(double value) { rectify = value; }
+
+    // Quantisation levels per unit, or kNoQuantization.
+    double GetMaxValue() const { return maxValue; }
+    void SetMaxValue(double value) { maxValue = value; }
+
+    // Blend exponent between the dry input (0) and the shaped value (1).
+    double GetShapeAmount() const { return shapeAmount; }
+    void SetShapeAmount(double value) { shapeAmount = value; }
+
+    // The maxValue of a bit depth: 2^(bits - 1) for 1 to 31 bits, and
+    // kNoQuantization for 32 bits ("Off") and above. Depths below 1 count
+    // as 1 bit.
+    static double MaxValueForBitDepth(int bits);
+
+    // Step 3 of Evaluate on its own: `value` rounded to the nearest multiple
+    // of 1 / maxValue, halves away from zero, computed in double precision so
+    // that no level overflows. Values that are not numbers, infinities, and
+    // values so large that they already lie on the grid come back unchanged;
+    // a maxValue of kNoQuantization, 0 or not a number leaves every value
+    // unchanged. A rounded zero is +0.
+    static double Quantize(double value, double maxValue);
+
+private:
+    CAsymWaveShapingFunction responseCurve;
+    double rectify;
+    double maxValue;
+    double shapeAmount;
+};
+
+} // namespace DrevakCoreCurves
+} // namespace PluginsFilters
+
+// Type names and class GUIDs, in registration order. The GUID texts are
+// stored in saved data and matched byte for byte: never change them.
+TAVREL_TYPE_INFO(PluginsFilters::DrevakCoreCurves::CWaveShapingFunction, "CDrevakCore::CWaveShapingFunction",
+                 "{F85A01EE-14A2-433e-B0B0-1C0D7E087306}")
+TAVREL_TYPE_INFO(PluginsFilters::DrevakCoreCurves::CAsymWaveShapingFunction, "CDrevakCore::CAsymWaveShapingFunction",
+                 "{F1C8A05E-D89E-4400-85C0-5983F727E7AF}")
+TAVREL_TYPE_INFO(PluginsFilters::DrevakCoreCurves::CTransferFunction, "CDrevakCore::CTransferFunction",
+                 "{97DFF935-BDCD-4e40-AE60-1457A78D9611}")
+
+// Registered by the effect library (each under its own class GUID and under
+// IFunction).
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CWaveShapingFunction,
+                              PluginsFilters::DrevakCoreCurves::CWaveShapingFunction)
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CWaveShapingFunction, Tavrel::Math::IFunction)
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CAsymWaveShapingFunction,
+                              PluginsFilters::DrevakCoreCurves::CAsymWaveShapingFunction)
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CAsymWaveShapingFunction, Tavrel::Math::IFunction)
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CTransferFunction,
+                              PluginsFilters::DrevakCoreCurves::CTransferFunction)
+TAVREL_DECLARE_OBJECT_FACTORY(PluginsFilters::DrevakCoreCurves::CTransferFunction, Tavrel::Math::IFunction)

@@ -1,0 +1,1 @@
+#include "audio/dsp/tests/support/AllocationCounter.cpp"
