@@ -107,10 +107,10 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_maximumPeak(settings.maximumPeak),
       m_outputValues(kOutputsPerChannel * (settings.channels > 0 ? settings.channels : 0))
 {
+    // Every coefficient, length and record starts at 0 (the follower's own
+    // construction state), so a block before the first parameter update
+    // tracks its input at once instead of reading undefined values.
     const int channels = m_peakChannels.GetSize();
-    // Until the first parameter update the peak-hold value never falls.
-    m_holdFollower.SetReleaseCoefficient(0.0);
-    m_holdFollower.SetAttackCoefficient(0.0);
 
     SetInputParamInfos(GetMeterParamInfos());
 

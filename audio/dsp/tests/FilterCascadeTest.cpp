@@ -1,0 +1,218 @@
+#include "audio/dsp/FilterCascade.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+using Tavrel::Audio::DSP::Algorithm::BiquadFiltersCascadeProc;
+using Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc;
+
+namespace {
+
+typedef ButterworthFilterProc<double> CCascade;
+
+const double kPi = 3.141592653589793;
+
+// A cascade of one channel sized like a filter after Init, designed for
+// `order`, that has run `samples` samples of a fixed pseudo-random signal.
+CCascade Warmed(CCascade::EResponse response, double w, double order, int samples)
+{
+    CCascade cascade(1, 20);
+    cascade.Design(response, w, order);
+    std::uint32_t seed = 987u;
+    for (int n = 0; n < samples; ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        double x = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+        cascade.ProcessSample(cascade.GetChannels()[0], x);
+    }
+    return cascade;
+}
+
+std::uint64_t Bits(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+// The output is a continuous function of the order, across every integer:
+// the structure just below an integer and just above it give the same
+// sample from the same memories.
+TEST(FilterCascadeTest, StepIsContinuousInTheOrderAcrossIntegers)
+{
+    for (CCascade::EResponse response : {CCascade::kLowPass, CCascade::kHighPass})
+        for (int order = 1; order <= 19; ++order)
+        {
+            SCOPED_TRACE(::testing::Message() << (response == CCascade::kHighPass ? "high-pass" : "low-pass")
+                                              << " at order " << order);
+            const double w = 2.0 * kPi * 0.05;
+            // Memories of the order just below the integer, which the
+            // design just above it extends.
+            const CCascade base = Warmed(response, w, order - 1e-9, 500);
+            CCascade below(base);
+            CCascade above(base);
+            below.Design(response, w, order - 1e-9);
+            above.Design(response, w, order + 1e-9);
+            double yBelow = 0.3;
+            double yAbove = 0.3;
+            below.ProcessSample(below.GetChannels()[0], yBelow);
+            above.ProcessSample(above.GetChannels()[0], yAbove);
+            EXPECT_NEAR(yBelow, yAbove, 1e-7);
+        }
+}
+
+// A crossfaded step is exactly the weighted sum of the section or stage with
+// the signal that bypasses it.
+TEST(FilterCascadeTest, CrossfadeMixesTheLastStageWithItsInput)
+{
+    const double w = 0.4;
+    // Order 3.25: one full section, the second fading in (A = 0.25), the
+    // stage fading out (B = 0.75).
+    CCascade cascade(1, 20);
+    cascade.Design(CCascade::kLowPass, w, 3.25);
+    ASSERT_EQ(cascade.GetSections().GetSize(), 2);
+    EXPECT_DOUBLE_EQ(cascade.GetSectionWeight(), 0.25);
+    EXPECT_DOUBLE_EQ(cascade.GetStageWeight(), 0.75);
+    EXPECT_FALSE(cascade.IsOdd());
+
+    double x = 1.0;
+    cascade.ProcessSample(cascade.GetChannels()[0], x);
+    const auto& s = cascade.GetSections();
+    const auto& d = cascade.GetFirstOrderCoefficients();
+    // From zero memories: section 0 gives c0, the second section c0' A
+    // plus (1 - A) times its input, the stage d0 B plus (1 - B) times its
+    // input.
+    const double afterFirst = s[0].c0;
+    const double afterSecond = s[1].c0 * (0.25 * afterFirst) + 0.75 * afterFirst;
+    const double expected = d.d0 * (0.75 * afterSecond) + 0.25 * afterSecond;
+    EXPECT_EQ(x, expected);
+    EXPECT_EQ(cascade.GetChannels()[0].sections[1].x1, 0.25 * afterFirst);
+    EXPECT_EQ(cascade.GetChannels()[0].firstOrder.x1, 0.75 * afterSecond);
+}
+
+TEST(FilterCascadeTest, TinyOutputsAreFlushedInsideTheCascade)
+{
+    CCascade cascade(1, 4);
+    cascade.Design(CCascade::kLowPass, 0.5, 3.0);
+    double x = 1.0e-307; // above 2^-1021, its product with c0 below
+    cascade.ProcessSample(cascade.GetChannels()[0], x);
+    EXPECT_EQ(Bits(x), 0u);
+    EXPECT_EQ(Bits(cascade.GetChannels()[0].sections[0].y1), 0u);
+    EXPECT_EQ(Bits(cascade.GetChannels()[0].firstOrder.y1), 0u);
+    // The input memory keeps what came in.
+    EXPECT_EQ(cascade.GetChannels()[0].sections[0].x1, 1.0e-307);
+}
+
+TEST(FilterCascadeTest, DesignHoldsTheCutOffBelowHalfTheSampleRate)
+{
+    const double highest = CCascade::HoldAngularFrequency(kPi);
+    EXPECT_LT(highest, kPi);
+    EXPECT_DOUBLE_EQ(highest, 2.0 * kPi * 22000.0 / 44100.0);
+    EXPECT_EQ(CCascade::HoldAngularFrequency(10.0), highest);
+    EXPECT_EQ(CCascade::HoldAngularFrequency(1.0), 1.0);
+    EXPECT_GT(CCascade::HoldAngularFrequency(0.0), 0.0);
+    EXPECT_EQ(CCascade::HoldAngularFrequency(std::nan("")), CCascade::HoldAngularFrequency(-1.0));
+
+    // Negative and not-a-number orders design nothing: the signal passes.
+    CCascade cascade(1, 6);
+    for (double order : {-3.0, std::nan("")})
+    {
+        cascade.Design(CCascade::kHighPass, 0.3, order);
+        EXPECT_EQ(cascade.GetSections().GetSize(), 0);
+        EXPECT_EQ(cascade.GetStageWeight(), 0.0);
+        double x = 0.625;
+        cascade.ProcessSample(cascade.GetChannels()[0], x);
+        EXPECT_EQ(x, 0.625);
+    }
+}
+
+TEST(FilterCascadeTest, SizingForAnOrderAndChannels)
+{
+    CCascade cascade(2, 8);
+    cascade.Design(CCascade::kLowPass, 0.3, 8.0);
+    cascade.GetChannels()[1].sections[3].y1 = 0.5;
+    cascade.GetChannels()[1].firstOrder.x1 = 0.25;
+
+    cascade.SetChannelsCount(3);
+    ASSERT_EQ(cascade.GetChannels().GetSize(), 3);
+    EXPECT_EQ(cascade.GetChannels().GetCapacity(), 3);
+    EXPECT_EQ(cascade.GetChannels()[1].sections[3].y1, 0.5);
+    EXPECT_EQ(cascade.GetChannels()[2].sections.GetSize(), 0);
+    EXPECT_EQ(cascade.GetChannels()[2].order, 0);
+
+    cascade.SetOrder(12);
+    EXPECT_EQ(cascade.GetSections().GetSize(), 6);
+    cascade.SetOrder(4);
+    EXPECT_EQ(cascade.GetSections().GetSize(), 2);
+    EXPECT_EQ(cascade.GetSections().GetCapacity(), 2);
+
+    auto& channel = cascade.GetChannels()[1];
+    channel.SetOrder(7);
+    EXPECT_EQ(channel.sections.GetSize(), 3);
+    EXPECT_EQ(channel.sections.GetCapacity(), 3);
+    EXPECT_EQ(channel.order, 7);
+    EXPECT_EQ(channel.firstOrder.x1, 0.0);
+
+    cascade.SetChannelsCount(1);
+    EXPECT_EQ(cascade.GetChannels().GetSize(), 1);
+    EXPECT_EQ(cascade.GetChannels().GetCapacity(), 1);
+}
+
+// A design that shrinks keeps the dropped records within the capacity;
+// growing again zeroes the section memories that come back and, for an odd
+// order above the recorded one, the first-order memory.
+TEST(FilterCascadeTest, DesignMovesWithinTheCapacity)
+{
+    CCascade cascade(1, 20);
+    cascade.Design(CCascade::kHighPass, 0.2, 9.0);
+    auto& channel = cascade.GetChannels()[0];
+    channel.sections[3].y2 = 0.75;
+    channel.firstOrder.y1 = 0.5;
+    const void* data = cascade.GetSections().GetData();
+
+    cascade.Design(CCascade::kHighPass, 0.2, 5.0);
+    EXPECT_EQ(channel.sections.GetSize(), 2);
+    EXPECT_EQ(channel.firstOrder.y1, 0.5); // recorded order 9 is above 5
+    cascade.Design(CCascade::kHighPass, 0.2, 11.0);
+    EXPECT_EQ(channel.sections.GetSize(), 5);
+    EXPECT_EQ(channel.sections[3].y2, 0.0);
+    EXPECT_EQ(channel.firstOrder.y1, 0.0);
+    EXPECT_EQ(channel.order, 11);
+    EXPECT_EQ(static_cast<const void*>(cascade.GetSections().GetData()), data);
+}
+
+// Copies keep the capacity of the source, so a copy made at a low order
+// can take the maximum order without reallocating its arrays.
+TEST(FilterCascadeTest, CopiesKeepTheRoomOfTheMaximumOrder)
+{
+    CCascade source(2, 20);
+    source.Design(CCascade::kLowPass, 0.1, 3.0);
+    ASSERT_EQ(source.GetSections().GetSize(), 1);
+    ASSERT_EQ(source.GetSections().GetCapacity(), 10);
+    source.GetChannels()[1].sections[0].y1 = 0.125;
+
+    CCascade copy(source);
+    EXPECT_EQ(copy.GetSections().GetSize(), 1);
+    EXPECT_EQ(copy.GetSections().GetCapacity(), 10);
+    EXPECT_FALSE(copy.GetSections().GetClearOnGrow());
+    EXPECT_EQ(copy.GetChannels()[1].sections.GetCapacity(), 10);
+    EXPECT_EQ(copy.GetChannels()[1].sections[0].y1, 0.125);
+    EXPECT_NE(copy.GetChannels()[1].sections.GetData(), source.GetChannels()[1].sections.GetData());
+
+    const void* sections = copy.GetSections().GetData();
+    const void* memories = copy.GetChannels()[0].sections.GetData();
+    copy.Design(CCascade::kLowPass, 0.1, 20.0);
+    EXPECT_EQ(static_cast<const void*>(copy.GetSections().GetData()), sections);
+    EXPECT_EQ(static_cast<const void*>(copy.GetChannels()[0].sections.GetData()), memories);
+
+    CCascade assigned(1, 2);
+    assigned = source;
+    EXPECT_EQ(assigned.GetChannels().GetSize(), 2);
+    EXPECT_EQ(assigned.GetSections().GetCapacity(), 10);
+    EXPECT_EQ(assigned.GetChannels()[1].sections[0].y1, 0.125);
+}

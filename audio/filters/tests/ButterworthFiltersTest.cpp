@@ -1,0 +1,759 @@
+#include "audio/filters/ButterworthFilters.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CButterworthFilter;
+using Tavrel::Audio::DSP::Filters::CButterworthHighPassFilter;
+using Tavrel::Audio::DSP::Filters::CButterworthLowPassFilter;
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+typedef CButterworthFilter::CCascade CCascade;
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+CButterworthFilter::CSettings Settings(int channels, int maxOrder = 20)
+{
+    CButterworthFilter::CSettings settings;
+    settings.channelsCount = channels;
+    settings.maxOrder = maxOrder;
+    return settings;
+}
+
+std::unique_ptr<CButterworthFilter> MakeFilter(bool highPass, int channels, int maxOrder = 20)
+{
+    if (highPass)
+        return std::unique_ptr<CButterworthFilter>(new CButterworthHighPassFilter(Settings(channels, maxOrder)));
+    return std::unique_ptr<CButterworthFilter>(new CButterworthLowPassFilter(Settings(channels, maxOrder)));
+}
+
+CAudioInitSettings InitSettings(bool applyDefaults = true)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = applyDefaults;
+    return settings;
+}
+
+// Sets both values directly, as a host's parameter change outside a block.
+void SetValues(IFilter& filter, double frequency, double slope)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    properties.GetParams().SetValue(0, frequency);
+    properties.GetParams().SetValue(1, slope);
+    filter.SetProperties(properties);
+}
+
+// H(e^jw) of the cascade's integer structure, from its coefficients:
+// every section (b0 + b1 z^-1 + b2 z^-2) / (1 - c3 z^-1 - c4 z^-2) and, for
+// an odd order, (d0 + d1 z^-1) / (1 - d2 z^-1). Evaluated in extended
+// precision: near z = 1 the polynomials cancel to a few millionths, and the
+// evaluation must not add more error than the coefficients carry.
+std::complex<double> CascadeResponse(const CCascade& cascade, double w)
+{
+    typedef long double R;
+    const std::complex<R> z1 = std::polar(R(1), -R(w));
+    const std::complex<R> z2 = z1 * z1;
+    std::complex<R> h = 1.0L;
+    const auto& sections = cascade.GetSections();
+    for (int k = 0; k < sections.GetSize(); ++k)
+    {
+        const auto& c = sections[k];
+        h *= (R(c.c0) + R(c.c1) * z1 + R(c.c2) * z2) / (R(1) - R(c.c3) * z1 - R(c.c4) * z2);
+    }
+    if (cascade.IsOdd())
+    {
+        const auto& d = cascade.GetFirstOrderCoefficients();
+        h *= (R(d.d0) + R(d.d1) * z1) / (R(1) - R(d.d2) * z1);
+    }
+    return std::complex<double>(static_cast<double>(h.real()), static_cast<double>(h.imag()));
+}
+
+// The pre-warped Butterworth magnitude in dB: 1 / sqrt (1 + r^(2N)) with
+// r = tan (pi f / fs) / tan (pi fc / fs) for the low-pass, 1 / r for the
+// high-pass.
+double AnalyticdB(bool highPass, int order, double f, double fc, double fs)
+{
+    double r = std::tan(kPi * f / fs) / std::tan(kPi * fc / fs);
+    if (highPass)
+        r = 1.0 / r;
+    // 10 log10 (1 + r^2N), written so that large ratios do not overflow.
+    const double logR2N = 2.0 * order * std::log10(r);
+    const double tenLog = logR2N > 30.0 ? logR2N + std::log10(1.0 + std::pow(10.0, -logR2N))
+                                        : std::log10(1.0 + std::pow(10.0, logR2N));
+    return -10.0 * tenLog;
+}
+
+// `channels` plain streams of `samples` floats.
+struct CStreams
+{
+    CStreams(int channels, int samples) : buffers(channels, std::vector<float>(samples, 0.0f)), list(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            list.GetStream(c).SetBuffer(buffers[c].data(), samples, 1);
+    }
+
+    std::vector<std::vector<float>> buffers;
+    CAudioStreams list;
+};
+
+// Drives blocks the way the plug-in core does: values written into the end
+// set with their flags, variations computed, the block processed, the
+// changes committed.
+class CBlockDriver
+{
+public:
+    CBlockDriver(IFilter& filter, int channels, int samples)
+        : inputs(channels, samples), outputs(channels, samples), m_filter(filter), m_samples(samples)
+    {
+        m_variations.Init(filter, 1);
+    }
+
+    void SetValue(int index, double value)
+    {
+        m_variations.GetEndProperties().GetParams().SetValue(index, value);
+        m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(index).SetDirty();
+        m_changed = true;
+    }
+
+    // Processes one block through `filter` (the driver's own by default)
+    // without committing.
+    void Process(IFilter* filter = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs.list;
+        block.outputs = &outputs.list;
+        block.samplesCount = m_samples;
+        if (m_changed)
+        {
+            m_variations.ComputeVariations(m_samples);
+            block.propertiesVariations = &m_variations;
+        }
+        (filter != nullptr ? *filter : m_filter).Process(block);
+    }
+
+    void Commit()
+    {
+        if (m_changed)
+            m_variations.CommitChanges();
+        m_changed = false;
+    }
+
+    void ProcessAndCommit()
+    {
+        Process();
+        Commit();
+    }
+
+    CStreams inputs;
+    CStreams outputs;
+
+private:
+    IFilter& m_filter;
+    CFilterPropertiesVariations m_variations;
+    int m_samples;
+    bool m_changed = false;
+};
+
+// Amplitude of the component at w (radians per sample) in y[from..), by a
+// least-squares fit of a sine and a cosine over whole periods.
+double Amplitude(const std::vector<double>& y, int from, double w)
+{
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+    for (int n = from; n < static_cast<int>(y.size()); ++n)
+    {
+        const double s = std::sin(w * n);
+        const double c = std::cos(w * n);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::sqrt(a * a + b * b);
+}
+
+} // namespace
+
+TEST(ButterworthFiltersTest, DescribesParametersCurvesAndProducts)
+{
+    const CButterworthHighPassFilter highPass(Settings(2));
+    const CButterworthLowPassFilter lowPass(Settings(2));
+
+    const auto& params = highPass.GetInputParamInfos();
+    ASSERT_EQ(params.GetCount(), 2);
+    const auto& frequency = params.GetItem(0);
+    EXPECT_STREQ(frequency.GetName(), "Frequency");
+    EXPECT_STREQ(frequency.GetUnit(), "Hz");
+    EXPECT_STREQ(frequency.GetComment(), "");
+    EXPECT_EQ(frequency.GetType(), Tavrel::DataModel::Objects::kParamTypeReal);
+    EXPECT_EQ(frequency.GetMin(), 20.0);
+    EXPECT_EQ(frequency.GetMax(), 22000.0);
+    EXPECT_EQ(frequency.GetDefault(), 20.0);
+    EXPECT_EQ(lowPass.GetInputParamInfos().GetItem(0).GetDefault(), 22000.0);
+    EXPECT_NEAR(frequency.GetPositionMapper().ValueToPosition(std::sqrt(20.0 * 22000.0)), 0.5, 1e-12);
+
+    const auto& slope = params.GetItem(1);
+    EXPECT_STREQ(slope.GetName(), "Slope");
+    EXPECT_STREQ(slope.GetUnit(), "dB/oct");
+    EXPECT_EQ(slope.GetType(), Tavrel::DataModel::Objects::kParamTypeInteger);
+    EXPECT_EQ(slope.GetMin(), 0.0);
+    EXPECT_EQ(slope.GetMax(), 20.0);
+    EXPECT_EQ(slope.GetDefault(), 0.0);
+    // 21 items, 0 to 120 in steps of 6.
+    EXPECT_EQ(Text(slope, 0.0), "0");
+    EXPECT_EQ(Text(slope, 1.0), "6");
+    EXPECT_EQ(Text(slope, 20.0), "120");
+    EXPECT_EQ(Text(slope, 21.0), "Out Of Bounds");
+    const CButterworthLowPassFilter small(Settings(1, 3));
+    EXPECT_EQ(small.GetInputParamInfos().GetItem(1).GetMax(), 3.0);
+    EXPECT_EQ(Text(small.GetInputParamInfos().GetItem(1), 3.0), "18");
+
+    const auto& curves = highPass.GetOutputCurveInfos();
+    ASSERT_EQ(curves.GetCount(), 2);
+    EXPECT_STREQ(curves.GetItem(0).GetName(), "Frequency Response (Gain)");
+    EXPECT_STREQ(curves.GetItem(1).GetName(), "Frequency Response (Gain dB)");
+    EXPECT_DOUBLE_EQ(curves.GetItem(0).GetYInfo().GetMin(), 0.01);
+    EXPECT_DOUBLE_EQ(curves.GetItem(0).GetYInfo().GetMax(), 100.0);
+    EXPECT_STREQ(curves.GetItem(0).GetYInfo().GetUnit(), "dB");
+    EXPECT_EQ(curves.GetItem(1).GetYInfo().GetMin(), -40.0);
+    EXPECT_EQ(curves.GetItem(1).GetYInfo().GetMax(), 40.0);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_STREQ(curves.GetItem(i).GetXInfo().GetName(), "Frequency");
+        EXPECT_EQ(curves.GetItem(i).GetXInfo().GetMin(), 20.0);
+        EXPECT_EQ(curves.GetItem(i).GetXInfo().GetMax(), 22000.0);
+    }
+
+    EXPECT_STREQ(highPass.GetProductInfo().GetName(), "Butterworth HP Filter");
+    EXPECT_STREQ(lowPass.GetProductInfo().GetName(), "Butterworth LP Filter");
+    EXPECT_STREQ(lowPass.GetProductInfo().GetVendor(), "Orvane Audio");
+    EXPECT_STREQ(lowPass.GetProductInfo().GetVersion(), "1.1");
+    EXPECT_EQ(lowPass.GetProductInfo().GetCategory(), 13);
+    EXPECT_EQ(highPass.GetProcessInfo().GetInputs().GetCount(), 2);
+    EXPECT_EQ(highPass.GetProcessInfo().GetOutputs().GetCount(), 2);
+}
+
+// The designed filter against the pre-warped analytic Butterworth magnitude,
+// both kinds, every order up to 20, several cut-offs and rates; -3.0103 dB
+// exactly at the cut-off.
+TEST(ButterworthFiltersTest, DesignMatchesThePrewarpedButterworthResponse)
+{
+    struct Case
+    {
+        double fs;
+        double fc;
+        double tolerancedB;
+    };
+    // The lowest cut-off (20 Hz) puts the high orders' poles within a few
+    // 1e-4 of z = 1, where the rounding of the double coefficients alone
+    // moves the response by a few 1e-9 dB.
+    const Case cases[] = {{44100.0, 1000.0, 1e-9}, {44100.0, 100.0, 1e-9},  {48000.0, 12000.0, 1e-9},
+                          {44100.0, 22000.0, 1e-9}, {96000.0, 200.0, 1e-9}, {44100.0, 20.0, 1e-8},
+                          {96000.0, 20.0, 1e-8}};
+    const double probes[] = {0.1, 0.25, 0.5, 0.8, 0.95, 1.0, 1.05, 1.25, 2.0, 4.0, 10.0};
+    for (bool highPass : {false, true})
+        for (const Case& c : cases)
+        {
+            auto filter = MakeFilter(highPass, 1);
+            filter->Init(c.fs, InitSettings());
+            for (int order = 1; order <= 20; ++order)
+            {
+                SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << " fc " << c.fc << " at "
+                                                  << c.fs << ", order " << order);
+                SetValues(*filter, c.fc, order);
+                const CCascade& cascade = filter->GetCascade();
+                ASSERT_EQ(cascade.GetSections().GetSize(), order / 2);
+                ASSERT_EQ(cascade.IsOdd(), order % 2 == 1);
+                EXPECT_NEAR(20.0 * std::log10(std::abs(CascadeResponse(cascade, 2.0 * kPi * c.fc / c.fs))),
+                            -3.010299956639812, c.tolerancedB);
+                for (double probe : probes)
+                {
+                    const double f = c.fc * probe;
+                    if (f >= 0.5 * c.fs)
+                        continue;
+                    const double expected = AnalyticdB(highPass, order, f, c.fc, c.fs);
+                    if (expected < -250.0)
+                        continue; // below what double coefficients can resolve
+                    const double measured = 20.0 * std::log10(std::abs(CascadeResponse(cascade, 2.0 * kPi * f / c.fs)));
+                    EXPECT_NEAR(measured, expected, c.tolerancedB) << "at " << f << " Hz";
+                }
+            }
+        }
+}
+
+// The same point measured on the signal: a sine at the cut-off comes out
+// 3.0103 dB down once the filter has settled.
+TEST(ButterworthFiltersTest, SineAtTheCutOffComesOutThreeDecibelsDown)
+{
+    const double fs = 48000.0;
+    const double fc = 1500.0;
+    const int samples = 48000;
+    const double w = 2.0 * kPi * fc / fs;
+    for (bool highPass : {false, true})
+        for (int order : {1, 2, 3, 6, 11, 20})
+        {
+            SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << " order " << order);
+            auto filter = MakeFilter(highPass, 1);
+            filter->Init(fs, InitSettings());
+            SetValues(*filter, fc, order);
+            CBlockDriver driver(*filter, 1, samples);
+            for (int n = 0; n < samples; ++n)
+                driver.inputs.buffers[0][n] = static_cast<float>(0.5 * std::sin(w * n));
+            driver.ProcessAndCommit();
+            std::vector<double> y(driver.outputs.buffers[0].begin(), driver.outputs.buffers[0].end());
+            std::vector<double> x(driver.inputs.buffers[0].begin(), driver.inputs.buffers[0].end());
+            const double gaindB = 20.0 * std::log10(Amplitude(y, samples / 2, w) / Amplitude(x, samples / 2, w));
+            EXPECT_NEAR(gaindB, -3.010299956639812, 2e-5);
+        }
+}
+
+TEST(ButterworthFiltersTest, SlopeStepsSelectTheIntegerStructures)
+{
+    // Q of a section from its coefficients: c4 = (alpha - 1) / (alpha + 1)
+    // and alpha = sin w / (2 Q).
+    const double fs = 44100.0;
+    const double fc = 3000.0;
+    const double w = 2.0 * kPi * fc / fs;
+    struct Case
+    {
+        int slope;
+        std::vector<double> q;
+        bool stage;
+    };
+    const Case cases[] = {
+        {0, {}, false},
+        {1, {}, true},
+        {2, {1.0 / std::sqrt(2.0)}, false},
+        {3, {1.0}, true},
+        {4, {1.0 / (2.0 * std::sin(kPi / 8.0)), 1.0 / (2.0 * std::sin(3.0 * kPi / 8.0))}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "slope " << c.slope);
+        CButterworthLowPassFilter filter(Settings(1));
+        filter.Init(fs, InitSettings());
+        SetValues(filter, fc, c.slope);
+        const CCascade& cascade = filter.GetCascade();
+        ASSERT_EQ(cascade.GetSections().GetSize(), static_cast<int>(c.q.size()));
+        EXPECT_EQ(cascade.IsOdd(), c.stage);
+        EXPECT_EQ(cascade.GetStageWeight(), c.stage ? 1.0 : 0.0);
+        EXPECT_EQ(cascade.GetSectionWeight(), c.stage ? 0.0 : 1.0);
+        for (size_t k = 0; k < c.q.size(); ++k)
+        {
+            const double c4 = cascade.GetSections()[static_cast<int>(k)].c4;
+            const double alpha = (1.0 + c4) / (1.0 - c4);
+            EXPECT_NEAR(std::sin(w) / (2.0 * alpha), c.q[k], 1e-12) << "section " << k;
+        }
+    }
+    // Q = 1.307 and 0.541 for the fourth order, as the textbooks list them.
+    CButterworthLowPassFilter fourth(Settings(1));
+    fourth.Init(fs, InitSettings());
+    SetValues(fourth, fc, 4);
+    const double c4 = fourth.GetCascade().GetSections()[0].c4;
+    EXPECT_NEAR(std::sin(w) * (1.0 - c4) / (2.0 * (1.0 + c4)), 1.30656, 1e-5);
+}
+
+TEST(ButterworthFiltersTest, SlopeZeroPassesTheSignal)
+{
+    for (bool highPass : {false, true})
+    {
+        auto filter = MakeFilter(highPass, 2);
+        filter->Init(44100.0, InitSettings());
+        SetValues(*filter, 500.0, 0.0);
+        CBlockDriver driver(*filter, 2, 64);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 64; ++n)
+                driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.37 * n + c)) * 0.9f;
+        driver.ProcessAndCommit();
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 64; ++n)
+                EXPECT_EQ(Bits(driver.outputs.buffers[c][n]), Bits(driver.inputs.buffers[c][n]));
+    }
+}
+
+// While the slope glides across every order from 0 to 20, a signal the
+// filter passes at unit gain for every order (DC through the low-pass, the
+// Nyquist alternation through the high-pass) stays where it is: the
+// structures are crossfaded, never switched.
+TEST(ButterworthFiltersTest, SlopeGlideIsContinuousAcrossEveryOrder)
+{
+    const int samples = 8192;
+    struct Case
+    {
+        bool highPass;
+        double from;
+        double to;
+    };
+    const Case cases[] = {{false, 0.0, 20.0}, {false, 20.0, 0.0}, {true, 0.0, 20.0}, {true, 20.0, 0.0},
+                          {false, 2.0, 4.0},  {true, 4.0, 3.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.highPass ? "high-pass" : "low-pass") << " slope " << c.from << " to "
+                                          << c.to);
+        auto filter = MakeFilter(c.highPass, 1);
+        filter->Init(44100.0, InitSettings());
+        CBlockDriver driver(*filter, 1, samples);
+        for (int n = 0; n < samples; ++n)
+            driver.inputs.buffers[0][n] = c.highPass ? (n % 2 == 0 ? 0.5f : -0.5f) : 0.5f;
+        driver.SetValue(0, 3000.0);
+        driver.SetValue(1, c.from);
+        driver.ProcessAndCommit();
+        driver.ProcessAndCommit(); // settled at the start order
+
+        driver.SetValue(1, c.to);
+        driver.ProcessAndCommit();
+        double worst = 0.0;
+        for (int n = 0; n < samples; ++n)
+        {
+            const double expected = driver.inputs.buffers[0][n];
+            worst = std::max(worst, std::fabs(driver.outputs.buffers[0][n] - expected));
+        }
+        // A switched structure would leave a step of the order of the
+        // signal itself (a new section starts from silence).
+        EXPECT_LT(worst, 0.01);
+        EXPECT_EQ(filter->GetCascade().GetSections().GetSize(), static_cast<int>(c.to) / 2);
+        EXPECT_EQ(filter->GetParameterSets()[0].order, c.to);
+    }
+}
+
+// The weights of the crossfade while the slope ramps from 2 to 4 and from 4
+// down to 3, checked after every sample of a ramped block.
+TEST(ButterworthFiltersTest, RampedSlopeCrossfadesTheNeighbouringOrders)
+{
+    struct Case
+    {
+        double from;
+        double to;
+    };
+    for (const Case& c : {Case{2.0, 4.0}, Case{4.0, 3.0}})
+    {
+        CButterworthLowPassFilter filter(Settings(1));
+        filter.Init(44100.0, InitSettings());
+        SetValues(filter, 1000.0, c.from);
+        const int samples = 100;
+        CBlockDriver driver(filter, 1, 1);
+        driver.SetValue(0, 1000.0);
+        driver.SetValue(1, c.from);
+        driver.ProcessAndCommit();
+
+        // One-sample blocks cannot show the ramp: drive the hooks as the
+        // frame loop does, with the increment of a 100-sample ramp.
+        Tavrel::Audio::DSP::CDynamicParamsValues step(2);
+        step.SetValue(0, 0.0);
+        step.SetValue(1, (c.to - c.from) / samples);
+        filter.ReadParams(step, 1);
+        for (int s = 0; s < samples - 1; ++s)
+        {
+            filter.AdvanceRamp(0);
+            filter.UpdateCoefficients();
+            const double order = filter.GetParameterSets()[0].order;
+            const int n = static_cast<int>(std::ceil(order));
+            const double d = n - order;
+            const CCascade& cascade = filter.GetCascade();
+            SCOPED_TRACE(::testing::Message() << "order " << order);
+            ASSERT_EQ(cascade.GetSections().GetSize(), n / 2);
+            if (n % 2 == 0)
+            {
+                EXPECT_NEAR(cascade.GetSectionWeight(), 1.0 - d, 1e-12);
+                EXPECT_NEAR(cascade.GetStageWeight(), d, 1e-12);
+            }
+            else
+            {
+                EXPECT_EQ(cascade.GetSectionWeight(), 0.0);
+                EXPECT_NEAR(cascade.GetStageWeight(), 1.0 - d, 1e-12);
+            }
+            EXPECT_NEAR(cascade.GetPoleStep(), kPi / order, 1e-12);
+            if (cascade.GetStageWeight() != 0.0)
+            {
+                // The stage is designed for the current frequency.
+                const double w = 2.0 * kPi * 1000.0 / 44100.0;
+                EXPECT_NEAR(cascade.GetFirstOrderCoefficients().d0,
+                            std::sin(w) / (1.0 + std::cos(w) + std::sin(w)), 1e-15);
+            }
+        }
+    }
+}
+
+// Cut-offs at and far above half the sample rate, at the low rates where
+// the parameter range exceeds it: every design stays inside the unit circle
+// and the output stays bounded.
+TEST(ButterworthFiltersTest, CutOffsAtOrAboveNyquistStayStable)
+{
+    struct Case
+    {
+        double fs;
+        double fc;
+    };
+    const Case cases[] = {{32000.0, 16000.0}, {32000.0, 22000.0}, {22050.0, 11025.0}, {22050.0, 22000.0},
+                          {22050.0, 1.0e6},   {22050.0, 0.0},     {32000.0, -100.0}};
+    const int samples = 4096;
+    for (bool highPass : {false, true})
+        for (const Case& c : cases)
+            for (int order : {1, 2, 5, 12, 20})
+            {
+                SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << " fc " << c.fc
+                                                  << " at " << c.fs << ", order " << order);
+                auto filter = MakeFilter(highPass, 1);
+                filter->Init(c.fs, InitSettings());
+                SetValues(*filter, c.fc, order);
+                const CCascade& cascade = filter->GetCascade();
+                for (int k = 0; k < cascade.GetSections().GetSize(); ++k)
+                {
+                    // Stability triangle of 1 - c3 z^-1 - c4 z^-2.
+                    const auto& s = cascade.GetSections()[k];
+                    EXPECT_LT(std::fabs(s.c4), 1.0);
+                    EXPECT_LT(std::fabs(s.c3), 1.0 - s.c4);
+                }
+                if (cascade.IsOdd())
+                {
+                    EXPECT_LT(std::fabs(cascade.GetFirstOrderCoefficients().d2), 1.0);
+                }
+
+                CBlockDriver driver(*filter, 1, samples);
+                std::uint32_t seed = 12345u;
+                for (int n = 0; n < samples; ++n)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    driver.inputs.buffers[0][n] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                }
+                for (int b = 0; b < 4; ++b)
+                    driver.ProcessAndCommit();
+                float peak = 0.0f;
+                for (float y : driver.outputs.buffers[0])
+                {
+                    ASSERT_TRUE(std::isfinite(y));
+                    peak = std::max(peak, std::fabs(y));
+                }
+                EXPECT_LT(peak, 100.0f);
+            }
+
+    // A ramp of the cut-off that runs from inside the range past Nyquist.
+    CButterworthLowPassFilter filter(Settings(1));
+    filter.Init(22050.0, InitSettings());
+    CBlockDriver driver(filter, 1, samples);
+    for (int n = 0; n < samples; ++n)
+        driver.inputs.buffers[0][n] = n % 7 == 0 ? 1.0f : -0.1f;
+    driver.SetValue(0, 1000.0);
+    driver.SetValue(1, 20.0);
+    driver.ProcessAndCommit();
+    driver.SetValue(0, 22000.0);
+    driver.ProcessAndCommit();
+    driver.ProcessAndCommit();
+    for (float y : driver.outputs.buffers[0])
+        ASSERT_LT(std::fabs(y), 100.0f);
+}
+
+TEST(ButterworthFiltersTest, CurvesShowTheIntegerStructureAndFloorTheirZeros)
+{
+    const double fs = 44100.0;
+    CButterworthHighPassFilter filter(Settings(1));
+    filter.Init(fs, InitSettings());
+    for (int i = 0; i < 2; ++i)
+        filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
+    SetValues(filter, 2000.0, 5.0);
+    EXPECT_TRUE(filter.GetCurvesChanged());
+    filter.UpdateOutputData();
+    EXPECT_FALSE(filter.GetCurvesChanged());
+    EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
+    EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(1).IsDirty());
+
+    const auto& curves = filter.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 2);
+    for (double f : {300.0, 1000.0, 2000.0, 5000.0, 15000.0})
+    {
+        const double gain = curves.GetValue(0).Evaluate(f);
+        EXPECT_NEAR(20.0 * std::log10(gain), AnalyticdB(true, 5, f, 2000.0, fs), 1e-7) << f;
+        EXPECT_NEAR(curves.GetValue(1).Evaluate(f), 20.0 * std::log10(gain), 1e-12) << f;
+    }
+    // Below the floor (and at the zero at 0 Hz) the dB curve shows the floor.
+    EXPECT_LT(curves.GetValue(0).Evaluate(50.0), std::pow(10.0, -150.0 / 20.0));
+    EXPECT_NEAR(curves.GetValue(1).Evaluate(50.0), CButterworthFilter::kGainFloordB, 1e-9);
+    EXPECT_EQ(curves.GetValue(0).Evaluate(0.0), 0.0);
+    EXPECT_NEAR(curves.GetValue(1).Evaluate(0.0), CButterworthFilter::kGainFloordB, 1e-9);
+
+    // The same values again: nothing to publish.
+    for (int i = 0; i < 2; ++i)
+        filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
+    SetValues(filter, 2000.0, 5.0);
+    filter.UpdateOutputData();
+    EXPECT_FALSE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
+
+    // A fractional order publishes the structure of its ceiling.
+    Tavrel::Audio::DSP::Functions::CFilterCascadeGainResponse response;
+    CButterworthLowPassFilter::CCascade cascade(1, 20);
+    cascade.Design(CCascade::kLowPass, 0.3, 6.4);
+    EXPECT_TRUE(CButterworthFilter::UpdateResponse(response, cascade));
+    EXPECT_EQ(response.GetBiquads().GetSize(), 3);
+    EXPECT_TRUE(response.IsOddStageUsed());
+    EXPECT_GE(response.GetBiquads().GetCapacity(), 3);
+    EXPECT_FALSE(CButterworthFilter::UpdateResponse(response, cascade));
+}
+
+TEST(ButterworthFiltersTest, ResetAndSkippedSilenceClearTheMemories)
+{
+    CButterworthLowPassFilter filter(Settings(1));
+    filter.Init(44100.0, InitSettings());
+    SetValues(filter, 800.0, 7.0);
+    CBlockDriver driver(filter, 1, 256);
+    driver.inputs.buffers[0][0] = 1.0f;
+    driver.ProcessAndCommit();
+    const std::vector<float> impulseResponse = driver.outputs.buffers[0];
+
+    driver.ProcessAndCommit(); // leaves the memories non-zero
+    filter.Reset();
+    driver.ProcessAndCommit();
+    EXPECT_EQ(driver.outputs.buffers[0], impulseResponse);
+
+    // A block of silence skipped (the filter declares no tail) clears the
+    // memories as well.
+    driver.ProcessAndCommit();
+    CProcessingBlock silent;
+    silent.inputs = &driver.inputs.list;
+    silent.outputs = &driver.outputs.list;
+    silent.samplesCount = 256;
+    EXPECT_FALSE(filter.ProcessSilentInput(silent));
+    const auto& channel = filter.GetCascade().GetChannels()[0];
+    for (int k = 0; k < channel.sections.GetSize(); ++k)
+    {
+        EXPECT_EQ(channel.sections[k].x1, 0.0);
+        EXPECT_EQ(channel.sections[k].y1, 0.0);
+        EXPECT_EQ(channel.sections[k].y2, 0.0);
+    }
+    EXPECT_EQ(channel.firstOrder.y1, 0.0);
+    driver.ProcessAndCommit();
+    EXPECT_EQ(driver.outputs.buffers[0], impulseResponse);
+}
+
+// A copy taken mid-signal continues bit for bit, and keeps the room of the
+// maximum order: it moves to the highest slope without allocating.
+TEST(ButterworthFiltersTest, CloneContinuesBitExactlyMidSignal)
+{
+    const int samples = 512;
+    for (bool highPass : {false, true})
+    {
+        auto filter = MakeFilter(highPass, 2);
+        filter->Init(48000.0, InitSettings());
+        CBlockDriver driver(*filter, 2, samples);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.05 * n * (c + 1)) + 0.3 * std::sin(1.3 * n));
+        driver.SetValue(0, 700.0);
+        driver.SetValue(1, 3.0);
+        driver.ProcessAndCommit();
+        driver.ProcessAndCommit();
+
+        std::unique_ptr<IFilter> clone(filter->Clone());
+        ASSERT_NE(dynamic_cast<CButterworthFilter*>(clone.get()), nullptr);
+        EXPECT_STREQ(clone->GetProductInfo().GetName(), filter->GetProductInfo().GetName());
+        EXPECT_FALSE(dynamic_cast<CButterworthFilter&>(*clone).GetCurvesChanged());
+
+        // The same ramped blocks through both.
+        for (int b = 0; b < 4; ++b)
+        {
+            driver.SetValue(0, 700.0 + 900.0 * b);
+            driver.SetValue(1, b % 2 == 0 ? 20.0 : 1.0);
+            driver.Process();
+            const std::vector<std::vector<float>> original = driver.outputs.buffers;
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            driver.Process(clone.get());
+            const long long allocations = counter.GetCount();
+            driver.Commit();
+            EXPECT_EQ(allocations, 0);
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < samples; ++n)
+                    ASSERT_EQ(Bits(driver.outputs.buffers[c][n]), Bits(original[c][n]))
+                        << "block " << b << " channel " << c << " sample " << n;
+        }
+    }
+}
+
+TEST(ButterworthFiltersTest, ProcessingAllocatesNothingAfterInit)
+{
+    const int samples = 64;
+    for (bool highPass : {false, true})
+    {
+        auto filter = MakeFilter(highPass, 2);
+        filter->Init(44100.0, InitSettings());
+        CBlockDriver driver(*filter, 2, samples);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.2 * n + c));
+        driver.SetValue(0, 100.0);
+        driver.SetValue(1, 0.0);
+        driver.ProcessAndCommit();
+
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        for (int b = 0; b < 4000; ++b)
+        {
+            // Ramps of both values on most blocks, sweeping every order.
+            if (b % 5 != 4)
+            {
+                driver.SetValue(0, 50.0 + (b * 37) % 20000);
+                driver.SetValue(1, static_cast<double>((b * 7) % 21));
+            }
+            driver.ProcessAndCommit();
+        }
+        const long long allocations = counter.GetCount();
+        EXPECT_EQ(allocations, 0);
+    }
+}
+
+TEST(ButterworthFiltersTest, InitWithoutValuesRunsTheCurrentSet)
+{
+    // No values applied: the parameter set says slope 0, so the signal
+    // passes instead of running sections that were never designed.
+    CButterworthLowPassFilter filter(Settings(1));
+    filter.Init(44100.0, InitSettings(false));
+    EXPECT_EQ(filter.GetCascade().GetSections().GetSize(), 0);
+    EXPECT_EQ(filter.GetCascade().GetSections().GetCapacity(), 10);
+    CBlockDriver driver(filter, 1, 16);
+    for (int n = 0; n < 16; ++n)
+        driver.inputs.buffers[0][n] = 0.25f * static_cast<float>(n);
+    driver.Process();
+    EXPECT_EQ(driver.outputs.buffers[0], driver.inputs.buffers[0]);
+
+    // Values before Init are ignored.
+    CButterworthHighPassFilter early(Settings(1));
+    SetValues(early, 1000.0, 4.0);
+    EXPECT_EQ(early.GetParameterSets()[0].order, 0.0);
+    EXPECT_EQ(early.GetAngularFactor(), 0.0);
+}

@@ -1,0 +1,467 @@
+#include "audio/filters/CombFilter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CCombFilter;
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+CCombFilter::CSettings Settings(int channels)
+{
+    CCombFilter::CSettings settings;
+    settings.channelsCount = channels;
+    return settings;
+}
+
+CAudioInitSettings InitSettings(bool applyDefaults = true)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = applyDefaults;
+    return settings;
+}
+
+void SetValues(IFilter& filter, double frequency, double mix)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    properties.GetParams().SetValue(0, frequency);
+    properties.GetParams().SetValue(1, mix);
+    filter.SetProperties(properties);
+}
+
+// |1 + w e^(-j omega D)|: the comb's transfer function at f Hz.
+double CombMagnitude(double wet, double delay, double f, double fs)
+{
+    return std::abs(1.0 + wet * std::polar(1.0, -2.0 * kPi * f * delay / fs));
+}
+
+struct CStreams
+{
+    CStreams(int channels, int samples) : buffers(channels, std::vector<float>(samples, 0.0f)), list(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            list.GetStream(c).SetBuffer(buffers[c].data(), samples, 1);
+    }
+
+    std::vector<std::vector<float>> buffers;
+    CAudioStreams list;
+};
+
+// Drives blocks the way the plug-in core does (see the Butterworth tests).
+class CBlockDriver
+{
+public:
+    CBlockDriver(IFilter& filter, int channels, int samples)
+        : inputs(channels, samples), outputs(channels, samples), m_filter(filter), m_samples(samples)
+    {
+        m_variations.Init(filter, 1);
+    }
+
+    void SetValue(int index, double value)
+    {
+        m_variations.GetEndProperties().GetParams().SetValue(index, value);
+        m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(index).SetDirty();
+        m_changed = true;
+    }
+
+    void Process(IFilter* filter = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs.list;
+        block.outputs = &outputs.list;
+        block.samplesCount = m_samples;
+        if (m_changed)
+        {
+            m_variations.ComputeVariations(m_samples);
+            block.propertiesVariations = &m_variations;
+        }
+        (filter != nullptr ? *filter : m_filter).Process(block);
+    }
+
+    void Commit()
+    {
+        if (m_changed)
+            m_variations.CommitChanges();
+        m_changed = false;
+    }
+
+    void ProcessAndCommit()
+    {
+        Process();
+        Commit();
+    }
+
+    CStreams inputs;
+    CStreams outputs;
+
+private:
+    IFilter& m_filter;
+    CFilterPropertiesVariations m_variations;
+    int m_samples;
+    bool m_changed = false;
+};
+
+// Amplitude of the component at w (radians per sample) in y[from..), by a
+// least-squares fit of a sine and a cosine.
+double Amplitude(const std::vector<float>& y, int from, double w)
+{
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+    for (int n = from; n < static_cast<int>(y.size()); ++n)
+    {
+        const double s = std::sin(w * n);
+        const double c = std::cos(w * n);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::sqrt(a * a + b * b);
+}
+
+} // namespace
+
+TEST(CombFilterTest, DescribesParametersCurvesAndProduct)
+{
+    const CCombFilter filter(Settings(2));
+    const auto& params = filter.GetInputParamInfos();
+    ASSERT_EQ(params.GetCount(), 2);
+    EXPECT_STREQ(params.GetItem(0).GetName(), "Freq");
+    EXPECT_STREQ(params.GetItem(0).GetUnit(), "Hz");
+    EXPECT_EQ(params.GetItem(0).GetMin(), 20.0);
+    EXPECT_EQ(params.GetItem(0).GetMax(), 22000.0);
+    EXPECT_EQ(params.GetItem(0).GetDefault(), 20.0);
+    EXPECT_NEAR(params.GetItem(0).GetPositionMapper().ValueToPosition(std::sqrt(20.0 * 22000.0)), 0.5, 1e-12);
+    EXPECT_STREQ(params.GetItem(1).GetName(), "Mix");
+    EXPECT_STREQ(params.GetItem(1).GetUnit(), "%");
+    EXPECT_EQ(params.GetItem(1).GetMin(), -100.0);
+    EXPECT_EQ(params.GetItem(1).GetMax(), 100.0);
+    EXPECT_EQ(params.GetItem(1).GetDefault(), 0.0);
+    EXPECT_EQ(Text(params.GetItem(1), 25.0), "+25");
+    EXPECT_EQ(Text(params.GetItem(1), -100.0), "-100");
+
+    const auto& curves = filter.GetOutputCurveInfos();
+    ASSERT_EQ(curves.GetCount(), 2);
+    EXPECT_STREQ(curves.GetItem(0).GetName(), "Frequency Response (Gain)");
+    EXPECT_STREQ(curves.GetItem(0).GetYInfo().GetUnit(), "");
+    EXPECT_EQ(curves.GetItem(0).GetYInfo().GetMin(), 0.0);
+    EXPECT_EQ(curves.GetItem(0).GetYInfo().GetMax(), 2.0);
+    EXPECT_EQ(curves.GetItem(0).GetYInfo().GetDefault(), 1.0);
+    EXPECT_STREQ(curves.GetItem(1).GetName(), "Frequency Response (Gain dB)");
+    EXPECT_STREQ(curves.GetItem(1).GetYInfo().GetUnit(), "dB");
+    EXPECT_EQ(&curves, &CCombFilter(Settings(1)).GetOutputCurveInfos());
+
+    EXPECT_STREQ(filter.GetProductInfo().GetName(), "Comb Filter");
+    EXPECT_STREQ(filter.GetProductInfo().GetVendor(), "Orvane Audio");
+    EXPECT_STREQ(filter.GetProductInfo().GetVersion(), "1.0");
+    EXPECT_EQ(filter.GetProductInfo().GetCategory(), 13);
+    EXPECT_EQ(filter.GetDelayLines().GetSize(), 2);
+    EXPECT_FALSE(const_cast<CCombFilter&>(filter).GetOutputCurvesDirty().GetItem(0).IsDirty());
+}
+
+// Steady-state sines through the comb: peaks of 1 + |w| at the harmonics of
+// the delay, notches of 1 - |w| halfway between (or the other way round for
+// a negative mix), and the transfer function everywhere else.
+TEST(CombFilterTest, PeaksAndNotchesFollowTheCombTransferFunction)
+{
+    const double fs = 44100.0;
+    const double freq = 441.0; // a delay of exactly 100 samples
+    const int samples = 8820;
+    const double mixes[] = {100.0, -100.0, 50.0, -30.0};
+    const double probes[] = {441.0, 882.0, 4410.0, 220.5, 661.5, 2425.5, 1234.0, 17000.0};
+    for (double mix : mixes)
+        for (double f : probes)
+        {
+            SCOPED_TRACE(::testing::Message() << "mix " << mix << " at " << f << " Hz");
+            CCombFilter filter(Settings(1));
+            filter.Init(fs, InitSettings());
+            SetValues(filter, freq, mix);
+            filter.Reset();
+            ASSERT_NEAR(filter.GetCurrentDelay(), 100.0, 1e-9);
+            CBlockDriver driver(filter, 1, samples);
+            const double w = 2.0 * kPi * f / fs;
+            for (int n = 0; n < samples; ++n)
+                driver.inputs.buffers[0][n] = static_cast<float>(0.4 * std::sin(w * n));
+            driver.ProcessAndCommit();
+            const double gain = Amplitude(driver.outputs.buffers[0], 200, w) / Amplitude(driver.inputs.buffers[0], 200, w);
+            const double expected = CombMagnitude(mix / 100.0, 100.0, f, fs);
+            EXPECT_NEAR(gain, expected, 2e-6);
+            const double k = f / freq;
+            if (k == std::floor(k))
+            {
+                EXPECT_NEAR(expected, 1.0 + mix / 100.0, 1e-9);
+            }
+            else if (2.0 * k == std::floor(2.0 * k))
+            {
+                EXPECT_NEAR(expected, 1.0 - mix / 100.0, 1e-9);
+            }
+
+            // The published curve is the same function.
+            filter.UpdateOutputData();
+            EXPECT_NEAR(filter.GetOutputCurves().GetValue(0).Evaluate(f), expected, 1e-9);
+        }
+}
+
+TEST(CombFilterTest, FractionalDelaysInterpolateBetweenNeighbours)
+{
+    const double fs = 44100.0;
+    CCombFilter filter(Settings(1));
+    filter.Init(fs, InitSettings());
+    SetValues(filter, fs / 100.25, 80.0);
+    filter.Reset();
+    EXPECT_EQ(filter.GetIntegerDelay(), 100);
+    EXPECT_NEAR(filter.GetFractionalDelay(), 0.25, 1e-9);
+    EXPECT_EQ(filter.GetTailSize(), 100);
+
+    CBlockDriver driver(filter, 1, 256);
+    driver.inputs.buffers[0][0] = 1.0f;
+    driver.ProcessAndCommit();
+    const auto& y = driver.outputs.buffers[0];
+    EXPECT_EQ(y[0], 1.0f);
+    for (int n = 1; n < 256; ++n)
+    {
+        double expected = 0.0;
+        if (n == 100)
+            expected = 0.8 * 0.75;
+        else if (n == 101)
+            expected = 0.8 * 0.25;
+        EXPECT_NEAR(y[n], expected, 1e-6) << "sample " << n;
+    }
+}
+
+TEST(CombFilterTest, MixZeroPassesTheSignal)
+{
+    CCombFilter filter(Settings(2));
+    filter.Init(48000.0, InitSettings());
+    SetValues(filter, 1000.0, 0.0);
+    CBlockDriver driver(filter, 2, 128);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 128; ++n)
+            driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.3 * n + c));
+    driver.ProcessAndCommit();
+    driver.ProcessAndCommit();
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ(Bits(driver.outputs.buffers[c][n]), Bits(driver.inputs.buffers[c][n]));
+}
+
+// 50 ms of delay at every rate, plus the interpolation's second tap: the
+// line never wraps onto the sample just written.
+TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
+{
+    struct Case
+    {
+        double fs;
+        int size;
+    };
+    // 40949 Hz: 50 ms rounds to 2047 samples, so the second tap of the
+    // longest delay lies 2048 samples back and needs a longer line.
+    const Case cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192}, {40949.0, 4096}, {0.0, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.fs << " Hz");
+        CCombFilter filter(Settings(2));
+        filter.Init(c.fs, InitSettings());
+        ASSERT_EQ(filter.GetDelayLines().GetSize(), 2);
+        EXPECT_EQ(filter.GetDelayLines().GetCapacity(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(filter.GetDelayLines()[i].GetCount(), c.size);
+        if (c.fs == 0.0)
+        {
+            EXPECT_EQ(filter.GetSmoothingCoefficient(), 1.0);
+            EXPECT_EQ(filter.GetGainFunction().invSampleRate, 0.0);
+        }
+    }
+
+    // The longest delay at 40949 Hz: 2047.45 samples.
+    CCombFilter filter(Settings(1));
+    filter.Init(40949.0, InitSettings());
+    SetValues(filter, 20.0, 100.0);
+    filter.Reset();
+    EXPECT_EQ(filter.GetIntegerDelay(), 2047);
+    CBlockDriver driver(filter, 1, 4096);
+    driver.inputs.buffers[0][0] = 1.0f;
+    driver.ProcessAndCommit();
+    const auto& y = driver.outputs.buffers[0];
+    EXPECT_EQ(y[0], 1.0f);
+    EXPECT_NEAR(y[2047], 0.55, 1e-6);
+    EXPECT_NEAR(y[2048], 0.45, 1e-6);
+    EXPECT_EQ(y[2049], 0.0f);
+
+    // Frequencies below the range are held at the longest delay the lines
+    // can read; negative ones give no delay.
+    SetValues(filter, 5.0, 100.0);
+    EXPECT_EQ(filter.GetTargetDelay(), 4094.0);
+    SetValues(filter, -50.0, 100.0);
+    EXPECT_EQ(filter.GetTargetDelay(), 0.0);
+    // A frequency of 0 leaves the target where it is.
+    SetValues(filter, 0.0, 100.0);
+    EXPECT_EQ(filter.GetTargetDelay(), 0.0);
+}
+
+TEST(CombFilterTest, DelayGlidesNinetyPercentIn50MsAndResetJumps)
+{
+    const double fs = 48000.0;
+    CCombFilter filter(Settings(1));
+    filter.Init(fs, InitSettings());
+    // The defaults: 20 Hz, so 2400 samples.
+    EXPECT_NEAR(filter.GetCurrentDelay(), 2400.0, 1e-9);
+    EXPECT_NEAR(filter.GetSmoothingCoefficient(), 1.0 - std::exp(2.3025851249694824 / (fs * -0.05)), 1e-15);
+
+    SetValues(filter, 480.0, 50.0); // target 100 samples
+    const int steps = static_cast<int>(fs * 0.05);
+    CBlockDriver driver(filter, 1, steps);
+    driver.ProcessAndCommit();
+    const double covered = (2400.0 - filter.GetCurrentDelay()) / (2400.0 - 100.0);
+    EXPECT_NEAR(covered, 0.9, 1e-6);
+    EXPECT_EQ(filter.GetTailSize(), static_cast<int>(filter.GetCurrentDelay()));
+
+    filter.Reset();
+    EXPECT_NEAR(filter.GetCurrentDelay(), 100.0, 1e-9);
+    EXPECT_EQ(filter.GetIntegerDelay(), 100);
+}
+
+TEST(CombFilterTest, CurvesShowTheTargetDelayAndFloorTheNotches)
+{
+    const double fs = 44100.0;
+    CCombFilter filter(Settings(1));
+    filter.Init(fs, InitSettings());
+    filter.UpdateOutputData();
+    for (int i = 0; i < 2; ++i)
+        filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
+
+    SetValues(filter, 300.0, -100.0);
+    filter.UpdateOutputData();
+    EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
+    EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(1).IsDirty());
+    const auto& curves = filter.GetOutputCurves();
+    const double delay = 44100.0 / 300.0;
+    EXPECT_DOUBLE_EQ(filter.GetGainFunction().delay, delay);
+    for (double f : {100.0, 150.0, 450.0, 1000.0})
+    {
+        const double expected = CombMagnitude(-1.0, delay, f, fs);
+        EXPECT_NEAR(curves.GetValue(0).Evaluate(f), expected, 1e-9) << f;
+        EXPECT_NEAR(curves.GetValue(1).Evaluate(f), 20.0 * std::log10(expected), 1e-9) << f;
+    }
+    // The exact notch at 0 Hz: the dB curve shows its floor, not -inf.
+    EXPECT_EQ(curves.GetValue(0).Evaluate(0.0), 0.0);
+    EXPECT_NEAR(curves.GetValue(1).Evaluate(0.0), CCombFilter::kGainFloordB, 1e-9);
+
+    // Nothing changed: nothing flagged.
+    for (int i = 0; i < 2; ++i)
+        filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
+    filter.UpdateOutputData();
+    EXPECT_FALSE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
+}
+
+// A copy taken while the delay glides keeps gliding with the same smoothing
+// and continues bit for bit, ramps included.
+TEST(CombFilterTest, CloneKeepsItsDelaySmoothingAndContinuesBitExactly)
+{
+    const double fs = 44100.0;
+    const int samples = 300;
+    CCombFilter filter(Settings(2));
+    filter.Init(fs, InitSettings());
+    CBlockDriver driver(filter, 2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < samples; ++n)
+            driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.07 * n * (c + 1)) + 0.2 * std::sin(2.1 * n));
+    driver.SetValue(0, 441.0);
+    driver.SetValue(1, 70.0);
+    driver.ProcessAndCommit();
+    driver.SetValue(0, 3000.0);
+    driver.ProcessAndCommit(); // a ramp, then the glide towards 14.7 samples
+    driver.ProcessAndCommit();
+    ASSERT_GT(std::fabs(filter.GetCurrentDelay() - filter.GetTargetDelay()), 1.0);
+
+    std::unique_ptr<IFilter> cloneOwner(filter.Clone());
+    CCombFilter& clone = dynamic_cast<CCombFilter&>(*cloneOwner);
+    EXPECT_EQ(clone.GetSmoothingCoefficient(), filter.GetSmoothingCoefficient());
+    EXPECT_EQ(clone.GetCurrentDelay(), filter.GetCurrentDelay());
+    EXPECT_EQ(clone.GetTargetDelay(), filter.GetTargetDelay());
+    EXPECT_EQ(clone.GetTailSize(), filter.GetTailSize());
+    EXPECT_FALSE(clone.GetOutputCurvesDirty().GetItem(0).IsDirty());
+    EXPECT_EQ(&clone.GetOutputCurves().GetValue(0), &static_cast<const Tavrel::Math::IFunction&>(clone.GetGainFunction()));
+
+    for (int b = 0; b < 5; ++b)
+    {
+        if (b % 2 == 1)
+        {
+            driver.SetValue(0, 200.0 + 700.0 * b);
+            driver.SetValue(1, -60.0 + 25.0 * b);
+        }
+        driver.Process();
+        const std::vector<std::vector<float>> original = driver.outputs.buffers;
+        driver.Process(&clone);
+        driver.Commit();
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                ASSERT_EQ(Bits(driver.outputs.buffers[c][n]), Bits(original[c][n]))
+                    << "block " << b << " channel " << c << " sample " << n;
+    }
+    EXPECT_EQ(clone.GetCurrentDelay(), filter.GetCurrentDelay());
+}
+
+TEST(CombFilterTest, ProcessingAllocatesNothingAfterInit)
+{
+    CCombFilter filter(Settings(2));
+    filter.Init(44100.0, InitSettings());
+    CBlockDriver driver(filter, 2, 64);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 64; ++n)
+            driver.inputs.buffers[c][n] = static_cast<float>(std::sin(0.2 * n + c));
+    driver.ProcessAndCommit();
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int b = 0; b < 4000; ++b)
+    {
+        if (b % 3 != 2)
+        {
+            driver.SetValue(0, 20.0 + (b * 53) % 21980);
+            driver.SetValue(1, -100.0 + (b * 17) % 201);
+        }
+        driver.ProcessAndCommit();
+    }
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(allocations, 0);
+}

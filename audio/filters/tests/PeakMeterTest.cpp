@@ -1,0 +1,584 @@
+#include "audio/filters/PeakMeter.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CPeakMeter;
+
+namespace {
+
+const double kSampleRate = 48000.0;
+const double kPi = 3.14159265358979323846;
+
+// 20 log10 (x), written out here rather than taken from the library.
+double dB(double magnitude) { return 20.0 * std::log10(magnitude); }
+
+std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+CPeakMeter::CSettings MeterSettings(int channels, bool privateOutputs = true)
+{
+    CPeakMeter::CSettings settings;
+    settings.channels = channels;
+    settings.privateOutputs = privateOutputs;
+    return settings;
+}
+
+// A meter initialised at 48 kHz with the default parameter values
+// (Attack 0, Hold 0, Release 400 ms, Meter Hold 1500 ms, 15 dB/s).
+class CMeter
+{
+public:
+    explicit CMeter(int channels = 1, int blockSize = 480)
+        : meter(MeterSettings(channels)),
+          m_buffers(channels, std::vector<float>(blockSize, 0.0f)),
+          m_streams(channels),
+          m_outputs(0),
+          m_blockSize(blockSize)
+    {
+        for (int c = 0; c < channels; ++c)
+            m_streams.GetStream(c).SetBuffer(m_buffers[c].data(), blockSize, 1);
+        CAudioInitSettings settings;
+        settings.applyDefaults = true;
+        meter.Init(kSampleRate, settings);
+        m_properties.Init(meter);
+    }
+
+    // Changes one parameter, all others keeping their last value here.
+    void Set(int index, double value)
+    {
+        m_properties.GetParams().SetValue(index, value);
+        meter.SetProperties(m_properties);
+    }
+
+    // Feeds `samples` samples of f(i) (i counted over the whole run) to
+    // every channel, in blocks.
+    template <class F>
+    void Feed(int samples, F f)
+    {
+        for (int done = 0; done < samples;)
+        {
+            const int n = samples - done < m_blockSize ? samples - done : m_blockSize;
+            for (auto& buffer : m_buffers)
+                for (int i = 0; i < n; ++i)
+                    buffer[i] = static_cast<float>(f(m_position + i));
+            meter.Process(Block(n));
+            done += n;
+            m_position += n;
+        }
+    }
+    void FeedConstant(int samples, double value)
+    {
+        Feed(samples, [value](long long) { return value; });
+    }
+
+    CProcessingBlock Block(int n)
+    {
+        CProcessingBlock block;
+        block.inputs = &m_streams;
+        block.outputs = &m_outputs;
+        block.samplesCount = n;
+        return block;
+    }
+
+    // Publishes and reads output `which` of channel `channel`.
+    double Output(int which, int channel = 0)
+    {
+        meter.UpdateOutputParams();
+        return meter.GetPrivateOutputParamValues().GetValue(CPeakMeter::kOutputsPerChannel * channel + which);
+    }
+
+    CAudioStreams& Streams() { return m_streams; }
+
+    CPeakMeter meter;
+
+private:
+    std::vector<std::vector<float>> m_buffers;
+    CAudioStreams m_streams;
+    CAudioStreams m_outputs;
+    CFilterProperties m_properties;
+    int m_blockSize;
+    long long m_position = 0;
+};
+
+} // namespace
+
+TEST(PeakMeterTest, DescribesItsParametersOutputsAndProduct)
+{
+    CPeakMeter mono(MeterSettings(1));
+    const auto& inputs = mono.GetInputParamInfos();
+    ASSERT_EQ(inputs.GetCount(), 7);
+    struct Param
+    {
+        const char* name;
+        const char* unit;
+        double max;
+        double def;
+    } params[] = {{"Attack", "ms", 1000, 0},     {"Hold", "ms", 500, 0},
+                  {"Release", "ms", 3000, 400},  {"Meter Hold", "ms", 3000, 1500},
+                  {"Hold Reset Speed", "dB/s", 60, 15}, {"Clip Reset", "", 1, 0},
+                  {"Max Peak Reset", "", 1, 0}};
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto& info = inputs.GetItem(i);
+        EXPECT_STREQ(info.GetName(), params[i].name);
+        EXPECT_STREQ(info.GetUnit(), params[i].unit) << params[i].name;
+        EXPECT_EQ(info.GetMin(), 0.0) << params[i].name;
+        EXPECT_EQ(info.GetMax(), params[i].max) << params[i].name;
+        EXPECT_EQ(info.GetDefault(), params[i].def) << params[i].name;
+    }
+    EXPECT_EQ(Text(inputs.GetItem(2), 399.6), "400");
+    EXPECT_EQ(inputs.GetItem(5).GetType(), Tavrel::DataModel::Objects::kParamTypeTrigger);
+    EXPECT_STREQ(inputs.GetItem(5).GetComment(), "Resets the Clip Memory when value changes");
+    EXPECT_STREQ(inputs.GetItem(6).GetComment(), "Resets the Max Value Memory when value changes");
+
+    // One channel: the template names; private outputs by default.
+    const auto& outputs = mono.GetPrivateOutputParamInfos();
+    ASSERT_EQ(outputs.GetCount(), 4);
+    EXPECT_EQ(mono.GetOutputParamInfos().GetCount(), 0);
+    const char* names[] = {"Peak", "Peak Hold", "Peak Max", "Clipped"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(outputs.GetItem(i).GetName(), names[i]);
+    EXPECT_EQ(outputs.GetItem(0).GetMin(), -60.0);
+    EXPECT_EQ(outputs.GetItem(0).GetMax(), 0.0);
+    EXPECT_EQ(outputs.GetItem(0).GetDefault(), -60.0);
+    EXPECT_STREQ(outputs.GetItem(0).GetUnit(), "dB");
+    EXPECT_EQ(outputs.GetItem(2).GetMax(), 10.0);
+    EXPECT_EQ(Text(outputs.GetItem(0), -6.0206), "-6.0");
+    EXPECT_EQ(Text(outputs.GetItem(2), 6.02), "+6.0");
+    EXPECT_EQ(Text(outputs.GetItem(3), 0.0), "No Clip");
+    EXPECT_EQ(Text(outputs.GetItem(3), 1.0), "Clip");
+    EXPECT_EQ(mono.GetPrivateOutputParamValues().GetCount(), 4);
+    EXPECT_EQ(mono.GetOutputParamValues().GetCount(), 0);
+
+    // Two channels, host-visible outputs: eight entries, the second
+    // channel's numbered.
+    CPeakMeter stereo(MeterSettings(2, false));
+    const auto& visible = stereo.GetOutputParamInfos();
+    ASSERT_EQ(visible.GetCount(), 8);
+    EXPECT_EQ(stereo.GetPrivateOutputParamInfos().GetCount(), 0);
+    const char* stereoNames[] = {"Peak(1)", "Peak Hold(1)", "Peak Max(1)", "Clipped(1)",
+                                 "Peak(2)", "Peak Hold(2)", "Peak Max(2)", "Clipped(2)"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_STREQ(visible.GetItem(i).GetName(), stereoNames[i]);
+    EXPECT_EQ(stereo.GetOutputParamValues().GetCount(), 8);
+    EXPECT_EQ(stereo.GetPrivateOutputParamValues().GetCount(), 0);
+
+    // n inputs, no outputs.
+    const auto& info = stereo.GetProcessInfo();
+    EXPECT_STREQ(info.GetName(), "Main");
+    EXPECT_EQ(info.GetInputs().GetCount(), 2);
+    EXPECT_EQ(info.GetOutputs().GetCount(), 0);
+    ASSERT_EQ(info.GetInputBusses().GetCount(), 1);
+    EXPECT_STREQ(info.GetInputBusses().GetItem(0).GetName(), "Input");
+    EXPECT_EQ(info.GetOutputBusses().GetCount(), 0);
+
+    const auto& product = mono.GetProductInfo();
+    EXPECT_STREQ(product.GetVendor(), "Orvane Audio");
+    EXPECT_STREQ(product.GetName(), "Peak Meter");
+    EXPECT_STREQ(product.GetVersion(), "1.0");
+    EXPECT_STREQ(product.GetComment(), "Peak Level Meter");
+    EXPECT_EQ(product.GetCategory(), 13);
+    EXPECT_EQ(mono.GetLatency(), 0);
+}
+
+TEST(PeakMeterTest, SineReadsItsPeak)
+{
+    struct Case
+    {
+        double amplitude;
+        double frequency;
+    } cases[] = {
+        {1.0, 1000.0},    // full scale: +0.0, the maximum, and no clip
+        {0.5, 1000.0},    // every 48th sample is a crest
+        {0.25, 12000.0},  // every fourth sample is a crest
+        {2.0, 1000.0},    // above full scale: clamped to the maxima, clipped
+        {0.0001, 1000.0}, // below the floor reads the floor
+    };
+    auto clamp = [](double value, double ceiling) { return std::max(-60.0, std::min(value, ceiling)); };
+    for (const Case& c : cases)
+    {
+        CMeter m;
+        // A cosine: 4801 samples end on a crest of both frequencies.
+        m.Feed(4801, [&c](long long i) { return c.amplitude * std::cos(2.0 * kPi * c.frequency * i / kSampleRate); });
+        const double crest = dB(c.amplitude);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), clamp(crest, 0.0), 1e-5) << c.amplitude;
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), clamp(crest, 0.0), 1e-5) << c.amplitude;
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakMax), clamp(crest, 10.0), 1e-5) << c.amplitude;
+        EXPECT_EQ(m.Output(CPeakMeter::kClipped), c.amplitude > 1.0 ? 1.0 : 0.0) << c.amplitude;
+        // Between crests the envelope releases a little; the hold and the
+        // maximum stay.
+        m.Feed(24, [&c](long long i) { return c.amplitude * std::cos(2.0 * kPi * c.frequency * i / kSampleRate); });
+        EXPECT_LE(m.Output(CPeakMeter::kPeak), clamp(crest, 0.0)) << c.amplitude;
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakMax), clamp(crest, 10.0), 1e-5) << c.amplitude;
+    }
+}
+
+TEST(PeakMeterTest, ImpulseJumpsThenReleasesTwentyDecibelsPerReleaseTime)
+{
+    CMeter m;
+    // Defaults: Attack 0, Hold 0, Release 400 ms (19200 samples).
+    m.Feed(1, [](long long) { return 0.5; });
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeak), -6.0206, 5e-5);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), -6.0206, 5e-5);
+
+    // After 19200 samples of silence the envelope has covered 90 % of the
+    // way to 0: 20 dB down.
+    m.FeedConstant(19200, 0.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.5) - 20.0, 1e-6);
+    m.FeedConstant(9600, 0.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.5) - 30.0, 1e-6);
+
+    // Peak Hold stays for 1500 ms (72000 samples after the impulse) ...
+    m.FeedConstant(72000 - 28800, 0.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), dB(0.5), 1e-9);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeak), -60.0);
+    // ... and then falls 15 dB per second (the envelope under it is below
+    // -80 dB by now and adds less than 0.001 dB).
+    m.FeedConstant(48000, 0.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), dB(0.5) - 15.0, 1e-3);
+    m.FeedConstant(48000, 0.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), dB(0.5) - 30.0, 1e-3);
+    // A magnitude that has fallen to nothing reads the floor, never -inf.
+    m.FeedConstant(48000 * 20, 0.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeak), -60.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakHold), -60.0);
+}
+
+TEST(PeakMeterTest, StepAttackAndHoldFollowTheirTimes)
+{
+    {
+        // Attack 10 ms = 480 samples: a step of 0.25 is 90 % reached then.
+        CMeter m;
+        m.Set(CPeakMeter::kAttack, 10.0);
+        m.FeedConstant(480, 0.25);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.25 * 0.9), 1e-9);
+        m.FeedConstant(480, 0.25);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.25 * 0.99), 1e-9);
+    }
+    {
+        // Attack 0: the step is there at once.
+        CMeter m(1, 1);
+        m.FeedConstant(1, 0.25);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.25), 1e-12);
+    }
+    {
+        // Hold 10 ms = 480 samples: the envelope stays, then releases.
+        CMeter m(1, 1);
+        m.Set(CPeakMeter::kHold, 10.0);
+        m.Set(CPeakMeter::kRelease, 0.0);
+        m.FeedConstant(1, 0.5);
+        m.FeedConstant(480, 0.125);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.5), 1e-12);
+        m.FeedConstant(1, 0.125);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.125), 1e-12);
+    }
+    {
+        // Peak Hold over a step down (Release 0, so the envelope steps too):
+        // held for the meter hold, then the distance to the envelope falls
+        // by exactly "Hold Reset Speed" dB per second.
+        CMeter m;
+        m.Set(CPeakMeter::kRelease, 0.0);
+        m.Set(CPeakMeter::kMeterHold, 500.0);   // 24000 samples
+        m.Set(CPeakMeter::kHoldResetSpeed, 30.0);
+        m.FeedConstant(1, 1.0);
+        m.FeedConstant(24000, 0.125);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), 0.0, 1e-12);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeak), dB(0.125), 1e-12);
+        m.FeedConstant(48000, 0.125);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), dB(0.125 + 0.875 * std::pow(10.0, -30.0 / 20.0)), 1e-9);
+    }
+    {
+        // "Hold Reset Speed" 0: the peak-hold value never falls.
+        CMeter m;
+        m.Set(CPeakMeter::kMeterHold, 0.0);
+        m.Set(CPeakMeter::kHoldResetSpeed, 0.0);
+        m.FeedConstant(1, 0.5);
+        m.FeedConstant(48000 * 5, 0.0);
+        EXPECT_NEAR(m.Output(CPeakMeter::kPeakHold), dB(0.5), 1e-9);
+        EXPECT_EQ(m.meter.GetHoldFollower().GetReleaseCoefficient(), 1.0);
+        EXPECT_EQ(m.meter.GetHoldFollower().GetReleaseLength(), 0);
+    }
+}
+
+TEST(PeakMeterTest, TimesBecomeSampleCounts)
+{
+    struct Case
+    {
+        int param;
+        double ms;
+        int peakHold;
+        int meterHold;
+    } cases[] = {
+        {CPeakMeter::kHold, 0.011, 1, 72000},    // 0.528 samples rounds up
+        {CPeakMeter::kHold, 0.01, 0, 72000},     // 0.48 rounds down
+        {CPeakMeter::kMeterHold, 0.011, 0, 0},   // meter hold truncates
+        {CPeakMeter::kMeterHold, 3000.0, 0, 144000},
+    };
+    for (const Case& c : cases)
+    {
+        CMeter m;
+        m.Set(c.param, c.ms);
+        EXPECT_EQ(m.meter.GetPeakHoldLength(), c.peakHold) << c.ms;
+        EXPECT_EQ(m.meter.GetHoldFollower().GetHoldLength(), c.meterHold) << c.ms;
+    }
+    CMeter m;
+    EXPECT_EQ(m.meter.GetPeakReleaseLength(), 19200);
+    EXPECT_NEAR(std::pow(m.meter.GetPeakReleaseCoefficient(), 19200.0), 0.1, 1e-12);
+    EXPECT_EQ(m.meter.GetPeakAttackCoefficient(), 0.0);
+    EXPECT_NEAR(std::pow(m.meter.GetHoldFollower().GetReleaseCoefficient(), 48000.0), std::pow(10.0, -15.0 / 20.0),
+                1e-12);
+
+    // Before Init a parameter update is ignored.
+    CPeakMeter fresh(MeterSettings(1));
+    CFilterProperties properties;
+    properties.Init(fresh);
+    fresh.SetProperties(properties);
+    EXPECT_EQ(fresh.GetPeakReleaseLength(), 0);
+    EXPECT_EQ(fresh.GetPeakReleaseCoefficient(), 0.0);
+    EXPECT_EQ(fresh.GetHoldFollower().GetHoldLength(), 0);
+}
+
+TEST(PeakMeterTest, ClipFlagIsStickyUntilClipResetChanges)
+{
+    CMeter m;
+    m.FeedConstant(100, 1.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 0.0);
+    m.FeedConstant(1, -1.0001);
+    m.FeedConstant(48000 * 10, 0.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 1.0);
+    m.meter.Reset();
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 1.0);
+
+    // Every change of state clears it, on and off alike.
+    m.Set(CPeakMeter::kClipReset, 1.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 0.0);
+    m.FeedConstant(1, 1.5);
+    m.Set(CPeakMeter::kClipReset, 1.0); // no change of state
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 1.0);
+    m.Set(CPeakMeter::kClipReset, 0.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kClipped), 0.0);
+}
+
+TEST(PeakMeterTest, PeakMaxSurvivesResetUntilMaxPeakResetChanges)
+{
+    CMeter m;
+    m.FeedConstant(10, 2.0);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakMax), dB(2.0), 1e-9);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeak), 0.0);
+    m.FeedConstant(10, 5.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakMax), 10.0); // published up to +10 dB
+
+    m.meter.Reset();
+    EXPECT_EQ(m.Output(CPeakMeter::kPeak), -60.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakHold), -60.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakMax), 10.0);
+
+    // On, then off: cleared both times.
+    m.Set(CPeakMeter::kMaxPeakReset, 1.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakMax), -60.0);
+    m.FeedConstant(1, 0.5);
+    EXPECT_NEAR(m.Output(CPeakMeter::kPeakMax), dB(0.5), 1e-9);
+    m.Set(CPeakMeter::kMaxPeakReset, 0.0);
+    EXPECT_EQ(m.Output(CPeakMeter::kPeakMax), -60.0);
+}
+
+TEST(PeakMeterTest, ZeroInputReadsTheFloor)
+{
+    CMeter m(2);
+    // Published before anything was measured, and after silence.
+    for (int which = 0; which < 3; ++which)
+        EXPECT_EQ(m.Output(which, 1), -60.0);
+    m.FeedConstant(4800, 0.0);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int which = 0; which < 3; ++which)
+        {
+            const double value = m.Output(which, c);
+            EXPECT_TRUE(std::isfinite(value));
+            EXPECT_EQ(value, -60.0);
+        }
+        EXPECT_EQ(m.Output(CPeakMeter::kClipped, c), 0.0);
+    }
+}
+
+TEST(PeakMeterTest, ChannelsAreMeteredSeparately)
+{
+    const int n = 64;
+    CPeakMeter meter(MeterSettings(2));
+    CAudioInitSettings settings;
+    settings.applyDefaults = true;
+    meter.Init(kSampleRate, settings);
+    std::vector<float> left(n, 0.0f), right(n, 0.0f);
+    left[3] = 0.5f;
+    right[7] = -0.25f;
+    CAudioStreams streams(2);
+    streams.GetStream(0).SetBuffer(left.data(), n, 1);
+    streams.GetStream(1).SetBuffer(right.data(), n, 1);
+    CAudioStreams none(0);
+    CProcessingBlock block;
+    block.inputs = &streams;
+    block.outputs = &none;
+    block.samplesCount = n;
+    meter.Process(block);
+    meter.UpdateOutputParams();
+    const auto& values = meter.GetPrivateOutputParamValues();
+    EXPECT_NEAR(values.GetValue(CPeakMeter::kPeakMax), dB(0.5), 1e-9);
+    EXPECT_NEAR(values.GetValue(4 + CPeakMeter::kPeakMax), dB(0.25), 1e-9);
+
+    // A block with fewer streams than channels, or without a list, is
+    // ignored.
+    CAudioStreams one(1);
+    std::vector<float> loud(n, 0.9f);
+    one.GetStream(0).SetBuffer(loud.data(), n, 1);
+    block.inputs = &one;
+    meter.Process(block);
+    block.inputs = &streams;
+    block.outputs = nullptr;
+    streams.GetStream(0).SetBuffer(loud.data(), n, 1);
+    meter.Process(block);
+    block.inputs = nullptr;
+    block.outputs = &none;
+    meter.Process(block);
+    meter.UpdateOutputParams();
+    EXPECT_NEAR(values.GetValue(CPeakMeter::kPeakMax), dB(0.5), 1e-9);
+}
+
+TEST(PeakMeterTest, SilentChannelBelowTheSilenceLevelIsSkipped)
+{
+    CMeter m(1, 100);
+    // About 10^(-60/20), from the bit-level approximation.
+    EXPECT_NEAR(m.meter.GetSilenceLevel(), 0.001, 0.001 * 0.05);
+
+    // A fresh meter: a silent stream is skipped, the hold counter stays.
+    m.Streams().GetStream(0).SetSilent(true);
+    m.meter.Process(m.Block(100));
+    EXPECT_EQ(m.meter.GetHoldFollower().GetChannels()[0].holdCounter, 0);
+    // The same zeros not flagged silent are processed.
+    m.Streams().GetStream(0).SetSilent(false);
+    m.meter.Process(m.Block(100));
+    EXPECT_EQ(m.meter.GetHoldFollower().GetChannels()[0].holdCounter, 100);
+
+    // While the levels are above the silence level a silent stream still
+    // lets them fall.
+    m.FeedConstant(1, 0.5);
+    m.Streams().GetStream(0).SetSilent(true);
+    m.meter.Process(m.Block(100));
+    EXPECT_LT(m.meter.GetPeakChannels()[0].envelope, 0.5);
+}
+
+TEST(PeakMeterTest, TailCoversTheFallOverThePublishedRange)
+{
+    CMeter m;
+    // A = 19200 x 0.05 x 70 = 67200; B = 64000 x 0.05 x 60 + 72000 = 264000.
+    EXPECT_EQ(m.meter.GetTailSize(), 264000);
+    m.Set(CPeakMeter::kMeterHold, 0.0);
+    m.Set(CPeakMeter::kHoldResetSpeed, 60.0); // 16000 x 3 = 48000
+    EXPECT_EQ(m.meter.GetTailSize(), 67200);
+    m.Set(CPeakMeter::kHold, 100.0);
+    EXPECT_EQ(m.meter.GetTailSize(), 67200 + 4800);
+    // Never more than ten seconds.
+    m.Set(CPeakMeter::kMeterHold, 3000.0);
+    m.Set(CPeakMeter::kHoldResetSpeed, 1.0);
+    EXPECT_EQ(m.meter.GetTailSize(), 480000);
+    m.Set(CPeakMeter::kRelease, 0.0);
+    m.Set(CPeakMeter::kHold, 0.0);
+    m.Set(CPeakMeter::kHoldResetSpeed, 0.0);
+    m.Set(CPeakMeter::kMeterHold, 0.0);
+    EXPECT_EQ(m.meter.GetTailSize(), 0);
+}
+
+TEST(PeakMeterTest, CloneContinuesWhereTheSourceStands)
+{
+    CMeter m;
+    m.Set(CPeakMeter::kMeterHold, 100.0);
+    m.FeedConstant(1, 0.75);
+    m.FeedConstant(1, 1.25);
+    m.FeedConstant(3000, 0.0);
+    std::unique_ptr<IFilter> clone(m.meter.Clone());
+    auto* copy = dynamic_cast<CPeakMeter*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTailSize(), m.meter.GetTailSize());
+    EXPECT_EQ(copy->GetPrivateOutputParamInfos().GetCount(), 4);
+
+    m.FeedConstant(5000, 0.0);
+    CProcessingBlock block = m.Block(480);
+    // The streams hold zeros now; run the copy over as many samples.
+    for (int b = 0; b < 10; ++b)
+        copy->Process(block);
+    copy->Process(m.Block(200));
+    m.meter.UpdateOutputParams();
+    copy->UpdateOutputParams();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(copy->GetPrivateOutputParamValues().GetValue(i), m.meter.GetPrivateOutputParamValues().GetValue(i))
+            << i;
+    EXPECT_EQ(copy->GetPrivateOutputParamValues().GetValue(CPeakMeter::kClipped), 1.0);
+}
+
+TEST(PeakMeterTest, ProcessingAndPublishingAllocateNothing)
+{
+    const int n = 256;
+    CPeakMeter meter(MeterSettings(2));
+    CAudioInitSettings settings;
+    settings.applyDefaults = true;
+    meter.Init(kSampleRate, settings);
+    std::vector<float> left(n), right(n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = static_cast<float>(1.2 * std::sin(2.0 * kPi * 440.0 * i / kSampleRate));
+        right[i] = static_cast<float>(0.3 * std::sin(2.0 * kPi * 1000.0 * i / kSampleRate));
+    }
+    CAudioStreams streams(2);
+    streams.GetStream(0).SetBuffer(left.data(), n, 1);
+    streams.GetStream(1).SetBuffer(right.data(), n, 1);
+    CAudioStreams none(0);
+
+    // Every block carries variations that toggle both resets and change
+    // the times at its start and end.
+    CFilterPropertiesVariations variations;
+    variations.Init(meter, 1);
+    variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kRelease, 1200.0);
+    variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kClipReset, 1.0);
+    variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kMaxPeakReset, 1.0);
+    for (int i : {CPeakMeter::kRelease, CPeakMeter::kClipReset, CPeakMeter::kMaxPeakReset})
+        variations.GetEndProperties().GetDirtyFlags(0).GetItem(i).SetDirty();
+    variations.ComputeVariations(n);
+    CProcessingBlock block;
+    block.inputs = &streams;
+    block.outputs = &none;
+    block.samplesCount = n;
+    block.propertiesVariations = &variations;
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int b = 0; b < 5000; ++b)
+    {
+        meter.Process(block);
+        if (b % 4 == 0)
+            meter.UpdateOutputParams();
+    }
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(meter.GetPrivateOutputParamValues().GetValue(CPeakMeter::kClipped), 0.0);
+}

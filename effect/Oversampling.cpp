@@ -1,0 +1,442 @@
+#include "effect/Oversampling.h"
+
+#include "foundation/runtime/TypeInfo.h"
+
+namespace PluginsFilters {
+
+namespace {
+
+// The half-band designs: all-pass coefficients of path A and path B, one per
+// section. Values are exact doubles; stored presets and the core's sound
+// depend on them, so they are never rounded or recomputed.
+const double kSteep1A[] = {0.23647102099689224};
+const double kSteep1B[] = {0.7145421497126001};
+
+const double kGentle2A[] = {0.07986642623635751, 0.5453536510711322};
+const double kGentle2B[] = {0.28382934487410993, 0.8344118914807379};
+const double kGentle3A[] = {0.06029739095712437, 0.4125907203610563, 0.7727156537429234};
+const double kGentle3B[] = {0.21597144456092948, 0.6043586264658363, 0.9238861386532906};
+const double kGentle4A[] = {0.03583278843106211, 0.2720401433964576, 0.5720571972357003, 0.827124761997324};
+const double kGentle4B[] = {0.1340901419430669, 0.4243248712718685, 0.7062921421386394, 0.9415030941737551};
+const double kGentle5A[] = {0.02366831419883467, 0.18989476227180174, 0.43157318062118555, 0.6632020224193995,
+                            0.860015542499582};
+const double kGentle5B[] = {0.09056555904993387, 0.3078575723749043, 0.5516782402507934, 0.7652146863779808,
+                            0.9524772837866754};
+const double kGentle6A[] = {0.01677466677723562, 0.13902148819717805, 0.3325011117394731,
+                            0.53766105314488,    0.7214184024215805,  0.8821858402078155};
+const double kGentle6B[] = {0.06501319274445962, 0.23094129990840923, 0.4364942348420355,
+                            0.6329609551399348,  0.8037808679411123,  0.9599687404800694};
+
+const double kSteep2A[] = {0.12073211751675449, 0.6632020224193995};
+const double kSteep2B[] = {0.3903621872345006, 0.890786832653497};
+const double kSteep3A[] = {0.1271414136264853, 0.6528245886369117, 0.9176942834328115};
+const double kSteep3B[] = {0.40056789819445626, 0.8204163891923343, 0.9763114515836773};
+const double kSteep4A[] = {0.07711507983241622, 0.4820706250610472, 0.7968204713315797, 0.9412514277740471};
+const double kSteep4B[] = {0.2659685265210946, 0.6651041532634957, 0.8841015085506159, 0.9820054141886075};
+const double kSteep5A[] = {0.051457617441190984, 0.35978656070567017, 0.6725475931034693, 0.8590884928249939,
+                           0.9540209867860787};
+const double kSteep5B[] = {0.18621906251989334, 0.529951372847964, 0.7810257527489514, 0.9141815687605308,
+                           0.985475023014907};
+const double kSteep6A[] = {0.036681502163648017, 0.2746317593794541, 0.5610989697879195,
+                           0.769741833862266,    0.8922608180038789, 0.962094548378084};
+const double kSteep6B[] = {0.13654762463195771, 0.42313861743656667, 0.6775400499741616,
+                           0.839889624849638,   0.9315419599631839,  0.9878163707328971};
+
+struct CDesign
+{
+    const double* pathA;
+    const double* pathB;
+};
+
+// Index: section count 0 to 6. The gentle family has no 0-section design
+// (its entry is never used: 0 is substituted before the lookup).
+const CDesign kGentleDesigns[] = {{nullptr, nullptr},   {kSteep1A, kSteep1B},   {kGentle2A, kGentle2B},
+                                  {kGentle3A, kGentle3B}, {kGentle4A, kGentle4B}, {kGentle5A, kGentle5B},
+                                  {kGentle6A, kGentle6B}};
+const CDesign kSteepDesigns[] = {{nullptr, nullptr},   {kSteep1A, kSteep1B}, {kSteep2A, kSteep2B},
+                                 {kSteep3A, kSteep3B}, {kSteep4A, kSteep4B}, {kSteep5A, kSteep5B},
+                                 {kSteep6A, kSteep6B}};
+
+// The design used for a requested count: the table's when it has one, else
+// the family's 4-section design.
+int DesignSections(int sections, bool steep)
+{
+    const int lowest = steep ? 0 : 1;
+    if (sections < lowest || sections > CHalfBandFilter::kMaxSections)
+        return 4;
+    return sections;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CHalfBandFilter
+
+CHalfBandFilter::CHalfBandFilter(int channels, int sections)
+    : m_pathA(), m_pathB(), m_sectionsCount(HoldSections(sections)), m_gain(0.5), m_steep(false), m_channels()
+{
+    SetChannelsCount(channels);
+    SetStateSections(m_sectionsCount);
+}
+
+int CHalfBandFilter::HoldSections(int sections)
+{
+    if (sections < 0)
+        return 0;
+    return sections > kMaxSections ? kMaxSections : sections;
+}
+
+int CHalfBandFilter::GetDesign(int sections, bool steep, const double*& pathA, const double*& pathB)
+{
+    const int count = DesignSections(sections, steep);
+    const CDesign& design = steep ? kSteepDesigns[count] : kGentleDesigns[count];
+    pathA = design.pathA;
+    pathB = design.pathB;
+    return count;
+}
+
+void CHalfBandFilter::Design(int sections, bool steep)
+{
+    const double* pathA = nullptr;
+    const double* pathB = nullptr;
+    const int count = GetDesign(sections, steep, pathA, pathB);
+    for (int i = 0; i < count; ++i)
+    {
+        m_pathA[i] = pathA[i];
+        m_pathB[i] = pathB[i];
+    }
+    for (int i = count; i < kMaxSections; ++i)
+    {
+        m_pathA[i] = 0.0;
+        m_pathB[i] = 0.0;
+    }
+    m_sectionsCount = count;
+    m_steep = steep;
+}
+
+void CHalfBandFilter::SetChannelsCount(int channels)
+{
+    const int count = channels > 0 ? channels : 0;
+    const int oldCount = m_channels.GetSize();
+    m_channels.SetSize(count);
+    for (int c = oldCount; c < count; ++c)
+        m_channels[c] = CChannelState();
+}
+
+void CHalfBandFilter::SetStateSections(int sections)
+{
+    const int count = HoldSections(sections);
+    for (int c = 0; c < m_channels.GetSize(); ++c)
+    {
+        CChannelState& state = m_channels[c];
+        for (int i = state.sectionsCount; i < count; ++i)
+        {
+            state.pathA[i] = CSectionState();
+            state.pathB[i] = CSectionState();
+        }
+        state.sectionsCount = count;
+    }
+}
+
+void CHalfBandFilter::SetSectionsCount(int sections)
+{
+    const int count = HoldSections(sections);
+    for (int i = m_sectionsCount; i < count; ++i)
+    {
+        m_pathA[i] = 0.0;
+        m_pathB[i] = 0.0;
+    }
+    m_sectionsCount = count;
+}
+
+void CHalfBandFilter::Reset()
+{
+    for (int c = 0; c < m_channels.GetSize(); ++c)
+    {
+        CChannelState& state = m_channels[c];
+        for (int i = 0; i < kMaxSections; ++i)
+        {
+            state.pathA[i] = CSectionState();
+            state.pathB[i] = CSectionState();
+        }
+        state.delayedB = 0.0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// COversamplingStage
+
+COversamplingStage::COversamplingStage(int channels, int sections)
+    : m_interpolator(channels, sections), m_decimator(channels, sections), m_channels(channels > 0 ? channels : 0)
+{
+    m_interpolator.SetGain(1.0);
+}
+
+void COversamplingStage::Setup(int sections, int channels)
+{
+    CHalfBandFilter* filters[] = {&m_interpolator, &m_decimator};
+    for (CHalfBandFilter* filter : filters)
+    {
+        filter->SetChannelsCount(channels);
+        filter->SetSectionsCount(sections);
+        filter->Design(sections, filter->IsSteep());
+        filter->SetStateSections(sections);
+    }
+    m_channels = channels > 0 ? channels : 0;
+}
+
+void COversamplingStage::Reset()
+{
+    m_interpolator.Reset();
+    m_decimator.Reset();
+}
+
+// ---------------------------------------------------------------------------
+// COversampler
+
+COversampler::COversampler(int channels, int stageCount) : m_stages(), m_active(0)
+{
+    SetSize(channels, stageCount);
+}
+
+void COversampler::SetSize(int channels, int stageCount)
+{
+    const int count = stageCount > 0 ? stageCount : 0;
+    const int oldCount = m_stages.GetSize();
+    m_stages.SetSize(count);
+    for (int i = oldCount; i < count; ++i)
+        m_stages[i] = COversamplingStage(1, CHalfBandFilter::kMaxSections);
+    for (int i = 0; i < count; ++i)
+        m_stages[i].Setup(CHalfBandFilter::kMaxSections, channels);
+    if (m_active > count)
+        m_active = count;
+}
+
+void COversampler::SetStages(int count, int sections, bool steep)
+{
+    if (count < 0)
+        count = 0;
+    if (count > m_stages.GetSize())
+        count = m_stages.GetSize();
+    for (int i = m_active; i < count; ++i)
+        m_stages[i].Reset();
+    m_active = count;
+    for (int i = 0; i < m_active; ++i)
+    {
+        m_stages[i].GetInterpolator().Design(sections, steep);
+        m_stages[i].GetDecimator().Design(sections, steep);
+    }
+}
+
+void COversampler::Reset()
+{
+    for (int i = 0; i < m_active; ++i)
+        m_stages[i].Reset();
+}
+
+// ---------------------------------------------------------------------------
+// CDecimator
+
+CDecimator::CDecimator() : m_levels(0), m_antiAlias(false), m_phase(), m_pending()
+{
+    for (int k = 0; k < kMaxLevels; ++k)
+    {
+        m_down[k].SetCount(2);
+        m_up[k].SetCount(UpSize(k));
+        // Never read before written; filled so that a copy is fully defined.
+        m_down[k].Fill(0.0);
+        m_up[k].Fill(0.0);
+        m_stages[k].Reset();
+    }
+}
+
+void CDecimator::SetLevels(int levels)
+{
+    if (levels < 0)
+        levels = 0;
+    if (levels > kMaxLevels)
+        levels = kMaxLevels;
+    for (int k = levels; k < m_levels; ++k)
+    {
+        m_phase[k] = 0;
+        m_pending[k] = 0;
+    }
+    m_levels = levels;
+}
+
+void CDecimator::SetAntiAlias(int level)
+{
+    const int n = level < 0 ? 0 : (level > CHalfBandFilter::kMaxSections ? CHalfBandFilter::kMaxSections : level);
+    m_antiAlias = n > 0;
+    if (n == 0)
+        return;
+    for (int k = 0; k < kMaxLevels; ++k)
+    {
+        // The stages are only reachable through this class: design in place.
+        COversamplingStage& stage = m_stages[k];
+        stage.GetInterpolator().Design(n, false);
+        stage.GetDecimator().Design(n, false);
+    }
+}
+
+void CDecimator::Reset()
+{
+    for (int k = 0; k < kMaxLevels; ++k)
+    {
+        m_stages[k].Reset();
+        m_down[k].SetCount(2);
+        m_up[k].SetCount(UpSize(k));
+        m_phase[k] = 0;
+        m_pending[k] = 0;
+    }
+}
+
+void CDecimator::AddPending(int level, int count)
+{
+    // A ring never holds more waiting samples than it has room for: after a
+    // change of the level count the backlog could otherwise outgrow the ring
+    // and the oldest position would wrap onto the newest samples. The oldest
+    // samples are dropped instead.
+    const int total = m_pending[level] + count;
+    const int size = m_up[level].GetCount();
+    m_pending[level] = total > size ? size : total;
+}
+
+void CDecimator::Process(double& sample)
+{
+    const int levels = m_levels;
+    if (levels <= 0)
+        return;
+
+    // Going down: each level passes on one sample of every pair.
+    double x = sample;
+    bool complete = true;
+    for (int k = 0; k < levels; ++k)
+    {
+        Tavrel::Core::TCircularBuffer<double>& down = m_down[k];
+        Push(down, x);
+        if (++m_phase[k] != 2)
+        {
+            complete = false;
+            break;
+        }
+        m_phase[k] = 0;
+        if (m_antiAlias)
+        {
+            double previous = down[down.GetPosition() - 1];
+            double newest = x;
+            CHalfBandFilter& filter = m_stages[k].GetDecimator();
+            filter.Process(0, previous);
+            filter.Process(0, newest);
+            x = previous;
+        }
+    }
+
+    // Going up: the top level's sample becomes a pair, every lower level
+    // doubles what waits above it.
+    if (complete)
+    {
+        for (int j = levels - 1; j >= 0; --j)
+        {
+            CHalfBandFilter& interpolator = m_stages[j].GetInterpolator();
+            Tavrel::Core::TCircularBuffer<double>& up = m_up[j];
+            if (j == levels - 1)
+            {
+                double s0 = x;
+                double s1 = 0.0;
+                interpolator.Process(0, s0);
+                interpolator.Process(0, s1);
+                Push(up, s0);
+                Push(up, s1);
+                AddPending(j, 2);
+                continue;
+            }
+            const Tavrel::Core::TCircularBuffer<double>& above = m_up[j + 1];
+            while (m_pending[j + 1] > 0)
+            {
+                const double a = Oldest(above, m_pending[j + 1]);
+                double s0 = a;
+                double s1 = a;
+                if (m_antiAlias)
+                {
+                    s1 = 0.0;
+                    interpolator.Process(0, s0);
+                    interpolator.Process(0, s1);
+                }
+                Push(up, s0);
+                Push(up, s1);
+                --m_pending[j + 1];
+                AddPending(j, 2);
+            }
+        }
+    }
+
+    if (m_pending[0] > 0)
+    {
+        sample = Oldest(m_up[0], m_pending[0]);
+        --m_pending[0];
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CScaledLUTFunction
+
+CScaledLUTFunction::CScaledLUTFunction() : m_table(), m_gain(1.0), m_scaled(2, 0)
+{
+    Link();
+}
+
+CScaledLUTFunction::CScaledLUTFunction(const CScaledLUTFunction& other)
+    : IFunction(), m_table(other.m_table), m_gain(other.m_gain), m_scaled(2, 0)
+{
+    Link();
+}
+
+CScaledLUTFunction& CScaledLUTFunction::operator=(const CScaledLUTFunction& other)
+{
+    if (this != &other)
+    {
+        m_table = other.m_table;
+        m_gain = other.m_gain;
+    }
+    return *this;
+}
+
+void CScaledLUTFunction::Link()
+{
+    m_scaled.SetFunction(0, &m_gain);
+    m_scaled.SetFunction(1, &m_table);
+}
+
+bool CScaledLUTFunction::Serialize(Tavrel::Serialization::IWriteDataStream& stream) const
+{
+    return m_scaled.Serialize(stream);
+}
+
+const char* CScaledLUTFunction::GetTypeId() const
+{
+    return m_scaled.GetTypeId();
+}
+
+bool CScaledLUTFunction::DeSerialize(const Tavrel::Serialization::IReadDataStream& stream)
+{
+    // Read into a product of our own (which owns what it reads), then adopt
+    // its two entries when they are of the members' types: the links of the
+    // display copy stay on the members.
+    CProduct product(2, 1);
+    product.SetFunction(0, m_gain.Clone());
+    product.SetFunction(1, m_table.Clone());
+    const bool read = product.DeSerialize(stream);
+    if (product.GetCount() != 2)
+        return false;
+    const Tavrel::Math::CConstantFunction* gain =
+        dynamic_cast<const Tavrel::Math::CConstantFunction*>(product.GetFunction(0));
+    const CTableFunction* table = dynamic_cast<const CTableFunction*>(product.GetFunction(1));
+    if (gain == nullptr || table == nullptr)
+        return false;
+    m_gain = *gain;
+    m_table = *table;
+    return read;
+}
+
+} // namespace PluginsFilters

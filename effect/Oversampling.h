@@ -1,0 +1,314 @@
+#pragma once
+
+// Sample-rate conversion inside the distortion core.
+//
+//   CHalfBandFilter       a two-path polyphase IIR half-band filter: two chains
+//                         of first-order all-pass sections in z^-2, path B one
+//                         sample late, summed and scaled. Fixed coefficient
+//                         designs (a gentle and a steep family, 1 to 6
+//                         sections per path).
+//   COversamplingStage    one 2:1 step: an interpolator (gain 1, makes up for
+//                         the zero stuffing) and a decimator (gain 0.5).
+//   COversampler          the stages that let the core shape at 2x or 4x.
+//   ShapeOversampled      one sample shaped at 2^level times the rate.
+//   CDecimator            one channel reduced by 2^levels and restored to the
+//                         full rate, with or without the half-band filters.
+//   CScaledLUTFunction    gain x lookup table, the display copy of a value
+//                         histogram.
+//
+// Everything that runs per sample works on storage sized beforehand: the
+// section memories are fixed arrays of the largest design, the ring buffers
+// are sized at construction. Tiny values (magnitude below 2^-1021) are
+// flushed to +0 after every recursive step.
+
+#include "foundation/core/Array.h"
+#include "foundation/core/CircularBuffer.h"
+#include "math/Constants.h"
+#include "math/FunctionAggregates.h"
+#include "math/FunctionsLibrary.h"
+#include "math/LookupTable.h"
+#include "math/LookupTableFunctions.h"
+
+#include <cmath>
+
+namespace PluginsFilters {
+
+class CHalfBandFilter
+{
+public:
+    // The largest design has 6 sections per path.
+    static constexpr int kMaxSections = 6;
+
+    // x0, x1, x2: the section's last three inputs, newest first; y0, y1, y2:
+    // its last three outputs, newest first.
+    struct CSectionState
+    {
+        double x0, x1, x2, y0, y1, y2;
+    };
+
+    struct CChannelState
+    {
+        CChannelState() : sectionsCount(0), pathA(), pathB(), delayedB(0.0) {}
+
+        // Sections in use as last sized (a design may use fewer); the storage
+        // always holds the largest design, so no design outruns it.
+        int sectionsCount;
+        CSectionState pathA[kMaxSections];
+        CSectionState pathB[kMaxSections];
+        // Path B's output for the previous input sample.
+        double delayedB;
+    };
+
+    // `sections` zero coefficients per path (held to 0..6), gain 0.5, the
+    // gentle family, `channels` zeroed channel states (negative counts as 0).
+    explicit CHalfBandFilter(int channels = 1, int sections = kMaxSections);
+
+    // Both paths get the table's design for (sections, steep); a count
+    // outside the table (above 6, below 0, or 0 in the gentle family) gives
+    // the 4-section design of the family. Gain and memories stay. Allocates
+    // nothing.
+    void Design(int sections, bool steep);
+
+    // Exactly `channels` channel states (kept ones unchanged, new ones
+    // zeroed), each sized for `sections` (held to 0..6; sections that come
+    // into use start from 0). Sizing, not for the audio thread.
+    void SetChannelsCount(int channels);
+    void SetStateSections(int sections);
+    // The coefficient arrays resized to `sections` (held to 0..6; new
+    // coefficients 0).
+    void SetSectionsCount(int sections);
+
+    // Zeroes every section memory and delayed-B value.
+    void Reset();
+
+    // One sample of `channel` (0 to GetChannelsCount () - 1), in place.
+    void Process(int channel, double& sample)
+    {
+        CChannelState& state = m_channels[channel];
+        const double u = sample;
+        const double a = RunPath(m_pathA, m_sectionsCount, state.pathA, sample);
+        sample = FlushTiny((a + state.delayedB) * m_gain);
+        state.delayedB = RunPath(m_pathB, m_sectionsCount, state.pathB, u);
+    }
+
+    int GetSectionsCount() const { return m_sectionsCount; }
+    const double* GetPathA() const { return m_pathA; }
+    const double* GetPathB() const { return m_pathB; }
+    double GetGain() const { return m_gain; }
+    void SetGain(double gain) { m_gain = gain; }
+    bool IsSteep() const { return m_steep; }
+    int GetChannelsCount() const { return m_channels.GetSize(); }
+    const CChannelState& GetChannelState(int channel) const { return m_channels[channel]; }
+
+    // Magnitude below 2^-1021 (biased exponent 0 or 1, either sign) gives +0.
+    static double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
+
+    // The table's coefficients of one design: `sections` values per path,
+    // after the same substitution Design makes for counts outside the table.
+    // Returns the section count of the design.
+    static int GetDesign(int sections, bool steep, const double*& pathA, const double*& pathB);
+
+private:
+    static double RunPath(const double* coefficients, int count, CSectionState* sections, double input)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            CSectionState& s = sections[i];
+            s.x2 = s.x1;
+            s.x1 = s.x0;
+            s.x0 = input;
+            s.y2 = s.y1;
+            s.y1 = s.y0;
+            const double out = FlushTiny(s.x2 + (input - s.y2) * coefficients[i]);
+            s.y0 = out;
+            input = out;
+        }
+        return input;
+    }
+
+    static int HoldSections(int sections);
+
+    double m_pathA[kMaxSections];
+    double m_pathB[kMaxSections];
+    int m_sectionsCount;
+    double m_gain;
+    bool m_steep;
+    Tavrel::Core::Array<CChannelState> m_channels;
+};
+
+class COversamplingStage
+{
+public:
+    // Both filters built for (channels, sections); the interpolator's gain
+    // is 1.0 (it makes up for the zero stuffing).
+    explicit COversamplingStage(int channels = 1, int sections = CHalfBandFilter::kMaxSections);
+
+    // For each filter: `channels` channel states, `sections` coefficients,
+    // Design (sections, its own family), section memories sized for it.
+    void Setup(int sections, int channels);
+    void Reset();
+
+    CHalfBandFilter& GetInterpolator() { return m_interpolator; }
+    const CHalfBandFilter& GetInterpolator() const { return m_interpolator; }
+    CHalfBandFilter& GetDecimator() { return m_decimator; }
+    const CHalfBandFilter& GetDecimator() const { return m_decimator; }
+    int GetChannelsCount() const { return m_channels; }
+
+private:
+    CHalfBandFilter m_interpolator;
+    CHalfBandFilter m_decimator;
+    int m_channels;
+};
+
+class COversampler
+{
+public:
+    // `stageCount` stages for `channels` channels, each with the gentle
+    // 6-section design; none active.
+    explicit COversampler(int channels = 1, int stageCount = 2);
+
+    // The stage count (new stages built for 1 channel, 6 sections), then
+    // Setup (6, channels) on every stage. Sizing, not for the audio thread.
+    void SetSize(int channels, int stageCount);
+    // `count` active stages (held to 0..stage count); the stages that become
+    // active are reset; every active stage gets Design (sections, steep) on
+    // both filters. Allocates nothing.
+    void SetStages(int count, int sections, bool steep);
+    // Reset of every active stage.
+    void Reset();
+
+    int GetStageCount() const { return m_stages.GetSize(); }
+    int GetActiveCount() const { return m_active; }
+    COversamplingStage& GetStage(int index) { return m_stages[index]; }
+    const COversamplingStage& GetStage(int index) const { return m_stages[index]; }
+
+private:
+    Tavrel::Core::Array<COversamplingStage> m_stages;
+    int m_active;
+};
+
+// Shapes `sample` with `transfer` (anything with double Evaluate (double)
+// const) at 2^level times the rate: level 0 evaluates the function; level L
+// runs stage L - 1's interpolator over the pair (sample, 0), shapes both at
+// level L - 1 and keeps the decimator's output for the first of the pair.
+// A level above the stage count is held to it.
+template <class Transfer>
+void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, double& sample, int channel, int level)
+{
+    if (level > oversampler.GetStageCount())
+        level = oversampler.GetStageCount();
+    if (level <= 0)
+    {
+        sample = transfer.Evaluate(sample);
+        return;
+    }
+    COversamplingStage& stage = oversampler.GetStage(level - 1);
+    double s0 = sample;
+    double s1 = 0.0;
+    stage.GetInterpolator().Process(channel, s0);
+    stage.GetInterpolator().Process(channel, s1);
+    ShapeOversampled(oversampler, transfer, s0, channel, level - 1);
+    ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
+    stage.GetDecimator().Process(channel, s0);
+    stage.GetDecimator().Process(channel, s1);
+    sample = s0;
+}
+
+class CDecimator
+{
+public:
+    static constexpr int kMaxLevels = 8;
+
+    // Levels 0, anti-alias off, 8 stages for 1 channel with 6 zero
+    // coefficients per path, down buffers of 2, up buffer k of 2^(8-k)
+    // samples, all counters 0.
+    CDecimator();
+
+    // Counters of the levels above the new count are cleared when the count
+    // drops; buffers and memories stay. Held to 0..8.
+    void SetLevels(int levels);
+    // n = level held to 0..6; anti-alias = n > 0; n > 0 designs every filter
+    // with the gentle n-section design, n = 0 keeps the coefficients.
+    void SetAntiAlias(int level);
+    // Filter memories and counters cleared, buffers brought back to their
+    // sizes (contents kept).
+    void Reset();
+
+    // Replaces the sample by the decimated-and-restored stream.
+    void Process(double& sample);
+
+    int GetLevels() const { return m_levels; }
+    bool GetAntiAlias() const { return m_antiAlias; }
+    const COversamplingStage& GetStage(int level) const { return m_stages[level]; }
+    int GetPhase(int level) const { return m_phase[level]; }
+    int GetPending(int level) const { return m_pending[level]; }
+
+private:
+    static int UpSize(int level) { return 1 << (kMaxLevels - level); }
+
+    // Pushes a sample into a ring, newest at the advanced position.
+    static void Push(Tavrel::Core::TCircularBuffer<double>& buffer, double value)
+    {
+        const int position = (buffer.GetPosition() + 1) & buffer.GetMask();
+        buffer.SetPosition(position);
+        buffer[position] = value;
+    }
+    // The oldest of the `pending` newest samples.
+    static double Oldest(const Tavrel::Core::TCircularBuffer<double>& buffer, int pending)
+    {
+        return buffer[buffer.GetPosition() + 1 - pending];
+    }
+    void AddPending(int level, int count);
+
+    int m_levels;
+    bool m_antiAlias;
+    COversamplingStage m_stages[kMaxLevels];
+    Tavrel::Core::TCircularBuffer<double> m_down[kMaxLevels];
+    Tavrel::Core::TCircularBuffer<double> m_up[kMaxLevels];
+    int m_phase[kMaxLevels];
+    int m_pending[kMaxLevels];
+};
+
+// gain x table (x): the display copy of a value histogram, refreshed by
+// assigning the histogram's table and then its gain. Its value, copies and
+// saved form are those of the product of its two members.
+class CScaledLUTFunction : public virtual Tavrel::Math::IFunction
+{
+public:
+    typedef Tavrel::Core::CNearestFloat32Table CTable;
+    typedef Tavrel::Math::TLUTFunction<CTable> CTableFunction;
+    typedef Tavrel::Math::TFunctionsOperation<&Tavrel::Math::FunctionsLibrary::Product> CProduct;
+
+    // Empty table over 0 to 0, gain 1.
+    CScaledLUTFunction();
+    CScaledLUTFunction(const CScaledLUTFunction& other);
+    CScaledLUTFunction& operator=(const CScaledLUTFunction& other);
+    ~CScaledLUTFunction() override {}
+
+    // The product's saved form: the gain, then the table function.
+    bool Serialize(Tavrel::Serialization::IWriteDataStream& stream) const override;
+    // The product's class GUID: a stored copy reads back as the product.
+    const char* GetTypeId() const override;
+    double Evaluate(double x) const override { return m_scaled.Evaluate(x); }
+    IFunction* Clone() const override { return new CScaledLUTFunction(*this); }
+    // Reads the product's saved form into the gain and the table; fails,
+    // keeping both, when the stream does not hold a constant and a table
+    // function of this type.
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
+
+    CTable& GetTable() { return m_table.GetTable(); }
+    const CTable& GetTable() const { return m_table.GetTable(); }
+    double GetGain() const { return m_gain.GetValue(); }
+    void SetGain(double gain) { m_gain.SetValue(gain); }
+    const CTableFunction& GetTableFunction() const { return m_table; }
+    const CProduct& GetScaledFunction() const { return m_scaled; }
+
+private:
+    void Link();
+
+    CTableFunction m_table;
+    Tavrel::Math::CConstantFunction m_gain;
+    CProduct m_scaled; // borrows m_gain and m_table
+};
+
+} // namespace PluginsFilters

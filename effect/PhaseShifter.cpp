@@ -1,0 +1,103 @@
+#include "effect/PhaseShifter.h"
+
+#include <cmath>
+
+namespace PluginsFilters {
+namespace PhaseShifter {
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+} // namespace
+
+void Size(CCascade& shifter, int channels, int maxOrder)
+{
+    shifter.SetChannelsCount(channels);
+    shifter.SetOrder(maxOrder);
+    Tavrel::Core::Array<CCascade::CChannelState>& states = shifter.GetChannels();
+    for (int c = 0; c < states.GetSize(); ++c)
+        states[c].SetOrder(maxOrder);
+}
+
+double HoldAngle(double w)
+{
+    return CCascade::HoldAngularFrequency(w);
+}
+
+void Design(CCascade& shifter, double order, double w)
+{
+    if (!(order > 0.0))
+        order = 0.0;
+    if (order > kMaxOrder)
+        order = kMaxOrder;
+
+    // Structure: E / 2 second-order sections, a first-order stage for odd E.
+    const int e = static_cast<int>(std::ceil(order));
+    const int sectionsCount = e / 2;
+    const bool odd = (e % 2) != 0;
+    Tavrel::Core::Array<CCascade::CSectionCoefficients>& sections = shifter.GetSections();
+    sections.SetSize(sectionsCount);
+    shifter.SetOdd(odd);
+    shifter.SetPoleStep(order > 0.0 ? kPi / order : 0.0);
+
+    // Weights: between E - 1 and E the last stage fades in.
+    const double fraction = static_cast<double>(e) - order;
+    if (!odd)
+    {
+        shifter.SetSectionWeight(1.0 - fraction);
+        shifter.SetStageWeight(fraction);
+    }
+    else
+    {
+        shifter.SetSectionWeight(0.0);
+        shifter.SetStageWeight(1.0 - fraction);
+    }
+
+    // Channel memories follow the size; sections coming into use start from
+    // silence, and so does the first-order stage when the order grows to an
+    // odd value.
+    Tavrel::Core::Array<CCascade::CChannelState>& states = shifter.GetChannels();
+    for (int c = 0; c < states.GetSize(); ++c)
+    {
+        CCascade::CChannelState& state = states[c];
+        const int oldCount = state.sections.GetSize();
+        state.sections.SetSize(sectionsCount);
+        for (int k = oldCount; k < sectionsCount; ++k)
+            state.sections[k] = CCascade::CSectionState();
+        if (odd && state.order < e)
+            state.firstOrder = CCascade::CChannelState().firstOrder;
+        state.order = e;
+    }
+
+    const double heldW = HoldAngle(w);
+    const double sinW = std::sin(heldW);
+    const double cosW = std::cos(heldW);
+    const double step = shifter.GetPoleStep();
+    CCascade::CSectionCoefficients* coefficients = sections.GetData();
+    for (int i = 0; i < sectionsCount; ++i)
+    {
+        const double m = std::sin((static_cast<double>(i) + 0.5) * step) * sinW;
+        const double inverse = 1.0 / (1.0 + m);
+        CCascade::CSectionCoefficients& section = coefficients[i];
+        section.c0 = (1.0 - m) * inverse;
+        section.c1 = -2.0 * cosW * inverse;
+        section.c2 = 1.0;
+        section.c3 = 2.0 * cosW * inverse;
+        section.c4 = -(1.0 - m) * inverse;
+    }
+
+    // The first-order all-pass, designed only for an odd ceiling: while an
+    // even order fades it out, it keeps the last odd design's coefficients.
+    if (odd)
+    {
+        const double h = (sinW - 1.0 - cosW) / (sinW + 1.0 + cosW);
+        CCascade::CFirstOrderCoefficients& stage = shifter.GetFirstOrderCoefficients();
+        stage.d0 = h;
+        stage.d1 = 1.0;
+        stage.d2 = -h;
+    }
+}
+
+} // namespace PhaseShifter
+} // namespace PluginsFilters
