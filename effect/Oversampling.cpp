@@ -291,17 +291,6 @@ void CDecimator::Reset()
     }
 }
 
-void CDecimator::AddPending(int level, int count)
-{
-    // A ring never holds more waiting samples than it has room for: after a
-    // change of the level count the backlog could otherwise outgrow the ring
-    // and the oldest position would wrap onto the newest samples. The oldest
-    // samples are dropped instead.
-    const int total = m_pending[level] + count;
-    const int size = m_up[level].GetCount();
-    m_pending[level] = total > size ? size : total;
-}
-
 void CDecimator::Process(double& sample)
 {
     const int levels = m_levels;
@@ -348,7 +337,7 @@ void CDecimator::Process(double& sample)
                 interpolator.Process(0, s1);
                 Push(up, s0);
                 Push(up, s1);
-                AddPending(j, 2);
+                m_pending[j] += 2;
                 continue;
             }
             const Tavrel::Core::TCircularBuffer<double>& above = m_up[j + 1];
@@ -366,7 +355,7 @@ void CDecimator::Process(double& sample)
                 Push(up, s0);
                 Push(up, s1);
                 --m_pending[j + 1];
-                AddPending(j, 2);
+                m_pending[j] += 2;
             }
         }
     }

@@ -258,7 +258,6 @@ private:
     {
         return buffer[buffer.GetPosition() + 1 - pending];
     }
-    void AddPending(int level, int count);
 
     int m_levels;
     bool m_antiAlias;

@@ -186,8 +186,6 @@ bool CAsymWaveShapingFunction::DeSerialize(const IReadDataStream& stream)
 // ---------------------------------------------------------------------------
 // CTransferFunction
 
-constexpr double CTransferFunction::kNoQuantization;
-
 CTransferFunction::CTransferFunction() : rectify(1.0), maxValue(kNoQuantization), shapeAmount(1.0) {}
 
 CTransferFunction::~CTransferFunction() {}

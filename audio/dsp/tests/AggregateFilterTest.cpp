@@ -36,7 +36,7 @@ namespace {
 // A member that records what the aggregate hands it and shows outputs of
 // every kind.
 
-struct CProbeSpec
+struct CProbeLayout
 {
     int inputs = 2;
     int outputs = 2;
@@ -59,66 +59,66 @@ struct CProbeSpec
 class CProbeFilter : public CBaseCoreDSPFilter
 {
 public:
-    explicit CProbeFilter(const CProbeSpec& spec, int* destroyedCount = nullptr)
-        : m_spec(spec), m_processInfo(spec.inputs, spec.outputs), m_destroyedCount(destroyedCount)
+    explicit CProbeFilter(const CProbeLayout& layout, int* destroyedCount = nullptr)
+        : m_layout(layout), m_processInfo(layout.inputs, layout.outputs), m_destroyedCount(destroyedCount)
     {
-        for (const auto& param : spec.params)
+        for (const auto& param : layout.params)
             AppendInfo(m_inputParamInfos,
                        CParamInfo(kParamTypeReal, -100.0, 100.0, param.second, param.first.c_str()));
-        for (int i = 0; i < spec.inputStrings; ++i)
+        for (int i = 0; i < layout.inputStrings; ++i)
         {
             CStringInfo info;
             info.SetName(("In String " + std::to_string(i)).c_str());
             info.SetDefaultValue(("default " + std::to_string(i)).c_str());
             AppendInfo(m_inputStringInfos, info);
         }
-        for (int i = 0; i < spec.inputCurves; ++i)
+        for (int i = 0; i < layout.inputCurves; ++i)
             AppendInfo(m_inputCurveInfos, CCurveInfo(("In Curve " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.inputCustomProperties; ++i)
+        for (int i = 0; i < layout.inputCustomProperties; ++i)
             AppendInfo(m_inputCustomPropertyInfos, CCustomPropertyInfo(("In Custom " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputParams; ++i)
+        for (int i = 0; i < layout.outputParams; ++i)
             AppendInfo(m_outputParamInfos,
                        CParamInfo(kParamTypeReal, 0.0, 1.0, 0.25, ("Out " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.privateOutputParams; ++i)
+        for (int i = 0; i < layout.privateOutputParams; ++i)
             AppendInfo(m_privateOutputParamInfos,
                        CParamInfo(kParamTypeReal, 0.0, 1.0, 0.5, ("Private " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputStrings; ++i)
+        for (int i = 0; i < layout.outputStrings; ++i)
         {
             CStringInfo info;
             info.SetName(("Out String " + std::to_string(i)).c_str());
             AppendInfo(m_outputStringInfos, info);
         }
-        for (int i = 0; i < spec.outputCurves; ++i)
+        for (int i = 0; i < layout.outputCurves; ++i)
             AppendInfo(m_outputCurveInfos, CCurveInfo(("Curve " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputSurfaces; ++i)
+        for (int i = 0; i < layout.outputSurfaces; ++i)
             AppendInfo(m_outputSurfaceInfos, CSurfaceInfo(("Surface " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputCustomProperties; ++i)
+        for (int i = 0; i < layout.outputCustomProperties; ++i)
             AppendInfo(m_outputCustomPropertyInfos, CCustomPropertyInfo(("Out Custom " + std::to_string(i)).c_str()));
 
-        m_processInfo.GetIOConfigurations().SetSize(static_cast<int>(spec.alternatives.size()));
-        for (size_t i = 0; i < spec.alternatives.size(); ++i)
+        m_processInfo.GetIOConfigurations().SetSize(static_cast<int>(layout.alternatives.size()));
+        for (size_t i = 0; i < layout.alternatives.size(); ++i)
             m_processInfo.GetIOConfigurations().GetAt(static_cast<int>(i)) =
-                CIOConfiguration(spec.alternatives[i].first, spec.alternatives[i].second, "Alt");
+                CIOConfiguration(layout.alternatives[i].first, layout.alternatives[i].second, "Alt");
 
-        m_outputValues.SetCount(spec.outputParams);
+        m_outputValues.SetCount(layout.outputParams);
         m_outputValues.Fill(0.0);
-        m_privateValues.SetCount(spec.privateOutputParams);
+        m_privateValues.SetCount(layout.privateOutputParams);
         m_privateValues.Fill(0.0);
-        m_texts.resize(spec.outputStrings);
-        m_curves.resize(spec.outputCurves);
-        m_surfaces.resize(spec.outputSurfaces);
-        m_customValues.resize(spec.outputCustomProperties);
-        m_curvesDirty.GetStorage().SetSize(spec.outputCurves, false);
-        m_stringsDirty.GetStorage().SetSize(spec.outputStrings, false);
-        m_surfacesDirty.GetStorage().SetSize(spec.outputSurfaces, false);
-        m_customDirty.GetStorage().SetSize(spec.outputCustomProperties, false);
+        m_texts.resize(layout.outputStrings);
+        m_curves.resize(layout.outputCurves);
+        m_surfaces.resize(layout.outputSurfaces);
+        m_customValues.resize(layout.outputCustomProperties);
+        m_curvesDirty.GetStorage().SetSize(layout.outputCurves, false);
+        m_stringsDirty.GetStorage().SetSize(layout.outputStrings, false);
+        m_surfacesDirty.GetStorage().SetSize(layout.outputSurfaces, false);
+        m_customDirty.GetStorage().SetSize(layout.outputCustomProperties, false);
         BindOutputs();
     }
 
     CProbeFilter(const CProbeFilter& other)
         : IFilter(),
           CBaseCoreDSPFilter(other),
-          m_spec(other.m_spec),
+          m_layout(other.m_layout),
           m_processInfo(other.m_processInfo),
           m_destroyedCount(other.m_destroyedCount),
           m_outputValues(other.m_outputValues),
@@ -148,7 +148,7 @@ public:
         return info;
     }
     const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
-    bool HandlesBypass() const override { return m_spec.handlesBypass; }
+    bool HandlesBypass() const override { return m_layout.handlesBypass; }
     void SetBypass(bool bypass) override
     {
         CBaseCoreDSPFilter::SetBypass(bypass);
@@ -293,7 +293,7 @@ private:
             m_customPointers.SetValue(static_cast<int>(i), &m_customValues[i]);
     }
 
-    CProbeSpec m_spec;
+    CProbeLayout m_layout;
     CProcessInfo m_processInfo;
     int* m_destroyedCount;
     CDynamicParamsValues m_outputValues;
@@ -352,13 +352,13 @@ private:
     }
 };
 
-CProbeSpec ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
+CProbeLayout ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
 {
-    CProbeSpec spec;
-    spec.params = std::move(params);
-    spec.inputs = inputs;
-    spec.outputs = outputs;
-    return spec;
+    CProbeLayout layout;
+    layout.params = std::move(params);
+    layout.inputs = inputs;
+    layout.outputs = outputs;
+    return layout;
 }
 
 bool IsFlagged(const IConstFilterProperties& properties, int kind, int index)
@@ -677,7 +677,7 @@ TEST(AggregateFilterTest, AggregateBypassReachesEveryMemberAndKeepsMembersThatAr
 
 TEST(AggregateFilterTest, HandlesBypassWhenEveryMemberHandlesItOrHasAManager)
 {
-    CProbeSpec handling = ParamsSpec({});
+    CProbeLayout handling = ParamsSpec({});
     handling.handlesBypass = true;
 
     CTestAggregate aggregate;
@@ -761,7 +761,7 @@ TEST(AggregateFilterTest, InitGivesEachMemberTheCountsItsBestConfigurationAllows
 {
     CTestAggregate aggregate;
     aggregate.SetProcessInfo(CProcessInfo(2, 2));
-    CProbeSpec wide = ParamsSpec({}, 8, 8);
+    CProbeLayout wide = ParamsSpec({}, 8, 8);
     wide.alternatives = {{1, 1}, {2, 2}, {4, 4}};
     CProbeFilter* wideMember = new CProbeFilter(wide);
     CProbeFilter* monoMember = new CProbeFilter(ParamsSpec({}, 1, 1));
@@ -806,9 +806,9 @@ TEST(AggregateFilterTest, InitGivesEachMemberTheCountsItsBestConfigurationAllows
 TEST(AggregateFilterTest, InitWithDefaultsLeavesEveryMemberHoldingItsDefaults)
 {
     CTestAggregate aggregate;
-    CProbeSpec spec = ParamsSpec({{"Gain", 0.0}, {"Frequency", 1000.0}, {"Q", 0.7}});
-    spec.inputStrings = 1;
-    CProbeFilter* member = new CProbeFilter(spec);
+    CProbeLayout layout = ParamsSpec({{"Gain", 0.0}, {"Frequency", 1000.0}, {"Q", 0.7}});
+    layout.inputStrings = 1;
+    CProbeFilter* member = new CProbeFilter(layout);
     aggregate.AddFilter(member, true);
     CParamInfo gain(kParamTypeReal, -24.0, 24.0, 6.0, "Drive");
     EXPECT_EQ(aggregate.MapInputParam(0, &gain), 0);
@@ -909,18 +909,18 @@ TEST(AggregateFilterTest, MembersProcessThroughTheirManagerWhenTheyHaveOne)
 
 TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
 {
-    CProbeSpec spec = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
-    spec.inputCustomProperties = 1;
-    spec.outputParams = 1;
-    spec.privateOutputParams = 2;
-    spec.outputStrings = 1;
-    spec.outputCurves = 2;
-    spec.outputSurfaces = 1;
-    spec.outputCustomProperties = 1;
+    CProbeLayout layout = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
+    layout.inputCustomProperties = 1;
+    layout.outputParams = 1;
+    layout.privateOutputParams = 2;
+    layout.outputStrings = 1;
+    layout.outputCurves = 2;
+    layout.outputSurfaces = 1;
+    layout.outputCustomProperties = 1;
     CProbeFilter notOwned(ParamsSpec({{"Level", -6.0}}));
 
     std::unique_ptr<CTestAggregate> source(new CTestAggregate());
-    source->AddFilter(new CProbeFilter(spec), true);
+    source->AddFilter(new CProbeFilter(layout), true);
     source->AddBypassParam("Enable", true);
     source->MapAllInputParams("LS ");
     source->MapAllInputCustomProperties("LS ");
@@ -1005,7 +1005,7 @@ TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
 TEST(AggregateFilterTest, HandingOverValuesAndProcessingAllocateNothingAfterInit)
 {
     CTestAggregate aggregate;
-    CProbeSpec large = ParamsSpec({{"A", 0.0}, {"B", 0.0}, {"C", 0.0}, {"D", 0.0}, {"E", 0.0}});
+    CProbeLayout large = ParamsSpec({{"A", 0.0}, {"B", 0.0}, {"C", 0.0}, {"D", 0.0}, {"E", 0.0}});
     large.inputStrings = 2;
     large.outputCurves = 1;
     large.inputCustomProperties = 1;
@@ -1018,7 +1018,7 @@ TEST(AggregateFilterTest, HandingOverValuesAndProcessingAllocateNothingAfterInit
     CProbeFilter* second = new CProbeFilter(ParamsSpec({{"Gain", 0.0}}));
     aggregate.AddFilter(second, true);
     aggregate.MapInputParam(0);
-    CProbeSpec medium = ParamsSpec({{"X", 0.0}, {"Y", 0.0}, {"Z", 0.0}});
+    CProbeLayout medium = ParamsSpec({{"X", 0.0}, {"Y", 0.0}, {"Z", 0.0}});
     medium.outputParams = 1;
     aggregate.AddFilter(new CProbeFilter(medium), true);
     aggregate.AddBypassParam("Third Enable", true);

@@ -37,7 +37,7 @@ namespace {
 // A member that records what the aggregate hands it and shows outputs of
 // every kind.
 
-struct CProbeSpec
+struct CProbeLayout
 {
     int inputs = 2;
     int outputs = 2;
@@ -60,66 +60,66 @@ struct CProbeSpec
 class CProbeFilter : public CBaseCoreDSPFilter
 {
 public:
-    explicit CProbeFilter(const CProbeSpec& spec, int* destroyedCount = nullptr)
-        : m_spec(spec), m_processInfo(spec.inputs, spec.outputs), m_destroyedCount(destroyedCount)
+    explicit CProbeFilter(const CProbeLayout& layout, int* destroyedCount = nullptr)
+        : m_layout(layout), m_processInfo(layout.inputs, layout.outputs), m_destroyedCount(destroyedCount)
     {
-        for (const auto& param : spec.params)
+        for (const auto& param : layout.params)
             AppendInfo(m_inputParamInfos,
                        CParamInfo(kParamTypeReal, -100.0, 100.0, param.second, param.first.c_str()));
-        for (int i = 0; i < spec.inputStrings; ++i)
+        for (int i = 0; i < layout.inputStrings; ++i)
         {
             CStringInfo info;
             info.SetName(("In String " + std::to_string(i)).c_str());
             info.SetDefaultValue(("default " + std::to_string(i)).c_str());
             AppendInfo(m_inputStringInfos, info);
         }
-        for (int i = 0; i < spec.inputCurves; ++i)
+        for (int i = 0; i < layout.inputCurves; ++i)
             AppendInfo(m_inputCurveInfos, CCurveInfo(("In Curve " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.inputCustomProperties; ++i)
+        for (int i = 0; i < layout.inputCustomProperties; ++i)
             AppendInfo(m_inputCustomPropertyInfos, CCustomPropertyInfo(("In Custom " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputParams; ++i)
+        for (int i = 0; i < layout.outputParams; ++i)
             AppendInfo(m_outputParamInfos,
                        CParamInfo(kParamTypeReal, 0.0, 1.0, 0.25, ("Out " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.privateOutputParams; ++i)
+        for (int i = 0; i < layout.privateOutputParams; ++i)
             AppendInfo(m_privateOutputParamInfos,
                        CParamInfo(kParamTypeReal, 0.0, 1.0, 0.5, ("Private " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputStrings; ++i)
+        for (int i = 0; i < layout.outputStrings; ++i)
         {
             CStringInfo info;
             info.SetName(("Out String " + std::to_string(i)).c_str());
             AppendInfo(m_outputStringInfos, info);
         }
-        for (int i = 0; i < spec.outputCurves; ++i)
+        for (int i = 0; i < layout.outputCurves; ++i)
             AppendInfo(m_outputCurveInfos, CCurveInfo(("Curve " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputSurfaces; ++i)
+        for (int i = 0; i < layout.outputSurfaces; ++i)
             AppendInfo(m_outputSurfaceInfos, CSurfaceInfo(("Surface " + std::to_string(i)).c_str()));
-        for (int i = 0; i < spec.outputCustomProperties; ++i)
+        for (int i = 0; i < layout.outputCustomProperties; ++i)
             AppendInfo(m_outputCustomPropertyInfos, CCustomPropertyInfo(("Out Custom " + std::to_string(i)).c_str()));
 
-        m_processInfo.GetIOConfigurations().SetSize(static_cast<int>(spec.alternatives.size()));
-        for (size_t i = 0; i < spec.alternatives.size(); ++i)
+        m_processInfo.GetIOConfigurations().SetSize(static_cast<int>(layout.alternatives.size()));
+        for (size_t i = 0; i < layout.alternatives.size(); ++i)
             m_processInfo.GetIOConfigurations().GetAt(static_cast<int>(i)) =
-                CIOConfiguration(spec.alternatives[i].first, spec.alternatives[i].second, "Alt");
+                CIOConfiguration(layout.alternatives[i].first, layout.alternatives[i].second, "Alt");
 
-        m_outputValues.SetCount(spec.outputParams);
+        m_outputValues.SetCount(layout.outputParams);
         m_outputValues.Fill(0.0);
-        m_privateValues.SetCount(spec.privateOutputParams);
+        m_privateValues.SetCount(layout.privateOutputParams);
         m_privateValues.Fill(0.0);
-        m_texts.resize(spec.outputStrings);
-        m_curves.resize(spec.outputCurves);
-        m_surfaces.resize(spec.outputSurfaces);
-        m_customValues.resize(spec.outputCustomProperties);
-        m_curvesDirty.GetStorage().SetSize(spec.outputCurves, false);
-        m_stringsDirty.GetStorage().SetSize(spec.outputStrings, false);
-        m_surfacesDirty.GetStorage().SetSize(spec.outputSurfaces, false);
-        m_customDirty.GetStorage().SetSize(spec.outputCustomProperties, false);
+        m_texts.resize(layout.outputStrings);
+        m_curves.resize(layout.outputCurves);
+        m_surfaces.resize(layout.outputSurfaces);
+        m_customValues.resize(layout.outputCustomProperties);
+        m_curvesDirty.GetStorage().SetSize(layout.outputCurves, false);
+        m_stringsDirty.GetStorage().SetSize(layout.outputStrings, false);
+        m_surfacesDirty.GetStorage().SetSize(layout.outputSurfaces, false);
+        m_customDirty.GetStorage().SetSize(layout.outputCustomProperties, false);
         BindOutputs();
     }
 
     CProbeFilter(const CProbeFilter& other)
         : IFilter(),
           CBaseCoreDSPFilter(other),
-          m_spec(other.m_spec),
+          m_layout(other.m_layout),
           m_processInfo(other.m_processInfo),
           m_destroyedCount(other.m_destroyedCount),
           m_outputValues(other.m_outputValues),
@@ -149,7 +149,7 @@ public:
         return info;
     }
     const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
-    bool HandlesBypass() const override { return m_spec.handlesBypass; }
+    bool HandlesBypass() const override { return m_layout.handlesBypass; }
     void SetBypass(bool bypass) override
     {
         CBaseCoreDSPFilter::SetBypass(bypass);
@@ -294,7 +294,7 @@ private:
             m_customPointers.SetValue(static_cast<int>(i), &m_customValues[i]);
     }
 
-    CProbeSpec m_spec;
+    CProbeLayout m_layout;
     CProcessInfo m_processInfo;
     int* m_destroyedCount;
     CDynamicParamsValues m_outputValues;
@@ -353,13 +353,13 @@ private:
     }
 };
 
-CProbeSpec ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
+CProbeLayout ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
 {
-    CProbeSpec spec;
-    spec.params = std::move(params);
-    spec.inputs = inputs;
-    spec.outputs = outputs;
-    return spec;
+    CProbeLayout layout;
+    layout.params = std::move(params);
+    layout.inputs = inputs;
+    layout.outputs = outputs;
+    return layout;
 }
 
 bool IsFlagged(const IConstFilterProperties& properties, int kind, int index)
@@ -434,17 +434,17 @@ const char* NameOf(const Tavrel::Containers::IConstCount& list, int index)
     return dynamic_cast<const Tavrel::Containers::IConstVector<Info>&>(list).GetItem(index).GetName();
 }
 
-CProbeSpec FullSpec()
+CProbeLayout FullSpec()
 {
-    CProbeSpec spec = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
-    spec.inputCustomProperties = 2;
-    spec.outputParams = 2;
-    spec.privateOutputParams = 2;
-    spec.outputStrings = 2;
-    spec.outputCurves = 2;
-    spec.outputSurfaces = 2;
-    spec.outputCustomProperties = 2;
-    return spec;
+    CProbeLayout layout = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
+    layout.inputCustomProperties = 2;
+    layout.outputParams = 2;
+    layout.privateOutputParams = 2;
+    layout.outputStrings = 2;
+    layout.outputCurves = 2;
+    layout.outputSurfaces = 2;
+    layout.outputCustomProperties = 2;
+    return layout;
 }
 
 } // namespace
@@ -622,7 +622,7 @@ protected:
     void SetUp() override
     {
         a = new CProbeFilter(ParamsSpec({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}}));
-        CProbeSpec bSpec = ParamsSpec({{"b0", 10.0}, {"b1", 20.0}});
+        CProbeLayout bSpec = ParamsSpec({{"b0", 10.0}, {"b1", 20.0}});
         bSpec.inputCustomProperties = 2;
         bSpec.inputStrings = 1;
         b = new CProbeFilter(bSpec);

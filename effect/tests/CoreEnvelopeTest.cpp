@@ -1,0 +1,219 @@
+#include "effect/CoreEnvelope.h"
+
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using Envelope = Tavrel::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>;
+
+namespace {
+
+// Range 0 and shape mix 1 make p the constant 1; the level is what these
+// tests look at. Range 1, threshold 0, ceiling 1 make p the level itself.
+Envelope MakeEnvelope(double attackSamples, double attackExponent, double releaseSamples, double releaseExponent)
+{
+    Envelope envelope;
+    envelope.Setup(attackSamples, attackExponent, releaseSamples, releaseExponent);
+    envelope.SetRange(1.0);
+    envelope.SetThreshold(0.0);
+    envelope.SetCeiling(1.0);
+    envelope.SetShapeMix(1.0);
+    return envelope;
+}
+
+} // namespace
+
+TEST(ShapedEnvelopeTest, NewEnvelopeHasZeroCoefficientsAndUnitExponents)
+{
+    const Envelope envelope;
+    EXPECT_EQ(0.0, envelope.GetAttackCoefficient());
+    EXPECT_EQ(0.0, envelope.GetReleaseCoefficient());
+    EXPECT_EQ(1.0, envelope.GetAttackExponent());
+    EXPECT_EQ(1.0, envelope.GetReleaseExponent());
+    EXPECT_EQ(0, envelope.GetHoldLength());
+    const Envelope::CState state;
+    EXPECT_EQ(0, state.holdCount);
+    EXPECT_EQ(0.0, state.level);
+}
+
+TEST(ShapedEnvelopeTest, CoefficientsFollowTheNinetyPercentRule)
+{
+    const struct
+    {
+        double samples;
+        double expected;
+    } cases[] = {
+        {0.0, 1.0},
+        {1.0, 0.9},
+        {441.0, 1.0 - std::pow(0.1, 1.0 / 441.0)},
+        {220500.0, 1.0 - std::pow(0.1, 1.0 / 220500.0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.samples);
+        Envelope envelope;
+        envelope.Setup(c.samples, 1.0, c.samples, 1.0);
+        EXPECT_NEAR(c.expected, envelope.GetAttackCoefficient(), 1e-15 + 1e-12 * c.expected);
+        EXPECT_NEAR(c.expected, envelope.GetReleaseCoefficient(), 1e-15 + 1e-12 * c.expected);
+    }
+}
+
+// With exponent 1 a step is covered by 90 % after the attack time, and a
+// fall by 90 % after the release time: (1 - a)^N = 10^(-1).
+TEST(ShapedEnvelopeTest, StepReachesNinetyPercentAfterTheAttackAndReleaseTimes)
+{
+    for (int samples : {1, 5, 48, 441, 4800})
+    {
+        SCOPED_TRACE(samples);
+        const Envelope envelope = MakeEnvelope(samples, 1.0, 2 * samples, 1.0);
+        Envelope::CState state;
+        for (int n = 0; n < samples; ++n)
+            envelope.Process(state, n % 2 == 0 ? 1.0 : -1.0); // the magnitude counts
+        EXPECT_NEAR(0.9, state.level, 1e-12);
+
+        Envelope::CState falling;
+        falling.level = 1.0;
+        for (int n = 0; n < 2 * samples; ++n)
+            envelope.Process(falling, 0.0);
+        EXPECT_NEAR(0.1, falling.level, 1e-12);
+    }
+}
+
+TEST(ShapedEnvelopeTest, ZeroAttackJumpsToTheInputAtOnce)
+{
+    const Envelope envelope = MakeEnvelope(0.0, 1.0, 100.0, 1.0);
+    Envelope::CState state;
+    EXPECT_EQ(0.7, envelope.Process(state, 0.7));
+    EXPECT_EQ(0.7, state.level);
+    envelope.Process(state, -0.9);
+    EXPECT_EQ(0.9, state.level);
+}
+
+// Exponent 0: the level moves by the whole coefficient per step, never past
+// the input on the way up and never below 0 on the way down (0^0 counts as
+// 1, so a level equal to its input falls by the release coefficient).
+TEST(ShapedEnvelopeTest, ExponentZeroMovesByTheCoefficientPerStep)
+{
+    Envelope envelope = MakeEnvelope(10.0, 0.0, 10.0, 0.0);
+    envelope.SetAttackCoefficient(0.15);
+    envelope.SetReleaseCoefficient(0.2);
+    Envelope::CState state;
+    const double rising[] = {0.15, 0.3, 0.45, 0.5, 0.3};
+    for (double expected : rising)
+    {
+        envelope.Process(state, 0.5);
+        EXPECT_NEAR(expected, state.level, 1e-15);
+    }
+    const double falling[] = {0.1, 0.0, 0.0};
+    for (double expected : falling)
+    {
+        envelope.Process(state, 0.0);
+        EXPECT_NEAR(expected, state.level, 1e-15);
+    }
+    EXPECT_FALSE(std::signbit(state.level));
+}
+
+TEST(ShapedEnvelopeTest, ExponentTwoSlowsSmallDifferences)
+{
+    Envelope envelope = MakeEnvelope(10.0, 2.0, 10.0, 2.0);
+    envelope.SetAttackCoefficient(0.5);
+    Envelope::CState state;
+    envelope.Process(state, 0.2);
+    EXPECT_NEAR(0.5 * 0.2 * 0.2, state.level, 1e-15);
+}
+
+TEST(ShapedEnvelopeTest, HoldKeepsAFallingLevelForTheHoldLength)
+{
+    Envelope envelope = MakeEnvelope(0.0, 1.0, 1.0, 1.0);
+    envelope.SetHoldLength(2);
+    Envelope::CState state;
+    envelope.Process(state, 1.0);
+    envelope.Process(state, 0.0);
+    EXPECT_EQ(1.0, state.level);
+    envelope.Process(state, 0.0);
+    EXPECT_EQ(1.0, state.level);
+    EXPECT_EQ(2, state.holdCount);
+    envelope.Process(state, 0.0);
+    EXPECT_NEAR(0.1, state.level, 1e-15);
+    // A rise restarts the hold.
+    envelope.Process(state, 0.5);
+    EXPECT_EQ(0, state.holdCount);
+}
+
+TEST(ShapedEnvelopeTest, ShapeAmountMapsTheLevelBetweenThresholdAndCeiling)
+{
+    const struct
+    {
+        double range, threshold, ceiling, mix, level, expected;
+    } cases[] = {
+        // Range 0: the shape mix, whatever the level.
+        {0.0, 0.2, 0.6, 0.8, 0.0, 0.8},
+        {0.0, 0.2, 0.6, 0.8, 0.9, 0.8},
+        // Range 1: none below the threshold, full from the ceiling up.
+        {1.0, 0.2, 0.6, 1.0, 0.1, 0.0},
+        {1.0, 0.2, 0.6, 1.0, 0.4, 0.5},
+        {1.0, 0.2, 0.6, 1.0, 0.8, 1.0},
+        // In between: (t range + 1 - range) mix.
+        {0.5, 0.2, 0.6, 0.8, 0.3, (0.25 * 0.5 + 0.5) * 0.8},
+        // Threshold equal to the ceiling: 1 at or above it (0 / 0 counts as
+        // 1), 0 below.
+        {1.0, 0.5, 0.5, 1.0, 0.5, 1.0},
+        {1.0, 0.5, 0.5, 1.0, 0.7, 1.0},
+        {1.0, 0.5, 0.5, 1.0, 0.3, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << " level " << c.level);
+        Envelope envelope = MakeEnvelope(0.0, 1.0, 0.0, 1.0);
+        envelope.SetRange(c.range);
+        envelope.SetThreshold(c.threshold);
+        envelope.SetCeiling(c.ceiling);
+        envelope.SetShapeMix(c.mix);
+        Envelope::CState state;
+        double shapeAmount = -1.0;
+        envelope.Process(state, c.level, shapeAmount);
+        EXPECT_EQ(c.level, state.level);
+        EXPECT_NEAR(c.expected, shapeAmount, 1e-15);
+    }
+}
+
+TEST(ShapedEnvelopeTest, TinyLevelsBecomePositiveZero)
+{
+    const Envelope envelope = MakeEnvelope(0.0, 1.0, 0.0, 1.0);
+    for (double tiny : {1e-310, 0x1p-1022, 0x1.fffffp-1022, std::numeric_limits<double>::denorm_min()})
+    {
+        Envelope::CState state;
+        envelope.Process(state, tiny);
+        EXPECT_EQ(0.0, state.level) << tiny;
+        EXPECT_FALSE(std::signbit(state.level));
+    }
+    Envelope::CState state;
+    envelope.Process(state, 0x1p-1020);
+    EXPECT_EQ(0x1p-1020, state.level);
+}
+
+TEST(ShapedEnvelopeTest, ResetClearsTheState)
+{
+    Envelope::CState state;
+    state.holdCount = 3;
+    state.level = 0.4;
+    state.Reset();
+    EXPECT_EQ(0, state.holdCount);
+    EXPECT_EQ(0.0, state.level);
+}
+
+TEST(ShapedEnvelopeTest, StepsAllocateNothing)
+{
+    const Envelope envelope = MakeEnvelope(48.0, 0.5, 4800.0, 1.5);
+    Envelope::CState state;
+    double shapeAmount = 0.0;
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int n = 0; n < 10000; ++n)
+        envelope.Process(state, std::sin(0.01 * n), shapeAmount);
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(0, allocations);
+    EXPECT_TRUE(std::isfinite(shapeAmount));
+}

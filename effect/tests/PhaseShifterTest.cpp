@@ -1,0 +1,389 @@
+#include "effect/PhaseShifter.h"
+
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace PhaseShifter = PluginsFilters::PhaseShifter;
+using CCascade = PhaseShifter::CCascade;
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+CCascade MakeShifter(int channels = 1)
+{
+    CCascade shifter(channels, PhaseShifter::kMaxOrder);
+    PhaseShifter::Size(shifter, channels);
+    return shifter;
+}
+
+// The response at w radians per sample, from the cascade's coefficients and
+// weights: full sections, the last one blended (1 - A) + A H when A is not 0,
+// the first-order stage blended (1 - B) + B H1 when B is not 0.
+std::complex<double> Response(const CCascade& shifter, double w)
+{
+    const std::complex<double> z1 = std::polar(1.0, -w);
+    const std::complex<double> z2 = z1 * z1;
+    const int count = shifter.GetSections().GetSize();
+    const double a = shifter.GetSectionWeight();
+    const double b = shifter.GetStageWeight();
+    std::complex<double> h = 1.0;
+    for (int i = 0; i < count; ++i)
+    {
+        const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
+        const std::complex<double> section = (s.c0 + s.c1 * z1 + s.c2 * z2) / (1.0 - s.c3 * z1 - s.c4 * z2);
+        h *= (i == count - 1 && a != 0.0) ? (1.0 - a) + a * section : section;
+    }
+    if (b != 0.0)
+    {
+        const CCascade::CFirstOrderCoefficients& f = shifter.GetFirstOrderCoefficients();
+        const std::complex<double> stage = (f.d0 + f.d1 * z1) / (1.0 - f.d2 * z1);
+        h *= (1.0 - b) + b * stage;
+    }
+    return h;
+}
+
+// The phase difference between two angles, wrapped into (-pi, pi].
+double WrapAngle(double angle)
+{
+    double wrapped = std::fmod(angle, 2.0 * kPi);
+    if (wrapped <= -kPi)
+        wrapped += 2.0 * kPi;
+    if (wrapped > kPi)
+        wrapped -= 2.0 * kPi;
+    return wrapped;
+}
+
+bool IsPositiveZero(double value)
+{
+    return value == 0.0 && !std::signbit(value);
+}
+
+} // namespace
+
+TEST(PhaseShifterTest, SizeMakesRoomForTheLargestOrder)
+{
+    CCascade shifter(1, 0);
+    PhaseShifter::Size(shifter, 3);
+    EXPECT_EQ(3, shifter.GetChannels().GetSize());
+    EXPECT_EQ(50, shifter.GetSections().GetSize());
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(50, shifter.GetChannels()[c].sections.GetSize());
+        EXPECT_EQ(100, shifter.GetChannels()[c].order);
+    }
+}
+
+TEST(PhaseShifterTest, OrderZeroPassesTheSignalUnchanged)
+{
+    CCascade shifter = MakeShifter();
+    PhaseShifter::Design(shifter, 0.0, 0.3);
+    EXPECT_EQ(0, shifter.GetSections().GetSize());
+    EXPECT_EQ(1.0, shifter.GetSectionWeight());
+    EXPECT_EQ(0.0, shifter.GetStageWeight());
+    for (int n = 0; n < 100; ++n)
+    {
+        const double in = std::sin(0.37 * n);
+        double x = in;
+        PhaseShifter::Process(shifter, shifter.GetChannels()[0], x);
+        EXPECT_EQ(in, x);
+    }
+}
+
+// Integer orders are all-passes: |H| = 1 at every frequency, and at w the
+// phase is -90 degrees per first-order and -180 per second-order section.
+TEST(PhaseShifterTest, IntegerOrdersHaveUnitMagnitudeAndTheirPhaseAtTheShiftFrequency)
+{
+    const struct
+    {
+        double order;
+        double rate;
+        double frequency;
+    } cases[] = {
+        {1, 44100, 1000}, {2, 44100, 1000},  {3, 48000, 20},    {4, 96000, 5000},
+        {7, 44100, 15000}, {20, 32000, 440}, {100, 44100, 2000}, {2, 22050, 10000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << " at " << c.frequency << " Hz");
+        CCascade shifter = MakeShifter();
+        const double w = c.frequency * 2.0 * kPi / c.rate;
+        PhaseShifter::Design(shifter, c.order, w);
+        const int e = static_cast<int>(c.order);
+        EXPECT_EQ(e / 2, shifter.GetSections().GetSize());
+        EXPECT_EQ(e % 2 != 0, shifter.IsOdd());
+
+        for (int i = 1; i < 200; ++i)
+            EXPECT_NEAR(1.0, std::abs(Response(shifter, kPi * i / 200.0)), 1e-9) << i;
+
+        const double expected = -(kPi * (e / 2) + 0.5 * kPi * (e % 2));
+        EXPECT_NEAR(0.0, WrapAngle(std::arg(Response(shifter, w)) - expected), 1e-9);
+    }
+}
+
+TEST(PhaseShifterTest, FirstOrderCoefficientsAreTheNinetyDegreeAllPass)
+{
+    CCascade shifter = MakeShifter();
+    const double w = 0.4;
+    PhaseShifter::Design(shifter, 1.0, w);
+    const double t = std::tan(w / 2.0);
+    const double h = (t - 1.0) / (t + 1.0);
+    EXPECT_NEAR(h, shifter.GetFirstOrderCoefficients().d0, 1e-15);
+    EXPECT_EQ(1.0, shifter.GetFirstOrderCoefficients().d1);
+    EXPECT_NEAR(-h, shifter.GetFirstOrderCoefficients().d2, 1e-15);
+    EXPECT_EQ(0.0, shifter.GetSectionWeight());
+    EXPECT_EQ(1.0, shifter.GetStageWeight());
+}
+
+// Measured on a sine: a 1 kHz tone comes out with its amplitude and a
+// quarter (one first-order stage) or half (one second-order section) period
+// late.
+TEST(PhaseShifterTest, SineAtTheShiftFrequencyIsTurnedByNinetyOrOneEightyDegrees)
+{
+    const double rate = 44100.0;
+    const double w = 1000.0 * 2.0 * kPi / rate;
+    for (int order : {1, 2})
+    {
+        SCOPED_TRACE(order);
+        CCascade shifter = MakeShifter();
+        PhaseShifter::Design(shifter, order, w);
+        const int settle = 8820;
+        const int window = 441; // 10 periods
+        double s = 0.0;
+        double c = 0.0;
+        for (int n = 0; n < settle + window; ++n)
+        {
+            double x = std::sin(w * n);
+            PhaseShifter::Process(shifter, shifter.GetChannels()[0], x);
+            if (n >= settle)
+            {
+                s += x * std::sin(w * n);
+                c += x * std::cos(w * n);
+            }
+        }
+        // x = A sin(w n + phi): s = A cos(phi) N / 2, c = A sin(phi) N / 2.
+        const double amplitude = 2.0 * std::hypot(s, c) / window;
+        const double phase = std::atan2(c, s);
+        EXPECT_NEAR(1.0, amplitude, 1e-6);
+        EXPECT_NEAR(0.0, WrapAngle(phase - (order == 1 ? -0.5 * kPi : -kPi)), 1e-6);
+    }
+}
+
+TEST(PhaseShifterTest, FractionalOrdersBlendTheLastStage)
+{
+    CCascade shifter = MakeShifter();
+    const double w = 0.25;
+    // 2.5: one full section, the first-order stage at weight 0.5.
+    PhaseShifter::Design(shifter, 2.5, w);
+    EXPECT_EQ(1, shifter.GetSections().GetSize());
+    EXPECT_TRUE(shifter.IsOdd());
+    EXPECT_EQ(0.0, shifter.GetSectionWeight());
+    EXPECT_EQ(0.5, shifter.GetStageWeight());
+    EXPECT_NEAR(kPi / 2.5, shifter.GetPoleStep(), 1e-15);
+
+    // 3.25: the second section at weight 0.25, the stage at 0.75.
+    PhaseShifter::Design(shifter, 3.25, w);
+    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_FALSE(shifter.IsOdd());
+    EXPECT_EQ(0.25, shifter.GetSectionWeight());
+    EXPECT_EQ(0.75, shifter.GetStageWeight());
+
+    // What Process does is the blended response.
+    CCascade::CChannelState& state = shifter.GetChannels()[0];
+    std::vector<double> impulse(4000);
+    for (size_t n = 0; n < impulse.size(); ++n)
+    {
+        double x = n == 0 ? 1.0 : 0.0;
+        PhaseShifter::Process(shifter, state, x);
+        impulse[n] = x;
+    }
+    for (double f : {0.05, 0.25, 1.0, 2.0, 3.0})
+    {
+        std::complex<double> measured = 0.0;
+        for (size_t n = 0; n < impulse.size(); ++n)
+            measured += impulse[n] * std::polar(1.0, -f * static_cast<double>(n));
+        EXPECT_NEAR(0.0, std::abs(measured - Response(shifter, f)), 1e-9) << f;
+    }
+}
+
+// A ramp from 4 down to 3 fades the first-order stage in with the
+// coefficients the last odd design left; the memory of the stage is cleared
+// only when the order grows to an odd value above the one recorded.
+TEST(PhaseShifterTest, RampDownFromEvenOrderUsesTheLastOddDesignOfTheStage)
+{
+    CCascade shifter = MakeShifter();
+    PhaseShifter::Design(shifter, 3.0, 0.2);
+    const CCascade::CFirstOrderCoefficients odd = shifter.GetFirstOrderCoefficients();
+    PhaseShifter::Design(shifter, 4.0, 0.9);
+    PhaseShifter::Design(shifter, 3.5, 0.9);
+    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_EQ(0.5, shifter.GetSectionWeight());
+    EXPECT_EQ(0.5, shifter.GetStageWeight());
+    EXPECT_EQ(odd.d0, shifter.GetFirstOrderCoefficients().d0);
+    EXPECT_EQ(odd.d2, shifter.GetFirstOrderCoefficients().d2);
+
+    CCascade::CChannelState& state = shifter.GetChannels()[0];
+    for (int n = 0; n < 10; ++n)
+    {
+        double x = 1.0;
+        PhaseShifter::Process(shifter, state, x);
+    }
+    ASSERT_NE(0.0, state.firstOrder.y1);
+    PhaseShifter::Design(shifter, 3.0, 0.9); // recorded 4: kept
+    EXPECT_NE(0.0, state.firstOrder.y1);
+    EXPECT_EQ(3, state.order);
+    PhaseShifter::Design(shifter, 2.0, 0.9);
+    PhaseShifter::Design(shifter, 3.0, 0.9); // grows from 2 to odd 3: cleared
+    EXPECT_EQ(0.0, state.firstOrder.x1);
+    EXPECT_EQ(0.0, state.firstOrder.y1);
+}
+
+TEST(PhaseShifterTest, SectionsComingIntoUseStartFromSilence)
+{
+    CCascade shifter = MakeShifter();
+    PhaseShifter::Design(shifter, 6.0, 0.5);
+    CCascade::CChannelState& state = shifter.GetChannels()[0];
+    for (int n = 0; n < 20; ++n)
+    {
+        double x = 1.0;
+        PhaseShifter::Process(shifter, state, x);
+    }
+    PhaseShifter::Design(shifter, 2.0, 0.5);
+    PhaseShifter::Design(shifter, 6.0, 0.5);
+    ASSERT_EQ(3, state.sections.GetSize());
+    EXPECT_NE(0.0, state.sections[0].y1);
+    for (int k = 1; k < 3; ++k)
+    {
+        EXPECT_EQ(0.0, state.sections[k].x1);
+        EXPECT_EQ(0.0, state.sections[k].y1);
+        EXPECT_EQ(0.0, state.sections[k].y2);
+    }
+}
+
+// "Shift Freq" goes up to 22 kHz at any rate: at 22.05 and 32 kHz (and at
+// half of any rate, or beyond it) the design is held below half the rate, so
+// every section keeps its poles inside the unit circle and stays an
+// all-pass.
+TEST(PhaseShifterTest, StableWithTheShiftFrequencyAtOrAboveHalfTheRate)
+{
+    for (double rate : {22050.0, 32000.0})
+    {
+        for (double frequency : {rate / 2.0, rate / 2.0 - 1e-9, 0.75 * rate, 22000.0, rate, 1.5 * rate})
+        {
+            for (double order : {1.0, 2.0, 3.0, 5.5, 100.0})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz rate, " << frequency << " Hz shift, order " << order);
+                CCascade shifter = MakeShifter();
+                PhaseShifter::Design(shifter, order, frequency * 2.0 * kPi / rate);
+                for (int i = 0; i < shifter.GetSections().GetSize(); ++i)
+                {
+                    const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
+                    // Poles of z^2 - c3 z - c4 inside the unit circle.
+                    ASSERT_TRUE(std::isfinite(s.c0) && std::isfinite(s.c3) && std::isfinite(s.c4));
+                    EXPECT_LT(std::fabs(s.c4), 1.0);
+                    EXPECT_LT(std::fabs(s.c3), 1.0 - s.c4);
+                }
+                if (shifter.IsOdd())
+                {
+                    ASSERT_TRUE(std::isfinite(shifter.GetFirstOrderCoefficients().d2));
+                    EXPECT_LT(std::fabs(shifter.GetFirstOrderCoefficients().d2), 1.0);
+                }
+                if (order == std::floor(order))
+                {
+                    for (int i = 1; i < 50; ++i)
+                        EXPECT_NEAR(1.0, std::abs(Response(shifter, kPi * i / 50.0)), 1e-9);
+                }
+
+                // An all-pass impulse response carries exactly the impulse's
+                // energy: no sample grows past 1 and the sum stays 1.
+                CCascade::CChannelState& state = shifter.GetChannels()[0];
+                double energy = 0.0;
+                double largest = 0.0;
+                for (int n = 0; n < 20000; ++n)
+                {
+                    double x = n == 0 ? 1.0 : 0.0;
+                    PhaseShifter::Process(shifter, state, x);
+                    ASSERT_TRUE(std::isfinite(x)) << n;
+                    energy += x * x;
+                    largest = std::fmax(largest, std::fabs(x));
+                }
+                EXPECT_LE(energy, 1.0 + 1e-9);
+                EXPECT_LE(largest, 1.0 + 1e-9);
+            }
+        }
+    }
+}
+
+TEST(PhaseShifterTest, HeldAngleStaysInsideTheOpenRangeUpToHalfTheRate)
+{
+    EXPECT_EQ(0.3, PhaseShifter::HoldAngle(0.3));
+    EXPECT_LT(PhaseShifter::HoldAngle(kPi), kPi);
+    EXPECT_LT(PhaseShifter::HoldAngle(10.0), kPi);
+    EXPECT_GT(PhaseShifter::HoldAngle(0.0), 0.0);
+    EXPECT_GT(PhaseShifter::HoldAngle(-1.0), 0.0);
+    EXPECT_GT(PhaseShifter::HoldAngle(std::nan("")), 0.0);
+    // Every "Shift Freq" up to 22 kHz at 44.1 kHz is designed as given.
+    const double top = 22000.0 * 2.0 * kPi / 44100.0;
+    EXPECT_EQ(top, PhaseShifter::HoldAngle(top));
+}
+
+TEST(PhaseShifterTest, TinyValuesInsideTheSectionsBecomePositiveZero)
+{
+    CCascade shifter = MakeShifter();
+    PhaseShifter::Design(shifter, 3.0, 0.5);
+    CCascade::CChannelState& state = shifter.GetChannels()[0];
+    for (double tiny : {1e-310, -1e-310, 0x1p-1022, -0x1p-1023})
+    {
+        double x = tiny;
+        PhaseShifter::Process(shifter, state, x);
+        EXPECT_TRUE(IsPositiveZero(x)) << tiny;
+        EXPECT_TRUE(IsPositiveZero(state.sections[0].y1));
+        EXPECT_TRUE(IsPositiveZero(state.firstOrder.y1));
+    }
+}
+
+TEST(PhaseShifterTest, ChannelsAreIndependent)
+{
+    CCascade shifter = MakeShifter(2);
+    CCascade single = MakeShifter(1);
+    PhaseShifter::Design(shifter, 5.0, 0.7);
+    PhaseShifter::Design(single, 5.0, 0.7);
+    for (int n = 0; n < 100; ++n)
+    {
+        double a = std::sin(0.1 * n);
+        double b = 3.0;
+        double reference = a;
+        PhaseShifter::Process(shifter, shifter.GetChannels()[0], a);
+        PhaseShifter::Process(shifter, shifter.GetChannels()[1], b);
+        PhaseShifter::Process(single, single.GetChannels()[0], reference);
+        EXPECT_EQ(reference, a);
+    }
+}
+
+// A ramp of "Shift Amount" redesigns at every sample: once sized for the
+// largest order, neither the designs nor the samples allocate.
+TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
+{
+    CCascade shifter = MakeShifter(2);
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int n = 0; n <= 2000; ++n)
+    {
+        const double order = 100.0 * n / 2000.0;
+        PhaseShifter::Design(shifter, order, 0.001 + 3.0 * n / 2000.0);
+        for (int c = 0; c < 2; ++c)
+        {
+            double x = std::sin(0.05 * n + c);
+            PhaseShifter::Process(shifter, shifter.GetChannels()[c], x);
+        }
+    }
+    PhaseShifter::Design(shifter, 1000.0, 0.5); // held to the largest order
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(0, allocations);
+    EXPECT_EQ(50, shifter.GetSections().GetSize());
+}

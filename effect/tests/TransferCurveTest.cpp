@@ -1,0 +1,776 @@
+#include "effect/TransferCurve.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/runtime/ObjectsFactory.h"
+#include "serialization/MemoryDataObject.h"
+#include "serialization/Serializers.h"
+#include "serialization/XMLDataObject.h"
+
+namespace {
+
+using PluginsFilters::DrevakCoreCurves::CAsymWaveShapingFunction;
+using PluginsFilters::DrevakCoreCurves::CTransferFunction;
+using PluginsFilters::DrevakCoreCurves::CWaveShapingFunction;
+using Tavrel::Math::IFunction;
+using Tavrel::Runtime::TTypeInfo;
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
+
+// The user's breakpoints as the core hands them to SetPoints.
+struct CPoints
+{
+    double xDown, yDown, xUp, yUp, smooth, driveGain, yMax;
+};
+
+void Apply(CWaveShapingFunction& curve, const CPoints& p)
+{
+    curve.SetPoints(p.xDown, p.yDown, p.xUp, p.yUp, p.smooth, p.driveGain, p.yMax);
+}
+
+struct CSample
+{
+    double x;
+    double y;
+};
+
+// ---------------------------------------------------------------------------
+// One polarity: values worked out by hand from the geometry of each curve
+// (the lines through the origin, between the points and up to yMax at x = 1,
+// and the quadratic knees that join them).
+
+struct CCurveCase
+{
+    const char* label;
+    CPoints points;
+    std::vector<CSample> samples;
+};
+
+const CCurveCase kCurveCases[] = {
+    // Corners at (0.2, 0.4) and (0.6, 0.8): slopes 2, 1 and 0.5.
+    {"sharp corners", {0.2, 0.4, 0.6, 0.8, 0.0, 1.0, 1.0},
+     {{0.0, 0.0}, {0.1, 0.2}, {0.2, 0.4}, {0.4, 0.6}, {0.6, 0.8}, {0.8, 0.9}, {1.0, 1.0}, {1.4, 1.2}, {-0.1, -0.2}}},
+    // The same points entered the other way round give the same curve.
+    {"points exchanged", {0.6, 0.8, 0.2, 0.4, 0.0, 1.0, 1.0},
+     {{0.1, 0.2}, {0.2, 0.4}, {0.4, 0.6}, {0.6, 0.8}, {0.8, 0.9}, {1.0, 1.0}}},
+    // Smooth 0.5: the down knee is 0.1 wide each side (0.5 x 0.2), the up
+    // knee 0.2 (limited by half the distance between the points).
+    {"smoothed knees", {0.2, 0.4, 0.6, 0.8, 0.5, 1.0, 1.0},
+     {{0.05, 0.1},
+      {0.1, 0.2},
+      {0.15, 0.3 - 0.05 * 0.05 / 0.4},
+      {0.2, 0.4 - 0.1 * 0.1 / 0.4},
+      {0.3, 0.5},
+      {0.4, 0.6},
+      {0.5, 0.7 - 0.5 * 0.1 * 0.1 / 0.8},
+      {0.6, 0.8 - 0.5 * 0.2 * 0.2 / 0.8},
+      {0.8, 0.9},
+      {1.0, 1.0}}},
+    // Both points at x = 0.5: middle slope 1, no knees, a step at 0.5.
+    {"same x", {0.5, 0.2, 0.5, 0.7, 0.5, 1.0, 0.9},
+     {{0.25, 0.1}, {0.4999, 0.4999 * 0.4}, {0.5, 0.7}, {0.75, 0.8}, {1.0, 0.9}}},
+    // Down point at x = 0 above the origin: the middle segment starts at
+    // (0, 0.3).
+    {"down point on the y axis", {0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0},
+     {{0.0, 0.3}, {0.25, 0.55}, {0.5, 0.8}, {0.75, 0.9}, {1.0, 1.0}, {-0.5, -0.5}}},
+    // Up point at x = 1: the top segment continues the middle one.
+    {"up point at 1", {0.25, 0.5, 1.0, 0.75, 0.0, 1.0, 0.2},
+     {{0.125, 0.25}, {0.25, 0.5}, {0.625, 0.625}, {1.0, 0.75}, {2.0, 0.75 + 1.0 / 3.0}}},
+    // Drive gain 0.5: the off-diagonal down point moves to x = 0.1, the up
+    // point on the diagonal stays at 0.6.
+    {"drive moves only off-diagonal points", {0.2, 0.4, 0.6, 0.6, 0.0, 0.5, 1.0},
+     {{0.05, 0.2}, {0.1, 0.4}, {0.35, 0.5}, {0.6, 0.6}, {0.8, 0.8}, {1.0, 1.0}}},
+    // Drive gain 0.25 takes the off-diagonal up point (0.8, 0.2) to x = 0.2,
+    // below the down point (0.5, 0.5) on the diagonal: they are exchanged.
+    {"drive reorders the points", {0.5, 0.5, 0.8, 0.2, 0.0, 0.25, 0.7},
+     {{0.1, 0.1}, {0.2, 0.2}, {0.35, 0.35}, {0.5, 0.5}, {0.75, 0.6}, {1.0, 0.7}}},
+};
+
+TEST(WaveShapingFunctionTest, DefaultIsTheIdentityEverywhere)
+{
+    const CWaveShapingFunction curve;
+    for (double x : {-3.0, -1.0, -0.25, 0.0, 0.3, 1.0, 1.5, 40.0})
+        EXPECT_EQ(x, curve.Evaluate(x)) << x;
+    EXPECT_EQ(0.0, curve.GetUpKnee());
+    EXPECT_EQ(0.0, curve.GetDownKnee());
+    EXPECT_EQ(1.0, curve.GetXUp());
+    EXPECT_EQ(1.0, curve.GetYUp());
+    EXPECT_EQ(1.0, curve.GetXDown());
+    EXPECT_EQ(0.0, curve.GetYDown());
+    EXPECT_EQ(0.0, curve.GetUpKneeCurvature());
+    EXPECT_EQ(1.0, curve.GetUpKneeSlope());
+    EXPECT_EQ(0.0, curve.GetDownKneeCurvature());
+    EXPECT_EQ(1.0, curve.GetDownKneeSlope());
+}
+
+TEST(WaveShapingFunctionTest, CurvesFollowTheirBreakpoints)
+{
+    for (const CCurveCase& c : kCurveCases)
+    {
+        CWaveShapingFunction curve;
+        Apply(curve, c.points);
+        for (const CSample& s : c.samples)
+            EXPECT_NEAR(s.y, curve.Evaluate(s.x), 1e-12) << c.label << " at x = " << s.x;
+    }
+}
+
+TEST(WaveShapingFunctionTest, StoredPointsAndSlopesAfterDriveAndOrdering)
+{
+    CWaveShapingFunction curve;
+    Apply(curve, {0.5, 0.5, 0.8, 0.2, 0.3, 0.25, 0.7});
+    EXPECT_EQ(0.2, curve.GetXDown());
+    EXPECT_EQ(0.2, curve.GetYDown());
+    EXPECT_EQ(0.5, curve.GetXUp());
+    EXPECT_EQ(0.5, curve.GetYUp());
+    EXPECT_DOUBLE_EQ(1.0, curve.GetDownRatio());
+    EXPECT_DOUBLE_EQ(1.0, curve.GetMidRatio());
+    EXPECT_DOUBLE_EQ(0.4, curve.GetUpRatio());
+    // Knees: min(0.5 x 0.3, 0.15) and min(0.15, 0.2 x 0.3).
+    EXPECT_DOUBLE_EQ(0.15, curve.GetUpKnee());
+    EXPECT_DOUBLE_EQ(0.06, curve.GetDownKnee());
+    EXPECT_DOUBLE_EQ((0.4 - 1.0) / 4, curve.GetUpKneeCurvature());
+    EXPECT_DOUBLE_EQ((0.4 + 1.0) / 2, curve.GetUpKneeSlope());
+    EXPECT_DOUBLE_EQ(0.0, curve.GetDownKneeCurvature());
+    EXPECT_DOUBLE_EQ(1.0, curve.GetDownKneeSlope());
+
+    // Degenerate points never divide by zero.
+    Apply(curve, {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0});
+    EXPECT_EQ(1.0, curve.GetDownRatio());
+    EXPECT_EQ(1.0, curve.GetMidRatio());
+    EXPECT_EQ(0.0, curve.GetUpKnee());
+    EXPECT_EQ(0.0, curve.GetDownKnee());
+    Apply(curve, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5});
+    EXPECT_EQ(1.0, curve.GetMidRatio());
+    EXPECT_EQ(1.0, curve.GetUpRatio());
+    for (double x : {-1.0, 0.0, 0.5, 1.0, 2.0})
+        EXPECT_TRUE(std::isfinite(curve.Evaluate(x))) << x;
+}
+
+TEST(WaveShapingFunctionTest, DriveMovesOffDiagonalPointsTowardZero)
+{
+    double previousX = 2.0;
+    for (double drive : {0.0, 1.0, 3.0, 6.0, 11.0})
+    {
+        const double gain = std::pow(10.0, -0.3 * drive);
+        CWaveShapingFunction curve;
+        Apply(curve, {0.3, 0.3, 0.7, 0.9, 0.0, gain, 1.0});
+        // Whichever place each point takes after ordering, the point on the
+        // diagonal keeps its x and the other one moves to 0.7 x gain.
+        const bool exchanged = curve.GetYDown() == 0.9;
+        const double diagonalX = exchanged ? curve.GetXUp() : curve.GetXDown();
+        const double movedX = exchanged ? curve.GetXDown() : curve.GetXUp();
+        EXPECT_EQ(0.3, diagonalX) << drive;
+        EXPECT_EQ(0.7 * gain, movedX) << drive;
+        EXPECT_EQ(movedX < 0.3, exchanged) << drive;
+        EXPECT_LT(movedX, previousX) << drive;
+        EXPECT_LE(curve.GetXDown(), curve.GetXUp()) << drive;
+        previousX = movedX;
+    }
+}
+
+// Smoothed curves are continuous and their slope never leaves the range of
+// the three segment slopes: a knee meets both of its lines with matching
+// slopes.
+TEST(WaveShapingFunctionTest, SmoothedCurvesAreContinuousWithBoundedSlope)
+{
+    const CPoints cases[] = {
+        {0.2, 0.4, 0.6, 0.8, 1.0, 1.0, 1.0},
+        {0.1, 0.5, 0.9, 0.6, 0.7, 1.0, 1.0},
+        {0.3, 0.1, 0.5, 0.9, 0.25, 1.0, 0.95},
+        {0.4, 0.05, 0.45, 0.95, 1.0, 0.5, 1.0},
+    };
+    for (const CPoints& p : cases)
+    {
+        CWaveShapingFunction curve;
+        Apply(curve, p);
+        const double slopes[] = {curve.GetDownRatio(), curve.GetMidRatio(), curve.GetUpRatio()};
+        const double lowest = std::min({slopes[0], slopes[1], slopes[2]});
+        const double highest = std::max({slopes[0], slopes[1], slopes[2]});
+        const double h = 1.0 / 4096;
+        for (double x = 0.0; x < 1.2; x += h)
+        {
+            const double slope = (curve.Evaluate(x + h) - curve.Evaluate(x)) / h;
+            EXPECT_GE(slope, lowest - 1e-6) << x;
+            EXPECT_LE(slope, highest + 1e-6) << x;
+        }
+        // Outside the knees the curve lies on its lines.
+        const double xd = curve.GetXDown(), xu = curve.GetXUp();
+        const double kd = curve.GetDownKnee(), ku = curve.GetUpKnee();
+        EXPECT_NEAR(curve.GetDownRatio() * (xd - kd), curve.Evaluate(xd - kd), 1e-12);
+        EXPECT_NEAR(curve.GetYDown() + curve.GetMidRatio() * kd, curve.Evaluate(xd + kd), 1e-12);
+        EXPECT_NEAR(curve.GetYUp() - curve.GetMidRatio() * ku, curve.Evaluate(xu - ku), 1e-12);
+        EXPECT_NEAR(curve.GetYUp() + curve.GetUpRatio() * ku, curve.Evaluate(xu + ku), 1e-12);
+        EXPECT_NEAR(p.yMax, curve.Evaluate(1.0), 1e-12);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Two-sided curve
+
+TEST(AsymWaveShapingFunctionTest, NegativeHalfIsItsCurveMirroredThroughTheOrigin)
+{
+    CAsymWaveShapingFunction curve;
+    Apply(curve.GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.0, 1.0, 1.0});
+    // "X- Down" -0.5, "Y- Down" -0.2 ... as the core hands them: negated.
+    Apply(curve.GetNegativeFunction(), {0.5, 0.2, 0.5, 0.7, 0.0, 1.0, 0.9});
+
+    const CSample samples[] = {{0.1, 0.2},   {0.8, 0.9},    {1.0, 1.0},   {-0.25, -0.1},
+                               {-0.5, -0.7}, {-0.75, -0.8}, {-1.0, -0.9}, {0.0, 0.0}};
+    for (const CSample& s : samples)
+        EXPECT_NEAR(s.y, curve.Evaluate(s.x), 1e-12) << s.x;
+    EXPECT_TRUE(std::isnan(curve.Evaluate(kNaN)));
+
+    // A down point at x = 0 above the origin makes a step at the origin.
+    Apply(curve.GetPositiveFunction(), {0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0});
+    Apply(curve.GetNegativeFunction(), {0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0});
+    EXPECT_DOUBLE_EQ(0.3, curve.Evaluate(0.0));
+    EXPECT_NEAR(-0.3, curve.Evaluate(-1e-12), 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// Full transfer
+
+// The blend of the dry input and the shaped value, as described for the
+// shape amount.
+double Blend(double x, double a, double p)
+{
+    const double sa = std::signbit(a) && a != 0.0 ? -1.0 : 1.0;
+    const double sx = std::signbit(x) && x != 0.0 ? -1.0 : 1.0;
+    const double sign = sx + (sa - sx) * p;
+    return sign * std::exp(p * std::log(std::fabs(a)) + (1.0 - p) * std::log(std::fabs(x)));
+}
+
+struct CTransferCase
+{
+    const char* label;
+    double rectify;
+    double maxValue;
+    double shapeAmount;
+    std::vector<CSample> samples;
+};
+
+// Over the identity curve: rectification, quantisation and the blend on
+// their own.
+const CTransferCase kTransferCases[] = {
+    {"identity", 1.0, CTransferFunction::kNoQuantization, 1.0,
+     {{-2.0, -2.0}, {-0.3, -0.3}, {0.0, 0.0}, {0.123456789, 0.123456789}, {5.0, 5.0}}},
+    {"rectify 50 %", 0.0, CTransferFunction::kNoQuantization, 1.0, {{-0.5, 0.0}, {-1.0, 0.0}, {0.5, 0.5}}},
+    {"rectify 100 %", -1.0, CTransferFunction::kNoQuantization, 1.0, {{-0.5, 0.5}, {-1.0, 1.0}, {0.25, 0.25}}},
+    {"rectify 25 %", 0.5, CTransferFunction::kNoQuantization, 1.0, {{-0.5, -0.25}, {0.5, 0.5}}},
+    {"1 bit", 1.0, 1.0, 1.0,
+     {{0.49, 0.0}, {0.5, 1.0}, {1.49, 1.0}, {1.5, 2.0}, {-0.49, 0.0}, {-0.5, -1.0}, {-1.2, -1.0}}},
+    {"3 bits", 1.0, 4.0, 1.0, {{0.3, 0.25}, {0.375, 0.5}, {-0.375, -0.5}, {0.1, 0.0}, {-0.9, -1.0}}},
+    {"16 bits", 1.0, 32768.0, 1.0, {{0.5, 0.5}, {1.0 / 65536.0, 1.0 / 32768.0}, {0.4 / 32768.0, 0.0}}},
+    {"shape 0 is the dry input", 1.0, CTransferFunction::kNoQuantization, 0.0,
+     {{-0.7, -0.7}, {0.0, 0.0}, {0.3, 0.3}}},
+    // Flipped negative values with p = 0.5: the sign factor is 0.
+    {"half shape, flipped sign", -1.0, CTransferFunction::kNoQuantization, 0.5, {{-0.25, 0.0}, {0.25, 0.25}}},
+};
+
+TEST(TransferFunctionTest, RectifyQuantizeAndBlendOverTheIdentityCurve)
+{
+    for (const CTransferCase& c : kTransferCases)
+    {
+        CTransferFunction f;
+        f.SetRectify(c.rectify);
+        f.SetMaxValue(c.maxValue);
+        f.SetShapeAmount(c.shapeAmount);
+        for (const CSample& s : c.samples)
+            EXPECT_NEAR(s.y, f.Evaluate(s.x), 1e-12) << c.label << " at x = " << s.x;
+    }
+}
+
+TEST(TransferFunctionTest, RectifiedZeroCountsAsPositive)
+{
+    CTransferFunction f;
+    f.SetRectify(0.0);
+    const double y = f.Evaluate(-0.5);
+    EXPECT_EQ(0.0, y);
+    EXPECT_FALSE(std::signbit(y));
+    f.SetShapeAmount(0.5);
+    // Shaped value 0: the magnitude blend is 0 whatever the sign factor.
+    EXPECT_EQ(0.0, f.Evaluate(-0.5));
+    // With quantisation, small negative values round to +0 too.
+    f.SetRectify(1.0);
+    f.SetShapeAmount(1.0);
+    f.SetMaxValue(1.0);
+    EXPECT_FALSE(std::signbit(f.Evaluate(-0.3)));
+}
+
+TEST(TransferFunctionTest, ShapedCurveBlendedWithTheDryInput)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.3, 1.0, 1.0});
+    Apply(f.GetResponseCurve().GetNegativeFunction(), {0.1, 0.5, 0.7, 0.9, 0.0, 1.0, 1.0});
+    f.SetRectify(0.4);
+    for (double p : {1.0, 0.75, 0.5, 0.2})
+    {
+        f.SetShapeAmount(p);
+        for (double x = -1.0; x <= 1.0; x += 1.0 / 16)
+        {
+            if (x == 0.0)
+                continue;
+            double a = f.GetResponseCurve().Evaluate(x);
+            if (a < 0.0)
+                a *= 0.4;
+            EXPECT_NEAR(Blend(x, a, p), f.Evaluate(x), 1e-12) << "p = " << p << " x = " << x;
+        }
+    }
+    // A sample of this curve by hand: x = 0.1 -> 0.2, then rectified by 0.4
+    // on the negative side (x = -0.05 -> -0.25 x 0.4 = -0.1).
+    f.SetShapeAmount(1.0);
+    EXPECT_NEAR(0.2, f.Evaluate(0.1), 1e-12);
+    EXPECT_NEAR(-0.1, f.Evaluate(-0.05), 1e-12);
+    f.SetShapeAmount(0.5);
+    EXPECT_NEAR(std::sqrt(0.2 * 0.1), f.Evaluate(0.1), 1e-12);
+}
+
+TEST(TransferFunctionTest, OriginWithAStepAtTheDownPoint)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0});
+    EXPECT_DOUBLE_EQ(0.3, f.Evaluate(0.0));
+    for (double p : {0.0, 0.25, 0.5, 0.99})
+    {
+        f.SetShapeAmount(p);
+        EXPECT_EQ(0.0, f.Evaluate(0.0)) << p;
+    }
+    // With the down point above 0 the origin maps to 0 for any p.
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.3, 0.5, 0.8, 0.5, 1.0, 1.0});
+    for (double p : {0.0, 0.5, 1.0})
+    {
+        f.SetShapeAmount(p);
+        EXPECT_EQ(0.0, f.Evaluate(0.0)) << p;
+    }
+}
+
+TEST(TransferFunctionTest, MaxValueOfEveryBitDepth)
+{
+    EXPECT_EQ(1.0, CTransferFunction::MaxValueForBitDepth(1));
+    EXPECT_EQ(2.0, CTransferFunction::MaxValueForBitDepth(2));
+    EXPECT_EQ(128.0, CTransferFunction::MaxValueForBitDepth(8));
+    EXPECT_EQ(32768.0, CTransferFunction::MaxValueForBitDepth(16));
+    EXPECT_EQ(1073741824.0, CTransferFunction::MaxValueForBitDepth(31));
+    EXPECT_EQ(-2147483648.0, CTransferFunction::MaxValueForBitDepth(32));
+    EXPECT_EQ(-2147483648.0, CTransferFunction::kNoQuantization);
+}
+
+// Quantisation rounds in double precision: no signal level and no bit depth
+// overflows (a 32-bit conversion would, from |value| x maxValue >= 2^31).
+TEST(TransferFunctionTest, BitDepthNeverOverflowsAtAnyLevel)
+{
+    const double levels[] = {3.0,     -3.0,     2.5,      -2.75,  1e10,     -1e10,  4503599627370497.0,
+                             1e300,   -1e300,   DBL_MAX,  -DBL_MAX, 1e-300, -1e-300, DBL_TRUE_MIN};
+    for (int bits = 1; bits <= 32; ++bits)
+    {
+        CTransferFunction f;
+        const double m = CTransferFunction::MaxValueForBitDepth(bits);
+        f.SetMaxValue(m);
+        for (double x : levels)
+        {
+            const double y = f.Evaluate(x);
+            ASSERT_TRUE(std::isfinite(y)) << bits << " bits, x = " << x;
+            if (bits < 32)
+            {
+                // Nearest step of 1 / m.
+                EXPECT_LE(std::fabs(y - x), 0.5 / m) << bits << " bits, x = " << x;
+                EXPECT_EQ(y * m, std::round(y * m)) << bits << " bits, x = " << x;
+            }
+            else
+                EXPECT_EQ(x, y);
+        }
+        EXPECT_EQ(kInf, f.Evaluate(kInf)) << bits;
+        EXPECT_EQ(-kInf, f.Evaluate(-kInf)) << bits;
+        EXPECT_TRUE(std::isnan(f.Evaluate(kNaN))) << bits;
+    }
+    // Whole numbers stay exact at the finest depth.
+    CTransferFunction f;
+    f.SetMaxValue(CTransferFunction::MaxValueForBitDepth(31));
+    EXPECT_EQ(3.0, f.Evaluate(3.0));
+    EXPECT_EQ(-1e300, f.Evaluate(-1e300));
+    EXPECT_EQ(DBL_MAX, f.Evaluate(DBL_MAX));
+    EXPECT_EQ(3.0 + 1.0 / 1073741824.0, f.Evaluate(3.0 + 0.6 / 1073741824.0));
+    // Levels read from stored data that cannot quantise leave values alone.
+    for (double m : {0.0, kNaN, kInf})
+    {
+        EXPECT_EQ(0.3, CTransferFunction::Quantize(0.3, m)) << m;
+    }
+}
+
+TEST(TransferFunctionTest, NonNumbersPropagate)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.5, 1.0, 1.0});
+    f.SetMaxValue(8.0);
+    for (double p : {1.0, 0.5, 0.0})
+    {
+        f.SetShapeAmount(p);
+        EXPECT_TRUE(std::isnan(f.Evaluate(kNaN))) << p;
+    }
+}
+
+TEST(TransferFunctionTest, EvaluationAllocatesNothing)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.5, 0.5, 1.0});
+    f.SetMaxValue(16.0);
+    f.SetShapeAmount(0.7);
+    double sum = 0.0;
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int i = -1000; i <= 1000; ++i)
+        sum += f.Evaluate(i / 700.0);
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(0, allocations);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+// ---------------------------------------------------------------------------
+// Identity, factories, clones and stored form
+
+// A transfer function away from every default.
+void Configure(CTransferFunction& f)
+{
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95});
+    Apply(f.GetResponseCurve().GetNegativeFunction(), {0.3, 0.1, 0.6, 0.9, 0.8, 0.7, 1.0});
+    f.SetRectify(0.3);
+    f.SetMaxValue(64.0);
+}
+
+void ExpectSameCurve(const CWaveShapingFunction& a, const CWaveShapingFunction& b)
+{
+    EXPECT_EQ(a.GetUpKnee(), b.GetUpKnee());
+    EXPECT_EQ(a.GetDownKnee(), b.GetDownKnee());
+    EXPECT_EQ(a.GetXUp(), b.GetXUp());
+    EXPECT_EQ(a.GetYUp(), b.GetYUp());
+    EXPECT_EQ(a.GetUpRatio(), b.GetUpRatio());
+    EXPECT_EQ(a.GetMidRatio(), b.GetMidRatio());
+    EXPECT_EQ(a.GetXDown(), b.GetXDown());
+    EXPECT_EQ(a.GetYDown(), b.GetYDown());
+    EXPECT_EQ(a.GetDownRatio(), b.GetDownRatio());
+    EXPECT_EQ(a.GetUpKneeCurvature(), b.GetUpKneeCurvature());
+    EXPECT_EQ(a.GetUpKneeSlope(), b.GetUpKneeSlope());
+    EXPECT_EQ(a.GetDownKneeCurvature(), b.GetDownKneeCurvature());
+    EXPECT_EQ(a.GetDownKneeSlope(), b.GetDownKneeSlope());
+}
+
+void ExpectSameSweep(const IFunction& expected, const IFunction& actual)
+{
+    for (int i = -1300; i <= 1300; ++i)
+    {
+        const double x = i / 1000.0;
+        EXPECT_EQ(expected.Evaluate(x), actual.Evaluate(x)) << x;
+    }
+}
+
+TEST(TransferCurveIdentityTest, TypeNamesGuidsAndFactories)
+{
+    struct CIdentity
+    {
+        const char* name;
+        const char* id;
+        const char* typeName;
+        const char* typeId;
+        const char* objectId;
+    };
+    const CWaveShapingFunction wave;
+    const CAsymWaveShapingFunction asym;
+    const CTransferFunction transfer;
+    const CIdentity identities[] = {
+        {"CDrevakCore::CWaveShapingFunction", "{F85A01EE-14A2-433e-B0B0-1C0D7E087306}",
+         TTypeInfo<CWaveShapingFunction>::GetInstance().GetName(), TTypeInfo<CWaveShapingFunction>::GetInstance().GetId(),
+         wave.GetTypeId()},
+        {"CDrevakCore::CAsymWaveShapingFunction", "{F1C8A05E-D89E-4400-85C0-5983F727E7AF}",
+         TTypeInfo<CAsymWaveShapingFunction>::GetInstance().GetName(),
+         TTypeInfo<CAsymWaveShapingFunction>::GetInstance().GetId(), asym.GetTypeId()},
+        {"CDrevakCore::CTransferFunction", "{97DFF935-BDCD-4e40-AE60-1457A78D9611}",
+         TTypeInfo<CTransferFunction>::GetInstance().GetName(), TTypeInfo<CTransferFunction>::GetInstance().GetId(),
+         transfer.GetTypeId()},
+    };
+    for (const CIdentity& c : identities)
+    {
+        EXPECT_STREQ(c.name, c.typeName);
+        EXPECT_STREQ(c.id, c.typeId);
+        EXPECT_STREQ(c.id, c.objectId);
+        EXPECT_TRUE(Tavrel::Runtime::IsObjectFactoryRegistered(c.id, c.id)) << c.name;
+        EXPECT_TRUE(Tavrel::Runtime::IsObjectFactoryRegistered(c.id, kIFunctionId)) << c.name;
+
+        std::unique_ptr<IFunction> made(static_cast<IFunction*>(Tavrel::Runtime::CreateObject(c.id, kIFunctionId)));
+        ASSERT_NE(nullptr, made) << c.name;
+        EXPECT_STREQ(c.id, made->GetTypeId());
+        // A new object is the identity.
+        for (double x : {-0.75, 0.0, 0.5, 2.0})
+            EXPECT_EQ(x, made->Evaluate(x)) << c.name;
+
+        // Ids are compared as exact strings.
+        std::string lower(c.id);
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(nullptr, Tavrel::Runtime::CreateObject(lower.c_str(), kIFunctionId)) << c.name;
+    }
+    EXPECT_TRUE((Tavrel::Runtime::TStaticFactory<CWaveShapingFunction, CWaveShapingFunction>::registered));
+    EXPECT_TRUE((Tavrel::Runtime::TStaticFactory<CTransferFunction, IFunction>::registered));
+
+    // Each class by its own GUID alone.
+    std::unique_ptr<CTransferFunction> byClass(static_cast<CTransferFunction*>(
+        Tavrel::Runtime::CreateObjectByClassId("{97DFF935-BDCD-4e40-AE60-1457A78D9611}")));
+    ASSERT_NE(nullptr, byClass);
+    EXPECT_EQ(1.0, byClass->GetShapeAmount());
+    EXPECT_EQ(1.0, byClass->GetRectify());
+    EXPECT_EQ(CTransferFunction::kNoQuantization, byClass->GetMaxValue());
+    std::unique_ptr<CWaveShapingFunction> wavebyClass(static_cast<CWaveShapingFunction*>(
+        Tavrel::Runtime::CreateObjectByClassId("{F85A01EE-14A2-433e-B0B0-1C0D7E087306}")));
+    ASSERT_NE(nullptr, wavebyClass);
+    ExpectSameCurve(CWaveShapingFunction(), *wavebyClass);
+
+    // Mixed pairs give nothing.
+    EXPECT_EQ(nullptr, Tavrel::Runtime::CreateObject("{F85A01EE-14A2-433e-B0B0-1C0D7E087306}",
+                                                     "{97DFF935-BDCD-4e40-AE60-1457A78D9611}"));
+}
+
+TEST(TransferCurveCloneTest, ClonesAreIndependentDeepCopies)
+{
+    CTransferFunction original;
+    Configure(original);
+    original.SetShapeAmount(0.6);
+    std::vector<double> before;
+    for (int i = -100; i <= 100; ++i)
+        before.push_back(original.Evaluate(i / 80.0));
+
+    std::unique_ptr<IFunction> clone(original.Clone());
+    ASSERT_NE(nullptr, clone);
+    EXPECT_STREQ(original.GetTypeId(), clone->GetTypeId());
+    const CTransferFunction& copy = dynamic_cast<const CTransferFunction&>(*clone);
+    EXPECT_EQ(0.6, copy.GetShapeAmount());
+    ExpectSameCurve(original.GetResponseCurve().GetPositiveFunction(), copy.GetResponseCurve().GetPositiveFunction());
+    ExpectSameCurve(original.GetResponseCurve().GetNegativeFunction(), copy.GetResponseCurve().GetNegativeFunction());
+
+    // Changing the original leaves the clone as it was.
+    Apply(original.GetResponseCurve().GetPositiveFunction(), {0.5, 0.1, 0.9, 0.2, 0.0, 1.0, 0.3});
+    Apply(original.GetResponseCurve().GetNegativeFunction(), {0.5, 0.1, 0.9, 0.2, 0.0, 1.0, 0.3});
+    original.SetRectify(-1.0);
+    original.SetMaxValue(2.0);
+    original.SetShapeAmount(0.1);
+    for (int i = -100; i <= 100; ++i)
+        EXPECT_EQ(before[i + 100], clone->Evaluate(i / 80.0)) << i;
+
+    // The curve classes clone alike.
+    CAsymWaveShapingFunction asym;
+    Apply(asym.GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.5, 1.0, 1.0});
+    std::unique_ptr<IFunction> asymClone(asym.Clone());
+    Apply(asym.GetPositiveFunction(), {0.1, 0.1, 0.2, 0.2, 0.0, 1.0, 1.0});
+    EXPECT_NEAR(0.8 - 0.025, asymClone->Evaluate(0.6), 1e-12);
+    std::unique_ptr<IFunction> waveClone(asym.GetPositiveFunction().Clone());
+    ExpectSameCurve(asym.GetPositiveFunction(), dynamic_cast<const CWaveShapingFunction&>(*waveClone));
+}
+
+// Writes `function` as a typed object into an XML document, prints it, and
+// re-creates it from the printed text by its class GUID.
+std::unique_ptr<IFunction> RoundTripThroughXml(const IFunction& function, std::string* text = nullptr)
+{
+    Tavrel::Serialization::CXmlDataObject out("Preset", Tavrel::Serialization::kXmlModeAttributes);
+    const Tavrel::Serialization::CTypeSerializer writer(&function);
+    EXPECT_TRUE(out.WriteObject("curve", writer));
+    char* printed = nullptr;
+    EXPECT_TRUE(out.PrintToString(printed));
+    const std::string document(printed != nullptr ? printed : "");
+    delete[] printed;
+    if (text != nullptr)
+        *text = document;
+
+    Tavrel::Serialization::CXmlDataObject in("Preset", Tavrel::Serialization::kXmlModeAttributes);
+    EXPECT_TRUE(in.LoadFromString(document.c_str(), document.size()));
+    IFunction* created = nullptr;
+    Tavrel::Serialization::TRuntimeDeSerializer<IFunction> reader(&created);
+    EXPECT_TRUE(in.ReadObject("curve", reader));
+    return std::unique_ptr<IFunction>(created);
+}
+
+TEST(TransferCurveStorageTest, XmlRoundTripThroughTheFactoryEvaluatesIdentically)
+{
+    CTransferFunction original;
+    Configure(original);
+    std::string text;
+    std::unique_ptr<IFunction> restored = RoundTripThroughXml(original, &text);
+    ASSERT_NE(nullptr, restored);
+    EXPECT_STREQ("{97DFF935-BDCD-4e40-AE60-1457A78D9611}", restored->GetTypeId());
+    ExpectSameSweep(original, *restored);
+    const CTransferFunction& copy = dynamic_cast<const CTransferFunction&>(*restored);
+    EXPECT_EQ(0.3, copy.GetRectify());
+    EXPECT_EQ(64.0, copy.GetMaxValue());
+    EXPECT_EQ(1.0, copy.GetShapeAmount());
+    ExpectSameCurve(original.GetResponseCurve().GetPositiveFunction(), copy.GetResponseCurve().GetPositiveFunction());
+    ExpectSameCurve(original.GetResponseCurve().GetNegativeFunction(), copy.GetResponseCurve().GetNegativeFunction());
+    // The shape amount is not stored.
+    EXPECT_EQ(std::string::npos, text.find("shapeAmount"));
+    EXPECT_EQ(std::string::npos, text.find("upKneeSlope"));
+
+    // The curve classes alone.
+    std::unique_ptr<IFunction> asym = RoundTripThroughXml(original.GetResponseCurve());
+    ASSERT_NE(nullptr, asym);
+    ExpectSameSweep(original.GetResponseCurve(), *asym);
+    std::unique_ptr<IFunction> wave = RoundTripThroughXml(original.GetResponseCurve().GetNegativeFunction());
+    ASSERT_NE(nullptr, wave);
+    ExpectSameSweep(original.GetResponseCurve().GetNegativeFunction(), *wave);
+}
+
+TEST(TransferCurveStorageTest, StoredKeysAndNesting)
+{
+    CTransferFunction f;
+    Configure(f);
+    Tavrel::Serialization::CMemDataObject stream;
+    ASSERT_TRUE(f.Serialize(stream));
+
+    double rectify = 0.0, maxValue = 0.0;
+    EXPECT_TRUE(stream.ReadDouble("rectify", rectify));
+    EXPECT_TRUE(stream.ReadDouble("maxValue", maxValue));
+    EXPECT_EQ(0.3, rectify);
+    EXPECT_EQ(64.0, maxValue);
+    EXPECT_FALSE(stream.HasValue("shapeAmount"));
+
+    // Nested objects in place: the response curve, then its two halves with
+    // the nine values each.
+    struct CHalfReader : public virtual Tavrel::Serialization::IDeSerialize
+    {
+        bool DeSerialize(const Tavrel::Serialization::IReadDataStream& s) override
+        {
+            const char* keys[] = {"upKnee", "downKnee", "xUp", "yUp", "upRatio", "midRatio", "xDown", "yDown",
+                                  "downRatio"};
+            bool ok = !s.HasValue("type") && !s.HasValue("upKneeSlope") && !s.HasValue("downKneeCurvature");
+            for (const char* key : keys)
+            {
+                double value = 0.0;
+                ok = s.ReadDouble(key, value) && ok;
+                values.push_back(value);
+            }
+            return ok;
+        }
+        std::vector<double> values;
+    };
+    struct CCurveReader : public virtual Tavrel::Serialization::IDeSerialize
+    {
+        bool DeSerialize(const Tavrel::Serialization::IReadDataStream& s) override
+        {
+            return !s.HasValue("type") && s.ReadObject("positiveFunction", positive) &&
+                   s.ReadObject("negativeFunction", negative);
+        }
+        CHalfReader positive;
+        CHalfReader negative;
+    };
+    CCurveReader curve;
+    ASSERT_TRUE(stream.ReadObject("responseCurve", curve));
+    const CWaveShapingFunction& p = f.GetResponseCurve().GetPositiveFunction();
+    const std::vector<double> expected = {p.GetUpKnee(),  p.GetDownKnee(), p.GetXUp(),  p.GetYUp(),     p.GetUpRatio(),
+                                          p.GetMidRatio(), p.GetXDown(),   p.GetYDown(), p.GetDownRatio()};
+    EXPECT_EQ(expected, curve.positive.values);
+    EXPECT_EQ(9u, curve.negative.values.size());
+}
+
+// A write stream that records every name written (nested objects
+// flattened) and refuses one of them.
+class CRecordingStream : public virtual Tavrel::Serialization::IWriteDataStream
+{
+public:
+    explicit CRecordingStream(const char* refused) : m_refused(refused) {}
+
+    bool WriteBool(const char* name, const bool&) override { return Record(name); }
+    bool WriteInt32(const char* name, const std::int32_t&) override { return Record(name); }
+    bool WriteInt64(const char* name, const std::int64_t&) override { return Record(name); }
+    bool WriteFloat(const char* name, const float&) override { return Record(name); }
+    bool WriteDouble(const char* name, const double&) override { return Record(name); }
+    bool WriteString(const char* name, const char*) override { return Record(name); }
+    bool WriteData(const char* name, const void*, unsigned int) override { return Record(name); }
+    bool WriteObject(const char* name, const Tavrel::Serialization::ISerialize& object) override
+    {
+        const bool own = Record(name);
+        const bool inner = object.Serialize(*this);
+        return own && inner;
+    }
+    const Tavrel::Containers::IConstNamedAttributes* GetContext() const override { return nullptr; }
+
+    std::vector<std::string> names;
+
+private:
+    bool Record(const char* name)
+    {
+        names.push_back(name);
+        return std::strcmp(name, m_refused) != 0;
+    }
+
+    const char* m_refused;
+};
+
+TEST(TransferCurveStorageTest, EveryWriteIsAttemptedAndAFailureIsReported)
+{
+    const std::vector<std::string> half = {"upKnee", "downKnee", "xUp",   "yUp",      "upRatio",
+                                           "midRatio", "xDown",  "yDown", "downRatio"};
+    std::vector<std::string> expected = {"responseCurve", "positiveFunction"};
+    expected.insert(expected.end(), half.begin(), half.end());
+    expected.push_back("negativeFunction");
+    expected.insert(expected.end(), half.begin(), half.end());
+    expected.push_back("rectify");
+    expected.push_back("maxValue");
+
+    const CTransferFunction f;
+    for (const char* refused : {"none", "upKnee", "downRatio", "negativeFunction", "rectify", "maxValue"})
+    {
+        CRecordingStream stream(refused);
+        EXPECT_EQ(std::strcmp(refused, "none") == 0, f.Serialize(stream)) << refused;
+        EXPECT_EQ(expected, stream.names) << refused;
+    }
+}
+
+TEST(TransferCurveStorageTest, MissingValuesKeepTheirFieldsAndFailTheRead)
+{
+    CWaveShapingFunction source;
+    Apply(source, {0.2, 0.4, 0.6, 0.8, 0.5, 1.0, 1.0});
+    Tavrel::Serialization::CMemDataObject stream;
+    ASSERT_TRUE(source.Serialize(stream));
+    ASSERT_TRUE(stream.RemoveValue("upRatio"));
+
+    CWaveShapingFunction target;
+    Apply(target, {0.1, 0.3, 0.5, 0.6, 0.0, 1.0, 0.9});
+    const double keptUpRatio = target.GetUpRatio();
+    EXPECT_FALSE(target.DeSerialize(stream));
+    EXPECT_EQ(keptUpRatio, target.GetUpRatio());
+    EXPECT_EQ(source.GetMidRatio(), target.GetMidRatio());
+    EXPECT_EQ(source.GetXUp(), target.GetXUp());
+    EXPECT_EQ(source.GetUpKnee(), target.GetUpKnee());
+    // The knee coefficients follow the slopes now held.
+    EXPECT_DOUBLE_EQ((keptUpRatio - source.GetMidRatio()) * 0.25, target.GetUpKneeCurvature());
+    EXPECT_DOUBLE_EQ((keptUpRatio + source.GetMidRatio()) * 0.5, target.GetUpKneeSlope());
+    EXPECT_DOUBLE_EQ(source.GetDownKneeCurvature(), target.GetDownKneeCurvature());
+
+    // A transfer function without its curve keeps the curve and reads the
+    // rest.
+    CTransferFunction transfer;
+    Configure(transfer);
+    Tavrel::Serialization::CMemDataObject partial;
+    const double rectify = -0.5;
+    partial.WriteDouble("rectify", rectify);
+    CTransferFunction reader;
+    Configure(reader);
+    reader.SetRectify(0.9);
+    EXPECT_FALSE(reader.DeSerialize(partial));
+    EXPECT_EQ(-0.5, reader.GetRectify());
+    EXPECT_EQ(64.0, reader.GetMaxValue());
+    ExpectSameCurve(transfer.GetResponseCurve().GetPositiveFunction(), reader.GetResponseCurve().GetPositiveFunction());
+
+    // An empty stream: nothing changes, the read fails.
+    Tavrel::Serialization::CMemDataObject empty;
+    CAsymWaveShapingFunction asym;
+    EXPECT_FALSE(asym.DeSerialize(empty));
+    ExpectSameCurve(CWaveShapingFunction(), asym.GetPositiveFunction());
+}
+
+} // namespace
