@@ -1,0 +1,325 @@
+#include "effect/DistortionCore.h"
+
+#include "math/FunctionsLibrary.h"
+
+#include <cmath>
+
+namespace PluginsFilters {
+
+namespace {
+
+using namespace DrevakCoreParams;
+
+int NonNegative(int count) { return count > 0 ? count : 0; }
+
+// A choice parameter (a whole number in a small range) rounded to the
+// nearest integer; values that are not numbers or lie far outside any range
+// are held to 0 or a large bound, so the conversion is always defined.
+int RoundChoice(double value)
+{
+    if (!(value >= 0.0))
+        return 0;
+    if (value > 1.0e6)
+        return 1000000;
+    return static_cast<int>(value + 0.5);
+}
+
+// Within [0, 100]; a value that is not a number reads 0.
+double LimitPercent(double value)
+{
+    if (!(value >= 0.0))
+        return 0.0;
+    return value > 100.0 ? 100.0 : value;
+}
+
+double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CDrevakCore::CDrevakCore(int channelsCount)
+    : m_state(2 * NonNegative(channelsCount), NonNegative(channelsCount), 0),
+      m_oversampler(NonNegative(channelsCount), 2),
+      m_processInfo(MakeProcessInfo(NonNegative(channelsCount))),
+      m_sets(),
+      m_msToSamples(0.0),
+      m_hzToRadians(0.0),
+      m_sideChainScale(0.0),
+      m_firstSideChainInput(0),
+      m_displayRefresh(true),
+      m_decimators(NonNegative(channelsCount)),
+      m_decimatorsCount(NonNegative(channelsCount)),
+      m_phaseShifter(NonNegative(channelsCount), kMaxShiftOrder),
+      m_channelsCount(NonNegative(channelsCount)),
+      m_privateOutputs(kPrivateOutputsCount)
+{
+    SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
+    SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
+}
+
+CDrevakCore::CDrevakCore(const CDrevakCore& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_state(other.m_state),
+      m_oversampler(other.m_oversampler),
+      m_processInfo(other.m_processInfo),
+      m_sets(other.m_sets),
+      m_msToSamples(other.m_msToSamples),
+      m_hzToRadians(other.m_hzToRadians),
+      m_sideChainScale(other.m_sideChainScale),
+      m_firstSideChainInput(other.m_firstSideChainInput),
+      m_displayRefresh(other.m_displayRefresh),
+      m_envelope(other.m_envelope),
+      m_transfer(other.m_transfer),
+      m_envelopeState(other.m_envelopeState),
+      m_decimators(other.m_decimators),
+      m_decimatorsCount(other.m_decimatorsCount),
+      m_phaseShifter(other.m_phaseShifter),
+      m_channelsCount(other.m_channelsCount),
+      m_privateOutputs(other.m_privateOutputs),
+      m_displayCurve(other.m_displayCurve),
+      m_display(other.m_display)
+{
+    // The copy's display data is sized like the source's, empty.
+    m_display.Size(m_sampleRate, m_channelsCount);
+}
+
+CDrevakCore::~CDrevakCore() {}
+
+Tavrel::Audio::DSP::IFilter* CDrevakCore::Clone() const { return new CDrevakCore(*this); }
+
+const Tavrel::Audio::DSP::IConstFilterProductInfo& CDrevakCore::GetProductInfo() const
+{
+    return DrevakCoreParams::GetProductInfo();
+}
+
+int CDrevakCore::GetTailSize() const { return DrevakCoreParams::GetTailSize(m_sampleRate); }
+
+const CDrevakCore::IConstParamInfos& CDrevakCore::GetPrivateOutputParamInfos() const
+{
+    return DrevakCoreParams::GetPrivateOutputParamInfos();
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+void CDrevakCore::ReadParams(const IConstValues& values, int set)
+{
+    if (values.GetCount() != kParamsCount || set < 0 || set >= CValueSets::kCount)
+        return;
+    CValueSet& s = m_sets[set];
+    const auto v = [&values](int k) { return values.GetValue(k); };
+    // The shape exponents are 1 + percentage / 100; their increments carry
+    // no offset.
+    const double exponentOffset = set == 0 ? 1.0 : 0.0;
+
+    s[kDynRange] = v(kDynRange) / 100.0;
+    s[kDynAttack] = v(kDynAttack) * m_msToSamples;
+    s[kDynRelease] = v(kDynRelease) * m_msToSamples;
+    s[kDynAttackShape] = v(kDynAttackShape) / 100.0 + exponentOffset;
+    s[kDynReleaseShape] = v(kDynReleaseShape) / 100.0 + exponentOffset;
+    s[kDynThreshold] = v(kDynThreshold) / 100.0;
+    s[kDynCeiling] = v(kDynCeiling) / 100.0;
+    s[kOversample] = v(kOversample);
+    s[kShiftFreq] = v(kShiftFreq) * m_hzToRadians;
+    s[kShiftAmount] = v(kShiftAmount);
+    for (int k = kXPlusDown; k <= kYPlusMax; ++k)
+        s[k] = v(k);
+    // The negative half is described in positive coordinates.
+    for (int k = kXMinusDown; k <= kYMinusMax; ++k)
+        s[k] = -v(k);
+    s[kSymmetric] = v(kSymmetric);
+    s[kSmooth] = v(kSmooth) / 100.0;
+    s[kRectify] = v(kRectify) * -0.02;
+    s[kBitDepth] = v(kBitDepth);
+    s[kShapeMix] = v(kShapeMix) / 100.0;
+    // A gain in set 0, a per-sample gain ratio in the increment sets.
+    s[kDrive] = Tavrel::Math::FunctionsLibrary::FromdB(-6.0 * v(kDrive));
+    s[kDecimation] = v(kDecimation);
+    s[kAntiAlias] = v(kAntiAlias);
+    s[kMix] = v(kMix) / 100.0;
+}
+
+void CDrevakCore::AdvanceRamp(int set)
+{
+    if (set < 0 || set + 1 >= CValueSets::kCount)
+        return;
+    CValueSet& target = m_sets[set];
+    const CValueSet& step = m_sets[set + 1];
+    for (int k = 0; k < kDrive; ++k)
+        target[k] += step[k];
+    // The drive gain moves geometrically (linearly in decibels).
+    target[kDrive] *= step[kDrive];
+    for (int k = kDrive + 1; k < kParamsCount; ++k)
+        target[k] += step[k];
+}
+
+void CDrevakCore::UpdateParams(const IConstValues& values)
+{
+    if (m_sampleRate == 0.0)
+        return;
+    ReadParams(values, 0);
+    const CValueSet& s = m_sets[0];
+
+    m_oversampler.SetStages(RoundChoice(s[kOversample]), kOversamplingSections, true);
+    // Kept until audio or a display refresh follows: several updates may
+    // come before the next publication.
+    if (m_envelope.GetShapeMix() != s[kShapeMix])
+        m_displayRefresh = true;
+    BuildTransferFunction();
+
+    const int levels = RoundChoice(s[kDecimation]);
+    const int antiAlias = RoundChoice(s[kAntiAlias]);
+    for (int i = 0; i < m_decimatorsCount; ++i)
+    {
+        m_decimators[i].SetLevels(levels);
+        m_decimators[i].SetAntiAlias(antiAlias);
+    }
+
+    // The display curve: the same points, never the drive.
+    CWaveShapingFunction& positive = m_displayCurve.GetPositiveFunction();
+    positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], 1.0, s[kYPlusMax]);
+    if (s[kSymmetric] > 0.5)
+        m_displayCurve.GetNegativeFunction() = positive;
+    else
+        m_displayCurve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
+                                                       s[kSmooth], 1.0, s[kYMinusMax]);
+}
+
+void CDrevakCore::BuildTransferFunction()
+{
+    const CValueSet& s = m_sets[0];
+
+    m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
+    m_envelope.SetShapeMix(s[kShapeMix]);
+
+    m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
+    m_transfer.SetRectify(s[kRectify] + 1.0);
+
+    CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
+    CWaveShapingFunction& positive = curve.GetPositiveFunction();
+    positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
+                       s[kYPlusMax]);
+    if (s[kSymmetric] <= 0.5)
+        curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
+                                              s[kSmooth], s[kDrive], s[kYMinusMax]);
+    else
+        curve.GetNegativeFunction() = positive;
+
+    m_envelope.SetRange(s[kDynRange]);
+    m_envelope.SetThreshold(s[kDynThreshold]);
+    m_envelope.SetCeiling(s[kDynCeiling]);
+
+    PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq]);
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
+{
+    m_state.ProcessBlock(*this, *this, block);
+
+    // Frames were processed: the envelope has kept the shape amount up to
+    // date. (Cleared after the block, so that a "Shape Mix" change at the
+    // block's start does not leave a refresh behind that would overwrite
+    // the envelope's value at the next publication.)
+    const int inputsCount = m_state.GetInputsCount();
+    if (block.inputs != nullptr && block.outputs != nullptr && inputsCount > 0 && block.samplesCount > 0 &&
+        block.inputs->GetCount() >= inputsCount && block.outputs->GetCount() >= m_state.GetOutputsCount())
+        m_displayRefresh = false;
+}
+
+void CDrevakCore::ProcessFrame(double* frame)
+{
+    const int inputsCount = m_state.GetInputsCount();
+    double sideChain = 0.0;
+    for (int i = m_firstSideChainInput; i < inputsCount; ++i)
+        sideChain += std::fabs(frame[i]);
+    sideChain *= m_sideChainScale;
+
+    m_transfer.SetShapeAmount(m_envelope.Process(m_envelopeState, sideChain));
+
+    const int level = m_oversampler.GetActiveCount();
+    const double mix = m_sets[0][kMix];
+    CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
+    CDecimator* decimators = m_decimators.GetData();
+    double sum = 0.0;
+    for (int i = 0; i < m_channelsCount; ++i)
+    {
+        const double dry = frame[i];
+        double x = dry;
+        PhaseShifter::Process(m_phaseShifter, shifterStates[i], x);
+        const double shifted = x;
+        m_display.AddInputValue(x);
+        PluginsFilters::ShapeOversampled(m_oversampler, m_transfer, x, i, level);
+        m_display.AddOutputValue(x);
+        decimators[i].Process(x);
+        x = FlushTiny(x);
+        frame[i] = (x - dry) * mix + dry;
+        sum += shifted;
+    }
+    m_display.WriteWaveform(sum * m_sideChainScale);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
+{
+    const int inputsCount = m_inputsCount;
+    const int outputsCount = m_outputsCount;
+    m_state.SetChannelsCount(inputsCount, outputsCount);
+
+    m_firstSideChainInput = GetIOConfiguration().GetInputs().GetCount() / 2;
+
+    PhaseShifter::Size(m_phaseShifter, outputsCount, kMaxShiftOrder);
+
+    m_decimators.SetSize(outputsCount);
+    m_decimatorsCount = outputsCount;
+    m_oversampler.SetSize(outputsCount, 2);
+    m_channelsCount = outputsCount;
+
+    m_msToSamples = 0.001 * m_sampleRate;
+    if (m_sampleRate != 0.0)
+        m_hzToRadians = 6.283185307179586 / m_sampleRate;
+
+    m_display.Size(m_sampleRate, outputsCount);
+
+    const int sideChainCount = inputsCount - m_firstSideChainInput;
+    m_sideChainScale = sideChainCount > 0 ? 1.0 / static_cast<double>(sideChainCount) : 0.0;
+}
+
+void CDrevakCore::OnReset()
+{
+    for (int i = 0; i < m_decimatorsCount; ++i)
+        m_decimators[i].Reset();
+    m_envelopeState.Reset();
+    m_oversampler.Reset();
+    m_display.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+void CDrevakCore::UpdateOutputParamValues()
+{
+    m_privateOutputs.SetValue(kDynLevel, LimitPercent(100.0 * m_envelopeState.level));
+    m_privateOutputs.SetValue(kDistLevel, LimitPercent(100.0 * m_transfer.GetShapeAmount()));
+}
+
+void CDrevakCore::UpdateDisplayData()
+{
+    m_display.UpdateDisplayData();
+    if (m_displayRefresh)
+    {
+        m_transfer.SetShapeAmount(m_envelope.GetShapeMix());
+        m_displayRefresh = false;
+    }
+}
+
+void CDrevakCore::UpdateOutputData() { m_display.UpdateOutputData(m_displayCurve, m_transfer); }
+
+} // namespace PluginsFilters

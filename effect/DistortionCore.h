@@ -1,0 +1,177 @@
+#pragma once
+
+// The distortion core: one DSP filter with N main inputs, N side-chain inputs
+// and N outputs.
+//
+// Per frame, the mean absolute level of the side-chain channels drives an
+// envelope that sets how much of the shaping is applied (the transfer
+// function's shape amount); every main channel is then phase-shifted by an
+// all-pass cascade, shaped through the transfer function (optionally at 2x
+// or 4x the rate), decimated, and mixed with its own dry input:
+//
+//   dry -> phase shifter -> [input histogram] -> shaping (oversampled)
+//       -> [output histogram] -> decimator -> flush -> (x - dry) mix + dry
+//
+// Parameter values are converted into value sets (set 0: the current values;
+// sets 1 and 2: per-sample increments of first and second order while a
+// block ramps), and everything that depends on set 0 is rebuilt after every
+// sample of a ramp. The drive is a gain, so it ramps geometrically: its
+// increments are per-sample ratios.
+//
+// Threads: everything runs on the audio thread (or under the plug-in core's
+// processing lock for initialisation and reset); no locks, and no
+// allocation after Init. The display data (histograms, waveform ring,
+// published curves) lives in CDrevakCoreDisplay.
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/FilterCascade.h"
+#include "audio/dsp/FilterProcessingState.h"
+#include "audio/dsp/ParamValueVectors.h"
+#include "audio/dsp/ProcessInfo.h"
+#include "audio/filters/FrameLoop.h"
+#include "effect/CoreEnvelope.h"
+#include "effect/DistortionCoreDisplay.h"
+#include "effect/DistortionCoreParams.h"
+#include "effect/Oversampling.h"
+#include "effect/PhaseShifter.h"
+#include "effect/TransferCurve.h"
+#include "foundation/core/Array.h"
+
+namespace PluginsFilters {
+
+class CDrevakCore : public Tavrel::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    typedef DrevakCoreCurves::CWaveShapingFunction CWaveShapingFunction;
+    typedef DrevakCoreCurves::CAsymWaveShapingFunction CAsymWaveShapingFunction;
+    typedef DrevakCoreCurves::CTransferFunction CTransferFunction;
+    typedef Tavrel::Audio::DSP::Algorithm::ShapedEnvelopeProc<double> CEnvelope;
+    typedef CEnvelope::CState CEnvelopeState;
+    typedef Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc<double> CPhaseShifter;
+    typedef Tavrel::Containers::IConstValueVector<double> IConstValues;
+
+    static constexpr int kParamsCount = DrevakCoreParams::kInputParamsCount;
+    // The phase shifter's largest order ("Shift Amount" 100).
+    static constexpr int kMaxShiftOrder = PhaseShifter::kMaxOrder;
+    // Oversampling uses the steep 3-section half-band design.
+    static constexpr int kOversamplingSections = 3;
+
+    // One value set: field k belongs to parameter k (DrevakCoreParams), in
+    // processing units (fractions, samples, radians per sample, gains).
+    struct CValueSet
+    {
+        double values[kParamsCount];
+
+        double& operator[](int k) { return values[k]; }
+        double operator[](int k) const { return values[k]; }
+    };
+    typedef Tavrel::Audio::DSP::TFilterParameterSets<CValueSet> CValueSets;
+
+    // N main channels (negative counts as 0): 2N inputs, N outputs.
+    explicit CDrevakCore(int channelsCount);
+    // Continues exactly where the source stands: the processing state,
+    // value sets and factors included, so the copy renders what the source
+    // would. The display data starts fresh.
+    CDrevakCore(const CDrevakCore& other);
+    CDrevakCore& operator=(const CDrevakCore&) = delete;
+    ~CDrevakCore() override;
+
+    // IFilter
+    IFilter* Clone() const override;
+    const Tavrel::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    const Tavrel::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    // Two seconds.
+    int GetTailSize() const override;
+    // Refreshes the published curves and raises their dirty flags.
+    void UpdateOutputData() override;
+    const IConstParamInfos& GetPrivateOutputParamInfos() const override;
+    const Tavrel::Containers::IConstValueVector<double>& GetPrivateOutputParamValues() const override
+    {
+        return m_privateOutputs;
+    }
+    const Tavrel::Containers::IConstValueVector<const Tavrel::Math::IFunction&>& GetOutputCurves() const override
+    {
+        return m_display.GetOutputCurves();
+    }
+    IDirtyFlags& GetOutputCurvesDirty() override { return m_display.GetOutputCurvesDirty(); }
+
+    // Hooks of the frame loop.
+
+    // Converts 29 values into set `set` (0 to 2); a vector of another length
+    // or a set outside the three changes nothing.
+    void ReadParams(const IConstValues& values, int set);
+    // Set `set` moves by set `set` + 1 (the drive gain by its ratio); ignored
+    // for the last set and outside.
+    void AdvanceRamp(int set);
+    void UpdateCoefficients() { BuildTransferFunction(); }
+    // Rebuilds everything that depends on set 0: envelope, transfer
+    // function, phase shifter.
+    void BuildTransferFunction();
+    // One frame of every channel, in place.
+    void ProcessFrame(double* frame);
+
+    // Shapes one sample at 2^level times the rate.
+    static void ShapeOversampled(COversampler& oversampler, const CTransferFunction& transfer, double& sample,
+                                 int channel, int level)
+    {
+        PluginsFilters::ShapeOversampled(oversampler, transfer, sample, channel, level);
+    }
+
+    // Inspection.
+    const CValueSets& GetValueSets() const { return m_sets; }
+    double GetMsToSamples() const { return m_msToSamples; }
+    double GetHzToRadians() const { return m_hzToRadians; }
+    double GetSideChainScale() const { return m_sideChainScale; }
+    int GetFirstSideChainInput() const { return m_firstSideChainInput; }
+    bool IsDisplayRefreshPending() const { return m_displayRefresh; }
+    const CEnvelope& GetEnvelope() const { return m_envelope; }
+    const CEnvelopeState& GetEnvelopeState() const { return m_envelopeState; }
+    const CTransferFunction& GetTransferFunction() const { return m_transfer; }
+    const CAsymWaveShapingFunction& GetDisplayCurve() const { return m_displayCurve; }
+    const COversampler& GetOversampler() const { return m_oversampler; }
+    const CPhaseShifter& GetPhaseShifter() const { return m_phaseShifter; }
+    int GetDecimatorsCount() const { return m_decimatorsCount; }
+    const CDecimator& GetDecimator(int channel) const { return m_decimators[channel]; }
+    const CDrevakCoreDisplay& GetDisplay() const { return m_display; }
+    const Tavrel::Audio::DSP::CFilterProcessingState<double>& GetProcessingState() const { return m_state; }
+
+protected:
+    // Ignored before Init (sample rate 0).
+    void UpdateParams(const IConstValues& values) override;
+    // "Dyn Level" and "Dist Level", each within [0, 100].
+    void UpdateOutputParamValues() override;
+    // Normalises the histograms, fixes the waveform window, and brings the
+    // full response's shape amount to "Shape Mix" when no audio did.
+    void UpdateDisplayData() override;
+    void OnInit(const Tavrel::Audio::DSP::CAudioInitSettings& settings) override;
+    void OnReset() override;
+    void DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block) override;
+
+private:
+    Tavrel::Audio::DSP::CFilterProcessingState<double> m_state;
+    COversampler m_oversampler;
+    Tavrel::Audio::DSP::CProcessInfo m_processInfo;
+    CValueSets m_sets;
+    double m_msToSamples;
+    double m_hzToRadians;
+    double m_sideChainScale;
+    int m_firstSideChainInput;
+    // Set when "Shape Mix" changed; cleared once audio (which keeps the
+    // shape amount up to date) or a display refresh has followed.
+    bool m_displayRefresh;
+    CEnvelope m_envelope;
+    CTransferFunction m_transfer;
+    CEnvelopeState m_envelopeState;
+    Tavrel::Core::Array<CDecimator> m_decimators;
+    int m_decimatorsCount;
+    CPhaseShifter m_phaseShifter;
+    // Channels a frame processes: the output count.
+    int m_channelsCount;
+    Tavrel::Audio::DSP::CParamsValues m_privateOutputs;
+    // The designed curve for display, without drive.
+    CAsymWaveShapingFunction m_displayCurve;
+    CDrevakCoreDisplay m_display;
+};
+
+} // namespace PluginsFilters

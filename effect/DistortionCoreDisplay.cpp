@@ -1,0 +1,207 @@
+#include "effect/DistortionCoreDisplay.h"
+
+#include <cstring>
+
+namespace PluginsFilters {
+
+namespace {
+
+// The largest number of values a histogram window may hold: its ring (the
+// next power of two above) stays within the ring class's largest size.
+constexpr int kMaxWindow = (1 << 29) - 1;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CValueHistogram
+
+CValueHistogram::CValueHistogram() : m_window(0)
+{
+    CTable& table = m_histogram.GetTable();
+    m_histogram.SetCount(kBinsCount);
+    table.SetMin(kMin);
+    table.SetMax(kMax);
+    m_history.Fill(-1);
+}
+
+int CValueHistogram::CapacityFor(int window)
+{
+    if (window <= 0)
+        return 1;
+    if (window > kMaxWindow)
+        window = kMaxWindow;
+    int capacity = 1;
+    while (capacity <= window)
+        capacity <<= 1;
+    return capacity;
+}
+
+int CValueHistogram::BinOf(double value)
+{
+    // Limiting before the conversion gives the same bin as converting first
+    // and keeps huge values clear of the float range.
+    if (!(value >= static_cast<double>(kMin)))
+        value = kMin; // below the range, or not a number
+    else if (value > static_cast<double>(kMax))
+        value = kMax;
+    const float v = static_cast<float>(value);
+    const float scale = static_cast<float>(kBinsCount - 1) / (kMax - kMin);
+    const int bin = static_cast<int>((v - kMin) * scale + 0.5f);
+    return bin < kBinsCount ? bin : kBinsCount - 1;
+}
+
+void CValueHistogram::SetWindow(int window)
+{
+    if (window < 0)
+        window = 0;
+    if (window > kMaxWindow)
+        window = kMaxWindow;
+    const int capacity = CapacityFor(window);
+    if (capacity != m_history.GetCount())
+        m_history.SetCount(capacity);
+    m_history.Fill(-1);
+    m_window = window;
+}
+
+void CValueHistogram::Clear()
+{
+    CTable& table = m_histogram.GetTable();
+    float* bins = table.GetSamples();
+    for (int i = 0; i < table.GetCount(); ++i)
+        bins[i] = 0.0f;
+    m_history.Fill(-1);
+}
+
+void CValueHistogram::Normalize()
+{
+    const CTable& table = m_histogram.GetTable();
+    const float* bins = table.GetSamples();
+    float largest = 0.0f;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (bins[i] > largest)
+            largest = bins[i];
+    m_histogram.SetGain(largest != 0.0f ? 1.0 / static_cast<double>(largest) : 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// CDrevakCoreDisplay
+
+CDrevakCoreDisplay::CDrevakCoreDisplay() : m_dirty(kCurvesCount) { LinkCurves(); }
+
+CDrevakCoreDisplay::CDrevakCoreDisplay(const CDrevakCoreDisplay& other)
+    : m_responseCopy(other.m_responseCopy), m_fullResponseCopy(other.m_fullResponseCopy), m_dirty(other.m_dirty)
+{
+    LinkCurves();
+}
+
+CDrevakCoreDisplay::~CDrevakCoreDisplay() {}
+
+void CDrevakCoreDisplay::LinkCurves()
+{
+    m_curves.SetPointer(0, &m_waveformCopy);
+    m_curves.SetPointer(1, &m_inputValuesCopy.GetScaledFunction());
+    m_curves.SetPointer(2, &m_responseCopy);
+    m_curves.SetPointer(3, &m_fullResponseCopy);
+    m_curves.SetPointer(4, &m_outputValuesCopy.GetScaledFunction());
+}
+
+void CDrevakCoreDisplay::Size(double sampleRate, int channelsCount)
+{
+    if (channelsCount < 0)
+        channelsCount = 0;
+    const double seconds = sampleRate * kWindowSeconds;
+    int points = 0;
+    if (seconds >= 1.0)
+        points = seconds < static_cast<double>(kMaxWindow) ? static_cast<int>(seconds) : kMaxWindow;
+    // points x channels stays within the largest window.
+    if (channelsCount > 0 && points > kMaxWindow / channelsCount)
+        points = kMaxWindow / channelsCount;
+    const int window = channelsCount * points;
+
+    m_inputValues.SetWindow(window);
+    m_outputValues.SetWindow(window);
+
+    // The ring keeps its write index only while the index is inside it: a
+    // smaller ring (a lower rate) starts again at 0.
+    const int oldPoints = m_waveform.GetCount();
+    m_waveform.SetCount(points);
+    CTable& table = m_waveform.GetTable();
+    table.SetMin(static_cast<float>(-kWindowSeconds));
+    table.SetMax(0.0f);
+    if (m_waveform.GetCurrentIndex() < 0 || m_waveform.GetCurrentIndex() >= points)
+        m_waveform.SetCurrentIndex(0);
+    if (m_waveform.GetOffset() < 0 || m_waveform.GetOffset() >= points)
+        m_waveform.SetOffset(0);
+    if (m_waveform.GetLimit() < 0 || m_waveform.GetLimit() >= points)
+        m_waveform.SetLimit(0);
+    // Points that a larger ring adds start silent; the others keep theirs.
+    float* samples = table.GetSamples();
+    for (int i = oldPoints; i < points; ++i)
+        samples[i] = 0.0f;
+
+    // The published copies take their sizes now, so that publishing only
+    // copies values.
+    m_waveformCopy = m_waveform;
+    CopyTable(m_inputValuesCopy.GetTable(), m_inputValues.GetTable());
+    CopyTable(m_outputValuesCopy.GetTable(), m_outputValues.GetTable());
+}
+
+void CDrevakCoreDisplay::Clear()
+{
+    m_inputValues.Clear();
+    m_outputValues.Clear();
+}
+
+void CDrevakCoreDisplay::UpdateDisplayData()
+{
+    m_inputValues.Normalize();
+    m_outputValues.Normalize();
+    const int index = m_waveform.GetCurrentIndex();
+    m_waveform.SetOffset(index);
+    m_waveform.SetLimit(index);
+}
+
+void CDrevakCoreDisplay::UpdateOutputData(const CResponse& response, const CFullResponse& fullResponse)
+{
+    CopyTable(m_inputValuesCopy.GetTable(), m_inputValues.GetTable());
+    m_inputValuesCopy.SetGain(m_inputValues.GetGain());
+    CopyTable(m_outputValuesCopy.GetTable(), m_outputValues.GetTable());
+    m_outputValuesCopy.SetGain(m_outputValues.GetGain());
+    CopyWaveform();
+    m_responseCopy = response;
+    m_fullResponseCopy = fullResponse;
+    for (int i = 0; i < m_dirty.GetCount(); ++i)
+        m_dirty.GetItem(i).SetDirty();
+}
+
+void CDrevakCoreDisplay::CopyWaveform()
+{
+    if (m_waveformCopy.GetCount() != m_waveform.GetCount() ||
+        m_waveformCopy.GetTable().GetCount() != m_waveform.GetTable().GetCount())
+    {
+        m_waveformCopy = m_waveform;
+        return;
+    }
+    CopyTable(m_waveformCopy.GetTable(), m_waveform.GetTable());
+    m_waveformCopy.SetOffset(m_waveform.GetOffset());
+    m_waveformCopy.SetCurrentIndex(m_waveform.GetCurrentIndex());
+    m_waveformCopy.SetLimit(m_waveform.GetLimit());
+}
+
+void CDrevakCoreDisplay::CopyTable(CTable& target, const CTable& source)
+{
+    if (&target == &source)
+        return;
+    if (target.GetCount() != source.GetCount())
+    {
+        target = source;
+        return;
+    }
+    const int values = source.GetCount() + CTable::kGuardCount;
+    if (values > 0)
+        std::memcpy(target.GetValues(), source.GetValues(), sizeof(float) * static_cast<size_t>(values));
+    target.SetMin(source.GetMin());
+    target.SetMax(source.GetMax());
+}
+
+} // namespace PluginsFilters

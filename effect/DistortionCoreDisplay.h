@@ -1,0 +1,204 @@
+#pragma once
+
+// The data behind the distortion core's five display curves:
+//
+//   0 "Input Waveform"  the recent input (0.2 s), a ring of points written
+//                       once per frame, published through a copy;
+//   1 "Input Values"    how often each input value occurred in the last
+//                       0.2 s (all channels), normalised to a peak of 1;
+//   2 "Response"        the designed curve without drive;
+//   3 "Full Response"   the complete transfer applied to the signal;
+//   4 "Output Values"   the same count as 1 for the shaped values.
+//
+// The histograms and the ring are filled on the audio thread, per sample and
+// per frame, in constant time and without allocating. What the editor reads
+// are copies: UpdateOutputData (run by the framework when it publishes
+// outputs, under its outputs lock) copies the histograms, the ring and the
+// two response curves into the published objects and raises their dirty
+// flags. The objects the audio thread keeps rewriting (the processing
+// transfer function changes its shape amount every frame and its curves every
+// sample of a ramp) are therefore never handed out themselves.
+//
+// Sizing (at initialisation) is the only step that allocates; publications
+// copy into storage of the same size.
+
+#include "audio/dsp/FilterProperties.h"
+#include "audio/filters/GainFilter.h"
+#include "effect/Oversampling.h"
+#include "effect/TransferCurve.h"
+#include "foundation/core/CircularBuffer.h"
+#include "math/Histogram.h"
+#include "math/LookupTable.h"
+#include "math/LookupTableFunctions.h"
+
+#include <cstdint>
+
+namespace PluginsFilters {
+
+// A histogram of the values of the last `window` + 1 samples over [-1, 1] in
+// 151 bins (nearest bin; beyond the range in the end bins; not-a-number in
+// bin 0), offered as gain x count.
+//
+// The window is kept exactly as sized: the history ring is always larger
+// than the window (the smallest power of two above it), so the entry that
+// leaves the window is never the one written just before.
+class CValueHistogram
+{
+public:
+    typedef Tavrel::Core::CNearestFloat32Table CTable;
+    typedef Tavrel::Math::THistogram<CTable> CHistogram;
+
+    static constexpr int kBinsCount = 151;
+    static constexpr float kMin = -1.0f;
+    static constexpr float kMax = 1.0f;
+
+    // 151 zero bins over [-1, 1], gain 1, one empty history entry, window 0
+    // (nothing is counted until SetWindow).
+    CValueHistogram();
+    // A fresh histogram: the core's copies start counting anew.
+    CValueHistogram(const CValueHistogram&) = delete;
+    CValueHistogram& operator=(const CValueHistogram&) = delete;
+
+    // The ring size used for a window: the smallest power of two above it
+    // (0 gives 1, 1 gives 2, 2 gives 4, 17640 gives 32768).
+    static int CapacityFor(int window);
+    // The bin a value falls in (single precision, as counted).
+    static int BinOf(double value);
+
+    // Sets the window (negative counts as 0); the ring is reallocated only
+    // when its size changes; every history entry becomes empty. Bins stay.
+    void SetWindow(int window);
+    // Every bin 0 and every history entry empty; the window stays.
+    void Clear();
+
+    // Counts one value and drops the one that leaves the window. Nothing is
+    // counted while the window is 0.
+    void Add(double value)
+    {
+        if (m_window == 0)
+            return;
+        const int bin = BinOf(value);
+        float* bins = m_histogram.GetTable().GetSamples();
+        bins[bin] += 1.0f;
+        const int position = m_history.GetPosition();
+        const int old = m_history[position - m_window];
+        if (old >= 0)
+            bins[old] -= 1.0f;
+        m_history.SetPosition(position + 1);
+        m_history[position + 1] = bin;
+    }
+
+    // gain = 1 / the largest bin, 0 when every bin is 0.
+    void Normalize();
+
+    const CTable& GetTable() const { return m_histogram.GetTable(); }
+    double GetGain() const { return m_histogram.GetGain(); }
+    // gain x count at x.
+    const Tavrel::Math::IFunction& GetFunction() const { return m_histogram.GetFunction(); }
+    int GetWindow() const { return m_window; }
+    int GetCapacity() const { return m_history.GetCount(); }
+    const Tavrel::Core::TCircularBuffer<int>& GetHistory() const { return m_history; }
+
+private:
+    // Bins, gain and their product; the history is kept here, beside it.
+    CHistogram m_histogram;
+    Tavrel::Core::TCircularBuffer<int> m_history;
+    int m_window;
+};
+
+// The core's display data and the published curves.
+class CDrevakCoreDisplay
+{
+public:
+    typedef Tavrel::Core::CNearestFloat32Table CTable;
+    typedef Tavrel::Math::TCircularLUTFunction<CTable> CWaveform;
+    typedef DrevakCoreCurves::CAsymWaveShapingFunction CResponse;
+    typedef DrevakCoreCurves::CTransferFunction CFullResponse;
+    typedef Tavrel::Audio::DSP::CDirtyFlags CDirtyFlags;
+    typedef Tavrel::Audio::DSP::Filters::TFunctionPointers<5> CCurves;
+
+    // Length of the waveform and of the histograms' window, in seconds.
+    static constexpr double kWindowSeconds = 0.2;
+    static constexpr int kCurvesCount = 5;
+
+    // Fresh histograms (window 0), an empty ring, empty copies, identity
+    // response curves, 5 clear dirty flags; the curve list linked.
+    CDrevakCoreDisplay();
+    // The copy of a core: fresh histograms, ring and display copies, sized
+    // again by the copy's initialisation; the dirty flags and the published
+    // response curves are copied.
+    CDrevakCoreDisplay(const CDrevakCoreDisplay& other);
+    CDrevakCoreDisplay& operator=(const CDrevakCoreDisplay&) = delete;
+    ~CDrevakCoreDisplay();
+
+    // Initialisation: trunc(rate x 0.2) points per channel; the histograms
+    // count channels x points values; the ring holds the points over x from
+    // -0.2 to 0. A ring made smaller starts writing at 0 again. The
+    // published copies are sized alike, so publications do not allocate.
+    void Size(double sampleRate, int channelsCount);
+    // Reset: both histograms emptied (the ring keeps its points).
+    void Clear();
+
+    void AddInputValue(double value) { m_inputValues.Add(value); }
+    void AddOutputValue(double value) { m_outputValues.Add(value); }
+    // Appends one waveform point (single precision).
+    void WriteWaveform(double value)
+    {
+        const int count = m_waveform.GetCount();
+        if (count <= 0)
+            return;
+        int index = m_waveform.GetCurrentIndex();
+        m_waveform.GetTable().GetSamples()[index] = static_cast<float>(value);
+        ++index;
+        if (index >= count)
+            index -= count;
+        m_waveform.SetCurrentIndex(index);
+    }
+
+    // Normalises both histograms and fixes the ring's read window (oldest
+    // point at x = -0.2, newest at 0).
+    void UpdateDisplayData();
+    // Refreshes every published curve from the live data and the given
+    // curves, and raises the 5 dirty flags.
+    void UpdateOutputData(const CResponse& response, const CFullResponse& fullResponse);
+
+    const Tavrel::Containers::IConstValueVector<const Tavrel::Math::IFunction&>& GetOutputCurves() const
+    {
+        return m_curves;
+    }
+    CDirtyFlags& GetOutputCurvesDirty() { return m_dirty; }
+
+    // The live data.
+    const CValueHistogram& GetInputValues() const { return m_inputValues; }
+    const CValueHistogram& GetOutputValues() const { return m_outputValues; }
+    const CWaveform& GetWaveform() const { return m_waveform; }
+    int GetPointsCount() const { return m_waveform.GetCount(); }
+
+    // The published copies.
+    const CWaveform& GetWaveformCopy() const { return m_waveformCopy; }
+    const CScaledLUTFunction& GetInputValuesCopy() const { return m_inputValuesCopy; }
+    const CScaledLUTFunction& GetOutputValuesCopy() const { return m_outputValuesCopy; }
+    const CResponse& GetResponseCopy() const { return m_responseCopy; }
+    const CFullResponse& GetFullResponseCopy() const { return m_fullResponseCopy; }
+
+    // `target` takes the samples and range of `source`; within storage of the
+    // same size without allocating.
+    static void CopyTable(CTable& target, const CTable& source);
+
+private:
+    void LinkCurves();
+    void CopyWaveform();
+
+    CValueHistogram m_inputValues;
+    CValueHistogram m_outputValues;
+    CWaveform m_waveform;
+    CWaveform m_waveformCopy;
+    CScaledLUTFunction m_inputValuesCopy;
+    CScaledLUTFunction m_outputValuesCopy;
+    CResponse m_responseCopy;
+    CFullResponse m_fullResponseCopy;
+    CDirtyFlags m_dirty;
+    CCurves m_curves; // points at the copies above
+};
+
+} // namespace PluginsFilters

@@ -1,0 +1,602 @@
+#include "effect/StereoDrevak.h"
+
+#include "datamodel/objects/CurveInfo.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/PositionMapper.h"
+#include "math/BinaryFunctions.h"
+#include "math/FunctionsLibrary.h"
+
+#include <algorithm>
+
+namespace PluginsFilters {
+
+namespace {
+
+using Tavrel::Audio::DSP::CBusInfo;
+using Tavrel::Audio::DSP::CFilterProductInfo;
+using Tavrel::Audio::DSP::CInputInfo;
+using Tavrel::Audio::DSP::CIOConfiguration;
+using Tavrel::Audio::DSP::CIOConfigurations;
+using Tavrel::Audio::DSP::COutputInfo;
+using Tavrel::Audio::DSP::CProcessInfo;
+using Tavrel::DataModel::Objects::CCurveInfo;
+using Tavrel::DataModel::Objects::CEnumToText;
+using Tavrel::DataModel::Objects::CLogPositionMapper;
+using Tavrel::DataModel::Objects::CParamInfo;
+using Tavrel::DataModel::Objects::CParamValueToText;
+using Tavrel::DataModel::Objects::kParamTypeInteger;
+using Tavrel::DataModel::Objects::kParamTypeReal;
+using Tavrel::Math::FunctionsLibrary;
+
+int NonNegative(int count) { return count > 0 ? count : 0; }
+
+// Enable conditions: the "Side Chain" choice of each selector, the dynamics
+// ratios and the equaliser bands' last parameter.
+bool IsSideChainInput(double value) { return value == 0.0; }
+bool IsSideChainGate(double value) { return value == 1.0; }
+bool IsSideChainComp(double value) { return value == 2.0; }
+bool IsSideChainPreamp(double value) { return value == 3.0; }
+bool IsSideChainExternal(double value) { return value == 4.0; }
+bool DiffersFromOne(double value) { return value != 1.0; }
+bool DiffersFromZero(double value) { return value != 0.0; }
+
+CDrevak::CGain::CSettings GainSettings(int channelsCount)
+{
+    CDrevak::CGain::CSettings settings;
+    settings.channelsCount = channelsCount;
+    settings.minGain = -40.0;
+    settings.maxGain = 40.0;
+    settings.valueFormat = "%+.1f";
+    return settings;
+}
+
+CDrevak::CPeakMeter::CSettings MeterSettings(int channelsCount)
+{
+    CDrevak::CPeakMeter::CSettings settings;
+    settings.channels = channelsCount;
+    settings.minimum = -60.0;
+    settings.maximum = 0.0;
+    settings.maximumPeak = 10.0;
+    settings.privateOutputs = true;
+    return settings;
+}
+
+Tavrel::Audio::DSP::Filters::CButterworthFilter::CSettings ButterworthSettings(int channelsCount)
+{
+    Tavrel::Audio::DSP::Filters::CButterworthFilter::CSettings settings;
+    settings.channelsCount = channelsCount;
+    settings.maxOrder = 20;
+    return settings;
+}
+
+CDrevak::CCombFilter::CSettings CombSettings(int channelsCount)
+{
+    CDrevak::CCombFilter::CSettings settings;
+    settings.channelsCount = channelsCount;
+    return settings;
+}
+
+CDrevak::CSpectrumAnalyzer::CSettings AnalyserSettings(int channelsCount)
+{
+    CDrevak::CSpectrumAnalyzer::CSettings settings;
+    settings.channels = channelsCount;
+    settings.minFrequency = 20.0;
+    settings.maxFrequency = 22000.0;
+    settings.minGain = -120.0;
+    settings.monoSum = true;
+    settings.phase = -1.0;
+    return settings;
+}
+
+CDrevak::CBrickwallLimiter::CSettings LimiterSettings(int channelsCount)
+{
+    CDrevak::CBrickwallLimiter::CSettings settings;
+    settings.channelsCount = channelsCount;
+    settings.privateOutputs = true;
+    return settings;
+}
+
+// Frequencies and bandwidths: "%.2f" with an SI multiplier, 3 significant
+// digits, no trailing zeros, a space before the multiplier.
+CParamValueToText* NewFrequencyText()
+{
+    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
+    text->SetSignificantDigits(3);
+    text->SetDropTrailingZeros(true);
+    text->SetAddSpaceAfterValue(true);
+    return text;
+}
+
+// Main and side-chain input buses of k channels each.
+struct CSideChainBusses
+{
+    explicit CSideChainBusses(int k) : items{CBusInfo("", 0, k), CBusInfo("Side Chain", k, k)} {}
+    CBusInfo items[2];
+};
+
+CProcessInfo MakeProcessInfo(int n)
+{
+    // The main configuration: the side-chain bus follows the main bus.
+    const CSideChainBusses mainBusses(n);
+    CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, mainBusses.items, nullptr);
+    if (n < 2)
+        return info;
+
+    CIOConfigurations& alternatives = info.GetIOConfigurations();
+    alternatives.SetSize(2 * n);
+    for (int k = 1; k <= n; ++k)
+    {
+        const CSideChainBusses busses(k);
+        alternatives.GetAt(2 * (k - 1)) = CIOConfiguration(2 * k, k, "", nullptr, nullptr, 2, 0, busses.items, nullptr);
+
+        // k in, k out and no bus at all.
+        CIOConfiguration plain(k, k, "");
+        plain.GetInputBusses().SetSize(0);
+        plain.GetOutputBusses().SetSize(0);
+        alternatives.GetAt(2 * k - 1) = plain;
+    }
+    return info;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Product description
+
+const CFilterProductInfo& CDrevak::GetDrevakProductInfo()
+{
+    // Built by the first caller; released at process exit.
+    static const CFilterProductInfo info("Orvane Audio", "Drevak", "1.0",
+                                         "Copyright (c) Orvane Audio. All rights reserved.", "Flexible Distortion",
+                                         Tavrel::Audio::DSP::kFilterCategoryUnclassified, "");
+    return info;
+}
+
+// ---------------------------------------------------------------------------
+// CEqualiser
+
+CDrevak::CEqualiser::CEqualiser(int n)
+    : chain(kEqualiserMembersCount),
+      lowCut(ButterworthSettings(n)),
+      lowShelf(n),
+      peaks{CPeakFilter(n), CPeakFilter(n), CPeakFilter(n)},
+      highShelf(n),
+      highCut(ButterworthSettings(n)),
+      comb(CombSettings(n)),
+      gain(GainSettings(n)),
+      analyser(AnalyserSettings(n)),
+      meter(MeterSettings(n)),
+      product(9, 0),
+      floor(FunctionsLibrary::FromdB(kResponseFloordB)),
+      flooredProduct(Tavrel::Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &floor,
+                     Tavrel::Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      composition(3, 0)
+{
+    LinkResponse();
+}
+
+CDrevak::CEqualiser::CEqualiser(const CEqualiser& other)
+    : chain(kEqualiserMembersCount),
+      lowCut(other.lowCut),
+      lowShelf(other.lowShelf),
+      peaks{other.peaks[0], other.peaks[1], other.peaks[2]},
+      highShelf(other.highShelf),
+      highCut(other.highCut),
+      comb(other.comb),
+      gain(other.gain),
+      analyser(other.analyser),
+      meter(other.meter),
+      product(9, 0),
+      floor(FunctionsLibrary::FromdB(kResponseFloordB)),
+      flooredProduct(Tavrel::Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &floor,
+                     Tavrel::Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
+      composition(3, 0)
+{
+    LinkResponse();
+}
+
+Tavrel::Audio::DSP::IFilter* CDrevak::CEqualiser::ResponseMember(int i)
+{
+    switch (i)
+    {
+    case 0:
+        return &gain;
+    case 1:
+        return &lowCut;
+    case 2:
+        return &lowShelf;
+    case 3:
+    case 4:
+    case 5:
+        return &peaks[i - 3];
+    case 6:
+        return &highShelf;
+    case 7:
+        return &highCut;
+    case 8:
+        return &comb;
+    default:
+        return nullptr;
+    }
+}
+
+void CDrevak::CEqualiser::LinkResponse()
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        const IFilter* member = ResponseMember(i);
+        const Tavrel::Containers::IConstValueVector<const Tavrel::Math::IFunction&>& curves =
+            member->GetOutputCurves();
+        product.SetFunction(i, curves.GetCount() > 0 ? &curves.GetValue(0) : nullptr);
+    }
+    composition.SetFunction(0, &product);
+    composition.SetFunction(1, &flooredProduct);
+    composition.SetFunction(2, Tavrel::Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+}
+
+// ---------------------------------------------------------------------------
+// Construction and release
+
+CDrevak::CDrevak(const CSettings& settings)
+    : CFilterChain(kMembersCount),
+      m_channelsCount(NonNegative(settings.channelsCount)),
+      m_inputGain(GainSettings(m_channelsCount)),
+      m_inputMeter(MeterSettings(m_channelsCount)),
+      m_selectors{CSideChainSelector(m_channelsCount), CSideChainSelector(m_channelsCount),
+                  CSideChainSelector(m_channelsCount), CSideChainSelector(m_channelsCount),
+                  CSideChainSelector(m_channelsCount)},
+      m_gate(m_channelsCount),
+      m_compressor(m_channelsCount),
+      m_makeupGain(GainSettings(m_channelsCount)),
+      m_makeupMeter(MeterSettings(m_channelsCount)),
+      m_core(m_channelsCount),
+      m_coreGain(GainSettings(m_channelsCount)),
+      m_coreMeter(MeterSettings(m_channelsCount)),
+      m_outputGain(GainSettings(m_channelsCount)),
+      m_limiter(LimiterSettings(m_channelsCount)),
+      m_outputMeter(MeterSettings(m_channelsCount)),
+      m_pre(m_channelsCount),
+      m_post(m_channelsCount),
+      m_preResponseIndex(-1),
+      m_postResponseIndex(-1),
+      m_sideChainParamIndex(-1)
+{
+    Assemble();
+}
+
+CDrevak::CDrevak(const CDrevak& other)
+    : IFilter(),
+      CFilterChain(kMembersCount),
+      m_channelsCount(other.m_channelsCount),
+      m_inputGain(other.m_inputGain),
+      m_inputMeter(other.m_inputMeter),
+      m_selectors{other.m_selectors[0], other.m_selectors[1], other.m_selectors[2], other.m_selectors[3],
+                  other.m_selectors[4]},
+      m_gate(other.m_gate),
+      m_compressor(other.m_compressor),
+      m_makeupGain(other.m_makeupGain),
+      m_makeupMeter(other.m_makeupMeter),
+      m_core(other.m_core),
+      m_coreGain(other.m_coreGain),
+      m_coreMeter(other.m_coreMeter),
+      m_outputGain(other.m_outputGain),
+      m_limiter(other.m_limiter),
+      m_outputMeter(other.m_outputMeter),
+      m_pre(other.m_pre),
+      m_post(other.m_post),
+      m_preResponseIndex(-1),
+      m_postResponseIndex(-1),
+      m_sideChainParamIndex(-1)
+{
+    Assemble();
+}
+
+CDrevak::~CDrevak() { DetachMembers(); }
+
+void CDrevak::DetachMembers()
+{
+    // The chains keep no pointer to a member that is about to go.
+    for (int i = GetFilterCount() - 1; i >= 0; --i)
+        GetFilterItem(i)->SetFilter(nullptr, false);
+    CEqualiser* equalisers[2] = {&m_post, &m_pre};
+    for (CEqualiser* equaliser : equalisers)
+        for (int i = equaliser->chain.GetFilterCount() - 1; i >= 0; --i)
+            equaliser->chain.GetFilterItem(i)->SetFilter(nullptr, false);
+}
+
+Tavrel::Audio::DSP::IFilter* CDrevak::Clone() const { return new CDrevak(*this); }
+
+bool CDrevak::IsSelector(int member)
+{
+    return member == kSelector1 || member == kSelector2 || member == kSelector3 || member == kSelector4 ||
+           member == kSelector5;
+}
+
+// ---------------------------------------------------------------------------
+// Assembly
+
+void CDrevak::MapMeterOutputs(CFilterChain& chain)
+{
+    for (int c = 0; c < m_channelsCount; ++c)
+    {
+        chain.MapPrivateOutputParam(CPeakMeter::kOutputsPerChannel * c + CPeakMeter::kPeak);
+        chain.MapPrivateOutputParam(CPeakMeter::kOutputsPerChannel * c + CPeakMeter::kPeakHold);
+    }
+}
+
+void CDrevak::AssembleEqualiser(CEqualiser& equaliser, CParamInfo& frequency, CParamInfo& bandwidth)
+{
+    CFilterChain& chain = equaliser.chain;
+    const int curveGaindB = 1;
+
+    // Low cut: runs while its slope is not 0.
+    chain.AddFilter(&equaliser.lowCut, false);
+    const int lowCutFirst = chain.GetInputParamInfos().GetCount();
+    chain.MapAllInputParams("LC ");
+    chain.SetBypassSource(lowCutFirst + Tavrel::Audio::DSP::Filters::CButterworthFilter::kParamSlope, DiffersFromZero);
+    chain.MapOutputCurve(curveGaindB);
+
+    // Low shelf.
+    chain.AddFilter(&equaliser.lowShelf, false);
+    frequency.SetName("LS Frequency");
+    frequency.SetDefault(125.0);
+    chain.MapInputParam(CLowShelfFilter::kParamFrequency, &frequency);
+    chain.SetBypassSource(chain.MapInputParamWithPrefix(CLowShelfFilter::kParamGain, "LS "), DiffersFromZero);
+    chain.MapOutputCurve(curveGaindB);
+
+    // Three bells.
+    static const char* const kPeakFrequencyNames[3] = {"P1 Frequency", "P2 Frequency", "P3 Frequency"};
+    static const char* const kPeakBandwidthNames[3] = {"P1 Bandwidth", "P2 Bandwidth", "P3 Bandwidth"};
+    static const char* const kPeakPrefixes[3] = {"P1 ", "P2 ", "P3 "};
+    static const double kPeakFrequencies[3] = {250.0, 500.0, 1000.0};
+    for (int n = 0; n < 3; ++n)
+    {
+        chain.AddFilter(&equaliser.peaks[n], false);
+        frequency.SetName(kPeakFrequencyNames[n]);
+        frequency.SetDefault(kPeakFrequencies[n]);
+        chain.MapInputParam(CPeakFilter::kParamFrequency, &frequency);
+        bandwidth.SetName(kPeakBandwidthNames[n]);
+        chain.MapInputParam(CPeakFilter::kParamBandwidth, &bandwidth);
+        chain.SetBypassSource(chain.MapInputParamWithPrefix(CPeakFilter::kParamGain, kPeakPrefixes[n]),
+                              DiffersFromZero);
+        chain.MapOutputCurve(curveGaindB);
+    }
+
+    // High shelf.
+    chain.AddFilter(&equaliser.highShelf, false);
+    frequency.SetName("HS Frequency");
+    frequency.SetDefault(2000.0);
+    chain.MapInputParam(CHighShelfFilter::kParamFrequency, &frequency);
+    chain.SetBypassSource(chain.MapInputParamWithPrefix(CHighShelfFilter::kParamGain, "HS "), DiffersFromZero);
+    chain.MapOutputCurve(curveGaindB);
+
+    // High cut.
+    chain.AddFilter(&equaliser.highCut, false);
+    const int highCutFirst = chain.GetInputParamInfos().GetCount();
+    chain.MapAllInputParams("HC ");
+    chain.SetBypassSource(highCutFirst + Tavrel::Audio::DSP::Filters::CButterworthFilter::kParamSlope,
+                          DiffersFromZero);
+    chain.MapOutputCurve(curveGaindB);
+
+    // Comb.
+    chain.AddFilter(&equaliser.comb, false);
+    frequency.SetName("Comb Frequency");
+    frequency.SetDefault(4000.0);
+    chain.MapInputParam(CCombFilter::kParamFreq, &frequency);
+    chain.SetBypassSource(chain.MapInputParamWithPrefix(CCombFilter::kParamMix, "Comb "), DiffersFromZero);
+    chain.MapOutputCurve(CCombFilter::kCurveGaindB);
+
+    // Gain.
+    chain.AddFilter(&equaliser.gain, false);
+    chain.MapAllInputParams();
+
+    // Analyser: off by default; shows its first spectrum.
+    chain.AddFilter(&equaliser.analyser, false);
+    chain.AddBypassParam("Analysis", false);
+    chain.MapOutputCurve(0);
+
+    // Meter.
+    chain.AddFilter(&equaliser.meter, false);
+    MapMeterOutputs(chain);
+}
+
+void CDrevak::AddEqualiser(CEqualiser& equaliser, const char* enableName, const char* prefix,
+                           const Tavrel::DataModel::Objects::IConstCurveInfo& response, int& responseIndex)
+{
+    AddFilter(&equaliser.chain, false);
+    AddBypassParam(enableName, true);
+    MapAllInputParams(prefix);
+    MapAllPrivateOutputParams(prefix);
+    responseIndex = AddOutputCurve(response);
+    MapAllOutputCurves(prefix);
+}
+
+void CDrevak::Assemble()
+{
+    const int n = m_channelsCount;
+
+    // 1. Descriptions.
+    SetProductInfo(GetDrevakProductInfo());
+    SetProcessInfo(MakeProcessInfo(n));
+
+    // 2. The combined response's description and the two templates of the
+    //    equaliser bands.
+    const CCurveInfo response("Input EQ", "", CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Freq", "Hz", ""),
+                              CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
+    CParamInfo frequency(kParamTypeReal, 20.0, 22000.0, 20.0, "Freq", "Hz", "", NewFrequencyText(),
+                         new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
+    CParamInfo bandwidth(kParamTypeReal, 0.01, 10.0, 1.0, "Bandwidth", "Oct", "", NewFrequencyText(),
+                         new CLogPositionMapper(kParamTypeReal, 0.01, 10.0));
+
+    // 3, 4. Input gain and meter.
+    AddFilter(&m_inputGain, false);
+    MapAllInputParams("In ");
+    AddFilter(&m_inputMeter, false);
+    MapMeterOutputs(*this);
+
+    // 5. The side-chain source.
+    m_sideChainParamIndex =
+        AddInputParam(CParamInfo(kParamTypeInteger, 0.0, 4.0, 0.0, "Side Chain", "", "",
+                                 new CEnumToText("Input;Gate;Comp;Preamp;External", 0)));
+
+    // 6, 7. External passes every channel; Input copies the main channels.
+    AddFilter(&m_selectors[0], false);
+    SetFixedParamValue(0, 1.0);
+    SetBypassSource(m_sideChainParamIndex, IsSideChainExternal);
+    AddFilter(&m_selectors[1], false);
+    SetFixedParamValue(0, 0.0);
+    SetBypassSource(m_sideChainParamIndex, IsSideChainInput);
+
+    // 8, 9. Gate (its ratio is its second parameter).
+    AddFilter(&m_gate, false);
+    const int gateFirst = GetInputParamInfos().GetCount();
+    MapAllInputParams("G ");
+    SetBypassSource(gateFirst + 1, DiffersFromOne);
+    MapAllPrivateOutputParams("G ");
+    AddFilter(&m_selectors[2], false);
+    SetFixedParamValue(0, 0.0);
+    SetBypassSource(m_sideChainParamIndex, IsSideChainGate);
+
+    // 10 to 13. Compressor, make-up gain and meter.
+    AddFilter(&m_compressor, false);
+    const int compressorFirst = GetInputParamInfos().GetCount();
+    MapAllInputParams("C ");
+    SetBypassSource(compressorFirst + 1, DiffersFromOne);
+    MapAllPrivateOutputParams();
+    AddFilter(&m_makeupGain, false);
+    MapAllInputParams("Makeup ");
+    AddFilter(&m_makeupMeter, false);
+    MapMeterOutputs(*this);
+    AddFilter(&m_selectors[3], false);
+    SetFixedParamValue(0, 0.0);
+    SetBypassSource(m_sideChainParamIndex, IsSideChainComp);
+
+    // 14, 15. Pre equaliser.
+    AssembleEqualiser(m_pre, frequency, bandwidth);
+    AddEqualiser(m_pre, "Pre Enable", "Pre ", response, m_preResponseIndex);
+    AddFilter(&m_selectors[4], false);
+    SetFixedParamValue(0, 0.0);
+    SetBypassSource(m_sideChainParamIndex, IsSideChainPreamp);
+
+    // 16 to 18. The core with its gain and meter, all three enabled by
+    // "Drevation".
+    AddFilter(&m_core, false);
+    const int drevation = AddBypassParam("Drevation", true);
+    MapAllInputParams();
+    MapAllOutputParams();
+    MapAllPrivateOutputParams();
+    MapAllOutputCurves();
+    AddFilter(&m_coreGain, false);
+    SetBypassSource(drevation);
+    MapAllInputParams();
+    AddFilter(&m_coreMeter, false);
+    SetBypassSource(drevation);
+    MapMeterOutputs(*this);
+
+    // 19. Post equaliser.
+    AssembleEqualiser(m_post, frequency, bandwidth);
+    AddEqualiser(m_post, "Post Enable", "Post ", response, m_postResponseIndex);
+
+    // 20 to 22. Output gain, limiter and meter.
+    AddFilter(&m_outputGain, false);
+    MapAllInputParams("Out ");
+    AddFilter(&m_limiter, false);
+    AddBypassParam("Limiter", true);
+    MapAllPrivateOutputParams();
+    AddFilter(&m_outputMeter, false);
+    MapMeterOutputs(*this);
+
+    // 23. The combined responses.
+    SetOutputCurve(m_preResponseIndex, &m_pre.composition);
+    SetOutputCurve(m_postResponseIndex, &m_post.composition);
+}
+
+// ---------------------------------------------------------------------------
+// Channel counts
+
+void CDrevak::InitSubFilterSettings(CAudioInitSettings& settings, int memberPosition)
+{
+    const int inputsCount = GetCurrentInputsCount();
+    const int outputsCount = GetCurrentOutputsCount();
+    const int widest = std::max(2 * outputsCount, inputsCount);
+    if (IsSelector(memberPosition))
+    {
+        settings.inputsCount = widest;
+        settings.outputsCount = widest;
+    }
+    else if (memberPosition == kCore)
+    {
+        settings.inputsCount = widest;
+    }
+    else
+    {
+        // A configuration that declares no input bus has its implicit bus
+        // over every input: no bus that does not exist is read.
+        const int mainBus = GetIOConfiguration().GetInputBusChannelsCount(0);
+        settings.inputsCount = std::min(mainBus, inputsCount);
+    }
+    CFilterChain::InitSubFilterSettings(settings, memberPosition);
+}
+
+int CDrevak::GetSubFilterMaxChannels(int member) const
+{
+    if (IsSelector(member))
+        return std::max(GetCurrentInputsCount(), 2 * GetCurrentOutputsCount());
+    return CFilterChain::GetSubFilterMaxChannels(member);
+}
+
+// ---------------------------------------------------------------------------
+// Combined responses
+
+void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
+{
+    bool changed = false;
+    for (int i = 0; i < 9; ++i)
+    {
+        IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
+        if (flags.GetCount() > 0 && flags.GetItem(0).IsDirty())
+            changed = true;
+    }
+    if (!changed)
+        return;
+    IDirtyFlags& own = GetOutputCurvesDirty();
+    if (responseIndex >= 0 && responseIndex < own.GetCount())
+        own.GetItem(responseIndex).SetDirty();
+    for (int i = 0; i < 9; ++i)
+    {
+        IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
+        if (flags.GetCount() > 0)
+            flags.GetItem(0).ClearDirty();
+    }
+}
+
+void CDrevak::UpdateOutputData()
+{
+    CFilterChain::UpdateOutputData();
+    m_pre.LinkResponse();
+    m_post.LinkResponse();
+    MoveResponseFlag(m_pre, m_preResponseIndex);
+    MoveResponseFlag(m_post, m_postResponseIndex);
+}
+
+// ---------------------------------------------------------------------------
+// CStereoDrevak
+
+namespace {
+
+CDrevak::CSettings StereoSettings()
+{
+    CDrevak::CSettings settings;
+    settings.channelsCount = 2;
+    return settings;
+}
+
+} // namespace
+
+CStereoDrevak::CStereoDrevak() : CDrevak(StereoSettings()) {}
+
+CStereoDrevak::~CStereoDrevak() {}
+
+} // namespace PluginsFilters

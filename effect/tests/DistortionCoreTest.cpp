@@ -1,0 +1,695 @@
+#include "effect/DistortionCore.h"
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "math/FunctionsLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+using PluginsFilters::CDrevakCore;
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CDynamicParamsValues;
+using Tavrel::Audio::DSP::CFilterProcessingState;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CParamsValues;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IFilter;
+using namespace PluginsFilters::DrevakCoreParams;
+
+namespace {
+
+typedef std::vector<double> CValues;
+
+// Input and output streams: `inputs` x `samples` and `outputs` x `samples`.
+struct CBuffers
+{
+    CBuffers(int inputsCount, int outputsCount, int samples)
+        : in(inputsCount, std::vector<float>(samples, 0.0f)), out(outputsCount, std::vector<float>(samples, 0.0f)),
+          inputs(inputsCount), outputs(outputsCount)
+    {
+        for (int c = 0; c < inputsCount; ++c)
+            inputs.GetStream(c).SetBuffer(in[c].data(), samples, 1);
+        for (int c = 0; c < outputsCount; ++c)
+            outputs.GetStream(c).SetBuffer(out[c].data(), samples, 1);
+    }
+
+    CProcessingBlock Block(int samples, const IConstFilterPropertiesVariations* variations = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs;
+        block.outputs = &outputs;
+        block.samplesCount = samples;
+        block.propertiesVariations = variations;
+        return block;
+    }
+
+    void Randomize(std::mt19937& random, float scale = 1.0f)
+    {
+        std::uniform_real_distribution<float> unit(-scale, scale);
+        for (auto& channel : in)
+            for (float& x : channel)
+                x = unit(random);
+    }
+
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    CAudioStreams inputs;
+    CAudioStreams outputs;
+};
+
+CValues Defaults(const IFilter& filter)
+{
+    CValues values;
+    const auto& infos = filter.GetInputParamInfos();
+    for (int i = 0; i < infos.GetCount(); ++i)
+        values.push_back(infos.GetItem(i).GetDefault());
+    return values;
+}
+
+void SetParams(IFilter& filter, const CValues& values)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    for (size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetProperties(properties);
+}
+
+std::unique_ptr<CDrevakCore> MakeCore(int channels, double rate, const CValues& values)
+{
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(channels));
+    CAudioInitSettings settings;
+    core->Init(rate, settings);
+    SetParams(*core, values);
+    return core;
+}
+
+// Block-by-block parameter ramps as the plug-in core drives them.
+class CRamps
+{
+public:
+    CRamps(IFilter& filter, const CValues& start, int points = 1) : m_current(start)
+    {
+        m_variations.Init(filter, points);
+        for (size_t i = 0; i < start.size(); ++i)
+        {
+            m_variations.GetStartProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+        }
+    }
+
+    // The variations of a block that ends on `end`.
+    CFilterPropertiesVariations* Next(const CValues& end, int samples)
+    {
+        if (m_committed)
+            m_variations.CommitChanges();
+        m_committed = true;
+        for (size_t i = 0; i < end.size(); ++i)
+        {
+            if (end[i] == m_current[i])
+                continue;
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), end[i]);
+            m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        m_current = end;
+        m_variations.ComputeVariations(samples);
+        return &m_variations;
+    }
+
+private:
+    CFilterPropertiesVariations m_variations;
+    CValues m_current;
+    bool m_committed = false;
+};
+
+// Values drawn inside every parameter's range.
+CValues RandomValues(const IFilter& filter, std::mt19937& random)
+{
+    CValues values;
+    const auto& infos = filter.GetInputParamInfos();
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        const auto& info = infos.GetItem(i);
+        values.push_back(info.GetMin() + (info.GetMax() - info.GetMin()) * unit(random));
+    }
+    return values;
+}
+
+// A setting that uses every stage of the chain.
+CValues BusySetting(const IFilter& filter)
+{
+    CValues v = Defaults(filter);
+    v[kDynRange] = 70;
+    v[kDynAttack] = 2;
+    v[kDynRelease] = 40;
+    v[kDynAttackShape] = 30;
+    v[kDynReleaseShape] = -20;
+    v[kDynThreshold] = 10;
+    v[kDynCeiling] = 60;
+    v[kOversample] = 2;
+    v[kShiftFreq] = 800;
+    v[kShiftAmount] = 7;
+    v[kXPlusDown] = 0.2;
+    v[kYPlusDown] = 0.3;
+    v[kXPlusUp] = 0.6;
+    v[kYPlusUp] = 0.7;
+    v[kYPlusMax] = 0.8;
+    v[kSymmetric] = 0;
+    v[kXMinusDown] = -0.1;
+    v[kYMinusDown] = -0.4;
+    v[kXMinusUp] = -0.5;
+    v[kYMinusUp] = -0.6;
+    v[kYMinusMax] = -0.9;
+    v[kSmooth] = 40;
+    v[kRectify] = 25;
+    v[kBitDepth] = 9;
+    v[kShapeMix] = 90;
+    v[kDrive] = 4;
+    v[kDecimation] = 2;
+    v[kAntiAlias] = 3;
+    v[kMix] = 80;
+    return v;
+}
+
+// Records set 0's drive gain at every frame while the real frame loop runs
+// the core's hooks.
+struct CDriveRecorder
+{
+    void ProcessFrame(double* frame)
+    {
+        gains.push_back(core->GetValueSets()[0][kDrive]);
+        core->ProcessFrame(frame);
+    }
+    CDrevakCore* core;
+    std::vector<double> gains;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Identity settings
+
+TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
+{
+    struct CCase
+    {
+        const char* name;
+        int channels;
+        bool busy; // every stage in use, but Mix 0
+        bool ramp; // every other parameter ramping as well
+    };
+    const CCase cases[] = {
+        {"defaults, stereo", 2, false, false},
+        {"defaults, mono", 1, false, false},
+        {"mix 0, busy", 2, true, false},
+        {"mix 0, busy, ramping", 2, true, true},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDrevakCore> probe(new CDrevakCore(c.channels));
+        CValues values = c.busy ? BusySetting(*probe) : Defaults(*probe);
+        if (c.busy)
+            values[kMix] = 0;
+        std::unique_ptr<CDrevakCore> core = MakeCore(c.channels, 44100.0, values);
+        CRamps ramps(*core, values);
+        const int samples = 256;
+        CBuffers buffers(2 * c.channels, c.channels, samples);
+        std::mt19937 random(7);
+        std::mt19937 paramsRandom(8);
+        for (int block = 0; block < 20; ++block)
+        {
+            buffers.Randomize(random);
+            const IConstFilterPropertiesVariations* variations = nullptr;
+            if (c.ramp)
+            {
+                CValues end = RandomValues(*core, paramsRandom);
+                end[kMix] = 0;
+                variations = ramps.Next(end, samples);
+            }
+            core->Process(buffers.Block(samples, variations));
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int s = 0; s < samples; ++s)
+                    ASSERT_EQ(buffers.out[ch][s], buffers.in[ch][s]) << "block " << block << " channel " << ch;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Parameter conversion
+
+TEST(DistortionCoreTest, ReadParamsConvertsEveryFieldAndIgnoresOtherVectors)
+{
+    const double rate = 48000.0;
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(2));
+    core->Init(rate, CAudioInitSettings());
+    CValues v = BusySetting(*core);
+    v[kDynAttackShape] = -40;
+    v[kShiftFreq] = 1234.5;
+    CParamsValues values(kInputParamsCount, v.data());
+    core->ReadParams(values, 0);
+    core->ReadParams(values, 1);
+
+    const double ms = 0.001 * rate;
+    const double radians = 6.283185307179586 / rate;
+    const struct
+    {
+        int k;
+        double set0;
+        double set1;
+    } expected[] = {
+        {kDynRange, 0.7, 0.7},
+        {kDynAttack, 2 * ms, 2 * ms},
+        {kDynRelease, 40 * ms, 40 * ms},
+        {kDynAttackShape, 0.6, -0.4},
+        {kDynReleaseShape, 0.8, -0.2},
+        {kDynThreshold, 0.1, 0.1},
+        {kDynCeiling, 0.6, 0.6},
+        {kOversample, 2, 2},
+        {kShiftFreq, 1234.5 * radians, 1234.5 * radians},
+        {kShiftAmount, 7, 7},
+        {kXPlusDown, 0.2, 0.2},
+        {kYPlusMax, 0.8, 0.8},
+        {kXMinusDown, 0.1, 0.1},
+        {kYMinusUp, 0.6, 0.6},
+        {kYMinusMax, 0.9, 0.9},
+        {kSymmetric, 0, 0},
+        {kSmooth, 0.4, 0.4},
+        {kRectify, -0.5, -0.5},
+        {kBitDepth, 9, 9},
+        {kShapeMix, 0.9, 0.9},
+        {kDrive, std::pow(10.0, -1.2), std::pow(10.0, -1.2)},
+        {kDecimation, 2, 2},
+        {kAntiAlias, 3, 3},
+        {kMix, 0.8, 0.8},
+    };
+    for (const auto& e : expected)
+    {
+        EXPECT_NEAR(core->GetValueSets()[0][e.k], e.set0, 1e-12) << "field " << e.k;
+        EXPECT_NEAR(core->GetValueSets()[1][e.k], e.set1, 1e-12) << "field " << e.k;
+    }
+
+    // Wrong lengths and sets outside the three leave every set as it was.
+    const CDrevakCore::CValueSets before = core->GetValueSets();
+    CValues shorter(v.begin(), v.end() - 1);
+    CValues longer = v;
+    longer.push_back(1.0);
+    std::fill(v.begin(), v.end(), 3.0);
+    core->ReadParams(CParamsValues(static_cast<int>(shorter.size()), shorter.data()), 0);
+    core->ReadParams(CParamsValues(static_cast<int>(longer.size()), longer.data()), 1);
+    core->ReadParams(CParamsValues(kInputParamsCount, v.data()), 3);
+    core->ReadParams(CParamsValues(kInputParamsCount, v.data()), -1);
+    EXPECT_EQ(0, std::memcmp(&before, &core->GetValueSets(), sizeof(before)));
+}
+
+TEST(DistortionCoreTest, ParameterUpdateSetsUpEveryStage)
+{
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(2));
+    // Before initialisation an update changes nothing.
+    SetParams(*core, BusySetting(*core));
+    const CDrevakCore::CValueSets zero{};
+    EXPECT_EQ(0, std::memcmp(&zero, &core->GetValueSets(), sizeof(zero)));
+
+    core->Init(44100.0, CAudioInitSettings());
+    CValues v = BusySetting(*core);
+    SetParams(*core, v);
+    EXPECT_EQ(2, core->GetOversampler().GetActiveCount());
+    for (int ch = 0; ch < core->GetDecimatorsCount(); ++ch)
+    {
+        EXPECT_EQ(2, core->GetDecimator(ch).GetLevels());
+        EXPECT_TRUE(core->GetDecimator(ch).GetAntiAlias());
+    }
+    EXPECT_EQ(256.0, core->GetTransferFunction().GetMaxValue());
+    EXPECT_DOUBLE_EQ(0.5, core->GetTransferFunction().GetRectify());
+    EXPECT_DOUBLE_EQ(0.9, core->GetEnvelope().GetShapeMix());
+    EXPECT_DOUBLE_EQ(0.7, core->GetEnvelope().GetRange());
+    // Shift Amount 7: three sections and the first-order stage.
+    EXPECT_EQ(3, core->GetPhaseShifter().GetSections().GetSize());
+    EXPECT_TRUE(core->GetPhaseShifter().IsOdd());
+
+    // The processing curve carries the drive, the display curve does not.
+    const double gain = std::pow(10.0, -1.2);
+    EXPECT_DOUBLE_EQ(0.2 * gain, core->GetTransferFunction().GetResponseCurve().GetPositiveFunction().GetXDown());
+    EXPECT_DOUBLE_EQ(0.2, core->GetDisplayCurve().GetPositiveFunction().GetXDown());
+    EXPECT_DOUBLE_EQ(0.1, core->GetDisplayCurve().GetNegativeFunction().GetXDown());
+
+    // Symmetric: the negative halves copy the positive ones; Bit Depth Off.
+    v[kSymmetric] = 1;
+    v[kBitDepth] = 32;
+    SetParams(*core, v);
+    EXPECT_DOUBLE_EQ(0.2, core->GetDisplayCurve().GetNegativeFunction().GetXDown());
+    EXPECT_DOUBLE_EQ(0.2 * gain, core->GetTransferFunction().GetResponseCurve().GetNegativeFunction().GetXDown());
+    EXPECT_EQ(CDrevakCore::CTransferFunction::kNoQuantization, core->GetTransferFunction().GetMaxValue());
+}
+
+TEST(DistortionCoreTest, InitialisationDerivesFactorsFromRateAndConfiguration)
+{
+    struct CCase
+    {
+        int channels;
+        int configuration;
+        double rate;
+        int inputs;
+        int outputs;
+        int firstSideChain;
+        double sideChainScale;
+    };
+    const CCase cases[] = {
+        {2, -1, 48000.0, 4, 2, 2, 0.5},
+        {2, 0, 44100.0, 2, 1, 1, 1.0},
+        {1, -1, 96000.0, 2, 1, 1, 1.0},
+        {3, 1, 32000.0, 4, 2, 2, 0.5},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, configuration " << c.configuration);
+        CDrevakCore core(c.channels);
+        CAudioInitSettings settings;
+        settings.ioConfigurationIndex = c.configuration;
+        core.Init(c.rate, settings);
+        EXPECT_EQ(c.inputs, core.GetProcessingState().GetInputsCount());
+        EXPECT_EQ(c.outputs, core.GetProcessingState().GetOutputsCount());
+        EXPECT_EQ(c.outputs, core.GetDecimatorsCount());
+        EXPECT_EQ(c.outputs, core.GetPhaseShifter().GetChannels().GetSize());
+        EXPECT_EQ(c.firstSideChain, core.GetFirstSideChainInput());
+        EXPECT_DOUBLE_EQ(c.sideChainScale, core.GetSideChainScale());
+        EXPECT_DOUBLE_EQ(0.001 * c.rate, core.GetMsToSamples());
+        EXPECT_DOUBLE_EQ(6.283185307179586 / c.rate, core.GetHzToRadians());
+        EXPECT_EQ(static_cast<int>(2 * c.rate + 0.5), core.GetTailSize());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ramps
+
+TEST(DistortionCoreTest, DriveRampMultipliesTheGainByOneRatioEverySample)
+{
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(1));
+    core->Init(44100.0, CAudioInitSettings());
+    CValues start = Defaults(*core);
+    SetParams(*core, start);
+    CValues end = start;
+    end[kDrive] = 11;
+    const int samples = 200;
+    CRamps ramps(*core, start);
+    const IConstFilterPropertiesVariations* variations = ramps.Next(end, samples);
+
+    // The real frame loop over the core's hooks.
+    CFilterProcessingState<double> state(2, 1, 0);
+    CDriveRecorder recorder{core.get(), {}};
+    CBuffers buffers(2, 1, samples);
+    state.ProcessBlock(*core, recorder, buffers.Block(samples, variations));
+
+    ASSERT_EQ(static_cast<size_t>(samples), recorder.gains.size());
+    EXPECT_EQ(1.0, recorder.gains[0]); // the first sample runs on the start values
+    const double ratio = std::pow(10.0, -0.3 * 11.0 / samples);
+    for (int s = 1; s < samples; ++s)
+        ASSERT_NEAR(recorder.gains[s] / recorder.gains[s - 1], ratio, 1e-14) << "sample " << s;
+    // One more step reaches the end value; the end properties then set it
+    // exactly.
+    EXPECT_NEAR(recorder.gains[samples - 1] * ratio, std::pow(10.0, -3.3), 1e-15);
+    EXPECT_EQ(Tavrel::Math::FunctionsLibrary::FromdB(-6.0 * 11.0), core->GetValueSets()[0][kDrive]);
+}
+
+TEST(DistortionCoreTest, RampedDriveShapesEverySampleWithItsOwnCurve)
+{
+    // Curve with an off-diagonal down point: below it, y = x * yD / (xD g).
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(1));
+    core->Init(44100.0, CAudioInitSettings());
+    CValues start = Defaults(*core);
+    start[kXPlusDown] = 0.5;
+    start[kYPlusDown] = 0.25;
+    start[kDrive] = 1;
+    SetParams(*core, start);
+    CValues end = start;
+    end[kDrive] = 3;
+    const int samples = 64;
+    CRamps ramps(*core, start);
+    CBuffers buffers(2, 1, samples);
+    for (int s = 0; s < samples; ++s)
+        buffers.in[0][s] = 0.001f * static_cast<float>(s % 7 + 1);
+    core->Process(buffers.Block(samples, ramps.Next(end, samples)));
+
+    for (int s = 0; s < samples; ++s)
+    {
+        const double drive = 1.0 + 2.0 * s / samples;
+        const double g = std::pow(10.0, -0.3 * drive);
+        const double x = buffers.in[0][s];
+        const double xDown = 0.5 * g;
+        // Under the down point: the line through the origin.
+        ASSERT_LT(x, xDown);
+        ASSERT_NEAR(buffers.out[0][s], x * 0.25 / xDown, 1e-6 * std::fabs(x * 0.25 / xDown)) << "sample " << s;
+    }
+}
+
+TEST(DistortionCoreTest, MoreThanTwoIncrementVectorsUseOnlyTheFirstTwo)
+{
+    const int samples = 128;
+    std::mt19937 random(3);
+    CBuffers buffers(4, 2, samples);
+    buffers.Randomize(random, 0.8f);
+    std::vector<std::vector<float>> outputs[2];
+    for (int pointsCount : {2, 3})
+    {
+        std::unique_ptr<CDrevakCore> core(new CDrevakCore(2));
+        core->Init(44100.0, CAudioInitSettings());
+        CValues start = BusySetting(*core);
+        SetParams(*core, start);
+        CValues end = start;
+        end[kDrive] = 9;
+        end[kShiftAmount] = 12;
+        end[kMix] = 40;
+        CRamps ramps(*core, start, pointsCount);
+        CFilterPropertiesVariations* variations = ramps.Next(end, samples);
+        variations->SetPointsCount(pointsCount);
+        auto& points = variations->GetPoints(0)->GetStorage();
+        for (int p = 1; p < pointsCount; ++p)
+            for (int k = 0; k < kInputParamsCount; ++k)
+                points[p].SetValue(k, p == 1 ? 1e-6 : 1e9); // a wild third order
+        core->Process(buffers.Block(samples, variations));
+        outputs[pointsCount - 2] = buffers.out;
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+TEST(DistortionCoreTest, EmptyBlockAppliesStartAndEndValuesAndProcessesNothing)
+{
+    std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, Defaults(CDrevakCore(2)));
+    CValues start = Defaults(*core);
+    CValues end = start;
+    end[kMix] = 25;
+    end[kDrive] = 5;
+    CRamps ramps(*core, start);
+    CBuffers buffers(4, 2, 16);
+    for (auto& channel : buffers.out)
+        std::fill(channel.begin(), channel.end(), 7.0f);
+    for (auto& channel : buffers.in)
+        std::fill(channel.begin(), channel.end(), 0.5f);
+
+    core->Process(buffers.Block(0, ramps.Next(end, 0)));
+    core->Process(buffers.Block(0));
+    for (const auto& channel : buffers.out)
+        for (float y : channel)
+            ASSERT_EQ(7.0f, y);
+    EXPECT_DOUBLE_EQ(0.25, core->GetValueSets()[0][kMix]);
+    EXPECT_DOUBLE_EQ(std::pow(10.0, -1.5), core->GetValueSets()[0][kDrive]);
+    // Nothing reached the envelope or the histograms.
+    EXPECT_EQ(0.0, core->GetEnvelopeState().level);
+    EXPECT_EQ(0, core->GetDisplay().GetWaveform().GetCurrentIndex());
+
+    // A block whose stream lists are too short is skipped the same way.
+    CBuffers narrow(3, 2, 16);
+    for (auto& channel : narrow.out)
+        std::fill(channel.begin(), channel.end(), 7.0f);
+    core->Process(narrow.Block(16));
+    for (const auto& channel : narrow.out)
+        for (float y : channel)
+            ASSERT_EQ(7.0f, y);
+}
+
+// ---------------------------------------------------------------------------
+// The signal chain against an independent computation
+
+TEST(DistortionCoreTest, FrameChainMatchesAllPassCurveAndMix)
+{
+    // One second-order all-pass ("Shift Amount" 2) at 1 kHz, then a curve
+    // that is the identity up to 0.5 and has slope 0.2 above, mixed 60 %.
+    const double rate = 48000.0;
+    const double frequency = 1000.0;
+    const double mix = 0.6;
+    std::unique_ptr<CDrevakCore> probe(new CDrevakCore(1));
+    CValues v = Defaults(*probe);
+    v[kShiftAmount] = 2;
+    v[kShiftFreq] = frequency;
+    v[kXPlusUp] = 0.5;
+    v[kYPlusUp] = 0.5;
+    v[kYPlusMax] = 0.6;
+    v[kMix] = 100 * mix;
+    std::unique_ptr<CDrevakCore> core = MakeCore(1, rate, v);
+
+    const int samples = 2048;
+    CBuffers buffers(2, 1, samples);
+    std::mt19937 random(11);
+    buffers.Randomize(random, 1.5f);
+    core->Process(buffers.Block(samples));
+
+    const double w = 6.283185307179586 * frequency / rate;
+    const double m = std::sin(0.5 * 3.141592653589793 / 2.0) * std::sin(w);
+    const double b0 = (1 - m) / (1 + m), b1 = -2 * std::cos(w) / (1 + m), b2 = 1.0;
+    const double c1 = 2 * std::cos(w) / (1 + m), c2 = -(1 - m) / (1 + m);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (int s = 0; s < samples; ++s)
+    {
+        const double dry = buffers.in[0][s];
+        const double y = b0 * dry + b1 * x1 + b2 * x2 + c1 * y1 + c2 * y2;
+        x2 = x1;
+        x1 = dry;
+        y2 = y1;
+        y1 = y;
+        const double a = std::fabs(y);
+        const double shaped = std::copysign(a <= 0.5 ? a : 0.5 + (a - 0.5) * 0.2, y);
+        const double expected = (shaped - dry) * mix + dry;
+        ASSERT_NEAR(buffers.out[0][s], expected, 1e-6) << "sample " << s;
+    }
+}
+
+TEST(DistortionCoreTest, SideChainLevelDrivesTheShapeAmount)
+{
+    std::unique_ptr<CDrevakCore> probe(new CDrevakCore(2));
+    CValues v = Defaults(*probe);
+    v[kDynRange] = 60;
+    v[kDynAttack] = 0;
+    v[kDynRelease] = 0;
+    v[kDynThreshold] = 0;
+    v[kDynCeiling] = 100;
+    v[kShapeMix] = 80;
+    std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, v);
+    const int samples = 64;
+    CBuffers buffers(4, 2, samples);
+
+    // No side-chain signal: level 0, shape amount = Shape Mix x (1 - range).
+    core->Process(buffers.Block(samples));
+    core->UpdateOutputParams();
+    EXPECT_EQ(0.0, core->GetPrivateOutputParamValues().GetValue(kDynLevel));
+    EXPECT_NEAR(0.8 * 0.4 * 100, core->GetPrivateOutputParamValues().GetValue(kDistLevel), 1e-9);
+
+    // Side chain 0.5 and -0.3: the mean magnitude is 0.4; attack 0 follows
+    // at once.
+    std::fill(buffers.in[2].begin(), buffers.in[2].end(), 0.5f);
+    std::fill(buffers.in[3].begin(), buffers.in[3].end(), -0.3f);
+    core->Process(buffers.Block(samples));
+    core->UpdateOutputParams();
+    const double level = (0.5 + static_cast<double>(0.3f)) / 2.0;
+    EXPECT_NEAR(100 * level, core->GetPrivateOutputParamValues().GetValue(kDynLevel), 1e-6);
+    EXPECT_NEAR(100 * (level * 0.6 + 0.4) * 0.8, core->GetPrivateOutputParamValues().GetValue(kDistLevel), 1e-6);
+
+    // Reset clears the envelope.
+    core->Reset();
+    EXPECT_EQ(0.0, core->GetEnvelopeState().level);
+}
+
+TEST(DistortionCoreTest, ExtraOutputsStartFromSilenceEveryFrame)
+{
+    // The main configuration has 4 inputs and 2 outputs; initialised with a
+    // single input, output 1 processes a frame entry that is 0 each sample.
+    CDrevakCore core(2);
+    CAudioInitSettings settings;
+    settings.inputsCount = 1;
+    core.Init(44100.0, settings);
+    SetParams(core, Defaults(core));
+    const int samples = 32;
+    CBuffers buffers(1, 2, samples);
+    std::fill(buffers.in[0].begin(), buffers.in[0].end(), 0.75f);
+    for (int block = 0; block < 3; ++block)
+    {
+        core.Process(buffers.Block(samples));
+        for (int s = 0; s < samples; ++s)
+        {
+            ASSERT_EQ(0.75f, buffers.out[0][s]);
+            ASSERT_EQ(0.0f, buffers.out[1][s]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copies and allocation
+
+TEST(DistortionCoreTest, CloneMidSignalRendersBitExactlyWhatTheSourceRenders)
+{
+    std::unique_ptr<CDrevakCore> source = MakeCore(2, 44100.0, BusySetting(CDrevakCore(2)));
+    const int samples = 300;
+    CBuffers buffers(4, 2, samples);
+    std::mt19937 random(5);
+    for (int block = 0; block < 10; ++block)
+    {
+        buffers.Randomize(random, 0.9f);
+        source->Process(buffers.Block(samples));
+    }
+
+    std::unique_ptr<IFilter> copy(source->Clone());
+    CValues start = BusySetting(*source);
+    CRamps sourceRamps(*source, start);
+    CRamps copyRamps(*copy, start);
+    std::mt19937 paramsRandom(6);
+    for (int block = 0; block < 12; ++block)
+    {
+        buffers.Randomize(random, 0.9f);
+        CValues end = block % 3 == 1 ? RandomValues(*source, paramsRandom) : start;
+        const IConstFilterPropertiesVariations* sv = block % 3 == 1 ? sourceRamps.Next(end, samples) : nullptr;
+        const IConstFilterPropertiesVariations* cv = block % 3 == 1 ? copyRamps.Next(end, samples) : nullptr;
+        if (block % 3 == 1)
+            start = end;
+        source->Process(buffers.Block(samples, sv));
+        const std::vector<std::vector<float>> expected = buffers.out;
+        copy->Process(buffers.Block(samples, cv));
+        ASSERT_EQ(0, std::memcmp(expected[0].data(), buffers.out[0].data(), samples * sizeof(float)))
+            << "block " << block;
+        ASSERT_EQ(0, std::memcmp(expected[1].data(), buffers.out[1].data(), samples * sizeof(float)))
+            << "block " << block;
+    }
+}
+
+TEST(DistortionCoreTest, NoAllocationPerBlockWhileEveryParameterRamps)
+{
+    std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, BusySetting(CDrevakCore(2)));
+    std::mt19937 random(9);
+    CValues start = RandomValues(*core, random);
+    start[kShiftAmount] = 100; // the phase shifter at its largest order
+    SetParams(*core, start);
+    const int samples = 128;
+    CBuffers buffers(4, 2, samples);
+    for (int pointsCount : {1, 2})
+    {
+        CRamps ramps(*core, start, pointsCount);
+        for (int block = 0; block < 24; ++block)
+        {
+            buffers.Randomize(random);
+            CFilterPropertiesVariations* variations = ramps.Next(RandomValues(*core, random), samples);
+            if (pointsCount == 2)
+            {
+                variations->SetPointsCount(2);
+                for (int k = 0; k < kInputParamsCount; ++k)
+                    variations->GetPoints(0)->GetStorage()[1].SetValue(k, 0.0);
+            }
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            core->Process(buffers.Block(samples, variations));
+            core->UpdateOutputParams();
+            core->UpdateOutputData();
+            const long long allocations = counter.GetCount();
+            ASSERT_EQ(0, allocations) << "block " << block << ", " << pointsCount << " point(s)";
+        }
+    }
+}
