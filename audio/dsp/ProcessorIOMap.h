@@ -21,9 +21,10 @@
 // at once, so Process needs no preparation and allocates nothing.
 //
 // Saved form ("inputsCount", "outputsCount", then "inputsMap" / "outputsMap"
-// as int lists "in" / "out" while the side is set). A stored count or map
-// entry outside [-1, kMaxChannels] (and a list count that the stream does
-// not hold) fails the read and leaves the map as it was.
+// as int lists "in" / "out" while the side is set). A stored processor count
+// outside [-1, kMaxChannels], a list count that is negative, above the bound
+// or larger than the entries the stream holds, and a stream index of
+// kMaxChannels or more fail the read and leave the map as it was.
 //
 // No lock: the owner serialises edits, reads and processing.
 
@@ -78,7 +79,8 @@ public:
     typedef Core::Array<int> CChannelMap;
     typedef Core::Array<CEmptyStream> CSinks;
 
-    // The largest channel count and stream index a saved map may hold.
+    // The largest channel count a saved map may hold; stream indexes stay
+    // below it.
     static constexpr int kMaxChannels = 1024;
 
     // Not set: both counts -1, everything empty.

@@ -1,0 +1,37 @@
+#include "effect/ProductDefinition.h"
+
+#include "effect/StereoDrevak.h"
+
+namespace {
+
+const Tavrel::Audio::DSP::CFilterProductInfo& ProductInfo()
+{
+    // Built by the first caller, released at process exit.
+    static const Tavrel::Audio::DSP::CFilterProductInfo info(
+        "Orvane Audio", "Orvane's Drevak", "1.0", "Copyright (c) Orvane Audio. All rights reserved.", "",
+        Tavrel::Audio::DSP::kFilterCategoryDistortion, "OV Drevak");
+    return info;
+}
+
+} // namespace
+
+Tavrel::Audio::DSP::IFilter* CreatePluginFilter() { return new PluginsFilters::CStereoDrevak(); }
+
+const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() { return ProductInfo(); }
+
+double GetDefaultOutputDataRefreshRate() { return 50.0; }
+
+std::uint32_t GetManufacturerCode() { return PluginsFilters::MakeFourCharCode("orvn"); }
+
+std::uint32_t GetProductCode() { return PluginsFilters::MakeFourCharCode("vuza"); }
+
+bool HasMonoEffectType() { return false; }
+
+std::uint32_t GetSecondManufacturerCode() { return PluginsFilters::MakeFourCharCode("Orva"); }
+
+const char* GetBundleIdentifierPrefix() { return "com.orvaneaudio"; }
+
+PluginsFilters::CPluginClassId GetPluginClassId()
+{
+    return PluginsFilters::CPluginClassId{{0xB72E46BBu, 0x6648894Du, 0x34A0F8A4u, 0x54C73504u}};
+}

@@ -1,0 +1,303 @@
+#include "tools/host/AudioFiles.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavrel {
+namespace Tools {
+
+namespace {
+
+// The largest block the reader and the writer convert at once; longer
+// requests are split, so the interleaved scratch buffer stays small.
+const int kMaxChunkFrames = 65536;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process's file creation mask, read without changing it (umask() can
+// only be read by setting it, which would race with other threads).
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return mask;
+    char line[256];
+    while (std::fgets(line, sizeof(line), status) != nullptr)
+    {
+        if (std::strncmp(line, "Umask:", 6) == 0)
+        {
+            mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+std::string SystemError(int number) { return std::strerror(number); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CAudioFileReader
+
+CAudioFileReader::CAudioFileReader() : m_file(nullptr) {}
+
+CAudioFileReader::~CAudioFileReader() { Close(); }
+
+bool CAudioFileReader::Open(const std::string& path, std::string& error)
+{
+    Close();
+    m_path = path;
+
+    // libsndfile opens folders and other special files without complaint on
+    // some formats; only regular files are audio files here.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        error = "cannot read " + Quoted(path) + ": " + SystemError(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "cannot read " + Quoted(path) + ": not a regular file";
+        return false;
+    }
+
+    SF_INFO format;
+    std::memset(&format, 0, sizeof(format));
+    m_file = sf_open(path.c_str(), SFM_READ, &format);
+    if (m_file == nullptr)
+    {
+        error = "cannot read " + Quoted(path) + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    if (format.channels != 1 && format.channels != 2)
+    {
+        error = Quoted(path) + " has " + std::to_string(format.channels) +
+                " channels; only mono and stereo files are supported";
+        Close();
+        return false;
+    }
+    if (format.samplerate <= 0)
+    {
+        error = Quoted(path) + " has no valid sample rate";
+        Close();
+        return false;
+    }
+    m_format.sampleRate = format.samplerate;
+    m_format.channels = format.channels;
+    m_format.frames = format.frames > 0 ? static_cast<std::int64_t>(format.frames) : 0;
+    return true;
+}
+
+void CAudioFileReader::Close()
+{
+    if (m_file != nullptr)
+        sf_close(m_file);
+    m_file = nullptr;
+    m_format = CAudioFormat();
+}
+
+int CAudioFileReader::Read(float* const* channels, int frames, std::string& error)
+{
+    if (m_file == nullptr)
+    {
+        error = "no file is open";
+        return -1;
+    }
+    const int channelsCount = m_format.channels;
+    int done = 0;
+    while (done < frames)
+    {
+        const int chunk = frames - done < kMaxChunkFrames ? frames - done : kMaxChunkFrames;
+        const std::size_t needed = static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channelsCount);
+        if (m_interleaved.size() < needed)
+            m_interleaved.resize(needed);
+        const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), chunk);
+        if (got < 0 || sf_error(m_file) != SF_ERR_NO_ERROR)
+        {
+            error = "cannot read " + Quoted(m_path) + ": " + sf_strerror(m_file);
+            return -1;
+        }
+        for (sf_count_t i = 0; i < got; ++i)
+            for (int c = 0; c < channelsCount; ++c)
+                channels[c][done + i] = m_interleaved[static_cast<std::size_t>(i) * channelsCount + c];
+        done += static_cast<int>(got);
+        if (got < chunk)
+            break;
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// CAudioFileWriter
+
+CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_descriptor(-1), m_channels(0), m_framesWritten(0) {}
+
+CAudioFileWriter::~CAudioFileWriter() { Discard(); }
+
+bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int channels, std::string& error)
+{
+    Discard();
+    if (channels < 1 || sampleRate <= 0)
+    {
+        error = "cannot write " + Quoted(path) + ": invalid format";
+        return false;
+    }
+    const std::string base = BaseNameOf(path);
+    if (base.empty() || base == "." || base == "..")
+    {
+        error = "cannot write " + Quoted(path) + ": not a file name";
+        return false;
+    }
+
+    // A hidden name beside the output: the rename into place stays inside
+    // one folder, and a crash leaves a file that is visibly not the output.
+    std::string pattern = FolderOf(path) + "/." + base + ".tavrel-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    m_descriptor = ::mkstemp(name.data());
+    if (m_descriptor < 0)
+    {
+        error = "cannot write " + Quoted(path) + ": " + SystemError(errno);
+        return false;
+    }
+    m_temporaryPath = name.data();
+    m_path = path;
+    // mkstemp creates the file readable by its owner only; the output gets
+    // the permissions any new file of this process would get.
+    if (::fchmod(m_descriptor, 0666 & ~CurrentUmask()) != 0)
+    {
+        // Harmless: the file is still written, only more private.
+    }
+
+    SF_INFO format;
+    std::memset(&format, 0, sizeof(format));
+    format.samplerate = sampleRate;
+    format.channels = channels;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // The descriptor stays ours: libsndfile does not close it, so it is
+    // closed exactly once whatever happens.
+    m_file = sf_open_fd(m_descriptor, SFM_WRITE, &format, SF_FALSE);
+    if (m_file == nullptr)
+    {
+        error = "cannot write " + Quoted(path) + ": " + sf_strerror(nullptr);
+        Discard();
+        return false;
+    }
+    m_channels = channels;
+    m_framesWritten = 0;
+    return true;
+}
+
+bool CAudioFileWriter::Write(const float* const* channels, int frames, std::string& error)
+{
+    if (m_file == nullptr)
+    {
+        error = "no output file is open";
+        return false;
+    }
+    int done = 0;
+    while (done < frames)
+    {
+        const int chunk = frames - done < kMaxChunkFrames ? frames - done : kMaxChunkFrames;
+        const std::size_t needed = static_cast<std::size_t>(chunk) * static_cast<std::size_t>(m_channels);
+        if (m_interleaved.size() < needed)
+            m_interleaved.resize(needed);
+        for (int i = 0; i < chunk; ++i)
+            for (int c = 0; c < m_channels; ++c)
+                m_interleaved[static_cast<std::size_t>(i) * m_channels + c] = channels[c][done + i];
+        const sf_count_t written = sf_writef_float(m_file, m_interleaved.data(), chunk);
+        if (written != chunk)
+        {
+            error = "cannot write " + Quoted(m_path) + ": " + sf_strerror(m_file);
+            return false;
+        }
+        done += chunk;
+        m_framesWritten += chunk;
+    }
+    return true;
+}
+
+bool CAudioFileWriter::Commit(std::string& error)
+{
+    if (m_file == nullptr)
+    {
+        error = "no output file is open";
+        return false;
+    }
+    // sf_close writes the final header; its result is the last chance to
+    // learn that the disk filled up.
+    const int closed = sf_close(m_file);
+    m_file = nullptr;
+    if (closed != 0)
+    {
+        error = "cannot write " + Quoted(m_path) + ": " + sf_error_number(closed);
+        Discard();
+        return false;
+    }
+    if (::fsync(m_descriptor) != 0 || ::close(m_descriptor) != 0)
+    {
+        m_descriptor = -1;
+        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
+        Discard();
+        return false;
+    }
+    m_descriptor = -1;
+    if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
+    {
+        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
+        Discard();
+        return false;
+    }
+    m_temporaryPath.clear();
+    return true;
+}
+
+void CAudioFileWriter::CloseFile()
+{
+    if (m_file != nullptr)
+        sf_close(m_file);
+    m_file = nullptr;
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+void CAudioFileWriter::Discard()
+{
+    CloseFile();
+    if (!m_temporaryPath.empty())
+        ::unlink(m_temporaryPath.c_str());
+    m_temporaryPath.clear();
+    m_channels = 0;
+    m_framesWritten = 0;
+}
+
+} // namespace Tools
+} // namespace Tavrel

@@ -1,0 +1,98 @@
+#pragma once
+
+// Audio files for the command-line host, through libsndfile.
+//
+// The reader takes any format libsndfile reads, as long as it holds one or
+// two channels, and hands the samples out block by block as planar floats
+// (integer formats scaled to -1..1). The writer produces 32-bit float WAV
+// files. It writes into a temporary file beside the output and moves it into
+// place only when everything was written: a failed or abandoned render never
+// leaves a partial output file behind, and an existing file of that name
+// stays untouched until the new one is complete.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace Tavrel {
+namespace Tools {
+
+struct CAudioFormat
+{
+    int sampleRate = 0;
+    int channels = 0;
+    // Frames the file announces; the reader may deliver fewer from a
+    // truncated file.
+    std::int64_t frames = 0;
+};
+
+class CAudioFileReader
+{
+public:
+    CAudioFileReader();
+    CAudioFileReader(const CAudioFileReader&) = delete;
+    CAudioFileReader& operator=(const CAudioFileReader&) = delete;
+    ~CAudioFileReader();
+
+    // Opens the file for reading. Fails with a message for a file libsndfile
+    // cannot read, for a channel count other than 1 or 2 and for a file
+    // without a sample rate; the reader is then closed.
+    bool Open(const std::string& path, std::string& error);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    const CAudioFormat& GetFormat() const { return m_format; }
+    const std::string& GetPath() const { return m_path; }
+
+    // Reads up to `frames` frames into one buffer per channel (the format's
+    // channel count of them). Returns the frames read: fewer than asked only
+    // at the end of the file, 0 there; -1 after a read error (`error` then
+    // tells it).
+    int Read(float* const* channels, int frames, std::string& error);
+
+private:
+    SNDFILE* m_file;
+    CAudioFormat m_format;
+    std::string m_path;
+    std::vector<float> m_interleaved;
+};
+
+class CAudioFileWriter
+{
+public:
+    CAudioFileWriter();
+    CAudioFileWriter(const CAudioFileWriter&) = delete;
+    CAudioFileWriter& operator=(const CAudioFileWriter&) = delete;
+    // Discards an uncommitted file.
+    ~CAudioFileWriter();
+
+    // Starts a 32-bit float WAV file that will become `path`: a temporary
+    // file in the same folder (so the final rename stays on one file system).
+    bool Create(const std::string& path, int sampleRate, int channels, std::string& error);
+    // Appends `frames` frames from one buffer per channel.
+    bool Write(const float* const* channels, int frames, std::string& error);
+    // Finishes the file and moves it to its path. On failure the temporary
+    // file is removed and nothing is left at the path that was not there.
+    bool Commit(std::string& error);
+    // Removes the temporary file; nothing happens at the output path.
+    void Discard();
+
+    std::int64_t GetFramesWritten() const { return m_framesWritten; }
+    const std::string& GetTemporaryPath() const { return m_temporaryPath; }
+
+private:
+    void CloseFile();
+
+    SNDFILE* m_file;
+    int m_descriptor;
+    int m_channels;
+    std::int64_t m_framesWritten;
+    std::string m_path;
+    std::string m_temporaryPath;
+    std::vector<float> m_interleaved;
+};
+
+} // namespace Tools
+} // namespace Tavrel

@@ -1,0 +1,101 @@
+#pragma once
+
+// The command line of tavrel-host:
+//
+//   tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav]
+//               [--set "NAME=VALUE" ...] [--block N] [--tail]
+//   tavrel-host params
+//   tavrel-host --help
+//
+// Messages go to the error stream, prefixed "tavrel-host: "; the exit code
+// is 0 on success, 1 when a render or a listing failed (files, parameter
+// names or values) and 2 for a command line that is not understood (a block
+// size out of range included).
+
+#include "audio/dsp/Filter.h"
+#include "tools/host/EffectHost.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Tools {
+
+const int kExitSuccess = 0;
+const int kExitFailure = 1;
+const int kExitUsage = 2;
+
+enum ECommand
+{
+    kCommandHelp,
+    kCommandRender,
+    kCommandParams
+};
+
+struct CCommandLine
+{
+    ECommand command = kCommandHelp;
+    CRenderOptions render;
+};
+
+// Reads the arguments after the program name. Fails with a message for an
+// unknown command or option, a missing or extra argument and a block size
+// that is not a whole number from 1 to kMaxBlockSize.
+bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error);
+
+// The usage text.
+std::string GetUsage();
+
+// The table of `tavrel-host params`: one line per input parameter with its
+// index, name, range, default, unit and the text of the default.
+std::string FormatParameterList(const Audio::DSP::IFilter& filter);
+
+// Seconds on a monotonic clock.
+typedef std::function<double()> CClock;
+double MonotonicSeconds();
+
+// The progress line of a render on a terminal: nothing during the first
+// kQuietSeconds (short renders stay quiet), then "\r"-rewritten percentages
+// at most every kRefreshSeconds (the complete one at once), and a final
+// newline once something was shown.
+class CProgressLine
+{
+public:
+    static constexpr double kQuietSeconds = 3.0;
+    static constexpr double kRefreshSeconds = 0.25;
+
+    // `enabled` false shows nothing at all (not a terminal).
+    CProgressLine(std::FILE* stream, bool enabled, const CClock& clock = MonotonicSeconds);
+    CProgressLine(const CProgressLine&) = delete;
+    CProgressLine& operator=(const CProgressLine&) = delete;
+    ~CProgressLine();
+
+    void Update(std::int64_t done, std::int64_t total);
+    // Ends the line when one was shown.
+    void Finish();
+    bool HasShown() const { return m_shown; }
+
+private:
+    std::FILE* m_stream;
+    bool m_enabled;
+    CClock m_clock;
+    double m_start;
+    double m_lastShown;
+    bool m_shown;
+    bool m_finished;
+};
+
+// Makes the filter to host; the caller owns it.
+typedef std::function<Audio::DSP::IFilter*()> CFilterFactory;
+
+// Runs one command line (arguments after the program name) and answers the
+// exit code. The result goes to `out`, messages and the progress line to
+// `err` (the progress line only when `err` is a terminal).
+int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
+                   std::FILE* err);
+
+} // namespace Tools
+} // namespace Tavrel

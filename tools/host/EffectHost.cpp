@@ -1,0 +1,686 @@
+#include "tools/host/EffectHost.h"
+
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/IOConfiguration.h"
+#include "audio/dsp/ProcessInfo.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamType.h"
+#include "tools/host/AudioFiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace Tavrel {
+namespace Tools {
+
+using Audio::DSP::CAudioInitSettings;
+using Audio::DSP::CAudioStreams;
+using Audio::DSP::CProcessingBlock;
+using Audio::DSP::IBusInfo;
+using Audio::DSP::IFilter;
+using Audio::DSP::IIOConfiguration;
+using Audio::DSP::IProcessInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace {
+
+const char* const kSideChainBusName = "Side Chain";
+// What the audio road counts as silence.
+const float kSilenceLevel = 1e-10f;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string Trimmed(const std::string& text)
+{
+    std::string::size_type begin = 0;
+    std::string::size_type end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Letter case folded in the classic locale only: names are ASCII, and the
+// process locale must not change what matches.
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const char* a, const std::string& b)
+{
+    const std::size_t length = std::strlen(a);
+    if (length != b.size())
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    return true;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string NameOf(const IConstParamInfo& info) { return info.GetName() != nullptr ? info.GetName() : ""; }
+
+// The declared input bus named "Side Chain", or -1.
+int FindSideChainBus(const IIOConfiguration& configuration)
+{
+    const Containers::IVector<IBusInfo>& busses = configuration.GetInputBusses();
+    for (int i = 0; i < busses.GetCount(); ++i)
+    {
+        const char* name = busses.GetItem(i).GetName();
+        if (name != nullptr && std::strcmp(name, kSideChainBusName) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The layout of one configuration for `channels` audio channels, or false
+// when the configuration cannot carry them (the audio channels are inputs
+// and outputs [0, channels); a side-chain bus must lie above them).
+bool DescribeLayout(const IIOConfiguration& configuration, int index, int channels, CChannelLayout& layout)
+{
+    layout = CChannelLayout();
+    layout.configurationIndex = index;
+    layout.inputsCount = configuration.GetInputs().GetCount();
+    layout.outputsCount = configuration.GetOutputs().GetCount();
+    layout.channels = channels;
+    if (layout.inputsCount < channels || layout.outputsCount < channels)
+        return false;
+    const int bus = FindSideChainBus(configuration);
+    if (bus >= 0)
+    {
+        const IBusInfo& info = configuration.GetInputBusses().GetItem(bus);
+        const int first = info.GetFirstChannel();
+        const int count = info.GetChannelsCount();
+        if (count > 0 && first >= channels && first + count <= layout.inputsCount)
+        {
+            layout.sideChainFirst = first;
+            layout.sideChainCount = count;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Names and values
+
+int FindParameter(const IFilter& filter, const std::string& name)
+{
+    const IFilter::IConstParamInfos& infos = filter.GetInputParamInfos();
+    const int count = infos.GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const char* candidate = infos.GetItem(i).GetName();
+        if (candidate != nullptr && name == candidate)
+            return i;
+    }
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const char* candidate = infos.GetItem(i).GetName();
+        if (candidate != nullptr && EqualIgnoringCase(candidate, name))
+        {
+            if (found >= 0)
+                return -1; // ambiguous without the exact case
+            found = i;
+        }
+    }
+    return found;
+}
+
+bool ParseNumber(const std::string& text, double& value)
+{
+    const std::string trimmed = Trimmed(text);
+    const char* begin = trimmed.data();
+    const char* end = begin + trimmed.size();
+    // from_chars reads the classic format whatever the locale, but takes no
+    // "+" sign.
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && (*begin == '-' || *begin == '+'))
+            return false;
+    }
+    if (begin == end)
+        return false;
+    double parsed = 0.0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, double& value, std::string& error)
+{
+    const std::string trimmed = Trimmed(text);
+    double parsed = 0.0;
+    bool understood = !trimmed.empty() && ParseNumber(trimmed, parsed);
+    if (!understood && !trimmed.empty())
+        understood = info.GetValueToText().TextToValue(trimmed.c_str(), parsed) && std::isfinite(parsed);
+    if (!understood)
+    {
+        error = Quoted(trimmed) + " is not a value of " + Quoted(NameOf(info));
+        return false;
+    }
+    const double low = std::min(info.GetMin(), info.GetMax());
+    const double high = std::max(info.GetMin(), info.GetMax());
+    if (parsed < low || parsed > high)
+    {
+        error = FormatNumber(parsed) + " is outside the range of " + Quoted(NameOf(info)) + " (" + FormatNumber(low) +
+                " to " + FormatNumber(high) + ")";
+        return false;
+    }
+    value = DataModel::Objects::SnapValueToType(parsed, info.GetMin(), info.GetMax(), info.GetType());
+    return true;
+}
+
+bool ParseAssignment(const IFilter& filter, const std::string& assignment, CParameterSetting& setting,
+                     std::string& error)
+{
+    const std::string::size_type equals = assignment.find('=');
+    if (equals == std::string::npos)
+    {
+        error = "a setting is NAME=VALUE, not " + Quoted(assignment);
+        return false;
+    }
+    const std::string name = Trimmed(assignment.substr(0, equals));
+    const std::string text = assignment.substr(equals + 1);
+    if (name.empty())
+    {
+        error = "a setting is NAME=VALUE, not " + Quoted(assignment);
+        return false;
+    }
+    const int index = FindParameter(filter, name);
+    if (index < 0)
+    {
+        error = "unknown parameter " + Quoted(name) + " (\"tavrel-host params\" lists them)";
+        return false;
+    }
+    double value = 0.0;
+    if (!ParseParameterValue(filter.GetInputParamInfos().GetItem(index), text, value, error))
+        return false;
+    setting.index = index;
+    setting.value = value;
+    return true;
+}
+
+std::string FormatNumber(double value)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    if (result.ec != std::errc())
+        return "?";
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatParameterValue(const IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+bool SelectChannelLayout(const IFilter& filter, int channels, bool sideChain, CChannelLayout& layout,
+                         std::string& error)
+{
+    if (channels < 1)
+    {
+        error = "no audio channels";
+        return false;
+    }
+    const IProcessInfo& info = filter.GetProcessInfo();
+    const int choices = info.GetIOConfigurationsCount();
+
+    // The configurations that fit exactly: nothing to fill with silence,
+    // nothing to drop.
+    int plain = -1;
+    int withSideChain = -1;
+    CChannelLayout plainLayout;
+    CChannelLayout sideChainLayout;
+    for (int choice = 0; choice < choices; ++choice)
+    {
+        CChannelLayout candidate;
+        if (!DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
+                            candidate))
+            continue;
+        if (candidate.outputsCount != channels)
+            continue;
+        if (plain < 0 && candidate.sideChainCount == 0 && candidate.inputsCount == channels)
+        {
+            plain = choice;
+            plainLayout = candidate;
+        }
+        if (withSideChain < 0 && candidate.sideChainCount == channels && candidate.sideChainFirst == channels &&
+            candidate.inputsCount == 2 * channels)
+        {
+            withSideChain = choice;
+            sideChainLayout = candidate;
+        }
+    }
+    if (sideChain && withSideChain >= 0)
+    {
+        layout = sideChainLayout;
+        return true;
+    }
+    if (!sideChain && plain >= 0)
+    {
+        layout = plainLayout;
+        return true;
+    }
+    if (!sideChain && withSideChain >= 0)
+    {
+        layout = sideChainLayout;
+        return true;
+    }
+
+    // The framework's own choice, when it has room for the channels.
+    const int index = info.FindBestIOConfiguration(sideChain ? 2 * channels : channels, channels, 0, 0);
+    CChannelLayout best;
+    if (DescribeLayout(info.GetIOConfiguration(index), index, channels, best) &&
+        (!sideChain || best.sideChainCount > 0))
+    {
+        layout = best;
+        return true;
+    }
+    if (sideChain)
+    {
+        // Is it the side chain or the channel count that does not fit?
+        for (int choice = 0; choice < choices; ++choice)
+        {
+            CChannelLayout candidate;
+            if (DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
+                               candidate) &&
+                candidate.sideChainCount > 0)
+            {
+                layout = candidate;
+                return true;
+            }
+        }
+        for (int choice = 0; choice < choices; ++choice)
+        {
+            CChannelLayout candidate;
+            if (DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
+                               candidate))
+            {
+                error = "the effect has no side-chain input for " + std::to_string(channels) + "-channel audio";
+                return false;
+            }
+        }
+    }
+    error = "the effect does not process " + std::to_string(channels) + "-channel audio";
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// CEffectHost
+
+CEffectHost::CEffectHost(IFilter& filter)
+    : m_filter(filter),
+      m_maxBlockSize(0),
+      m_prepared(false),
+      m_changed(false),
+      m_inputStreams(nullptr),
+      m_outputStreams(nullptr)
+{
+}
+
+CEffectHost::~CEffectHost()
+{
+    if (m_prepared)
+        m_filter.Terminate();
+    delete m_inputStreams;
+    delete m_outputStreams;
+}
+
+bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                          const std::vector<CParameterSetting>& initial, std::string& error)
+{
+    if (maxBlockSize < 1 || maxBlockSize > kMaxBlockSize)
+    {
+        error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
+                std::to_string(maxBlockSize);
+        return false;
+    }
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    {
+        error = "invalid sample rate " + FormatNumber(sampleRate);
+        return false;
+    }
+    CChannelLayout layout;
+    if (!SelectChannelLayout(m_filter, channels, sideChain, layout, error))
+        return false;
+
+    if (m_prepared)
+        m_filter.Terminate();
+    m_prepared = false;
+    m_layout = layout;
+    m_maxBlockSize = maxBlockSize;
+
+    // What a host bridge passes, with the configuration and the largest
+    // block known here.
+    CAudioInitSettings settings;
+    settings.applyDefaults = false;
+    settings.maxBlockSize = maxBlockSize;
+    settings.variationPointsCount = 1;
+    settings.ioConfigurationIndex = layout.configurationIndex;
+    settings.inputsCount = layout.inputsCount;
+    settings.outputsCount = layout.outputsCount;
+    m_filter.Init(sampleRate, settings);
+
+    // Both value sets start on the defaults with the caller's values; the
+    // start set has every flag raised, so the filter takes all of them now
+    // and the first block starts on them without a ramp.
+    m_variations.Init(m_filter, 1);
+    const int parametersCount = m_filter.GetInputParamInfos().GetCount();
+    for (const CParameterSetting& setting : initial)
+    {
+        if (setting.index < 0 || setting.index >= parametersCount)
+            continue;
+        m_variations.GetStartProperties().GetParams().SetValue(setting.index, setting.value);
+        m_variations.GetEndProperties().GetParams().SetValue(setting.index, setting.value);
+    }
+    m_filter.SetProperties(m_variations.GetStartProperties());
+    m_variations.GetStartProperties().ClearAllDirty();
+    m_variations.GetEndProperties().ClearAllDirty();
+    m_changed = false;
+
+    m_inputBuffers.assign(layout.inputsCount, std::vector<float>(maxBlockSize, 0.0f));
+    m_outputBuffers.assign(layout.outputsCount, std::vector<float>(maxBlockSize, 0.0f));
+    m_inputPointers.resize(layout.inputsCount);
+    m_outputPointers.resize(layout.outputsCount);
+    for (int c = 0; c < layout.inputsCount; ++c)
+        m_inputPointers[c] = m_inputBuffers[c].data();
+    for (int c = 0; c < layout.outputsCount; ++c)
+        m_outputPointers[c] = m_outputBuffers[c].data();
+    delete m_inputStreams;
+    delete m_outputStreams;
+    m_inputStreams = new CAudioStreams(layout.inputsCount);
+    m_outputStreams = new CAudioStreams(layout.outputsCount);
+    m_prepared = true;
+    return true;
+}
+
+void CEffectHost::SetParameter(int index, double value)
+{
+    if (index < 0 || index >= m_variations.GetEndProperties().GetParams().GetCount())
+        return;
+    m_variations.GetEndProperties().GetParams().SetValue(index, value);
+    m_variations.GetEndProperties().GetDirtyFlags(Audio::DSP::kParamValues).GetItem(index).SetDirty();
+    m_changed = true;
+}
+
+double CEffectHost::GetParameter(int index) const
+{
+    const Containers::IConstValueVector<double>& values = m_variations.GetEndProperties().GetParamValues();
+    if (index < 0 || index >= values.GetCount())
+        return 0.0;
+    return values.GetValue(index);
+}
+
+void CEffectHost::ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output,
+                               int frames)
+{
+    if (!m_prepared || frames < 1 || frames > m_maxBlockSize)
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    const int channels = m_layout.channels;
+
+    for (int c = 0; c < m_layout.inputsCount; ++c)
+    {
+        float* buffer = m_inputPointers[c];
+        const float* source = nullptr;
+        if (c < channels)
+            source = input[c];
+        else if (sideChain != nullptr && c >= m_layout.sideChainFirst &&
+                 c < m_layout.sideChainFirst + m_layout.sideChainCount)
+            source = sideChain[c - m_layout.sideChainFirst];
+        if (source != nullptr)
+            std::memcpy(buffer, source, bytes);
+        else
+            std::memset(buffer, 0, bytes);
+    }
+    m_inputStreams->SetBuffers(m_inputPointers.data(), frames);
+    for (int c = 0; c < m_layout.inputsCount; ++c)
+    {
+        // Inputs the host has nothing for are silence, and say so.
+        const bool missing = c >= channels && (sideChain == nullptr || c < m_layout.sideChainFirst ||
+                                               c >= m_layout.sideChainFirst + m_layout.sideChainCount);
+        m_inputStreams->GetStream(c).SetSilent(missing);
+    }
+    for (int c = 0; c < m_layout.outputsCount; ++c)
+        std::memset(m_outputPointers[c], 0, bytes);
+    m_outputStreams->SetBuffers(m_outputPointers.data(), frames);
+    for (int c = 0; c < m_layout.outputsCount; ++c)
+        m_outputStreams->GetStream(c).SetSilent(false);
+
+    CProcessingBlock block;
+    block.inputs = m_inputStreams;
+    block.outputs = m_outputStreams;
+    block.samplesCount = frames;
+    if (m_changed)
+    {
+        m_variations.ComputeVariations(frames);
+        block.propertiesVariations = &m_variations;
+    }
+    m_filter.Process(block);
+    if (m_changed)
+    {
+        m_variations.CommitChanges();
+        m_changed = false;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        std::memcpy(output[c], m_outputPointers[c], bytes);
+}
+
+std::int64_t CEffectHost::GetTailLength() const
+{
+    const int tail = m_filter.GetTailSize();
+    if (tail < 0)
+        return -1;
+    const int latency = m_filter.GetLatency();
+    return static_cast<std::int64_t>(tail) + (latency > 0 ? latency : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Rendering files
+
+namespace {
+
+// Planar buffers of one block and the pointer tables that show them.
+struct CBlockBuffers
+{
+    void Make(int channels, int frames)
+    {
+        data.assign(channels, std::vector<float>(frames, 0.0f));
+        pointers.resize(channels);
+        for (int c = 0; c < channels; ++c)
+            pointers[c] = data[c].data();
+    }
+    void Clear()
+    {
+        for (std::vector<float>& channel : data)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+    }
+
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+} // namespace
+
+bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& result, std::string& error,
+                const CProgressFunction& progress)
+{
+    result = CRenderResult();
+    const int blockSize = options.blockSize;
+    if (blockSize < 1 || blockSize > kMaxBlockSize)
+    {
+        error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
+                std::to_string(blockSize);
+        return false;
+    }
+
+    CAudioFileReader input;
+    if (!input.Open(options.inputPath, error))
+        return false;
+    const CAudioFormat format = input.GetFormat();
+
+    const bool hasSideChain = !options.sideChainPath.empty();
+    CAudioFileReader sideChain;
+    if (hasSideChain)
+    {
+        if (!sideChain.Open(options.sideChainPath, error))
+            return false;
+        if (sideChain.GetFormat().sampleRate != format.sampleRate)
+        {
+            error = "the side-chain file " + Quoted(options.sideChainPath) + " runs at " +
+                    std::to_string(sideChain.GetFormat().sampleRate) + " Hz, the input at " +
+                    std::to_string(format.sampleRate) + " Hz";
+            return false;
+        }
+    }
+
+    std::vector<CParameterSetting> settings;
+    for (const std::string& assignment : options.assignments)
+    {
+        CParameterSetting setting;
+        if (!ParseAssignment(filter, assignment, setting, error))
+            return false;
+        settings.push_back(setting);
+    }
+
+    CEffectHost host(filter);
+    if (!host.Prepare(format.sampleRate, format.channels, hasSideChain, blockSize, settings, error))
+        return false;
+    const CChannelLayout& layout = host.GetLayout();
+
+    // Side-chain file channels to the bus's: a mono file feeds every channel
+    // of the bus, otherwise channel for channel.
+    const int sideChainFileChannels = hasSideChain ? sideChain.GetFormat().channels : 0;
+    if (hasSideChain && sideChainFileChannels != 1 && sideChainFileChannels != layout.sideChainCount)
+    {
+        error = "the side-chain file " + Quoted(options.sideChainPath) + " has " +
+                std::to_string(sideChainFileChannels) + " channels; the effect's side-chain input takes " +
+                std::to_string(layout.sideChainCount);
+        return false;
+    }
+
+    CAudioFileWriter writer;
+    if (!writer.Create(options.outputPath, format.sampleRate, format.channels, error))
+        return false;
+
+    CBlockBuffers in;
+    CBlockBuffers out;
+    CBlockBuffers sideChainFile;
+    in.Make(format.channels, blockSize);
+    out.Make(format.channels, blockSize);
+    sideChainFile.Make(sideChainFileChannels, blockSize);
+    std::vector<const float*> sideChainBus(layout.sideChainCount, nullptr);
+    for (int c = 0; c < layout.sideChainCount && hasSideChain; ++c)
+        sideChainBus[c] = sideChainFile.pointers[sideChainFileChannels == 1 ? 0 : c];
+    const float* const* sideChainInput = hasSideChain ? sideChainBus.data() : nullptr;
+
+    std::int64_t tail = options.renderTail ? host.GetTailLength() : 0;
+    const std::int64_t expected = format.frames + (tail > 0 ? tail : 0);
+    std::int64_t done = 0;
+    bool sideChainEnded = !hasSideChain;
+
+    for (;;)
+    {
+        const int frames = input.Read(in.pointers.data(), blockSize, error);
+        if (frames < 0)
+            return false;
+        if (frames == 0)
+            break;
+        if (hasSideChain)
+        {
+            int got = 0;
+            if (!sideChainEnded)
+            {
+                got = sideChain.Read(sideChainFile.pointers.data(), frames, error);
+                if (got < 0)
+                    return false;
+                if (got < frames)
+                    sideChainEnded = true;
+            }
+            for (int c = 0; c < sideChainFileChannels; ++c)
+                std::fill(sideChainFile.data[c].begin() + got, sideChainFile.data[c].begin() + frames, 0.0f);
+        }
+        host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
+        if (!writer.Write(out.pointers.data(), frames, error))
+            return false;
+        done += frames;
+        if (progress)
+            progress(done, expected);
+        if (frames < blockSize)
+            break;
+    }
+
+    if (options.renderTail && tail != 0)
+    {
+        // The input has ended: silence in, until the tail is out.
+        in.Clear();
+        sideChainFile.Clear();
+        const bool endless = tail < 0;
+        const std::int64_t limit =
+            endless ? static_cast<std::int64_t>(kMaxEndlessTailSeconds * format.sampleRate) : tail;
+        const std::int64_t quietNeeded =
+            std::max<std::int64_t>(1, static_cast<std::int64_t>(kTailSilenceSeconds * format.sampleRate));
+        std::int64_t rendered = 0;
+        std::int64_t quiet = 0;
+        bool finished = false;
+        while (rendered < limit && !finished)
+        {
+            const int frames = static_cast<int>(std::min<std::int64_t>(blockSize, limit - rendered));
+            host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
+            int keep = frames;
+            if (endless)
+            {
+                // Counted sample by sample, so the end does not depend on
+                // the block size.
+                for (int i = 0; i < frames; ++i)
+                {
+                    bool loud = false;
+                    for (int c = 0; c < format.channels; ++c)
+                        loud = loud || std::fabs(out.data[c][i]) > kSilenceLevel;
+                    quiet = loud ? 0 : quiet + 1;
+                    if (quiet >= quietNeeded)
+                    {
+                        keep = i + 1;
+                        finished = true;
+                        break;
+                    }
+                }
+            }
+            if (!writer.Write(out.pointers.data(), keep, error))
+                return false;
+            rendered += keep;
+            done += keep;
+            if (progress)
+                progress(done, expected);
+        }
+    }
+
+    if (!writer.Commit(error))
+        return false;
+    result.sampleRate = format.sampleRate;
+    result.channels = format.channels;
+    result.framesWritten = done;
+    return true;
+}
+
+} // namespace Tools
+} // namespace Tavrel

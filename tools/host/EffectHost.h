@@ -1,0 +1,188 @@
+#pragma once
+
+// Drives a filter the way an audio host and the plug-in core drive the
+// effect, so that files rendered here sound as they would in a session:
+//
+// - the I/O configuration is chosen for the file's channel count (1 or 2),
+//   with a "Side Chain" input bus when a side-chain signal is given;
+// - Init gets the file's sample rate and the chosen configuration;
+// - the starting values (defaults, then what the caller sets) reach the
+//   filter through SetProperties before the first block, as a restored
+//   session state does, so the render starts on them without a ramp;
+// - every block: the values changed since the last block are written into
+//   the end set of the properties variations, the per-sample ramps computed
+//   ((new - old) / block length), the block processed and the changes
+//   committed, so a change between blocks glides over the next block.
+//
+// Parameter names and values are read as a user types them: numbers in the
+// classic "C" locale whatever the process locale, or the parameter's display
+// text through its own text-to-value converter.
+//
+// One thread: the host is not locked. After Prepare, ProcessBlock allocates
+// nothing.
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/PropertiesVariations.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Tools {
+
+// The largest block a caller may ask for.
+const int kMaxBlockSize = 65536;
+// The block size a render uses when none is given.
+const int kDefaultBlockSize = 512;
+
+struct CParameterSetting
+{
+    int index = -1;
+    double value = 0.0;
+};
+
+// The input parameter of that name: an exact match, else the only match
+// that ignores letter case; -1 when there is none.
+int FindParameter(const Audio::DSP::IFilter& filter, const std::string& name);
+
+// The whole text (surrounding blanks allowed) as a finite number in the
+// classic "C" locale; a leading "+" is allowed.
+bool ParseNumber(const std::string& text, double& value);
+
+// A value typed for a parameter: a number, or else a text the parameter's
+// converter understands (a list entry such as "On", a number with its unit).
+// The value must be finite and inside the parameter's range; it is then
+// snapped to the parameter's type (whole numbers for lists and switches).
+bool ParseParameterValue(const DataModel::Objects::IConstParamInfo& info, const std::string& text, double& value,
+                         std::string& error);
+
+// "NAME=VALUE": the name up to the first "=", blanks around it ignored.
+bool ParseAssignment(const Audio::DSP::IFilter& filter, const std::string& assignment, CParameterSetting& setting,
+                     std::string& error);
+
+// The shortest text that reads back as the same double, in the classic "C"
+// locale.
+std::string FormatNumber(double value);
+// The parameter's display text of a value.
+std::string FormatParameterValue(const DataModel::Objects::IConstParamInfo& info, double value);
+
+// How the host's channels meet the filter's for one configuration.
+struct CChannelLayout
+{
+    // The index Init is given (-1 for the main configuration).
+    int configurationIndex = -1;
+    // Channels of the configuration.
+    int inputsCount = 0;
+    int outputsCount = 0;
+    // The audio channels: inputs and outputs [0, channels).
+    int channels = 0;
+    // The input channels of the "Side Chain" bus; count 0 when the
+    // configuration has none.
+    int sideChainFirst = 0;
+    int sideChainCount = 0;
+};
+
+// Chooses the configuration for `channels` audio channels: first one with
+// exactly that many outputs and either exactly that many inputs (without a
+// side-chain signal) or that many more on a "Side Chain" bus (with one, and
+// without one when there is no plain configuration); otherwise the best fit
+// by the framework's own rule when it has room for the channels. Inputs the
+// host has nothing for are fed silence, outputs beyond the channels dropped.
+bool SelectChannelLayout(const Audio::DSP::IFilter& filter, int channels, bool sideChain, CChannelLayout& layout,
+                         std::string& error);
+
+class CEffectHost
+{
+public:
+    // The filter stays the caller's.
+    explicit CEffectHost(Audio::DSP::IFilter& filter);
+    CEffectHost(const CEffectHost&) = delete;
+    CEffectHost& operator=(const CEffectHost&) = delete;
+    ~CEffectHost();
+
+    // Chooses the configuration, initialises the filter for the rate, sizes
+    // every buffer for blocks of up to maxBlockSize frames and hands the
+    // filter its starting values: the defaults with `initial` applied.
+    bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                 const std::vector<CParameterSetting>& initial, std::string& error);
+
+    // A value for the next block, which ramps to it from the current one.
+    // Ignored for an index outside the parameters.
+    void SetParameter(int index, double value);
+    // The value the filter has (or ramps to in the next block).
+    double GetParameter(int index) const;
+
+    // One block of `frames` frames (1 to the maxBlockSize of Prepare; other
+    // counts process nothing). `input` and `output` hold the layout's
+    // channels count of buffers; `sideChain` as many, or null for silence.
+    // The caller's input is copied first, so the filter never writes it.
+    void ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output, int frames);
+
+    // Frames of output that follow the end of the input: latency plus tail;
+    // -1 for an endless tail.
+    std::int64_t GetTailLength() const;
+    const CChannelLayout& GetLayout() const { return m_layout; }
+    int GetMaxBlockSize() const { return m_maxBlockSize; }
+    Audio::DSP::IFilter& GetFilter() const { return m_filter; }
+
+private:
+    Audio::DSP::IFilter& m_filter;
+    CChannelLayout m_layout;
+    int m_maxBlockSize;
+    bool m_prepared;
+    bool m_changed;
+    Audio::DSP::CFilterPropertiesVariations m_variations;
+    std::vector<std::vector<float>> m_inputBuffers;
+    std::vector<std::vector<float>> m_outputBuffers;
+    std::vector<float*> m_inputPointers;
+    std::vector<float*> m_outputPointers;
+    Audio::DSP::CAudioStreams* m_inputStreams;
+    Audio::DSP::CAudioStreams* m_outputStreams;
+};
+
+// ---------------------------------------------------------------------------
+// Rendering files
+
+struct CRenderOptions
+{
+    std::string inputPath;
+    std::string outputPath;
+    // Empty: no side-chain signal.
+    std::string sideChainPath;
+    // "NAME=VALUE" texts, applied in order (a later one wins).
+    std::vector<std::string> assignments;
+    int blockSize = kDefaultBlockSize;
+    // Renders the effect's latency and tail after the input ends.
+    bool renderTail = false;
+};
+
+struct CRenderResult
+{
+    int sampleRate = 0;
+    int channels = 0;
+    std::int64_t framesWritten = 0;
+};
+
+// Called after every block with the frames done and the frames expected
+// (0 when not known).
+typedef std::function<void(std::int64_t done, std::int64_t total)> CProgressFunction;
+
+// An endless tail renders until the output has been silent (no sample above
+// 1e-10 in magnitude) for this long, at most kMaxEndlessTailSeconds.
+const double kTailSilenceSeconds = 0.1;
+const double kMaxEndlessTailSeconds = 30.0;
+
+// Renders the input file through the filter into a 32-bit float WAV file of
+// the input's rate and channel count. A side-chain file must have the
+// input's rate and one channel or as many as the input; a shorter one is
+// continued with silence, a longer one cut. Every check runs before any
+// output is written; on failure `error` says why, no output file is written
+// and a file already at the output path stays as it was.
+bool RenderFile(Audio::DSP::IFilter& filter, const CRenderOptions& options, CRenderResult& result,
+                std::string& error, const CProgressFunction& progress = CProgressFunction());
+
+} // namespace Tools
+} // namespace Tavrel

@@ -1,0 +1,259 @@
+#include "tools/host/AudioFiles.h"
+
+#include "tools/tests/support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using Tavrel::Tools::CAudioFileReader;
+using Tavrel::Tools::CAudioFileWriter;
+using Tavrel::Tools::Testing::CChannels;
+using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::MakeSine;
+using Tavrel::Tools::Testing::ReadSoundFile;
+using Tavrel::Tools::Testing::WriteSoundFile;
+using Tavrel::Tools::Testing::WriteTextFile;
+
+namespace {
+
+// Reads a whole file through the reader in blocks of `block` frames.
+bool ReadAll(const std::string& path, int block, CChannels& channels, std::string& error)
+{
+    CAudioFileReader reader;
+    if (!reader.Open(path, error))
+        return false;
+    const int count = reader.GetFormat().channels;
+    channels.assign(count, std::vector<float>());
+    std::vector<std::vector<float>> buffers(count, std::vector<float>(block));
+    std::vector<float*> pointers;
+    for (std::vector<float>& buffer : buffers)
+        pointers.push_back(buffer.data());
+    for (;;)
+    {
+        const int got = reader.Read(pointers.data(), block, error);
+        if (got < 0)
+            return false;
+        for (int c = 0; c < count; ++c)
+            channels[c].insert(channels[c].end(), buffers[c].begin(), buffers[c].begin() + got);
+        if (got < block)
+            return true;
+    }
+}
+
+std::vector<const float*> Pointers(const CChannels& channels)
+{
+    std::vector<const float*> pointers;
+    for (const std::vector<float>& channel : channels)
+        pointers.push_back(channel.data());
+    return pointers;
+}
+
+} // namespace
+
+TEST(AudioFilesTest, ReadsTheFormatsLibsndfileReadsInBlocks)
+{
+    CScratchFolder folder;
+    const CChannels stereo = MakeSine(2, 10007, 44100, 1000.0);
+    struct CCase
+    {
+        const char* name;
+        int format;
+        float tolerance;
+    };
+    const CCase cases[] = {
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
+        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0f / 32768.0f},
+        {"pcm24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1.0f / 8388608.0f},
+        {"flac.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0f / 32768.0f},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string path = folder.File(test.name);
+        if (!WriteSoundFile(path, stereo, 44100, test.format))
+        {
+            // A libsndfile built without this format cannot be tested here.
+            EXPECT_NE(test.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+            continue;
+        }
+        {
+            CAudioFileReader reader;
+            std::string error;
+            ASSERT_TRUE(reader.Open(path, error)) << error;
+            EXPECT_EQ(reader.GetFormat().sampleRate, 44100);
+            EXPECT_EQ(reader.GetFormat().channels, 2);
+            EXPECT_EQ(reader.GetFormat().frames, 10007);
+        }
+        for (int block : {1, 333, 70000})
+        {
+            CChannels read;
+            std::string error;
+            ASSERT_TRUE(ReadAll(path, block, read, error)) << error;
+            ASSERT_EQ(read.size(), 2u);
+            ASSERT_EQ(read[0].size(), 10007u);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 10007; ++i)
+                    ASSERT_NEAR(read[c][i], stereo[c][i], test.tolerance) << c << " " << i;
+        }
+    }
+}
+
+TEST(AudioFilesTest, RefusesWhatItCannotRender)
+{
+    CScratchFolder folder;
+    ASSERT_TRUE(WriteSoundFile(folder.File("three.wav"), MakeSine(3, 100, 44100, 100.0), 44100));
+    WriteTextFile(folder.File("text.wav"), "this is not audio, just text long enough to look like a file\n");
+    WriteTextFile(folder.File("empty.wav"), "");
+    struct CCase
+    {
+        std::string path;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {folder.File("three.wav"), "has 3 channels; only mono and stereo files are supported"},
+        {folder.File("text.wav"), "cannot read"},
+        {folder.File("empty.wav"), "cannot read"},
+        {folder.File("missing.wav"), "No such file"},
+        {folder.GetPath(), "not a regular file"},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.path);
+        CAudioFileReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(test.path, error));
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_NE(error.find(test.message), std::string::npos) << error;
+        EXPECT_NE(error.find(test.path), std::string::npos) << error;
+    }
+}
+
+TEST(AudioFilesTest, WritesFloatWavOnlyOnCommit)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("out.wav");
+    const CChannels mono = MakeSine(1, 5000, 22050, 300.0);
+    const std::vector<const float*> pointers = Pointers(mono);
+
+    CAudioFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(path, 22050, 1, error)) << error;
+    ASSERT_TRUE(writer.Write(pointers.data(), 2000, error)) << error;
+    const float* rest[1] = {mono[0].data() + 2000};
+    ASSERT_TRUE(writer.Write(rest, 3000, error)) << error;
+    // Nothing at the output path until the file is complete.
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(folder.List().size(), 1u);
+    EXPECT_EQ(writer.GetFramesWritten(), 5000);
+    ASSERT_TRUE(writer.Commit(error)) << error;
+
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"out.wav"});
+    CChannels read;
+    int rate = 0;
+    int format = 0;
+    ASSERT_TRUE(ReadSoundFile(path, read, rate, &format));
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(read, mono);
+
+    // The file gets the permissions of any new file, not the private ones
+    // of a temporary file.
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(AudioFilesTest, AnUncommittedFileLeavesNothingBehind)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("out.wav");
+    const CChannels stereo = MakeSine(2, 100, 44100, 300.0);
+    const std::vector<const float*> pointers = Pointers(stereo);
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(path, 44100, 2, error));
+        ASSERT_TRUE(writer.Write(pointers.data(), 100, error));
+    }
+    EXPECT_TRUE(folder.List().empty());
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(path, 44100, 2, error));
+        writer.Discard();
+        EXPECT_FALSE(writer.Write(pointers.data(), 100, error));
+        EXPECT_FALSE(writer.Commit(error));
+    }
+    EXPECT_TRUE(folder.List().empty());
+}
+
+TEST(AudioFilesTest, AnExistingOutputStaysUntilTheNewOneIsComplete)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("out.wav");
+    WriteTextFile(path, "old");
+    const CChannels mono = MakeSine(1, 10, 44100, 300.0);
+    const std::vector<const float*> pointers = Pointers(mono);
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(path, 44100, 1, error));
+        ASSERT_TRUE(writer.Write(pointers.data(), 10, error));
+    }
+    std::ifstream old(path);
+    std::string text;
+    std::getline(old, text);
+    EXPECT_EQ(text, "old");
+
+    CAudioFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(path, 44100, 1, error));
+    ASSERT_TRUE(writer.Write(pointers.data(), 10, error));
+    ASSERT_TRUE(writer.Commit(error));
+    CChannels read;
+    int rate = 0;
+    ASSERT_TRUE(ReadSoundFile(path, read, rate));
+    EXPECT_EQ(read, mono);
+}
+
+TEST(AudioFilesTest, OutputsThatCannotBeWrittenFailClearly)
+{
+    CScratchFolder folder;
+    struct CCase
+    {
+        std::string path;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {folder.File("no-such-folder/out.wav"), "No such file"},
+        {folder.GetPath() + "/", "not a file name"},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.path);
+        CAudioFileWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.Create(test.path, 44100, 1, error));
+        EXPECT_NE(error.find(test.message), std::string::npos) << error;
+    }
+    // A folder in the way: the rename fails and the temporary file goes.
+    ASSERT_EQ(::mkdir(folder.File("taken").c_str(), 0755), 0);
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(folder.File("taken"), 44100, 1, error));
+        EXPECT_FALSE(writer.Commit(error));
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    }
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"taken"});
+    ::rmdir(folder.File("taken").c_str());
+}

@@ -1,0 +1,299 @@
+#include "tools/host/CommandLine.h"
+
+#include "audio/filters/GainFilter.h"
+#include "tools/tests/support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CGain;
+using Tavrel::Tools::CCommandLine;
+using Tavrel::Tools::CProgressLine;
+using Tavrel::Tools::ParseCommandLine;
+using Tavrel::Tools::RunCommandLine;
+using Tavrel::Tools::Testing::CChannels;
+using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::CSideChainTestFilter;
+using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::MakeConstant;
+using Tavrel::Tools::Testing::MakeSine;
+using Tavrel::Tools::Testing::ReadSoundFile;
+using Tavrel::Tools::Testing::WriteSoundFile;
+using Tavrel::Tools::Testing::WriteTextFile;
+
+namespace {
+
+// A stream whose text can be read back.
+class CCapture
+{
+public:
+    CCapture() : m_file(std::tmpfile()) {}
+    CCapture(const CCapture&) = delete;
+    CCapture& operator=(const CCapture&) = delete;
+    ~CCapture()
+    {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+    }
+
+    std::FILE* Get() const { return m_file; }
+    std::string Text() const
+    {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string text;
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), m_file)) > 0)
+            text.append(buffer, got);
+        return text;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+IFilter* NewHostedStandIn() { return new CSideChainTestFilter(2); }
+
+IFilter* NewGain()
+{
+    CGain::CSettings settings;
+    settings.channelsCount = 1;
+    return new CGain(settings);
+}
+
+struct CRun
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+CRun RunHost(const std::vector<std::string>& arguments, Tavrel::Tools::CFilterFactory factory = NewHostedStandIn)
+{
+    CCapture out;
+    CCapture err;
+    CRun run;
+    run.code = RunCommandLine(arguments, factory, out.Get(), err.Get());
+    run.out = out.Text();
+    run.err = err.Text();
+    return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+TEST(CommandLineTest, ParsesRenderWithItsOptions)
+{
+    CCommandLine commandLine;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"render", "in.wav", "--set", "In Gain=-6", "out.wav", "--sidechain", "sc.flac",
+                                  "--set", "Side Chain=External", "--block", "64", "--tail"},
+                                 commandLine, error))
+        << error;
+    EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandRender);
+    EXPECT_EQ(commandLine.render.inputPath, "in.wav");
+    EXPECT_EQ(commandLine.render.outputPath, "out.wav");
+    EXPECT_EQ(commandLine.render.sideChainPath, "sc.flac");
+    EXPECT_EQ(commandLine.render.assignments, (std::vector<std::string>{"In Gain=-6", "Side Chain=External"}));
+    EXPECT_EQ(commandLine.render.blockSize, 64);
+    EXPECT_TRUE(commandLine.render.renderTail);
+
+    ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "b.wav"}, commandLine, error));
+    EXPECT_EQ(commandLine.render.blockSize, Tavrel::Tools::kDefaultBlockSize);
+    EXPECT_FALSE(commandLine.render.renderTail);
+    EXPECT_TRUE(commandLine.render.sideChainPath.empty());
+
+    ASSERT_TRUE(ParseCommandLine({"params"}, commandLine, error));
+    EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandParams);
+    ASSERT_TRUE(ParseCommandLine({"--help"}, commandLine, error));
+    EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandHelp);
+    ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "b.wav", "--block", "65536"}, commandLine, error));
+    EXPECT_EQ(commandLine.render.blockSize, 65536);
+}
+
+TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
+{
+    struct CCase
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {{}, "no command"},
+        {{"mix"}, "unknown command \"mix\""},
+        {{"params", "x"}, "takes no arguments"},
+        {{"render", "a.wav"}, "needs an input and an output"},
+        {{"render", "a.wav", "b.wav", "c.wav"}, "unexpected argument \"c.wav\""},
+        {{"render", "a.wav", "b.wav", "--fast"}, "unknown option \"--fast\""},
+        {{"render", "a.wav", "b.wav", "--set"}, "--set needs a value"},
+        {{"render", "a.wav", "b.wav", "--block", "0"}, "from 1 to 65536, not \"0\""},
+        {{"render", "a.wav", "b.wav", "--block", "65537"}, "not \"65537\""},
+        {{"render", "a.wav", "b.wav", "--block", "-64"}, "not \"-64\""},
+        {{"render", "a.wav", "b.wav", "--block", "64k"}, "not \"64k\""},
+        {{"render", "a.wav", "b.wav", "--block", "99999999999999999999"}, "whole number"},
+        {{"render", "a.wav", "b.wav", "--sidechain", "x", "--sidechain", "y"}, "twice"},
+    };
+    for (const CCase& test : cases)
+    {
+        CCommandLine commandLine;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(test.arguments, commandLine, error));
+        EXPECT_TRUE(Contains(error, test.message)) << error;
+
+        const CRun run = RunHost(test.arguments);
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage);
+        EXPECT_TRUE(Contains(run.err, "tavrel-host: " + error)) << run.err;
+        EXPECT_TRUE(Contains(run.err, "Usage:"));
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+TEST(CommandLineTest, BadInputFailsWithAMessageAndNoOutputFile)
+{
+    CScratchFolder folder;
+    const std::string good = folder.File("good.wav");
+    ASSERT_TRUE(WriteSoundFile(good, MakeSine(2, 30000, 44100, 220.0), 44100));
+    const std::string three = folder.File("three.wav");
+    ASSERT_TRUE(WriteSoundFile(three, MakeSine(3, 1000, 44100, 220.0), 44100));
+    const std::string text = folder.File("text.wav");
+    WriteTextFile(text, "not audio at all, only some words in a file\n");
+    const std::string output = folder.File("out.wav");
+
+    struct CCase
+    {
+        std::vector<std::string> extra;
+        std::string input;
+        int code;
+        std::string message;
+    };
+    const CCase cases[] = {
+        {{}, folder.File("missing.wav"), 1, "cannot read \"" + folder.File("missing.wav") + "\""},
+        {{}, text, 1, "cannot read \"" + text + "\""},
+        {{}, three, 1, "has 3 channels; only mono and stereo files are supported"},
+        {{"--set", "Volume=3"}, good, 1, "unknown parameter \"Volume\""},
+        {{"--set", "Mix=loud"}, good, 1, "\"loud\" is not a value of \"Mix\""},
+        {{"--set", "Mix=2"}, good, 1, "outside the range of \"Mix\""},
+        {{"--set", "Mix"}, good, 1, "NAME=VALUE"},
+        {{"--block", "0"}, good, 2, "--block takes a whole number from 1 to 65536"},
+        {{"--block", "1000000"}, good, 2, "--block takes a whole number from 1 to 65536"},
+        {{"--sidechain", folder.File("nothing.wav")}, good, 1, "cannot read"},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.message);
+        std::vector<std::string> arguments = {"render", test.input, output};
+        arguments.insert(arguments.end(), test.extra.begin(), test.extra.end());
+        const CRun run = RunHost(arguments);
+        EXPECT_EQ(run.code, test.code);
+        EXPECT_TRUE(Contains(run.err, "tavrel-host: ")) << run.err;
+        EXPECT_TRUE(Contains(run.err, test.message)) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(FileExists(output));
+        EXPECT_EQ(folder.List(), (std::vector<std::string>{"good.wav", "text.wav", "three.wav"}));
+    }
+
+    // A side chain given to an effect without a side-chain input.
+    CScratchFolder monoFolder;
+    const std::string mono = monoFolder.File("mono.wav");
+    ASSERT_TRUE(WriteSoundFile(mono, MakeConstant(1, 100, 0.1f), 44100));
+    const CRun run = RunHost({"render", mono, monoFolder.File("out.wav"), "--sidechain", mono}, NewGain);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(Contains(run.err, "no side-chain input")) << run.err;
+    EXPECT_EQ(monoFolder.List(), std::vector<std::string>{"mono.wav"});
+}
+
+TEST(CommandLineTest, RendersAndSaysWhereTheResultIs)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    const CChannels signal = MakeConstant(2, 4410, 0.5f);
+    const CChannels side = MakeConstant(2, 4410, 0.25f);
+    ASSERT_TRUE(WriteSoundFile(input, signal, 44100));
+    const std::string sideChain = folder.File("side.wav");
+    ASSERT_TRUE(WriteSoundFile(sideChain, side, 44100));
+    const std::string output = folder.File("out.wav");
+
+    const CRun run = RunHost({"render", input, output, "--sidechain", sideChain, "--set", "Mix=0.5", "--set",
+                          "Mode=External", "--block", "100"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Rendered 4410 frames (0.100 s, 44100 Hz, stereo) to " + output + "\n");
+    // Not a terminal: no progress line.
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    CChannels read;
+    int rate = 0;
+    ASSERT_TRUE(ReadSoundFile(output, read, rate));
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read[0].size(), 4410u);
+    EXPECT_EQ(read[0][4409], 0.625f);
+    EXPECT_EQ(read[1][0], 0.625f);
+}
+
+TEST(CommandLineTest, ParamsListsEveryParameter)
+{
+    const CRun run = RunHost({"params"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text\n"
+                       "    0  Mix   0 to 1        1        1.00\n"
+                       "    1  Mode  0 to 1        0        Input\n");
+
+    const CRun gain = RunHost({"params"}, NewGain);
+    EXPECT_EQ(gain.code, 0);
+    EXPECT_TRUE(Contains(gain.out, "    0  Gain  -60 to 60        0  dB    +0.00\n")) << gain.out;
+
+    const CRun failed = RunHost({"params"}, [] { return static_cast<IFilter*>(nullptr); });
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(Contains(failed.err, "could not be created"));
+}
+
+TEST(CommandLineTest, TheProgressLineWaitsThenRefreshesAndEnds)
+{
+    CCapture stream;
+    double now = 100.0;
+    {
+        CProgressLine line(stream.Get(), true, [&now] { return now; });
+        line.Update(10, 100);
+        now += 2.9;
+        line.Update(20, 100);
+        EXPECT_FALSE(line.HasShown());
+        now += 0.2;
+        line.Update(30, 100);
+        EXPECT_TRUE(line.HasShown());
+        now += 0.1;
+        line.Update(40, 100); // too soon after the last one
+        now += 0.3;
+        line.Update(60, 100);
+        now += 0.01;
+        line.Update(150, 100); // the end shows at once
+    }
+    EXPECT_EQ(stream.Text(),
+              "\rtavrel-host: rendering  30%\rtavrel-host: rendering  60%\rtavrel-host: rendering 100%\n");
+
+    CCapture quiet;
+    {
+        CProgressLine line(quiet.Get(), false, [&now] { return now += 10.0; });
+        line.Update(1, 2);
+        line.Finish();
+    }
+    EXPECT_TRUE(quiet.Text().empty());
+
+    CCapture shortRender;
+    {
+        CProgressLine line(shortRender.Get(), true, [&now] { return now; });
+        line.Update(100, 100);
+    }
+    EXPECT_TRUE(shortRender.Text().empty());
+}
+
+TEST(CommandLineTest, HelpGoesToTheOutput)
+{
+    const CRun run = RunHost({"--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT.wav OUTPUT.wav"));
+    EXPECT_TRUE(run.err.empty());
+}

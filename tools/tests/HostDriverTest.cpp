@@ -1,0 +1,487 @@
+#include "tools/host/EffectHost.h"
+
+#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "audio/filters/BiquadFilter.h"
+#include "audio/filters/GainFilter.h"
+#include "tools/tests/support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CGain;
+using Tavrel::Audio::DSP::Filters::CPeakFilter;
+using Tavrel::Tools::CChannelLayout;
+using Tavrel::Tools::CEffectHost;
+using Tavrel::Tools::CParameterSetting;
+using Tavrel::Tools::CRenderOptions;
+using Tavrel::Tools::CRenderResult;
+using Tavrel::Tools::RenderFile;
+using Tavrel::Tools::Testing::CChannels;
+using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::CSideChainTestFilter;
+using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::MakeConstant;
+using Tavrel::Tools::Testing::MakeSine;
+using Tavrel::Tools::Testing::ReadSoundFile;
+using Tavrel::Tools::Testing::WriteSoundFile;
+
+namespace {
+
+const int kRate = 44100;
+
+double FromdB(double dB) { return std::pow(10.0, dB / 20.0); }
+
+CGain* NewGain(int channels)
+{
+    CGain::CSettings settings;
+    settings.channelsCount = channels;
+    return new CGain(settings);
+}
+
+class HostDriverTest : public ::testing::Test
+{
+protected:
+    // Renders `input` (written as a float WAV file) through the filter and
+    // reads the output back; fails the test when the render fails.
+    CChannels Render(IFilter& filter, const CChannels& input, CRenderOptions options, const std::string& name)
+    {
+        const std::string inputPath = folder.File(name + "-in.wav");
+        EXPECT_TRUE(WriteSoundFile(inputPath, input, kRate));
+        options.inputPath = inputPath;
+        options.outputPath = folder.File(name + "-out.wav");
+        CRenderResult result;
+        std::string error;
+        EXPECT_TRUE(RenderFile(filter, options, result, error)) << error;
+        CChannels output;
+        int rate = 0;
+        EXPECT_TRUE(ReadSoundFile(options.outputPath, output, rate));
+        EXPECT_EQ(rate, kRate);
+        EXPECT_EQ(result.framesWritten, output.empty() ? 0 : static_cast<long long>(output[0].size()));
+        return output;
+    }
+
+    CScratchFolder folder;
+};
+
+// Filters that keep state from block to block, with settings that make
+// them work; each case is rendered with several block sizes.
+struct CFilterCase
+{
+    const char* name;
+    std::function<IFilter*()> make;
+    std::vector<std::string> settings;
+};
+
+std::vector<CFilterCase> FilterCases()
+{
+    return {
+        {"gain", [] { return NewGain(2); }, {"Gain=-4.5"}},
+        {"peak", [] { return new CPeakFilter(2); }, {"Frequency=800", "Bandwidth=0.5", "Gain=9"}},
+        {"delay", [] { return new CSideChainTestFilter(2, 37, 0); }, {}},
+    };
+}
+
+} // namespace
+
+TEST_F(HostDriverTest, RenderingTwiceGivesIdenticalOutput)
+{
+    const CChannels input = MakeSine(2, 20000, kRate, 440.0);
+    for (const CFilterCase& filterCase : FilterCases())
+    {
+        SCOPED_TRACE(filterCase.name);
+        std::unique_ptr<IFilter> filter(filterCase.make());
+        CRenderOptions options;
+        options.assignments = filterCase.settings;
+        const CChannels first = Render(*filter, input, options, std::string(filterCase.name) + "-1");
+        // The same filter object again: Init must start it afresh.
+        const CChannels second = Render(*filter, input, options, std::string(filterCase.name) + "-2");
+        ASSERT_EQ(first.size(), 2u);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(first[0].size(), input[0].size());
+    }
+}
+
+TEST_F(HostDriverTest, BlockSizeChangesNothingButRounding)
+{
+    const CChannels input = MakeSine(2, 30011, kRate, 997.0, 0.7);
+    for (const CFilterCase& filterCase : FilterCases())
+    {
+        SCOPED_TRACE(filterCase.name);
+        std::vector<CChannels> outputs;
+        for (int block : {64, 4096, 1, 65536})
+        {
+            std::unique_ptr<IFilter> filter(filterCase.make());
+            CRenderOptions options;
+            options.assignments = filterCase.settings;
+            options.blockSize = block;
+            outputs.push_back(Render(*filter, input, options, filterCase.name + std::to_string(block)));
+        }
+        for (std::size_t k = 1; k < outputs.size(); ++k)
+        {
+            ASSERT_EQ(outputs[k].size(), outputs[0].size());
+            for (std::size_t c = 0; c < outputs[0].size(); ++c)
+            {
+                ASSERT_EQ(outputs[k][c].size(), input[c].size());
+                for (std::size_t i = 0; i < outputs[0][c].size(); ++i)
+                    ASSERT_NEAR(outputs[k][c][i], outputs[0][c][i], 1e-6f) << "channel " << c << " frame " << i;
+            }
+        }
+        // The filter did something (a delay, a gain, a boost).
+        EXPECT_NE(outputs[0], input);
+    }
+}
+
+TEST_F(HostDriverTest, ValuesSetByNameReachTheFilterFromTheFirstSample)
+{
+    std::unique_ptr<IFilter> gain(NewGain(1));
+    const CChannels input = MakeConstant(1, 3000, 0.8f);
+    CRenderOptions options;
+    options.assignments = {"Gain=-6"};
+    const CChannels output = Render(*gain, input, options, "gain");
+    ASSERT_EQ(output.size(), 1u);
+    ASSERT_EQ(output[0].size(), 3000u);
+    // -6 dB is (just over) half the amplitude, with no ramp from 0 dB.
+    for (float sample : output[0])
+        ASSERT_NEAR(sample, 0.8 * FromdB(-6.0), 1e-6);
+    EXPECT_NEAR(output[0][0] / 0.8, 0.5, 0.002);
+}
+
+TEST_F(HostDriverTest, AChangeBetweenBlocksRampsFromThePreviousValue)
+{
+    std::unique_ptr<IFilter> gain(NewGain(1));
+    CEffectHost host(*gain);
+    std::string error;
+    const int block = 256;
+    ASSERT_TRUE(host.Prepare(kRate, 1, false, block, {}, error)) << error;
+
+    std::vector<float> input(block, 1.0f);
+    std::vector<float> output(block, 0.0f);
+    const float* in[1] = {input.data()};
+    float* out[1] = {output.data()};
+
+    host.ProcessBlock(in, nullptr, out, block);
+    EXPECT_FLOAT_EQ(output[block - 1], 1.0f);
+
+    host.SetParameter(0, -6.0);
+    EXPECT_EQ(host.GetParameter(0), -6.0);
+    host.ProcessBlock(in, nullptr, out, block);
+    // The gain glides from 0 dB to -6 dB over the block in equal dB steps.
+    for (int i = 0; i < block; i += 17)
+        EXPECT_NEAR(output[i], FromdB(-6.0 * i / block), 1e-4) << i;
+    EXPECT_GT(output[1], output[block - 1]);
+
+    host.ProcessBlock(in, nullptr, out, block);
+    for (int i = 0; i < block; ++i)
+        ASSERT_NEAR(output[i], FromdB(-6.0), 1e-5) << i;
+}
+
+TEST_F(HostDriverTest, PrepareInitialisesAndHandsOverTheStartingValuesOnce)
+{
+    CSideChainTestFilter filter(2);
+    CEffectHost host(filter);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(48000.0, 2, false, 333, {{1, 1.0}, {0, 0.25}}, error)) << error;
+    EXPECT_EQ(filter.initCount, 1);
+    EXPECT_EQ(filter.initSampleRate, 48000.0);
+    EXPECT_EQ(filter.initSettings.maxBlockSize, 333);
+    EXPECT_FALSE(filter.initSettings.applyDefaults);
+    EXPECT_EQ(filter.initSettings.variationPointsCount, 1);
+    // No side chain: the plain stereo configuration.
+    EXPECT_EQ(filter.initSettings.ioConfigurationIndex, 3);
+    EXPECT_EQ(filter.GetInputsCount(), 2);
+    ASSERT_EQ(filter.updates.size(), 1u);
+    EXPECT_EQ(filter.updates[0], (std::vector<double>{0.25, 1.0}));
+
+    // Blocks without changes carry no variations; a change carries them
+    // once.
+    std::vector<float> buffer(333, 0.1f);
+    const float* in[2] = {buffer.data(), buffer.data()};
+    std::vector<float> left(333), right(333);
+    float* out[2] = {left.data(), right.data()};
+    host.ProcessBlock(in, nullptr, out, 333);
+    host.SetParameter(0, 0.5);
+    host.ProcessBlock(in, nullptr, out, 100);
+    host.ProcessBlock(in, nullptr, out, 333);
+    // Nothing for lengths the host was not prepared for.
+    host.ProcessBlock(in, nullptr, out, 0);
+    host.ProcessBlock(in, nullptr, out, 334);
+    EXPECT_EQ(filter.blockSizes, (std::vector<int>{333, 100, 333}));
+    EXPECT_EQ(filter.blockHadVariations, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(filter.mix, 0.5);
+    EXPECT_EQ(filter.terminateCount, 0);
+}
+
+TEST_F(HostDriverTest, TheHostTerminatesWhatItInitialised)
+{
+    CSideChainTestFilter filter(1);
+    {
+        CEffectHost host(filter);
+        std::string error;
+        ASSERT_TRUE(host.Prepare(kRate, 1, false, 64, {}, error));
+        ASSERT_TRUE(host.Prepare(kRate, 1, true, 64, {}, error));
+        EXPECT_EQ(filter.terminateCount, 1);
+    }
+    EXPECT_EQ(filter.terminateCount, 2);
+    CSideChainTestFilter untouched(1);
+    {
+        CEffectHost host(untouched);
+    }
+    EXPECT_EQ(untouched.terminateCount, 0);
+}
+
+TEST_F(HostDriverTest, ConfigurationsAreChosenForTheChannelsAndTheSideChain)
+{
+    struct CCase
+    {
+        int channels;
+        bool sideChain;
+        int index;
+        int inputs;
+        int sideChainFirst;
+        int sideChainCount;
+    };
+    const CCase cases[] = {
+        {1, false, 1, 1, 0, 0},
+        {1, true, 0, 2, 1, 1},
+        {2, false, 3, 2, 0, 0},
+        {2, true, 2, 4, 2, 2},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.channels) + (test.sideChain ? " with side chain" : ""));
+        // Built for two channels, as the effect is, offering one and two.
+        CSideChainTestFilter filter(2);
+        CChannelLayout layout;
+        std::string error;
+        ASSERT_TRUE(Tavrel::Tools::SelectChannelLayout(filter, test.channels, test.sideChain, layout, error)) << error;
+        EXPECT_EQ(layout.configurationIndex, test.index);
+        EXPECT_EQ(layout.inputsCount, test.inputs);
+        EXPECT_EQ(layout.outputsCount, test.channels);
+        EXPECT_EQ(layout.sideChainFirst, test.sideChainFirst);
+        EXPECT_EQ(layout.sideChainCount, test.sideChainCount);
+    }
+
+    // A filter without the layout refuses clearly.
+    std::unique_ptr<IFilter> mono(NewGain(1));
+    CChannelLayout layout;
+    std::string error;
+    EXPECT_FALSE(Tavrel::Tools::SelectChannelLayout(*mono, 2, false, layout, error));
+    EXPECT_NE(error.find("2-channel"), std::string::npos) << error;
+    EXPECT_FALSE(Tavrel::Tools::SelectChannelLayout(*mono, 1, true, layout, error));
+    EXPECT_NE(error.find("side-chain"), std::string::npos) << error;
+    EXPECT_TRUE(Tavrel::Tools::SelectChannelLayout(*mono, 1, false, layout, error));
+}
+
+TEST_F(HostDriverTest, AShorterSideChainIsContinuedWithSilence)
+{
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        CSideChainTestFilter filter(2);
+        const CChannels input = MakeSine(channels, 5000, kRate, 300.0, 0.25);
+        const CChannels side = MakeConstant(channels, 1234, 0.5f);
+        const std::string sidePath = folder.File("side" + std::to_string(channels) + ".wav");
+        ASSERT_TRUE(WriteSoundFile(sidePath, side, kRate));
+        CRenderOptions options;
+        options.sideChainPath = sidePath;
+        options.blockSize = 1000;
+        const CChannels output = Render(filter, input, options, "sc" + std::to_string(channels));
+        ASSERT_EQ(output.size(), static_cast<std::size_t>(channels));
+        ASSERT_EQ(output[0].size(), 5000u);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 5000; ++i)
+                ASSERT_EQ(output[c][i], input[c][i] + (i < 1234 ? 0.5f : 0.0f)) << c << " " << i;
+    }
+}
+
+TEST_F(HostDriverTest, AMonoSideChainFeedsBothChannelsAndALongerOneIsCut)
+{
+    CSideChainTestFilter filter(2);
+    const CChannels input = MakeConstant(2, 700, 0.0f);
+    CChannels side = MakeSine(1, 2000, kRate, 50.0);
+    const std::string sidePath = folder.File("mono-side.wav");
+    ASSERT_TRUE(WriteSoundFile(sidePath, side, kRate));
+    CRenderOptions options;
+    options.sideChainPath = sidePath;
+    options.assignments = {"Mix=0.5"};
+    const CChannels output = Render(filter, input, options, "mono-side");
+    ASSERT_EQ(output.size(), 2u);
+    ASSERT_EQ(output[0].size(), 700u);
+    for (int i = 0; i < 700; ++i)
+    {
+        ASSERT_EQ(output[0][i], 0.5f * side[0][i]);
+        ASSERT_EQ(output[1][i], 0.5f * side[0][i]);
+    }
+}
+
+TEST_F(HostDriverTest, SideChainFilesMustMatchTheInput)
+{
+    CSideChainTestFilter filter(1);
+    const std::string inputPath = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(inputPath, MakeConstant(1, 100, 0.1f), kRate));
+    const std::string otherRate = folder.File("rate.wav");
+    ASSERT_TRUE(WriteSoundFile(otherRate, MakeConstant(1, 100, 0.1f), 48000));
+    const std::string stereo = folder.File("stereo.wav");
+    ASSERT_TRUE(WriteSoundFile(stereo, MakeConstant(2, 100, 0.1f), kRate));
+    struct CCase
+    {
+        std::string sideChain;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {otherRate, "48000 Hz"},
+        {stereo, "has 2 channels"},
+        {folder.File("missing.wav"), "cannot read"},
+    };
+    for (const CCase& test : cases)
+    {
+        CRenderOptions options;
+        options.inputPath = inputPath;
+        options.outputPath = folder.File("out.wav");
+        options.sideChainPath = test.sideChain;
+        CRenderResult result;
+        std::string error;
+        EXPECT_FALSE(RenderFile(filter, options, result, error));
+        EXPECT_NE(error.find(test.message), std::string::npos) << error;
+        EXPECT_FALSE(FileExists(options.outputPath));
+    }
+    EXPECT_EQ(folder.List(), (std::vector<std::string>{"in.wav", "rate.wav", "stereo.wav"}));
+}
+
+TEST_F(HostDriverTest, ZeroLengthInputGivesAnEmptyOutputFile)
+{
+    std::unique_ptr<IFilter> gain(NewGain(2));
+    const CChannels input(2);
+    const CChannels output = Render(*gain, input, CRenderOptions(), "empty");
+    ASSERT_EQ(output.size(), 2u);
+    EXPECT_TRUE(output[0].empty());
+
+    // With the tail rendered, the latency and tail still come out.
+    CSideChainTestFilter delay(2, 10, 5);
+    CRenderOptions options;
+    options.renderTail = true;
+    const CChannels tail = Render(delay, input, options, "empty-tail");
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0].size(), 15u);
+}
+
+TEST_F(HostDriverTest, TheTailAddsLatencyAndTailAfterTheInput)
+{
+    const int latency = 100;
+    const int frames = 1000;
+    const CChannels input = MakeConstant(1, frames, 0.5f);
+    for (int block : {64, 1000, 4096})
+    {
+        SCOPED_TRACE(block);
+        CSideChainTestFilter filter(1, latency, 50);
+        CRenderOptions options;
+        options.blockSize = block;
+        const CChannels plain = Render(filter, input, options, "plain");
+        ASSERT_EQ(plain[0].size(), static_cast<std::size_t>(frames));
+
+        options.renderTail = true;
+        const CChannels output = Render(filter, input, options, "tail");
+        ASSERT_EQ(output[0].size(), static_cast<std::size_t>(frames + latency + 50));
+        for (int i = 0; i < frames + latency + 50; ++i)
+            ASSERT_EQ(output[0][i], i >= latency && i < frames + latency ? 0.5f : 0.0f) << i;
+    }
+
+    // An endless tail ends after a stretch of silence, whatever the block.
+    for (int block : {64, 4096})
+    {
+        CSideChainTestFilter endless(1, latency, -1);
+        CRenderOptions options;
+        options.blockSize = block;
+        options.renderTail = true;
+        const CChannels output = Render(endless, input, options, "endless");
+        const std::size_t quiet = static_cast<std::size_t>(Tavrel::Tools::kTailSilenceSeconds * kRate);
+        EXPECT_EQ(output[0].size(), frames + latency + quiet) << block;
+    }
+}
+
+TEST_F(HostDriverTest, ABlockAllocatesNothingAfterPrepare)
+{
+    std::unique_ptr<IFilter> gain(NewGain(2));
+    CEffectHost host(*gain);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(kRate, 2, false, 512, {{0, -3.0}}, error));
+    std::vector<float> buffer(512, 0.25f);
+    std::vector<float> left(512), right(512);
+    const float* in[2] = {buffer.data(), buffer.data()};
+    float* out[2] = {left.data(), right.data()};
+    host.ProcessBlock(in, nullptr, out, 512);
+
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    for (int i = 0; i < 20; ++i)
+    {
+        host.SetParameter(0, -3.0 - i);
+        host.ProcessBlock(in, nullptr, out, 512 - i);
+    }
+    const long long allocations = counter.GetCount();
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(HostDriverTest, NamesAndValuesAreReadAsTyped)
+{
+    CSideChainTestFilter filter(1);
+    struct CCase
+    {
+        const char* text;
+        bool ok;
+        int index;
+        double value;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {"Mix=0.25", true, 0, 0.25, ""},
+        {" Mix = +.5 ", true, 0, 0.5, ""},
+        {"mix=1", true, 0, 1.0, ""},
+        {"Mix=1e-1", true, 0, 0.1, ""},
+        {"Mode=External", true, 1, 1.0, ""},
+        {"Mode=1", true, 1, 1.0, ""},
+        {"Mode=0.7", true, 1, 1.0, ""},
+        {"Mix=abc", false, -1, 0.0, "\"abc\" is not a value of \"Mix\""},
+        {"Mix=", false, -1, 0.0, "is not a value"},
+        {"Mix=nan", false, -1, 0.0, "is not a value"},
+        {"Mix=inf", false, -1, 0.0, "is not a value"},
+        {"Mix=1.5", false, -1, 0.0, "outside the range of \"Mix\" (0 to 1)"},
+        {"Mode=Sometimes", false, -1, 0.0, "is not a value of \"Mode\""},
+        {"Volume=1", false, -1, 0.0, "unknown parameter \"Volume\""},
+        {"Mix", false, -1, 0.0, "NAME=VALUE"},
+        {"=1", false, -1, 0.0, "NAME=VALUE"},
+    };
+    for (const char* locale : {"C", "de_DE.UTF-8"})
+    {
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        const bool switched = std::setlocale(LC_ALL, locale) != nullptr;
+        if (!switched && std::string(locale) != "C")
+            continue; // the machine lacks the locale
+        for (const CCase& test : cases)
+        {
+            SCOPED_TRACE(std::string(test.text) + " in " + locale);
+            CParameterSetting setting;
+            std::string error;
+            EXPECT_EQ(Tavrel::Tools::ParseAssignment(filter, test.text, setting, error), test.ok) << error;
+            if (test.ok)
+            {
+                EXPECT_EQ(setting.index, test.index);
+                EXPECT_DOUBLE_EQ(setting.value, test.value);
+            }
+            else
+            {
+                EXPECT_NE(error.find(test.message), std::string::npos) << error;
+            }
+        }
+        EXPECT_EQ(Tavrel::Tools::FormatNumber(-0.5), "-0.5");
+        EXPECT_EQ(Tavrel::Tools::FormatNumber(22000.0), "22000");
+        EXPECT_EQ(Tavrel::Tools::FormatNumber(-0.0), "0");
+        std::setlocale(LC_ALL, previous.c_str());
+    }
+}

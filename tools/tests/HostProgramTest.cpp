@@ -1,0 +1,213 @@
+// Runs the built tavrel-host program on generated audio files. The build
+// passes the program's path once the hosted effect exists; until then (or
+// to try another build of the program) TAVREL_HOST_PROGRAM in the
+// environment names it, and without either the tests are skipped.
+
+#include "tools/tests/support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using Tavrel::Tools::Testing::CChannels;
+using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::MakeConstant;
+using Tavrel::Tools::Testing::MakeSine;
+using Tavrel::Tools::Testing::ReadSoundFile;
+using Tavrel::Tools::Testing::WriteSoundFile;
+
+namespace {
+
+std::string ProgramPath()
+{
+    const char* fromEnvironment = std::getenv("TAVREL_HOST_PROGRAM");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
+        return fromEnvironment;
+#ifdef TAVREL_HOST_PROGRAM
+    return TAVREL_HOST_PROGRAM;
+#else
+    return "";
+#endif
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct CRun
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments, its output and errors into files of
+// the folder (which are removed again).
+CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments)
+{
+    const std::string program = ProgramPath();
+    const std::string outPath = folder.File("stdout.txt");
+    const std::string errPath = folder.File("stderr.txt");
+    CRun run;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0)
+            ::_exit(126);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.code = WEXITSTATUS(status);
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
+class HostProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (ProgramPath().empty())
+            GTEST_SKIP() << "tavrel-host is not built yet";
+        input = folder.File("input.wav");
+        ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 44100, 44100, 220.0, 0.4), 44100));
+    }
+
+    CScratchFolder folder;
+    std::string input;
+};
+
+} // namespace
+
+TEST_F(HostProgramTest, ListsParameters)
+{
+    const CRun run = RunProgram(folder, {"params"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Index  Name", 0), 0u) << run.out;
+    EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+}
+
+TEST_F(HostProgramTest, RendersTheSameFileTheSameWayWhateverTheBlock)
+{
+    std::vector<CChannels> outputs;
+    for (const char* block : {"512", "512", "64", "4096"})
+    {
+        const std::string output = folder.File(std::string("out-") + std::to_string(outputs.size()) + ".wav");
+        const CRun run = RunProgram(folder, {"render", input, output, "--set", "In Gain=-6", "--block", block});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find(output), std::string::npos) << run.out;
+        CChannels channels;
+        int rate = 0;
+        ASSERT_TRUE(ReadSoundFile(output, channels, rate));
+        EXPECT_EQ(rate, 44100);
+        ASSERT_EQ(channels.size(), 2u);
+        ASSERT_EQ(channels[0].size(), 44100u);
+        outputs.push_back(channels);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    for (std::size_t k = 2; k < outputs.size(); ++k)
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < outputs[0][c].size(); ++i)
+                ASSERT_NEAR(outputs[k][c][i], outputs[0][c][i], 1e-5f) << k << " " << c << " " << i;
+}
+
+TEST_F(HostProgramTest, RendersMonoAtTheInputsRate)
+{
+    const std::string mono = folder.File("mono.wav");
+    ASSERT_TRUE(WriteSoundFile(mono, MakeSine(1, 10000, 48000, 100.0), 48000));
+    const std::string output = folder.File("mono-out.wav");
+    const CRun run = RunProgram(folder, {"render", mono, output, "--set", "Out Gain=-1.5"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    CChannels channels;
+    int rate = 0;
+    ASSERT_TRUE(ReadSoundFile(output, channels, rate));
+    EXPECT_EQ(rate, 48000);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].size(), 10000u);
+}
+
+TEST_F(HostProgramTest, ExternalTakesTheSideChainFileAndInputTheMainInput)
+{
+    const std::string loud = folder.File("loud.wav");
+    ASSERT_TRUE(WriteSoundFile(loud, MakeSine(2, 30000, 44100, 50.0, 0.9), 44100));
+    const std::string quiet = folder.File("quiet.wav");
+    ASSERT_TRUE(WriteSoundFile(quiet, MakeConstant(2, 30000, 0.0f), 44100));
+    // Settings under which the core's dynamics follow the side chain.
+    const std::vector<std::string> settings = {"--set", "Dyn Range=100", "--set", "Bit Depth=4",
+                                               "--set", "Rectify=50",    "--set", "X+ Up=0.2"};
+    auto render = [&](const std::string& name, const std::string& choice, const std::string& sideChain) {
+        std::vector<std::string> arguments = {"render", input, folder.File(name), "--set", "Side Chain=" + choice};
+        if (!sideChain.empty())
+        {
+            arguments.push_back("--sidechain");
+            arguments.push_back(sideChain);
+        }
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        const CRun run = RunProgram(folder, arguments);
+        EXPECT_EQ(run.code, 0) << run.err;
+        CChannels channels;
+        int rate = 0;
+        EXPECT_TRUE(ReadSoundFile(folder.File(name), channels, rate));
+        return channels;
+    };
+    const CChannels externalLoud = render("external-loud.wav", "External", loud);
+    const CChannels externalQuiet = render("external-quiet.wav", "External", quiet);
+    const CChannels inputLoud = render("input-loud.wav", "Input", loud);
+    const CChannels inputQuiet = render("input-quiet.wav", "Input", quiet);
+    const CChannels inputNone = render("input-none.wav", "Input", "");
+    EXPECT_NE(externalLoud, externalQuiet);
+    EXPECT_EQ(inputLoud, inputQuiet);
+    EXPECT_EQ(inputLoud, inputNone);
+    EXPECT_NE(inputLoud, externalLoud);
+}
+
+TEST_F(HostProgramTest, BadInputExitsWithAMessageAndNoOutput)
+{
+    const std::string three = folder.File("three.wav");
+    ASSERT_TRUE(WriteSoundFile(three, MakeSine(3, 100, 44100, 100.0), 44100));
+    const std::string output = folder.File("out.wav");
+    const std::vector<std::vector<std::string>> cases = {
+        {"render", folder.File("missing.wav"), output},
+        {"render", three, output},
+        {"render", input, output, "--set", "No Such Parameter=1"},
+        {"render", input, output, "--set", "In Gain=very loud"},
+        {"render", input, output, "--block", "0"},
+        {"render", input, output, "--block", "100000"},
+    };
+    for (const std::vector<std::string>& arguments : cases)
+    {
+        const CRun run = RunProgram(folder, arguments);
+        EXPECT_NE(run.code, 0) << arguments.back();
+        EXPECT_EQ(run.err.rfind("tavrel-host: ", 0), 0u) << run.err;
+        EXPECT_FALSE(FileExists(output));
+    }
+    EXPECT_EQ(folder.List(), (std::vector<std::string>{"input.wav", "three.wav"}));
+}

@@ -1,0 +1,282 @@
+#include "tools/tests/support/HostTestSupport.h"
+
+#include "datamodel/objects/DescriptionCollections.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavrel {
+namespace Tools {
+namespace Testing {
+
+using Audio::DSP::CAudioInitSettings;
+using Audio::DSP::CBusInfo;
+using Audio::DSP::CIOConfiguration;
+using Audio::DSP::CProcessingBlock;
+using Audio::DSP::CProcessInfo;
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamInfoCollection;
+using DataModel::Objects::CParamValueToText;
+
+// ---------------------------------------------------------------------------
+// Files
+
+CScratchFolder::CScratchFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavrel-host-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr)
+        m_path = name.data();
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    if (m_path.empty())
+        return;
+    for (const std::string& name : List())
+        ::unlink(File(name).c_str());
+    ::rmdir(m_path.c_str());
+}
+
+std::vector<std::string> CScratchFolder::List() const
+{
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(m_path.c_str());
+    if (folder == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+CChannels MakeSine(int channels, int frames, double sampleRate, double frequency, double amplitude)
+{
+    CChannels result(channels, std::vector<float>(frames));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            result[c][i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * (c + 1) * i / sampleRate));
+    return result;
+}
+
+CChannels MakeConstant(int channels, int frames, float value)
+{
+    return CChannels(channels, std::vector<float>(frames, value));
+}
+
+bool WriteSoundFile(const std::string& path, const CChannels& channels, int sampleRate, int format)
+{
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.samplerate = sampleRate;
+    info.channels = static_cast<int>(channels.size());
+    info.format = format != 0 ? format : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const std::size_t frames = channels.empty() ? 0 : channels[0].size();
+    std::vector<float> interleaved(frames * channels.size());
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            interleaved[i * channels.size() + c] = channels[c][i];
+    const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
+    return sf_close(file) == 0 && written == static_cast<sf_count_t>(frames);
+}
+
+bool ReadSoundFile(const std::string& path, CChannels& channels, int& sampleRate, int* format)
+{
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return false;
+    std::vector<float> interleaved(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    channels.assign(info.channels, std::vector<float>(static_cast<std::size_t>(read)));
+    for (sf_count_t i = 0; i < read; ++i)
+        for (int c = 0; c < info.channels; ++c)
+            channels[c][i] = interleaved[static_cast<std::size_t>(i) * info.channels + c];
+    sampleRate = info.samplerate;
+    if (format != nullptr)
+        *format = info.format;
+    return read == info.frames;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+// ---------------------------------------------------------------------------
+// CSideChainTestFilter
+
+namespace {
+
+// Like the effect's: the main configuration with the side-chain bus, and
+// for every channel count k up to `channels` one configuration with a
+// k-channel side chain and one without.
+CIOConfiguration SideChainConfiguration(int channels, const char* name)
+{
+    const CBusInfo busses[2] = {CBusInfo("", 0, channels), CBusInfo("Side Chain", channels, channels)};
+    return CIOConfiguration(2 * channels, channels, name, nullptr, nullptr, 2, 0, busses, nullptr);
+}
+
+CProcessInfo MakeProcessInfo(int channels)
+{
+    std::vector<CIOConfiguration> alternatives;
+    for (int k = 1; k <= channels; ++k)
+    {
+        alternatives.push_back(SideChainConfiguration(k, "With Side Chain"));
+        alternatives.push_back(CIOConfiguration(k, k, "Plain"));
+    }
+    return CProcessInfo(SideChainConfiguration(channels, "Main"), static_cast<int>(alternatives.size()),
+                        alternatives.data(), -1);
+}
+
+} // namespace
+
+CSideChainTestFilter::CSideChainTestFilter(int channels, int latency, int tail)
+    : CBaseCoreDSPFilter(), m_channels(channels), m_delay(latency), m_processInfo(MakeProcessInfo(channels))
+{
+    m_latency = latency;
+    m_tailSize = tail;
+    CParamInfoCollection inputs(2);
+    inputs.GetStorage()[0] = CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1.0, 1.0, "Mix", "", "",
+                                        new CParamValueToText("%.2f", false, "{value}"));
+    inputs.GetStorage()[1] = CParamInfo(DataModel::Objects::kParamTypeInteger, 0.0, 1.0, 0.0, "Mode", "", "",
+                                        new CEnumToText("Input;External", 0));
+    SetInputParamInfos(inputs);
+}
+
+CSideChainTestFilter::CSideChainTestFilter(const CSideChainTestFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_channels(other.m_channels),
+      m_delay(other.m_delay),
+      m_processInfo(other.m_processInfo)
+{
+}
+
+CSideChainTestFilter::~CSideChainTestFilter() {}
+
+const Audio::DSP::IConstFilterProductInfo& CSideChainTestFilter::GetProductInfo() const
+{
+    static const Audio::DSP::CFilterProductInfo info("Test", "Side Chain Test", "1.0", "", "",
+                                                     Audio::DSP::kFilterCategoryUnclassified, "");
+    return info;
+}
+
+void CSideChainTestFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
+{
+    std::vector<double> copy;
+    for (int i = 0; i < values.GetCount(); ++i)
+        copy.push_back(values.GetValue(i));
+    updates.push_back(copy);
+    if (values.GetCount() >= 2)
+    {
+        mix = values.GetValue(0);
+        mode = values.GetValue(1);
+    }
+}
+
+void CSideChainTestFilter::OnInit(const CAudioInitSettings& settings)
+{
+    ++initCount;
+    initSampleRate = GetSampleRate();
+    initSettings = settings;
+    m_delayLines.assign(m_channels, std::vector<float>(m_delay > 0 ? m_delay : 1, 0.0f));
+}
+
+void CSideChainTestFilter::OnReset()
+{
+    for (std::vector<float>& line : m_delayLines)
+        std::fill(line.begin(), line.end(), 0.0f);
+    m_delayPosition = 0;
+}
+
+void CSideChainTestFilter::DoProcess(const CProcessingBlock& block)
+{
+    if (block.propertiesVariations != nullptr)
+        SetProperties(block.propertiesVariations->GetStartProperties());
+    blockSizes.push_back(block.samplesCount);
+    blockHadVariations.push_back(block.propertiesVariations != nullptr);
+
+    // The configuration chosen by Init may carry fewer channels than the
+    // filter was built for.
+    const int channels = std::min(m_channels, GetOutputsCount());
+    const bool sideChain = GetInputsCount() >= 2 * channels;
+    const int position = m_delayPosition;
+    for (int c = 0; c < channels && c < block.outputs->GetCount(); ++c)
+    {
+        const Audio::DSP::IAudioStream& input =
+            static_cast<const Audio::DSP::IAudioStreams*>(block.inputs)->GetItem(c);
+        const float* in = input.GetData();
+        const int inStride = input.GetStride();
+        const float* side = nullptr;
+        int sideStride = 0;
+        if (sideChain)
+        {
+            const Audio::DSP::IAudioStream& stream =
+                static_cast<const Audio::DSP::IAudioStreams*>(block.inputs)->GetItem(channels + c);
+            side = stream.GetData();
+            sideStride = stream.GetStride();
+        }
+        float* out = block.outputs->GetItem(c).GetData();
+        const int outStride = block.outputs->GetItem(c).GetStride();
+        std::vector<float>& line = m_delayLines[c];
+        int p = position;
+        for (int i = 0; i < block.samplesCount; ++i)
+        {
+            float x = in[i * inStride];
+            if (m_delay > 0)
+            {
+                const float delayed = line[p];
+                line[p] = x;
+                p = p + 1 == m_delay ? 0 : p + 1;
+                x = delayed;
+            }
+            if (side != nullptr)
+                x += static_cast<float>(mix) * side[i * sideStride];
+            out[i * outStride] = x;
+        }
+        if (c + 1 == channels)
+            m_delayPosition = p;
+    }
+
+    if (block.propertiesVariations != nullptr)
+        SetProperties(block.propertiesVariations->GetEndProperties());
+}
+
+} // namespace Testing
+} // namespace Tools
+} // namespace Tavrel

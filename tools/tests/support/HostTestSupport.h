@@ -1,0 +1,104 @@
+#pragma once
+
+// What the host's tests share: a scratch folder, audio files written and
+// read with libsndfile directly (not through the code under test), and a
+// small filter with a "Side Chain" input bus that records how it is driven.
+
+#include "audio/dsp/CoreFilterBase.h"
+#include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/PropertiesVariations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Tools {
+namespace Testing {
+
+typedef std::vector<std::vector<float>> CChannels;
+
+// A fresh folder under TMPDIR (or /tmp), removed with its files afterwards.
+class CScratchFolder
+{
+public:
+    CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    ~CScratchFolder();
+
+    const std::string& GetPath() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> List() const;
+
+private:
+    std::string m_path;
+};
+
+// `frames` frames of a sine per channel (channel c at frequency * (c + 1)).
+CChannels MakeSine(int channels, int frames, double sampleRate, double frequency, double amplitude = 0.5);
+CChannels MakeConstant(int channels, int frames, float value);
+
+// Writes planar channels to a file of the given libsndfile format (32-bit
+// float WAV by default); true on success.
+bool WriteSoundFile(const std::string& path, const CChannels& channels, int sampleRate,
+                    int format = 0 /* float WAV */);
+// Reads a whole file; false when libsndfile cannot open it.
+bool ReadSoundFile(const std::string& path, CChannels& channels, int& sampleRate, int* format = nullptr);
+bool FileExists(const std::string& path);
+// Writes text to a file (for files that are not audio).
+void WriteTextFile(const std::string& path, const std::string& text);
+
+// A filter for up to `channels` channels laid out as the effect is: a main
+// configuration with a "Side Chain" bus of as many channels above the main
+// ones, and for every k from 1 to `channels` a k-channel configuration with
+// such a bus (index 2(k-1)) and one without (2k-1). Output channel c is
+// input c, delayed by the latency, plus "Mix" times side-chain channel c
+// (when the configuration has one).
+// Parameters: "Mix" (0 to 1, default 1), "Mode" (a list "Input;External",
+// default Input; only recorded). It records what the host did.
+class CSideChainTestFilter : public Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    explicit CSideChainTestFilter(int channels, int latency = 0, int tail = 0);
+    CSideChainTestFilter(const CSideChainTestFilter& other);
+    ~CSideChainTestFilter() override;
+
+    Audio::DSP::IFilter* Clone() const override { return new CSideChainTestFilter(*this); }
+    const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    const Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+
+    // What the host did.
+    double initSampleRate = 0.0;
+    Audio::DSP::CAudioInitSettings initSettings;
+    int initCount = 0;
+    int terminateCount = 0;
+    // Parameter values at each UpdateParams, and the block lengths.
+    std::vector<std::vector<double>> updates;
+    std::vector<int> blockSizes;
+    std::vector<bool> blockHadVariations;
+    double mix = 1.0;
+    double mode = 0.0;
+
+    void Terminate() override { ++terminateCount; }
+
+protected:
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    void OnInit(const Audio::DSP::CAudioInitSettings& settings) override;
+    void OnReset() override;
+    void DoProcess(const Audio::DSP::CProcessingBlock& block) override;
+
+private:
+    int m_channels;
+    int m_delay;
+    std::vector<std::vector<float>> m_delayLines;
+    int m_delayPosition = 0;
+    Audio::DSP::CProcessInfo m_processInfo;
+};
+
+} // namespace Testing
+} // namespace Tools
+} // namespace Tavrel
