@@ -1,5 +1,6 @@
 #include "effect/StereoDrevak.h"
 
+#include "audio/dsp/BypassManager.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -291,6 +292,25 @@ CDrevak::CDrevak(const CDrevak& other)
       m_sideChainParamIndex(-1)
 {
     Assemble();
+    // The fresh bypass managers take the source's enable states and fades,
+    // so that the copy starts (and, after Init, snaps) where the source is.
+    CopyBypassStates(other, *this);
+    CopyBypassStates(other.m_pre.chain, m_pre.chain);
+    CopyBypassStates(other.m_post.chain, m_post.chain);
+}
+
+void CDrevak::CopyBypassStates(const CAggregateFilter& source, CAggregateFilter& target)
+{
+    if (source.IsBypassed())
+        target.SetBypass(true);
+    const int count = std::min(source.GetFilterCount(), target.GetFilterCount());
+    for (int i = 0; i < count; ++i)
+    {
+        const Tavrel::Audio::DSP::CFilterBypassManager* from = source.GetFilterItem(i)->GetBypassManager();
+        Tavrel::Audio::DSP::CFilterBypassManager* to = target.GetFilterItem(i)->GetBypassManager();
+        if (from != nullptr && to != nullptr)
+            *to = *from;
+    }
 }
 
 CDrevak::~CDrevak() { DetachMembers(); }

@@ -129,8 +129,9 @@ public:
     static constexpr double kResponseFloordB = -120.0;
 
     explicit CDrevak(const CSettings& settings);
-    // A fresh chain around copies of the source's members, assembled anew.
-    // Init the copy before processing it.
+    // A fresh chain around copies of the source's members, assembled anew;
+    // the bypass managers take the source's states. Init the copy before
+    // processing it.
     CDrevak(const CDrevak& other);
     CDrevak& operator=(const CDrevak&) = delete;
     ~CDrevak() override;
@@ -207,6 +208,8 @@ private:
                       const Tavrel::DataModel::Objects::IConstCurveInfo& response, int& responseIndex);
     // Sets the combined curve's flag when a member's gain curve changed.
     void MoveResponseFlag(CEqualiser& equaliser, int responseIndex);
+    // The enable states and fades of `source`'s bypass managers.
+    static void CopyBypassStates(const CAggregateFilter& source, CAggregateFilter& target);
     // Takes every member out of the chains, last first.
     void DetachMembers();
 

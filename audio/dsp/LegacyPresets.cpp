@@ -1,5 +1,7 @@
 #include "audio/dsp/LegacyPresets.h"
 
+#include "foundation/core/CharString.h"
+
 #include <cstring>
 #include <new>
 
@@ -8,16 +10,6 @@ namespace Audio {
 namespace DSP {
 
 namespace {
-
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // The values of a preset come from outside (another plug-in's program list):
 // a negative count gives no values rather than a bad allocation.
@@ -42,7 +34,7 @@ const CLegacyPreset& GetEmptyPreset()
 
 CLegacyPreset::CLegacyPreset(int type, const Containers::IConstValueVector<double>& values, const char* name,
                              const char* comment)
-    : m_type(type), m_name(CopyText(name)), m_comment(CopyText(comment)), m_values(ValuesCount(values), nullptr)
+    : m_type(type), m_name(Core::CCharString::DuplicateText(name)), m_comment(Core::CCharString::DuplicateText(comment)), m_values(ValuesCount(values), nullptr)
 {
     const int count = m_values.GetCount();
     for (int i = 0; i < count; ++i)
@@ -52,8 +44,8 @@ CLegacyPreset::CLegacyPreset(int type, const Containers::IConstValueVector<doubl
 CLegacyPreset::CLegacyPreset(const CLegacyPreset& other)
     : ILegacyPreset(),
       m_type(other.m_type),
-      m_name(CopyText(other.m_name)),
-      m_comment(CopyText(other.m_comment)),
+      m_name(Core::CCharString::DuplicateText(other.m_name)),
+      m_comment(Core::CCharString::DuplicateText(other.m_comment)),
       m_values(other.m_values)
 {
 }
@@ -72,14 +64,14 @@ CLegacyPreset::~CLegacyPreset()
 void CLegacyPreset::SetName(const char* name)
 {
     // Copied first: `name` may be the preset's own text.
-    char* copy = CopyText(name);
+    char* copy = Core::CCharString::DuplicateText(name);
     delete[] m_name;
     m_name = copy;
 }
 
 void CLegacyPreset::SetComment(const char* comment)
 {
-    char* copy = CopyText(comment);
+    char* copy = Core::CCharString::DuplicateText(comment);
     delete[] m_comment;
     m_comment = copy;
 }

@@ -1,38 +1,17 @@
 #include "datamodel/objects/CurveInfo.h"
 
+#include "foundation/core/CharString.h"
+
 #include <cstring>
 
 namespace Tavrel {
 namespace DataModel {
 namespace Objects {
 
-namespace {
-
-// A new[] zero-terminated copy of `text`; null for a null text.
-char* DuplicateText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = new char[size];
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
-// Copies before freeing: `text` may be the stored text itself.
-void ReplaceText(char*& stored, const char* text)
-{
-    char* copy = DuplicateText(text);
-    delete[] stored;
-    stored = copy;
-}
-
-} // namespace
-
 CCurveInfo::CCurveInfo(const char* name, const char* comment)
     : m_xInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr),
-      m_yInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr), m_name(DuplicateText(name)),
-      m_comment(DuplicateText(comment)), m_axisCommand(this, &CCurveInfo::OnAxisChanged), m_defaultFunction(nullptr),
+      m_yInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr), m_name(Core::CCharString::DuplicateText(name)),
+      m_comment(Core::CCharString::DuplicateText(comment)), m_axisCommand(this, &CCurveInfo::OnAxisChanged), m_defaultFunction(nullptr),
       m_constantFunction(nullptr)
 {
     AttachAxisCommand();
@@ -40,7 +19,7 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment)
 
 CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
                        const IConstParamInfo& yInfo, const Math::IFunction* defaultFunction)
-    : m_xInfo(xInfo), m_yInfo(yInfo), m_name(DuplicateText(name)), m_comment(DuplicateText(comment)),
+    : m_xInfo(xInfo), m_yInfo(yInfo), m_name(Core::CCharString::DuplicateText(name)), m_comment(Core::CCharString::DuplicateText(comment)),
       m_axisCommand(this, &CCurveInfo::OnAxisChanged),
       m_defaultFunction(defaultFunction != nullptr ? defaultFunction->Clone() : nullptr), m_constantFunction(nullptr)
 {
@@ -49,7 +28,7 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamI
 
 CCurveInfo::CCurveInfo(const CCurveInfo& other)
     : IConstObjectInfo(), IConstCurveInfo(), m_xInfo(other.m_xInfo), m_yInfo(other.m_yInfo),
-      m_name(DuplicateText(other.m_name)), m_comment(DuplicateText(other.m_comment)),
+      m_name(Core::CCharString::DuplicateText(other.m_name)), m_comment(Core::CCharString::DuplicateText(other.m_comment)),
       m_axisCommand(this, &CCurveInfo::OnAxisChanged),
       m_defaultFunction(other.m_defaultFunction != nullptr ? other.m_defaultFunction->Clone() : nullptr),
       m_constantFunction(nullptr)
@@ -58,8 +37,8 @@ CCurveInfo::CCurveInfo(const CCurveInfo& other)
 }
 
 CCurveInfo::CCurveInfo(const IConstCurveInfo& other)
-    : m_xInfo(other.GetXInfo()), m_yInfo(other.GetYInfo()), m_name(DuplicateText(other.GetName())),
-      m_comment(DuplicateText(other.GetComment())), m_axisCommand(this, &CCurveInfo::OnAxisChanged),
+    : m_xInfo(other.GetXInfo()), m_yInfo(other.GetYInfo()), m_name(Core::CCharString::DuplicateText(other.GetName())),
+      m_comment(Core::CCharString::DuplicateText(other.GetComment())), m_axisCommand(this, &CCurveInfo::OnAxisChanged),
       m_defaultFunction(other.GetDefaultFunction().Clone()), m_constantFunction(nullptr)
 {
     AttachAxisCommand();
@@ -135,13 +114,13 @@ const Math::IFunction& CCurveInfo::GetDefaultFunction() const
 
 void CCurveInfo::SetName(const char* name)
 {
-    ReplaceText(m_name, name);
+    Core::CCharString::ReplaceText(m_name, name);
     m_changedEvent.Notify();
 }
 
 void CCurveInfo::SetComment(const char* comment)
 {
-    ReplaceText(m_comment, comment);
+    Core::CCharString::ReplaceText(m_comment, comment);
     m_changedEvent.Notify();
 }
 
@@ -172,8 +151,8 @@ void CCurveInfo::CopyFrom(const IConstCurveInfo& other)
 
     m_xInfo.CopyFrom(other.GetXInfo());
     m_yInfo.CopyFrom(other.GetYInfo());
-    ReplaceText(m_comment, other.GetComment());
-    ReplaceText(m_name, other.GetName());
+    Core::CCharString::ReplaceText(m_comment, other.GetComment());
+    Core::CCharString::ReplaceText(m_name, other.GetName());
 
     // The clone is taken before anything is released, so that a description
     // copied onto itself passes its own function on.

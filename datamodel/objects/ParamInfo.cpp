@@ -1,5 +1,7 @@
 #include "datamodel/objects/ParamInfo.h"
 
+#include "foundation/core/CharString.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -8,26 +10,6 @@ namespace DataModel {
 namespace Objects {
 
 namespace {
-
-// A new[] copy of the text; null stays null.
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-// Replaces `target` with a copy of `text`. The copy is made first, so that a
-// text taken from the target itself stays readable.
-void ReplaceText(char*& target, const char* text)
-{
-    char* copy = CopyText(text);
-    delete[] target;
-    target = copy;
-}
 
 IParamValueToText* NewDefaultValueToText(EParamType type)
 {
@@ -45,7 +27,7 @@ bool AcceptsNumber(double stored, double value) { return !std::isnan(value) && v
 CParamInfo::CParamInfo(EParamType type, double minimum, double maximum, double defaultValue, const char* name,
                        const char* unit, const char* comment, IParamValueToText* valueToText,
                        IParamPositionMapper* positionMapper)
-    : m_type(type), m_name(CopyText(name)), m_unit(CopyText(unit)), m_comment(CopyText(comment)),
+    : m_type(type), m_name(Core::CCharString::DuplicateText(name)), m_unit(Core::CCharString::DuplicateText(unit)), m_comment(Core::CCharString::DuplicateText(comment)),
       m_minimum(minimum), m_maximum(maximum), m_default(defaultValue), m_builtInMapper(type, minimum, maximum),
       m_valueToText(valueToText != nullptr ? valueToText : NewDefaultValueToText(type), true),
       m_positionMapper(positionMapper != nullptr ? positionMapper : &m_builtInMapper, positionMapper != nullptr)
@@ -54,7 +36,7 @@ CParamInfo::CParamInfo(EParamType type, double minimum, double maximum, double d
 
 CParamInfo::CParamInfo(const CParamInfo& other)
     : IConstObjectInfo(), IConstParamInfo(), IObjectInfo(), IParamInfo(), m_type(other.m_type),
-      m_name(CopyText(other.m_name)), m_unit(CopyText(other.m_unit)), m_comment(CopyText(other.m_comment)),
+      m_name(Core::CCharString::DuplicateText(other.m_name)), m_unit(Core::CCharString::DuplicateText(other.m_unit)), m_comment(Core::CCharString::DuplicateText(other.m_comment)),
       m_minimum(other.m_minimum), m_maximum(other.m_maximum), m_default(other.m_default),
       m_builtInMapper(other.m_builtInMapper), m_valueToText(nullptr, false), m_positionMapper(nullptr, false)
 {
@@ -62,8 +44,8 @@ CParamInfo::CParamInfo(const CParamInfo& other)
 }
 
 CParamInfo::CParamInfo(const IConstParamInfo& other)
-    : m_type(other.GetType()), m_name(CopyText(other.GetName())), m_unit(CopyText(other.GetUnit())),
-      m_comment(CopyText(other.GetComment())), m_minimum(other.GetMin()), m_maximum(other.GetMax()),
+    : m_type(other.GetType()), m_name(Core::CCharString::DuplicateText(other.GetName())), m_unit(Core::CCharString::DuplicateText(other.GetUnit())),
+      m_comment(Core::CCharString::DuplicateText(other.GetComment())), m_minimum(other.GetMin()), m_maximum(other.GetMax()),
       m_default(other.GetDefault()), m_builtInMapper(m_type, m_minimum, m_maximum), m_valueToText(nullptr, false),
       m_positionMapper(nullptr, false)
 {
@@ -102,19 +84,19 @@ void CParamInfo::SetType(EParamType type)
 
 void CParamInfo::SetName(const char* name)
 {
-    ReplaceText(m_name, name);
+    Core::CCharString::ReplaceText(m_name, name);
     Notify();
 }
 
 void CParamInfo::SetUnit(const char* unit)
 {
-    ReplaceText(m_unit, unit);
+    Core::CCharString::ReplaceText(m_unit, unit);
     Notify();
 }
 
 void CParamInfo::SetComment(const char* comment)
 {
-    ReplaceText(m_comment, comment);
+    Core::CCharString::ReplaceText(m_comment, comment);
     Notify();
 }
 
@@ -177,16 +159,16 @@ void CParamInfo::CopyFrom(const IConstParamInfo& other)
 
 void CParamInfo::CopyFields(const IConstParamInfo& other)
 {
-    ReplaceText(m_comment, other.GetComment());
+    Core::CCharString::ReplaceText(m_comment, other.GetComment());
     m_default = other.GetDefault();
     m_maximum = other.GetMax();
     m_builtInMapper.SetMax(m_maximum);
     m_minimum = other.GetMin();
     m_builtInMapper.SetMin(m_minimum);
-    ReplaceText(m_name, other.GetName());
+    Core::CCharString::ReplaceText(m_name, other.GetName());
     m_type = other.GetType();
     m_builtInMapper.SetType(m_type);
-    ReplaceText(m_unit, other.GetUnit());
+    Core::CCharString::ReplaceText(m_unit, other.GetUnit());
 }
 
 void CParamInfo::CloneStrategies(const IConstParamInfo& other)

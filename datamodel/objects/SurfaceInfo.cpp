@@ -1,39 +1,18 @@
 #include "datamodel/objects/SurfaceInfo.h"
 
+#include "foundation/core/CharString.h"
+
 #include <cstring>
 
 namespace Tavrel {
 namespace DataModel {
 namespace Objects {
 
-namespace {
-
-// A new[] zero-terminated copy of `text`; null for a null text.
-char* DuplicateText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = new char[size];
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
-// Copies before freeing: `text` may be the stored text itself.
-void ReplaceText(char*& stored, const char* text)
-{
-    char* copy = DuplicateText(text);
-    delete[] stored;
-    stored = copy;
-}
-
-} // namespace
-
 CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment)
     : m_xInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr),
       m_yInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr),
-      m_zInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr), m_name(DuplicateText(name)),
-      m_comment(DuplicateText(comment)), m_axisCommand(this, &CSurfaceInfo::OnAxisChanged),
+      m_zInfo(kParamTypeReal, 0.0, 0.0, 0.0, "", "", "", nullptr, nullptr), m_name(Core::CCharString::DuplicateText(name)),
+      m_comment(Core::CCharString::DuplicateText(comment)), m_axisCommand(this, &CSurfaceInfo::OnAxisChanged),
       m_defaultFunction(nullptr), m_constantFunction(nullptr)
 {
     AttachAxisCommand();
@@ -41,8 +20,8 @@ CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment)
 
 CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
                            const IConstParamInfo& yInfo, const IConstParamInfo& zInfo)
-    : m_xInfo(xInfo), m_yInfo(yInfo), m_zInfo(zInfo), m_name(DuplicateText(name)),
-      m_comment(DuplicateText(comment)), m_axisCommand(this, &CSurfaceInfo::OnAxisChanged),
+    : m_xInfo(xInfo), m_yInfo(yInfo), m_zInfo(zInfo), m_name(Core::CCharString::DuplicateText(name)),
+      m_comment(Core::CCharString::DuplicateText(comment)), m_axisCommand(this, &CSurfaceInfo::OnAxisChanged),
       m_defaultFunction(nullptr), m_constantFunction(nullptr)
 {
     AttachAxisCommand();
@@ -50,7 +29,7 @@ CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment, const IConstPa
 
 CSurfaceInfo::CSurfaceInfo(const CSurfaceInfo& other)
     : IConstObjectInfo(), IConstSurfaceInfo(), m_xInfo(other.m_xInfo), m_yInfo(other.m_yInfo),
-      m_zInfo(other.m_zInfo), m_name(DuplicateText(other.m_name)), m_comment(DuplicateText(other.m_comment)),
+      m_zInfo(other.m_zInfo), m_name(Core::CCharString::DuplicateText(other.m_name)), m_comment(Core::CCharString::DuplicateText(other.m_comment)),
       m_axisCommand(this, &CSurfaceInfo::OnAxisChanged),
       m_defaultFunction(other.m_defaultFunction != nullptr ? other.m_defaultFunction->Clone() : nullptr),
       m_constantFunction(nullptr)
@@ -60,7 +39,7 @@ CSurfaceInfo::CSurfaceInfo(const CSurfaceInfo& other)
 
 CSurfaceInfo::CSurfaceInfo(const IConstSurfaceInfo& other)
     : m_xInfo(other.GetXInfo()), m_yInfo(other.GetYInfo()), m_zInfo(other.GetZInfo()),
-      m_name(DuplicateText(other.GetName())), m_comment(DuplicateText(other.GetComment())),
+      m_name(Core::CCharString::DuplicateText(other.GetName())), m_comment(Core::CCharString::DuplicateText(other.GetComment())),
       m_axisCommand(this, &CSurfaceInfo::OnAxisChanged), m_defaultFunction(other.GetDefaultFunction().Clone()),
       m_constantFunction(nullptr)
 {
@@ -147,13 +126,13 @@ const Math::IBinaryFunction& CSurfaceInfo::GetDefaultFunction() const
 
 void CSurfaceInfo::SetName(const char* name)
 {
-    ReplaceText(m_name, name);
+    Core::CCharString::ReplaceText(m_name, name);
     m_changedEvent.Notify();
 }
 
 void CSurfaceInfo::SetComment(const char* comment)
 {
-    ReplaceText(m_comment, comment);
+    Core::CCharString::ReplaceText(m_comment, comment);
     m_changedEvent.Notify();
 }
 
@@ -189,8 +168,8 @@ void CSurfaceInfo::CopyFrom(const IConstSurfaceInfo& other)
     m_xInfo.CopyFrom(other.GetXInfo());
     m_yInfo.CopyFrom(other.GetYInfo());
     m_zInfo.CopyFrom(other.GetZInfo());
-    ReplaceText(m_comment, other.GetComment());
-    ReplaceText(m_name, other.GetName());
+    Core::CCharString::ReplaceText(m_comment, other.GetComment());
+    Core::CCharString::ReplaceText(m_name, other.GetName());
 
     // The own default function (or the lack of one) stays; only the constant
     // is dropped so that it is rebuilt from the copied z default.

@@ -106,6 +106,11 @@ public:
 
     // Functions over plain C strings (null counts as empty unless stated) ----
     static int SafeLength(const char* text);
+    // A new[] copy of `text` (the caller frees it with delete[]); null stays null.
+    static char* DuplicateText(const char* text);
+    // Replaces the new[] text `target` with a copy of `text`. The copy is made
+    // before the old text is freed, so `text` may be the target's own text.
+    static void ReplaceText(char*& target, const char* text);
     // strcmp equality; with a null argument true only when both are null.
     static bool AreEqual(const char* a, const char* b);
     static void CapitalizeFirst(char* text);

@@ -49,6 +49,23 @@ int CCharString::SafeLength(const char* text)
     return Length(text);
 }
 
+char* CCharString::DuplicateText(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const size_t size = std::strlen(text) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+void CCharString::ReplaceText(char*& target, const char* text)
+{
+    char* copy = DuplicateText(text);
+    delete[] target;
+    target = copy;
+}
+
 bool CCharString::AreEqual(const char* a, const char* b)
 {
     if (a != nullptr && b != nullptr)
