@@ -1,0 +1,106 @@
+#pragma once
+
+// Driving a filter the way the plug-in core does, for the filter tests:
+// plain float buffers as streams, parameter values, and block-by-block ramps.
+
+#include <vector>
+
+#include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/PropertiesVariations.h"
+
+namespace FilterTesting {
+
+using Tavrel::Audio::DSP::CAudioInitSettings;
+using Tavrel::Audio::DSP::CAudioStreams;
+using Tavrel::Audio::DSP::CFilterProperties;
+using Tavrel::Audio::DSP::CFilterPropertiesVariations;
+using Tavrel::Audio::DSP::CProcessingBlock;
+using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
+using Tavrel::Audio::DSP::IFilter;
+
+// Input and output streams of `channels` x `samples` floats.
+struct CBuffers
+{
+    CBuffers(int channels, int samples)
+        : in(channels, std::vector<float>(samples, 0.0f)), out(channels, std::vector<float>(samples, 0.0f)),
+          inputs(channels), outputs(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inputs.GetStream(c).SetBuffer(in[c].data(), samples, 1);
+            outputs.GetStream(c).SetBuffer(out[c].data(), samples, 1);
+        }
+    }
+
+    CProcessingBlock Block(int samples, const IConstFilterPropertiesVariations* variations = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs;
+        block.outputs = &outputs;
+        block.samplesCount = samples;
+        block.propertiesVariations = variations;
+        return block;
+    }
+
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    CAudioStreams inputs;
+    CAudioStreams outputs;
+};
+
+inline void SetParams(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.Init(filter);
+    for (size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetProperties(properties);
+}
+
+inline void InitFilter(IFilter& filter, double sampleRate)
+{
+    CAudioInitSettings settings;
+    filter.Init(sampleRate, settings);
+}
+
+// Block-by-block parameter ramps as the plug-in core drives them.
+class CRamps
+{
+public:
+    CRamps(IFilter& filter, const std::vector<double>& start) : m_current(start)
+    {
+        m_variations.Init(filter, 1);
+        for (size_t i = 0; i < start.size(); ++i)
+        {
+            m_variations.GetStartProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), start[i]);
+        }
+    }
+
+    // The variations of a block that ends on `end`.
+    const IConstFilterPropertiesVariations* Next(const std::vector<double>& end, int samples)
+    {
+        if (m_committed)
+            m_variations.CommitChanges();
+        m_committed = true;
+        for (size_t i = 0; i < end.size(); ++i)
+        {
+            if (end[i] == m_current[i])
+                continue;
+            m_variations.GetEndProperties().GetParams().SetValue(static_cast<int>(i), end[i]);
+            m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        m_current = end;
+        m_variations.ComputeVariations(samples);
+        return &m_variations;
+    }
+
+private:
+    CFilterPropertiesVariations m_variations;
+    std::vector<double> m_current;
+    bool m_committed = false;
+};
+
+} // namespace FilterTesting
