@@ -298,6 +298,9 @@ void CDrevakCore::OnReset()
         m_decimators[i].Reset();
     m_envelopeState.Reset();
     m_oversampler.Reset();
+    // The all-pass memories too: a reset core must not ring on with the
+    // phase-shifted tail of the signal before it.
+    m_phaseShifter.ClearStates();
     m_display.Clear();
 }
 

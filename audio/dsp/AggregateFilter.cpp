@@ -495,6 +495,11 @@ void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, const IConstFilt
         bypassed = !(value >= 0.5); // not-a-number counts as bypassed
     entry.m_filterBypassed = bypassed;
     entry.m_bypassManager->SetBypass(bypassed || aggregateBypassed);
+    // The first values after Init say how the member starts: Init left the
+    // manager enabled, and a member that starts bypassed must be dry from
+    // its first sample instead of fading out over the ramp time.
+    if (entry.m_firstUpdate)
+        entry.m_bypassManager->ResetRamp();
 }
 
 void CAggregateFilter::SetBypass(bool bypassed)

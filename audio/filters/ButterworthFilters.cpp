@@ -86,6 +86,18 @@ CParamValueToText* NewFrequencyText()
 
 int NonNegative(int value) { return value > 0 ? value : 0; }
 
+// Room for `sectionsCount` biquads in a published response, its size (which
+// tells the next update what changed) kept.
+void ReserveResponse(Functions::CFilterCascadeGainResponse& response, int sectionsCount)
+{
+    Functions::CFilterCascadeGainResponse::CBiquadsVector& biquads = response.GetBiquads();
+    const int size = biquads.GetSize();
+    if (biquads.GetCapacity() >= sectionsCount)
+        return;
+    biquads.SetSize(sectionsCount, false);
+    biquads.SetSize(size, false);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -139,6 +151,9 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_curvesChanged(false),
       m_outputCurvesDirty(kCurvesCount)
 {
+    // A copy holds only the sections the source published: the room of the
+    // cascade's maximum structure again, as Init gives it.
+    ReserveResponse(m_response, m_cascade.GetSections().GetCapacity());
     LinkOutputCurves();
 }
 
@@ -288,6 +303,10 @@ void CButterworthFilter::OnInit(const CAudioInitSettings&)
     Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
     for (int c = 0; c < channels.GetSize(); ++c)
         channels[c].SetOrder(channelOrder);
+    // The published response gets room for every section of the maximum
+    // order here, so that no output update (on the audio thread) grows its
+    // biquad list; its size, which tells the update what changed, stays.
+    ReserveResponse(m_response, m_cascade.GetSections().GetCapacity());
 
     // The working structure follows the current values again, so a filter
     // initialised without values runs what its parameter set says (slope 0

@@ -52,6 +52,18 @@ const CParamInfoCollection& GetAnalyzerParamInfos()
     return infos.list;
 }
 
+// Gives a published curve the size and axis of its engine's curve where the
+// engine's own tables change (Init, a parameter update), so that publication
+// on the audio thread only copies samples into storage that is already there.
+void MatchPublishedCurve(const CSpectrumAnalyzer::CCurveFunction& source,
+                         CSpectrumAnalyzer::CCurveFunction& destination)
+{
+    const CSpectrumAnalyzer::CCurveFunction::TableType& from = source.GetTable();
+    CSpectrumAnalyzer::CCurveFunction::TableType& to = destination.GetTable();
+    if (to.GetCount() != from.GetCount() || to.GetScale() != from.GetScale())
+        to = from;
+}
+
 CParamInfo GainAxis(double minGain)
 {
     return CParamInfo(kParamTypeReal, minGain, 0.0, minGain, "Gain", "dB", "");
@@ -282,6 +294,13 @@ void CSpectrumAnalyzer::UpdateParams(const Containers::IConstValueVector<double>
         engine->SetRelThreshold(relThreshold);
         engine->SetPeakDecay(decay);
     }
+    const int published = PublishedChannels();
+    for (int i = 0; i < published; ++i)
+    {
+        const CEngine& engine = *m_engines[static_cast<size_t>(i)];
+        MatchPublishedCurve(engine.GetInstantSpectrum(), m_instantFunctions[i]);
+        MatchPublishedCurve(engine.GetMaxSpectrum(), m_maxFunctions[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -289,19 +308,27 @@ void CSpectrumAnalyzer::UpdateParams(const Containers::IConstValueVector<double>
 
 void CSpectrumAnalyzer::OnInit(const CAudioInitSettings&)
 {
-    if (m_monoSum)
-        return;
-    const int inputs = GetInputsCount() > 0 ? GetInputsCount() : 0;
-    const size_t count = static_cast<size_t>(inputs);
-    const size_t old = m_engines.size();
-    m_engines.resize(count);
-    // Engines added here start like the ones made at construction, so every
-    // channel shows the same floor and frame offset.
-    for (size_t i = old; i < count; ++i)
+    if (!m_monoSum)
     {
-        m_engines[i].reset(new CEngine());
-        m_engines[i]->SetPhase(m_phase);
-        PrepareEngine(*m_engines[i]);
+        const int inputs = GetInputsCount() > 0 ? GetInputsCount() : 0;
+        const size_t count = static_cast<size_t>(inputs);
+        const size_t old = m_engines.size();
+        m_engines.resize(count);
+        // Engines added here start like the ones made at construction, so
+        // every channel shows the same floor and frame offset.
+        for (size_t i = old; i < count; ++i)
+        {
+            m_engines[i].reset(new CEngine());
+            m_engines[i]->SetPhase(m_phase);
+            PrepareEngine(*m_engines[i]);
+        }
+    }
+    const int published = PublishedChannels();
+    for (int i = 0; i < published; ++i)
+    {
+        const CEngine& engine = *m_engines[static_cast<size_t>(i)];
+        MatchPublishedCurve(engine.GetInstantSpectrum(), m_instantFunctions[i]);
+        MatchPublishedCurve(engine.GetMaxSpectrum(), m_maxFunctions[i]);
     }
 }
 

@@ -624,6 +624,40 @@ TEST(DistortionCoreTest, ExtraOutputsStartFromSilenceEveryFrame)
     }
 }
 
+// After a Reset no stage remembers the signal before it (the phase shifter's
+// all-pass memories included): an impulse renders exactly what it renders
+// through a fresh core.
+TEST(DistortionCoreTest, ResetCoreRendersAnImpulseLikeAFreshCore)
+{
+    const CValues v = BusySetting(CDrevakCore(2));
+    std::unique_ptr<CDrevakCore> used = MakeCore(2, 44100.0, v);
+    const int samples = 256;
+    CBuffers buffers(4, 2, samples);
+    std::mt19937 random(17);
+    for (int block = 0; block < 6; ++block)
+    {
+        buffers.Randomize(random, 0.9f);
+        used->Process(buffers.Block(samples));
+    }
+    used->Reset();
+
+    std::unique_ptr<CDrevakCore> fresh = MakeCore(2, 44100.0, v);
+    CBuffers impulse(4, 2, samples);
+    impulse.in[0][0] = 0.8f;
+    impulse.in[1][0] = -0.5f;
+    for (int block = 0; block < 3; ++block)
+    {
+        fresh->Process(impulse.Block(samples));
+        const std::vector<std::vector<float>> expected = impulse.out;
+        used->Process(impulse.Block(samples));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(0, std::memcmp(expected[c].data(), impulse.out[c].data(), samples * sizeof(float)))
+                << "block " << block << " channel " << c;
+        impulse.in[0][0] = 0.0f;
+        impulse.in[1][0] = 0.0f;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies and allocation
 

@@ -904,13 +904,10 @@ TEST(StereoDrevakTest, NoAllocationPerBlockWhileEveryParameterRamps)
         effect.UpdateOutputData();
         const long long publication = counter.GetCount();
         ASSERT_EQ(0, processing) << "block " << block;
-        // The very first publication after Init still sizes the published
-        // copies of the Butterworth responses and of the analyser spectra
-        // inside those filters; every later one reuses that storage.
-        if (block > 0)
-        {
-            ASSERT_EQ(0, publication) << "block " << block;
-        }
+        // The first publication after Init included: the published copies
+        // of the Butterworth responses and of the analyser spectra have
+        // their storage from Init and the parameter updates.
+        ASSERT_EQ(0, publication) << "block " << block;
     }
 }
 

@@ -462,6 +462,58 @@ TEST(AggregateFilterTest, ResetEndsARunningFadeAndResetsEveryMember)
     EXPECT_EQ(dynamic_cast<CProbeFilter*>(aggregate.GetFilter(1))->resetCalls, 1);
 }
 
+// A member that is Off in the first values after Init starts bypassed: dry
+// from sample 0, no fade out of the processed signal. Values handed over
+// later fade as usual.
+TEST(AggregateFilterTest, MemberOffInTheFirstValuesAfterInitStartsBypassed)
+{
+    struct
+    {
+        bool applyDefaults;
+        bool defaultOn;
+        const char* what;
+    } cases[] = {{true, false, "defaults handed over by Init"}, {false, true, "first values set after Init"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestAggregate aggregate;
+        CProbeFilter* member = new CProbeFilter(ParamsSpec({}));
+        member->gain = 3.0;
+        aggregate.AddFilter(member, true);
+        aggregate.AddBypassParam("Enable", c.defaultOn);
+        ASSERT_EQ(aggregate.GetBypassRampTime(), 10.0);
+        // A second Init starts over as well.
+        for (int init = 0; init < 2; ++init)
+        {
+            aggregate.Init(48000.0, Settings(c.applyDefaults, 16));
+            CFilterProperties values = CleanValues(aggregate);
+            if (!c.applyDefaults)
+            {
+                SetParam(values, 0, 0.0);
+                aggregate.SetProperties(values);
+            }
+            const CFilterBypassManager& manager = *aggregate.GetFilterItem(0)->GetBypassManager();
+            EXPECT_FALSE(manager.IsActive());
+            EXPECT_EQ(manager.GetState(), CFilterBypassManagerBase::kStateSteady);
+
+            CTestStreams streams(1, 16, 1.0f);
+            CProcessingBlock block;
+            block.inputs = &streams.Get();
+            block.outputs = &streams.Get();
+            block.samplesCount = 16;
+            aggregate.Process(block);
+            for (int i = 0; i < 16; ++i)
+                ASSERT_EQ(streams.Sample(0, i), 1.0f) << "init " << init << " sample " << i;
+
+            // Switched on later: a fade in, not a jump to the processed signal.
+            SetParam(values, 0, 1.0);
+            aggregate.SetProperties(values);
+            EXPECT_TRUE(manager.IsActive());
+            EXPECT_NE(manager.GetState(), CFilterBypassManagerBase::kStateSteady);
+        }
+    }
+}
+
 TEST(AggregateFilterTest, RampTimeReachesEveryBypassManager)
 {
     CTestAggregate aggregate;

@@ -737,6 +737,43 @@ TEST(ButterworthFiltersTest, ProcessingAllocatesNothingAfterInit)
     }
 }
 
+// The published response has the room of the maximum order from Init on
+// (and in a copy): the first output update after Init, at the highest slope,
+// allocates nothing, and neither does a later move to an odd structure.
+TEST(ButterworthFiltersTest, FirstOutputUpdateAfterInitAllocatesNothing)
+{
+    for (bool highPass : {false, true})
+    {
+        auto filter = MakeFilter(highPass, 2);
+        filter->Init(44100.0, InitSettings());
+        std::unique_ptr<IFilter> clone(filter->Clone());
+        for (IFilter* target : {static_cast<IFilter*>(filter.get()), clone.get()})
+        {
+            CButterworthFilter& bw = dynamic_cast<CButterworthFilter&>(*target);
+            for (int i = 0; i < 2; ++i)
+                bw.GetOutputCurvesDirty().GetItem(i).ClearDirty();
+            // (The values are handed over outside the counted spans: the
+            // properties object of this helper allocates.)
+            SetValues(bw, 1000.0, 20.0);
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            bw.UpdateOutputData();
+            const long long first = counter.GetCount();
+            EXPECT_EQ(bw.GetResponse().GetBiquads().GetSize(), 10);
+            SetValues(bw, 3000.0, 19.0);
+            counter.Restart();
+            bw.UpdateOutputData();
+            const long long second = counter.GetCount();
+            EXPECT_EQ(first, 0) << (highPass ? "high" : "low") << "-pass";
+            EXPECT_EQ(second, 0) << (highPass ? "high" : "low") << "-pass";
+            EXPECT_TRUE(bw.GetOutputCurvesDirty().GetItem(0).IsDirty());
+            EXPECT_EQ(bw.GetResponse().GetBiquads().GetSize(), 9);
+            EXPECT_TRUE(bw.GetResponse().IsOddStageUsed());
+            EXPECT_NEAR(20.0 * std::log10(bw.GetOutputCurves().GetValue(0).Evaluate(3000.0)),
+                        AnalyticdB(highPass, 19, 3000.0, 3000.0, 44100.0), 1e-7);
+        }
+    }
+}
+
 TEST(ButterworthFiltersTest, InitWithoutValuesRunsTheCurrentSet)
 {
     // No values applied: the parameter set says slope 0, so the signal

@@ -625,9 +625,12 @@ TEST(SpectrumAnalyserClone, CopyIsIndependentAndContinues)
     clone.UpdateOutputParams();
     clone.UpdateOutputData();
     EXPECT_NEAR(clone.GetOutputCurves().GetValue(0).Evaluate(BinFrequency(93, 2048, 44100.0)), SineLeveldB(1.0), 0.1);
-    // The source has published nothing yet.
+    // The source has published nothing yet: its curve keeps the empty
+    // spectrum (the floor) it was sized with when its parameters came.
     EXPECT_FALSE(a.analyser.GetOutputCurvesDirty().GetItem(0).IsDirty());
-    EXPECT_EQ(a.analyser.GetInstantFunction(0).GetTable().GetCount(), 0);
+    EXPECT_EQ(a.analyser.GetInstantFunction(0).GetTable().GetCount(), a.analyser.GetEngine(0).GetBinsCount());
+    EXPECT_DOUBLE_EQ(a.analyser.GetOutputCurves().GetValue(0).Evaluate(BinFrequency(93, 2048, 44100.0)),
+                     CSpectrumAnalyzer::kEngineFloor);
 }
 
 TEST(SpectrumAnalyserClone, RandomPhaseIsDrawnInsideAFrame)
@@ -689,5 +692,43 @@ TEST(SpectrumAnalyserRealTime, NoAllocationPerBlockAfterInit)
         }
         const long long allocations = counter.GetCount();
         EXPECT_EQ(allocations, 0);
+    }
+}
+
+// The published curves take their size where the engines' tables change
+// (Init, a parameter update): the first publication after Init, and the first
+// after a new transform size, only copy samples.
+TEST(SpectrumAnalyserRealTime, FirstPublicationAfterInitAllocatesNothing)
+{
+    for (bool monoSum : {false, true})
+    {
+        SCOPED_TRACE(monoSum);
+        CAnalyser a(Settings(2, monoSum), 48000.0, 256);
+        auto& dirty = a.analyser.GetOutputCurvesDirty();
+        for (int precision : {7, 9})
+        {
+            SCOPED_TRACE(precision);
+            if (precision != 7)
+                a.Set(CSpectrumAnalyzer::kPrecision, precision);
+            a.Feed(16384, [](int c, long long i) { return std::sin(0.02 * (c + 1) * i); });
+            for (int i = 0; i < dirty.GetCount(); ++i)
+                dirty.GetItem(i).ClearDirty();
+
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            a.Publish();
+            const long long allocations = counter.GetCount();
+            EXPECT_EQ(allocations, 0);
+
+            for (int i = 0; i < dirty.GetCount(); ++i)
+                EXPECT_TRUE(dirty.GetItem(i).IsDirty()) << i;
+            const auto& engine = a.analyser.GetEngine(0);
+            const auto& from = engine.GetInstantSpectrum().GetTable();
+            const auto& to = a.analyser.GetInstantFunction(0).GetTable();
+            ASSERT_EQ(to.GetCount(), from.GetCount());
+            EXPECT_EQ(to.GetMax(), from.GetMax());
+            for (int k = 0; k < from.GetCount(); ++k)
+                ASSERT_EQ(to.GetSamples()[k], from.GetSamples()[k]) << k;
+            EXPECT_EQ(a.analyser.GetMaxFunction(0).GetTable().GetCount(), engine.GetMaxSpectrum().GetTable().GetCount());
+        }
     }
 }
