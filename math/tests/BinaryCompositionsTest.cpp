@@ -4,6 +4,7 @@
 // streams.
 
 #include <cmath>
+#include "serialization/tests/support/IncrementalView.h"
 #include <cstring>
 #include <string>
 
@@ -134,56 +135,7 @@ public:
     }
 };
 
-// Presents a stream, and every object nested in it, as incremental.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& inner) : m_inner(inner) {}
-
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* name, bool& value) const override { return m_inner.ReadBool(name, value); }
-    bool ReadInt32(const char* name, std::int32_t& value) const override { return m_inner.ReadInt32(name, value); }
-    bool ReadInt64(const char* name, std::int64_t& value) const override { return m_inner.ReadInt64(name, value); }
-    bool ReadFloat(const char* name, float& value) const override { return m_inner.ReadFloat(name, value); }
-    bool ReadDouble(const char* name, double& value) const override { return m_inner.ReadDouble(name, value); }
-    bool ReadString(const char* name, char*& text) const override { return m_inner.ReadString(name, text); }
-    bool ReadNewData(const char* name, void*& data, unsigned int& count) const override
-    {
-        return m_inner.ReadNewData(name, data, count);
-    }
-    bool ReadNewData(const char* name, void*& data, unsigned long& count) const override
-    {
-        return m_inner.ReadNewData(name, data, count);
-    }
-    bool ReadObject(const char* name, IDeSerialize& object) const override
-    {
-        CNested nested(object);
-        return m_inner.ReadObject(name, nested);
-    }
-    bool ReadData(const char* name, void* buffer, unsigned int& count) const override
-    {
-        return m_inner.ReadData(name, buffer, count);
-    }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* name) const override { return m_inner.HasValue(name); }
-
-private:
-    class CNested : public virtual IDeSerialize
-    {
-    public:
-        explicit CNested(IDeSerialize& object) : m_object(object) {}
-        bool DeSerialize(const IReadDataStream& stream) override
-        {
-            CIncrementalView view(stream);
-            return m_object.DeSerialize(view);
-        }
-
-    private:
-        IDeSerialize& m_object;
-    };
-
-    const IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 std::string ToXmlText(const ISerialize& object)
 {

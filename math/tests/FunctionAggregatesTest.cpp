@@ -1,4 +1,5 @@
 #include "math/FunctionAggregates.h"
+#include "serialization/tests/support/IncrementalView.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,43 +41,7 @@ typedef TNFunctionsAggregate<IFunction> CAggregate;
 
 const double kSweep[] = {-7.5, -2.0, -0.5, 0.0, 0.25, 1.0, 3.0, 10.0};
 
-// Presents a stream as incremental, nested streams included.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& inner) : m_inner(inner) {}
-
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* n, bool& v) const override { return m_inner.ReadBool(n, v); }
-    bool ReadInt32(const char* n, std::int32_t& v) const override { return m_inner.ReadInt32(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_inner.ReadInt64(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_inner.ReadFloat(n, v); }
-    bool ReadDouble(const char* n, double& v) const override { return m_inner.ReadDouble(n, v); }
-    bool ReadString(const char* n, char*& t) const override { return m_inner.ReadString(n, t); }
-    bool ReadNewData(const char* n, void*& d, unsigned int& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadNewData(const char* n, void*& d, unsigned long& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadData(const char* n, void* b, unsigned int& c) const override { return m_inner.ReadData(n, b, c); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* n) const override { return m_inner.HasValue(n); }
-
-    bool ReadObject(const char* name, IDeSerialize& object) const override
-    {
-        struct CForward : public IDeSerialize
-        {
-            explicit CForward(IDeSerialize& target) : m_target(target) {}
-            bool DeSerialize(const IReadDataStream& nested) override
-            {
-                CIncrementalView view(nested);
-                return m_target.DeSerialize(view);
-            }
-            IDeSerialize& m_target;
-        } forward(object);
-        return m_inner.ReadObject(name, forward);
-    }
-
-private:
-    const IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 // Runs a callback on the nested stream it is handed.
 struct CProbe : public IDeSerialize

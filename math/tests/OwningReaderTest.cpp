@@ -4,6 +4,7 @@
 // ownership of every object involved (counted by live instances).
 
 #include "math/OwningReader.h"
+#include "serialization/tests/support/IncrementalView.h"
 
 #include <cstdint>
 #include <cstring>
@@ -138,57 +139,7 @@ const char* const kOffsetId = "{6F3D2C18-A9B7-4e65-8D41-0C2B9E7F5A31}";
 const char* const kValueId = "{C4A81E37-52D9-4b0f-B6E2-93F7A0D1C842}";
 const char* const kUnknownId = "{00000000-1111-4222-8333-444444444444}";
 
-// A read view that reports every stream (nested ones included) as
-// incremental, the way undo snapshots are handed to DeSerialize.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& stream) : m_stream(stream) {}
-
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* name, bool& value) const override { return m_stream.ReadBool(name, value); }
-    bool ReadInt32(const char* name, std::int32_t& value) const override { return m_stream.ReadInt32(name, value); }
-    bool ReadInt64(const char* name, std::int64_t& value) const override { return m_stream.ReadInt64(name, value); }
-    bool ReadFloat(const char* name, float& value) const override { return m_stream.ReadFloat(name, value); }
-    bool ReadDouble(const char* name, double& value) const override { return m_stream.ReadDouble(name, value); }
-    bool ReadString(const char* name, char*& text) const override { return m_stream.ReadString(name, text); }
-    bool ReadNewData(const char* name, void*& data, unsigned int& count) const override
-    {
-        return m_stream.ReadNewData(name, data, count);
-    }
-    bool ReadNewData(const char* name, void*& data, unsigned long& count) const override
-    {
-        return m_stream.ReadNewData(name, data, count);
-    }
-    bool ReadObject(const char* name, IDeSerialize& object) const override
-    {
-        CNested nested(object);
-        return m_stream.ReadObject(name, nested);
-    }
-    bool ReadData(const char* name, void* buffer, unsigned int& count) const override
-    {
-        return m_stream.ReadData(name, buffer, count);
-    }
-    const Tavrel::Containers::IConstNamedAttributes* GetContext() const override { return m_stream.GetContext(); }
-    bool HasValue(const char* name) const override { return m_stream.HasValue(name); }
-
-private:
-    class CNested : public virtual IDeSerialize
-    {
-    public:
-        explicit CNested(IDeSerialize& object) : m_object(object) {}
-        bool DeSerialize(const IReadDataStream& stream) override
-        {
-            CIncrementalView view(stream);
-            return m_object.DeSerialize(view);
-        }
-
-    private:
-        IDeSerialize& m_object;
-    };
-
-    const IReadDataStream& m_stream;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 
 // One named value as the content of a typed object.

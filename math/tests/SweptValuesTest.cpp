@@ -1,4 +1,5 @@
 #include <cmath>
+#include "serialization/tests/support/IncrementalView.h"
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,48 +30,7 @@ const char* const kSweptValuesGuid = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";
 const char* const kSweptCurvesGuid = "{D4E5AB2C-72BD-446e-BC18-BA7745DCA94A}";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A read-only view of a stream that reports itself incremental, nested
-// objects included.
-class CIncrementalView : public Serialization::IReadDataStream
-{
-public:
-    explicit CIncrementalView(const Serialization::IReadDataStream& inner) : m_inner(inner) {}
-
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* n, bool& v) const override { return m_inner.ReadBool(n, v); }
-    bool ReadInt32(const char* n, std::int32_t& v) const override { return m_inner.ReadInt32(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_inner.ReadInt64(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_inner.ReadFloat(n, v); }
-    bool ReadDouble(const char* n, double& v) const override { return m_inner.ReadDouble(n, v); }
-    bool ReadString(const char* n, char*& t) const override { return m_inner.ReadString(n, t); }
-    bool ReadNewData(const char* n, void*& d, unsigned int& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadNewData(const char* n, void*& d, unsigned long& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadData(const char* n, void* b, unsigned int& c) const override { return m_inner.ReadData(n, b, c); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* n) const override { return m_inner.HasValue(n); }
-    bool ReadObject(const char* n, Serialization::IDeSerialize& object) const override
-    {
-        CNested nested(object);
-        return m_inner.ReadObject(n, nested);
-    }
-
-private:
-    class CNested : public Serialization::IDeSerialize
-    {
-    public:
-        explicit CNested(Serialization::IDeSerialize& object) : m_object(object) {}
-        bool DeSerialize(const Serialization::IReadDataStream& stream) override
-        {
-            CIncrementalView view(stream);
-            return m_object.DeSerialize(view);
-        }
-
-    private:
-        Serialization::IDeSerialize& m_object;
-    };
-
-    const Serialization::IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 struct Point
 {

@@ -1,4 +1,5 @@
 #include "audio/dsp/BiquadResponse.h"
+#include "serialization/tests/support/IncrementalView.h"
 
 #include <cctype>
 #include <cmath>
@@ -24,28 +25,7 @@ const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
 const char* const kGainId = "{F5A5C4CC-51D6-49ec-A269-A3B2B1E8037E}";
 const char* const kPhaseId = "{EAC674E4-4C25-46bd-8D83-F9BB83604BA7}";
 
-// Presents a stream as incremental.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& inner) : m_inner(inner) {}
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* n, bool& v) const override { return m_inner.ReadBool(n, v); }
-    bool ReadInt32(const char* n, std::int32_t& v) const override { return m_inner.ReadInt32(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_inner.ReadInt64(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_inner.ReadFloat(n, v); }
-    bool ReadDouble(const char* n, double& v) const override { return m_inner.ReadDouble(n, v); }
-    bool ReadString(const char* n, char*& t) const override { return m_inner.ReadString(n, t); }
-    bool ReadNewData(const char* n, void*& d, unsigned int& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadNewData(const char* n, void*& d, unsigned long& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadData(const char* n, void* b, unsigned int& c) const override { return m_inner.ReadData(n, b, c); }
-    bool ReadObject(const char* n, IDeSerialize& o) const override { return m_inner.ReadObject(n, o); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* n) const override { return m_inner.HasValue(n); }
-
-private:
-    const IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 // A section's coefficients in the library's convention
 // y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2.

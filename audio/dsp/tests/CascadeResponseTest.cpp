@@ -1,4 +1,5 @@
 #include "audio/dsp/CascadeResponse.h"
+#include "serialization/tests/support/IncrementalView.h"
 
 #include <cmath>
 #include <complex>
@@ -24,28 +25,7 @@ const char* const kMonoGainId = "{6B11EF2E-A2FC-461f-8775-5CAA554B2F35}";
 const char* const kMonoPhaseId = "{48B0C70A-D795-4688-B588-A030C7283963}";
 const char* const kCascadeId = "{72AD14F5-FAB4-49ca-ADF7-1D4E49DA19FF}";
 
-// Presents a stream as incremental.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& inner) : m_inner(inner) {}
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* n, bool& v) const override { return m_inner.ReadBool(n, v); }
-    bool ReadInt32(const char* n, std::int32_t& v) const override { return m_inner.ReadInt32(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_inner.ReadInt64(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_inner.ReadFloat(n, v); }
-    bool ReadDouble(const char* n, double& v) const override { return m_inner.ReadDouble(n, v); }
-    bool ReadString(const char* n, char*& t) const override { return m_inner.ReadString(n, t); }
-    bool ReadNewData(const char* n, void*& d, unsigned int& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadNewData(const char* n, void*& d, unsigned long& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadData(const char* n, void* b, unsigned int& c) const override { return m_inner.ReadData(n, b, c); }
-    bool ReadObject(const char* n, IDeSerialize& o) const override { return m_inner.ReadObject(n, o); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* n) const override { return m_inner.HasValue(n); }
-
-private:
-    const IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 std::string Print(CXmlDataObject& xml)
 {

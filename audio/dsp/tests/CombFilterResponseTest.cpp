@@ -1,4 +1,5 @@
 #include "audio/dsp/CombFilterResponse.h"
+#include "serialization/tests/support/IncrementalView.h"
 
 #include <cmath>
 #include <complex>
@@ -21,28 +22,7 @@ using Tavrel::Math::IFunction;
 const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
 const char* const kCombId = "{79A2BB67-F753-4ab1-AB12-B4F6B41116AD}";
 
-// Presents a stream as incremental.
-class CIncrementalView : public virtual IReadDataStream
-{
-public:
-    explicit CIncrementalView(const IReadDataStream& inner) : m_inner(inner) {}
-    bool IsIncremental() const override { return true; }
-    bool ReadBool(const char* n, bool& v) const override { return m_inner.ReadBool(n, v); }
-    bool ReadInt32(const char* n, std::int32_t& v) const override { return m_inner.ReadInt32(n, v); }
-    bool ReadInt64(const char* n, std::int64_t& v) const override { return m_inner.ReadInt64(n, v); }
-    bool ReadFloat(const char* n, float& v) const override { return m_inner.ReadFloat(n, v); }
-    bool ReadDouble(const char* n, double& v) const override { return m_inner.ReadDouble(n, v); }
-    bool ReadString(const char* n, char*& t) const override { return m_inner.ReadString(n, t); }
-    bool ReadNewData(const char* n, void*& d, unsigned int& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadNewData(const char* n, void*& d, unsigned long& c) const override { return m_inner.ReadNewData(n, d, c); }
-    bool ReadData(const char* n, void* b, unsigned int& c) const override { return m_inner.ReadData(n, b, c); }
-    bool ReadObject(const char* n, IDeSerialize& o) const override { return m_inner.ReadObject(n, o); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return m_inner.GetContext(); }
-    bool HasValue(const char* n) const override { return m_inner.HasValue(n); }
-
-private:
-    const IReadDataStream& m_inner;
-};
+using Tavrel::Serialization::Testing::CIncrementalView;
 
 std::string Print(CXmlDataObject& xml)
 {
