@@ -4,6 +4,7 @@
 // streams.
 
 #include <cmath>
+#include "math/tests/support/FunctionTestDoubles.h"
 #include "serialization/tests/support/IncrementalView.h"
 #include <cstring>
 #include <string>
@@ -107,33 +108,8 @@ private:
     double m_slope;
 };
 
-// A curve slope * x + 1 that counts its live instances.
-class CTrackedFunction : public virtual IFunction
-{
-public:
-    CTrackedFunction(int& live, double slope) : m_live(live), m_slope(slope) { ++m_live; }
-    ~CTrackedFunction() override { --m_live; }
-
-    bool Serialize(IWriteDataStream& stream) const override { return stream.WriteDouble("slope", m_slope); }
-    const char* GetTypeId() const override { return "{5E1A7C2B-9D40-4f3e-8A61-0C2B7D9E4F10}"; }
-    double Evaluate(double x) const override { return m_slope * x + 1.0; }
-    IFunction* Clone() const override { return new CTrackedFunction(m_live, m_slope); }
-    bool DeSerialize(const IReadDataStream& stream) override { return stream.ReadDouble("slope", m_slope); }
-
-private:
-    int& m_live;
-    double m_slope;
-};
-
-// Writes a typed object whose class no factory knows.
-class CUnknownTypeWriter : public virtual ISerialize
-{
-public:
-    bool Serialize(IWriteDataStream& stream) const override
-    {
-        return stream.WriteBool("isNull", false) && stream.WriteString("type", "{00000000-1111-2222-3333-444444444444}");
-    }
-};
+using Math::Testing::CTrackedFunction;
+using Math::Testing::CUnknownTypeWriter;
 
 using Tavrel::Serialization::Testing::CIncrementalView;
 
