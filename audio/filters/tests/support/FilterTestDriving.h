@@ -103,4 +103,75 @@ private:
     bool m_committed = false;
 };
 
+// `channels` plain streams of `samples` floats.
+struct CStreams
+{
+    CStreams(int channels, int samples) : buffers(channels, std::vector<float>(samples, 0.0f)), list(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            list.GetStream(c).SetBuffer(buffers[c].data(), samples, 1);
+    }
+
+    std::vector<std::vector<float>> buffers;
+    CAudioStreams list;
+};
+
+// Drives blocks the way the plug-in core does: values written into the end
+// set with their flags, variations computed, the block processed, the
+// changes committed.
+class CBlockDriver
+{
+public:
+    CBlockDriver(IFilter& filter, int channels, int samples)
+        : inputs(channels, samples), outputs(channels, samples), m_filter(filter), m_samples(samples)
+    {
+        m_variations.Init(filter, 1);
+    }
+
+    void SetValue(int index, double value)
+    {
+        m_variations.GetEndProperties().GetParams().SetValue(index, value);
+        m_variations.GetEndProperties().GetDirtyFlags(0).GetItem(index).SetDirty();
+        m_changed = true;
+    }
+
+    // Processes one block through `filter` (the driver's own by default)
+    // without committing.
+    void Process(IFilter* filter = nullptr)
+    {
+        CProcessingBlock block;
+        block.inputs = &inputs.list;
+        block.outputs = &outputs.list;
+        block.samplesCount = m_samples;
+        if (m_changed)
+        {
+            m_variations.ComputeVariations(m_samples);
+            block.propertiesVariations = &m_variations;
+        }
+        (filter != nullptr ? *filter : m_filter).Process(block);
+    }
+
+    void Commit()
+    {
+        if (m_changed)
+            m_variations.CommitChanges();
+        m_changed = false;
+    }
+
+    void ProcessAndCommit()
+    {
+        Process();
+        Commit();
+    }
+
+    CStreams inputs;
+    CStreams outputs;
+
+private:
+    IFilter& m_filter;
+    CFilterPropertiesVariations m_variations;
+    int m_samples;
+    bool m_changed = false;
+};
+
 } // namespace FilterTesting
