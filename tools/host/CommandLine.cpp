@@ -61,7 +61,8 @@ std::string GetUsage()
            "                    display text (\"Side Chain=External\"); a list takes its index or\n"
            "                    its entry's text; repeat for more parameters\n"
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
-           "  --tail            also renders the effect's latency and tail after the input ends\n"
+           "  --tail            also renders the effect's latency and tail after the input ends,\n"
+           "                    ending once the output has stayed below -120 dBFS for a second\n"
            "params    lists the effect's parameters: index, name, range, default, unit, default text\n";
 }
 

@@ -28,8 +28,6 @@ using DataModel::Objects::IConstParamInfo;
 namespace {
 
 const char* const kSideChainBusName = "Side Chain";
-// What the audio road counts as silence.
-const float kSilenceLevel = 1e-10f;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -647,22 +645,19 @@ bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& r
             const int frames = static_cast<int>(std::min<std::int64_t>(blockSize, limit - rendered));
             host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
             int keep = frames;
-            if (endless)
+            // Counted sample by sample, so the end does not depend on the
+            // block size.
+            for (int i = 0; i < frames; ++i)
             {
-                // Counted sample by sample, so the end does not depend on
-                // the block size.
-                for (int i = 0; i < frames; ++i)
+                bool loud = false;
+                for (int c = 0; c < format.channels; ++c)
+                    loud = loud || !(std::fabs(out.data[c][i]) < kTailSilenceLevel);
+                quiet = loud ? 0 : quiet + 1;
+                if (quiet >= quietNeeded)
                 {
-                    bool loud = false;
-                    for (int c = 0; c < format.channels; ++c)
-                        loud = loud || std::fabs(out.data[c][i]) > kSilenceLevel;
-                    quiet = loud ? 0 : quiet + 1;
-                    if (quiet >= quietNeeded)
-                    {
-                        keep = i + 1;
-                        finished = true;
-                        break;
-                    }
+                    keep = i + 1;
+                    finished = true;
+                    break;
                 }
             }
             if (!writer.Write(out.pointers.data(), keep, error))

@@ -155,7 +155,8 @@ struct CRenderOptions
     // "NAME=VALUE" texts, applied in order (a later one wins).
     std::vector<std::string> assignments;
     int blockSize = kDefaultBlockSize;
-    // Renders the effect's latency and tail after the input ends.
+    // Renders the effect's latency and tail after the input ends, ending
+    // early once the output stays quiet (kTailSilenceSeconds).
     bool renderTail = false;
 };
 
@@ -170,9 +171,12 @@ struct CRenderResult
 // (0 when not known).
 typedef std::function<void(std::int64_t done, std::int64_t total)> CProgressFunction;
 
-// An endless tail renders until the output has been silent (no sample above
-// 1e-10 in magnitude) for this long, at most kMaxEndlessTailSeconds.
-const double kTailSilenceSeconds = 0.1;
+// A tail ends early once the output has stayed below kTailSilenceLevel
+// (-120 dBFS) in every channel for kTailSilenceSeconds; an endless tail ends
+// so too, or after kMaxEndlessTailSeconds at the latest. A sample that is
+// not a number counts as loud.
+const double kTailSilenceSeconds = 1.0;
+const float kTailSilenceLevel = 1e-6f;
 const double kMaxEndlessTailSeconds = 30.0;
 
 // Renders the input file through the filter into a 32-bit float WAV file of

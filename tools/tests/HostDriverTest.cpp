@@ -406,6 +406,45 @@ TEST_F(HostDriverTest, TheTailAddsLatencyAndTailAfterTheInput)
     }
 }
 
+TEST_F(HostDriverTest, ALongTailEndsOnceTheOutputStaysBelowMinus120dBForASecond)
+{
+    const std::size_t second = static_cast<std::size_t>(kRate);
+    // The input is a constant level; the filter delays it by its latency, so
+    // the tail starts with the latency's stretch of that level.
+    struct CCase
+    {
+        const char* name;
+        int frames;
+        float level;
+        int latency;
+        int tail;
+        // Frames after the input's end.
+        std::size_t after;
+    };
+    const CCase cases[] = {
+        {"loud, then silence", 1000, 0.5f, 100, 10 * kRate, 100 + second},
+        {"-114 dB is heard", 70000, 2e-6f, 60000, 10 * kRate, 60000 + second},
+        {"-160 dB is quiet", 70000, 1e-8f, 60000, 10 * kRate, second},
+        {"not a number is heard", 1000, std::nanf(""), 100, 10 * kRate, 100 + second},
+        {"a short tail is rendered whole", 1000, 0.5f, 100, 500, 600},
+        {"endless", 1000, 0.5f, 100, -1, 100 + second},
+    };
+    for (const CCase& test : cases)
+    {
+        for (int block : {64, 4096})
+        {
+            SCOPED_TRACE(std::string(test.name) + ", block " + std::to_string(block));
+            CSideChainTestFilter filter(1, test.latency, test.tail);
+            CRenderOptions options;
+            options.blockSize = block;
+            options.renderTail = true;
+            const CChannels output = Render(filter, MakeConstant(1, test.frames, test.level), options, "long");
+            ASSERT_EQ(output.size(), 1u);
+            EXPECT_EQ(output[0].size(), test.frames + test.after);
+        }
+    }
+}
+
 TEST_F(HostDriverTest, ABlockAllocatesNothingAfterPrepare)
 {
     std::unique_ptr<IFilter> gain(NewGain(2));
