@@ -1,15 +1,17 @@
 // Runs the built tavrel-host program on generated audio files. The build
-// passes the program's path once the hosted effect exists; until then (or
-// to try another build of the program) TAVREL_HOST_PROGRAM in the
-// environment names it, and without either the tests are skipped.
+// passes the program's path; TAVREL_HOST_PROGRAM in the environment names
+// another build of it. A program that is missing or cannot be run fails
+// every test.
 
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,8 @@
 using Tavrel::Tools::Testing::CChannels;
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::IsCharacterDevice;
+using Tavrel::Tools::Testing::SafeDevice;
 using Tavrel::Tools::Testing::MakeConstant;
 using Tavrel::Tools::Testing::MakeSine;
 using Tavrel::Tools::Testing::ReadSoundFile;
@@ -95,8 +99,9 @@ class HostProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (ProgramPath().empty())
-            GTEST_SKIP() << "tavrel-host is not built yet";
+        const std::string program = ProgramPath();
+        ASSERT_FALSE(program.empty()) << "the build names no tavrel-host program";
+        ASSERT_EQ(::access(program.c_str(), X_OK), 0) << program << " cannot be run: " << std::strerror(errno);
         input = folder.File("input.wav");
         ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 44100, 44100, 220.0, 0.4), 44100));
     }
@@ -210,4 +215,23 @@ TEST_F(HostProgramTest, BadInputExitsWithAMessageAndNoOutput)
         EXPECT_FALSE(FileExists(output));
     }
     EXPECT_EQ(folder.List(), (std::vector<std::string>{"input.wav", "three.wav"}));
+}
+
+TEST_F(HostProgramTest, DevicesAreWrittenIntoAndAWriteErrorFails)
+{
+    const std::string null = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceNull);
+    const std::string full = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceFull);
+    if (null.empty() || full.empty())
+        GTEST_SKIP() << "no device this process may safely write into";
+
+    const CRun quiet = RunProgram(folder, {"render", input, null});
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_TRUE(IsCharacterDevice(null));
+
+    const CRun failed = RunProgram(folder, {"render", input, full});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err.rfind("tavrel-host: cannot write \"" + full + "\"", 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+    EXPECT_TRUE(failed.out.empty()) << failed.out;
+    EXPECT_TRUE(IsCharacterDevice(full));
 }

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Tavrel {
@@ -67,6 +69,33 @@ std::vector<std::string> CScratchFolder::List() const
     ::closedir(folder);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string SafeDevice(const CScratchFolder& folder, EDevice device)
+{
+    const bool full = device == kDeviceFull;
+    const std::string node = folder.File(full ? "full" : "null");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, full ? 7 : 3)) == 0)
+    {
+        // A folder mounted without devices refuses to open it.
+        const int descriptor = ::open(node.c_str(), O_WRONLY);
+        if (descriptor >= 0)
+        {
+            ::close(descriptor);
+            return node;
+        }
+        ::unlink(node.c_str());
+    }
+    // /dev is only writable by the super-user.
+    if (::geteuid() != 0)
+        return full ? "/dev/full" : "/dev/null";
+    return "";
+}
+
+bool IsCharacterDevice(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 CChannels MakeSine(int channels, int frames, double sampleRate, double frequency, double amplitude)

@@ -52,6 +52,20 @@ bool FileExists(const std::string& path);
 // Writes text to a file (for files that are not audio).
 void WriteTextFile(const std::string& path, const std::string& text);
 
+// The null (1, 3) or the full (1, 7) character device to write into: a node
+// of its own made in the folder, so a writer that replaced its output could
+// harm nothing but the folder; where nodes cannot be made, the system's own
+// device (/dev/null, /dev/full), but only for a process that cannot replace
+// it. Empty when neither is safe.
+enum EDevice
+{
+    kDeviceNull,
+    kDeviceFull
+};
+std::string SafeDevice(const CScratchFolder& folder, EDevice device);
+// True when the path names a character device.
+bool IsCharacterDevice(const std::string& path);
+
 // A filter for up to `channels` channels laid out as the effect is: a main
 // configuration with a "Side Chain" bus of as many channels above the main
 // ones, and for every k from 1 to `channels` a k-channel configuration with
