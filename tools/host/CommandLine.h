@@ -50,7 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
 std::string GetUsage();
 
 // The table of `tavrel-host params`: one line per input parameter with its
-// index, name, range, default, unit and the text of the default.
+// index, name, range, default, unit, the text of the default and, for a
+// list, its entries in index order (joined by ";").
 std::string FormatParameterList(const Audio::DSP::IFilter& filter);
 
 // Seconds on a monotonic clock.

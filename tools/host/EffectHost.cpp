@@ -59,6 +59,19 @@ bool EqualIgnoringCase(const char* a, const std::string& b)
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return EqualIgnoringCase(a.c_str(), b); }
+
+// The text without the parameter's unit at its end (any letter case) and
+// the blanks before it.
+std::string WithoutUnit(const std::string& text, const IConstParamInfo& info)
+{
+    const std::string unit = info.GetUnit() != nullptr ? Trimmed(info.GetUnit()) : "";
+    if (unit.empty() || text.size() < unit.size() ||
+        !EqualIgnoringCase(unit, text.substr(text.size() - unit.size())))
+        return text;
+    return Trimmed(text.substr(0, text.size() - unit.size()));
+}
+
 std::string NameOf(const IConstParamInfo& info) { return info.GetName() != nullptr ? info.GetName() : ""; }
 
 // The declared input bus named "Side Chain", or -1.
@@ -153,9 +166,43 @@ bool ParseNumber(const std::string& text, double& value)
     return true;
 }
 
+std::vector<std::string> GetListEntries(const IConstParamInfo& info)
+{
+    std::vector<std::string> entries;
+    const DataModel::Objects::EParamType type = info.GetType();
+    if (type != DataModel::Objects::kParamTypeBoolean && type != DataModel::Objects::kParamTypeInteger)
+        return entries;
+    const double low = std::ceil(std::min(info.GetMin(), info.GetMax()));
+    const double high = std::floor(std::max(info.GetMin(), info.GetMax()));
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low || high - low + 1.0 > kMaxListEntries)
+        return entries;
+    bool named = false;
+    for (double v = low; v <= high; v += 1.0)
+    {
+        entries.push_back(Trimmed(FormatParameterValue(info, v)));
+        double shown = 0.0;
+        named = named || !ParseNumber(WithoutUnit(entries.back(), info), shown) || shown != v;
+    }
+    if (!named)
+        entries.clear(); // plain whole numbers: nothing to list
+    return entries;
+}
+
 bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, double& value, std::string& error)
 {
     const std::string trimmed = Trimmed(text);
+    const std::string bare = WithoutUnit(trimmed, info);
+    const std::vector<std::string> entries = GetListEntries(info);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const std::string entry = WithoutUnit(entries[i], info);
+        if ((!trimmed.empty() && EqualIgnoringCase(entries[i], trimmed)) ||
+            (!bare.empty() && EqualIgnoringCase(entry, bare)))
+        {
+            value = std::ceil(std::min(info.GetMin(), info.GetMax())) + static_cast<double>(i);
+            return true;
+        }
+    }
     double parsed = 0.0;
     bool understood = !trimmed.empty() && ParseNumber(trimmed, parsed);
     if (!understood && !trimmed.empty())

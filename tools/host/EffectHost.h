@@ -52,10 +52,20 @@ int FindParameter(const Audio::DSP::IFilter& filter, const std::string& name);
 // classic "C" locale; a leading "+" is allowed.
 bool ParseNumber(const std::string& text, double& value);
 
-// A value typed for a parameter: a number, or else a text the parameter's
-// converter understands (a list entry such as "On", a number with its unit).
-// The value must be finite and inside the parameter's range; it is then
-// snapped to the parameter's type (whole numbers for lists and switches).
+// The entries of a list: a switch or a whole-number parameter whose display
+// texts are not simply its values (at most kMaxListEntries of them). Entry
+// i is the display text of the value minimum + i. Empty for any other
+// parameter.
+const int kMaxListEntries = 256;
+std::vector<std::string> GetListEntries(const DataModel::Objects::IConstParamInfo& info);
+
+// A value typed for a parameter. For a list, an entry's display text first
+// (letter case ignored, with or without the parameter's unit), so "12"
+// selects the entry shown as "12", not the thirteenth; then, as for every
+// parameter, a number (for a list: the entry's index, snapped), or else a
+// text the parameter's converter understands (a number with its unit). The
+// value must be finite and inside the parameter's range; it is then snapped
+// to the parameter's type (whole numbers for lists and switches).
 bool ParseParameterValue(const DataModel::Objects::IConstParamInfo& info, const std::string& text, double& value,
                          std::string& error);
 

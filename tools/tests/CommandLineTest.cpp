@@ -238,9 +238,9 @@ TEST(CommandLineTest, ParamsListsEveryParameter)
 {
     const CRun run = RunHost({"params"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text\n"
+    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text  Entries\n"
                        "    0  Mix   0 to 1        1        1.00\n"
-                       "    1  Mode  0 to 1        0        Input\n");
+                       "    1  Mode  0 to 1        0        Input         Input;External\n");
 
     const CRun gain = RunHost({"params"}, NewGain);
     EXPECT_EQ(gain.code, 0);

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/tests/support/AllocationCounter.h"
 #include "audio/filters/BiquadFilter.h"
+#include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CButterworthHighPassFilter;
 using Tavrel::Audio::DSP::Filters::CGain;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
 using Tavrel::Tools::CChannelLayout;
@@ -523,4 +525,50 @@ TEST_F(HostDriverTest, NamesAndValuesAreReadAsTyped)
         EXPECT_EQ(Tavrel::Tools::FormatNumber(-0.0), "0");
         std::setlocale(LC_ALL, previous.c_str());
     }
+}
+
+// A list whose entries are numbers ("Slope": 0, 6, 12 ... 120 dB/oct): the
+// text that names an entry selects it, with or without the unit and in any
+// letter case; a number that names none is an index.
+TEST_F(HostDriverTest, AListEntryIsMatchedByItsTextBeforeItsIndex)
+{
+    CButterworthHighPassFilter slopes{CButterworthHighPassFilter::CSettings()};
+    CSideChainTestFilter modes(1);
+    struct CCase
+    {
+        const IFilter* filter;
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const CCase cases[] = {
+        {&slopes, "Slope=12", true, 2.0},
+        {&slopes, "Slope=12 dB/oct", true, 2.0},
+        {&slopes, "slope= 12DB/OCT ", true, 2.0},
+        {&slopes, "Slope=120dB/oct", true, 20.0},
+        {&slopes, "Slope=0", true, 0.0},
+        {&slopes, "Slope=13", true, 13.0},  // no entry reads 13: the index
+        {&slopes, "Slope=7.4", true, 7.0},  // an index, snapped
+        {&slopes, "Slope=21", false, 0.0},  // neither an entry nor an index
+        {&slopes, "Slope=dB/oct", false, 0.0},
+        {&modes, "Mode=external", true, 1.0},
+        {&modes, "Mode=INPUT", true, 0.0},
+        {&modes, "Mode=1", true, 1.0},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        CParameterSetting setting;
+        std::string error;
+        ASSERT_EQ(Tavrel::Tools::ParseAssignment(*test.filter, test.text, setting, error), test.ok) << error;
+        if (test.ok)
+            EXPECT_EQ(setting.value, test.value);
+    }
+
+    const std::vector<std::string> entries = Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(1));
+    ASSERT_EQ(entries.size(), 21u);
+    EXPECT_EQ(entries[2], "12");
+    EXPECT_EQ(entries[20], "120");
+    // Continuous parameters have no entries.
+    EXPECT_TRUE(Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(0)).empty());
 }

@@ -235,3 +235,28 @@ TEST_F(HostProgramTest, DevicesAreWrittenIntoAndAWriteErrorFails)
     EXPECT_TRUE(failed.out.empty()) << failed.out;
     EXPECT_TRUE(IsCharacterDevice(full));
 }
+
+// "Pre LC Slope" lists 0, 6, 12 ... 120 dB/oct: "12" is the entry 12 dB/oct
+// (index 2), not the thirteenth entry (72 dB/oct).
+TEST_F(HostProgramTest, AListTakesTheEntryItsTextNames)
+{
+    const CRun list = RunProgram(folder, {"params"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("0;6;12;18;24;30;36;42;48;54;60;66;72;78;84;90;96;102;108;114;120"), std::string::npos)
+        << list.out;
+
+    auto render = [&](const std::string& name, const std::string& slope) {
+        const std::string output = folder.File(name);
+        const CRun run = RunProgram(folder, {"render", input, output, "--set", "Pre LC Frequency=2000", "--set",
+                                             "Pre LC Slope=" + slope});
+        EXPECT_EQ(run.code, 0) << run.err;
+        CChannels channels;
+        int rate = 0;
+        EXPECT_TRUE(ReadSoundFile(output, channels, rate));
+        return channels;
+    };
+    const CChannels byText = render("text.wav", "12");
+    EXPECT_EQ(byText, render("unit.wav", "12 dB/Oct"));
+    EXPECT_EQ(byText, render("index.wav", "2"));
+    EXPECT_NE(byText, render("steeper.wav", "72"));
+}
