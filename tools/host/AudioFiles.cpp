@@ -103,9 +103,12 @@ bool CAudioFileReader::Open(const std::string& path, std::string& error)
         Close();
         return false;
     }
-    if (format.samplerate <= 0)
+    if (format.samplerate < kMinSampleRate || format.samplerate > kMaxSampleRate)
     {
-        error = Quoted(path) + " has no valid sample rate";
+        // A forged header can claim any rate; every buffer downstream is
+        // sized from it.
+        error = Quoted(path) + " has a sample rate of " + std::to_string(format.samplerate) + " Hz; only " +
+                std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz are supported";
         Close();
         return false;
     }

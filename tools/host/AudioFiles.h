@@ -23,6 +23,11 @@ typedef struct sf_private_tag SNDFILE;
 namespace Tavrel {
 namespace Tools {
 
+// The sample rates the host renders at; a file outside them is refused
+// before anything is sized from its rate.
+const int kMinSampleRate = 8000;
+const int kMaxSampleRate = 768000;
+
 struct CAudioFormat
 {
     int sampleRate = 0;
@@ -41,8 +46,9 @@ public:
     ~CAudioFileReader();
 
     // Opens the file for reading. Fails with a message for a file libsndfile
-    // cannot read, for a channel count other than 1 or 2 and for a file
-    // without a sample rate; the reader is then closed.
+    // cannot read, for a channel count other than 1 or 2 and for a sample
+    // rate outside kMinSampleRate to kMaxSampleRate; the reader is then
+    // closed.
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }

@@ -294,8 +294,14 @@ void CProgressLine::Finish()
 // ---------------------------------------------------------------------------
 // Running
 
+std::string DescribeReplacedSamples(std::int64_t count)
+{
+    return "the input had " + std::to_string(count) + " non-finite sample" + (count == 1 ? "" : "s") +
+           " (NaN or infinite), replaced by 0";
+}
+
 int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
-                   std::FILE* err)
+                   std::FILE* err, const CReplacedSamplesCounter& counter)
 {
     CCommandLine commandLine;
     std::string error;
@@ -310,24 +316,26 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
         return kExitSuccess;
     }
 
-    std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
-    if (!filter)
-    {
-        std::fprintf(err, "%s: the effect could not be created\n", kProgram);
-        return kExitFailure;
-    }
     if (commandLine.command == kCommandParams)
     {
+        std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
+        if (!filter)
+        {
+            std::fprintf(err, "%s: the effect could not be created\n", kProgram);
+            return kExitFailure;
+        }
         std::fputs(FormatParameterList(*filter).c_str(), out);
         return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
     }
 
+    // The effect is made only once the input files have passed their
+    // checks.
     CRenderResult result;
     bool rendered;
     {
         CProgressLine progress(err, isatty(fileno(err)) == 1);
         rendered = RenderFile(
-            *filter, commandLine.render, result, error,
+            factory, counter, commandLine.render, result, error,
             [&progress](std::int64_t done, std::int64_t total) { progress.Update(done, total); });
     }
     if (!rendered)
@@ -335,6 +343,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
         return kExitFailure;
     }
+    if (result.replacedSamples > 0)
+        std::fprintf(err, "%s: %s\n", kProgram, DescribeReplacedSamples(result.replacedSamples).c_str());
     const double seconds = result.sampleRate > 0 ? static_cast<double>(result.framesWritten) / result.sampleRate : 0.0;
     char duration[64];
     std::snprintf(duration, sizeof(duration), "%lld.%03lld", static_cast<long long>(seconds),

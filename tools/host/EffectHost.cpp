@@ -398,9 +398,11 @@ bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int m
                 std::to_string(maxBlockSize);
         return false;
     }
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
     {
-        error = "invalid sample rate " + FormatNumber(sampleRate);
+        // Buffers are sized from the rate: a forged one must not reach Init.
+        error = "the sample rate " + FormatNumber(sampleRate) + " Hz is outside " + std::to_string(kMinSampleRate) +
+                " to " + std::to_string(kMaxSampleRate) + " Hz";
         return false;
     }
     CChannelLayout layout;
@@ -564,39 +566,50 @@ struct CBlockBuffers
     std::vector<float*> pointers;
 };
 
-} // namespace
-
-bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& result, std::string& error,
-                const CProgressFunction& progress)
+// The files a render reads, opened and checked before any filter is
+// prepared for them.
+struct CRenderInputs
 {
-    result = CRenderResult();
-    const int blockSize = options.blockSize;
-    if (blockSize < 1 || blockSize > kMaxBlockSize)
+    bool Open(const CRenderOptions& options, std::string& error)
     {
-        error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
-                std::to_string(blockSize);
-        return false;
+        const int blockSize = options.blockSize;
+        if (blockSize < 1 || blockSize > kMaxBlockSize)
+        {
+            error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
+                    std::to_string(blockSize);
+            return false;
+        }
+        if (!input.Open(options.inputPath, error))
+            return false;
+        hasSideChain = !options.sideChainPath.empty();
+        if (hasSideChain)
+        {
+            if (!sideChain.Open(options.sideChainPath, error))
+                return false;
+            if (sideChain.GetFormat().sampleRate != input.GetFormat().sampleRate)
+            {
+                error = "the side-chain file " + Quoted(options.sideChainPath) + " runs at " +
+                        std::to_string(sideChain.GetFormat().sampleRate) + " Hz, the input at " +
+                        std::to_string(input.GetFormat().sampleRate) + " Hz";
+                return false;
+            }
+        }
+        return true;
     }
 
     CAudioFileReader input;
-    if (!input.Open(options.inputPath, error))
-        return false;
-    const CAudioFormat format = input.GetFormat();
-
-    const bool hasSideChain = !options.sideChainPath.empty();
     CAudioFileReader sideChain;
-    if (hasSideChain)
-    {
-        if (!sideChain.Open(options.sideChainPath, error))
-            return false;
-        if (sideChain.GetFormat().sampleRate != format.sampleRate)
-        {
-            error = "the side-chain file " + Quoted(options.sideChainPath) + " runs at " +
-                    std::to_string(sideChain.GetFormat().sampleRate) + " Hz, the input at " +
-                    std::to_string(format.sampleRate) + " Hz";
-            return false;
-        }
-    }
+    bool hasSideChain = false;
+};
+
+bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& options, CRenderResult& result,
+                  std::string& error, const CProgressFunction& progress)
+{
+    const int blockSize = options.blockSize;
+    CAudioFileReader& input = files.input;
+    CAudioFileReader& sideChain = files.sideChain;
+    const bool hasSideChain = files.hasSideChain;
+    const CAudioFormat format = input.GetFormat();
 
     std::vector<CParameterSetting> settings;
     for (const std::string& assignment : options.assignments)
@@ -721,6 +734,36 @@ bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& r
     result.sampleRate = format.sampleRate;
     result.channels = format.channels;
     result.framesWritten = done;
+    return true;
+}
+
+} // namespace
+
+bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& result, std::string& error,
+                const CProgressFunction& progress)
+{
+    result = CRenderResult();
+    CRenderInputs files;
+    return files.Open(options, error) && RenderOpened(filter, files, options, result, error, progress);
+}
+
+bool RenderFile(const CFilterFactory& factory, const CReplacedSamplesCounter& counter, const CRenderOptions& options,
+                CRenderResult& result, std::string& error, const CProgressFunction& progress)
+{
+    result = CRenderResult();
+    CRenderInputs files;
+    if (!files.Open(options, error))
+        return false;
+    std::unique_ptr<IFilter> filter(factory ? factory() : nullptr);
+    if (!filter)
+    {
+        error = "the effect could not be created";
+        return false;
+    }
+    if (!RenderOpened(*filter, files, options, result, error, progress))
+        return false;
+    if (counter)
+        result.replacedSamples = counter(*filter);
     return true;
 }
 

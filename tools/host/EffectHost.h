@@ -115,7 +115,9 @@ public:
 
     // Chooses the configuration, initialises the filter for the rate, sizes
     // every buffer for blocks of up to maxBlockSize frames and hands the
-    // filter its starting values: the defaults with `initial` applied.
+    // filter its starting values: the defaults with `initial` applied. A
+    // rate outside kMinSampleRate to kMaxSampleRate fails before the filter
+    // is touched.
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
                  const std::vector<CParameterSetting>& initial, std::string& error);
 
@@ -175,7 +177,16 @@ struct CRenderResult
     int sampleRate = 0;
     int channels = 0;
     std::int64_t framesWritten = 0;
+    // Non-finite input samples the filter replaced; -1 when it keeps no
+    // count (or none was asked for).
+    std::int64_t replacedSamples = -1;
 };
+
+// Makes the filter to host; the caller owns it (null: it could not be made).
+typedef std::function<Audio::DSP::IFilter*()> CFilterFactory;
+// Reads how many non-finite input samples the filter replaced since its
+// Init; -1 when it keeps no count.
+typedef std::function<std::int64_t(Audio::DSP::IFilter&)> CReplacedSamplesCounter;
 
 // Called after every block with the frames done and the frames expected
 // (0 when not known).
@@ -194,9 +205,18 @@ const double kMaxEndlessTailSeconds = 30.0;
 // input's rate and one channel or as many as the input; a shorter one is
 // continued with silence, a longer one cut. Every check runs before any
 // output is written; on failure `error` says why, no output file is written
-// and a file already at the output path stays as it was.
+// and a file already at the output path stays as it was (a device or a pipe
+// there may have taken part of the output: it is written into, never
+// replaced).
 bool RenderFile(Audio::DSP::IFilter& filter, const CRenderOptions& options, CRenderResult& result,
                 std::string& error, const CProgressFunction& progress = CProgressFunction());
+
+// The same with a filter made by `factory` only once the input files (and
+// the block size) have passed their checks, so a file that cannot be
+// rendered builds nothing. After the render the counter, when given, reads
+// the filter's replaced samples into the result.
+bool RenderFile(const CFilterFactory& factory, const CReplacedSamplesCounter& counter, const CRenderOptions& options,
+                CRenderResult& result, std::string& error, const CProgressFunction& progress = CProgressFunction());
 
 } // namespace Tools
 } // namespace Tavrel

@@ -118,12 +118,18 @@ TEST(AudioFilesTest, RefusesWhatItCannotRender)
     ASSERT_TRUE(WriteSoundFile(folder.File("three.wav"), MakeSine(3, 100, 44100, 100.0), 44100));
     WriteTextFile(folder.File("text.wav"), "this is not audio, just text long enough to look like a file\n");
     WriteTextFile(folder.File("empty.wav"), "");
+    ASSERT_TRUE(WriteSoundFile(folder.File("slow.wav"), MakeSine(1, 100, 7999, 100.0), 7999));
+    ASSERT_TRUE(WriteSoundFile(folder.File("fast.wav"), MakeSine(1, 100, 768001, 100.0), 768001));
+    Tavrel::Tools::Testing::WriteWavWithRate(folder.File("forged.wav"), 2147483647u);
     struct CCase
     {
         std::string path;
         const char* message;
     };
     const CCase cases[] = {
+        {folder.File("slow.wav"), "has a sample rate of 7999 Hz; only 8000 to 768000 Hz are supported"},
+        {folder.File("fast.wav"), "has a sample rate of 768001 Hz; only 8000 to 768000 Hz are supported"},
+        {folder.File("forged.wav"), "has a sample rate of 2147483647 Hz"},
         {folder.File("three.wav"), "has 3 channels; only mono and stereo files are supported"},
         {folder.File("text.wav"), "cannot read"},
         {folder.File("empty.wav"), "cannot read"},
@@ -139,6 +145,20 @@ TEST(AudioFilesTest, RefusesWhatItCannotRender)
         EXPECT_FALSE(reader.IsOpen());
         EXPECT_NE(error.find(test.message), std::string::npos) << error;
         EXPECT_NE(error.find(test.path), std::string::npos) << error;
+    }
+}
+
+TEST(AudioFilesTest, ReadsTheLowestAndTheHighestSupportedRate)
+{
+    CScratchFolder folder;
+    for (int rate : {Tavrel::Tools::kMinSampleRate, Tavrel::Tools::kMaxSampleRate})
+    {
+        const std::string path = folder.File(std::to_string(rate) + ".wav");
+        ASSERT_TRUE(WriteSoundFile(path, MakeSine(1, 100, rate, 100.0), rate));
+        CAudioFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(path, error)) << error;
+        EXPECT_EQ(reader.GetFormat().sampleRate, rate);
     }
 }
 

@@ -572,3 +572,21 @@ TEST_F(HostDriverTest, AListEntryIsMatchedByItsTextBeforeItsIndex)
     // Continuous parameters have no entries.
     EXPECT_TRUE(Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(0)).empty());
 }
+
+TEST_F(HostDriverTest, RatesOutsideTheSupportedOnesNeverReachTheFilter)
+{
+    for (double rate : {7999.0, 768001.0, 2147483647.0, 0.0, -44100.0, std::nan("")})
+    {
+        SCOPED_TRACE(rate);
+        CSideChainTestFilter filter(2);
+        CEffectHost host(filter);
+        std::string error;
+        EXPECT_FALSE(host.Prepare(rate, 2, false, 512, {}, error));
+        EXPECT_NE(error.find("outside 8000 to 768000 Hz"), std::string::npos) << error;
+        EXPECT_EQ(filter.initCount, 0);
+    }
+    CSideChainTestFilter filter(2);
+    CEffectHost host(filter);
+    std::string error;
+    EXPECT_TRUE(host.Prepare(768000.0, 2, false, 512, {}, error)) << error;
+}

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -59,9 +60,20 @@ struct CRun
     std::string err;
 };
 
+// A bound on the program's address space for runs that must not allocate
+// much: a fault then ends the program quickly instead of taking the
+// machine's memory. Sanitizers reserve vast address ranges of their own, so
+// their builds run without it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const rlim_t kSmallAddressSpace = 0;
+#else
+const rlim_t kSmallAddressSpace = rlim_t(1) << 30;
+#endif
+
 // Runs the program with the arguments, its output and errors into files of
-// the folder (which are removed again).
-CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments)
+// the folder (which are removed again); addressSpace bytes at most when not
+// 0.
+CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments, rlim_t addressSpace = 0)
 {
     const std::string program = ProgramPath();
     const std::string outPath = folder.File("stdout.txt");
@@ -76,6 +88,12 @@ CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& ar
             ::_exit(126);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (addressSpace != 0)
+        {
+            const struct rlimit limit = {addressSpace, addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(125);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
@@ -259,4 +277,18 @@ TEST_F(HostProgramTest, AListTakesTheEntryItsTextNames)
     EXPECT_EQ(byText, render("unit.wav", "12 dB/Oct"));
     EXPECT_EQ(byText, render("index.wav", "2"));
     EXPECT_NE(byText, render("steeper.wav", "72"));
+}
+
+// A 244-byte file whose header claims 2,147,483,647 Hz: refused with a
+// message before anything is sized from the rate.
+TEST_F(HostProgramTest, AForgedSampleRateIsRefusedWithoutAllocating)
+{
+    const std::string forged = folder.File("forged.wav");
+    Tavrel::Tools::Testing::WriteWavWithRate(forged, 2147483647u);
+    const std::string output = folder.File("out.wav");
+    const CRun run = RunProgram(folder, {"render", forged, output, "--tail"}, kSmallAddressSpace);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "tavrel-host: \"" + forged +
+                           "\" has a sample rate of 2147483647 Hz; only 8000 to 768000 Hz are supported\n");
+    EXPECT_FALSE(FileExists(output));
 }

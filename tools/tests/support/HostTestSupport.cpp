@@ -71,6 +71,34 @@ std::vector<std::string> CScratchFolder::List() const
     return names;
 }
 
+void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate)
+{
+    const std::uint32_t dataBytes = 200;
+    std::string bytes;
+    auto word = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    bytes += "RIFF";
+    word(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);                                        // PCM
+    word(1, 2);                                        // mono
+    word(sampleRate, 4);
+    word(static_cast<std::uint32_t>(sampleRate * 2u), 4); // bytes per second (wraps when forged)
+    word(2, 2);                                        // block align
+    word(16, 2);                                       // bits
+    bytes += "data";
+    word(dataBytes, 4);
+    bytes.append(dataBytes, '\0');
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
 std::string SafeDevice(const CScratchFolder& folder, EDevice device)
 {
     const bool full = device == kDeviceFull;

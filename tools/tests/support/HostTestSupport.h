@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ bool WriteSoundFile(const std::string& path, const CChannels& channels, int samp
 // Reads a whole file; false when libsndfile cannot open it.
 bool ReadSoundFile(const std::string& path, CChannels& channels, int& sampleRate, int* format = nullptr);
 bool FileExists(const std::string& path);
+// A 244-byte mono 16-bit PCM WAV file (100 frames of silence) whose header
+// claims `sampleRate`, whatever it is: a forged file.
+void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate);
 // Writes text to a file (for files that are not audio).
 void WriteTextFile(const std::string& path, const std::string& text);
 
