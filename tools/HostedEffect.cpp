@@ -10,7 +10,7 @@ Audio::DSP::IFilter* CreateHostedEffect() { return new PluginsFilters::CStereoDr
 
 std::int64_t CountHostedEffectReplacedSamples(Audio::DSP::IFilter& effect)
 {
-    return ReadReplacedSampleCount<PluginsFilters::CDrevak>(effect);
+    return ReadReplacedSampleCount<PluginsFilters::CStereoDrevak>(effect);
 }
 
 } // namespace Tools
