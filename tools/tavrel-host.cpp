@@ -13,5 +13,6 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
-    return Tavrel::Tools::RunCommandLine(arguments, &Tavrel::Tools::CreateHostedEffect, stdout, stderr);
+    return Tavrel::Tools::RunCommandLine(arguments, &Tavrel::Tools::CreateHostedEffect, stdout, stderr,
+                                         &Tavrel::Tools::CountHostedEffectReplacedSamples);
 }

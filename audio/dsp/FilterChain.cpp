@@ -26,6 +26,27 @@ void GetMemberChannels(const IFilter* member, int& inputsCount, int& outputsCoun
     outputsCount = configuration.GetOutputs().GetCount();
 }
 
+// Whether the member's tail is heard at the chain's outputs. A member with
+// no output channels (a meter, an analyser) only watches the audio passing
+// by: its tail keeps its displays falling, not the sound going. A member
+// that its bypass manager holds steadily bypassed is not heard either: what
+// passes it is the dry signal, whose delay the chain's latency already
+// counts. A member that is still fading, or that handles bypass itself,
+// counts.
+bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
+{
+    const IFilter* member = entry.GetFilter();
+    if (member == nullptr)
+        return false;
+    if (member->GetIOConfiguration().GetOutputs().GetCount() == 0)
+        return false;
+    const CFilterBypassManager* manager = entry.GetBypassManager();
+    if (manager != nullptr && !manager->IsActive() && manager->GetState() == CFilterBypassManager::kStateSteady &&
+        !member->HandlesBypass())
+        return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,10 +119,10 @@ int CFilterChain::GetTailSize() const
     long long total = 0;
     for (int i = 0; i < GetFilterCount(); ++i)
     {
-        const IFilter* member = GetFilter(i);
-        if (member == nullptr)
+        const CFilterItem* entry = GetFilterItem(i);
+        if (entry == nullptr || !ShapesOutput(*entry))
             continue;
-        const int tail = member->GetTailSize();
+        const int tail = entry->GetFilter()->GetTailSize();
         if (tail < 0)
             return -1;
         total += tail;

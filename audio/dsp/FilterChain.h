@@ -89,7 +89,9 @@ public:
     // The aggregate's Init, then the routing and scratch storage for the
     // configuration and the largest block (256 samples when not given).
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
-    // The sum of the members' tails; -1 as soon as one is endless.
+    // The sum of the tails of the members that are heard: members with
+    // output channels that are not steadily bypassed; -1 as soon as one of
+    // them is endless.
     int GetTailSize() const override;
     // The sum of the members' latencies, enabled or not.
     int GetLatency() const override;

@@ -545,6 +545,30 @@ TEST(StereoDrevakTest, MembersBypassedAtTheDefaults)
             EXPECT_EQ(equaliser[m], Bypassed(*chain, m)) << "equaliser member " << m;
 }
 
+// The tail is what is heard after the input ends: the core's and the
+// limiter's at the defaults; meters and analysers (watching only) and
+// bypassed members add nothing, a member switched on adds its own.
+TEST(StereoDrevakTest, TheTailCountsOnlyMembersThatShapeTheOutput)
+{
+    CStereoDrevak effect;
+    InitEffect(effect);
+    CValues values = Defaults(effect);
+    Set(effect, values, "Pre Analysis", 1.0);
+    Set(effect, values, "Post Analysis", 1.0);
+    SetParams(effect, values);
+    const int core = effect.GetCore().GetTailSize();
+    const int limiter = effect.GetFilter(CDrevak::kLimiter)->GetTailSize();
+    ASSERT_GT(core, 0);
+    ASSERT_GT(limiter, 0);
+    EXPECT_EQ(effect.GetTailSize(), core + limiter);
+
+    Set(effect, values, "G Ratio", 4.0);
+    SetParams(effect, values);
+    const int gate = effect.GetFilter(CDrevak::kGate)->GetTailSize();
+    ASSERT_GT(gate, 0);
+    EXPECT_EQ(effect.GetTailSize(), core + limiter + gate);
+}
+
 TEST(StereoDrevakTest, EnableConditionsFollowTheirParameters)
 {
     struct CCase

@@ -5,10 +5,14 @@
 // The reader takes any format libsndfile reads, as long as it holds one or
 // two channels, and hands the samples out block by block as planar floats
 // (integer formats scaled to -1..1). The writer produces 32-bit float WAV
-// files. It writes into a temporary file beside the output and moves it into
-// place only when everything was written: a failed or abandoned render never
-// leaves a partial output file behind, and an existing file of that name
-// stays untouched until the new one is complete.
+// files. A regular file (or a new one) is written into a temporary file
+// beside the output and moved into place only when everything was written:
+// a failed or abandoned render never leaves a partial output file behind,
+// and an existing file of that name stays untouched until the new one is
+// complete. Anything else that exists at the path (a device such as
+// /dev/null, a named pipe) is written into, never replaced: a device
+// directly, a pipe (where a WAV header cannot be rewritten at the end) from
+// an unnamed staging file once the file is complete.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +22,11 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace Tavrel {
 namespace Tools {
+
+// The sample rates the host renders at; a file outside them is refused
+// before anything is sized from its rate.
+const int kMinSampleRate = 8000;
+const int kMaxSampleRate = 768000;
 
 struct CAudioFormat
 {
@@ -37,8 +46,9 @@ public:
     ~CAudioFileReader();
 
     // Opens the file for reading. Fails with a message for a file libsndfile
-    // cannot read, for a channel count other than 1 or 2 and for a file
-    // without a sample rate; the reader is then closed.
+    // cannot read, for a channel count other than 1 or 2 and for a sample
+    // rate outside kMinSampleRate to kMaxSampleRate; the reader is then
+    // closed.
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
@@ -69,24 +79,46 @@ public:
     ~CAudioFileWriter();
 
     // Starts a 32-bit float WAV file that will become `path`: a temporary
-    // file in the same folder (so the final rename stays on one file system).
+    // file in the same folder (so the final rename stays on one file
+    // system); for an existing special file, the file itself opened for
+    // writing (a named pipe waits here for its reader).
     bool Create(const std::string& path, int sampleRate, int channels, std::string& error);
     // Appends `frames` frames from one buffer per channel.
     bool Write(const float* const* channels, int frames, std::string& error);
-    // Finishes the file and moves it to its path. On failure the temporary
-    // file is removed and nothing is left at the path that was not there.
+    // Finishes the file and moves it to its path (or into the special
+    // file). On failure the temporary file is removed and nothing is left at
+    // the path that was not there; a special file may have taken part of
+    // the data.
     bool Commit(std::string& error);
     // Removes the temporary file; nothing happens at the output path.
     void Discard();
 
     std::int64_t GetFramesWritten() const { return m_framesWritten; }
+    // Empty while writing into a special file.
     const std::string& GetTemporaryPath() const { return m_temporaryPath; }
 
 private:
+    enum ETarget
+    {
+        // A temporary file renamed into place.
+        kTargetReplace,
+        // The special file itself (it can seek: a device).
+        kTargetDirect,
+        // An unnamed staging file, copied into the special file (a pipe).
+        kTargetStaged
+    };
+
+    bool OpenSpecialFile(const std::string& path, bool& isSpecial, std::string& error);
+    bool OpenTemporaryFile(const std::string& path, std::string& error);
+    bool CopyStagedFile(std::string& error);
     void CloseFile();
 
     SNDFILE* m_file;
+    // The file libsndfile writes.
     int m_descriptor;
+    // The special file a staging file goes to, or -1.
+    int m_target;
+    ETarget m_targetKind;
     int m_channels;
     std::int64_t m_framesWritten;
     std::string m_path;

@@ -58,11 +58,14 @@ std::string GetUsage()
            "          into OUTPUT, a 32-bit float WAV file at the input's rate and channel count.\n"
            "  --sidechain FILE  feeds FILE to the effect's side-chain input (shorter: silence after)\n"
            "  --set NAME=VALUE  sets a parameter before rendering: a number (\".\" decimals) or its\n"
-           "                    display text (\"Side Chain=External\"); a list takes its index or\n"
-           "                    its entry's text; repeat for more parameters\n"
+           "                    display text (\"Side Chain=External\"); a list takes its entry's\n"
+           "                    text first (\"Pre LC Slope=12\" is 12 dB/oct), else its index;\n"
+           "                    repeat for more parameters\n"
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
-           "  --tail            also renders the effect's latency and tail after the input ends\n"
-           "params    lists the effect's parameters: index, name, range, default, unit, default text\n";
+           "  --tail            also renders the effect's latency and tail after the input ends,\n"
+           "                    ending once the output has stayed below -120 dBFS for a second\n"
+           "params    lists the effect's parameters: index, name, range, default, unit, default text and,\n"
+           "          for a list, its entries by index (--set takes an entry's text, or its index)\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -183,10 +186,10 @@ std::string FormatParameterList(const Audio::DSP::IFilter& filter)
 {
     struct CRow
     {
-        std::string index, name, range, defaultValue, unit, defaultText;
+        std::string index, name, range, defaultValue, unit, defaultText, entries;
     };
     std::vector<CRow> rows;
-    rows.push_back({"Index", "Name", "Range", "Default", "Unit", "Default text"});
+    rows.push_back({"Index", "Name", "Range", "Default", "Unit", "Default text", "Entries"});
     const Audio::DSP::IFilter::IConstParamInfos& infos = filter.GetInputParamInfos();
     for (int i = 0; i < infos.GetCount(); ++i)
     {
@@ -198,9 +201,13 @@ std::string FormatParameterList(const Audio::DSP::IFilter& filter)
         row.defaultValue = FormatNumber(info.GetDefault());
         row.unit = info.GetUnit() != nullptr ? info.GetUnit() : "";
         row.defaultText = FormatParameterValue(info, info.GetDefault());
+        // A list's entries, in index order, so that what --set takes is in
+        // sight.
+        for (const std::string& entry : GetListEntries(info))
+            row.entries += (row.entries.empty() ? "" : ";") + entry;
         rows.push_back(row);
     }
-    std::size_t widths[5] = {0, 0, 0, 0, 0};
+    std::size_t widths[6] = {0, 0, 0, 0, 0, 0};
     for (const CRow& row : rows)
     {
         widths[0] = std::max(widths[0], row.index.size());
@@ -208,13 +215,15 @@ std::string FormatParameterList(const Audio::DSP::IFilter& filter)
         widths[2] = std::max(widths[2], row.range.size());
         widths[3] = std::max(widths[3], row.defaultValue.size());
         widths[4] = std::max(widths[4], row.unit.size());
+        widths[5] = std::max(widths[5], row.defaultText.size());
     }
     std::string text;
     for (const CRow& row : rows)
     {
         std::string line = PaddedLeft(row.index, widths[0]) + "  " + Padded(row.name, widths[1]) + "  " +
                            Padded(row.range, widths[2]) + "  " + PaddedLeft(row.defaultValue, widths[3]) + "  " +
-                           Padded(row.unit, widths[4]) + "  " + row.defaultText;
+                           Padded(row.unit, widths[4]) + "  " + Padded(row.defaultText, widths[5]) + "  " +
+                           row.entries;
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         text += line + "\n";
@@ -285,8 +294,14 @@ void CProgressLine::Finish()
 // ---------------------------------------------------------------------------
 // Running
 
+std::string DescribeReplacedSamples(std::int64_t count)
+{
+    return "the input had " + std::to_string(count) + " non-finite sample" + (count == 1 ? "" : "s") +
+           " (NaN or infinite), replaced by 0";
+}
+
 int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
-                   std::FILE* err)
+                   std::FILE* err, const CReplacedSamplesCounter& counter)
 {
     CCommandLine commandLine;
     std::string error;
@@ -301,24 +316,26 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
         return kExitSuccess;
     }
 
-    std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
-    if (!filter)
-    {
-        std::fprintf(err, "%s: the effect could not be created\n", kProgram);
-        return kExitFailure;
-    }
     if (commandLine.command == kCommandParams)
     {
+        std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
+        if (!filter)
+        {
+            std::fprintf(err, "%s: the effect could not be created\n", kProgram);
+            return kExitFailure;
+        }
         std::fputs(FormatParameterList(*filter).c_str(), out);
         return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
     }
 
+    // The effect is made only once the input files have passed their
+    // checks.
     CRenderResult result;
     bool rendered;
     {
         CProgressLine progress(err, isatty(fileno(err)) == 1);
         rendered = RenderFile(
-            *filter, commandLine.render, result, error,
+            factory, counter, commandLine.render, result, error,
             [&progress](std::int64_t done, std::int64_t total) { progress.Update(done, total); });
     }
     if (!rendered)
@@ -326,6 +343,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
         return kExitFailure;
     }
+    if (result.replacedSamples > 0)
+        std::fprintf(err, "%s: %s\n", kProgram, DescribeReplacedSamples(result.replacedSamples).c_str());
     const double seconds = result.sampleRate > 0 ? static_cast<double>(result.framesWritten) / result.sampleRate : 0.0;
     char duration[64];
     std::snprintf(duration, sizeof(duration), "%lld.%03lld", static_cast<long long>(seconds),

@@ -50,7 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
 std::string GetUsage();
 
 // The table of `tavrel-host params`: one line per input parameter with its
-// index, name, range, default, unit and the text of the default.
+// index, name, range, default, unit, the text of the default and, for a
+// list, its entries in index order (joined by ";").
 std::string FormatParameterList(const Audio::DSP::IFilter& filter);
 
 // Seconds on a monotonic clock.
@@ -88,14 +89,16 @@ private:
     bool m_finished;
 };
 
-// Makes the filter to host; the caller owns it.
-typedef std::function<Audio::DSP::IFilter*()> CFilterFactory;
+// What a render reports of the non-finite input samples the effect
+// replaced (a count above 0).
+std::string DescribeReplacedSamples(std::int64_t count);
 
 // Runs one command line (arguments after the program name) and answers the
 // exit code. The result goes to `out`, messages and the progress line to
-// `err` (the progress line only when `err` is a terminal).
+// `err` (the progress line only when `err` is a terminal). With a counter,
+// a render that had non-finite input samples replaced says how many.
 int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
-                   std::FILE* err);
+                   std::FILE* err, const CReplacedSamplesCounter& counter = CReplacedSamplesCounter());
 
 } // namespace Tools
 } // namespace Tavrel

@@ -28,8 +28,6 @@ using DataModel::Objects::IConstParamInfo;
 namespace {
 
 const char* const kSideChainBusName = "Side Chain";
-// What the audio road counts as silence.
-const float kSilenceLevel = 1e-10f;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -60,6 +58,19 @@ bool EqualIgnoringCase(const char* a, const std::string& b)
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return EqualIgnoringCase(a.c_str(), b); }
+
+// The text without the parameter's unit at its end (any letter case) and
+// the blanks before it.
+std::string WithoutUnit(const std::string& text, const IConstParamInfo& info)
+{
+    const std::string unit = info.GetUnit() != nullptr ? Trimmed(info.GetUnit()) : "";
+    if (unit.empty() || text.size() < unit.size() ||
+        !EqualIgnoringCase(unit, text.substr(text.size() - unit.size())))
+        return text;
+    return Trimmed(text.substr(0, text.size() - unit.size()));
+}
 
 std::string NameOf(const IConstParamInfo& info) { return info.GetName() != nullptr ? info.GetName() : ""; }
 
@@ -155,9 +166,43 @@ bool ParseNumber(const std::string& text, double& value)
     return true;
 }
 
+std::vector<std::string> GetListEntries(const IConstParamInfo& info)
+{
+    std::vector<std::string> entries;
+    const DataModel::Objects::EParamType type = info.GetType();
+    if (type != DataModel::Objects::kParamTypeBoolean && type != DataModel::Objects::kParamTypeInteger)
+        return entries;
+    const double low = std::ceil(std::min(info.GetMin(), info.GetMax()));
+    const double high = std::floor(std::max(info.GetMin(), info.GetMax()));
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low || high - low + 1.0 > kMaxListEntries)
+        return entries;
+    bool named = false;
+    for (double v = low; v <= high; v += 1.0)
+    {
+        entries.push_back(Trimmed(FormatParameterValue(info, v)));
+        double shown = 0.0;
+        named = named || !ParseNumber(WithoutUnit(entries.back(), info), shown) || shown != v;
+    }
+    if (!named)
+        entries.clear(); // plain whole numbers: nothing to list
+    return entries;
+}
+
 bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, double& value, std::string& error)
 {
     const std::string trimmed = Trimmed(text);
+    const std::string bare = WithoutUnit(trimmed, info);
+    const std::vector<std::string> entries = GetListEntries(info);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const std::string entry = WithoutUnit(entries[i], info);
+        if ((!trimmed.empty() && EqualIgnoringCase(entries[i], trimmed)) ||
+            (!bare.empty() && EqualIgnoringCase(entry, bare)))
+        {
+            value = std::ceil(std::min(info.GetMin(), info.GetMax())) + static_cast<double>(i);
+            return true;
+        }
+    }
     double parsed = 0.0;
     bool understood = !trimmed.empty() && ParseNumber(trimmed, parsed);
     if (!understood && !trimmed.empty())
@@ -353,9 +398,11 @@ bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int m
                 std::to_string(maxBlockSize);
         return false;
     }
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
     {
-        error = "invalid sample rate " + FormatNumber(sampleRate);
+        // Buffers are sized from the rate: a forged one must not reach Init.
+        error = "the sample rate " + FormatNumber(sampleRate) + " Hz is outside " + std::to_string(kMinSampleRate) +
+                " to " + std::to_string(kMaxSampleRate) + " Hz";
         return false;
     }
     CChannelLayout layout;
@@ -519,39 +566,50 @@ struct CBlockBuffers
     std::vector<float*> pointers;
 };
 
-} // namespace
-
-bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& result, std::string& error,
-                const CProgressFunction& progress)
+// The files a render reads, opened and checked before any filter is
+// prepared for them.
+struct CRenderInputs
 {
-    result = CRenderResult();
-    const int blockSize = options.blockSize;
-    if (blockSize < 1 || blockSize > kMaxBlockSize)
+    bool Open(const CRenderOptions& options, std::string& error)
     {
-        error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
-                std::to_string(blockSize);
-        return false;
+        const int blockSize = options.blockSize;
+        if (blockSize < 1 || blockSize > kMaxBlockSize)
+        {
+            error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
+                    std::to_string(blockSize);
+            return false;
+        }
+        if (!input.Open(options.inputPath, error))
+            return false;
+        hasSideChain = !options.sideChainPath.empty();
+        if (hasSideChain)
+        {
+            if (!sideChain.Open(options.sideChainPath, error))
+                return false;
+            if (sideChain.GetFormat().sampleRate != input.GetFormat().sampleRate)
+            {
+                error = "the side-chain file " + Quoted(options.sideChainPath) + " runs at " +
+                        std::to_string(sideChain.GetFormat().sampleRate) + " Hz, the input at " +
+                        std::to_string(input.GetFormat().sampleRate) + " Hz";
+                return false;
+            }
+        }
+        return true;
     }
 
     CAudioFileReader input;
-    if (!input.Open(options.inputPath, error))
-        return false;
-    const CAudioFormat format = input.GetFormat();
-
-    const bool hasSideChain = !options.sideChainPath.empty();
     CAudioFileReader sideChain;
-    if (hasSideChain)
-    {
-        if (!sideChain.Open(options.sideChainPath, error))
-            return false;
-        if (sideChain.GetFormat().sampleRate != format.sampleRate)
-        {
-            error = "the side-chain file " + Quoted(options.sideChainPath) + " runs at " +
-                    std::to_string(sideChain.GetFormat().sampleRate) + " Hz, the input at " +
-                    std::to_string(format.sampleRate) + " Hz";
-            return false;
-        }
-    }
+    bool hasSideChain = false;
+};
+
+bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& options, CRenderResult& result,
+                  std::string& error, const CProgressFunction& progress)
+{
+    const int blockSize = options.blockSize;
+    CAudioFileReader& input = files.input;
+    CAudioFileReader& sideChain = files.sideChain;
+    const bool hasSideChain = files.hasSideChain;
+    const CAudioFormat format = input.GetFormat();
 
     std::vector<CParameterSetting> settings;
     for (const std::string& assignment : options.assignments)
@@ -647,22 +705,19 @@ bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& r
             const int frames = static_cast<int>(std::min<std::int64_t>(blockSize, limit - rendered));
             host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
             int keep = frames;
-            if (endless)
+            // Counted sample by sample, so the end does not depend on the
+            // block size.
+            for (int i = 0; i < frames; ++i)
             {
-                // Counted sample by sample, so the end does not depend on
-                // the block size.
-                for (int i = 0; i < frames; ++i)
+                bool loud = false;
+                for (int c = 0; c < format.channels; ++c)
+                    loud = loud || !(std::fabs(out.data[c][i]) < kTailSilenceLevel);
+                quiet = loud ? 0 : quiet + 1;
+                if (quiet >= quietNeeded)
                 {
-                    bool loud = false;
-                    for (int c = 0; c < format.channels; ++c)
-                        loud = loud || std::fabs(out.data[c][i]) > kSilenceLevel;
-                    quiet = loud ? 0 : quiet + 1;
-                    if (quiet >= quietNeeded)
-                    {
-                        keep = i + 1;
-                        finished = true;
-                        break;
-                    }
+                    keep = i + 1;
+                    finished = true;
+                    break;
                 }
             }
             if (!writer.Write(out.pointers.data(), keep, error))
@@ -679,6 +734,36 @@ bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& r
     result.sampleRate = format.sampleRate;
     result.channels = format.channels;
     result.framesWritten = done;
+    return true;
+}
+
+} // namespace
+
+bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& result, std::string& error,
+                const CProgressFunction& progress)
+{
+    result = CRenderResult();
+    CRenderInputs files;
+    return files.Open(options, error) && RenderOpened(filter, files, options, result, error, progress);
+}
+
+bool RenderFile(const CFilterFactory& factory, const CReplacedSamplesCounter& counter, const CRenderOptions& options,
+                CRenderResult& result, std::string& error, const CProgressFunction& progress)
+{
+    result = CRenderResult();
+    CRenderInputs files;
+    if (!files.Open(options, error))
+        return false;
+    std::unique_ptr<IFilter> filter(factory ? factory() : nullptr);
+    if (!filter)
+    {
+        error = "the effect could not be created";
+        return false;
+    }
+    if (!RenderOpened(*filter, files, options, result, error, progress))
+        return false;
+    if (counter)
+        result.replacedSamples = counter(*filter);
     return true;
 }
 

@@ -52,10 +52,20 @@ int FindParameter(const Audio::DSP::IFilter& filter, const std::string& name);
 // classic "C" locale; a leading "+" is allowed.
 bool ParseNumber(const std::string& text, double& value);
 
-// A value typed for a parameter: a number, or else a text the parameter's
-// converter understands (a list entry such as "On", a number with its unit).
-// The value must be finite and inside the parameter's range; it is then
-// snapped to the parameter's type (whole numbers for lists and switches).
+// The entries of a list: a switch or a whole-number parameter whose display
+// texts are not simply its values (at most kMaxListEntries of them). Entry
+// i is the display text of the value minimum + i. Empty for any other
+// parameter.
+const int kMaxListEntries = 256;
+std::vector<std::string> GetListEntries(const DataModel::Objects::IConstParamInfo& info);
+
+// A value typed for a parameter. For a list, an entry's display text first
+// (letter case ignored, with or without the parameter's unit), so "12"
+// selects the entry shown as "12", not the thirteenth; then, as for every
+// parameter, a number (for a list: the entry's index, snapped), or else a
+// text the parameter's converter understands (a number with its unit). The
+// value must be finite and inside the parameter's range; it is then snapped
+// to the parameter's type (whole numbers for lists and switches).
 bool ParseParameterValue(const DataModel::Objects::IConstParamInfo& info, const std::string& text, double& value,
                          std::string& error);
 
@@ -105,7 +115,9 @@ public:
 
     // Chooses the configuration, initialises the filter for the rate, sizes
     // every buffer for blocks of up to maxBlockSize frames and hands the
-    // filter its starting values: the defaults with `initial` applied.
+    // filter its starting values: the defaults with `initial` applied. A
+    // rate outside kMinSampleRate to kMaxSampleRate fails before the filter
+    // is touched.
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
                  const std::vector<CParameterSetting>& initial, std::string& error);
 
@@ -155,7 +167,8 @@ struct CRenderOptions
     // "NAME=VALUE" texts, applied in order (a later one wins).
     std::vector<std::string> assignments;
     int blockSize = kDefaultBlockSize;
-    // Renders the effect's latency and tail after the input ends.
+    // Renders the effect's latency and tail after the input ends, ending
+    // early once the output stays quiet (kTailSilenceSeconds).
     bool renderTail = false;
 };
 
@@ -164,15 +177,27 @@ struct CRenderResult
     int sampleRate = 0;
     int channels = 0;
     std::int64_t framesWritten = 0;
+    // Non-finite input samples the filter replaced; -1 when it keeps no
+    // count (or none was asked for).
+    std::int64_t replacedSamples = -1;
 };
+
+// Makes the filter to host; the caller owns it (null: it could not be made).
+typedef std::function<Audio::DSP::IFilter*()> CFilterFactory;
+// Reads how many non-finite input samples the filter replaced since its
+// Init; -1 when it keeps no count.
+typedef std::function<std::int64_t(Audio::DSP::IFilter&)> CReplacedSamplesCounter;
 
 // Called after every block with the frames done and the frames expected
 // (0 when not known).
 typedef std::function<void(std::int64_t done, std::int64_t total)> CProgressFunction;
 
-// An endless tail renders until the output has been silent (no sample above
-// 1e-10 in magnitude) for this long, at most kMaxEndlessTailSeconds.
-const double kTailSilenceSeconds = 0.1;
+// A tail ends early once the output has stayed below kTailSilenceLevel
+// (-120 dBFS) in every channel for kTailSilenceSeconds; an endless tail ends
+// so too, or after kMaxEndlessTailSeconds at the latest. A sample that is
+// not a number counts as loud.
+const double kTailSilenceSeconds = 1.0;
+const float kTailSilenceLevel = 1e-6f;
 const double kMaxEndlessTailSeconds = 30.0;
 
 // Renders the input file through the filter into a 32-bit float WAV file of
@@ -180,9 +205,18 @@ const double kMaxEndlessTailSeconds = 30.0;
 // input's rate and one channel or as many as the input; a shorter one is
 // continued with silence, a longer one cut. Every check runs before any
 // output is written; on failure `error` says why, no output file is written
-// and a file already at the output path stays as it was.
+// and a file already at the output path stays as it was (a device or a pipe
+// there may have taken part of the output: it is written into, never
+// replaced).
 bool RenderFile(Audio::DSP::IFilter& filter, const CRenderOptions& options, CRenderResult& result,
                 std::string& error, const CProgressFunction& progress = CProgressFunction());
+
+// The same with a filter made by `factory` only once the input files (and
+// the block size) have passed their checks, so a file that cannot be
+// rendered builds nothing. After the render the counter, when given, reads
+// the filter's replaced samples into the result.
+bool RenderFile(const CFilterFactory& factory, const CReplacedSamplesCounter& counter, const CRenderOptions& options,
+                CRenderResult& result, std::string& error, const CProgressFunction& progress = CProgressFunction());
 
 } // namespace Tools
 } // namespace Tavrel

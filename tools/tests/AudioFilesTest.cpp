@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Tavrel::Tools::CAudioFileReader;
@@ -16,6 +21,8 @@ using Tavrel::Tools::CAudioFileWriter;
 using Tavrel::Tools::Testing::CChannels;
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::IsCharacterDevice;
+using Tavrel::Tools::Testing::SafeDevice;
 using Tavrel::Tools::Testing::MakeSine;
 using Tavrel::Tools::Testing::ReadSoundFile;
 using Tavrel::Tools::Testing::WriteSoundFile;
@@ -111,12 +118,18 @@ TEST(AudioFilesTest, RefusesWhatItCannotRender)
     ASSERT_TRUE(WriteSoundFile(folder.File("three.wav"), MakeSine(3, 100, 44100, 100.0), 44100));
     WriteTextFile(folder.File("text.wav"), "this is not audio, just text long enough to look like a file\n");
     WriteTextFile(folder.File("empty.wav"), "");
+    ASSERT_TRUE(WriteSoundFile(folder.File("slow.wav"), MakeSine(1, 100, 7999, 100.0), 7999));
+    ASSERT_TRUE(WriteSoundFile(folder.File("fast.wav"), MakeSine(1, 100, 768001, 100.0), 768001));
+    Tavrel::Tools::Testing::WriteWavWithRate(folder.File("forged.wav"), 2147483647u);
     struct CCase
     {
         std::string path;
         const char* message;
     };
     const CCase cases[] = {
+        {folder.File("slow.wav"), "has a sample rate of 7999 Hz; only 8000 to 768000 Hz are supported"},
+        {folder.File("fast.wav"), "has a sample rate of 768001 Hz; only 8000 to 768000 Hz are supported"},
+        {folder.File("forged.wav"), "has a sample rate of 2147483647 Hz"},
         {folder.File("three.wav"), "has 3 channels; only mono and stereo files are supported"},
         {folder.File("text.wav"), "cannot read"},
         {folder.File("empty.wav"), "cannot read"},
@@ -132,6 +145,20 @@ TEST(AudioFilesTest, RefusesWhatItCannotRender)
         EXPECT_FALSE(reader.IsOpen());
         EXPECT_NE(error.find(test.message), std::string::npos) << error;
         EXPECT_NE(error.find(test.path), std::string::npos) << error;
+    }
+}
+
+TEST(AudioFilesTest, ReadsTheLowestAndTheHighestSupportedRate)
+{
+    CScratchFolder folder;
+    for (int rate : {Tavrel::Tools::kMinSampleRate, Tavrel::Tools::kMaxSampleRate})
+    {
+        const std::string path = folder.File(std::to_string(rate) + ".wav");
+        ASSERT_TRUE(WriteSoundFile(path, MakeSine(1, 100, rate, 100.0), rate));
+        CAudioFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(path, error)) << error;
+        EXPECT_EQ(reader.GetFormat().sampleRate, rate);
     }
 }
 
@@ -256,4 +283,103 @@ TEST(AudioFilesTest, OutputsThatCannotBeWrittenFailClearly)
     }
     EXPECT_EQ(folder.List(), std::vector<std::string>{"taken"});
     ::rmdir(folder.File("taken").c_str());
+}
+
+// A device or a pipe at the output path is written into, never replaced by
+// a file of the same name.
+TEST(AudioFilesTest, DevicesAreWrittenIntoAndAFullOneFails)
+{
+    CScratchFolder folder;
+    const std::string null = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceNull);
+    const std::string full = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceFull);
+    if (null.empty() || full.empty())
+        GTEST_SKIP() << "no device this process may safely write into";
+    const CChannels stereo = MakeSine(2, 5000, 44100, 300.0);
+    const std::vector<const float*> pointers = Pointers(stereo);
+    const std::vector<std::string> before = folder.List();
+
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(null, 44100, 2, error)) << error;
+        EXPECT_TRUE(writer.GetTemporaryPath().empty());
+        ASSERT_TRUE(writer.Write(pointers.data(), 5000, error)) << error;
+        EXPECT_TRUE(writer.Commit(error)) << error;
+    }
+    EXPECT_TRUE(IsCharacterDevice(null));
+
+    // The full device refuses the header already; whichever step fails says
+    // why, and nothing is committed.
+    {
+        CAudioFileWriter writer;
+        std::string error;
+        bool written = writer.Create(full, 44100, 2, error);
+        written = written && writer.Write(pointers.data(), 5000, error);
+        written = written && writer.Commit(error);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("cannot write \"" + full + "\""), std::string::npos) << error;
+        EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(IsCharacterDevice(full));
+    EXPECT_EQ(folder.List(), before);
+}
+
+TEST(AudioFilesTest, APipeReceivesTheCompleteFile)
+{
+    CScratchFolder folder;
+    const std::string pipe = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    // The reading end, and a writing end of the test's own that keeps the
+    // reader from seeing the end before the writer under test is done (or,
+    // should it never open the pipe, lets the reader end all the same).
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int keeper = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(keeper, 0);
+    ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+    std::string received;
+    std::thread drain([&] {
+        char buffer[4096];
+        for (;;)
+        {
+            const ssize_t got = ::read(reader, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+
+    const CChannels stereo = MakeSine(2, 20000, 48000, 300.0);
+    const std::vector<const float*> pointers = Pointers(stereo);
+    std::string error;
+    bool written = false;
+    {
+        CAudioFileWriter writer;
+        written = writer.Create(pipe, 48000, 2, error);
+        EXPECT_TRUE(writer.GetTemporaryPath().empty());
+        written = written && writer.Write(pointers.data(), 20000, error);
+        written = written && writer.Commit(error);
+    }
+    ::close(keeper);
+    drain.join();
+    ::close(reader);
+    EXPECT_TRUE(written) << error;
+
+    struct stat info;
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"pipe"});
+    // What came through is the whole WAV file.
+    const std::string copy = folder.File("received.wav");
+    {
+        std::ofstream file(copy, std::ios::binary);
+        file.write(received.data(), static_cast<std::streamsize>(received.size()));
+    }
+    CChannels read;
+    int rate = 0;
+    ASSERT_TRUE(ReadSoundFile(copy, read, rate)) << received.size() << " bytes";
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(read, stereo);
 }

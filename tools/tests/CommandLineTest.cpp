@@ -1,10 +1,13 @@
 #include "tools/host/CommandLine.h"
 
+#include "tools/host/ReplacedSamples.h"
+
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -238,9 +241,9 @@ TEST(CommandLineTest, ParamsListsEveryParameter)
 {
     const CRun run = RunHost({"params"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text\n"
+    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text  Entries\n"
                        "    0  Mix   0 to 1        1        1.00\n"
-                       "    1  Mode  0 to 1        0        Input\n");
+                       "    1  Mode  0 to 1        0        Input         Input;External\n");
 
     const CRun gain = RunHost({"params"}, NewGain);
     EXPECT_EQ(gain.code, 0);
@@ -296,4 +299,75 @@ TEST(CommandLineTest, HelpGoesToTheOutput)
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT.wav OUTPUT.wav"));
     EXPECT_TRUE(run.err.empty());
+}
+
+// A forged rate fails before the effect is even made: nothing is sized from
+// it.
+TEST(CommandLineTest, AForgedSampleRateBuildsNothing)
+{
+    CScratchFolder folder;
+    const std::string forged = folder.File("forged.wav");
+    Tavrel::Tools::Testing::WriteWavWithRate(forged, 2147483647u);
+    int made = 0;
+    const CRun run = RunHost({"render", forged, folder.File("out.wav"), "--tail"}, [&made] {
+        ++made;
+        return NewHostedStandIn();
+    });
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "tavrel-host: \"" + forged +
+                           "\" has a sample rate of 2147483647 Hz; only 8000 to 768000 Hz are supported\n");
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"forged.wav"});
+}
+
+// A filter that cleans its input reports how many samples it replaced.
+class CCleaningFilter : public CSideChainTestFilter
+{
+public:
+    explicit CCleaningFilter(std::int64_t replaced) : CSideChainTestFilter(2), m_replaced(replaced) {}
+    std::int64_t GetReplacedSampleCount() const { return m_replaced; }
+
+private:
+    std::int64_t m_replaced;
+};
+
+TEST(CommandLineTest, ARenderSaysHowManyInputSamplesWereReplaced)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeConstant(2, 100, 0.5f), 44100));
+    const Tavrel::Tools::CReplacedSamplesCounter counter =
+        Tavrel::Tools::ReadReplacedSampleCount<CCleaningFilter>;
+    struct CCase
+    {
+        std::int64_t replaced;
+        const char* report;
+    };
+    const CCase cases[] = {
+        {3, "tavrel-host: the input had 3 non-finite samples (NaN or infinite), replaced by 0\n"},
+        {1, "tavrel-host: the input had 1 non-finite sample (NaN or infinite), replaced by 0\n"},
+        {5000000000LL, "tavrel-host: the input had 5000000000 non-finite samples (NaN or infinite), replaced by 0\n"},
+        {0, ""},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.replaced);
+        CCapture out;
+        CCapture err;
+        const int code = RunCommandLine({"render", input, folder.File("out.wav")},
+                                        [&test] { return new CCleaningFilter(test.replaced); }, out.Get(), err.Get(),
+                                        counter);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(err.Text(), test.report);
+        EXPECT_TRUE(Contains(out.Text(), "Rendered 100 frames")) << out.Text();
+    }
+    // A filter of another class, or none that counts: nothing to report.
+    const CRun plain = RunHost({"render", input, folder.File("out.wav")});
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_TRUE(plain.err.empty()) << plain.err;
+    CSideChainTestFilter other(2);
+    EXPECT_EQ(counter(other), -1);
+    EXPECT_EQ(Tavrel::Tools::ReadReplacedSampleCount<CSideChainTestFilter>(other), -1);
+    static_assert(Tavrel::Tools::TCountsReplacedSamples<CCleaningFilter>::value, "the count is found");
+    static_assert(!Tavrel::Tools::TCountsReplacedSamples<CSideChainTestFilter>::value, "no count to find");
 }

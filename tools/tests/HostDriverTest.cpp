@@ -2,6 +2,7 @@
 
 #include "audio/dsp/tests/support/AllocationCounter.h"
 #include "audio/filters/BiquadFilter.h"
+#include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using Tavrel::Audio::DSP::IFilter;
+using Tavrel::Audio::DSP::Filters::CButterworthHighPassFilter;
 using Tavrel::Audio::DSP::Filters::CGain;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
 using Tavrel::Tools::CChannelLayout;
@@ -406,6 +408,45 @@ TEST_F(HostDriverTest, TheTailAddsLatencyAndTailAfterTheInput)
     }
 }
 
+TEST_F(HostDriverTest, ALongTailEndsOnceTheOutputStaysBelowMinus120dBForASecond)
+{
+    const std::size_t second = static_cast<std::size_t>(kRate);
+    // The input is a constant level; the filter delays it by its latency, so
+    // the tail starts with the latency's stretch of that level.
+    struct CCase
+    {
+        const char* name;
+        int frames;
+        float level;
+        int latency;
+        int tail;
+        // Frames after the input's end.
+        std::size_t after;
+    };
+    const CCase cases[] = {
+        {"loud, then silence", 1000, 0.5f, 100, 10 * kRate, 100 + second},
+        {"-114 dB is heard", 70000, 2e-6f, 60000, 10 * kRate, 60000 + second},
+        {"-160 dB is quiet", 70000, 1e-8f, 60000, 10 * kRate, second},
+        {"not a number is heard", 1000, std::nanf(""), 100, 10 * kRate, 100 + second},
+        {"a short tail is rendered whole", 1000, 0.5f, 100, 500, 600},
+        {"endless", 1000, 0.5f, 100, -1, 100 + second},
+    };
+    for (const CCase& test : cases)
+    {
+        for (int block : {64, 4096})
+        {
+            SCOPED_TRACE(std::string(test.name) + ", block " + std::to_string(block));
+            CSideChainTestFilter filter(1, test.latency, test.tail);
+            CRenderOptions options;
+            options.blockSize = block;
+            options.renderTail = true;
+            const CChannels output = Render(filter, MakeConstant(1, test.frames, test.level), options, "long");
+            ASSERT_EQ(output.size(), 1u);
+            EXPECT_EQ(output[0].size(), test.frames + test.after);
+        }
+    }
+}
+
 TEST_F(HostDriverTest, ABlockAllocatesNothingAfterPrepare)
 {
     std::unique_ptr<IFilter> gain(NewGain(2));
@@ -484,4 +525,68 @@ TEST_F(HostDriverTest, NamesAndValuesAreReadAsTyped)
         EXPECT_EQ(Tavrel::Tools::FormatNumber(-0.0), "0");
         std::setlocale(LC_ALL, previous.c_str());
     }
+}
+
+// A list whose entries are numbers ("Slope": 0, 6, 12 ... 120 dB/oct): the
+// text that names an entry selects it, with or without the unit and in any
+// letter case; a number that names none is an index.
+TEST_F(HostDriverTest, AListEntryIsMatchedByItsTextBeforeItsIndex)
+{
+    CButterworthHighPassFilter slopes{CButterworthHighPassFilter::CSettings()};
+    CSideChainTestFilter modes(1);
+    struct CCase
+    {
+        const IFilter* filter;
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const CCase cases[] = {
+        {&slopes, "Slope=12", true, 2.0},
+        {&slopes, "Slope=12 dB/oct", true, 2.0},
+        {&slopes, "slope= 12DB/OCT ", true, 2.0},
+        {&slopes, "Slope=120dB/oct", true, 20.0},
+        {&slopes, "Slope=0", true, 0.0},
+        {&slopes, "Slope=13", true, 13.0},  // no entry reads 13: the index
+        {&slopes, "Slope=7.4", true, 7.0},  // an index, snapped
+        {&slopes, "Slope=21", false, 0.0},  // neither an entry nor an index
+        {&slopes, "Slope=dB/oct", false, 0.0},
+        {&modes, "Mode=external", true, 1.0},
+        {&modes, "Mode=INPUT", true, 0.0},
+        {&modes, "Mode=1", true, 1.0},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        CParameterSetting setting;
+        std::string error;
+        ASSERT_EQ(Tavrel::Tools::ParseAssignment(*test.filter, test.text, setting, error), test.ok) << error;
+        if (test.ok)
+            EXPECT_EQ(setting.value, test.value);
+    }
+
+    const std::vector<std::string> entries = Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(1));
+    ASSERT_EQ(entries.size(), 21u);
+    EXPECT_EQ(entries[2], "12");
+    EXPECT_EQ(entries[20], "120");
+    // Continuous parameters have no entries.
+    EXPECT_TRUE(Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(0)).empty());
+}
+
+TEST_F(HostDriverTest, RatesOutsideTheSupportedOnesNeverReachTheFilter)
+{
+    for (double rate : {7999.0, 768001.0, 2147483647.0, 0.0, -44100.0, std::nan("")})
+    {
+        SCOPED_TRACE(rate);
+        CSideChainTestFilter filter(2);
+        CEffectHost host(filter);
+        std::string error;
+        EXPECT_FALSE(host.Prepare(rate, 2, false, 512, {}, error));
+        EXPECT_NE(error.find("outside 8000 to 768000 Hz"), std::string::npos) << error;
+        EXPECT_EQ(filter.initCount, 0);
+    }
+    CSideChainTestFilter filter(2);
+    CEffectHost host(filter);
+    std::string error;
+    EXPECT_TRUE(host.Prepare(768000.0, 2, false, 512, {}, error)) << error;
 }

@@ -1,19 +1,22 @@
 // Runs the built tavrel-host program on generated audio files. The build
-// passes the program's path once the hosted effect exists; until then (or
-// to try another build of the program) TAVREL_HOST_PROGRAM in the
-// environment names it, and without either the tests are skipped.
+// passes the program's path; TAVREL_HOST_PROGRAM in the environment names
+// another build of it. A program that is missing or cannot be run fails
+// every test.
 
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +24,8 @@
 using Tavrel::Tools::Testing::CChannels;
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::IsCharacterDevice;
+using Tavrel::Tools::Testing::SafeDevice;
 using Tavrel::Tools::Testing::MakeConstant;
 using Tavrel::Tools::Testing::MakeSine;
 using Tavrel::Tools::Testing::ReadSoundFile;
@@ -55,9 +60,20 @@ struct CRun
     std::string err;
 };
 
+// A bound on the program's address space for runs that must not allocate
+// much: a fault then ends the program quickly instead of taking the
+// machine's memory. Sanitizers reserve vast address ranges of their own, so
+// their builds run without it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const rlim_t kSmallAddressSpace = 0;
+#else
+const rlim_t kSmallAddressSpace = rlim_t(1) << 30;
+#endif
+
 // Runs the program with the arguments, its output and errors into files of
-// the folder (which are removed again).
-CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments)
+// the folder (which are removed again); addressSpace bytes at most when not
+// 0.
+CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments, rlim_t addressSpace = 0)
 {
     const std::string program = ProgramPath();
     const std::string outPath = folder.File("stdout.txt");
@@ -72,6 +88,12 @@ CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& ar
             ::_exit(126);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (addressSpace != 0)
+        {
+            const struct rlimit limit = {addressSpace, addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(125);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
@@ -95,8 +117,9 @@ class HostProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (ProgramPath().empty())
-            GTEST_SKIP() << "tavrel-host is not built yet";
+        const std::string program = ProgramPath();
+        ASSERT_FALSE(program.empty()) << "the build names no tavrel-host program";
+        ASSERT_EQ(::access(program.c_str(), X_OK), 0) << program << " cannot be run: " << std::strerror(errno);
         input = folder.File("input.wav");
         ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 44100, 44100, 220.0, 0.4), 44100));
     }
@@ -210,4 +233,62 @@ TEST_F(HostProgramTest, BadInputExitsWithAMessageAndNoOutput)
         EXPECT_FALSE(FileExists(output));
     }
     EXPECT_EQ(folder.List(), (std::vector<std::string>{"input.wav", "three.wav"}));
+}
+
+TEST_F(HostProgramTest, DevicesAreWrittenIntoAndAWriteErrorFails)
+{
+    const std::string null = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceNull);
+    const std::string full = SafeDevice(folder, Tavrel::Tools::Testing::kDeviceFull);
+    if (null.empty() || full.empty())
+        GTEST_SKIP() << "no device this process may safely write into";
+
+    const CRun quiet = RunProgram(folder, {"render", input, null});
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_TRUE(IsCharacterDevice(null));
+
+    const CRun failed = RunProgram(folder, {"render", input, full});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err.rfind("tavrel-host: cannot write \"" + full + "\"", 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+    EXPECT_TRUE(failed.out.empty()) << failed.out;
+    EXPECT_TRUE(IsCharacterDevice(full));
+}
+
+// "Pre LC Slope" lists 0, 6, 12 ... 120 dB/oct: "12" is the entry 12 dB/oct
+// (index 2), not the thirteenth entry (72 dB/oct).
+TEST_F(HostProgramTest, AListTakesTheEntryItsTextNames)
+{
+    const CRun list = RunProgram(folder, {"params"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("0;6;12;18;24;30;36;42;48;54;60;66;72;78;84;90;96;102;108;114;120"), std::string::npos)
+        << list.out;
+
+    auto render = [&](const std::string& name, const std::string& slope) {
+        const std::string output = folder.File(name);
+        const CRun run = RunProgram(folder, {"render", input, output, "--set", "Pre LC Frequency=2000", "--set",
+                                             "Pre LC Slope=" + slope});
+        EXPECT_EQ(run.code, 0) << run.err;
+        CChannels channels;
+        int rate = 0;
+        EXPECT_TRUE(ReadSoundFile(output, channels, rate));
+        return channels;
+    };
+    const CChannels byText = render("text.wav", "12");
+    EXPECT_EQ(byText, render("unit.wav", "12 dB/Oct"));
+    EXPECT_EQ(byText, render("index.wav", "2"));
+    EXPECT_NE(byText, render("steeper.wav", "72"));
+}
+
+// A 244-byte file whose header claims 2,147,483,647 Hz: refused with a
+// message before anything is sized from the rate.
+TEST_F(HostProgramTest, AForgedSampleRateIsRefusedWithoutAllocating)
+{
+    const std::string forged = folder.File("forged.wav");
+    Tavrel::Tools::Testing::WriteWavWithRate(forged, 2147483647u);
+    const std::string output = folder.File("out.wav");
+    const CRun run = RunProgram(folder, {"render", forged, output, "--tail"}, kSmallAddressSpace);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "tavrel-host: \"" + forged +
+                           "\" has a sample rate of 2147483647 Hz; only 8000 to 768000 Hz are supported\n");
+    EXPECT_FALSE(FileExists(output));
 }

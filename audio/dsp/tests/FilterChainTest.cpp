@@ -436,6 +436,88 @@ TEST(FilterChain, TailIsTheSumOrEndlessAndLatencyCountsBypassedMembers)
     EXPECT_EQ(f.chain.GetTailSize(), -1);
 }
 
+// Only what is heard at the outputs makes the tail: a member without output
+// channels (a meter) only watches, and a member steadily bypassed passes the
+// dry signal. A member still fading out is heard until its fade ends.
+TEST(FilterChain, TailCountsOnlyMembersThatAreHeard)
+{
+    struct CMember
+    {
+        int outputs;
+        int tail;
+        bool enabled;
+    };
+    struct CCase
+    {
+        const char* name;
+        std::vector<CMember> members;
+        int expected;
+    };
+    const CCase cases[] = {
+        {"a watcher's tail", {{1, 10, true}, {0, 5000, true}}, 10},
+        {"an endless watcher", {{1, 10, true}, {0, -1, true}}, 10},
+        {"a bypassed member", {{1, 10, true}, {1, 700, false}, {1, 30, true}}, 40},
+        {"a bypassed endless member", {{1, 10, true}, {1, -1, false}}, 10},
+        {"every member bypassed", {{1, 10, false}, {1, 20, false}}, 0},
+        {"an enabled endless member", {{1, 10, true}, {1, -1, true}, {0, 90, true}}, -1},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CChainFixture f(1, 1);
+        for (std::size_t i = 0; i < test.members.size(); ++i)
+        {
+            const CMember& member = test.members[i];
+            f.Add(new CChannelFilter(1, member.outputs, 1.0f, 0.0f, 0, member.tail),
+                  member.enabled ? nullptr : "Enable");
+        }
+        f.chain.SetBypassRampTime(0.0);
+        f.Init();
+        CFilterProperties values;
+        values.Init(f.chain);
+        for (int p = 0; p < values.GetParamValues().GetCount(); ++p)
+            values.GetParamValues().SetValue(p, 0.0); // every enable parameter off
+        f.chain.SetProperties(values);
+        EXPECT_EQ(f.chain.GetTailSize(), test.expected);
+    }
+
+    // Nested: a section whose only tail is its meter's adds nothing.
+    CChainFixture outer(1, 1);
+    CFilterChain* section = new CFilterChain(2);
+    section->SetProcessInfo(CProcessInfo(1, 1));
+    section->AddFilter(new CChannelFilter(1, 1, 1.0f));
+    section->AddFilter(new CChannelFilter(1, 0, 1.0f, 0.0f, 0, 9000));
+    outer.chain.AddFilter(section, true);
+    outer.Add(new CChannelFilter(1, 1, 1.0f, 0.0f, 0, 25));
+    outer.Init();
+    EXPECT_EQ(outer.chain.GetTailSize(), 25);
+}
+
+TEST(FilterChain, ABypassedMemberIsHeardUntilItsFadeEnds)
+{
+    CChainFixture f(1, 1);
+    f.Add(new CChannelFilter(1, 1, 1.0f, 0.0f, 0, 300), "On");
+    f.chain.SetBypassRampTime(1.0); // 44 samples per fade phase
+    f.Init();
+    CFilterProperties values;
+    values.Init(f.chain);
+    f.chain.SetProperties(values);
+    EXPECT_EQ(f.chain.GetTailSize(), 300);
+
+    values.GetParamValues().SetValue(0, 0.0);
+    values.GetDirtyFlags(kParamValues).GetItem(0).SetDirty();
+    f.chain.SetProperties(values);
+    EXPECT_EQ(f.chain.GetTailSize(), 300); // fading out: still heard
+
+    CChannels in(1, 64, 0.5f);
+    CChannels out(1, 64);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 64);
+    for (int i = 0; i < 4; ++i)
+        f.chain.Process(block);
+    EXPECT_EQ(f.chain.GetFilterItem(0)->GetBypassManager()->GetState(), CFilterBypassManager::kStateSteady);
+    EXPECT_EQ(f.chain.GetTailSize(), 0);
+}
+
 TEST(FilterChain, EachMemberWithAnEnableParameterHasItsOwnBypassManager)
 {
     CChainFixture f(1, 1);

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Tavrel {
@@ -67,6 +69,61 @@ std::vector<std::string> CScratchFolder::List() const
     ::closedir(folder);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate)
+{
+    const std::uint32_t dataBytes = 200;
+    std::string bytes;
+    auto word = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    bytes += "RIFF";
+    word(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);                                        // PCM
+    word(1, 2);                                        // mono
+    word(sampleRate, 4);
+    word(static_cast<std::uint32_t>(sampleRate * 2u), 4); // bytes per second (wraps when forged)
+    word(2, 2);                                        // block align
+    word(16, 2);                                       // bits
+    bytes += "data";
+    word(dataBytes, 4);
+    bytes.append(dataBytes, '\0');
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::string SafeDevice(const CScratchFolder& folder, EDevice device)
+{
+    const bool full = device == kDeviceFull;
+    const std::string node = folder.File(full ? "full" : "null");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, full ? 7 : 3)) == 0)
+    {
+        // A folder mounted without devices refuses to open it.
+        const int descriptor = ::open(node.c_str(), O_WRONLY);
+        if (descriptor >= 0)
+        {
+            ::close(descriptor);
+            return node;
+        }
+        ::unlink(node.c_str());
+    }
+    // /dev is only writable by the super-user.
+    if (::geteuid() != 0)
+        return full ? "/dev/full" : "/dev/null";
+    return "";
+}
+
+bool IsCharacterDevice(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 CChannels MakeSine(int channels, int frames, double sampleRate, double frequency, double amplitude)

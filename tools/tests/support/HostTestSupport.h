@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,25 @@ bool WriteSoundFile(const std::string& path, const CChannels& channels, int samp
 // Reads a whole file; false when libsndfile cannot open it.
 bool ReadSoundFile(const std::string& path, CChannels& channels, int& sampleRate, int* format = nullptr);
 bool FileExists(const std::string& path);
+// A 244-byte mono 16-bit PCM WAV file (100 frames of silence) whose header
+// claims `sampleRate`, whatever it is: a forged file.
+void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate);
 // Writes text to a file (for files that are not audio).
 void WriteTextFile(const std::string& path, const std::string& text);
+
+// The null (1, 3) or the full (1, 7) character device to write into: a node
+// of its own made in the folder, so a writer that replaced its output could
+// harm nothing but the folder; where nodes cannot be made, the system's own
+// device (/dev/null, /dev/full), but only for a process that cannot replace
+// it. Empty when neither is safe.
+enum EDevice
+{
+    kDeviceNull,
+    kDeviceFull
+};
+std::string SafeDevice(const CScratchFolder& folder, EDevice device);
+// True when the path names a character device.
+bool IsCharacterDevice(const std::string& path);
 
 // A filter for up to `channels` channels laid out as the effect is: a main
 // configuration with a "Side Chain" bus of as many channels above the main
