@@ -198,6 +198,28 @@ void SilenceStream(IAudioStream& stream, int n)
         data[At(i, stride)] = 0.0f;
 }
 
+void ClearStream(IAudioStream& stream, int n)
+{
+    const IAudioStream& view = stream;
+    if (view.GetData() == nullptr || n <= 0)
+        return;
+    const int count = view.GetSamplesCount();
+    float* data = stream.GetData();
+    const int stride = stream.GetStride();
+    if (stride == 0)
+    {
+        *data = 0.0f;
+    }
+    else
+    {
+        const int written = n < count ? n : count;
+        for (int i = 0; i < written; ++i)
+            data[At(i, stride)] = 0.0f;
+    }
+    if (n >= count)
+        stream.SetSilent(true);
+}
+
 void ZeroStream(IAudioStream& stream)
 {
     const IAudioStream& view = stream;

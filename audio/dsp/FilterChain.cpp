@@ -242,7 +242,7 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
         if (i < inputsCount)
             CopyStream(m_inputTable.GetItem(i), m_outputTable.GetItem(i), samplesCount);
         else
-            SilenceStream(m_outputTable.GetItem(i), samplesCount);
+            ClearStream(m_outputTable.GetItem(i), samplesCount);
     }
 }
 
@@ -311,8 +311,9 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
             // carry what a wider member wrote into them, its tail included,
             // as they do in Process.
             const int written = std::max(GetSubFilterMaxChannels(0), 0);
+            // Written, not only flagged: these are the caller's streams.
             for (int i = written; i < std::min(routed, outputsCount); ++i)
-                SilenceStream(m_outputTable.GetItem(i), samplesCount);
+                ClearStream(m_outputTable.GetItem(i), samplesCount);
         }
     }
 

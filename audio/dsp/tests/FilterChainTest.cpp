@@ -309,7 +309,9 @@ TEST(FilterChain, SilentInputRunsSilentPathsUntilAMemberStillHasATail)
 {
     CChainFixture f(2, 2);
     CChannelFilter* first = f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 0, 0));
-    CChannelFilter* second = f.Add(new CChannelFilter(2, 2, 2.0f, 0.0f, 0, 100000));
+    // Mono too, so that nothing but the chain clears channel 1 before the
+    // third member reads it.
+    CChannelFilter* second = f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 0, 100000));
     CChannelFilter* third = f.Add(new CChannelFilter(2, 2, 2.0f));
     f.Init();
 
@@ -347,6 +349,31 @@ TEST(FilterChain, SilentInputWithoutTailsAnswersFalse)
     }
     EXPECT_EQ(out[0][4], 0.0f);
     EXPECT_EQ(out[1][4], 0.0f);
+}
+
+// A host points its streams at new buffers for every block and the flags
+// stay as they were: a chain output cleared in the last block is still
+// flagged silent over a buffer that holds other audio now.
+TEST(FilterChain, SilentInputClearsOutputsAlreadyFlaggedSilent)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(1, 1, 2.0f));
+    f.Add(new CChannelFilter(1, 1, 2.0f));
+    f.Init();
+    CEmptyStreams silence(2, 16);
+    CChannels out(2, 16, 9.0f);
+    CProcessingBlock block = f.Block(&silence, &out.Streams(), 16);
+    EXPECT_FALSE(f.chain.ProcessSilentInput(block));
+    ASSERT_TRUE(out.Streams().GetItem(1).IsSilent());
+    ASSERT_TRUE(out.Streams().GetItem(0).IsSilent());
+
+    std::vector<float> left(16, 9.0f);
+    std::vector<float> right(16, 9.0f);
+    out.Streams().GetStream(0).SetBuffer(left.data(), 16, 1);
+    out.Streams().GetStream(1).SetBuffer(right.data(), 16, 1);
+    EXPECT_FALSE(f.chain.ProcessSilentInput(block));
+    EXPECT_EQ(left, std::vector<float>(16, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(16, 0.0f));
 }
 
 // A bypassed member with latency keeps its delayed dry tail when the input
