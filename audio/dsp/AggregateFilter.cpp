@@ -597,12 +597,14 @@ void CAggregateFilter::Init(double sampleRate, const CAudioInitSettings& setting
 
         CAudioInitSettings memberSettings = settings;
         memberSettings.ioConfigurationIndex = -1;
+        if (memberSettings.maxBlockSize <= 0)
+            memberSettings.maxBlockSize = kFallbackMaxBlockSize;
         InitSubFilterSettings(memberSettings, i);
         member->Init(sampleRate, memberSettings);
 
         if (entry.m_bypassManager != nullptr)
         {
-            entry.m_bypassManager->Init(*member, sampleRate, settings.maxBlockSize);
+            entry.m_bypassManager->Init(*member, sampleRate, memberSettings.maxBlockSize);
             entry.m_bypassManager->SetRampTime(m_bypassRampTime);
         }
 

@@ -12,8 +12,9 @@ namespace DSP {
 
 namespace {
 
-// Scratch samples per stream when Init is given no block size.
-const int kDefaultScratchSamples = 256;
+// Scratch samples per stream when Init is given no block size: the size the
+// members are initialised for then.
+const int kDefaultScratchSamples = CAggregateFilter::kFallbackMaxBlockSize;
 
 void GetMemberChannels(const IFilter* member, int& inputsCount, int& outputsCount)
 {

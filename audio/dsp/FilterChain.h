@@ -87,7 +87,8 @@ public:
 
     IFilter* Clone() const override;
     // The aggregate's Init, then the routing and scratch storage for the
-    // configuration and the largest block (256 samples when not given).
+    // configuration and the largest block (kFallbackMaxBlockSize when not
+    // given, as for the members).
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
     // The sum of the members' tails; -1 as soon as one is endless.
     int GetTailSize() const override;

@@ -600,57 +600,63 @@ TEST(FilterChain, CloneProcessesLikeItsSourceAfterTheSourceIsGone)
     }
 }
 
+// Also when Init is not told the largest block (-1, as a host bridge passes
+// it): blocks of the chain's fallback size then allocate nothing either, the
+// members' bypass fades included.
 TEST(FilterChain, ProcessingALongChainAllocatesNothingAfterInit)
 {
-    CChainFixture f(2, 2);
-    for (int m = 0; m < 24; ++m)
+    for (const int maxBlockSize : {256, -1})
     {
-        const int channels = m % 5 == 3 ? 4 : (m % 3 == 1 ? 1 : 2);
-        f.Add(new CChannelFilter(channels, channels, 1.0f, 0.0f, m % 4 == 0 ? 8 : 0, 16),
-              m % 2 == 0 ? "Enable" : nullptr);
+        SCOPED_TRACE(testing::Message() << "largest block " << maxBlockSize);
+        CChainFixture f(2, 2);
+        for (int m = 0; m < 24; ++m)
+        {
+            const int channels = m % 5 == 3 ? 4 : (m % 3 == 1 ? 1 : 2);
+            f.Add(new CChannelFilter(channels, channels, 1.0f, 0.0f, m % 4 == 0 ? 8 : 0, 16),
+                  m % 2 == 0 ? "Enable" : nullptr);
+        }
+        f.chain.SetBypassRampTime(1.0);
+        f.Init(maxBlockSize);
+
+        CFilterPropertiesVariations variations;
+        variations.Init(f.chain, 1);
+        variations.GetEndProperties().GetParamValues().SetValue(1, 2.0);
+        variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
+        variations.ComputeVariations(256);
+
+        CChannels in(2, 256);
+        CChannels out(2, 256);
+        for (int i = 0; i < 256; ++i)
+            in[0][i] = in[1][i] = Signal(i);
+        CEmptyStreams silence(2, 256);
+        CBufferMIDITarget events(2);
+        events.SendEvent(CMIDIEvent());
+        CBufferMIDITarget received(256);
+        CProcessingBlock block;
+        block.inputs = &in.Streams();
+        block.outputs = &out.Streams();
+        block.samplesCount = 256;
+        block.midiInput = &events.GetEvents();
+        block.midiOutput = &received;
+        CProcessingBlock withVariations = block;
+        withVariations.propertiesVariations = &variations;
+        CProcessingBlock silent = block;
+        silent.inputs = &silence;
+
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        for (int k = 0; k < 16; ++k)
+        {
+            if (k == 2 || k == 9)
+                f.chain.SetBypass(true);
+            if (k == 5 || k == 12)
+                f.chain.SetBypass(false);
+            f.chain.Process(k % 3 == 0 ? withVariations : block);
+            f.chain.ProcessSilentInput(silent);
+            received.Clear();
+        }
+        const long long allocations = counter.GetCount();
+        EXPECT_EQ(allocations, 0);
     }
-    f.chain.SetBypassRampTime(1.0);
-    f.Init(256);
-
-    CFilterPropertiesVariations variations;
-    variations.Init(f.chain, 1);
-    variations.GetEndProperties().GetParamValues().SetValue(1, 2.0);
-    variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
-    variations.ComputeVariations(256);
-
-    CChannels in(2, 256);
-    CChannels out(2, 256);
-    for (int i = 0; i < 256; ++i)
-        in[0][i] = in[1][i] = Signal(i);
-    CEmptyStreams silence(2, 256);
-    CBufferMIDITarget events(2);
-    events.SendEvent(CMIDIEvent());
-    CBufferMIDITarget received(256);
-    CProcessingBlock block;
-    block.inputs = &in.Streams();
-    block.outputs = &out.Streams();
-    block.samplesCount = 256;
-    block.midiInput = &events.GetEvents();
-    block.midiOutput = &received;
-    CProcessingBlock withVariations = block;
-    withVariations.propertiesVariations = &variations;
-    CProcessingBlock silent = block;
-    silent.inputs = &silence;
-    f.chain.Process(block); // warm-up
-
-    Tavrel::Testing::CScopedAllocationCounter counter;
-    for (int k = 0; k < 16; ++k)
-    {
-        if (k == 2 || k == 9)
-            f.chain.SetBypass(true);
-        if (k == 5 || k == 12)
-            f.chain.SetBypass(false);
-        f.chain.Process(k % 3 == 0 ? withVariations : block);
-        f.chain.ProcessSilentInput(silent);
-        received.Clear();
-    }
-    const long long allocations = counter.GetCount();
-    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace
