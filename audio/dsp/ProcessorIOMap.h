@@ -145,6 +145,11 @@ private:
     static void RebuildReverseMap(const CChannelMap& map, int count, CChannelMap& reverse);
     static void CopyMapper(const CStreamMapper& from, CStreamMapper& to);
     void ResizeSinks(int count);
+    // Counts the readers of every block stream from the input map.
+    void RebuildInputReaders();
+    // True when block stream s feeds a processor input other than k, so
+    // that processor output k must not write over it in place.
+    bool IsReadByAnotherInput(int s, int k, int inputLimit) const;
 
     int m_inputsCount;
     int m_outputsCount;
@@ -155,6 +160,9 @@ private:
     CSinks m_outputSinks;
     CChannelMap m_inputsReverseMap;
     CChannelMap m_outputsReverseMap;
+    // Entry s: how many processor inputs block stream s feeds. The reverse
+    // map keeps one of them only; every one must be protected.
+    CChannelMap m_inputsReaders;
 };
 
 } // namespace DSP
