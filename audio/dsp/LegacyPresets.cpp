@@ -88,15 +88,15 @@ void CLegacyPreset::SetComment(const char* comment)
 // ---------------------------------------------------------------------------
 // CLegacyPresets
 
-CLegacyPresets::CLegacyPresets(int count, const CLegacyPreset* presets)
-    : m_presets(nullptr), m_count(0), m_standardCount(0)
+template <class TGetPreset>
+void CLegacyPresets::CopyPresets(int count, TGetPreset getPreset)
 {
-    if (presets == nullptr || !Allocate(count))
+    if (!Allocate(count))
         return;
     try
     {
         for (int i = 0; i < count; ++i)
-            Append(new CLegacyPreset(presets[i]));
+            Append(new CLegacyPreset(getPreset(i)));
     }
     catch (...)
     {
@@ -106,21 +106,17 @@ CLegacyPresets::CLegacyPresets(int count, const CLegacyPreset* presets)
     }
 }
 
+CLegacyPresets::CLegacyPresets(int count, const CLegacyPreset* presets)
+    : m_presets(nullptr), m_count(0), m_standardCount(0)
+{
+    if (presets == nullptr)
+        return;
+    CopyPresets(count, [presets](int i) -> const ILegacyPreset& { return presets[i]; });
+}
+
 CLegacyPresets::CLegacyPresets(const ILegacyPresets& other) : m_presets(nullptr), m_count(0), m_standardCount(0)
 {
-    const int count = other.GetCount();
-    if (!Allocate(count))
-        return;
-    try
-    {
-        for (int i = 0; i < count; ++i)
-            Append(new CLegacyPreset(other.GetPreset(i)));
-    }
-    catch (...)
-    {
-        DeletePresets();
-        throw;
-    }
+    CopyPresets(other.GetCount(), [&other](int i) -> const ILegacyPreset& { return other.GetPreset(i); });
 }
 
 CLegacyPresets::CLegacyPresets(const CLegacyPresets& other)

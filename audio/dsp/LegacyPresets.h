@@ -102,6 +102,10 @@ private:
     void Append(CLegacyPreset* preset);
     // Deletes every preset and the array; the list is empty afterwards.
     void DeletePresets();
+    // Makes room for `count` presets and appends a copy of getPreset(i) for
+    // each; when a copy throws, everything made so far is deleted first.
+    template <class TGetPreset>
+    void CopyPresets(int count, TGetPreset getPreset);
 
     CLegacyPreset** m_presets;
     int m_count;
