@@ -10,15 +10,16 @@
 //   - an unmapped processor output writes into a discard stream (a sink);
 //   - a block output that no processor output writes carries the block input
 //     of the same index, or silence when there is none;
-//   - an output written over a block stream that another processor input
-//     still reads (in-place buffers) goes to a spare stream and is copied
-//     back after processing.
+//   - an output written over a block stream that any other processor input
+//     reads (in-place buffers) goes to a spare stream and is copied back
+//     after processing.
 // A side whose count is -1 is not routed: the processor takes the block's
 // streams in order.
 //
 // The counts and the two maps are the saved state; the stream mappers, the
-// sinks and the reverse maps are derived from them and follow every change
-// at once, so Process needs no preparation and allocates nothing.
+// sinks, the reverse maps and the count of readers of each block stream are
+// derived from them and follow every change at once, so Process needs no
+// preparation and allocates nothing.
 //
 // Saved form ("inputsCount", "outputsCount", then "inputsMap" / "outputsMap"
 // as int lists "in" / "out" while the side is set). A stored processor count
