@@ -90,6 +90,32 @@ void RunChain(benchmark::State& state, bool withEnable)
     state.counters["members"] = members;
 }
 
+// Silent blocks once every member's tail has passed: each member skips its
+// block and clears its outputs.
+void RunSilentChain(benchmark::State& state)
+{
+    const int members = static_cast<int>(state.range(0));
+    const int blockSize = static_cast<int>(state.range(1));
+    CBenchChain bench(members, false, blockSize);
+    std::vector<float> left(blockSize, 0.25f);
+    std::vector<float> right(blockSize, -0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    CAudioStreams outputs(channels, 2);
+    outputs.SetBuffers(channels, blockSize);
+    CEmptyStreams silence(2, blockSize);
+    CProcessingBlock block;
+    block.inputs = &silence;
+    block.outputs = &outputs;
+    block.samplesCount = blockSize;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.chain.ProcessSilentInput(block));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.counters["members"] = members;
+}
+
 } // namespace
 
 // One block through a long chain of plain members, in place on the outputs.
@@ -99,3 +125,7 @@ BENCHMARK(BM_FilterChainProcess)->Args({24, 256})->Args({128, 256})->Args({128, 
 // The same with a bypass manager on every other member (steady and active).
 static void BM_FilterChainProcessWithEnables(benchmark::State& state) { RunChain(state, true); }
 BENCHMARK(BM_FilterChainProcessWithEnables)->Args({24, 256})->Args({128, 256})->Args({128, 32});
+
+// Silent input through a chain whose members have no tail.
+static void BM_FilterChainSilentInput(benchmark::State& state) { RunSilentChain(state); }
+BENCHMARK(BM_FilterChainSilentInput)->Args({24, 256})->Args({128, 32});

@@ -93,7 +93,9 @@ void CAggregateFilter::CFilterItem::CopyFrom(const CFilterItem& other)
         m_customPropertyMappings[i] = other.m_customPropertyMappings[i];
     m_firstUpdate = other.m_firstUpdate;
     m_filterBypassed = other.m_filterBypassed;
-    m_defaultProperties = other.m_defaultProperties;
+    // Copies of the defaults, not shared items: the counts of shared items
+    // are not atomic, and a copied aggregate runs on a thread of its own.
+    m_defaultProperties.AssignCopies(other.m_defaultProperties);
 
     // The old manager refers to the old member: it goes first.
     ReleaseBypassManager();
@@ -243,6 +245,11 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
 
     RedirectCopy(other);
     RefreshOutputPointers();
+
+    // The scratch sets keep their reserve but no reference to the source's
+    // items (they hold some only during a hand-over).
+    m_memberProperties.ReleaseValues();
+    m_memberVariations.ReleaseValues();
 }
 
 CAggregateFilter::~CAggregateFilter()
@@ -597,12 +604,14 @@ void CAggregateFilter::Init(double sampleRate, const CAudioInitSettings& setting
 
         CAudioInitSettings memberSettings = settings;
         memberSettings.ioConfigurationIndex = -1;
+        if (memberSettings.maxBlockSize <= 0)
+            memberSettings.maxBlockSize = kFallbackMaxBlockSize;
         InitSubFilterSettings(memberSettings, i);
         member->Init(sampleRate, memberSettings);
 
         if (entry.m_bypassManager != nullptr)
         {
-            entry.m_bypassManager->Init(*member, sampleRate, settings.maxBlockSize);
+            entry.m_bypassManager->Init(*member, sampleRate, memberSettings.maxBlockSize);
             entry.m_bypassManager->SetRampTime(m_bypassRampTime);
         }
 

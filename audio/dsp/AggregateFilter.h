@@ -158,8 +158,14 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override { return m_productInfo; }
     // Initialises every member (and its bypass manager) for the rate and the
     // channel layout, makes the next hand-over complete and reserves the
-    // scratch sets; applies the aggregate's defaults when asked to.
+    // scratch sets; applies the aggregate's defaults when asked to. A largest
+    // block that is not given (0 or less) reaches members and bypass managers
+    // as kFallbackMaxBlockSize, so that their blocks up to that size
+    // allocate nothing either.
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
+
+    // The largest block assumed when Init is not told one.
+    static const int kFallbackMaxBlockSize = 256;
     // Terminate of every member, in order.
     void Terminate() override;
 

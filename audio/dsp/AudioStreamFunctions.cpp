@@ -198,23 +198,35 @@ void SilenceStream(IAudioStream& stream, int n)
         data[At(i, stride)] = 0.0f;
 }
 
+void ClearStream(IAudioStream& stream, int n)
+{
+    const IAudioStream& view = stream;
+    if (view.GetData() == nullptr || n <= 0)
+        return;
+    if (n >= view.GetSamplesCount())
+    {
+        ZeroStream(stream);
+        return;
+    }
+    float* data = stream.GetData();
+    const int stride = stream.GetStride();
+    if (stride == 0)
+        *data = 0.0f;
+    else if (stride == 1)
+        std::memset(data, 0, sizeof(float) * static_cast<size_t>(n));
+    else
+        for (int i = 0; i < n; ++i)
+            data[At(i, stride)] = 0.0f;
+}
+
 void ZeroStream(IAudioStream& stream)
 {
     const IAudioStream& view = stream;
     if (view.GetData() == nullptr)
         return;
-    const int count = view.GetSamplesCount();
-    float* data = stream.GetData();
-    const int stride = stream.GetStride();
-    if (stride == 0)
-    {
-        *data = 0.0f;
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            data[At(i, stride)] = 0.0f;
-    }
+    // Taking write access lowers the flag, whatever it said; raising it again
+    // writes the zeros over every sample (what every stream promises), once.
+    stream.GetData();
     stream.SetSilent(true);
 }
 

@@ -33,6 +33,11 @@ void ApplyGain(IAudioStreams& streams, float gain, int n);
 
 // Clears n samples; for the whole stream only the silent flag is raised.
 void SilenceStream(IAudioStream& stream, int n);
+// Writes n zeros (at most the stream's samples; one cell for stride 0) and,
+// when they cover the whole stream, raises the silent flag. For streams the
+// caller does not own: a host buffer pointed at a stream keeps the flag it
+// had, so a flag already raised says nothing about the memory behind it.
+void ClearStream(IAudioStream& stream, int n);
 // Zeroes every sample and raises the silent flag.
 void ZeroStream(IAudioStream& stream);
 void ZeroStreams(IAudioStreams& streams);

@@ -98,14 +98,16 @@ void CopyDry(const IAudioStreams& dry, IAudioStreams* outputs, int samplesCount)
     }
     const int count = outputs->GetCount();
     for (int i = 0; i < count; ++i)
-        SilenceStream(outputs->GetItem(i), samplesCount);
+        ClearStream(outputs->GetItem(i), samplesCount);
 }
 
+// The zeros are written, not only flagged: the outputs are the caller's
+// streams, whose flag may be left from memory they showed before.
 void SilenceOutputs(IAudioStreams* outputs, int samplesCount)
 {
     const int count = ChannelCount(outputs);
     for (int i = 0; i < count; ++i)
-        SilenceStream(outputs->GetItem(i), samplesCount);
+        ClearStream(outputs->GetItem(i), samplesCount);
 }
 
 // The bypassed filter's MIDI: the block's input events go straight to the

@@ -1,5 +1,6 @@
 #include "audio/dsp/CoreFilterBase.h"
 
+#include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/DynamicPropertyValue.h"
 #include "math/Constants.h"
@@ -213,12 +214,9 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(const CProcessingBlock& block)
     if (block.propertiesVariations != nullptr)
         SetProperties(block.propertiesVariations->GetStartProperties());
     SkipSilence(block.samplesCount);
-    // Raising the flag is what clears a stream: it zeroes the samples the
-    // first time and costs nothing on a stream that is already silent.
-    IAudioStreams& outputs = *block.outputs;
-    const int outputsCount = outputs.GetCount();
-    for (int i = 0; i < outputsCount; ++i)
-        outputs.GetItem(i).SetSilent(true);
+    // The zeros are written, not only flagged: a host buffer re-pointed under
+    // an output keeps the flag of the memory it showed before.
+    ZeroStreams(*block.outputs);
     if (!saturates)
         m_silentSamplesCount += added;
     if (block.propertiesVariations != nullptr)

@@ -12,8 +12,9 @@ namespace DSP {
 
 namespace {
 
-// Scratch samples per stream when Init is given no block size.
-const int kDefaultScratchSamples = 256;
+// Scratch samples per stream when Init is given no block size: the size the
+// members are initialised for then.
+const int kDefaultScratchSamples = CAggregateFilter::kFallbackMaxBlockSize;
 
 void GetMemberChannels(const IFilter* member, int& inputsCount, int& outputsCount)
 {
@@ -263,7 +264,7 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
         if (i < inputsCount)
             CopyStream(m_inputTable.GetItem(i), m_outputTable.GetItem(i), samplesCount);
         else
-            SilenceStream(m_outputTable.GetItem(i), samplesCount);
+            ClearStream(m_outputTable.GetItem(i), samplesCount);
     }
 }
 
@@ -332,8 +333,9 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
             // carry what a wider member wrote into them, its tail included,
             // as they do in Process.
             const int written = std::max(GetSubFilterMaxChannels(0), 0);
+            // Written, not only flagged: these are the caller's streams.
             for (int i = written; i < std::min(routed, outputsCount); ++i)
-                SilenceStream(m_outputTable.GetItem(i), samplesCount);
+                ClearStream(m_outputTable.GetItem(i), samplesCount);
         }
     }
 

@@ -87,7 +87,8 @@ public:
 
     IFilter* Clone() const override;
     // The aggregate's Init, then the routing and scratch storage for the
-    // configuration and the largest block (256 samples when not given).
+    // configuration and the largest block (kFallbackMaxBlockSize when not
+    // given, as for the members).
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
     // The sum of the tails of the members that are heard: members with
     // output channels that are not steadily bypassed; -1 as soon as one of

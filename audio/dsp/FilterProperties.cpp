@@ -42,6 +42,25 @@ void StoreNewItem(TSlots& slots, int index, TSource source)
     item->Release();
 }
 
+// Makes the slot list as long as the source's and fills slot i with a new
+// item made from the value of the source's item i (an empty slot stays
+// empty). The source's items are only read.
+template <class TItem, class T, class TMake>
+void CopyItems(TRefCountItemVector<T>& target, const Containers::IConstValueVector<Core::IRefCountItem<T>*>& source,
+               TMake make)
+{
+    const int count = source.GetCount();
+    target.SetCount(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const Core::IRefCountItem<T>* item = source.GetValue(i);
+        if (item == nullptr)
+            target.GetStorage()[i].Reset(nullptr);
+        else
+            StoreNewItem<TItem>(target, i, make(item->GetValue()));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -191,7 +210,11 @@ void CFilterProperties::Assign(const IConstFilterProperties& source)
     AssignItems(m_curves, source.GetCurves());
     AssignItems(m_surfaces, source.GetSurfaces());
     AssignItems(m_customProperties, source.GetCustomProperties());
+    CopyFlags(source);
+}
 
+void CFilterProperties::CopyFlags(const IConstFilterProperties& source)
+{
     for (int kind = 0; kind < kValueKindsCount; ++kind)
     {
         const IConstDirtyFlags& sourceFlags = source.GetDirtyFlags(kind);
@@ -206,6 +229,22 @@ void CFilterProperties::Assign(const IConstFilterProperties& source)
                 flags.GetItem(i).ClearDirty();
         }
     }
+}
+
+void CFilterProperties::AssignCopies(const IConstFilterProperties& source)
+{
+    if (&source == static_cast<const IConstFilterProperties*>(this))
+        return;
+    CopyItems<CStringItem>(m_strings, source.GetStrings(), [](const char* text) { return text; });
+    CopyItems<CCurveItem>(m_curves, source.GetCurves(),
+                          [](const Math::IFunction& function) { return function.Clone(); });
+    CopyItems<CSurfaceItem>(m_surfaces, source.GetSurfaces(),
+                            [](const Math::IBinaryFunction& function) { return function.Clone(); });
+    CopyItems<CCustomPropertyItem>(
+        m_customProperties, source.GetCustomProperties(),
+        [](const DataModel::Objects::IDynamicPropertyValue& value) { return value.Clone(); });
+    m_params.Assign(source.GetParamValues());
+    CopyFlags(source);
 }
 
 void CFilterProperties::ReleaseValues()

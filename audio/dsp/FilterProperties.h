@@ -423,6 +423,11 @@ public:
     void Resize(const IFilter& filter);
     // Shows the same values and flags as source; items are shared.
     void Assign(const IConstFilterProperties& source);
+    // The same values and flags, each item a new one of this set's own (the
+    // text copied, the function or value cloned): nothing is shared with the
+    // source, whose counts are not touched. For a copy that lives on another
+    // thread than its source.
+    void AssignCopies(const IConstFilterProperties& source);
     // Gives back every item reference, leaving the slots empty; the counts
     // and the parameter values stay.
     void ReleaseValues();
@@ -430,6 +435,7 @@ public:
 
 private:
     CDirtyFlags& Flags(int kind) { return m_dirty[kind]; }
+    void CopyFlags(const IConstFilterProperties& source);
     void ResizeFlags(int kind, int count, bool clearNew);
     void SetAllDirty(int kind);
 

@@ -3,6 +3,7 @@
 #include "foundation/core/CharString.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Tavrel {
@@ -34,25 +35,33 @@ const CLegacyPreset& GetEmptyPreset()
 
 CLegacyPreset::CLegacyPreset(int type, const Containers::IConstValueVector<double>& values, const char* name,
                              const char* comment)
-    : m_type(type), m_name(Core::CCharString::DuplicateText(name)), m_comment(Core::CCharString::DuplicateText(comment)), m_values(ValuesCount(values), nullptr)
+    : m_type(type), m_name(nullptr), m_comment(nullptr), m_values(ValuesCount(values), nullptr)
 {
     const int count = m_values.GetCount();
     for (int i = 0; i < count; ++i)
         m_values.SetValue(i, values.GetValue(i));
+    CopyTexts(name, comment);
 }
 
 CLegacyPreset::CLegacyPreset(const CLegacyPreset& other)
-    : ILegacyPreset(),
-      m_type(other.m_type),
-      m_name(Core::CCharString::DuplicateText(other.m_name)),
-      m_comment(Core::CCharString::DuplicateText(other.m_comment)),
-      m_values(other.m_values)
+    : ILegacyPreset(), m_type(other.m_type), m_name(nullptr), m_comment(nullptr), m_values(other.m_values)
 {
+    CopyTexts(other.m_name, other.m_comment);
 }
 
 CLegacyPreset::CLegacyPreset(const ILegacyPreset& other)
     : CLegacyPreset(other.GetType(), other.GetValues(), other.GetName(), other.GetComment())
 {
+}
+
+void CLegacyPreset::CopyTexts(const char* name, const char* comment)
+{
+    // Both copies are made before either is kept: when the second one
+    // cannot be allocated, the first is given back.
+    std::unique_ptr<char[]> nameCopy(Core::CCharString::DuplicateText(name));
+    std::unique_ptr<char[]> commentCopy(Core::CCharString::DuplicateText(comment));
+    m_name = nameCopy.release();
+    m_comment = commentCopy.release();
 }
 
 CLegacyPreset::~CLegacyPreset()
@@ -79,22 +88,35 @@ void CLegacyPreset::SetComment(const char* comment)
 // ---------------------------------------------------------------------------
 // CLegacyPresets
 
+template <class TGetPreset>
+void CLegacyPresets::CopyPresets(int count, TGetPreset getPreset)
+{
+    if (!Allocate(count))
+        return;
+    try
+    {
+        for (int i = 0; i < count; ++i)
+            Append(new CLegacyPreset(getPreset(i)));
+    }
+    catch (...)
+    {
+        // No destructor runs for a constructor that throws.
+        DeletePresets();
+        throw;
+    }
+}
+
 CLegacyPresets::CLegacyPresets(int count, const CLegacyPreset* presets)
     : m_presets(nullptr), m_count(0), m_standardCount(0)
 {
-    if (presets == nullptr || !Allocate(count))
+    if (presets == nullptr)
         return;
-    for (int i = 0; i < count; ++i)
-        Append(new CLegacyPreset(presets[i]));
+    CopyPresets(count, [presets](int i) -> const ILegacyPreset& { return presets[i]; });
 }
 
 CLegacyPresets::CLegacyPresets(const ILegacyPresets& other) : m_presets(nullptr), m_count(0), m_standardCount(0)
 {
-    const int count = other.GetCount();
-    if (!Allocate(count))
-        return;
-    for (int i = 0; i < count; ++i)
-        Append(new CLegacyPreset(other.GetPreset(i)));
+    CopyPresets(other.GetCount(), [&other](int i) -> const ILegacyPreset& { return other.GetPreset(i); });
 }
 
 CLegacyPresets::CLegacyPresets(const CLegacyPresets& other)
@@ -102,11 +124,16 @@ CLegacyPresets::CLegacyPresets(const CLegacyPresets& other)
 {
 }
 
-CLegacyPresets::~CLegacyPresets()
+CLegacyPresets::~CLegacyPresets() { DeletePresets(); }
+
+void CLegacyPresets::DeletePresets()
 {
     for (int i = 0; i < m_count; ++i)
         delete m_presets[i];
     delete[] m_presets;
+    m_presets = nullptr;
+    m_count = 0;
+    m_standardCount = 0;
 }
 
 const ILegacyPreset& CLegacyPresets::GetPreset(int index) const

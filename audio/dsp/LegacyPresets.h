@@ -67,6 +67,8 @@ public:
     void SetComment(const char* comment);
 
 private:
+    void CopyTexts(const char* name, const char* comment);
+
     int m_type;
     char* m_name;
     char* m_comment;
@@ -77,7 +79,8 @@ class CLegacyPresets : public ILegacyPresets
 {
 public:
     // Copies of the `count` presets of a contiguous array; without an array,
-    // or with a count that is not above 0, the list is empty.
+    // or with a count that is not above 0, the list is empty. When a copy
+    // cannot be allocated, the constructors throw and leave nothing behind.
     explicit CLegacyPresets(int count = 0, const CLegacyPreset* presets = nullptr);
     // Copies of every preset of another list. A list that reports a negative
     // count, or more presets than can be allocated, gives an empty list.
@@ -97,6 +100,12 @@ private:
     // count is negative or the array cannot be allocated.
     bool Allocate(int count);
     void Append(CLegacyPreset* preset);
+    // Deletes every preset and the array; the list is empty afterwards.
+    void DeletePresets();
+    // Makes room for `count` presets and appends a copy of getPreset(i) for
+    // each; when a copy throws, everything made so far is deleted first.
+    template <class TGetPreset>
+    void CopyPresets(int count, TGetPreset getPreset);
 
     CLegacyPreset** m_presets;
     int m_count;

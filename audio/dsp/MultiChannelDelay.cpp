@@ -160,7 +160,7 @@ void CMultiChannelDelay::Process(const CProcessingBlock& block)
             const int d = ReadableDelay(j);
             if (d <= 0)
             {
-                SilenceStream(output, n);
+                ClearStream(output, n);
                 continue;
             }
             float* target = output.GetData();
@@ -208,8 +208,10 @@ void CMultiChannelDelay::Process(const CProcessingBlock& block)
             CopyStream(input, output, n);
         }
     }
+    // Written, not only flagged: an output re-pointed at a new buffer keeps
+    // the flag it had.
     for (int j = processed; j < outputLimit; ++j)
-        outputs.GetItem(j).SetSilent(true);
+        ZeroStream(outputs.GetItem(j));
 }
 
 void CMultiChannelDelay::Write(const CProcessingBlock& block)

@@ -151,7 +151,8 @@ CProcessorIOMap::CProcessorIOMap(const CProcessorIOMap& other)
     : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
       m_inputsCount(other.m_inputsCount), m_outputsCount(other.m_outputsCount), m_inputsMap(other.m_inputsMap),
       m_outputsMap(other.m_outputsMap), m_outputSinks(other.m_outputSinks),
-      m_inputsReverseMap(other.m_inputsReverseMap), m_outputsReverseMap(other.m_outputsReverseMap)
+      m_inputsReverseMap(other.m_inputsReverseMap), m_outputsReverseMap(other.m_outputsReverseMap),
+      m_inputsReaders(other.m_inputsReaders)
 {
     CopyMapper(other.m_inputsMapper, m_inputsMapper);
     CopyMapper(other.m_outputsMapper, m_outputsMapper);
@@ -170,6 +171,7 @@ CProcessorIOMap& CProcessorIOMap::operator=(const CProcessorIOMap& other)
         m_outputSinks = other.m_outputSinks;
         m_inputsReverseMap = other.m_inputsReverseMap;
         m_outputsReverseMap = other.m_outputsReverseMap;
+        m_inputsReaders = other.m_inputsReaders;
     }
     return *this;
 }
@@ -245,6 +247,33 @@ void CProcessorIOMap::ResizeSinks(int count)
 void CProcessorIOMap::SetInputsCount(int count)
 {
     SetCount(count, m_inputsCount, m_inputsMap, m_inputsMapper, m_inputsReverseMap);
+    RebuildInputReaders();
+}
+
+void CProcessorIOMap::RebuildInputReaders()
+{
+    const int size = m_inputsReverseMap.GetSize();
+    m_inputsReaders.SetSize(size);
+    for (int s = 0; s < size; ++s)
+        m_inputsReaders[s] = 0;
+    const int n = m_inputsCount > 0 ? Smaller(m_inputsCount, m_inputsMap.GetSize()) : 0;
+    for (int k = 0; k < n; ++k)
+    {
+        const int s = m_inputsMap[k];
+        if (s >= 0 && s < size)
+            ++m_inputsReaders[s];
+    }
+}
+
+bool CProcessorIOMap::IsReadByAnotherInput(int s, int k, int inputLimit) const
+{
+    // Unrouted, processor input s reads block stream s.
+    if (m_inputsCount < 0)
+        return s < inputLimit && s != k;
+    if (s >= m_inputsReaders.GetSize())
+        return false;
+    const bool readByK = k < m_inputsCount && k < m_inputsMap.GetSize() && m_inputsMap[k] == s;
+    return m_inputsReaders[s] > (readByK ? 1 : 0);
 }
 
 void CProcessorIOMap::SetOutputsCount(int count)
@@ -267,7 +296,11 @@ void CProcessorIOMap::SetMapping(int k, int s, CChannelMap& map, CChannelMap& re
     RebuildReverseMap(map, count, reverse);
 }
 
-void CProcessorIOMap::SetInputMapping(int k, int s) { SetMapping(k, s, m_inputsMap, m_inputsReverseMap, m_inputsCount); }
+void CProcessorIOMap::SetInputMapping(int k, int s)
+{
+    SetMapping(k, s, m_inputsMap, m_inputsReverseMap, m_inputsCount);
+    RebuildInputReaders();
+}
 
 void CProcessorIOMap::SetOutputMapping(int k, int s)
 {
@@ -374,6 +407,7 @@ bool CProcessorIOMap::DeSerialize(const Serialization::IReadDataStream& stream)
     RebuildReverseMap(m_inputsMap, m_inputsCount, m_inputsReverseMap);
     m_outputsReverseMap.SetSize(ReverseMapSize(m_outputsMap, m_outputsCount));
     RebuildReverseMap(m_outputsMap, m_outputsCount, m_outputsReverseMap);
+    RebuildInputReaders();
 
     return result || stream.IsIncremental();
 }
@@ -456,15 +490,13 @@ void CProcessorIOMap::Process(Plugin::IAudioProcessor& processor, const CProcess
                     continue;
                 }
                 IAudioStreams* target = blockOutputs;
-                if (blockInputs != nullptr && s < blockInputsCount && s < m_inputsReverseMap.GetSize())
-                {
-                    // Block input s still feeds another processor input: in
-                    // place, this output would overwrite it while it is read.
-                    const int r = m_inputsReverseMap[s];
-                    if (r != -1 && r != k && StreamsOverlap(blockInputs->GetItem(s), blockOutputs->GetItem(s)) &&
-                        spareOutputs != nullptr && s < spareOutputs->GetCount())
-                        target = spareOutputs;
-                }
+                // Block input s feeds a processor input other than k (any of
+                // them, not only the one the reverse map names): in place,
+                // this output would overwrite it before it is read.
+                if (blockInputs != nullptr && s < blockInputsCount && IsReadByAnotherInput(s, k, inputLimit) &&
+                    StreamsOverlap(blockInputs->GetItem(s), blockOutputs->GetItem(s)) && spareOutputs != nullptr &&
+                    s < spareOutputs->GetCount())
+                    target = spareOutputs;
                 m_outputsMapper.SetItem(k, target, s);
             }
             routed.outputs = &m_outputsMapper;

@@ -10,15 +10,16 @@
 //   - an unmapped processor output writes into a discard stream (a sink);
 //   - a block output that no processor output writes carries the block input
 //     of the same index, or silence when there is none;
-//   - an output written over a block stream that another processor input
-//     still reads (in-place buffers) goes to a spare stream and is copied
-//     back after processing.
+//   - an output written over a block stream that any other processor input
+//     reads (in-place buffers) goes to a spare stream and is copied back
+//     after processing.
 // A side whose count is -1 is not routed: the processor takes the block's
 // streams in order.
 //
 // The counts and the two maps are the saved state; the stream mappers, the
-// sinks and the reverse maps are derived from them and follow every change
-// at once, so Process needs no preparation and allocates nothing.
+// sinks, the reverse maps and the count of readers of each block stream are
+// derived from them and follow every change at once, so Process needs no
+// preparation and allocates nothing.
 //
 // Saved form ("inputsCount", "outputsCount", then "inputsMap" / "outputsMap"
 // as int lists "in" / "out" while the side is set). A stored processor count
@@ -145,6 +146,11 @@ private:
     static void RebuildReverseMap(const CChannelMap& map, int count, CChannelMap& reverse);
     static void CopyMapper(const CStreamMapper& from, CStreamMapper& to);
     void ResizeSinks(int count);
+    // Counts the readers of every block stream from the input map.
+    void RebuildInputReaders();
+    // True when block stream s feeds a processor input other than k, so
+    // that processor output k must not write over it in place.
+    bool IsReadByAnotherInput(int s, int k, int inputLimit) const;
 
     int m_inputsCount;
     int m_outputsCount;
@@ -155,6 +161,9 @@ private:
     CSinks m_outputSinks;
     CChannelMap m_inputsReverseMap;
     CChannelMap m_outputsReverseMap;
+    // Entry s: how many processor inputs block stream s feeds. The reverse
+    // map keeps one of them only; every one must be protected.
+    CChannelMap m_inputsReaders;
 };
 
 } // namespace DSP

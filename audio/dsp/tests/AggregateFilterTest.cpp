@@ -659,6 +659,56 @@ TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
     EXPECT_EQ(member.processCalls, 2);
 }
 
+// A copy may run beside its source, on another thread. The items that carry
+// a member's default string, curve and custom property count their
+// references without atomics, so the copy must hold items of its own: its
+// life and its hand-overs leave the source's counts untouched.
+TEST(AggregateFilterTest, CopyHoldsDefaultValuesOfItsOwn)
+{
+    CProbeLayout layout = ParamsSpec({{"Gain", 0.0}});
+    layout.inputStrings = 1;
+    layout.inputCurves = 1;
+    layout.inputCustomProperties = 1;
+    CTestAggregate source;
+    source.AddFilter(new CProbeFilter(layout), true);
+    source.AddBypassParam("Enable", true);
+    source.MapAllInputParams();
+    source.Init(48000.0, Settings(true, 32));
+
+    const CFilterProperties& handedOver = dynamic_cast<CProbeFilter&>(*source.GetFilter(0)).received;
+    const IStringItem* text = handedOver.GetStrings().GetValue(0);
+    const ICurveItem* curve = handedOver.GetCurves().GetValue(0);
+    const ICustomPropertyItem* custom = handedOver.GetCustomProperties().GetValue(0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(custom, nullptr);
+    const int counts[3] = {text->GetRefCount(), curve->GetRefCount(), custom->GetRefCount()};
+    auto expectCountsKept = [&]() {
+        EXPECT_EQ(text->GetRefCount(), counts[0]);
+        EXPECT_EQ(curve->GetRefCount(), counts[1]);
+        EXPECT_EQ(custom->GetRefCount(), counts[2]);
+    };
+
+    std::unique_ptr<IFilter> clone(source.Clone());
+    expectCountsKept();
+    clone->Init(44100.0, Settings(true, 32));
+    clone->SetProperties(CleanValues(*clone));
+    expectCountsKept();
+
+    // The copy's member gets equal values in other items.
+    const CFilterProperties& copied = dynamic_cast<CProbeFilter&>(*dynamic_cast<CTestAggregate&>(*clone).GetFilter(0))
+                                          .received;
+    ASSERT_NE(copied.GetStrings().GetValue(0), nullptr);
+    EXPECT_NE(copied.GetStrings().GetValue(0), text);
+    EXPECT_STREQ(copied.GetStrings().GetValue(0)->GetValue(), text->GetValue());
+    EXPECT_NE(copied.GetCurves().GetValue(0), curve);
+    EXPECT_EQ(copied.GetCurves().GetValue(0)->GetValue().Evaluate(0.5), curve->GetValue().Evaluate(0.5));
+    EXPECT_NE(copied.GetCustomProperties().GetValue(0), custom);
+
+    clone.reset();
+    expectCountsKept();
+}
+
 TEST(AggregateFilterTest, HandingOverValuesAndProcessingAllocateNothingAfterInit)
 {
     CTestAggregate aggregate;

@@ -478,6 +478,60 @@ TEST(BypassManager, BypassDuringSilenceSkipsTheInputFade)
     EXPECT_FALSE(manager.IsActive());
 }
 
+// A host points its streams at new buffers for every block and the flags
+// stay as they were: once the manager has answered "silent", the output is
+// still flagged silent while the buffer behind it holds other audio. The
+// next silent answer must be true of that buffer too.
+TEST(BypassManager, SilentAnswerWritesZerosIntoOutputsAlreadyFlaggedSilent)
+{
+    struct CCase
+    {
+        const char* what;
+        int latency;
+        bool bypassed;
+    };
+    const CCase cases[] = {
+        {"bypassed without latency", 0, true},
+        {"bypassed, the dry tail over", 64, true},
+        {"enabled", 0, false},
+        {"enabled with latency", 64, false},
+    };
+    const int n = 32;
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDelayFilter filter(1, 1, c.latency, 2.0f);
+        filter.Init(44100.0, CAudioInitSettings());
+        filter.SetTail(0);
+        CFilterBypassManager manager;
+        manager.SetBypass(c.bypassed);
+        manager.Init(filter, 44100.0, n);
+        manager.SetRampTime(10.0);
+
+        std::vector<float> first(n, 0.5f);
+        float* channel = first.data();
+        CAudioStreams out(1);
+        out.SetBuffers(&channel, n);
+        CEmptyStreams silence(1, n);
+        CProcessingBlock block;
+        block.inputs = &silence;
+        block.outputs = &out;
+        block.samplesCount = n;
+        int blocks = 0;
+        while (manager.ProcessSilentInput(block) && blocks < 100)
+            ++blocks;
+        ASSERT_TRUE(out.GetItem(0).IsSilent());
+
+        std::vector<float> next(n, 0.5f);
+        channel = next.data();
+        out.SetBuffers(&channel, n);
+        EXPECT_FALSE(manager.ProcessSilentInput(block));
+        EXPECT_TRUE(out.GetItem(0).IsSilent());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(next[i], 0.0f) << "sample " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The two-phase fade against a separate per-sample model of it: a mono
 // filter (gain 2, delay 16), transitions at the end of the block in which a

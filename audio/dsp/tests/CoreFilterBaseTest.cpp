@@ -270,39 +270,6 @@ private:
     bool m_processesSilence = false;
 };
 
-// A stream that counts write accesses, to show what the silent path does
-// to the outputs.
-class CWatchedStream : public IAudioStream
-{
-public:
-    explicit CWatchedStream(int samplesCount) : m_samples(static_cast<size_t>(samplesCount), 1.0f) {}
-
-    const float* GetData() const override { return m_samples.data(); }
-    float* GetData() override
-    {
-        ++writeAccesses;
-        m_silent = false;
-        return m_samples.data();
-    }
-    int GetSamplesCount() const override { return static_cast<int>(m_samples.size()); }
-    int GetStride() const override { return 1; }
-    bool IsSilent() const override { return m_silent; }
-    void SetSilent(bool silent) override
-    {
-        if (silent && !m_silent)
-            std::fill(m_samples.begin(), m_samples.end(), 0.0f);
-        m_silent = silent;
-        ++flagChanges;
-    }
-
-    int writeAccesses = 0;
-    int flagChanges = 0;
-
-private:
-    std::vector<float> m_samples;
-    bool m_silent = false;
-};
-
 CAudioInitSettings Settings(int index = -1, int inputs = -1, int outputs = -1, bool applyDefaults = false)
 {
     CAudioInitSettings settings;
@@ -766,30 +733,22 @@ TEST_F(CoreFilterBaseTest, SkippedBlockLeavesTheFilterOnTheEndValues)
     EXPECT_FLOAT_EQ(outputs->GetItem(0).GetData()[0], 1.75f);
 }
 
-TEST_F(CoreFilterBaseTest, SkippedBlockSilencesOutputsByRaisingTheFlagOnly)
+// A host points its streams at new buffers for every block and the flags
+// stay as they were: a flag raised by the last skipped block says nothing
+// about the buffer behind it now.
+TEST_F(CoreFilterBaseTest, SkippedBlockWritesZerosIntoOutputsAlreadyFlaggedSilent)
 {
     filter.Init(48000.0, Settings());
-    CWatchedStream left(kBlock);
-    CWatchedStream right(kBlock);
-    struct CTwoStreams : IAudioStreams
-    {
-        IAudioStream* streams[2];
-        int GetCount() const override { return 2; }
-        const IAudioStream& GetItem(int i) const override { return *streams[i]; }
-        IAudioStream& GetItem(int i) override { return *streams[i]; }
-    } watched;
-    watched.streams[0] = &left;
-    watched.streams[1] = &right;
+    EXPECT_FALSE(Silent());
+    ASSERT_TRUE(AllSilentAndZero(*outputs));
 
-    CProcessingBlock block = Block();
-    block.outputs = &watched;
-    EXPECT_FALSE(filter.ProcessSilentInput(block));
-    for (const CWatchedStream* stream : {&left, &right})
-    {
-        EXPECT_TRUE(stream->IsSilent());
-        EXPECT_EQ(stream->writeAccesses, 0);
-        EXPECT_EQ(stream->GetData()[kBlock - 1], 0.0f);
-    }
+    std::vector<float> left(kBlock, 0.5f);
+    std::vector<float> right(kBlock, -0.5f);
+    float* channels[2] = {left.data(), right.data()};
+    outputs->SetBuffers(channels, kBlock);
+    ASSERT_TRUE(outputs->GetItem(0).IsSilent());
+    EXPECT_FALSE(filter.ProcessSilentInput(Block()));
+    EXPECT_TRUE(AllSilentAndZero(*outputs));
 }
 
 TEST_F(CoreFilterBaseTest, SilenceCountSaturatesInsteadOfWrapping)

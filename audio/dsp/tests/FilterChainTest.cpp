@@ -309,7 +309,9 @@ TEST(FilterChain, SilentInputRunsSilentPathsUntilAMemberStillHasATail)
 {
     CChainFixture f(2, 2);
     CChannelFilter* first = f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 0, 0));
-    CChannelFilter* second = f.Add(new CChannelFilter(2, 2, 2.0f, 0.0f, 0, 100000));
+    // Mono too, so that nothing but the chain clears channel 1 before the
+    // third member reads it.
+    CChannelFilter* second = f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, 0, 100000));
     CChannelFilter* third = f.Add(new CChannelFilter(2, 2, 2.0f));
     f.Init();
 
@@ -347,6 +349,31 @@ TEST(FilterChain, SilentInputWithoutTailsAnswersFalse)
     }
     EXPECT_EQ(out[0][4], 0.0f);
     EXPECT_EQ(out[1][4], 0.0f);
+}
+
+// A host points its streams at new buffers for every block and the flags
+// stay as they were: a chain output cleared in the last block is still
+// flagged silent over a buffer that holds other audio now.
+TEST(FilterChain, SilentInputClearsOutputsAlreadyFlaggedSilent)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(1, 1, 2.0f));
+    f.Add(new CChannelFilter(1, 1, 2.0f));
+    f.Init();
+    CEmptyStreams silence(2, 16);
+    CChannels out(2, 16, 9.0f);
+    CProcessingBlock block = f.Block(&silence, &out.Streams(), 16);
+    EXPECT_FALSE(f.chain.ProcessSilentInput(block));
+    ASSERT_TRUE(out.Streams().GetItem(1).IsSilent());
+    ASSERT_TRUE(out.Streams().GetItem(0).IsSilent());
+
+    std::vector<float> left(16, 9.0f);
+    std::vector<float> right(16, 9.0f);
+    out.Streams().GetStream(0).SetBuffer(left.data(), 16, 1);
+    out.Streams().GetStream(1).SetBuffer(right.data(), 16, 1);
+    EXPECT_FALSE(f.chain.ProcessSilentInput(block));
+    EXPECT_EQ(left, std::vector<float>(16, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(16, 0.0f));
 }
 
 // A bypassed member with latency keeps its delayed dry tail when the input
@@ -655,57 +682,63 @@ TEST(FilterChain, CloneProcessesLikeItsSourceAfterTheSourceIsGone)
     }
 }
 
+// Also when Init is not told the largest block (-1, as a host bridge passes
+// it): blocks of the chain's fallback size then allocate nothing either, the
+// members' bypass fades included.
 TEST(FilterChain, ProcessingALongChainAllocatesNothingAfterInit)
 {
-    CChainFixture f(2, 2);
-    for (int m = 0; m < 24; ++m)
+    for (const int maxBlockSize : {256, -1})
     {
-        const int channels = m % 5 == 3 ? 4 : (m % 3 == 1 ? 1 : 2);
-        f.Add(new CChannelFilter(channels, channels, 1.0f, 0.0f, m % 4 == 0 ? 8 : 0, 16),
-              m % 2 == 0 ? "Enable" : nullptr);
+        SCOPED_TRACE(testing::Message() << "largest block " << maxBlockSize);
+        CChainFixture f(2, 2);
+        for (int m = 0; m < 24; ++m)
+        {
+            const int channels = m % 5 == 3 ? 4 : (m % 3 == 1 ? 1 : 2);
+            f.Add(new CChannelFilter(channels, channels, 1.0f, 0.0f, m % 4 == 0 ? 8 : 0, 16),
+                  m % 2 == 0 ? "Enable" : nullptr);
+        }
+        f.chain.SetBypassRampTime(1.0);
+        f.Init(maxBlockSize);
+
+        CFilterPropertiesVariations variations;
+        variations.Init(f.chain, 1);
+        variations.GetEndProperties().GetParamValues().SetValue(1, 2.0);
+        variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
+        variations.ComputeVariations(256);
+
+        CChannels in(2, 256);
+        CChannels out(2, 256);
+        for (int i = 0; i < 256; ++i)
+            in[0][i] = in[1][i] = Signal(i);
+        CEmptyStreams silence(2, 256);
+        CBufferMIDITarget events(2);
+        events.SendEvent(CMIDIEvent());
+        CBufferMIDITarget received(256);
+        CProcessingBlock block;
+        block.inputs = &in.Streams();
+        block.outputs = &out.Streams();
+        block.samplesCount = 256;
+        block.midiInput = &events.GetEvents();
+        block.midiOutput = &received;
+        CProcessingBlock withVariations = block;
+        withVariations.propertiesVariations = &variations;
+        CProcessingBlock silent = block;
+        silent.inputs = &silence;
+
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        for (int k = 0; k < 16; ++k)
+        {
+            if (k == 2 || k == 9)
+                f.chain.SetBypass(true);
+            if (k == 5 || k == 12)
+                f.chain.SetBypass(false);
+            f.chain.Process(k % 3 == 0 ? withVariations : block);
+            f.chain.ProcessSilentInput(silent);
+            received.Clear();
+        }
+        const long long allocations = counter.GetCount();
+        EXPECT_EQ(allocations, 0);
     }
-    f.chain.SetBypassRampTime(1.0);
-    f.Init(256);
-
-    CFilterPropertiesVariations variations;
-    variations.Init(f.chain, 1);
-    variations.GetEndProperties().GetParamValues().SetValue(1, 2.0);
-    variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
-    variations.ComputeVariations(256);
-
-    CChannels in(2, 256);
-    CChannels out(2, 256);
-    for (int i = 0; i < 256; ++i)
-        in[0][i] = in[1][i] = Signal(i);
-    CEmptyStreams silence(2, 256);
-    CBufferMIDITarget events(2);
-    events.SendEvent(CMIDIEvent());
-    CBufferMIDITarget received(256);
-    CProcessingBlock block;
-    block.inputs = &in.Streams();
-    block.outputs = &out.Streams();
-    block.samplesCount = 256;
-    block.midiInput = &events.GetEvents();
-    block.midiOutput = &received;
-    CProcessingBlock withVariations = block;
-    withVariations.propertiesVariations = &variations;
-    CProcessingBlock silent = block;
-    silent.inputs = &silence;
-    f.chain.Process(block); // warm-up
-
-    Tavrel::Testing::CScopedAllocationCounter counter;
-    for (int k = 0; k < 16; ++k)
-    {
-        if (k == 2 || k == 9)
-            f.chain.SetBypass(true);
-        if (k == 5 || k == 12)
-            f.chain.SetBypass(false);
-        f.chain.Process(k % 3 == 0 ? withVariations : block);
-        f.chain.ProcessSilentInput(silent);
-        received.Clear();
-    }
-    const long long allocations = counter.GetCount();
-    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace

@@ -304,6 +304,42 @@ TEST_F(FilterPropertiesTest, CopiesShareItems)
     EXPECT_EQ(properties.GetCurves().GetValue(0)->GetRefCount(), 1);
 }
 
+TEST_F(FilterPropertiesTest, AssignCopiesMakesItemsOfItsOwnAndLeavesTheSourceCounts)
+{
+    const CDescribedFilter filter(2, 2, 1, 1, 1);
+    CFilterProperties source;
+    source.Init(filter);
+    source.ClearAllDirty();
+    source.GetDirtyFlags(kCurveValues).GetItem(0).SetDirty();
+    source.GetStrings().SetValue(1, nullptr);
+    source.GetParamValues().SetValue(1, 4.0);
+    const int alive = CCountedCurve::s_alive;
+
+    CFilterProperties target;
+    target.Init(CDescribedFilter(1, 3, 2, 0, 0));
+    target.AssignCopies(source);
+    EXPECT_EQ(CCountedCurve::s_alive, alive + 1) << "the curve is cloned, and the target's own are gone";
+    for (int kind = 0; kind < kValueKindsCount; ++kind)
+        EXPECT_EQ(target.GetValuesCount(kind), source.GetValuesCount(kind)) << kind;
+    EXPECT_EQ(target.GetParamValues().GetValue(1), 4.0);
+    EXPECT_EQ(CountDirty(target, kCurveValues), 1);
+    EXPECT_EQ(CountDirty(target, kParamValues), 0);
+
+    EXPECT_NE(target.GetStrings().GetValue(0), source.GetStrings().GetValue(0));
+    EXPECT_STREQ(target.GetStrings().GetValue(0)->GetValue(), "text 0");
+    EXPECT_EQ(target.GetStrings().GetValue(1), nullptr) << "an empty slot stays empty";
+    EXPECT_NE(target.GetCurves().GetValue(0), source.GetCurves().GetValue(0));
+    EXPECT_EQ(target.GetCurves().GetValue(0)->GetValue().Evaluate(1.0), 10.0);
+    EXPECT_NE(target.GetSurfaces().GetValue(0), source.GetSurfaces().GetValue(0));
+    EXPECT_EQ(target.GetSurfaces().GetValue(0)->GetValue().Evaluate(1.0, 2.0), 20.0);
+    EXPECT_NE(target.GetCustomProperties().GetValue(0), source.GetCustomProperties().GetValue(0));
+    EXPECT_EQ(target.GetCurves().GetValue(0)->GetRefCount(), 1);
+    EXPECT_EQ(source.GetStrings().GetValue(0)->GetRefCount(), 1);
+    EXPECT_EQ(source.GetCurves().GetValue(0)->GetRefCount(), 1);
+    EXPECT_EQ(source.GetSurfaces().GetValue(0)->GetRefCount(), 1);
+    EXPECT_EQ(source.GetCustomProperties().GetValue(0)->GetRefCount(), 1);
+}
+
 TEST_F(FilterPropertiesTest, ReleaseValuesLeavesSharedItemsToTheOtherSet)
 {
     const CDescribedFilter filter(2, 1, 1, 1, 1);

@@ -2,10 +2,12 @@
 #include "audio/dsp/IOConfiguration.h"
 #include "audio/dsp/ProcessInfo.h"
 
+#include "audio/dsp/tests/support/AllocationCounter.h"
 #include "foundation/core/Command.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -513,14 +515,46 @@ TEST(ProcessInfoTest, UpdateMainBusses)
     EXPECT_EQ(Busses(byChannels.GetOutputBusses()), (std::vector<BusView>{{"Output", 0, 1}}));
 }
 
+// Deleting through any of its interfaces runs an object's whole destructor:
+// every block the object allocated (its names, lists and buses) is given
+// back.
 TEST(ProcessInfoTest, DestroyedThroughAnyInterface)
 {
-    IProcessInfo* asProcess = new CProcessInfo(2, 2);
-    delete asProcess;
-    IIOConfiguration* asConfiguration = new CProcessInfo(1, 1);
-    delete asConfiguration;
-    Tavrel::DataModel::IConstObjectInfo* asInfo = new CIOConfiguration(2, 2);
-    delete asInfo;
-    IBusInfo* bus = new CBusInfo("Aux", 0, 1);
-    delete bus;
+    struct CCase
+    {
+        const char* what;
+        std::function<void()> makeAndDelete;
+    };
+    const CCase cases[] = {
+        {"process info as IProcessInfo",
+         [] {
+             IProcessInfo* info = new CProcessInfo(2, 2);
+             delete info;
+         }},
+        {"process info as IIOConfiguration",
+         [] {
+             IIOConfiguration* info = new CProcessInfo(1, 1);
+             delete info;
+         }},
+        {"configuration as object info",
+         [] {
+             Tavrel::DataModel::IConstObjectInfo* info = new CIOConfiguration(2, 2);
+             delete info;
+         }},
+        {"bus as IBusInfo",
+         [] {
+             IBusInfo* bus = new CBusInfo("Aux", 0, 1);
+             delete bus;
+         }},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        c.makeAndDelete();
+        const long long allocations = counter.GetCount();
+        const long long releases = counter.GetReleasesCount();
+        EXPECT_GT(allocations, 1) << "the object owns storage of its own";
+        EXPECT_EQ(releases, allocations);
+    }
 }

@@ -1,10 +1,14 @@
 #include "audio/dsp/LegacyPresets.h"
 
+#include "audio/dsp/tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 using Tavrel::Audio::DSP::CLegacyPreset;
@@ -257,4 +261,53 @@ TEST(LegacyPresetsTest, ReportedCountsAreCheckedBeforeTheyAllocateOrLoop)
     const CLegacyPresets fromSound(sound);
     ASSERT_EQ(fromSound.GetCount(), 1);
     ExpectValues(fromSound.GetPreset(0).GetValues(), {0.0, 1.0, 2.0});
+}
+
+// An allocation that fails while a list or a preset is built leaves nothing
+// behind: every block allocated up to the failure is given back. Each
+// allocation of the build fails in turn, until a build goes through.
+TEST(LegacyPresetsTest, FailedAllocationWhileBuildingLeaksNothing)
+{
+    const double raw[] = {0.25, 0.75};
+    const CParamsValues values(2, raw);
+    const CLegacyPreset array[] = {CLegacyPreset(0, values, "One", "c1"), CLegacyPreset(1, values, "Two", "c2"),
+                                   CLegacyPreset(0, values, "Three")};
+    const CLegacyPresets source(3, array);
+    struct CBuild
+    {
+        const char* what;
+        std::function<void()> build;
+    };
+    const CBuild builds[] = {
+        {"list from an array", [&] { const CLegacyPresets list(3, array); }},
+        {"list from another list", [&] { const CLegacyPresets list(static_cast<const ILegacyPresets&>(source)); }},
+        {"copied list", [&] { const CLegacyPresets list(source); }},
+        {"preset", [&] { const CLegacyPreset preset(1, values, "Name", "Comment"); }},
+        {"preset from another preset", [&] { const CLegacyPreset preset(static_cast<const ILegacyPreset&>(array[0])); }},
+    };
+    for (const CBuild& b : builds)
+    {
+        SCOPED_TRACE(b.what);
+        for (long long n = 0; n < 100; ++n)
+        {
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            bool failed = false;
+            {
+                Tavrel::Testing::CScopedAllocationFailure failure(n);
+                try
+                {
+                    b.build();
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+                failed = failure.HasFailed();
+            }
+            const long long allocations = counter.GetCount();
+            const long long releases = counter.GetReleasesCount();
+            EXPECT_EQ(allocations, releases) << "allocation " << n << " failing";
+            if (!failed)
+                break;
+        }
+    }
 }

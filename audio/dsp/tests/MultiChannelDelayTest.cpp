@@ -308,6 +308,37 @@ TEST(MultiChannelDelayTest, BlockWithoutInputsPlaysTheTailOut)
     EXPECT_EQ(out.buffers[1], std::vector<float>(n, 0.0f));
 }
 
+// A host points its streams at new buffers for every block and the flags
+// stay as they were: an output the delay cleared in the last block is still
+// flagged silent over a buffer that holds other audio now.
+TEST(MultiChannelDelayTest, ClearedOutputsGetZerosEvenWhenAlreadyFlaggedSilent)
+{
+    struct CCase
+    {
+        const char* what;
+        bool withInputs;
+    };
+    const CCase cases[] = {{"output without an input", true}, {"channel without delay, no inputs", false}};
+    const int n = 8;
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMultiChannelDelay delay(2);
+        CStreams in(1, n);
+        CStreams out(2, n);
+        out.buffers[1].assign(n, 0.5f);
+        IAudioStreams* inputs = c.withInputs ? &in.list : nullptr;
+        delay.Process(Block(inputs, &out.list, n));
+        ASSERT_TRUE(out.list.GetStream(1).IsSilent());
+
+        out.Fill(1, std::vector<float>(n, 0.5f));
+        ASSERT_TRUE(out.list.GetStream(1).IsSilent());
+        delay.Process(Block(inputs, &out.list, n));
+        EXPECT_TRUE(out.list.GetStream(1).IsSilent());
+        EXPECT_EQ(out.buffers[1], std::vector<float>(n, 0.0f));
+    }
+}
+
 TEST(MultiChannelDelayTest, InPlaceAndStridedStreams)
 {
     // In place: the same streams in and out.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,11 +28,15 @@ const int kSamples = 16;
 
 // A processor that works channel by channel, as plug-ins do: each of its
 // outputs k that the block hands it gets 100 (k + 1) + input k (0 when it has
-// no input k). It records what it was handed.
+// no input k), from the first channel to the last or, descending, from the
+// last to the first. It records what it was handed.
 class CFakeProcessor : public Tavrel::Audio::Plugin::IAudioProcessor
 {
 public:
-    CFakeProcessor(int inputs, int outputs) : m_info(inputs, outputs) {}
+    CFakeProcessor(int inputs, int outputs, bool descending = false)
+        : m_info(inputs, outputs), m_descending(descending)
+    {
+    }
 
     const IProcessInfo& GetProcessInfo() const override { return m_info; }
     const IIOConfiguration& GetIOConfiguration() const override { return m_info; }
@@ -56,8 +61,9 @@ public:
             return;
         const int own = m_info.GetOutputs().GetCount();
         const int outputs = block.outputs->GetCount() < own ? block.outputs->GetCount() : own;
-        for (int k = 0; k < outputs; ++k)
+        for (int j = 0; j < outputs; ++j)
         {
+            const int k = m_descending ? outputs - 1 - j : j;
             const bool hasInput = block.inputs != nullptr && k < block.inputs->GetCount();
             for (int i = 0; i < block.samplesCount; ++i)
             {
@@ -76,6 +82,7 @@ public:
 
 private:
     CProcessInfo m_info;
+    bool m_descending;
 };
 
 // Block streams over separate buffers; input s holds s + 1 everywhere.
@@ -354,6 +361,64 @@ TEST(ProcessorIOMapRouting, InPlaceOutputGoesThroughASpare)
         EXPECT_EQ(buffers[1][i], 201.0f);
     }
     delete spares;
+}
+
+// In place, an output may write a block stream only when no other processor
+// input reads that stream: whichever input reads it, before or after the
+// output is written, and whether the inputs are routed or not. Streams 0 and
+// 1 hold 1 and 2.
+TEST(ProcessorIOMapRouting, InPlaceOutputsNeverOverwriteAStreamAnotherInputReads)
+{
+    struct CCase
+    {
+        const char* what;
+        int inputsCount;
+        std::vector<int> inputsMap;
+        std::vector<int> outputsMap;
+        bool descending;
+        float stream0, stream1;
+        bool output0Spared;
+    };
+    const CCase cases[] = {
+        {"both inputs read stream 0, the lower one after output 1 wrote it", 2, {0, 0}, {1, 0}, true, 201, 101,
+         false},
+        {"both inputs read stream 0, processed upwards", 2, {0, 0}, {1, 0}, false, 201, 101, false},
+        {"unrouted inputs, swapped outputs", -1, {}, {1, 0}, false, 202, 101, true},
+        {"each output over its own input", 2, {0, 1}, {0, 1}, true, 101, 202, false},
+    };
+    for (const CCase& c : cases)
+    {
+        for (const char* made : {"edited", "copied", "read"})
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(made);
+            CProcessorIOMap edited;
+            Apply(edited, c.inputsCount, c.inputsMap, 2, c.outputsMap);
+            CProcessorIOMap copied(edited);
+            CProcessorIOMap read;
+            CMemDataObject saved;
+            ASSERT_TRUE(edited.Serialize(saved));
+            ASSERT_TRUE(read.DeSerialize(saved));
+            CProcessorIOMap& map = made[0] == 'e' ? edited : (made[0] == 'c' ? copied : read);
+
+            std::vector<std::vector<float>> buffers = {std::vector<float>(kSamples, 1.0f),
+                                                       std::vector<float>(kSamples, 2.0f)};
+            CAudioStreams shared(2);
+            for (int s = 0; s < 2; ++s)
+                shared.GetStream(s).SetBuffer(buffers[s].data(), kSamples, 1);
+            std::unique_ptr<CAudioStreams> spares(CAudioStreams::Create(2, kSamples));
+            CProcessingBlock block;
+            block.inputs = &shared;
+            block.outputs = &shared;
+            block.samplesCount = kSamples;
+
+            CFakeProcessor processor(2, 2, c.descending);
+            map.Process(processor, block, spares.get(), -1, -1);
+            EXPECT_EQ(processor.firstOutputData == spares->GetItem(c.outputsMap[0]).GetData(), c.output0Spared);
+            EXPECT_EQ(buffers[0], std::vector<float>(kSamples, c.stream0));
+            EXPECT_EQ(buffers[1], std::vector<float>(kSamples, c.stream1));
+        }
+    }
 }
 
 TEST(ProcessorIOMapRouting, InPlaceWithoutSparesWritesTheBlockStream)

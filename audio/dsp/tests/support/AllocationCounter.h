@@ -17,20 +17,48 @@ namespace Testing {
 
 // Allocations made by the calling thread since it started.
 long long GetThreadAllocationsCount();
+// Blocks the calling thread gave back (deleting null does not count).
+long long GetThreadReleasesCount();
 
-// Allocations made by the constructing thread since construction.
+// Allocations made by the constructing thread since construction, and the
+// blocks it gave back meanwhile. Allocations equal to releases over a scope
+// show that the scope leaked nothing it allocated (as long as it frees
+// nothing allocated before).
 class CScopedAllocationCounter
 {
 public:
-    CScopedAllocationCounter() : m_start(GetThreadAllocationsCount()) {}
+    CScopedAllocationCounter() : m_start(GetThreadAllocationsCount()), m_releasesStart(GetThreadReleasesCount()) {}
     CScopedAllocationCounter(const CScopedAllocationCounter&) = delete;
     CScopedAllocationCounter& operator=(const CScopedAllocationCounter&) = delete;
 
     long long GetCount() const { return GetThreadAllocationsCount() - m_start; }
-    void Restart() { m_start = GetThreadAllocationsCount(); }
+    long long GetReleasesCount() const { return GetThreadReleasesCount() - m_releasesStart; }
+    void Restart()
+    {
+        m_start = GetThreadAllocationsCount();
+        m_releasesStart = GetThreadReleasesCount();
+    }
 
 private:
     long long m_start;
+    long long m_releasesStart;
+};
+
+// Makes allocation number `n` of the calling thread from now on fail (0: the
+// next one): the throwing forms of operator new throw std::bad_alloc, the
+// nothrow forms answer null. Only that one fails; the destructor (or
+// Disarm) cancels a failure that has not happened.
+class CScopedAllocationFailure
+{
+public:
+    explicit CScopedAllocationFailure(long long n);
+    CScopedAllocationFailure(const CScopedAllocationFailure&) = delete;
+    CScopedAllocationFailure& operator=(const CScopedAllocationFailure&) = delete;
+    ~CScopedAllocationFailure() { Disarm(); }
+
+    void Disarm();
+    // True once the chosen allocation has failed.
+    bool HasFailed() const;
 };
 
 } // namespace Testing
