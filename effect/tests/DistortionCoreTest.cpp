@@ -658,6 +658,52 @@ TEST(DistortionCoreTest, ResetCoreRendersAnImpulseLikeAFreshCore)
     }
 }
 
+// NaN and infinite samples, on the main and on the side-chain inputs, are
+// read as 0 by every stage: the envelope, the all-pass memories, the
+// oversampling filters and the decimator render exactly what zeros there
+// render, and nothing non-finite comes out.
+TEST(DistortionCoreTest, NonFiniteInputSamplesRenderAsZeros)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct CBad
+    {
+        int channel; // 0, 1 main; 2, 3 side chain
+        int position;
+        float value;
+    };
+    const CBad bad[] = {{0, 300, nan}, {1, 301, inf}, {2, 700, -inf}, {3, 900, nan}, {0, 1100, -inf}, {2, 1100, inf}};
+    const CValues v = BusySetting(CDrevakCore(2));
+    const int samples = 256;
+    const int blocks = 12;
+    auto render = [&](bool poison) {
+        std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, v);
+        CBuffers buffers(4, 2, samples);
+        std::mt19937 random(23);
+        std::vector<std::vector<float>> result(2);
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffers.Randomize(random, 0.9f);
+            for (const CBad& b : bad)
+                if (b.position / samples == block)
+                    buffers.in[b.channel][b.position % samples] = poison ? b.value : 0.0f;
+            core->Process(buffers.Block(samples));
+            for (int c = 0; c < 2; ++c)
+                result[c].insert(result[c].end(), buffers.out[c].begin(), buffers.out[c].end());
+        }
+        return result;
+    };
+    const std::vector<std::vector<float>> poisoned = render(true);
+    const std::vector<std::vector<float>> zeroed = render(false);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (size_t s = 0; s < poisoned[c].size(); ++s)
+            ASSERT_TRUE(std::isfinite(poisoned[c][s])) << "channel " << c << " sample " << s;
+        EXPECT_EQ(0, std::memcmp(poisoned[c].data(), zeroed[c].data(), poisoned[c].size() * sizeof(float)))
+            << "channel " << c;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies and allocation
 
