@@ -89,6 +89,7 @@ CCombFilter::CCombFilter(const CSettings& settings)
       m_currentDelay(0.0),
       m_targetDelay(0.0),
       m_maxDelay(0.0),
+      m_started(false),
       m_gainFloor(FunctionsLibrary::FromdB(kGainFloordB)),
       m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
@@ -116,6 +117,7 @@ CCombFilter::CCombFilter(const CCombFilter& other)
       m_currentDelay(other.m_currentDelay),
       m_targetDelay(other.m_targetDelay),
       m_maxDelay(other.m_maxDelay),
+      m_started(other.m_started),
       m_gainFunction(other.m_gainFunction),
       m_gainFloor(other.m_gainFloor),
       m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
@@ -218,6 +220,7 @@ void CCombFilter::SplitDelay()
 
 void CCombFilter::ProcessFrame(double* frame)
 {
+    m_started = true;
     m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothingCoefficient);
     SplitDelay();
 
@@ -250,6 +253,11 @@ void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
         return;
     ReadParams(values, 0);
     UpdateCoefficients();
+    if (!m_started)
+    {
+        m_currentDelay = m_targetDelay;
+        SplitDelay();
+    }
 }
 
 void CCombFilter::OnInit(const CAudioInitSettings&)
@@ -293,6 +301,7 @@ void CCombFilter::OnReset()
         m_delayLines[i].Fill(0.0);
     m_currentDelay = m_targetDelay;
     SplitDelay();
+    m_started = false;
 }
 
 void CCombFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }

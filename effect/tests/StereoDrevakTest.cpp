@@ -768,6 +768,36 @@ TEST(StereoDrevakTest, CloneRendersTheSameOutputAsItsSource)
     EXPECT_TRUE(Identical(expected, actual));
 }
 
+// A host initialises without defaults and sets all its values before the
+// first block: the comb starts on its delay (441 Hz, 100 samples) instead of
+// gliding up to it.
+TEST(StereoDrevakTest, CombSetBeforeTheFirstBlockEchoesAtItsDelayAtOnce)
+{
+    CStereoDrevak effect;
+    CAudioInitSettings settings;
+    settings.maxBlockSize = kBlock;
+    effect.Init(kRate, settings);
+    CValues values = Defaults(effect);
+    Set(effect, values, "Pre Comb Frequency", 441.0);
+    Set(effect, values, "Pre Comb Mix", 100.0);
+    SetParams(effect, values);
+    CBuffers buffers(4, 2, kBlock);
+    CChannels output(2);
+    for (int b = 0; b < 2; ++b)
+    {
+        for (auto& channel : buffers.in)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        if (b == 0)
+            buffers.in[0][220] = buffers.in[1][220] = 0.5f; // 5 ms
+        effect.Process(buffers.Block(kBlock));
+        for (int c = 0; c < 2; ++c)
+            output[c].insert(output[c].end(), buffers.out[c].begin(), buffers.out[c].end());
+    }
+    for (int c = 0; c < 2; ++c)
+        for (size_t n = 0; n < output[c].size(); ++n)
+            ASSERT_NEAR(output[c][n], n == 220 || n == 320 ? 0.5f : 0.0f, 1e-6f) << "channel " << c << " sample " << n;
+}
+
 // ---------------------------------------------------------------------------
 // Non-finite input
 
