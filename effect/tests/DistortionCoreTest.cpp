@@ -222,8 +222,13 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
         SCOPED_TRACE(c.name);
         std::unique_ptr<CDrevakCore> probe(new CDrevakCore(c.channels));
         CValues values = c.busy ? BusySetting(*probe) : Defaults(*probe);
+        // Without oversampling: an oversampled dry signal has been through
+        // the oversampling filters (see the next test).
         if (c.busy)
+        {
             values[kMix] = 0;
+            values[kOversample] = 0;
+        }
         std::unique_ptr<CDrevakCore> core = MakeCore(c.channels, 44100.0, values);
         CRamps ramps(*core, values);
         const int samples = 256;
@@ -238,6 +243,7 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
             {
                 CValues end = RandomValues(*core, paramsRandom);
                 end[kMix] = 0;
+                end[kOversample] = 0;
                 variations = ramps.Next(end, samples);
             }
             core->Process(buffers.Block(samples, variations));
@@ -246,6 +252,78 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
                     ASSERT_EQ(buffers.out[ch][s], buffers.in[ch][s]) << "block " << block << " channel " << ch;
         }
     }
+}
+
+namespace {
+
+// Amplitude of the component at w (radians per sample) in y[from..), by a
+// least-squares fit of a sine and a cosine.
+double Amplitude(const std::vector<float>& y, int from, double w)
+{
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+    for (int n = from; n < static_cast<int>(y.size()); ++n)
+    {
+        const double s = std::sin(w * n);
+        const double c = std::cos(w * n);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::sqrt(a * a + b * b);
+}
+
+// One channel of `input` through a core with the default (identity) curve
+// at the given oversampling and mix.
+std::vector<float> RenderIdentity(const std::vector<float>& input, int oversample, double mix)
+{
+    std::unique_ptr<CDrevakCore> probe(new CDrevakCore(1));
+    CValues v = Defaults(*probe);
+    v[kOversample] = oversample;
+    v[kMix] = mix;
+    std::unique_ptr<CDrevakCore> core = MakeCore(1, 44100.0, v);
+    const int samples = static_cast<int>(input.size());
+    CBuffers buffers(2, 1, samples);
+    buffers.in[0] = input;
+    core->Process(buffers.Block(samples));
+    return buffers.out[0];
+}
+
+} // namespace
+
+// With the identity curve the oversampled path is a linear filter, and so
+// is the dry signal's path: every mix gives that filter's own response, with
+// no notch where the two paths' delays would cancel.
+TEST(DistortionCoreTest, MixKeepsTheOversampledPathsResponse)
+{
+    const double rate = 44100.0;
+    const int samples = 4096;
+    const double frequencies[] = {1000.0, 5000.0, 8000.0, 10000.0, 14000.0, 18000.0};
+    const double mixes[] = {0.0, 25.0, 50.0, 90.0};
+    for (int oversample = 1; oversample <= 2; ++oversample)
+        for (double f : frequencies)
+        {
+            const double w = 6.283185307179586 * f / rate;
+            std::vector<float> sine(samples);
+            for (int n = 0; n < samples; ++n)
+                sine[n] = static_cast<float>(0.5 * std::sin(w * n));
+            const std::vector<float> wet = RenderIdentity(sine, oversample, 100.0);
+            const double wetAmplitude = Amplitude(wet, 512, w);
+            for (double mix : mixes)
+            {
+                SCOPED_TRACE(::testing::Message() << (1 << oversample) << "x, " << f << " Hz, mix " << mix);
+                const std::vector<float> mixed = RenderIdentity(sine, oversample, mix);
+                const double dB = 20.0 * std::log10(Amplitude(mixed, 512, w) / wetAmplitude);
+                EXPECT_NEAR(dB, 0.0, 0.1);
+                // Sample by sample, too: both paths are the same filter.
+                for (int n = 0; n < samples; ++n)
+                    ASSERT_NEAR(mixed[n], wet[n], 1e-6f) << "sample " << n;
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------
