@@ -326,6 +326,71 @@ TEST(DistortionCoreTest, MixKeepsTheOversampledPathsResponse)
         }
 }
 
+namespace {
+
+// Energy outside the harmonics that lie below half the rate (10 and 20 kHz
+// at 44.1 kHz), relative to the whole output, in dB, for a 10 kHz sine
+// driven into a hard knee: the harmonics above half the rate fold back onto
+// other frequencies unless the shaping runs oversampled.
+double AliasingdB(int oversample, const CValues& shape)
+{
+    const double rate = 44100.0;
+    // 4410 samples hold exactly 1000 periods: every harmonic and every
+    // folded harmonic (multiples of 100 Hz) lies on a bin of 10 Hz.
+    const int settle = 4096;
+    const int window = 4410;
+    CValues v = shape;
+    v[kOversample] = oversample;
+    std::unique_ptr<CDrevakCore> core = MakeCore(1, rate, v);
+    CBuffers buffers(2, 1, settle + window);
+    const double w = 6.283185307179586 * 10000.0 / rate;
+    for (int n = 0; n < settle + window; ++n)
+        buffers.in[0][n] = static_cast<float>(0.9 * std::sin(w * n));
+    core->Process(buffers.Block(settle + window));
+
+    const std::vector<float> y(buffers.out[0].begin() + settle, buffers.out[0].end());
+    double total = 0.0;
+    for (float x : y)
+        total += static_cast<double>(x) * x;
+    double harmonic = 0.0;
+    for (int k : {0, 1000, 2000})
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < window; ++n)
+        {
+            const double phase = 6.283185307179586 * k * n / window;
+            re += y[n] * std::cos(phase);
+            im += y[n] * std::sin(phase);
+        }
+        // Parseval: bin k of a real signal holds 2 |X_k|^2 / N of the
+        // energy (|X_0|^2 / N for the mean).
+        harmonic += (k == 0 ? 1.0 : 2.0) * (re * re + im * im) / window;
+    }
+    return 10.0 * std::log10((total - harmonic) / total);
+}
+
+} // namespace
+
+TEST(DistortionCoreTest, OversamplingLowersTheAliasingOfADrivenSine)
+{
+    // A knee at 0.3 -> 0.7 (slope 0.5 above it, up to 0.8 at 1), moved down
+    // by the drive: measured -8.0, -13.5 and -20.8 dB at 1x, 2x and 4x.
+    CValues shape = Defaults(CDrevakCore(1));
+    shape[kXPlusUp] = 0.3;
+    shape[kYPlusUp] = 0.7;
+    shape[kYPlusMax] = 0.8;
+    shape[kDrive] = 6.0;
+    const double once = AliasingdB(0, shape);
+    const double twice = AliasingdB(1, shape);
+    const double four = AliasingdB(2, shape);
+    // Without oversampling the folded harmonics are a large part of the
+    // output: the measure sees them.
+    EXPECT_GT(once, -12.0);
+    EXPECT_LT(twice, once - 3.0);
+    EXPECT_LT(four, twice - 3.0);
+    EXPECT_LT(four, once - 10.0);
+}
+
 // ---------------------------------------------------------------------------
 // Parameter conversion
 
