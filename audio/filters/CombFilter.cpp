@@ -1,5 +1,6 @@
 #include "audio/filters/CombFilter.h"
 
+#include "audio/dsp/Filter.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -281,8 +282,10 @@ void CCombFilter::OnInit(const CAudioInitSettings&)
 
     // 50 ms of samples, to the nearest integer; the line also holds the
     // interpolation's second tap one sample further back, so it has room
-    // for n + 2 samples (a power of two, at least 2).
-    const int n = static_cast<int>(sampleRate * kMaxDelaySeconds + 0.5);
+    // for n + 2 samples (a power of two, at least 2). Above the highest
+    // supported rate the lines stay at that rate's size and the longest
+    // delay is held to what they hold.
+    const int n = static_cast<int>(BufferSizingRate(sampleRate) * kMaxDelaySeconds + 0.5);
     const int size = CDelayLine::RoundSize(n + 2);
     for (int i = 0; i < m_delayLines.GetSize(); ++i)
         m_delayLines[i].SetCount(size);

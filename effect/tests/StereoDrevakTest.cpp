@@ -798,6 +798,37 @@ TEST(StereoDrevakTest, CombSetBeforeTheFirstBlockEchoesAtItsDelayAtOnce)
             ASSERT_NEAR(output[c][n], n == 220 || n == 320 ? 0.5f : 0.0f, 1e-6f) << "channel " << c << " sample " << n;
 }
 
+// A forged sample rate far above the highest supported one (768 kHz) must
+// not size delay lines, display histories or analysis frames for itself:
+// initialising the whole effect (both analysers on) reserves what it
+// reserves at 768 kHz.
+TEST(StereoDrevakTest, BuffersSizedFromTheRateStopAtTheHighestSupportedRate)
+{
+    auto initBytes = [](double rate) {
+        CStereoDrevak effect;
+        CValues values = Defaults(effect);
+        Set(effect, values, "Pre Analysis", 1.0);
+        Set(effect, values, "Post Analysis", 1.0);
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        CAudioInitSettings settings;
+        settings.applyDefaults = true;
+        settings.maxBlockSize = kBlock;
+        effect.Init(rate, settings);
+        SetParams(effect, values);
+        const long long bytes = counter.GetBytes();
+        return bytes;
+    };
+    // Measured: 9.35 MB at 768 kHz; 18.4 MB at 1.536 MHz and 146 MB at
+    // 12.288 MHz when the buffers followed the rate.
+    const long long highest = initBytes(768000.0);
+    EXPECT_GT(highest, initBytes(44100.0));
+    for (double rate : {1536000.0, 12288000.0})
+    {
+        SCOPED_TRACE(rate);
+        EXPECT_LE(initBytes(rate), highest);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Non-finite input
 

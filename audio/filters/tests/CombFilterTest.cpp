@@ -234,7 +234,12 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     };
     // 40949 Hz: 50 ms rounds to 2047 samples, so the second tap of the
     // longest delay lies 2048 samples back and needs a longer line.
-    const Case cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192}, {40949.0, 4096}, {0.0, 2}};
+    // Above the highest supported rate (768 kHz: 38400 + 2 samples) a forged
+    // rate gets that rate's lines, not lines of its own size; a negative
+    // rate gets the smallest.
+    const Case cases[] = {{44100.0, 4096},     {48000.0, 4096},    {96000.0, 8192},
+                          {40949.0, 4096},     {0.0, 2},           {768000.0, 65536},
+                          {12288000.0, 65536}, {-44100.0, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.fs << " Hz");
@@ -265,6 +270,14 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     EXPECT_NEAR(y[2047], 0.55, 1e-6);
     EXPECT_NEAR(y[2048], 0.45, 1e-6);
     EXPECT_EQ(y[2049], 0.0f);
+
+    // At a forged rate the longest delay is what the lines hold.
+    {
+        CCombFilter forged(Settings(1));
+        forged.Init(12288000.0, InitSettings());
+        SetValues(forged, 20.0, 100.0);
+        EXPECT_EQ(forged.GetTargetDelay(), 65534.0);
+    }
 
     // Frequencies below the range are held at the longest delay the lines
     // can read; negative ones give no delay.

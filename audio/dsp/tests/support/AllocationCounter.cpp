@@ -14,6 +14,7 @@ namespace {
 // Initial-exec TLS with constant initialisation: reading it never allocates
 // and needs no guard, even inside the allocator on a brand-new thread.
 __attribute__((tls_model("initial-exec"))) thread_local long long t_allocations = 0;
+__attribute__((tls_model("initial-exec"))) thread_local long long t_bytes = 0;
 
 void* Allocate(std::size_t size)
 {
@@ -24,6 +25,7 @@ void* Allocate(std::size_t size)
         if (void* block = std::malloc(size))
         {
             ++t_allocations;
+            t_bytes += static_cast<long long>(size);
             return block;
         }
         std::new_handler handler = std::get_new_handler();
@@ -46,6 +48,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
         if (posix_memalign(&block, align, size) == 0)
         {
             ++t_allocations;
+            t_bytes += static_cast<long long>(size);
             return block;
         }
         std::new_handler handler = std::get_new_handler();
@@ -74,6 +77,8 @@ namespace Tavrel {
 namespace Testing {
 
 long long GetThreadAllocationsCount() { return t_allocations; }
+
+long long GetThreadAllocatedBytes() { return t_bytes; }
 
 } // namespace Testing
 } // namespace Tavrel
