@@ -34,6 +34,12 @@ double LimitPercent(double value)
 
 double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
 
+// The dry path's "shaping": none, only the oversampling filters run.
+struct CLinearPath
+{
+    double Evaluate(double x) const { return x; }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,6 +48,7 @@ double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : val
 CDrevakCore::CDrevakCore(int channelsCount)
     : m_state(2 * NonNegative(channelsCount), NonNegative(channelsCount), 0),
       m_oversampler(NonNegative(channelsCount), 2),
+      m_dryOversampler(NonNegative(channelsCount), 2),
       m_processInfo(MakeProcessInfo(NonNegative(channelsCount))),
       m_sets(),
       m_msToSamples(0.0),
@@ -64,6 +71,7 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       CBaseCoreDSPFilter(other),
       m_state(other.m_state),
       m_oversampler(other.m_oversampler),
+      m_dryOversampler(other.m_dryOversampler),
       m_processInfo(other.m_processInfo),
       m_sets(other.m_sets),
       m_msToSamples(other.m_msToSamples),
@@ -164,6 +172,7 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
     const CValueSet& s = m_sets[0];
 
     m_oversampler.SetStages(RoundChoice(s[kOversample]), kOversamplingSections, true);
+    m_dryOversampler.SetStages(RoundChoice(s[kOversample]), kOversamplingSections, true);
     // Kept until audio or a display refresh follows: several updates may
     // come before the next publication.
     if (m_envelope.GetShapeMix() != s[kShapeMix])
@@ -258,7 +267,10 @@ void CDrevakCore::ProcessFrame(double* frame)
         m_display.AddOutputValue(x);
         decimators[i].Process(x);
         x = FlushTiny(x);
-        frame[i] = (x - dry) * mix + dry;
+        double linear = dry;
+        if (level > 0)
+            PluginsFilters::ShapeOversampled(m_dryOversampler, CLinearPath(), linear, i, level);
+        frame[i] = (x - linear) * mix + linear;
         sum += shifted;
     }
     m_display.WriteWaveform(sum * m_sideChainScale);
@@ -280,6 +292,7 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
     m_decimators.SetSize(outputsCount);
     m_decimatorsCount = outputsCount;
     m_oversampler.SetSize(outputsCount, 2);
+    m_dryOversampler.SetSize(outputsCount, 2);
     m_channelsCount = outputsCount;
 
     m_msToSamples = 0.001 * m_sampleRate;
@@ -298,6 +311,7 @@ void CDrevakCore::OnReset()
         m_decimators[i].Reset();
     m_envelopeState.Reset();
     m_oversampler.Reset();
+    m_dryOversampler.Reset();
     // The all-pass memories too: a reset core must not ring on with the
     // phase-shifted tail of the signal before it.
     m_phaseShifter.ClearStates();

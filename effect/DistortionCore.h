@@ -10,7 +10,14 @@
 // or 4x the rate), decimated, and mixed with its own dry input:
 //
 //   dry -> phase shifter -> [input histogram] -> shaping (oversampled)
-//       -> [output histogram] -> decimator -> flush -> (x - dry) mix + dry
+//       -> [output histogram] -> decimator -> flush -> (x - dry') mix + dry'
+//
+// While oversampling is on, the dry signal dry' that "Mix" blends in has
+// been through the same interpolation and decimation filters as the wet
+// one (a second oversampler with the same design, without the shaping), so
+// that mixing never comb-filters the two paths' different delays. The
+// phase shifter and the decimator are the effect itself and stay on the wet
+// path only.
 //
 // Parameter values are converted into value sets (set 0: the current values;
 // sets 1 and 2: per-sample increments of first and second order while a
@@ -130,6 +137,7 @@ public:
     const CTransferFunction& GetTransferFunction() const { return m_transfer; }
     const CAsymWaveShapingFunction& GetDisplayCurve() const { return m_displayCurve; }
     const COversampler& GetOversampler() const { return m_oversampler; }
+    const COversampler& GetDryOversampler() const { return m_dryOversampler; }
     const CPhaseShifter& GetPhaseShifter() const { return m_phaseShifter; }
     int GetDecimatorsCount() const { return m_decimatorsCount; }
     const CDecimator& GetDecimator(int channel) const { return m_decimators[channel]; }
@@ -151,6 +159,9 @@ protected:
 private:
     Tavrel::Audio::DSP::CFilterProcessingState<double> m_state;
     COversampler m_oversampler;
+    // The dry path's interpolation and decimation: the same stages as
+    // m_oversampler, with memories of their own.
+    COversampler m_dryOversampler;
     Tavrel::Audio::DSP::CProcessInfo m_processInfo;
     CValueSets m_sets;
     double m_msToSamples;

@@ -1,5 +1,7 @@
 #include "effect/DistortionCoreDisplay.h"
 
+#include "audio/dsp/Filter.h"
+
 #include <cstring>
 
 namespace PluginsFilters {
@@ -109,7 +111,9 @@ void CDrevakCoreDisplay::Size(double sampleRate, int channelsCount)
 {
     if (channelsCount < 0)
         channelsCount = 0;
-    const double seconds = sampleRate * kWindowSeconds;
+    // Above the highest supported rate the histories keep that rate's size
+    // (and so cover a shorter time).
+    const double seconds = Tavrel::Audio::DSP::BufferSizingRate(sampleRate) * kWindowSeconds;
     int points = 0;
     if (seconds >= 1.0)
         points = seconds < static_cast<double>(kMaxWindow) ? static_cast<int>(seconds) : kMaxWindow;

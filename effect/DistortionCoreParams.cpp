@@ -7,6 +7,8 @@
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
 
+#include <climits>
+
 namespace PluginsFilters {
 namespace DrevakCoreParams {
 
@@ -205,7 +207,14 @@ CProcessInfo MakeProcessInfo(int channelsCount)
     return info;
 }
 
-int GetTailSize(double sampleRate) { return static_cast<int>(2.0 * sampleRate + 0.5); }
+int GetTailSize(double sampleRate)
+{
+    // Held within int for any rate a caller may pass.
+    const double samples = 2.0 * sampleRate + 0.5;
+    if (!(samples > 0.0))
+        return 0;
+    return samples < static_cast<double>(INT_MAX) ? static_cast<int>(samples) : INT_MAX;
+}
 
 } // namespace DrevakCoreParams
 } // namespace PluginsFilters

@@ -1,5 +1,6 @@
 #include "effect/StereoDrevak.h"
 
+#include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/BypassManager.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -10,6 +11,7 @@
 #include "math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace PluginsFilters {
 
@@ -32,6 +34,26 @@ using Tavrel::DataModel::Objects::kParamTypeReal;
 using Tavrel::Math::FunctionsLibrary;
 
 int NonNegative(int count) { return count > 0 ? count : 0; }
+
+// Samples of the cleaned input copy reserved when Init is given no block
+// size.
+const int kDefaultCleanSamples = 256;
+
+// NaN or infinite samples among the first n of a stream (a stride-0 stream
+// holds one value for all n; a stream without data reads as zeros).
+std::int64_t CountNonFinite(const Tavrel::Audio::DSP::IAudioStream& stream, int n)
+{
+    const float* data = stream.GetData();
+    if (data == nullptr || stream.IsSilent())
+        return 0;
+    const long long stride = stream.GetStride();
+    if (stride == 0)
+        return std::isfinite(data[0]) ? 0 : n;
+    std::int64_t count = 0;
+    for (int i = 0; i < n; ++i)
+        count += std::isfinite(data[i * stride]) ? 0 : 1;
+    return count;
+}
 
 // Enable conditions: the "Side Chain" choice of each selector, the dynamics
 // ratios and the equaliser bands' last parameter.
@@ -262,7 +284,8 @@ CDrevak::CDrevak(const CSettings& settings)
       m_post(m_channelsCount),
       m_preResponseIndex(-1),
       m_postResponseIndex(-1),
-      m_sideChainParamIndex(-1)
+      m_sideChainParamIndex(-1),
+      m_replacedInputSamples(0)
 {
     Assemble();
 }
@@ -289,7 +312,11 @@ CDrevak::CDrevak(const CDrevak& other)
       m_post(other.m_post),
       m_preResponseIndex(-1),
       m_postResponseIndex(-1),
-      m_sideChainParamIndex(-1)
+      m_sideChainParamIndex(-1),
+      // Storage like the source's: a copy processed before its own Init
+      // cleans without allocating either.
+      m_cleanInputs(other.m_cleanInputs),
+      m_replacedInputSamples(0)
 {
     Assemble();
     // The fresh bypass managers take the source's enable states and fades,
@@ -327,6 +354,62 @@ void CDrevak::DetachMembers()
 }
 
 Tavrel::Audio::DSP::IFilter* CDrevak::Clone() const { return new CDrevak(*this); }
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void CDrevak::Init(double sampleRate, const CAudioInitSettings& settings)
+{
+    CFilterChain::Init(sampleRate, settings);
+    m_replacedInputSamples = 0;
+    const int count = GetIOConfiguration().GetInputs().GetCount();
+    const int samples = settings.maxBlockSize > 0 ? settings.maxBlockSize : kDefaultCleanSamples;
+    m_cleanInputs.GetStorage().SetSize(NonNegative(count), true);
+    for (int i = 0; i < m_cleanInputs.GetCount(); ++i)
+        m_cleanInputs.GetStorage()[i].SetSamplesCount(samples);
+}
+
+void CDrevak::Process(const CProcessingBlock& block)
+{
+    Tavrel::Audio::DSP::IAudioStreams* inputs = block.inputs;
+    const int samplesCount = block.samplesCount;
+    if (inputs == nullptr || samplesCount <= 0)
+    {
+        CFilterChain::Process(block);
+        return;
+    }
+
+    // The channels the chain reads; the common block has nothing to clean
+    // and is processed as it is.
+    const int count = std::min(inputs->GetCount(), GetIOConfiguration().GetInputs().GetCount());
+    std::int64_t found = 0;
+    for (int i = 0; i < count; ++i)
+        found += CountNonFinite(inputs->GetItem(i), samplesCount);
+    if (found == 0)
+    {
+        CFilterChain::Process(block);
+        return;
+    }
+
+    m_replacedInputSamples += found;
+    // Within the reserve from Init for blocks up to the size given there.
+    m_cleanInputs.GetStorage().SetSize(count, false);
+    for (int i = 0; i < count; ++i)
+    {
+        Tavrel::Audio::DSP::CDynamicAudioStream& clean = m_cleanInputs.GetStorage()[i];
+        clean.SetSamplesCount(samplesCount);
+        Tavrel::Audio::DSP::CopyStream(inputs->GetItem(i), clean, samplesCount);
+        if (clean.IsSilent())
+            continue;
+        float* data = clean.GetData();
+        for (int s = 0; s < samplesCount; ++s)
+            if (!std::isfinite(data[s]))
+                data[s] = 0.0f;
+    }
+    CProcessingBlock cleanBlock = block;
+    cleanBlock.inputs = &m_cleanInputs;
+    CFilterChain::Process(cleanBlock);
+}
 
 bool CDrevak::IsSelector(int member)
 {

@@ -24,9 +24,14 @@
 // processing, ramps and bypass fades are the chain's own. The members are
 // fields of the effect: the chains refer to them without owning them.
 //
+// A NaN or infinite input sample never reaches a member: the effect reads it
+// as 0 (through a copy of the block's inputs, never writing the caller's
+// buffers) and counts it, so that a host can say how many it replaced.
+//
 // Threads: built on one thread; afterwards used like any filter (audio
-// thread, or under the caller's processing lock). After Init, processing and
-// the output updates allocate nothing.
+// thread, or under the caller's processing lock). After Init, processing
+// blocks no longer than the size given there and the output updates
+// allocate nothing.
 
 #include "audio/dsp/FilterChain.h"
 #include "audio/filters/BiquadFilter.h"
@@ -44,12 +49,15 @@
 #include "math/FunctionCombination.h"
 #include "math/UnaryFunctions.h"
 
+#include <cstdint>
+
 namespace PluginsFilters {
 
 class CDrevak : public Tavrel::Audio::DSP::CFilterChain
 {
 public:
     typedef Tavrel::Audio::DSP::CAudioInitSettings CAudioInitSettings;
+    typedef Tavrel::Audio::DSP::CProcessingBlock CProcessingBlock;
     typedef Tavrel::Audio::DSP::CFilterChain CFilterChain;
     typedef Tavrel::Audio::DSP::Filters::CGain CGain;
     typedef Tavrel::Audio::DSP::Filters::CPeakMeter CPeakMeter;
@@ -138,6 +146,13 @@ public:
 
     // A new CDrevak (also for a CStereoDrevak); the caller owns it.
     IFilter* Clone() const override;
+    // The chain's Init; clears the count of replaced input samples and
+    // reserves the copy of the inputs for the largest block (256 samples
+    // when not given).
+    void Init(double sampleRate, const CAudioInitSettings& settings) override;
+    // The chain's processing, from a copy of the inputs with every NaN or
+    // infinite sample replaced by 0 when the block holds any.
+    void Process(const CProcessingBlock& block) override;
     // The chain's update, then both combined equaliser responses.
     void UpdateOutputData() override;
     // Selectors: input and output channels max(2 x outputs, inputs); the
@@ -154,6 +169,9 @@ public:
     int GetPostResponseIndex() const { return m_postResponseIndex; }
     // The input parameter index of "Side Chain".
     int GetSideChainParamIndex() const { return m_sideChainParamIndex; }
+    // Input samples (of every input channel the configuration reads) that
+    // were NaN or infinite and were processed as 0 since Init.
+    std::int64_t GetReplacedInputSamplesCount() const { return m_replacedInputSamples; }
 
     // The members, for owners and tests.
     const CDrevakCore& GetCore() const { return m_core; }
@@ -233,6 +251,10 @@ private:
     int m_preResponseIndex;
     int m_postResponseIndex;
     int m_sideChainParamIndex;
+    // The cleaned copy of a block's inputs, and the count of samples it
+    // replaced.
+    Tavrel::Audio::DSP::CDynamicAudioStreams m_cleanInputs;
+    std::int64_t m_replacedInputSamples;
 };
 
 // The effect for two channels, as the product definition creates it.

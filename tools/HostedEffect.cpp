@@ -1,7 +1,6 @@
 #include "tools/host/HostedEffect.h"
 
 #include "effect/StereoDrevak.h"
-#include "tools/host/ReplacedSamples.h"
 
 namespace Tavrel {
 namespace Tools {
@@ -10,7 +9,8 @@ Audio::DSP::IFilter* CreateHostedEffect() { return new PluginsFilters::CStereoDr
 
 std::int64_t CountHostedEffectReplacedSamples(Audio::DSP::IFilter& effect)
 {
-    return ReadReplacedSampleCount<PluginsFilters::CStereoDrevak>(effect);
+    const PluginsFilters::CDrevak* drevak = dynamic_cast<const PluginsFilters::CDrevak*>(&effect);
+    return drevak != nullptr ? drevak->GetReplacedInputSamplesCount() : -1;
 }
 
 } // namespace Tools

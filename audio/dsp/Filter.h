@@ -83,6 +83,21 @@ struct CAudioInitSettings
     int outputsCount = -1;
 };
 
+// The highest sample rate the system supports, in Hz. Buffers sized from the
+// sample rate (delay lines, display histories, analysis frames) are sized
+// for at most this rate, so a forged rate cannot make a filter allocate
+// without bound.
+constexpr double kMaxSampleRate = 768000.0;
+
+// The rate such buffers are sized for: the sample rate held to
+// [0, kMaxSampleRate] (0 for a rate that is not a number).
+inline double BufferSizingRate(double sampleRate)
+{
+    if (!(sampleRate > 0.0))
+        return 0.0;
+    return sampleRate < kMaxSampleRate ? sampleRate : kMaxSampleRate;
+}
+
 // The input value kinds, numbered the same everywhere (properties,
 // variations, aggregate mappings).
 enum EValueKind

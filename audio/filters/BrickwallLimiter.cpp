@@ -7,7 +7,6 @@
 #include "math/Interpolators.h"
 #include "math/LookupTable.h"
 
-#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -213,15 +212,10 @@ double CBrickwallLimiter::ComputeGain(double peak, double k)
 void CBrickwallLimiter::ProcessFrame(double* frame)
 {
     const int count = m_follower.GetChannelsCount();
-    // A NaN or an infinity would turn its channel's envelope into NaN for
-    // good, and that channel would never be limited again: NaN reads as
-    // silence, infinities as the largest finite level (limited to +-1).
-    for (int c = 0; c < count; ++c)
-    {
-        const double x = frame[c];
-        if (!(x >= -DBL_MAX && x <= DBL_MAX))
-            frame[c] = x > 0.0 ? DBL_MAX : (x < 0.0 ? -DBL_MAX : 0.0);
-    }
+    // NaN and infinite input samples reach this frame as 0 (the frame loop
+    // reads them so): a NaN envelope would never limit its channel again,
+    // and an envelope at the largest finite level would keep the output
+    // silent for hundreds of decay times.
     const double peak = m_follower.ProcessFrame(frame);
     const double gain = ComputeGain(peak, m_kneeFactor);
     m_currentGain = gain;

@@ -1,5 +1,6 @@
 #include "audio/filters/CombFilter.h"
 
+#include "audio/dsp/Filter.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -89,6 +90,7 @@ CCombFilter::CCombFilter(const CSettings& settings)
       m_currentDelay(0.0),
       m_targetDelay(0.0),
       m_maxDelay(0.0),
+      m_started(false),
       m_gainFloor(FunctionsLibrary::FromdB(kGainFloordB)),
       m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
@@ -116,6 +118,7 @@ CCombFilter::CCombFilter(const CCombFilter& other)
       m_currentDelay(other.m_currentDelay),
       m_targetDelay(other.m_targetDelay),
       m_maxDelay(other.m_maxDelay),
+      m_started(other.m_started),
       m_gainFunction(other.m_gainFunction),
       m_gainFloor(other.m_gainFloor),
       m_flooredGain(Math::TFunction<&FunctionsLibrary::Identity>::GetInstance(), &m_gainFloor,
@@ -218,6 +221,7 @@ void CCombFilter::SplitDelay()
 
 void CCombFilter::ProcessFrame(double* frame)
 {
+    m_started = true;
     m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothingCoefficient);
     SplitDelay();
 
@@ -250,6 +254,11 @@ void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
         return;
     ReadParams(values, 0);
     UpdateCoefficients();
+    if (!m_started)
+    {
+        m_currentDelay = m_targetDelay;
+        SplitDelay();
+    }
 }
 
 void CCombFilter::OnInit(const CAudioInitSettings&)
@@ -273,8 +282,10 @@ void CCombFilter::OnInit(const CAudioInitSettings&)
 
     // 50 ms of samples, to the nearest integer; the line also holds the
     // interpolation's second tap one sample further back, so it has room
-    // for n + 2 samples (a power of two, at least 2).
-    const int n = static_cast<int>(sampleRate * kMaxDelaySeconds + 0.5);
+    // for n + 2 samples (a power of two, at least 2). Above the highest
+    // supported rate the lines stay at that rate's size and the longest
+    // delay is held to what they hold.
+    const int n = static_cast<int>(BufferSizingRate(sampleRate) * kMaxDelaySeconds + 0.5);
     const int size = CDelayLine::RoundSize(n + 2);
     for (int i = 0; i < m_delayLines.GetSize(); ++i)
         m_delayLines[i].SetCount(size);
@@ -293,6 +304,7 @@ void CCombFilter::OnReset()
         m_delayLines[i].Fill(0.0);
     m_currentDelay = m_targetDelay;
     SplitDelay();
+    m_started = false;
 }
 
 void CCombFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }

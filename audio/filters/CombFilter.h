@@ -118,7 +118,9 @@ public:
     const Functions::CCombFilterGain& GetGainFunction() const { return m_gainFunction; }
 
 protected:
-    // Ignored before Init (sample rate 0).
+    // Ignored before Init (sample rate 0). Values that come before the first
+    // frame after Init or Reset (a block's start values included) put the
+    // delay on its target at once; later ones make it glide.
     void UpdateParams(const Containers::IConstValueVector<double>& values) override;
     void OnInit(const CAudioInitSettings& settings) override;
     // Clears the delay lines and puts the delay on its target.
@@ -143,6 +145,9 @@ private:
     // The longest target delay the lines can read with both interpolation
     // taps (line size - 2); 0 before Init.
     double m_maxDelay;
+    // True once a frame has run since Init or Reset. Until then there is no
+    // audio to glide over: values put the delay on its target at once.
+    bool m_started;
     Functions::CCombFilterGain m_gainFunction;
     // max (x, floor): keeps a magnitude of 0 out of the logarithm.
     Math::CConstantFunction m_gainFloor;

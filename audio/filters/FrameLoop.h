@@ -55,6 +55,22 @@ inline float FlushToPositiveZero(float value)
     return (bits & 0x7F800000u) == 0 ? 0.0f : value;
 }
 
+// Double frames belong to the filters that keep state (recursive sections,
+// envelopes, delay lines): they read a NaN or an infinite input sample as 0,
+// so that one such sample cannot settle in their state and poison or silence
+// everything after it. Float frames read every sample as it is.
+inline void ToFrameSample(float value, double& sample)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    sample = (bits & 0x7F800000u) == 0x7F800000u ? 0.0 : static_cast<double>(value);
+}
+
+inline void ToFrameSample(float value, float& sample)
+{
+    sample = value;
+}
+
 // Double frames are converted to the nearest float and flushed; float frames
 // are written as they are (their frame hook does its own flushing).
 inline float ToOutputSample(double value)
@@ -154,7 +170,7 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     {
         for (int i = 0; i < inputsCount; ++i)
         {
-            frame[i] = static_cast<T>(inputData[i][inputPositions[i]]);
+            FrameLoopDetail::ToFrameSample(inputData[i][inputPositions[i]], frame[i]);
             inputPositions[i] += inputStrides[i];
         }
         for (int c = inputsCount; c < outputsCount; ++c)

@@ -1,6 +1,7 @@
 #include "audio/filters/SpectrumAnalyser.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "math/FunctionsLibrary.h"
@@ -236,7 +237,8 @@ int CSpectrumAnalyzer::ComputeFrameSize(double sampleRate, double precision)
     if (precision > 10.0)
         precision = 10.0;
     const int exponent = static_cast<int>(precision) + 4;
-    double scaled = sampleRate * kInverseReferenceRate * std::ldexp(1.0, exponent) + 0.5;
+    // Frames stay within what the highest supported rate needs.
+    double scaled = BufferSizingRate(sampleRate) * kInverseReferenceRate * std::ldexp(1.0, exponent) + 0.5;
     // Held where the power of two above it still fits an int.
     if (!(scaled >= 0.0))
         scaled = 0.0;

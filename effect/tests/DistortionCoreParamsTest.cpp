@@ -1,5 +1,6 @@
 #include "effect/DistortionCoreParams.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -295,6 +296,10 @@ TEST(DistortionCoreParamsTest, TailIsTwoSeconds)
     EXPECT_EQ(384000, GetTailSize(192000.0));
     EXPECT_EQ(88201, GetTailSize(44100.3));
     EXPECT_EQ(0, GetTailSize(0.0));
+    // A forged rate gives the longest tail an int holds, never a wrapped one.
+    EXPECT_EQ(INT_MAX, GetTailSize(2147483647.0));
+    EXPECT_EQ(INT_MAX, GetTailSize(1e300));
+    EXPECT_EQ(0, GetTailSize(-44100.0));
 }
 
 } // namespace

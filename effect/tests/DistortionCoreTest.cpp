@@ -222,8 +222,13 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
         SCOPED_TRACE(c.name);
         std::unique_ptr<CDrevakCore> probe(new CDrevakCore(c.channels));
         CValues values = c.busy ? BusySetting(*probe) : Defaults(*probe);
+        // Without oversampling: an oversampled dry signal has been through
+        // the oversampling filters (see the next test).
         if (c.busy)
+        {
             values[kMix] = 0;
+            values[kOversample] = 0;
+        }
         std::unique_ptr<CDrevakCore> core = MakeCore(c.channels, 44100.0, values);
         CRamps ramps(*core, values);
         const int samples = 256;
@@ -238,6 +243,7 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
             {
                 CValues end = RandomValues(*core, paramsRandom);
                 end[kMix] = 0;
+                end[kOversample] = 0;
                 variations = ramps.Next(end, samples);
             }
             core->Process(buffers.Block(samples, variations));
@@ -246,6 +252,143 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
                     ASSERT_EQ(buffers.out[ch][s], buffers.in[ch][s]) << "block " << block << " channel " << ch;
         }
     }
+}
+
+namespace {
+
+// Amplitude of the component at w (radians per sample) in y[from..), by a
+// least-squares fit of a sine and a cosine.
+double Amplitude(const std::vector<float>& y, int from, double w)
+{
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+    for (int n = from; n < static_cast<int>(y.size()); ++n)
+    {
+        const double s = std::sin(w * n);
+        const double c = std::cos(w * n);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::sqrt(a * a + b * b);
+}
+
+// One channel of `input` through a core with the default (identity) curve
+// at the given oversampling and mix.
+std::vector<float> RenderIdentity(const std::vector<float>& input, int oversample, double mix)
+{
+    std::unique_ptr<CDrevakCore> probe(new CDrevakCore(1));
+    CValues v = Defaults(*probe);
+    v[kOversample] = oversample;
+    v[kMix] = mix;
+    std::unique_ptr<CDrevakCore> core = MakeCore(1, 44100.0, v);
+    const int samples = static_cast<int>(input.size());
+    CBuffers buffers(2, 1, samples);
+    buffers.in[0] = input;
+    core->Process(buffers.Block(samples));
+    return buffers.out[0];
+}
+
+} // namespace
+
+// With the identity curve the oversampled path is a linear filter, and so
+// is the dry signal's path: every mix gives that filter's own response, with
+// no notch where the two paths' delays would cancel.
+TEST(DistortionCoreTest, MixKeepsTheOversampledPathsResponse)
+{
+    const double rate = 44100.0;
+    const int samples = 4096;
+    const double frequencies[] = {1000.0, 5000.0, 8000.0, 10000.0, 14000.0, 18000.0};
+    const double mixes[] = {0.0, 25.0, 50.0, 90.0};
+    for (int oversample = 1; oversample <= 2; ++oversample)
+        for (double f : frequencies)
+        {
+            const double w = 6.283185307179586 * f / rate;
+            std::vector<float> sine(samples);
+            for (int n = 0; n < samples; ++n)
+                sine[n] = static_cast<float>(0.5 * std::sin(w * n));
+            const std::vector<float> wet = RenderIdentity(sine, oversample, 100.0);
+            const double wetAmplitude = Amplitude(wet, 512, w);
+            for (double mix : mixes)
+            {
+                SCOPED_TRACE(::testing::Message() << (1 << oversample) << "x, " << f << " Hz, mix " << mix);
+                const std::vector<float> mixed = RenderIdentity(sine, oversample, mix);
+                const double dB = 20.0 * std::log10(Amplitude(mixed, 512, w) / wetAmplitude);
+                EXPECT_NEAR(dB, 0.0, 0.1);
+                // Sample by sample, too: both paths are the same filter.
+                for (int n = 0; n < samples; ++n)
+                    ASSERT_NEAR(mixed[n], wet[n], 1e-6f) << "sample " << n;
+            }
+        }
+}
+
+namespace {
+
+// Energy outside the harmonics that lie below half the rate (10 and 20 kHz
+// at 44.1 kHz), relative to the whole output, in dB, for a 10 kHz sine
+// driven into a hard knee: the harmonics above half the rate fold back onto
+// other frequencies unless the shaping runs oversampled.
+double AliasingdB(int oversample, const CValues& shape)
+{
+    const double rate = 44100.0;
+    // 4410 samples hold exactly 1000 periods: every harmonic and every
+    // folded harmonic (multiples of 100 Hz) lies on a bin of 10 Hz.
+    const int settle = 4096;
+    const int window = 4410;
+    CValues v = shape;
+    v[kOversample] = oversample;
+    std::unique_ptr<CDrevakCore> core = MakeCore(1, rate, v);
+    CBuffers buffers(2, 1, settle + window);
+    const double w = 6.283185307179586 * 10000.0 / rate;
+    for (int n = 0; n < settle + window; ++n)
+        buffers.in[0][n] = static_cast<float>(0.9 * std::sin(w * n));
+    core->Process(buffers.Block(settle + window));
+
+    const std::vector<float> y(buffers.out[0].begin() + settle, buffers.out[0].end());
+    double total = 0.0;
+    for (float x : y)
+        total += static_cast<double>(x) * x;
+    double harmonic = 0.0;
+    for (int k : {0, 1000, 2000})
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < window; ++n)
+        {
+            const double phase = 6.283185307179586 * k * n / window;
+            re += y[n] * std::cos(phase);
+            im += y[n] * std::sin(phase);
+        }
+        // Parseval: bin k of a real signal holds 2 |X_k|^2 / N of the
+        // energy (|X_0|^2 / N for the mean).
+        harmonic += (k == 0 ? 1.0 : 2.0) * (re * re + im * im) / window;
+    }
+    return 10.0 * std::log10((total - harmonic) / total);
+}
+
+} // namespace
+
+TEST(DistortionCoreTest, OversamplingLowersTheAliasingOfADrivenSine)
+{
+    // A knee at 0.3 -> 0.7 (slope 0.5 above it, up to 0.8 at 1), moved down
+    // by the drive: measured -8.0, -13.5 and -20.8 dB at 1x, 2x and 4x.
+    CValues shape = Defaults(CDrevakCore(1));
+    shape[kXPlusUp] = 0.3;
+    shape[kYPlusUp] = 0.7;
+    shape[kYPlusMax] = 0.8;
+    shape[kDrive] = 6.0;
+    const double once = AliasingdB(0, shape);
+    const double twice = AliasingdB(1, shape);
+    const double four = AliasingdB(2, shape);
+    // Without oversampling the folded harmonics are a large part of the
+    // output: the measure sees them.
+    EXPECT_GT(once, -12.0);
+    EXPECT_LT(twice, once - 3.0);
+    EXPECT_LT(four, twice - 3.0);
+    EXPECT_LT(four, once - 10.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -655,6 +798,52 @@ TEST(DistortionCoreTest, ResetCoreRendersAnImpulseLikeAFreshCore)
                 << "block " << block << " channel " << c;
         impulse.in[0][0] = 0.0f;
         impulse.in[1][0] = 0.0f;
+    }
+}
+
+// NaN and infinite samples, on the main and on the side-chain inputs, are
+// read as 0 by every stage: the envelope, the all-pass memories, the
+// oversampling filters and the decimator render exactly what zeros there
+// render, and nothing non-finite comes out.
+TEST(DistortionCoreTest, NonFiniteInputSamplesRenderAsZeros)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct CBad
+    {
+        int channel; // 0, 1 main; 2, 3 side chain
+        int position;
+        float value;
+    };
+    const CBad bad[] = {{0, 300, nan}, {1, 301, inf}, {2, 700, -inf}, {3, 900, nan}, {0, 1100, -inf}, {2, 1100, inf}};
+    const CValues v = BusySetting(CDrevakCore(2));
+    const int samples = 256;
+    const int blocks = 12;
+    auto render = [&](bool poison) {
+        std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, v);
+        CBuffers buffers(4, 2, samples);
+        std::mt19937 random(23);
+        std::vector<std::vector<float>> result(2);
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffers.Randomize(random, 0.9f);
+            for (const CBad& b : bad)
+                if (b.position / samples == block)
+                    buffers.in[b.channel][b.position % samples] = poison ? b.value : 0.0f;
+            core->Process(buffers.Block(samples));
+            for (int c = 0; c < 2; ++c)
+                result[c].insert(result[c].end(), buffers.out[c].begin(), buffers.out[c].end());
+        }
+        return result;
+    };
+    const std::vector<std::vector<float>> poisoned = render(true);
+    const std::vector<std::vector<float>> zeroed = render(false);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (size_t s = 0; s < poisoned[c].size(); ++s)
+            ASSERT_TRUE(std::isfinite(poisoned[c][s])) << "channel " << c << " sample " << s;
+        EXPECT_EQ(0, std::memcmp(poisoned[c].data(), zeroed[c].data(), poisoned[c].size() * sizeof(float)))
+            << "channel " << c;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -788,6 +790,234 @@ TEST(StereoDrevakTest, CloneRendersTheSameOutputAsItsSource)
     source.reset(); // the copy does not depend on its source
     const CChannels actual = Render(*copy, 4, 2, 16, SideChainBursts);
     EXPECT_TRUE(Identical(expected, actual));
+}
+
+// A host initialises without defaults and sets all its values before the
+// first block: the comb starts on its delay (441 Hz, 100 samples) instead of
+// gliding up to it.
+TEST(StereoDrevakTest, CombSetBeforeTheFirstBlockEchoesAtItsDelayAtOnce)
+{
+    CStereoDrevak effect;
+    CAudioInitSettings settings;
+    settings.maxBlockSize = kBlock;
+    effect.Init(kRate, settings);
+    CValues values = Defaults(effect);
+    Set(effect, values, "Pre Comb Frequency", 441.0);
+    Set(effect, values, "Pre Comb Mix", 100.0);
+    SetParams(effect, values);
+    CBuffers buffers(4, 2, kBlock);
+    CChannels output(2);
+    for (int b = 0; b < 2; ++b)
+    {
+        for (auto& channel : buffers.in)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        if (b == 0)
+            buffers.in[0][220] = buffers.in[1][220] = 0.5f; // 5 ms
+        effect.Process(buffers.Block(kBlock));
+        for (int c = 0; c < 2; ++c)
+            output[c].insert(output[c].end(), buffers.out[c].begin(), buffers.out[c].end());
+    }
+    for (int c = 0; c < 2; ++c)
+        for (size_t n = 0; n < output[c].size(); ++n)
+            ASSERT_NEAR(output[c][n], n == 220 || n == 320 ? 0.5f : 0.0f, 1e-6f) << "channel " << c << " sample " << n;
+}
+
+// A forged sample rate far above the highest supported one (768 kHz) must
+// not size delay lines, display histories or analysis frames for itself:
+// initialising the whole effect (both analysers on) reserves what it
+// reserves at 768 kHz.
+TEST(StereoDrevakTest, BuffersSizedFromTheRateStopAtTheHighestSupportedRate)
+{
+    auto initBytes = [](double rate) {
+        CStereoDrevak effect;
+        CValues values = Defaults(effect);
+        Set(effect, values, "Pre Analysis", 1.0);
+        Set(effect, values, "Post Analysis", 1.0);
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        CAudioInitSettings settings;
+        settings.applyDefaults = true;
+        settings.maxBlockSize = kBlock;
+        effect.Init(rate, settings);
+        SetParams(effect, values);
+        const long long bytes = counter.GetBytes();
+        return bytes;
+    };
+    // Measured: 9.35 MB at 768 kHz; 18.4 MB at 1.536 MHz and 146 MB at
+    // 12.288 MHz when the buffers followed the rate.
+    const long long highest = initBytes(768000.0);
+    EXPECT_GT(highest, initBytes(44100.0));
+    for (double rate : {1536000.0, 12288000.0})
+    {
+        SCOPED_TRACE(rate);
+        EXPECT_LE(initBytes(rate), highest);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Non-finite input
+
+namespace {
+
+struct CBadSample
+{
+    int channel; // 0, 1 main; 2, 3 side chain
+    int position;
+    float value;
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+// One NaN in the first blocks, infinities later, on main and side-chain
+// channels (a block start and a block end among them).
+const CBadSample kBadSamples[] = {{0, 300, kNaN}, {1, 300, kNaN},   {2, 512, kInf},
+                                  {1, 767, -kInf}, {3, 1100, -kNaN}, {0, 1500, kInf}};
+const int kBadSamplesCount = static_cast<int>(sizeof(kBadSamples) / sizeof(kBadSamples[0]));
+
+struct CNonFiniteRender
+{
+    CChannels output;
+    // Every private output value after every block.
+    std::vector<double> privateOutputs;
+    std::int64_t replaced = 0;
+    bool inputKept = true;
+};
+
+// Renders `blocks` blocks of the test signal, with subnormal samples, with
+// the bad samples written in (or zeros in their place), and an active side
+// chain.
+CNonFiniteRender RenderNonFinite(const CValues& values, bool poison, int blocks = 12)
+{
+    CStereoDrevak effect;
+    InitEffect(effect);
+    SetParams(effect, values);
+    CBuffers buffers(4, 2, kBlock);
+    CNonFiniteRender result;
+    result.output.resize(2);
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffers.Fill(b);
+        for (int c = 2; c < 4; ++c)
+            buffers.in[c] = buffers.in[c - 2];
+        for (int i = 0; i < kBlock; i += 7)
+            buffers.in[i % 4][i] = (i % 2 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() * (i + 1);
+        for (const CBadSample& bad : kBadSamples)
+            if (bad.position / kBlock == b)
+                buffers.in[bad.channel][bad.position % kBlock] = poison ? bad.value : 0.0f;
+        effect.Process(buffers.Block(kBlock));
+        for (const CBadSample& bad : kBadSamples)
+            if (poison && bad.position / kBlock == b)
+                result.inputKept &= std::memcmp(&buffers.in[bad.channel][bad.position % kBlock], &bad.value,
+                                                sizeof(float)) == 0;
+        effect.UpdateOutputParams();
+        const auto& outputs = effect.GetPrivateOutputParamValues();
+        for (int i = 0; i < outputs.GetCount(); ++i)
+            result.privateOutputs.push_back(outputs.GetValue(i));
+        for (int c = 0; c < 2; ++c)
+            result.output[c].insert(result.output[c].end(), buffers.out[c].begin(), buffers.out[c].end());
+    }
+    result.replaced = effect.GetReplacedInputSamplesCount();
+    return result;
+}
+
+} // namespace
+
+// A NaN or an infinity in the input is read as 0 before any member sees it:
+// the render is the one with zeros in their places, bit for bit, meters
+// included, however the members are set; the caller's buffers keep their
+// samples, and the effect counts what it replaced.
+TEST(StereoDrevakTest, NonFiniteInputSamplesAreProcessedAsZerosAndCounted)
+{
+    struct CCase
+    {
+        const char* name;
+        std::vector<std::pair<const char*, double>> settings;
+    };
+    const CCase cases[] = {
+        {"defaults", {}},
+        {"a bell in the pre chain", {{"Pre P2 Gain", 3.0}}},
+        {"a bell, limiter off", {{"Pre P2 Gain", 3.0}, {"Limiter", 0.0}}},
+        {"every dynamics and equaliser stage",
+         {{"G Ratio", 2.0}, {"G Threshold", -30.0}, {"C Ratio", 0.5}, {"C Threshold", -12.0},
+          {"Pre LC Slope", 2.0}, {"Pre LS Gain", 4.0}, {"Pre P1 Gain", -6.0}, {"Pre HS Gain", 3.0},
+          {"Pre HC Slope", 3.0}, {"Pre HC Frequency", 9000.0}, {"Pre Comb Mix", 40.0}, {"Pre Analysis", 1.0},
+          {"Post P3 Gain", 5.0}, {"Post Comb Mix", -30.0}, {"Side Chain", CDrevak::kSideChainExternal},
+          {"Dyn Range", 60.0}, {"Drive", 6.0}, {"X+ Up", 0.3}, {"X- Up", -0.3}, {"Shift Amount", 5.0},
+          {"Oversample", 2.0}, {"Decimation", 1.0}, {"Anti Alias", 3.0}, {"Mix", 70.0}}},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStereoDrevak probe;
+        CValues values = Defaults(probe);
+        for (const auto& setting : c.settings)
+            Set(probe, values, setting.first, setting.second);
+        const CNonFiniteRender poisoned = RenderNonFinite(values, true);
+        const CNonFiniteRender zeroed = RenderNonFinite(values, false);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            long firstNonFinite = -1;
+            for (size_t n = 0; n < poisoned.output[ch].size() && firstNonFinite < 0; ++n)
+                if (!std::isfinite(poisoned.output[ch][n]))
+                    firstNonFinite = static_cast<long>(n);
+            EXPECT_EQ(-1, firstNonFinite) << "channel " << ch;
+        }
+        EXPECT_TRUE(Identical(poisoned.output, zeroed.output));
+        ASSERT_EQ(poisoned.privateOutputs.size(), zeroed.privateOutputs.size());
+        EXPECT_EQ(0, std::memcmp(poisoned.privateOutputs.data(), zeroed.privateOutputs.data(),
+                                 poisoned.privateOutputs.size() * sizeof(double)));
+        EXPECT_EQ(kBadSamplesCount, poisoned.replaced);
+        EXPECT_EQ(0, zeroed.replaced);
+        EXPECT_TRUE(poisoned.inputKept);
+    }
+}
+
+TEST(StereoDrevakTest, ReplacedInputSamplesAreCountedPerChannelAndClearedByInit)
+{
+    CStereoDrevak effect;
+    InitEffect(effect);
+    SetParams(effect, Defaults(effect));
+    CBuffers buffers(4, 2, kBlock);
+    buffers.Fill(0);
+    std::fill(buffers.in[3].begin(), buffers.in[3].end(), kInf);
+    buffers.in[0][5] = kNaN;
+    effect.Process(buffers.Block(kBlock));
+    EXPECT_EQ(kBlock + 1, effect.GetReplacedInputSamplesCount());
+    // Only the samples of the block count, and only the channels the
+    // configuration reads: a fifth stream is not an input.
+    CBuffers wider(5, 2, kBlock);
+    wider.Fill(1);
+    wider.in[4][0] = kNaN;
+    wider.in[1][kBlock - 1] = -kInf;
+    effect.Process(wider.Block(kBlock / 2));
+    EXPECT_EQ(kBlock + 1, effect.GetReplacedInputSamplesCount());
+    effect.Process(wider.Block(kBlock));
+    EXPECT_EQ(kBlock + 2, effect.GetReplacedInputSamplesCount());
+    InitEffect(effect);
+    EXPECT_EQ(0, effect.GetReplacedInputSamplesCount());
+}
+
+TEST(StereoDrevakTest, CleaningNonFiniteInputAllocatesNothing)
+{
+    CStereoDrevak effect;
+    const int samples = 128;
+    InitEffect(effect, -1, samples);
+    CValues values = Defaults(effect);
+    Set(effect, values, "Pre P2 Gain", 3.0);
+    Set(effect, values, "Oversample", 2.0);
+    SetParams(effect, values);
+    CBuffers buffers(4, 2, samples);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffers.Fill(block);
+        buffers.in[block % 4][block * 13] = block % 2 ? kNaN : -kInf;
+        for (int n : {samples, samples / 2, 1})
+        {
+            Tavrel::Testing::CScopedAllocationCounter counter;
+            effect.Process(buffers.Block(n));
+            const long long allocations = counter.GetCount();
+            ASSERT_EQ(0, allocations) << "block " << block << ", " << n << " samples";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

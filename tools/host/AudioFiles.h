@@ -14,6 +14,8 @@
 // directly, a pipe (where a WAV header cannot be rewritten at the end) from
 // an unnamed staging file once the file is complete.
 
+#include "audio/dsp/Filter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +26,10 @@ namespace Tavrel {
 namespace Tools {
 
 // The sample rates the host renders at; a file outside them is refused
-// before anything is sized from its rate.
+// before anything is sized from its rate. The highest is the one the
+// effect's buffers are sized for.
 const int kMinSampleRate = 8000;
-const int kMaxSampleRate = 768000;
+const int kMaxSampleRate = static_cast<int>(Audio::DSP::kMaxSampleRate);
 
 struct CAudioFormat
 {

@@ -1,6 +1,5 @@
 #include "tools/host/CommandLine.h"
 
-#include "tools/host/ReplacedSamples.h"
 
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
@@ -336,8 +335,10 @@ TEST(CommandLineTest, ARenderSaysHowManyInputSamplesWereReplaced)
     CScratchFolder folder;
     const std::string input = folder.File("in.wav");
     ASSERT_TRUE(WriteSoundFile(input, MakeConstant(2, 100, 0.5f), 44100));
-    const Tavrel::Tools::CReplacedSamplesCounter counter =
-        Tavrel::Tools::ReadReplacedSampleCount<CCleaningFilter>;
+    const Tavrel::Tools::CReplacedSamplesCounter counter = [](Tavrel::Audio::DSP::IFilter& filter) -> std::int64_t {
+        const CCleaningFilter* cleaning = dynamic_cast<const CCleaningFilter*>(&filter);
+        return cleaning != nullptr ? cleaning->GetReplacedSampleCount() : -1;
+    };
     struct CCase
     {
         std::int64_t replaced;
@@ -367,7 +368,4 @@ TEST(CommandLineTest, ARenderSaysHowManyInputSamplesWereReplaced)
     EXPECT_TRUE(plain.err.empty()) << plain.err;
     CSideChainTestFilter other(2);
     EXPECT_EQ(counter(other), -1);
-    EXPECT_EQ(Tavrel::Tools::ReadReplacedSampleCount<CSideChainTestFilter>(other), -1);
-    static_assert(Tavrel::Tools::TCountsReplacedSamples<CCleaningFilter>::value, "the count is found");
-    static_assert(!Tavrel::Tools::TCountsReplacedSamples<CSideChainTestFilter>::value, "no count to find");
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -291,4 +292,34 @@ TEST_F(HostProgramTest, AForgedSampleRateIsRefusedWithoutAllocating)
     EXPECT_EQ(run.err, "tavrel-host: \"" + forged +
                            "\" has a sample rate of 2147483647 Hz; only 8000 to 768000 Hz are supported\n");
     EXPECT_FALSE(FileExists(output));
+}
+
+// Damaged input (NaN, infinities, subnormals) renders to finite audio, and
+// the program says how many samples it had to replace.
+TEST_F(HostProgramTest, NonFiniteInputIsReplacedAndReported)
+{
+    CChannels damaged = MakeSine(2, 44100, 44100, 220.0, 0.4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    damaged[0][22050] = nan;
+    damaged[1][22050] = inf;
+    damaged[0][30000] = -inf;
+    damaged[1][30001] = std::numeric_limits<float>::denorm_min();
+    const std::string input = folder.File("damaged.wav");
+    ASSERT_TRUE(WriteSoundFile(input, damaged, 44100));
+    const std::string output = folder.File("out.wav");
+    const CRun run = RunProgram(folder, {"render", input, output, "--set", "Pre P2 Gain=3"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "tavrel-host: the input had 3 non-finite samples (NaN or infinite), replaced by 0\n");
+    CChannels rendered;
+    int rate = 0;
+    ASSERT_TRUE(ReadSoundFile(output, rendered, rate));
+    ASSERT_EQ(rendered.size(), 2u);
+    for (const auto& channel : rendered)
+    {
+        ASSERT_EQ(channel.size(), 44100u);
+        EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); }));
+        // The sine goes on after the damage: the last tenth of a second is not silent.
+        EXPECT_GT(*std::max_element(channel.end() - 4410, channel.end()), 0.1f);
+    }
 }

@@ -308,8 +308,10 @@ TEST(BrickwallLimiterTest, ChannelCountsBelowTheConfiguration)
 TEST(BrickwallLimiterTest, NonFiniteInputDoesNotDisableLimiting)
 {
     // A NaN must not stick in its channel's detector: the quiet other
-    // channel cannot hide a loud channel that is no longer detected.
-    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 0.0, 6.0);
+    // channel cannot hide a loud channel that is no longer detected. NaN and
+    // infinities read as silence, so with a decay of 100 ms an infinity
+    // cannot hold the gain near 0 either.
+    std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(2, 44100.0, 100.0, 6.0);
     const int samples = 64;
     CBuffers buffers(2, samples);
     for (int n = 0; n < samples; ++n)
@@ -328,13 +330,17 @@ TEST(BrickwallLimiterTest, NonFiniteInputDoesNotDisableLimiting)
             ASSERT_LE(std::fabs(buffers.out[c][n]), 1.0f) << c << ", " << n;
         }
     EXPECT_EQ(buffers.out[0][0], 0.0f);
-    EXPECT_EQ(buffers.out[1][32], 1.0f);
-    EXPECT_EQ(buffers.out[1][40], -1.0f);
+    EXPECT_EQ(buffers.out[1][32], 0.0f);
+    EXPECT_EQ(buffers.out[1][40], 0.0f);
     for (int n = 1; n < samples; ++n)
     {
-        if (n == 32 || n == 40)
-            continue;
+        // The loud channel stays at the ceiling; the quiet one keeps the
+        // gain the loud one gives it.
         ASSERT_NEAR(buffers.out[0][n], 1.0f, 1e-6f) << "sample " << n;
+        if (n != 32 && n != 40)
+        {
+            ASSERT_NEAR(buffers.out[1][n], 0.1f / 3.0f, 1e-6f) << "sample " << n;
+        }
     }
 }
 

@@ -234,7 +234,12 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     };
     // 40949 Hz: 50 ms rounds to 2047 samples, so the second tap of the
     // longest delay lies 2048 samples back and needs a longer line.
-    const Case cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192}, {40949.0, 4096}, {0.0, 2}};
+    // Above the highest supported rate (768 kHz: 38400 + 2 samples) a forged
+    // rate gets that rate's lines, not lines of its own size; a negative
+    // rate gets the smallest.
+    const Case cases[] = {{44100.0, 4096},     {48000.0, 4096},    {96000.0, 8192},
+                          {40949.0, 4096},     {0.0, 2},           {768000.0, 65536},
+                          {12288000.0, 65536}, {-44100.0, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.fs << " Hz");
@@ -266,6 +271,14 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     EXPECT_NEAR(y[2048], 0.45, 1e-6);
     EXPECT_EQ(y[2049], 0.0f);
 
+    // At a forged rate the longest delay is what the lines hold.
+    {
+        CCombFilter forged(Settings(1));
+        forged.Init(12288000.0, InitSettings());
+        SetValues(forged, 20.0, 100.0);
+        EXPECT_EQ(forged.GetTargetDelay(), 65534.0);
+    }
+
     // Frequencies below the range are held at the longest delay the lines
     // can read; negative ones give no delay.
     SetValues(filter, 5.0, 100.0);
@@ -286,9 +299,12 @@ TEST(CombFilterTest, DelayGlidesNinetyPercentIn50MsAndResetJumps)
     EXPECT_NEAR(filter.GetCurrentDelay(), 2400.0, 1e-9);
     EXPECT_NEAR(filter.GetSmoothingCoefficient(), 1.0 - std::exp(2.3025851249694824 / (fs * -0.05)), 1e-15);
 
-    SetValues(filter, 480.0, 50.0); // target 100 samples
+    // Once audio has run, a new value glides.
     const int steps = static_cast<int>(fs * 0.05);
     CBlockDriver driver(filter, 1, steps);
+    driver.ProcessAndCommit();
+    EXPECT_NEAR(filter.GetCurrentDelay(), 2400.0, 1e-9);
+    SetValues(filter, 480.0, 50.0); // target 100 samples
     driver.ProcessAndCommit();
     const double covered = (2400.0 - filter.GetCurrentDelay()) / (2400.0 - 100.0);
     EXPECT_NEAR(covered, 0.9, 1e-6);
@@ -297,6 +313,90 @@ TEST(CombFilterTest, DelayGlidesNinetyPercentIn50MsAndResetJumps)
     filter.Reset();
     EXPECT_NEAR(filter.GetCurrentDelay(), 100.0, 1e-9);
     EXPECT_EQ(filter.GetIntegerDelay(), 100);
+}
+
+// Values that arrive before the first frame after Init or Reset have no
+// audio to glide over: an impulse echoes at the new delay (441 Hz, 100
+// samples) from the first block on, however the values came.
+TEST(CombFilterTest, ValuesBeforeTheFirstFrameTakeEffectAtOnce)
+{
+    const double fs = 44100.0;
+    enum EHow
+    {
+        kProperties,   // SetProperties after Init
+        kBlockStart,   // the first block's start values
+        kAfterReset,   // SetProperties after audio and a Reset
+        kEmptyBlock,   // a block of 0 samples carries them
+    };
+    struct Case
+    {
+        const char* name;
+        bool defaults;
+        EHow how;
+    };
+    const Case cases[] = {
+        {"after Init with defaults", true, kProperties},
+        {"after Init without defaults", false, kProperties},
+        {"as the first block's start values", false, kBlockStart},
+        {"after Reset", true, kAfterReset},
+        {"through a block of 0 samples", true, kEmptyBlock},
+    };
+    const int impulseAt = 220; // 5 ms
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCombFilter filter(Settings(1));
+        filter.Init(fs, InitSettings(c.defaults));
+        CBlockDriver driver(filter, 1, 512);
+        if (c.how == kAfterReset)
+        {
+            SetValues(filter, 4000.0, 100.0);
+            driver.inputs.buffers[0][3] = 0.5f;
+            driver.ProcessAndCommit();
+            driver.inputs.buffers[0][3] = 0.0f;
+            filter.Reset();
+        }
+        // Start and end values 441 Hz, +100 %, held through the block.
+        CFilterPropertiesVariations held;
+        held.Init(filter, 1);
+        for (CFilterProperties* properties : {&held.GetStartProperties(), &held.GetEndProperties()})
+        {
+            properties->GetParams().SetValue(CCombFilter::kParamFreq, 441.0);
+            properties->GetParams().SetValue(CCombFilter::kParamMix, 100.0);
+            for (int i = 0; i < CCombFilter::kParamsCount; ++i)
+                properties->GetDirtyFlags(0).GetItem(i).SetDirty();
+        }
+        held.ComputeVariations(512);
+        if (c.how == kProperties || c.how == kAfterReset)
+            SetValues(filter, 441.0, 100.0);
+        else if (c.how == kEmptyBlock)
+        {
+            CStreams none(1, 0);
+            CProcessingBlock block;
+            block.inputs = &none.list;
+            block.outputs = &none.list;
+            block.propertiesVariations = &held;
+            filter.Process(block);
+        }
+        if (c.how != kBlockStart)
+        {
+            EXPECT_EQ(filter.GetCurrentDelay(), 100.0);
+        }
+        driver.inputs.buffers[0][impulseAt] = 1.0f;
+        CProcessingBlock block;
+        block.inputs = &driver.inputs.list;
+        block.outputs = &driver.outputs.list;
+        block.samplesCount = 512;
+        block.propertiesVariations = c.how == kBlockStart ? &held : nullptr;
+        filter.Process(block);
+        EXPECT_EQ(filter.GetCurrentDelay(), 100.0);
+        const auto& y = driver.outputs.buffers[0];
+        for (int n = 0; n < 512; ++n)
+        {
+            const float expected = n == impulseAt || n == impulseAt + 100 ? 1.0f : 0.0f;
+            ASSERT_EQ(y[n], expected) << "sample " << n;
+        }
+    }
 }
 
 TEST(CombFilterTest, CurvesShowTheTargetDelayAndFloorTheNotches)

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using Tavrel::Audio::DSP::CAudioStreams;
@@ -541,6 +543,42 @@ TEST(FrameLoopTest, FloatFramesAreWrittenUnchanged)
     {
         EXPECT_EQ(Bits(out.buffers[0][s]), Bits(subnormal * 2.0f));
         EXPECT_EQ(Bits(out.buffers[1][s]), Bits(-0.0f));
+    }
+}
+
+TEST(FrameLoopTest, DoubleFramesReadNonFiniteSamplesAsZeroFloatFramesAsTheyAre)
+{
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            FLT_MAX, -FLT_MAX, FLT_MIN / 4.0f, -0.0f, 0.5f};
+    const int count = static_cast<int>(sizeof(values) / sizeof(values[0]));
+    CPlainStreams in(1, count, 0.0f);
+    for (int s = 0; s < count; ++s)
+        in.buffers[0][s] = values[s];
+
+    CTestFilter filter;
+    CRecordingProcessor processor(filter, 1);
+    CFilterProcessingState<double> state(1, 1, 0);
+    CPlainStreams out(1, count, 0.0f);
+    state.ProcessBlock(filter, processor, MakeBlock(&in.list, &out.list, count, nullptr));
+
+    struct CRecordingFloat
+    {
+        void ProcessFrame(float* frame) { frames.push_back(frame[0]); }
+        std::vector<float> frames;
+    };
+    CRecordingFloat floatProcessor;
+    CFilterProcessingState<float> floatState(1, 1, 0);
+    floatState.ProcessBlock(filter, floatProcessor, MakeBlock(&in.list, &out.list, count, nullptr));
+
+    ASSERT_EQ(processor.frames.size(), static_cast<size_t>(count));
+    ASSERT_EQ(floatProcessor.frames.size(), static_cast<size_t>(count));
+    for (int s = 0; s < count; ++s)
+    {
+        SCOPED_TRACE(::testing::Message() << values[s]);
+        const double expected = std::isfinite(values[s]) ? static_cast<double>(values[s]) : 0.0;
+        EXPECT_EQ(std::memcmp(&processor.frames[s][0], &expected, sizeof(double)), 0);
+        EXPECT_EQ(Bits(floatProcessor.frames[s]), Bits(values[s]));
     }
 }
 

@@ -291,6 +291,13 @@ TEST(SpectrumAnalyserParams, TransformSizeIsThePowerOfTwoNearestTheTarget)
         {33075.0, 7.0, 1024},  // target 1536: exactly three quarters of 2048
         {33100.0, 7.0, 2048},  // target 1537
         {1000.0, 1.0, 2},      // below the supported rates: still a usable size
+        {768000.0, 10.0, 262144}, // the highest supported rate: target 285328
+        // A forged rate sizes no more than the highest supported one; one
+        // that is not a rate at all gets the smallest size.
+        {2147483647.0, 10.0, 262144},
+        {1e300, 1.0, 512},
+        {-44100.0, 7.0, 2},
+        {std::numeric_limits<double>::quiet_NaN(), 7.0, 2},
     };
     for (const CCase& c : cases)
     {

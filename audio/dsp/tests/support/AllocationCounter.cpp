@@ -36,6 +36,7 @@ void Release(void* block) noexcept
     ++t_releases;
     std::free(block);
 }
+__attribute__((tls_model("initial-exec"))) thread_local long long t_bytes = 0;
 
 void* Allocate(std::size_t size)
 {
@@ -48,6 +49,7 @@ void* Allocate(std::size_t size)
         if (void* block = std::malloc(size))
         {
             ++t_allocations;
+            t_bytes += static_cast<long long>(size);
             return block;
         }
         std::new_handler handler = std::get_new_handler();
@@ -72,6 +74,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
         if (posix_memalign(&block, align, size) == 0)
         {
             ++t_allocations;
+            t_bytes += static_cast<long long>(size);
             return block;
         }
         std::new_handler handler = std::get_new_handler();
@@ -111,6 +114,8 @@ CScopedAllocationFailure::CScopedAllocationFailure(long long n)
 void CScopedAllocationFailure::Disarm() { t_failAt = -1; }
 
 bool CScopedAllocationFailure::HasFailed() const { return t_failed; }
+
+long long GetThreadAllocatedBytes() { return t_bytes; }
 
 } // namespace Testing
 } // namespace Tavrel

@@ -9,8 +9,9 @@
 //     const long long allocations = counter.GetCount();
 //     EXPECT_EQ(allocations, 0);
 //
-// Read the count into a variable before asserting: the assertion itself may
-// allocate.
+// GetBytes gives the bytes asked for, so that tests can bound what an
+// initialisation reserves. Read the count into a variable before asserting:
+// the assertion itself may allocate.
 
 namespace Tavrel {
 namespace Testing {
@@ -19,6 +20,8 @@ namespace Testing {
 long long GetThreadAllocationsCount();
 // Blocks the calling thread gave back (deleting null does not count).
 long long GetThreadReleasesCount();
+// Bytes those allocations asked for (releases are not subtracted).
+long long GetThreadAllocatedBytes();
 
 // Allocations made by the constructing thread since construction, and the
 // blocks it gave back meanwhile. Allocations equal to releases over a scope
@@ -27,21 +30,28 @@ long long GetThreadReleasesCount();
 class CScopedAllocationCounter
 {
 public:
-    CScopedAllocationCounter() : m_start(GetThreadAllocationsCount()), m_releasesStart(GetThreadReleasesCount()) {}
+    CScopedAllocationCounter()
+        : m_start(GetThreadAllocationsCount()), m_releasesStart(GetThreadReleasesCount()),
+          m_startBytes(GetThreadAllocatedBytes())
+    {
+    }
     CScopedAllocationCounter(const CScopedAllocationCounter&) = delete;
     CScopedAllocationCounter& operator=(const CScopedAllocationCounter&) = delete;
 
     long long GetCount() const { return GetThreadAllocationsCount() - m_start; }
     long long GetReleasesCount() const { return GetThreadReleasesCount() - m_releasesStart; }
+    long long GetBytes() const { return GetThreadAllocatedBytes() - m_startBytes; }
     void Restart()
     {
         m_start = GetThreadAllocationsCount();
         m_releasesStart = GetThreadReleasesCount();
+        m_startBytes = GetThreadAllocatedBytes();
     }
 
 private:
     long long m_start;
     long long m_releasesStart;
+    long long m_startBytes;
 };
 
 // Makes allocation number `n` of the calling thread from now on fail (0: the
