@@ -456,12 +456,13 @@ TEST_F(ParametrizedFormulaTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTh
     EXPECT_EQ(151 * 2, chain->GetFunction()->Evaluate());
 
     std::unique_ptr<TIParametrizedFunction<IFunction>> nested(
-        BuildParametrizedFunctionFromFormula((Repeat("f(", 50) + "x" + Repeat(")", 50)).c_str(), "x"));
+        BuildParametrizedFunctionFromFormula((Repeat("f(", 51) + "x" + Repeat(")", 51)).c_str(), "x"));
     ASSERT_NE(nullptr, nested);
     EXPECT_EQ(CNames({"f"}), FunctionNames(*nested));
     EXPECT_EQ(1.5, nested->GetFunction()->Evaluate(1.5));
     EXPECT_TRUE(nested->SetFunctionParameter("f", *TFunction<&FunctionsLibrary::Negate>::GetInstance()));
-    EXPECT_EQ(1.5, nested->GetFunction()->Evaluate(1.5)); // fifty negations
+    // An odd number of negations: the setting reached every level.
+    EXPECT_EQ(-1.5, nested->GetFunction()->Evaluate(1.5));
 }
 
 TEST_F(ParametrizedFormulaTest, BuildsFromSeveralThreadsAtOnce)
