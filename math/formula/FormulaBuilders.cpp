@@ -132,6 +132,8 @@ IFunction* CloneUnaryCall(const char* name)
     return nullptr;
 }
 
+const char* const kBinaryCalls[] = {"min", "max"};
+
 // The name under a PARAM node, or null when the node is not shaped so.
 const char* ParameterName(const CFormulaNode& node)
 {
@@ -146,6 +148,30 @@ bool IsName(const char* name, const CCharString& expected)
 }
 
 } // namespace
+
+bool IsBuiltInUnaryFormulaCall(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const SUnaryCall& call : kUnaryCalls)
+    {
+        if (std::strcmp(call.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsBuiltInBinaryFormulaCall(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const char* call : kBinaryCalls)
+    {
+        if (std::strcmp(call, name) == 0)
+            return true;
+    }
+    return false;
+}
 
 // ---- TLocalFormulaBuilder ---------------------------------------------------
 

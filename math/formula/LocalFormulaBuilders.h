@@ -15,6 +15,11 @@
 #include "math/Function.h"
 #include "math/formula/FormulaTree.h"
 
+// True when `name` is a built-in call of one argument (exp, log, ..., abs) or
+// of two (min, max). Such a call that fails has failed in its arguments.
+bool IsBuiltInUnaryFormulaCall(const char* name);
+bool IsBuiltInBinaryFormulaCall(const char* name);
+
 template <class Interface>
 class TLocalFormulaBuilder
 {

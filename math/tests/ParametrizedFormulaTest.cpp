@@ -444,6 +444,55 @@ std::string Repeat(const std::string& piece, int count)
     return result;
 }
 
+// Blocks allocated while `action` runs; the first run makes the shared
+// instances, the second is counted.
+long BlocksMadeBy(const std::function<void()>& action)
+{
+    action();
+    g_allocations = 0;
+    g_counting = true;
+    action();
+    g_counting = false;
+    return g_allocations;
+}
+
+// Built-in calls nested around an argument that fails: the formula fails at
+// that argument once, whatever the depth. The effort follows the length of
+// the formula; it must not double with every level of nesting.
+TEST_F(ParametrizedFormulaTest, FailingArgumentsUnderNestedBuiltInCallsFailInLinearEffort)
+{
+    struct SShape
+    {
+        const char* open;
+        const char* inner;
+        const char* close;
+    };
+    const SShape shapes[] = {
+        {"sin(", "'a'", ")"},
+        {"max(1, ", "if(1, 2, 3)", ")"},
+        {"min(", "'a'", ", x)"},
+        {"abs(f(", "'a'", "))"}, // built-in calls and parameters alternate
+        {"sqrt(-(", "#2010-01-01#", "))"},
+    };
+    for (const SShape& shape : shapes)
+    {
+        auto formulaAt = [&shape](int depth) {
+            return Repeat(shape.open, depth) + shape.inner + Repeat(shape.close, depth);
+        };
+        auto buildBoth = [](const std::string& formula) {
+            EXPECT_EQ(nullptr, BuildParametrizedFunctionFromFormula(formula.c_str(), "x"));
+            EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(formula.c_str()));
+        };
+        const std::string shallow = formulaAt(8);
+        const std::string deep = formulaAt(16);
+        const long shallowBlocks = BlocksMadeBy([&] { buildBoth(shallow); });
+        const long deepBlocks = BlocksMadeBy([&] { buildBoth(deep); });
+        ASSERT_LE(deepBlocks, 3 * shallowBlocks + 16) << shallow;
+        // Near the deepest nesting the parser follows, it fails as quickly.
+        EXPECT_EQ(0, BlocksLeftBy([&] { buildBoth(formulaAt(45)); })) << shape.open;
+    }
+}
+
 TEST_F(ParametrizedFormulaTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTheStack)
 {
     EXPECT_EQ(nullptr, BuildParametrizedFunctionFromFormula((Repeat("f(", 5000) + "x" + Repeat(")", 5000)).c_str(), "x"));
