@@ -423,6 +423,13 @@ TEST_F(ParametrizedFormulaTest, FailedFormulasGiveNullAndLeaveNothingBehind)
             << (formula != nullptr ? formula : "null");
     }
 
+    // A chain too long to nest, failing in its last operand.
+    std::string chain = "a";
+    for (int i = 0; i < 1000; ++i)
+        chain += " + f(a) * b";
+    chain += " + 'c'";
+    EXPECT_EQ(0, BlocksLeftBy([&chain] { EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(chain.c_str())); }));
+
     // A built one, set and deleted, takes everything with it.
     EXPECT_EQ(0, BlocksLeftBy([] {
         CCountedSquare square;
@@ -496,13 +503,29 @@ TEST_F(ParametrizedFormulaTest, FailingArgumentsUnderNestedBuiltInCallsFailInLin
 TEST_F(ParametrizedFormulaTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTheStack)
 {
     EXPECT_EQ(nullptr, BuildParametrizedFunctionFromFormula((Repeat("f(", 5000) + "x" + Repeat(")", 5000)).c_str(), "x"));
-    EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(("a" + Repeat(" + a", 50000)).c_str()));
 
-    std::unique_ptr<TIParametrizedFunction<IConstant>> chain(
-        BuildParametrizedConstantFromFormula(("a" + Repeat(" + a", 150)).c_str()));
-    ASSERT_NE(nullptr, chain);
-    EXPECT_TRUE(chain->SetParameter("a", 2));
-    EXPECT_EQ(151 * 2, chain->GetFunction()->Evaluate());
+    // Short and long chains: every placeholder of a long one is reached too.
+    for (int terms : {151, 50001})
+    {
+        std::unique_ptr<TIParametrizedFunction<IConstant>> chain(
+            BuildParametrizedConstantFromFormula(("a" + Repeat(" + a - b", terms / 2)).c_str()));
+        ASSERT_NE(nullptr, chain);
+        EXPECT_EQ(CNames({"a", "b"}), NumberNames(*chain));
+        EXPECT_TRUE(chain->SetParameter("a", 2));
+        EXPECT_TRUE(chain->SetParameter("b", 0.5));
+        EXPECT_EQ(2 + (terms / 2) * 1.5, chain->GetFunction()->Evaluate());
+    }
+    std::unique_ptr<TIParametrizedFunction<IFunction>> shapes(
+        BuildParametrizedFunctionFromFormula(("shape(x)" + Repeat(" * shape(x) + mix(x, 1)", 20000)).c_str(), "x"));
+    ASSERT_NE(nullptr, shapes);
+    EXPECT_TRUE(shapes->SetFunctionParameter("shape", *TFunction<&FunctionsLibrary::Negate>::GetInstance()));
+    EXPECT_TRUE(shapes->SetBinaryFunctionParameter("mix", *TBinaryFunction<&FunctionsLibrary::Max>::GetInstance()));
+    // shape * shape + mix * shape + ... + mix * shape + mix, from the left.
+    double expected = -3.0 * -3.0;
+    for (int i = 1; i < 20000; ++i)
+        expected += 3.0 * -3.0;
+    expected += 3.0;
+    EXPECT_EQ(expected, shapes->GetFunction()->Evaluate(3.0));
 
     std::unique_ptr<TIParametrizedFunction<IFunction>> nested(
         BuildParametrizedFunctionFromFormula((Repeat("f(", 51) + "x" + Repeat(")", 51)).c_str(), "x"));
