@@ -19,8 +19,9 @@
 // nested object "combineFunctions" holding a "functions" list of its own.
 // Both lists own their entries. A step whose operand or operator is null is
 // left out; a chain without operands is 0, and one without a first operand
-// starts from 0. A full read that leaves the lists out of step (other than
-// one operator fewer than operands) empties the chain and fails.
+// starts from 0. A full read that leaves the lists out of step (anything but
+// one operator fewer than operands, or none of either) empties the chain and
+// fails.
 
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/SharedTypeInfo.h"
@@ -92,7 +93,8 @@ public:
         bool operators = stream.ReadObject(kOperatorsKey, m_operators);
         if (!operators && !incremental)
             m_operators.RemoveAll();
-        if (!incremental && this->GetCount() != 0 && GetOperatorCount() != this->GetCount() - 1)
+        const int count = this->GetCount();
+        if (!incremental && GetOperatorCount() != (count > 0 ? count - 1 : 0))
         {
             this->RemoveAll();
             m_operators.RemoveAll();

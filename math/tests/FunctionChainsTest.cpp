@@ -159,7 +159,13 @@ TEST(FunctionChainsTest, ReadsThatDoNotMakeAChainFail)
     CXmlDataObject outOfStep("State", kXmlModeAttributes);
     ASSERT_TRUE(skewed->Serialize(outOfStep));
 
-    for (CXmlDataObject* stored : {&operandsOnly, &outOfStep})
+    // Operators without operands.
+    std::unique_ptr<CFunctionsChain> operatorsOnly = makeChain();
+    operatorsOnly->SetCount(0);
+    CXmlDataObject noOperands("State", kXmlModeAttributes);
+    ASSERT_TRUE(operatorsOnly->Serialize(noOperands));
+
+    for (CXmlDataObject* stored : {&operandsOnly, &outOfStep, &noOperands})
     {
         std::unique_ptr<CFunctionsChain> chain = makeChain();
         EXPECT_FALSE(chain->DeSerialize(*stored));
