@@ -118,8 +118,8 @@ void CCaptureSurfaceFromCurveOverTime::OnTick()
 {
     if (!m_running || m_curve == nullptr)
         return;
-    const float seconds = m_watch.GetElapsedSeconds();
-    m_curves.AddCurve(static_cast<double>(seconds), m_curve->GetValue());
+    const double seconds = m_watch.GetElapsedSeconds();
+    m_curves.AddCurve(seconds, m_curve->GetValue());
     m_valueChangedEvent.Notify();
 }
 

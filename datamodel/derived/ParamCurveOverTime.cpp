@@ -113,8 +113,8 @@ void CCurveFromParamOverTime::OnTick()
 {
     if (!m_running || m_param == nullptr)
         return;
-    const float seconds = m_watch.GetElapsedSeconds();
-    m_values.AddValue(static_cast<double>(seconds), m_param->GetValue());
+    const double seconds = m_watch.GetElapsedSeconds();
+    m_values.AddValue(seconds, m_param->GetValue());
     m_valueChangedEvent.Notify();
 }
 

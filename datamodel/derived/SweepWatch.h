@@ -13,8 +13,11 @@ namespace Objects {
 namespace Detail {
 
 // Seconds since Start on a monotonic clock (the machine's unless another is
-// given), in single precision as the recorded time stamps are kept. The watch
-// never stops, so successive time stamps never decrease.
+// given), in double precision: a recorder runs for as long as its host does,
+// and single-precision seconds grow coarser than the sampling period within
+// days (at 12 days a float second has steps of 62.5 ms, so 50 ms ticks would
+// share stamps and be dropped). The watch never stops, so successive time
+// stamps never decrease.
 class CSweepWatch
 {
 public:
@@ -25,12 +28,12 @@ public:
 
     void Start() { m_startTicks = m_clock->GetCurrentTicks(); }
 
-    float GetElapsedSeconds() const
+    double GetElapsedSeconds() const
     {
         const uint64_t now = m_clock->GetCurrentTicks();
         const uint64_t elapsed = now >= m_startTicks ? now - m_startTicks : 0;
         const double milliseconds = m_clock->TicksToNanoseconds(elapsed) / 1000000.0;
-        return static_cast<float>(milliseconds * 0.001);
+        return milliseconds * 0.001;
     }
 
 private:
