@@ -1,6 +1,6 @@
 #include "foundation/system/MessageLoop.h"
 
-#include <climits>
+#include <cstdint>
 
 namespace Tavrel::System {
 
