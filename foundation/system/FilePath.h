@@ -82,16 +82,22 @@ public:
     static bool CreateDirectory(const char* path);
     // Creates the directory and every missing parent (mode 0700 each).
     static bool CreateDirectories(const char* path);
-    // Copies the content of a file; copying an empty file succeeds.
+    // Copies the content of a file; copying an empty file succeeds. A
+    // destination that is a link is never written through (the copy fails),
+    // and a copy onto the source itself fails and keeps the file.
     static bool CopyFile(const char* source, const char* destination);
     // Copies a directory tree into `destination` (created when missing);
-    // true only when every entry was copied. Links inside are copied as links.
+    // true only when every entry was copied. Links inside are copied as links;
+    // links found in the destination, the destination itself included, are
+    // never written through. A destination that is the source or lies inside
+    // it is refused before anything is made.
     static bool CopyDirectory(const char* source, const char* destination);
     // remove(): a file, a link or an empty directory.
     static bool Delete(const char* path);
     // Removes a directory with everything in it, links inside removed as
     // links; true when everything was removed, false when the path is not a
-    // directory or something could not be removed.
+    // directory or something was left. Neither the depth of the tree nor the
+    // length of its paths limits it: one folder is open at a time.
     static bool DeleteTree(const char* path);
 };
 
