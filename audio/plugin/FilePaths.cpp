@@ -131,7 +131,9 @@ void CreatePathInFolder(const char* base, const char* folder, const char* name, 
     if (base != nullptr)
     {
         path = base;
-        CFilePath::CreateDirectory(path.GetString());
+        // The base is a standard folder, which the system keeps; a fresh
+        // account (or a moved root) may not have it yet.
+        CFilePath::CreateDirectories(path.GetString());
         if (!IsEmpty(folder))
         {
             path.Append(folder);

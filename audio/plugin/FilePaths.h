@@ -133,7 +133,7 @@ public:
 extern const char* const kDefaultVendorName;
 
 // `base`, then `folder` (when neither null nor empty), then `name`, each
-// level created; `*out` the path. A null base (no such standard folder)
+// level created (the base with any missing parent); `*out` the path. A null base (no such standard folder)
 // creates nothing and gives an empty text.
 void CreatePathInFolder(const char* base, const char* folder, const char* name, char** out);
 

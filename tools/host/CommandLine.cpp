@@ -1,6 +1,8 @@
 #include "tools/host/CommandLine.h"
 
+#include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
+#include "tools/host/PluginCommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,7 +64,9 @@ std::string GetUsage()
            "                    its entry's text; repeat for more parameters\n"
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
            "  --tail            also renders the effect's latency and tail after the input ends\n"
-           "params    lists the effect's parameters: index, name, range, default, unit, default text\n";
+           "params    lists the effect's parameters: index, name, range, default, unit, default text\n"
+           "\n" +
+           GetPluginCommandsUsage();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -285,11 +289,22 @@ void CProgressLine::Finish()
 // ---------------------------------------------------------------------------
 // Running
 
-int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
+int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
                    std::FILE* err)
 {
     CCommandLine commandLine;
     std::string error;
+    std::vector<std::string> arguments = allArguments;
+    CFolderOptions folders;
+    if (!ExtractFolderOptions(arguments, folders, error))
+    {
+        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
+        return kExitUsage;
+    }
+    ApplyFolderOptions(folders);
+    if (!arguments.empty() && IsPluginCommand(arguments[0]))
+        return RunPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
+
     if (!ParseCommandLine(arguments, commandLine, error))
     {
         std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
