@@ -302,6 +302,15 @@ CAudioPluginDllFilePaths::CAudioPluginDllFilePaths(const IPackageInfo* package)
 
 void CAudioPluginDummyFilePaths::Init(const char* pluginId, const IPackageInfo* package)
 {
+    char* data = nullptr;
+    GetMainModuleDataPath(&data);
+    InitWithDataPath(data, pluginId, package);
+    delete[] data;
+}
+
+void CAudioPluginDummyFilePaths::InitWithDataPath(const char* dataPath, const char* pluginId,
+                                                  const IPackageInfo* package)
+{
     if (pluginId == nullptr)
         pluginId = "";
     // An empty vendor of a given package means no vendor folder at all.
@@ -309,10 +318,8 @@ void CAudioPluginDummyFilePaths::Init(const char* pluginId, const IPackageInfo* 
     const char* product = package != nullptr ? package->GetProductName() : "";
     const char* variant = package != nullptr ? package->GetVariantName() : "";
 
+    CFilePath root(dataPath);
     char* text = nullptr;
-    GetMainModuleDataPath(&text);
-    CFilePath root(text);
-    delete[] text;
     CreateMainModuleUserPreferencesPath(vendor, &text);
     const CFilePath preferences(text);
     delete[] text;

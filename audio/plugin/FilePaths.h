@@ -126,6 +126,10 @@ public:
     // Fills the layout for the plug-in id (null counts as empty); the package
     // may be null.
     void Init(const char* pluginId, const IPackageInfo* package);
+    // Init with the tree found from `dataPath` in place of the running
+    // executable's data folder (the user folders are still named after the
+    // executable): for a tree elsewhere.
+    void InitWithDataPath(const char* dataPath, const char* pluginId, const IPackageInfo* package);
 };
 
 // The vendor folder name used without a package description (and in the
