@@ -16,11 +16,7 @@
 namespace Tavrel {
 namespace System {
 
-namespace {
-
-// The process's file creation mask, read without changing it (umask() can
-// only be read by setting it, which would race with other threads).
-mode_t CurrentUmask()
+mode_t GetFileCreationMask()
 {
     mode_t mask = 022;
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -38,6 +34,8 @@ mode_t CurrentUmask()
     std::fclose(status);
     return mask;
 }
+
+namespace {
 
 bool WriteAll(int descriptor, const void* data, std::size_t size)
 {
@@ -112,7 +110,7 @@ bool WriteFileAtomically(const char* path, const void* data, std::size_t size)
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
-    const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~GetFileCreationMask());
     // Harmless when it fails: the file is still written, only more private.
     (void)::fchmod(descriptor, mode);
 

@@ -16,6 +16,7 @@
 // stays.
 
 #include <cstddef>
+#include <sys/types.h>
 
 namespace Tavrel {
 namespace System {
@@ -23,6 +24,11 @@ namespace System {
 // True when all `size` bytes of `data` are in place at `path`. A null or
 // empty path, a directory, or a null `data` with a non-zero size fails.
 bool WriteFileAtomically(const char* path, const void* data, std::size_t size);
+
+// The process's file creation mask, read without changing it (umask() can
+// only be read by setting it, which would race with other threads); 022 when
+// the system does not tell.
+mode_t GetFileCreationMask();
 
 } // namespace System
 } // namespace Tavrel

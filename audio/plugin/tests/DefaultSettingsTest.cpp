@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace Tavrel::Audio::Plugin;
+using Tavrel::Audio::Plugin::Testing::CEventCounter;
 using Tavrel::Audio::Plugin::Testing::CUndoDelta;
 using Tavrel::Audio::Plugin::Testing::ReadText;
 using Tavrel::Audio::Plugin::Testing::Take;
@@ -35,22 +36,6 @@ void Describe(CParamInfoCollection& infos, int count)
     for (int i = 0; i < count; ++i)
         infos.GetStorage()[i] = Tavrel::DataModel::Objects::CParamInfo(kParamTypeReal, -i, i + 10.0, 0.0, "P");
 }
-
-class CEventCounter
-{
-public:
-    explicit CEventCounter(Tavrel::Core::IEventProvider& event) : m_event(event), m_command(this, &CEventCounter::Count)
-    {
-        m_event.Connect(m_command);
-    }
-    ~CEventCounter() { m_event.DisconnectAll(&m_command); }
-    int count = 0;
-
-private:
-    void Count() { ++count; }
-    Tavrel::Core::IEventProvider& m_event;
-    Tavrel::Core::TCommand<CEventCounter> m_command;
-};
 
 class DefaultSettingsTest : public Testing::UserRootTest
 {

@@ -1,5 +1,6 @@
 #include "audio/plugin/MIDICCSetting.h"
 
+#include "audio/plugin/tests/support/PluginTestSupport.h"
 #include "audio/plugin/tests/support/StreamTestSupport.h"
 #include "foundation/core/Command.h"
 
@@ -11,28 +12,12 @@
 #include <string>
 
 using namespace Tavrel::Audio::Plugin;
+using Tavrel::Audio::Plugin::Testing::CEventCounter;
 using Tavrel::Audio::Plugin::Testing::CUndoDelta;
 using Tavrel::Audio::Plugin::Testing::ReadXml;
 using Tavrel::Audio::Plugin::Testing::WrittenXml;
 
 namespace {
-
-// Counts the notifications of one event while it lives.
-class CEventCounter
-{
-public:
-    explicit CEventCounter(Tavrel::Core::IEventProvider& event) : m_event(event), m_command(this, &CEventCounter::Count)
-    {
-        m_event.Connect(m_command);
-    }
-    ~CEventCounter() { m_event.DisconnectAll(&m_command); }
-    int count = 0;
-
-private:
-    void Count() { ++count; }
-    Tavrel::Core::IEventProvider& m_event;
-    Tavrel::Core::TCommand<CEventCounter> m_command;
-};
 
 const int kExp2 = 11;
 

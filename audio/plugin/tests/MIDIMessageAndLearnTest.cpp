@@ -2,6 +2,7 @@
 #include "audio/plugin/MIDICCSetting.h"
 #include "audio/plugin/MIDILearner.h"
 
+#include "audio/plugin/tests/support/PluginTestSupport.h"
 #include "foundation/core/Command.h"
 #include "foundation/tests/support/TestTimerProvider.h"
 
@@ -14,25 +15,10 @@
 #include <vector>
 
 using namespace Tavrel::Audio::Plugin;
+using Tavrel::Audio::Plugin::Testing::CEventCounter;
 using Tavrel::Tests::CTestTimerProvider;
 
 namespace {
-
-class CEventCounter
-{
-public:
-    explicit CEventCounter(Tavrel::Core::IEventProvider& event) : m_event(event), m_command(this, &CEventCounter::Count)
-    {
-        m_event.Connect(m_command);
-    }
-    ~CEventCounter() { m_event.DisconnectAll(&m_command); }
-    int count = 0;
-
-private:
-    void Count() { ++count; }
-    Tavrel::Core::IEventProvider& m_event;
-    Tavrel::Core::TCommand<CEventCounter> m_command;
-};
 
 // A control change as the MIDI controller stores it.
 void Receive(CMIDICCMessage& last, int channel, int number, int value)

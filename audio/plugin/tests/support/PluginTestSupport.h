@@ -4,6 +4,8 @@
 // serves as the root of the standard folders, and small file helpers.
 
 #include "audio/plugin/PluginModule.h"
+#include "foundation/core/Command.h"
+#include "foundation/core/EventProvider.h"
 #include "foundation/system/StandardFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,27 @@ namespace Tavrel {
 namespace Audio {
 namespace Plugin {
 namespace Testing {
+
+// Counts the notifications of one event while it lives.
+class CEventCounter
+{
+public:
+    explicit CEventCounter(Core::IEventProvider& event) : m_event(event), m_command(this, &CEventCounter::Count)
+    {
+        m_event.Connect(m_command);
+    }
+    CEventCounter(const CEventCounter&) = delete;
+    CEventCounter& operator=(const CEventCounter&) = delete;
+    ~CEventCounter() { m_event.DisconnectAll(&m_command); }
+
+    int count = 0;
+
+private:
+    void Count() { ++count; }
+
+    Core::IEventProvider& m_event;
+    Core::TCommand<CEventCounter> m_command;
+};
 
 // A new[] text handed over by the framework, as a string ("<null>" for null).
 inline std::string Take(char* text)
