@@ -99,6 +99,38 @@ TEST_F(LayoutTest, PathInFolderCreatesEveryLevelOwnerOnly)
     EXPECT_EQ(Take(text), "");
 }
 
+TEST_F(LayoutTest, BaseFolderFunctionsNameTheirLastFolder)
+{
+    typedef void (*CNamed)(const char*, const char*, char**);
+    typedef void (*CModuleNamed)(const char*, char**);
+    const std::string preferences = userRoot + "/Library/Preferences/V/";
+    const std::string documents = userRoot + "/Documents/V/";
+    const std::string shared = userRoot + "/Shared/Preferences/V/";
+    struct CCase
+    {
+        CNamed named;
+        CModuleNamed mainModule;
+        CModuleNamed module;
+        std::string base;
+    } const cases[] = {
+        {&CreateUserPreferencesPath, &CreateMainModuleUserPreferencesPath, &CreateModuleUserPreferencesPath, preferences},
+        {&CreateUserDocumentsPath, &CreateMainModuleUserDocumentsPath, &CreateModuleUserDocumentsPath, documents},
+        {&CreateSharedPreferencesPath, &CreateMainModuleSharedPreferencesPath, &CreateModuleSharedPreferencesPath,
+         shared},
+    };
+    for (const CCase& c : cases)
+    {
+        char* text = nullptr;
+        c.named("V", "Name", &text);
+        EXPECT_EQ(Take(text), c.base + "Name");
+        c.mainModule("V", &text);
+        EXPECT_EQ(Take(text), c.base + MainStem());
+        c.module("V", &text);
+        EXPECT_EQ(Take(text), c.base + ModuleStem());
+        EXPECT_TRUE(IsFolder(c.base + ModuleStem())) << c.base;
+    }
+}
+
 TEST_F(LayoutTest, InstalledLayoutPlacesDataBesideTheModuleAndUserFilesUnderTheVendor)
 {
     const std::string stem = ModuleStem();
