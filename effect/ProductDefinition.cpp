@@ -13,11 +13,20 @@ const Tavrel::Audio::DSP::CFilterProductInfo& ProductInfo()
     return info;
 }
 
+const Tavrel::Audio::Plugin::CPackageInfo& PackageInfo()
+{
+    // Built by the first caller, released at process exit.
+    static const Tavrel::Audio::Plugin::CPackageInfo info("Orvane Audio", "Orvane's Drevak", "");
+    return info;
+}
+
 } // namespace
 
 Tavrel::Audio::DSP::IFilter* CreatePluginFilter() { return new PluginsFilters::CStereoDrevak(); }
 
 const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() { return ProductInfo(); }
+
+const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() { return PackageInfo(); }
 
 double GetDefaultOutputDataRefreshRate() { return 50.0; }
 

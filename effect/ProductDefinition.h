@@ -10,6 +10,7 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/plugin/PackageInfo.h"
 
 #include <cstdint>
 
@@ -39,6 +40,11 @@ Tavrel::Audio::DSP::IFilter* CreatePluginFilter();
 // the same object on every call, not owned by the caller. It takes
 // precedence over the effect chain's own description.
 const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo();
+// The package description (vendor "Orvane Audio", product "Orvane's
+// Drevak", no variant): the same object on every call, not owned by the
+// caller. The plug-in framework also finds this library (the plug-in module)
+// through this hook.
+const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo();
 // The default rate, in Hz, at which meters and curves are published.
 double GetDefaultOutputDataRefreshRate();
 // "orvn": also the identifier of the saved-state chunk.

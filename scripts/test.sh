@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and tests the project three ways:
 # the normal build, the address + undefined sanitizer build, and the thread sanitizer
-# build (for the tests of the threaded code: foundation, data model, formulas).
+# build (for the tests of the threaded code: foundation, data model, formulas, plug-in
+# framework).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +27,4 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_wrap=(setarch "$(uname -
 echo "=== tsan build ==="
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "${jobs}"
-TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|formula'
+TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|formula|plugin'

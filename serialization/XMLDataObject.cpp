@@ -1,5 +1,7 @@
 #include "serialization/XMLDataObject.h"
 
+#include "foundation/system/AtomicFile.h"
+
 #include <climits>
 #include <cstring>
 #include <iomanip>
@@ -495,7 +497,14 @@ bool CXmlDataObject::SaveToFile(const char* path)
 {
     if (path == nullptr)
         return false;
-    return m_document.SaveFile(path, false) == tinyxml2::XML_SUCCESS;
+    // Printed whole first, then put in place at once: a failed write keeps
+    // the file that was there.
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    m_document.Print(&printer);
+    const int size = printer.CStrSize(); // the terminator included
+    if (printer.CStr() == nullptr || size <= 0)
+        return false;
+    return System::WriteFileAtomically(path, printer.CStr(), static_cast<std::size_t>(size) - 1);
 }
 
 bool CXmlDataObject::PrintToString(char*& text)

@@ -150,7 +150,9 @@ public:
     bool LoadFromFile(const char* path);
     bool LoadFromString(const char* text, std::size_t length);
 
-    // The document in the library's indented form; true when no error.
+    // The document in the library's indented form, written to a temporary
+    // file beside `path` and renamed into place (foundation/system/AtomicFile.h);
+    // true when no error. A failed save keeps the file that was there.
     bool SaveToFile(const char* path);
     // The whole document in compact form as a new[] NUL-terminated text that
     // the caller deletes with delete[]. True.

@@ -1,12 +1,15 @@
 #include "effect/ProductDefinition.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/plugin/FilePaths.h"
+#include "audio/plugin/PluginModule.h"
 #include "effect/StereoDrevak.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Tavrel::Audio::DSP::CAudioInitSettings;
@@ -92,6 +95,26 @@ TEST(ProductDefinitionTest, ProductDescriptionIsStaticAndThePlugInsOwn)
     std::unique_ptr<IFilter> effect(CreatePluginFilter());
     EXPECT_STREQ("Drevak", effect->GetProductInfo().GetName());
     EXPECT_EQ(13, effect->GetProductInfo().GetCategory());
+}
+
+TEST(ProductDefinitionTest, PackageDescriptionIsStaticAndNamesThePlugInModule)
+{
+    const Tavrel::Audio::Plugin::IPackageInfo& package = GetPluginPackageInfo();
+    EXPECT_EQ(&package, &GetPluginPackageInfo());
+    EXPECT_STREQ("Orvane Audio", package.GetVendor());
+    EXPECT_STREQ("Orvane's Drevak", package.GetProductName());
+    EXPECT_STREQ("", package.GetVariantName());
+
+    // The framework finds this library, not itself, as the plug-in module,
+    // and the product's own package description with it.
+    EXPECT_EQ(Tavrel::Audio::Plugin::GetProductPackageInfo(), &package);
+    const std::string module = Tavrel::Audio::Plugin::GetPluginModule().GetPath();
+    const std::string name = module.substr(module.rfind('/') + 1);
+    EXPECT_EQ(name, "libeffect.so") << "one file name, without a version suffix";
+    char* data = nullptr;
+    Tavrel::Audio::Plugin::GetPluginDataPath(&data);
+    EXPECT_EQ(std::string(data), module.substr(0, module.rfind('/') + 1) + "libeffect data");
+    delete[] data;
 }
 
 TEST(ProductDefinitionTest, Constants)

@@ -419,20 +419,22 @@ bool CFilePath::MakeAbsolute(const char* base)
     return true;
 }
 
-bool CFilePath::MakeRelativeTo(const char* base)
+bool CFilePath::MakeRelativeTo(const char* base, bool ignoreCase)
 {
     Normalize();
     CFilePath prefix(base);
     prefix.Normalize();
-    prefix.ToLower();
+    if (ignoreCase)
+        prefix.ToLower();
     const int prefixLength = prefix.GetLength();
     if (prefixLength == 0 || prefix.GetString()[prefixLength - 1] != '/')
         prefix.Core::CCharString::Append("/", false);
 
-    CFilePath lower(*this);
-    lower.ToLower();
+    CFilePath compared(*this);
+    if (ignoreCase)
+        compared.ToLower();
     const size_t count = static_cast<size_t>(prefix.GetLength());
-    if (std::strncmp(lower.GetString(), prefix.GetString(), count) != 0)
+    if (std::strncmp(compared.GetString(), prefix.GetString(), count) != 0)
         return false;
     const std::string rest = GetString() + count;
     Assign(rest.c_str(), false);
@@ -550,6 +552,11 @@ bool CFilePath::CopyDirectory(const char* source, const char* destination)
 bool CFilePath::Delete(const char* path)
 {
     return path != nullptr && remove(path) == 0;
+}
+
+bool CFilePath::RemoveFile(const char* path)
+{
+    return path != nullptr && unlink(path) == 0;
 }
 
 bool CFilePath::DeleteTree(const char* path)

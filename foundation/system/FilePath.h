@@ -68,9 +68,11 @@ public:
     // path as it was; true. An absolute path is left alone; false.
     bool MakeAbsolute(const char* base);
     // Normalizes the path; when it starts with the normalised `base` followed
-    // by "/" (letter case ignored), keeps only the rest and returns true;
-    // otherwise returns false.
-    bool MakeRelativeTo(const char* base);
+    // by "/", keeps only the rest and returns true; otherwise returns false.
+    // Letter case is ignored unless `ignoreCase` is false. On this system
+    // folders that differ only in case are different folders, so callers
+    // that decide where a file lies pass false.
+    bool MakeRelativeTo(const char* base, bool ignoreCase = true);
 
     // File-system helpers ---------------------------------------------------
     // A file or directory of that path exists.
@@ -94,6 +96,9 @@ public:
     static bool CopyDirectory(const char* source, const char* destination);
     // remove(): a file, a link or an empty directory.
     static bool Delete(const char* path);
+    // unlink(): a file or a link, never a directory; true when it was
+    // removed.
+    static bool RemoveFile(const char* path);
     // Removes a directory with everything in it, links inside removed as
     // links; true when everything was removed, false when the path is not a
     // directory or something was left. Neither the depth of the tree nor the

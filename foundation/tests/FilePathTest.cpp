@@ -188,6 +188,30 @@ TEST(FilePathTest, MakeRelativeToIgnoresLetterCase)
     EXPECT_STREQ(outside.GetString(), "/other/a");
 }
 
+TEST(FilePathTest, MakeRelativeToCanCompareLetterCaseExactly)
+{
+    // Folders differing only in case are different folders here: a file in
+    // "/Data" is not inside "/data".
+    struct CCase
+    {
+        const char* path;
+        const char* base;
+        bool inside;
+        const char* result;
+    } const cases[] = {
+        {"/data/Skins/a.xml", "/data", true, "Skins/a.xml"},
+        {"/Data/Skins/a.xml", "/data", false, "/Data/Skins/a.xml"},
+        {"/data/Skins/a.xml", "/DATA/", false, "/data/Skins/a.xml"},
+        {"/data//x", "/data/", true, "x"},
+    };
+    for (const CCase& c : cases)
+    {
+        CFilePath path(c.path);
+        EXPECT_EQ(path.MakeRelativeTo(c.base, false), c.inside) << c.path << " in " << c.base;
+        EXPECT_STREQ(path.GetString(), c.result) << c.path << " in " << c.base;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // File system
 
@@ -479,6 +503,24 @@ TEST_F(FileSystemTest, DeleteTreeRemovesLinksButNotWhatTheyPointTo)
     EXPECT_FALSE(CFilePath::DeleteTree(Path("missing").c_str()));
     WriteFile(Path("plain"), "p");
     EXPECT_FALSE(CFilePath::DeleteTree(Path("plain").c_str()));
+}
+
+TEST_F(FileSystemTest, RemoveFileRemovesFilesAndLinksButNeverFolders)
+{
+    WriteFile(Path("target"), "kept");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    ASSERT_TRUE(CFilePath::CreateDirectory(Path("folder").c_str()));
+    WriteFile(Path("file"), "x");
+
+    EXPECT_TRUE(CFilePath::RemoveFile(Path("file").c_str()));
+    EXPECT_FALSE(CFilePath::Exists(Path("file").c_str()));
+    EXPECT_TRUE(CFilePath::RemoveFile(Path("link").c_str()));
+    EXPECT_EQ(ReadFile(Path("target")), "kept");
+    // An empty folder is not a file: remove() would take it, this does not.
+    EXPECT_FALSE(CFilePath::RemoveFile(Path("folder").c_str()));
+    EXPECT_TRUE(CFilePath::IsDirectory(Path("folder").c_str()));
+    EXPECT_FALSE(CFilePath::RemoveFile(Path("missing").c_str()));
+    EXPECT_FALSE(CFilePath::RemoveFile(nullptr));
 }
 
 // Removing directories is refused to a child process by a system-call filter,

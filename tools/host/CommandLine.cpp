@@ -1,6 +1,8 @@
 #include "tools/host/CommandLine.h"
 
+#include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
+#include "tools/host/PluginCommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,7 +67,9 @@ std::string GetUsage()
            "  --tail            also renders the effect's latency and tail after the input ends,\n"
            "                    ending once the output has stayed below -120 dBFS for a second\n"
            "params    lists the effect's parameters: index, name, range, default, unit, default text and,\n"
-           "          for a list, its entries by index (--set takes an entry's text, or its index)\n";
+           "          for a list, its entries by index (--set takes an entry's text, or its index)\n"
+           "\n" +
+           GetPluginCommandsUsage();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -300,11 +304,22 @@ std::string DescribeReplacedSamples(std::int64_t count)
            " (NaN or infinite), replaced by 0";
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
+int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
                    std::FILE* err, const CReplacedSamplesCounter& counter)
 {
     CCommandLine commandLine;
     std::string error;
+    std::vector<std::string> arguments = allArguments;
+    CFolderOptions folders;
+    if (!ExtractFolderOptions(arguments, folders, error))
+    {
+        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
+        return kExitUsage;
+    }
+    ApplyFolderOptions(folders);
+    if (!arguments.empty() && IsPluginCommand(arguments[0]))
+        return RunPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
+
     if (!ParseCommandLine(arguments, commandLine, error))
     {
         std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());

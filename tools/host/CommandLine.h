@@ -6,6 +6,10 @@
 //               [--set "NAME=VALUE" ...] [--block N] [--tail]
 //   tavrel-host params
 //   tavrel-host --help
+//   tavrel-host paths | prefs ... | map NAME CC-VALUE   (tools/host/PluginCommands.h)
+//
+// Every command also takes --user-root DIR and --data-dir DIR, which move the
+// plug-in's folders (PluginCommands.h).
 //
 // Messages go to the error stream, prefixed "tavrel-host: "; the exit code
 // is 0 on success, 1 when a render or a listing failed (files, parameter

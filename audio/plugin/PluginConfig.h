@@ -1,0 +1,84 @@
+#pragma once
+
+// The static configuration of plug-in cores: the package file paths and the
+// global settings built on them. One process-wide configuration with the
+// installed layout serves every instance a host creates; cores made for a
+// plug-in id share one with the development tree layout per id.
+//
+// A core reaches its configuration as IStaticSettings (which the core class
+// also names as its nested CAudioPluginInternalsBase::IStaticSettings) and
+// initialises it with its parameter descriptions; only the first core gets
+// past the initialised flag, so the settings file is read once per
+// configuration.
+
+#include "audio/plugin/DefaultSettings.h"
+#include "audio/plugin/FilePaths.h"
+#include "datamodel/objects/DescriptionCollections.h"
+
+#include <mutex>
+#include <utility>
+
+namespace Tavrel {
+namespace Audio {
+namespace Plugin {
+
+class IStaticSettings
+{
+public:
+    // The first call gives the descriptions to the settings, then loads the
+    // settings file; later calls do nothing.
+    virtual void Initialize(const DataModel::Objects::IConstParamInfoVector& inputs,
+                            const DataModel::Objects::IConstParamInfoVector& outputs) = 0;
+    virtual CAudioPluginDefaultSettings& GetDefaultSettings() = 0;
+    virtual const IAudioPluginDataPath& GetFilePaths() const = 0;
+    virtual ~IStaticSettings() = default;
+};
+
+// Paths: CAudioPluginDllFilePaths (filled by its constructor from a package
+// description) or CAudioPluginDummyFilePaths (filled by Init through
+// GetPaths before anyone calls Initialize).
+template <class Paths>
+class TAudioPluginConfig : public virtual IStaticSettings
+{
+public:
+    template <class... Arguments>
+    explicit TAudioPluginConfig(Arguments&&... arguments)
+        : m_paths(std::forward<Arguments>(arguments)...), m_settings(m_paths)
+    {
+    }
+    TAudioPluginConfig(const TAudioPluginConfig&) = delete;
+    TAudioPluginConfig& operator=(const TAudioPluginConfig&) = delete;
+    // The settings go first, then the paths they refer to (member order).
+    ~TAudioPluginConfig() override = default;
+
+    void Initialize(const DataModel::Objects::IConstParamInfoVector& inputs,
+                    const DataModel::Objects::IConstParamInfoVector& outputs) override
+    {
+        // Cores may be built on several host threads at once.
+        std::lock_guard<std::mutex> guard(m_initializeLock);
+        if (m_initialized)
+            return;
+        m_settings.SetParamInfos(inputs, outputs);
+        m_settings.Load();
+        m_initialized = true;
+    }
+
+    CAudioPluginDefaultSettings& GetDefaultSettings() override { return m_settings; }
+    const IAudioPluginDataPath& GetFilePaths() const override { return m_paths; }
+    Paths& GetPaths() { return m_paths; }
+    bool IsInitialized() const
+    {
+        std::lock_guard<std::mutex> guard(m_initializeLock);
+        return m_initialized;
+    }
+
+private:
+    mutable std::mutex m_initializeLock;
+    bool m_initialized = false;
+    Paths m_paths;
+    CAudioPluginDefaultSettings m_settings;
+};
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Tavrel
