@@ -78,7 +78,7 @@ bool CReplacingFile::Open(const std::string& path, std::string& error)
     }
 
     struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
     {
         m_descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_descriptor < 0)

@@ -4,9 +4,9 @@
 // bytes go to a hidden temporary file in the same folder (so that the final
 // rename stays on one file system), which replaces the target only once it
 // was written completely. A failed or abandoned write removes the temporary
-// file and leaves the old target as it was. A target that exists and is not
-// a regular file (a device, a pipe) is written directly, since it cannot be
-// replaced.
+// file and leaves the old target as it was. A target that exists and is
+// neither a regular file nor a folder (a device, a pipe) is written
+// directly, since it cannot be replaced.
 
 #include <cstddef>
 #include <string>

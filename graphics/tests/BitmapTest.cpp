@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ struct ContextCase
     int reportedBits;
     std::size_t bytesPerRow;
 };
+
+void PrintTo(const ContextCase& c, std::ostream* os) { *os << c.width << " x " << c.height << " at " << c.bitsPerPixel; }
 
 class CreateBitmapContextTest : public ::testing::TestWithParam<ContextCase>
 {
@@ -99,6 +102,8 @@ struct PixelCase
     std::vector<unsigned char> stored; // the pixel's bytes in memory
     CColor read;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.bitsPerPixel << " bits"; }
 
 class PixelAccessTest : public ::testing::TestWithParam<PixelCase>
 {
@@ -259,6 +264,8 @@ struct ResizeCase
     bool hasContext;
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.bitsPerPixel << " bits to " << c.size.width << " x " << c.size.height; }
+
 class ResizeBitmapTest : public ::testing::TestWithParam<ResizeCase>
 {
 };
@@ -356,6 +363,8 @@ struct CairoDepthCase
     bool hasAccess;
 };
 
+void PrintTo(const CairoDepthCase& c, std::ostream* os) { *os << "format " << c.format; }
+
 class CairoBitmapTest : public ::testing::TestWithParam<CairoDepthCase>
 {
 };
@@ -433,6 +442,8 @@ enum class EFill
     kBytes,   // B, G, R and the unused byte 0, as the layout stores them
     kDrawing, // through its own draw surface
 };
+
+void PrintTo(EFill fill, std::ostream* os) { *os << (fill == EFill::kBytes ? "bytes" : "drawing"); }
 
 class OpaqueBitmapTest : public ::testing::TestWithParam<EFill>
 {

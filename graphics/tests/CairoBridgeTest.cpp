@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ struct SourceFormatCase
     cairo_format_t format; // of that surface
 };
 
+void PrintTo(const SourceFormatCase& c, std::ostream* os) { *os << c.bitsPerPixel << " bits"; }
+
 class BitmapSurfaceTest : public ::testing::TestWithParam<SourceFormatCase>
 {
 };
@@ -244,6 +247,8 @@ struct ShadowCase
     std::vector<unsigned char> stored;
 };
 
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.bitsPerPixel << " bits, " << int(c.fill.R) << " " << int(c.fill.G) << " " << int(c.fill.B); }
+
 class ShadowedBitmapTest : public ::testing::TestWithParam<ShadowCase>
 {
 };
@@ -325,6 +330,8 @@ struct PNGCase
     CColor color;
     unsigned char alpha; // as stored in the file
 };
+
+void PrintTo(const PNGCase& c, std::ostream* os) { *os << c.bitsPerPixel << " bits"; }
 
 class PNGTest : public ::testing::TestWithParam<PNGCase>
 {

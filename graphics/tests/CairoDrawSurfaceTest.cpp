@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ struct RotateCase
     double angle;
     double xx, yx, xy, yy;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) { *os << c.angle << " degrees"; }
 
 class RotateTest : public ::testing::TestWithParam<RotateCase>
 {
@@ -261,6 +264,8 @@ struct NestingCase
     std::vector<bool> popGroupGivesPattern; // one entry per "pop"
 };
 
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+
 class NestingTest : public ::testing::TestWithParam<NestingCase>
 {
 };
@@ -397,6 +402,8 @@ struct FaceCase
     const char* faceStyle;
 };
 
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.family << (c.weight == kFontWeightBold ? " bold" : "") << (c.slant == kFontSlantItalic ? " italic" : ""); }
+
 class FontFaceTest : public ::testing::TestWithParam<FaceCase>
 {
 };
@@ -484,6 +491,8 @@ struct QualityCase
     cairo_antialias_t antialias;
 };
 
+void PrintTo(const QualityCase& c, std::ostream* os) { *os << "quality " << c.quality; }
+
 class FontQualityTest : public ::testing::TestWithParam<QualityCase>
 {
 };
@@ -513,6 +522,8 @@ struct WeightCase
     cairo_font_weight_t cairoWeight;
     cairo_font_slant_t cairoSlant;
 };
+
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << "weight " << c.weight << (c.italic ? " italic" : ""); }
 
 class FontWeightTest : public ::testing::TestWithParam<WeightCase>
 {

@@ -1,5 +1,6 @@
 #include "graphics/ColorDrawer.h"
 
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,8 @@ struct OpacityCase
     const char* kind;
     double alpha;
 };
+
+void PrintTo(const OpacityCase& c, std::ostream* os) { *os << "opacity " << c.opacity; }
 
 class ColorDrawerOpacityTest : public ::testing::TestWithParam<OpacityCase>
 {

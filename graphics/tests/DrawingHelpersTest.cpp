@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct SourceColorCase
     const char* kind;
     double alpha;
 };
+
+void PrintTo(const SourceColorCase& c, std::ostream* os) { *os << "opacity " << c.opacity; }
 
 class SetSourceColorTest : public ::testing::TestWithParam<SourceColorCase>
 {
@@ -63,6 +66,8 @@ struct ShapeCase
     std::function<void(IDrawSurface&)> draw;
     std::function<int(int x, int y)> alpha;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase>
 {
@@ -230,6 +235,8 @@ struct ClipCase
     bool empty;
 };
 
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
+
 class ClipEmptyTest : public ::testing::TestWithParam<ClipCase>
 {
 };
@@ -292,6 +299,8 @@ struct TextBoxCase
     double angle;
     double c, s; // |cos| and |sin| of the angle
 };
+
+void PrintTo(const TextBoxCase& c, std::ostream* os) { *os << c.angle << " degrees"; }
 
 class MeasureTextBoxTest : public ::testing::TestWithParam<TextBoxCase>
 {
@@ -359,6 +368,8 @@ struct AlignmentCase
     int horizontal, vertical;
     double fx, fy; // share of the free width and height left of and above the line box
 };
+
+void PrintTo(const AlignmentCase& c, std::ostream* os) { *os << "h " << c.horizontal << ", v " << c.vertical; }
 
 class DrawTextAlignmentTest : public ::testing::TestWithParam<AlignmentCase>
 {

@@ -3,12 +3,8 @@
 #include <sndfile.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Tavrel {
 namespace Tools {
@@ -20,45 +16,6 @@ namespace {
 const int kMaxChunkFrames = 65536;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string FolderOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The process's file creation mask, read without changing it (umask() can
-// only be read by setting it, which would race with other threads).
-mode_t CurrentUmask()
-{
-    mode_t mask = 022;
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return mask;
-    char line[256];
-    while (std::fgets(line, sizeof(line), status) != nullptr)
-    {
-        if (std::strncmp(line, "Umask:", 6) == 0)
-        {
-            mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-            break;
-        }
-    }
-    std::fclose(status);
-    return mask;
-}
-
-std::string SystemError(int number) { return std::strerror(number); }
 
 } // namespace
 
@@ -79,7 +36,7 @@ bool CAudioFileReader::Open(const std::string& path, std::string& error)
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
     {
-        error = "cannot read " + Quoted(path) + ": " + SystemError(errno);
+        error = "cannot read " + Quoted(path) + ": " + System::SystemErrorText(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode))
@@ -157,7 +114,7 @@ int CAudioFileReader::Read(float* const* channels, int frames, std::string& erro
 // ---------------------------------------------------------------------------
 // CAudioFileWriter
 
-CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_descriptor(-1), m_channels(0), m_framesWritten(0) {}
+CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_channels(0), m_framesWritten(0) {}
 
 CAudioFileWriter::~CAudioFileWriter() { Discard(); }
 
@@ -169,41 +126,17 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
         error = "cannot write " + Quoted(path) + ": invalid format";
         return false;
     }
-    const std::string base = BaseNameOf(path);
-    if (base.empty() || base == "." || base == "..")
-    {
-        error = "cannot write " + Quoted(path) + ": not a file name";
+    if (!m_output.Open(path, error))
         return false;
-    }
-
-    // A hidden name beside the output: the rename into place stays inside
-    // one folder, and a crash leaves a file that is visibly not the output.
-    std::string pattern = FolderOf(path) + "/." + base + ".tavrel-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_descriptor = ::mkstemp(name.data());
-    if (m_descriptor < 0)
-    {
-        error = "cannot write " + Quoted(path) + ": " + SystemError(errno);
-        return false;
-    }
-    m_temporaryPath = name.data();
-    m_path = path;
-    // mkstemp creates the file readable by its owner only; the output gets
-    // the permissions any new file of this process would get.
-    if (::fchmod(m_descriptor, 0666 & ~CurrentUmask()) != 0)
-    {
-        // Harmless: the file is still written, only more private.
-    }
 
     SF_INFO format;
     std::memset(&format, 0, sizeof(format));
     format.samplerate = sampleRate;
     format.channels = channels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    // The descriptor stays ours: libsndfile does not close it, so it is
-    // closed exactly once whatever happens.
-    m_file = sf_open_fd(m_descriptor, SFM_WRITE, &format, SF_FALSE);
+    // The descriptor stays the output's: libsndfile does not close it, so it
+    // is closed exactly once whatever happens.
+    m_file = sf_open_fd(m_output.GetDescriptor(), SFM_WRITE, &format, SF_FALSE);
     if (m_file == nullptr)
     {
         error = "cannot write " + Quoted(path) + ": " + sf_strerror(nullptr);
@@ -235,7 +168,7 @@ bool CAudioFileWriter::Write(const float* const* channels, int frames, std::stri
         const sf_count_t written = sf_writef_float(m_file, m_interleaved.data(), chunk);
         if (written != chunk)
         {
-            error = "cannot write " + Quoted(m_path) + ": " + sf_strerror(m_file);
+            error = "cannot write " + Quoted(m_output.GetPath()) + ": " + sf_strerror(m_file);
             return false;
         }
         done += chunk;
@@ -257,26 +190,11 @@ bool CAudioFileWriter::Commit(std::string& error)
     m_file = nullptr;
     if (closed != 0)
     {
-        error = "cannot write " + Quoted(m_path) + ": " + sf_error_number(closed);
+        error = "cannot write " + Quoted(m_output.GetPath()) + ": " + sf_error_number(closed);
         Discard();
         return false;
     }
-    if (::fsync(m_descriptor) != 0 || ::close(m_descriptor) != 0)
-    {
-        m_descriptor = -1;
-        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-        Discard();
-        return false;
-    }
-    m_descriptor = -1;
-    if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
-    {
-        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-        Discard();
-        return false;
-    }
-    m_temporaryPath.clear();
-    return true;
+    return m_output.Commit(error);
 }
 
 void CAudioFileWriter::CloseFile()
@@ -284,17 +202,12 @@ void CAudioFileWriter::CloseFile()
     if (m_file != nullptr)
         sf_close(m_file);
     m_file = nullptr;
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
 }
 
 void CAudioFileWriter::Discard()
 {
     CloseFile();
-    if (!m_temporaryPath.empty())
-        ::unlink(m_temporaryPath.c_str());
-    m_temporaryPath.clear();
+    m_output.Discard();
     m_channels = 0;
     m_framesWritten = 0;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/ReplacingFile.h"
+
 typedef struct sf_private_tag SNDFILE;
 
 namespace Tavrel {
@@ -80,17 +82,15 @@ public:
     void Discard();
 
     std::int64_t GetFramesWritten() const { return m_framesWritten; }
-    const std::string& GetTemporaryPath() const { return m_temporaryPath; }
+    const std::string& GetTemporaryPath() const { return m_output.GetTemporaryPath(); }
 
 private:
     void CloseFile();
 
     SNDFILE* m_file;
-    int m_descriptor;
+    System::CReplacingFile m_output;
     int m_channels;
     std::int64_t m_framesWritten;
-    std::string m_path;
-    std::string m_temporaryPath;
     std::vector<float> m_interleaved;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ struct LayoutCase
     CGBitmapInfo info;
     std::size_t bitsPerPixel; // 0: refused
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << (c.grey ? "grey " : "rgb ") << c.bitsPerComponent << " bits, info " << c.info; }
 
 class BitmapContextLayoutTest : public ::testing::TestWithParam<LayoutCase>
 {
