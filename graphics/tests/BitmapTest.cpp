@@ -334,6 +334,19 @@ TEST(BitmapImageTest, ImageClonesShareTheirRecord)
     EXPECT_EQ(C2DSize(2, 2), clone->GetSize());
 }
 
+TEST(BitmapImageTest, AConvertedContextHandsItsBufferToTheImage)
+{
+    CGContextRef context = CreateBitmapContext(C2DSize(3, 2), 8);
+    unsigned char* data = static_cast<unsigned char*>(GetBitmapContextData(context));
+    data[4] = 77;
+    CGImageRef image = ConvertBitmapContextToImage(context); // the context is released
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(3u, CGImageGetWidth(image));
+    EXPECT_EQ(data, CGDataProviderGetBytePtr(CGImageGetDataProvider(image)));
+    EXPECT_EQ(77, data[4]);
+    CGImageRelease(image); // frees the buffer, as the address sanitizer sees
+}
+
 // --- Clear ----------------------------------------------------------------------------
 
 TEST(BitmapClearTest, ClearZeroesEveryByte)

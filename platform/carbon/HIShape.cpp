@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/coregraphics/RectMath.h"
 #include "platform/objc/Object.h"
 
 struct HIShape : public Tavrel::Platform::CObject
@@ -18,34 +19,11 @@ using Tavrel::Platform::ObjectCast;
 CGFloat Right(const CGRect& r) { return r.origin.x + r.size.width; }
 CGFloat Bottom(const CGRect& r) { return r.origin.y + r.size.height; }
 
-CGRect Standardized(const CGRect& rect)
-{
-    CGRect r = rect;
-    if (r.size.width < 0)
-    {
-        r.origin.x += r.size.width;
-        r.size.width = -r.size.width;
-    }
-    if (r.size.height < 0)
-    {
-        r.origin.y += r.size.height;
-        r.size.height = -r.size.height;
-    }
-    return r;
-}
-
 bool IsEmpty(const CGRect& r) { return !(r.size.width > 0 && r.size.height > 0); }
 
 bool Intersection(const CGRect& a, const CGRect& b, CGRect& result)
 {
-    const CGFloat x1 = std::max(a.origin.x, b.origin.x);
-    const CGFloat y1 = std::max(a.origin.y, b.origin.y);
-    const CGFloat x2 = std::min(Right(a), Right(b));
-    const CGFloat y2 = std::min(Bottom(a), Bottom(b));
-    if (x2 <= x1 || y2 <= y1)
-        return false;
-    result = CGRectMake(x1, y1, x2 - x1, y2 - y1);
-    return true;
+    return Tavrel::Platform::IntersectRects(a, b, result);
 }
 
 // Appends the parts of `r` outside `cut` (at most four disjoint rectangles:
@@ -108,7 +86,7 @@ HIShape* NewShape(const CGRect* rect)
     HIShape* shape = new HIShape;
     if (rect != nullptr)
     {
-        const CGRect r = Standardized(*rect);
+        const CGRect r = Tavrel::Platform::StandardizedRect(*rect);
         if (!IsEmpty(r))
             shape->rects.push_back(r);
     }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/coregraphics/Objects.h"
+#include "platform/coregraphics/RectMath.h"
 
 using Tavrel::Platform::CBitmapContext;
 using Tavrel::Platform::CObject;
@@ -100,25 +101,10 @@ std::size_t MinimumRow(std::size_t width, std::size_t bitsPerPixel)
     return (bits + 7) / 8;
 }
 
-CGRect Standardize(CGRect rect)
-{
-    if (rect.size.width < 0)
-    {
-        rect.origin.x += rect.size.width;
-        rect.size.width = -rect.size.width;
-    }
-    if (rect.size.height < 0)
-    {
-        rect.origin.y += rect.size.height;
-        rect.size.height = -rect.size.height;
-    }
-    return rect;
-}
-
 // The bounding box of the rectangle's four corners under the transform.
 CGRect TransformBounds(CGRect rect, const CGAffineTransform& transform)
 {
-    rect = Standardize(rect);
+    rect = Tavrel::Platform::StandardizedRect(rect);
     const CGFloat xs[2] = {rect.origin.x, rect.origin.x + rect.size.width};
     const CGFloat ys[2] = {rect.origin.y, rect.origin.y + rect.size.height};
     CGFloat minX = std::numeric_limits<CGFloat>::max();
@@ -141,13 +127,9 @@ CGRect TransformBounds(CGRect rect, const CGAffineTransform& transform)
 
 CGRect Intersect(const CGRect& a, const CGRect& b)
 {
-    const CGFloat x1 = std::max(a.origin.x, b.origin.x);
-    const CGFloat y1 = std::max(a.origin.y, b.origin.y);
-    const CGFloat x2 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
-    const CGFloat y2 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
-    if (x2 <= x1 || y2 <= y1)
-        return CGRectMake(x1, y1, 0, 0);
-    return CGRectMake(x1, y1, x2 - x1, y2 - y1);
+    CGRect common;
+    Tavrel::Platform::IntersectRects(a, b, common);
+    return common;
 }
 
 bool Invert(const CGAffineTransform& t, CGAffineTransform& inverse)
