@@ -132,6 +132,9 @@ CairoDrawSurface::CairoDrawSurface(cairo_t* cr)
 {
     // Text must be measured with the project's fonts from the first call.
     EnsureCairoCleanupAtExit();
+    // Drawers save and restore on every draw: the usual nesting depth is
+    // made room for once, not on the drawing path.
+    m_levels.reserve(16);
 }
 
 CairoDrawSurface::~CairoDrawSurface()
