@@ -517,19 +517,19 @@ TEST(IniDataObject, DataThatIsNotBase64FailsTheRead)
     ini.GetDocument().SetValue("Root", "odd", "abc");  // not a multiple of 4
     ini.GetDocument().SetValue("Root", "bad", "ab!d"); // outside the alphabet
 
+    // A failed read leaves every output as it was.
     for (const char* name : {"odd", "bad"})
     {
         void* data = reinterpret_cast<void*>(1);
         unsigned int count = 9;
         EXPECT_FALSE(ini.ReadNewData(name, data, count)) << name;
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(data, reinterpret_cast<void*>(1));
+        EXPECT_EQ(count, 9u);
 
-        data = reinterpret_cast<void*>(1);
         unsigned long longCount = 9;
         EXPECT_FALSE(ini.ReadNewData(name, data, longCount)) << name;
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(longCount, 0ul);
+        EXPECT_EQ(data, reinterpret_cast<void*>(1));
+        EXPECT_EQ(longCount, 9ul);
 
         unsigned char buffer[8];
         unsigned int size = sizeof buffer;

@@ -555,18 +555,19 @@ TEST(XmlDataObjectTest, InvalidBase64FailsEveryDataRead)
     const std::string text = "<R bad=\"A*==\" len=\"ABCDE\"/>";
     CXmlDataObject xml("R", kXmlModeAttributes);
     ASSERT_TRUE(Load(xml, text));
+    // A failed read leaves every output as it was.
     for (const char* name : names)
     {
         SCOPED_TRACE(name);
         void* data = reinterpret_cast<void*>(1);
         unsigned int size = 99;
         EXPECT_FALSE(xml.ReadNewData(name, data, size));
-        EXPECT_EQ(nullptr, data);
-        EXPECT_EQ(0u, size);
+        EXPECT_EQ(reinterpret_cast<void*>(1), data);
+        EXPECT_EQ(99u, size);
         unsigned long longSize = 99;
-        data = reinterpret_cast<void*>(1);
         EXPECT_FALSE(xml.ReadNewData(name, data, longSize));
-        EXPECT_EQ(nullptr, data);
+        EXPECT_EQ(reinterpret_cast<void*>(1), data);
+        EXPECT_EQ(99ul, longSize);
         unsigned char buffer[8];
         size = sizeof buffer;
         EXPECT_FALSE(xml.ReadData(name, buffer, size));
