@@ -415,6 +415,38 @@ TEST(MemDataObjectTest, NullStringsAndEmptyBlocks)
     EXPECT_TRUE(mem.GetBuffer("d")->Equals(nullptr, 0));
 }
 
+TEST(MemDataObjectTest, NullStringsCopyAsNullStrings)
+{
+    CMemDataObject mem;
+    mem.WriteString("s", nullptr);
+    mem.WriteInt32("n", 3);
+
+    // Copies keep the null text.
+    CMemDataObject copy(mem);
+    CMemDataObject assigned;
+    assigned = mem;
+    CMemDataObject copied;
+    EXPECT_TRUE(mem.CopyTo(copied));
+    for (const CMemDataObject* target : {&copy, &assigned, &copied})
+    {
+        char sentinel = 0;
+        char* text = &sentinel;
+        EXPECT_TRUE(target->ReadString("s", text));
+        EXPECT_EQ(text, nullptr);
+        EXPECT_TRUE(target->HasValue("n"));
+    }
+
+    // A text stream has no null text: the entry is there, empty.
+    CXmlDataObject xml("Root", kXmlModeAttributes);
+    EXPECT_TRUE(mem.CopyTo(xml));
+    char* text = nullptr;
+    ASSERT_TRUE(xml.ReadString("s", text));
+    EXPECT_STREQ(text, "");
+    delete[] text;
+    CXmlDataObject outer("Root", kXmlModeAttributes);
+    EXPECT_TRUE(outer.WriteObject("state", CMemDataObjectWriter(&mem)));
+}
+
 TEST(MemDataObjectTest, ReadDataSizesAndCopies)
 {
     CMemDataObject mem;
