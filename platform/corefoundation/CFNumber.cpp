@@ -52,12 +52,7 @@ struct CFNumber : public Tavrel::Platform::CValueObject
 
 struct CFBoolean : public Tavrel::Platform::CValueObject
 {
-    explicit CFBoolean(bool value_) : value(value_)
-    {
-        // One reference more than the object's own, so that no unbalanced
-        // release can destroy a constant.
-        Retain();
-    }
+    explicit CFBoolean(bool value_) : value(value_) { MakeConstant(); }
 
     bool IsEqualTo(const CValueObject& other) const override
     {

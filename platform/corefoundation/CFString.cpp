@@ -160,9 +160,8 @@ CFStringRef CFStringMakeConstantString(const char* text)
     CFString* string = Make(text, kCFStringEncodingUTF8);
     if (string == nullptr)
         return nullptr;
-    // The table's reference, and one more so that an unbalanced release
-    // can never destroy a constant.
-    string->Retain();
+    // The table keeps the creation's reference.
+    string->MakeConstant();
     constants->emplace(text, string);
     return string;
 }

@@ -43,7 +43,7 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStr
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 
 // A string of the process that lives until exit; the same text gives the
-// same object. Retaining and releasing it are harmless.
+// same object. Retaining and releasing it are harmless, even unbalanced.
 CFStringRef CFStringMakeConstantString(const char* text);
 
 } // extern "C"

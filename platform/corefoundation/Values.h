@@ -13,6 +13,16 @@ namespace Platform {
 class CValueObject : public CObject
 {
 public:
+    // Constants of the process behave as immortal: they take this many
+    // references of their own, far more than any unbalanced releases.
+    static const int kConstantReferences = 1 << 16;
+
+    void MakeConstant() const
+    {
+        for (int i = 0; i < kConstantReferences; ++i)
+            Retain();
+    }
+
     // Only called with another value object.
     virtual bool IsEqualTo(const CValueObject& other) const = 0;
     virtual CFHashCode GetHash() const = 0;
