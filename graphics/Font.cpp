@@ -233,13 +233,28 @@ CTFontRef GetSystemUIFont()
     return g_systemUIFont;
 }
 
+namespace {
+
+CSharedFont* g_defaultFont = nullptr;
+
+// The default font gives its platform font back at exit, before the font
+// configuration goes: nothing is drawn by then.
+void ReleaseDefaultFont()
+{
+    delete g_defaultFont;
+    g_defaultFont = nullptr;
+}
+
+} // namespace
+
 IFont& GetDefaultFont()
 {
-    // Never destroyed: the default font serves until the process ends.
     static CSharedFont* const font = [] {
         CFontManager& manager = GetDefaultFontManager();
         CFont system(GetSystemUIFont());
-        return new CSharedFont(manager, system.GetDescription());
+        g_defaultFont = new CSharedFont(manager, system.GetDescription());
+        std::atexit(ReleaseDefaultFont);
+        return g_defaultFont;
     }();
     static const bool acquired = [] {
         font->GetNativeFont();

@@ -170,7 +170,8 @@ CTFontRef GetSystemUIFont();
 
 // The process-wide default font: a shared font (graphics/FontManager.h) on
 // the process-wide font manager, described as the system font. It lives
-// until the process ends; callers that need a font of their own clone it.
+// until the process exits, when it gives its platform font back; callers
+// that need a font of their own clone it.
 IFont& GetDefaultFont();
 const IFontDescription& GetDefaultFontDescription();
 

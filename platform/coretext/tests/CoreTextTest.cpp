@@ -10,6 +10,15 @@
 
 namespace {
 
+// cairo keeps the faces it resolved until its static data is reset.
+class CCairoReset : public ::testing::Environment
+{
+public:
+    void TearDown() override { cairo_debug_reset_static_data(); }
+};
+
+const ::testing::Environment* const kCairoReset = ::testing::AddGlobalTestEnvironment(new CCairoReset);
+
 std::string FamilyOf(CTFontRef font)
 {
     CFStringRef family = CTFontCopyFamilyName(font);
