@@ -123,6 +123,7 @@ protected:
     CTemporaryFolder folder;
 };
 
+// Both readers, libpng's and the platform's, give the same pixels.
 TEST_P(LoadPNGTest, GivesLibpngsPixelsPremultiplied)
 {
     const std::vector<unsigned char> bytes = Testing::EncodePNG(MakeImage(GetParam()));
@@ -134,22 +135,27 @@ TEST_P(LoadPNGTest, GivesLibpngsPixelsPremultiplied)
     ASSERT_TRUE(Testing::WriteBytes(path, bytes));
 
     bool transparent = !GetParam().transparent;
-    CLoaded loaded(LoadPNGFile(path.c_str(), &transparent));
-    ASSERT_NE(nullptr, loaded.context);
-    EXPECT_EQ(C2DSize(width, height), GetBitmapContextSize(loaded.context));
-    EXPECT_EQ(32, GetBitmapContextBitsPerPixel(loaded.context));
+    CLoaded viaLibpng(LoadPNGFile(path.c_str(), &transparent));
     EXPECT_EQ(GetParam().transparent, transparent);
-    int mismatches = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const std::uint8_t* p = reference.data() + 4 * (y * width + x);
-            const std::uint32_t expected = Premultiplied(p[0], p[1], p[2], p[3]);
-            if (loaded.Word(x, y) != expected && ++mismatches < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << loaded.Word(x, y) << " instead of "
-                              << expected;
-        }
-    EXPECT_EQ(0, mismatches);
+    CLoaded viaPlatform(Quartz::LoadImageWithImageIO(path.c_str(), &transparent));
+    EXPECT_FALSE(transparent) << "the platform reader never tells";
+    for (const CLoaded* loaded : {&viaLibpng, &viaPlatform})
+    {
+        ASSERT_NE(nullptr, loaded->context);
+        EXPECT_EQ(C2DSize(width, height), GetBitmapContextSize(loaded->context));
+        EXPECT_EQ(32, GetBitmapContextBitsPerPixel(loaded->context));
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint8_t* p = reference.data() + 4 * (y * width + x);
+                const std::uint32_t expected = Premultiplied(p[0], p[1], p[2], p[3]);
+                if (loaded->Word(x, y) != expected && ++mismatches < 5)
+                    ADD_FAILURE() << (loaded == &viaLibpng ? "libpng" : "platform") << " pixel (" << x << ", " << y
+                                  << "): " << std::hex << loaded->Word(x, y) << " instead of " << expected;
+            }
+        EXPECT_EQ(0, mismatches);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,21 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // libpng's simplified reader misreads sixteen-bit interlaced files (an
 // independent decoding of the same file agrees with the samples written),
-// so these are checked against the samples themselves.
+// so these are checked against the samples themselves, through both readers.
 TEST(LoadPNGFileTest, SixteenBitInterlacedGivesTheHighBytesOfTheSamples)
 {
     CTemporaryFolder folder;
     const PNGCase c{"", PNG_COLOR_TYPE_RGB, 16, true, false};
     const CPNGImage image = MakeImage(c);
     ASSERT_TRUE(Testing::WriteBytes(folder.File("i16.png"), Testing::EncodePNG(image)));
-    CLoaded loaded(LoadPNGFile(folder.File("i16.png").c_str()));
-    ASSERT_NE(nullptr, loaded.context);
+    CLoaded viaLibpng(LoadPNGFile(folder.File("i16.png").c_str()));
+    CLoaded viaPlatform(Quartz::LoadImageWithImageIO(folder.File("i16.png").c_str()));
+    ASSERT_NE(nullptr, viaLibpng.context);
+    ASSERT_NE(nullptr, viaPlatform.context);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
         {
             const unsigned* s = image.samples.data() + 3 * (y * image.width + x);
-            EXPECT_EQ(0xFF000000u | (s[0] >> 8) << 16 | (s[1] >> 8) << 8 | s[2] >> 8, loaded.Word(x, y))
-                << "pixel (" << x << ", " << y << ")";
+            const std::uint32_t expected = 0xFF000000u | (s[0] >> 8) << 16 | (s[1] >> 8) << 8 | s[2] >> 8;
+            EXPECT_EQ(expected, viaLibpng.Word(x, y)) << "pixel (" << x << ", " << y << ")";
+            EXPECT_EQ(expected, viaPlatform.Word(x, y)) << "pixel (" << x << ", " << y << ")";
         }
 }
 
