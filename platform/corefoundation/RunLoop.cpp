@@ -192,6 +192,16 @@ void WakeAllRunLoops()
     }
 }
 
+bool WaitForRunLoopWakeUp(double seconds)
+{
+    CFRunLoopRef loop = CFRunLoopGetCurrent();
+    std::unique_lock<std::mutex> guard(GetRunLoopLock());
+    const bool woken = loop->wake.wait_for(guard, std::chrono::duration<double>(std::max(0.0, seconds)),
+                                           [loop] { return loop->wakePending; });
+    loop->wakePending = false;
+    return woken;
+}
+
 bool IsMainThread() { return s_mainLoop != nullptr && s_mainLoop->thread == std::this_thread::get_id(); }
 
 void PerformOnRunLoop(CFRunLoopRef loop, CFRunLoopMode mode, std::function<void()> function)

@@ -97,6 +97,12 @@ namespace Platform {
 // `mode` (common modes: any of the three); wakes the loop.
 void PerformOnRunLoop(CFRunLoopRef loop, CFRunLoopMode mode, std::function<void()> function);
 
+// Waits, in real time and at most `seconds`, until the calling thread's run
+// loop is woken (CFRunLoopWakeUp, a queued function, an added source or
+// timer, a move of virtual time); answers whether it was. A wake-up that came
+// before the call counts.
+bool WaitForRunLoopWakeUp(double seconds);
+
 // Whether the calling thread is the main thread.
 bool IsMainThread();
 

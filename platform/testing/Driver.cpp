@@ -1,12 +1,18 @@
 #include "platform/testing/Driver.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "platform/corefoundation/RunLoop.h"
+#include "platform/corefoundation/Timer.h"
 
 namespace Tavrel {
 namespace Platform {
 namespace Testing {
+
+namespace {
+// How long RunUntil waits in real time for other threads when no timer is due.
+const double kRealTimeWait = 10.0;
+} // namespace
 
 void Advance(int milliseconds, const char* mode)
 {
@@ -31,11 +37,25 @@ bool RunUntil(const std::function<bool()>& condition, int capMilliseconds)
     {
         if (condition())
             return true;
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, true);
+        if (condition())
+            return true;
         const CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
         if (now >= end)
             return false;
-        if (CFRunLoopRunInMode(kCFRunLoopDefaultMode, end - now, true) == kCFRunLoopRunFinished)
+        const CFAbsoluteTime next = CFRunLoopGetNextTimerFireDate(CFRunLoopGetMain(), kCFRunLoopDefaultMode);
+        if (next != 0.0 && next <= end)
+        {
+            // Virtual time moves on to the next timer, which fires.
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, std::max(0.0, next - now), true);
+            continue;
+        }
+        // Nothing is due before the cap: only another thread can help.
+        if (!WaitForRunLoopWakeUp(kRealTimeWait))
+        {
+            AdvanceVirtualClockTo(end);
             return condition();
+        }
     }
 }
 

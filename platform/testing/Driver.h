@@ -29,9 +29,11 @@ namespace Testing {
 void Advance(int milliseconds, const char* mode = nullptr);
 
 // Runs the main run loop in the default mode until `condition` answers true
-// (true), or until `capMilliseconds` of virtual time have passed or the loop
-// has nothing left to wait for (false). The condition is asked first and
-// after everything the loop does. Main thread only.
+// (true), or until `capMilliseconds` of virtual time have passed (false).
+// Virtual time moves from timer to timer; when no timer is due before the
+// cap, it waits (up to 10 s of real time) for another thread to wake the
+// loop, and gives up when none does. The condition is asked first and after
+// everything the loop does. Main thread only.
 bool RunUntil(const std::function<bool()>& condition, int capMilliseconds);
 
 // While it lives, collects the frameworks' messages instead of printing them,
