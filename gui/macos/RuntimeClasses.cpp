@@ -90,7 +90,14 @@ bool RegisterRuntimeClass(Class cls) { return CObjCClassRegistry::GetInstance().
 
 void DisposeRuntimeClass(Class cls)
 {
-    if (cls != nullptr)
+    if (cls == nullptr)
+        return;
+    // A recorded class leaves the registry with it: the registry would
+    // otherwise dispose it a second time at unload.
+    CObjCClassRegistry& registry = CObjCClassRegistry::GetInstance();
+    if (registry.Find(class_getName(cls)) == cls)
+        registry.Dispose(class_getName(cls));
+    else
         objc_disposeClassPair(cls);
 }
 
@@ -183,8 +190,9 @@ void CObjCClassRegistry::Dispose(const char* name)
         return;
     const char* key = found->first;
     Class cls = found->second;
+    if (!Platform::DisposeClassPair(cls))
+        return; // still in use: it stays recorded
     m_classes.erase(found);
-    objc_disposeClassPair(cls);
     delete[] key;
 }
 

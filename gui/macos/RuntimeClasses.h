@@ -45,7 +45,7 @@ char* MakeRuntimeClassName(const char* baseName, Class superclass);
 Class AllocateRuntimeClass(const char* name, const char* superclassName);
 // Registers the pair with the platform and records it; null gives false.
 bool RegisterRuntimeClass(Class cls);
-// Disposes a pair without touching the registry.
+// Disposes a pair; a pair the registry records is disposed through it.
 void DisposeRuntimeClass(Class cls);
 Class GetClassByName(const char* name);
 const char* GetClassName(Class cls);
@@ -87,7 +87,8 @@ public:
     // Null: false. Otherwise registers the pair with the platform and, when
     // the name is not recorded yet, records it; true.
     bool Register(Class cls);
-    // Disposes the pair recorded under the name and forgets it.
+    // Disposes the pair recorded under the name and forgets it; a pair that
+    // cannot be disposed yet (objects still have it) stays recorded.
     void Dispose(const char* name);
     // Disposes every recorded pair, subclasses before their superclasses.
     void DisposeAll();

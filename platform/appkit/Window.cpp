@@ -206,15 +206,16 @@ void NSWindow::OrderFront(id)
 
 void NSWindow::OrderOut(id)
 {
-    if (!m_visible)
-        return;
-    m_visible = false;
+    // An ordered-out window is no key window, even one never shown.
     NSApplication* application = NSApplication::GetShared();
     if (application->GetKeyWindow() == this)
     {
         application->SetKeyWindow(nullptr);
         Send<void>(this, "resignKeyWindow");
     }
+    if (!m_visible)
+        return;
+    m_visible = false;
     application->OrderWindowFront(this); // takes it off the visible list
 }
 

@@ -38,7 +38,7 @@ namespace {
 // Type encodings
 //
 // The comparable form of an encoding: one token per type, offsets and
-// qualifiers dropped, "B" as "c", every pointer as "^", an object with a
+// qualifiers dropped, "B" as "c", every pointer as "^v", an object with a
 // class name as "@".
 
 // Skips one type starting at `p` in `text`; answers the index after it.
@@ -115,7 +115,7 @@ bool NormalizeTypes(const char* types, std::string& out)
         const std::size_t end = SkipType(text, q);
         const char c = text[q];
         if (c == '^')
-            out.push_back('^');
+            out.append("^v");
         else if (c == '@')
             out.push_back('@');
         else if (c == 'B')
@@ -129,24 +129,32 @@ bool NormalizeTypes(const char* types, std::string& out)
     return !out.empty();
 }
 
-// Compares a method's normalized encoding with a send's signature, whose
-// "?" tokens (null arguments) stand for any pointer-like type.
+// Compares a method's normalized encoding with a send's signature: "?"
+// tokens (null arguments) stand for any pointer-like type, pointers match
+// pointers, and a call expecting no result ("v") matches any result but a
+// structure.
 bool SignatureMatches(const std::string& method, const char* signature)
 {
     const std::string call(signature);
     std::size_t m = 0;
     std::size_t c = 0;
+    bool first = true;
     while (m < method.size() && c < call.size())
     {
         const std::size_t mEnd = SkipType(method, m);
         const std::size_t cEnd = SkipType(call, c);
+        bool same;
         if (call[c] == '?')
-        {
-            if (std::strchr("@#:*^", method[m]) == nullptr)
-                return false;
-        }
-        else if (method.compare(m, mEnd - m, call, c, cEnd - c) != 0)
+            same = std::strchr("@#:*^", method[m]) != nullptr;
+        else if (call[c] == '^' || method[m] == '^')
+            same = call[c] == method[m];
+        else
+            same = method.compare(m, mEnd - m, call, c, cEnd - c) == 0;
+        if (!same && first && call[c] == 'v')
+            same = std::strchr("cCsSiIqQfd@#:*^", method[m]) != nullptr;
+        if (!same)
             return false;
+        first = false;
         m = mEnd;
         c = cEnd;
     }
@@ -490,7 +498,7 @@ bool DisposeClassPair(Class cls)
 
 namespace Detail {
 
-IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature)
+IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, char& result)
 {
     if (selector == nullptr)
     {
@@ -518,6 +526,7 @@ IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature)
                       selector->name.c_str(), class_getName(start), method->types.c_str(), signature);
         return nullptr;
     }
+    result = method->normalized.empty() ? 'v' : method->normalized[0];
     return method->implementation;
 }
 

@@ -14,14 +14,16 @@
 //   one code per argument ("v" nothing, "c" a BOOL, "i" int, "q" long,
 //   "Q" unsigned long, "f" float, "d" double, "@" an object, "#" a class,
 //   ":" a selector, "*" a C text, "^..." a pointer, "{_NSRect=...}" a
-//   structure; "B" counts as "c", and offsets written between the codes are
-//   ignored).
+//   structure; "B" counts as "c", pointers of any type match one another,
+//   and offsets written between the codes are ignored).
 // - Every typed send (Send<R>, SendSuper<R>) builds the encoding of its own
 //   result and argument types and compares it with the method's: a call
 //   with another signature is reported (platform/objc/Diagnostics.h) and
 //   not made, and answers zero, so a wrong signature fails at once instead
 //   of corrupting the stack. So is a selector that no class of the
-//   receiver answers. A send to null answers zero (null, 0, NO, an all-zero
+//   receiver answers. A send that expects no result may reach a method with
+//   a scalar or pointer result (the result is dropped), never one that
+//   answers a structure. A send to null answers zero (null, 0, NO, an all-zero
 //   structure) and reports nothing.
 // - Instance variables are added to a class pair before it is registered;
 //   the frameworks' variables that hold pointers are pointer-sized. Each
@@ -268,13 +270,14 @@ struct TEncoding<T, typename std::enable_if<TIsObjectPointer<T>::value>::type>
     static const char* Get() { return "@"; }
 };
 
+// Other pointers; pointers of every type match one another.
 template <class T>
 struct TEncoding<T, typename std::enable_if<std::is_pointer<T>::value && !TIsObjectPointer<T>::value
                                             && !std::is_same<T, Class>::value && !std::is_same<T, SEL>::value
                                             && !std::is_same<T, const char*>::value
                                             && !std::is_same<T, char*>::value>::type>
 {
-    static const char* Get() { return "^"; }
+    static const char* Get() { return "^v"; }
 };
 
 // The type a value travels as between a send and an implementation: BOOL
@@ -347,20 +350,71 @@ namespace Detail {
 
 // The implementation a send reaches: looked up from `start` (the receiver's
 // class, or the superclass for a send to super); null, after a report, when
-// there is none or its encoding differs from `signature`.
-IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature);
+// there is none or its encoding differs from `signature`. `result` is the
+// method's own result code: a send that expects no result may reach a
+// method with a scalar or pointer result, which is then dropped.
+IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, char& result);
 
 template <class R, class... A>
-R Call(IMP implementation, id receiver, SEL selector, A... arguments)
+R Call(IMP implementation, char result, id receiver, SEL selector, A... arguments)
 {
     using namespace Encoding;
-    typedef Canonical<R> (*Function)(id, SEL, Canonical<A>...);
-    Function function = reinterpret_cast<Function>(implementation);
     if constexpr (std::is_void<R>::value)
-        function(receiver, selector, TCanonical<typename std::decay<A>::type>::To(arguments)...);
+    {
+        // Called with the method's own result type, which is dropped.
+        auto call = [&](auto typed) {
+            typedef decltype(typed) Result;
+            typedef Result (*Function)(id, SEL, Canonical<A>...);
+            reinterpret_cast<Function>(implementation)(receiver, selector,
+                                                       TCanonical<typename std::decay<A>::type>::To(arguments)...);
+        };
+        switch (result)
+        {
+        case 'c':
+        case 'C':
+            call(char());
+            break;
+        case 's':
+        case 'S':
+            call(short());
+            break;
+        case 'i':
+        case 'I':
+            call(int());
+            break;
+        case 'q':
+        case 'Q':
+            call(long());
+            break;
+        case 'f':
+            call(float());
+            break;
+        case 'd':
+            call(double());
+            break;
+        case '@':
+        case '#':
+        case ':':
+        case '*':
+        case '^':
+            call(static_cast<void*>(nullptr));
+            break;
+        default:
+        {
+            typedef void (*Function)(id, SEL, Canonical<A>...);
+            reinterpret_cast<Function>(implementation)(receiver, selector,
+                                                       TCanonical<typename std::decay<A>::type>::To(arguments)...);
+            break;
+        }
+        }
+    }
     else
+    {
+        typedef Canonical<R> (*Function)(id, SEL, Canonical<A>...);
+        Function function = reinterpret_cast<Function>(implementation);
         return TCanonical<R>::From(
             function(receiver, selector, TCanonical<typename std::decay<A>::type>::To(arguments)...));
+    }
 }
 
 } // namespace Detail
@@ -372,11 +426,12 @@ R Send(id receiver, SEL selector, A... arguments)
 {
     if (receiver == nullptr)
         return R();
+    char result = 'v';
     IMP implementation = Detail::LookUpForSend(receiver, receiver->GetClass(), selector,
-                                               Encoding::GetSignature<R, A...>());
+                                               Encoding::GetSignature<R, A...>(), result);
     if (implementation == nullptr)
         return R();
-    return Detail::Call<R, A...>(implementation, receiver, selector, arguments...);
+    return Detail::Call<R, A...>(implementation, result, receiver, selector, arguments...);
 }
 
 template <class R = void, class... A>
@@ -392,11 +447,12 @@ R SendSuper(const objc_super& super, SEL selector, A... arguments)
 {
     if (super.receiver == nullptr || super.super_class == nullptr)
         return R();
+    char result = 'v';
     IMP implementation = Detail::LookUpForSend(super.receiver, super.super_class, selector,
-                                               Encoding::GetSignature<R, A...>());
+                                               Encoding::GetSignature<R, A...>(), result);
     if (implementation == nullptr)
         return R();
-    return Detail::Call<R, A...>(implementation, super.receiver, selector, arguments...);
+    return Detail::Call<R, A...>(implementation, result, super.receiver, selector, arguments...);
 }
 
 template <class R = void, class... A>
