@@ -55,6 +55,16 @@ void CountingDealloc(id self, SEL)
 
 void TakeVoidPointer(id, SEL, void*) { ++s_calls; }
 
+struct SRect
+{
+    float x, y, width, height;
+};
+SRect Frame(id, SEL)
+{
+    ++s_calls;
+    return SRect{1, 2, 3, 4};
+}
+
 } // namespace
 
 TEST_F(RuntimeTest, ClassPairsAreFoundByNameOnceRegisteredAndATakenNameGivesNull)
@@ -80,6 +90,8 @@ TEST_F(RuntimeTest, TypedSendsReachTheMethodOnlyWithItsOwnSignature)
     ASSERT_TRUE(AddMethod(cls, "answer", &Answer));
     ASSERT_TRUE(class_addMethod(cls, sel_registerName("take:"), reinterpret_cast<IMP>(&TakeVoidPointer),
                                 "v@:^{ICommand=^^?}"));
+    ASSERT_TRUE(class_addMethod(cls, sel_registerName("frame"), reinterpret_cast<IMP>(&Frame),
+                                "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"));
     objc_registerClassPair(cls);
     id object = class_createInstance(cls, 0);
 
@@ -110,6 +122,14 @@ TEST_F(RuntimeTest, TypedSendsReachTheMethodOnlyWithItsOwnSignature)
     }
     EXPECT_EQ(s_calls, 4) << "no mismatched call reached a method";
     EXPECT_EQ(CountErrors("type encoding"), 5);
+    EXPECT_EQ(CountErrors(), 5);
+
+    // A send that expects nothing may drop a scalar result, never a structure.
+    Send<void>(object, "answer");
+    Send<void>(object, "half:", 1.0);
+    EXPECT_EQ(s_calls, 5);
+    ExpectError("type encoding");
+    Send<void>(object, "frame");
 
     ExpectError("does not recognise the selector 'missing'");
     Send<void>(object, "missing");
