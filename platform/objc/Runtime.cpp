@@ -1,5 +1,6 @@
 #include "platform/objc/Runtime.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,10 @@ struct CMethod
     IMP implementation;
     std::string types;      // as given
     std::string normalized; // see NormalizeTypes
+    // The last send signature that matched (signatures live as long as the
+    // process, one text per C++ call type), so that a repeated call is not
+    // compared again.
+    std::atomic<const char*> matched{nullptr};
 };
 
 struct CIvar
@@ -135,11 +140,13 @@ bool NormalizeTypes(const char* types, std::string& out)
 // structure.
 bool SignatureMatches(const std::string& method, const char* signature)
 {
-    const std::string call(signature);
+    const std::size_t callSize = std::strlen(signature);
+    // SkipType reads a string; the signature is walked through a view of it.
+    const std::string call(signature, callSize);
     std::size_t m = 0;
     std::size_t c = 0;
     bool first = true;
-    while (m < method.size() && c < call.size())
+    while (m < method.size() && c < callSize)
     {
         const std::size_t mEnd = SkipType(method, m);
         const std::size_t cEnd = SkipType(call, c);
@@ -158,7 +165,7 @@ bool SignatureMatches(const std::string& method, const char* signature)
         m = mEnd;
         c = cEnd;
     }
-    return m == method.size() && c == call.size();
+    return m == method.size() && c == callSize;
 }
 
 } // namespace
@@ -518,13 +525,17 @@ IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature,
                       selector->name.c_str());
         return nullptr;
     }
-    if (!SignatureMatches(method->normalized, signature))
+    if (method->matched.load(std::memory_order_acquire) != signature)
     {
-        ReportMessage(EMessageLevel::kError,
-                      "The method '%s' of class %s has the type encoding \"%s\", the message was sent as \"%s\"; "
-                      "it is not called.",
-                      selector->name.c_str(), class_getName(start), method->types.c_str(), signature);
-        return nullptr;
+        if (!SignatureMatches(method->normalized, signature))
+        {
+            ReportMessage(EMessageLevel::kError,
+                          "The method '%s' of class %s has the type encoding \"%s\", the message was sent as "
+                          "\"%s\"; it is not called.",
+                          selector->name.c_str(), class_getName(start), method->types.c_str(), signature);
+            return nullptr;
+        }
+        const_cast<CMethod*>(method)->matched.store(signature, std::memory_order_release);
     }
     result = method->normalized.empty() ? 'v' : method->normalized[0];
     return method->implementation;
@@ -621,6 +632,7 @@ IMP AddOrReplace(Class cls, SEL selector, IMP implementation, const char* types,
         IMP previous = found->second->implementation;
         if (replace)
         {
+            found->second->matched.store(nullptr, std::memory_order_release);
             found->second->implementation = implementation;
             found->second->types = types;
             found->second->normalized = normalized;
