@@ -397,8 +397,12 @@ Core::C2DPoint GetWindowPosition(void* handle)
     NSWindow* window = AsWindow(handle);
     if (window == nullptr)
         return Core::C2DPoint();
-    const Core::C2DRectangle rectangle = WindowRectToWidget(GetMainScreen(), FrameOf(window));
-    return Core::C2DPoint(rectangle.x, rectangle.y);
+    // The inverse of SetWindowPosition: the top-left point it sets is the
+    // frame's top edge, max(0, screen height - 1) - y.
+    const NSRect frame = FrameOf(window);
+    const CGFloat screenHeight = GetMainScreenFrame().size.height;
+    return Core::C2DPoint(static_cast<int>(frame.origin.x),
+                          static_cast<int>(FlipBase(screenHeight) - (frame.origin.y + frame.size.height)));
 }
 
 void* GetOwnerWindow(void* handle)

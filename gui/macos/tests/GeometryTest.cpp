@@ -152,7 +152,13 @@ TEST_F(GeometryTest, ViewSizesAreRoundedAndWindowSizesKeepTheTopEdge)
     EXPECT_TRUE(SameRect(window->GetFrame(), NSMakeRect(100, 450, 300, 250)));
     EXPECT_EQ(window->GetFrame().origin.y + 250 - 1, 699) << "the top row stays at 699";
     EXPECT_EQ(GetWindowSize(window), Core::C2DSize(300, 250));
-    EXPECT_EQ(GetWindowPosition(window), Core::C2DPoint(100, 380));
+    // The top-left point of the frame is its top edge, 700: row 1079 - 700.
+    EXPECT_EQ(GetWindowPosition(window), Core::C2DPoint(100, 379));
+    for (const Core::C2DPoint& position : {Core::C2DPoint(0, 0), Core::C2DPoint(10, 20), Core::C2DPoint(-5, 900)})
+    {
+        SetWindowPosition(window, position);
+        EXPECT_EQ(GetWindowPosition(window), position) << "a position set is the position read";
+    }
 }
 
 TEST_F(GeometryTest, AWindowsContentSizeLeavesItsTitleBarOut)

@@ -273,7 +273,7 @@ TEST_F(ViewHelpersTest, ScreenPointsGoThroughTheWindowToTheViewAndBack)
     NSView* view = MakeView(NSMakeRect(0, 0, 50, 50));
     Send<void>(Content(window), "addSubview:", view);
     SetViewPosition(view, Core::C2DPoint(20, 30));
-    // The window's top-left corner is at screen row 1079 - 699 = 380.
+    // The view's top row is the window's row 30, screen row 1079 - 699 + 30.
     EXPECT_EQ(GetViewScreenPosition(view), Core::C2DPoint(120, 410));
     Core::C2DPoint point(125, 415);
     ScreenToView(view, point);
