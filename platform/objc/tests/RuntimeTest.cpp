@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/corefoundation/Timer.h"
 #include "platform/objc/Runtime.h"
@@ -22,7 +25,7 @@ protected:
     }
 };
 
-int s_calls = 0;
+std::atomic<int> s_calls{0};
 
 int Add(id, SEL, int a, int b)
 {
@@ -45,7 +48,7 @@ int DerivedValue(id self, SEL selector)
     return 10 + SendSuper<int>(super, selector);
 }
 
-int s_deallocs = 0;
+std::atomic<int> s_deallocs{0};
 void CountingDealloc(id self, SEL)
 {
     ++s_deallocs;
@@ -101,7 +104,7 @@ TEST_F(RuntimeTest, TypedSendsReachTheMethodOnlyWithItsOwnSignature)
     EXPECT_TRUE(Send<bool>(object, "answer")) << "bool travels as BOOL";
     Send<void>(object, "take:", static_cast<void*>(&s_calls));
     Send<void>(object, "take:", nullptr);
-    EXPECT_EQ(s_calls, 4);
+    EXPECT_EQ(s_calls.load(), 4);
 
     struct SWrongCall
     {
@@ -120,14 +123,14 @@ TEST_F(RuntimeTest, TypedSendsReachTheMethodOnlyWithItsOwnSignature)
         ExpectError("type encoding");
         call.send();
     }
-    EXPECT_EQ(s_calls, 4) << "no mismatched call reached a method";
+    EXPECT_EQ(s_calls.load(), 4) << "no mismatched call reached a method";
     EXPECT_EQ(CountErrors("type encoding"), 5);
     EXPECT_EQ(CountErrors(), 5);
 
     // A send that expects nothing may drop a scalar result, never a structure.
     Send<void>(object, "answer");
     Send<void>(object, "half:", 1.0);
-    EXPECT_EQ(s_calls, 5);
+    EXPECT_EQ(s_calls.load(), 5);
     ExpectError("type encoding");
     Send<void>(object, "frame");
 
@@ -226,10 +229,10 @@ TEST_F(RuntimeTest, TheReleaseToZeroSendsDeallocThroughTheClass)
     id object = class_createInstance(cls, 0);
     Send<id>(object, "retain");
     CFRelease(object);
-    EXPECT_EQ(s_deallocs, 0);
+    EXPECT_EQ(s_deallocs.load(), 0);
     EXPECT_EQ(GetLiveInstanceCount(cls), 1);
     Send<void>(object, "release");
-    EXPECT_EQ(s_deallocs, 1);
+    EXPECT_EQ(s_deallocs.load(), 1);
     EXPECT_EQ(GetLiveInstanceCount(cls), 0);
     EXPECT_TRUE(DisposeClassPair(cls));
 }
@@ -288,5 +291,47 @@ TEST_F(RuntimeTest, ClassMethodsLiveOnTheMetaclass)
     EXPECT_FALSE(Send<bool>(cls, "respondsToSelector:", sel_registerName("value")))
         << "the class object has the class methods, not the instance methods of its class";
     object->Release();
+    EXPECT_TRUE(DisposeClassPair(cls));
+}
+
+TEST_F(RuntimeTest, ObjectsAreMadeMessagedAndReleasedOnAnyThreadWhileClassesAreBuilt)
+{
+    Class cls = MakeClass("RuntimeTest_Threads");
+    AddMethod(cls, "add:to:", &Add);
+    AddMethod(cls, "dealloc", &CountingDealloc);
+    objc_registerClassPair(cls);
+    s_deallocs = 0;
+    const int kThreads = 4;
+    const int kObjects = 200;
+    std::atomic<int> wrongSums{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kObjects; ++i)
+            {
+                id object = Send<id>(Send<id>(cls, "alloc"), "init");
+                if (Send<int>(object, "add:to:", i, 1) != i + 1)
+                    ++wrongSums;
+                Send<id>(object, "retain");
+                object->Release();
+                Send<void>(object, "release");
+            }
+        });
+    }
+    // Meanwhile the main thread builds classes of its own.
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string name = "RuntimeTest_Threads_" + std::to_string(i);
+        Class other = MakeClass(name.c_str());
+        AddMethod(other, "add:to:", &Add);
+        objc_registerClassPair(other);
+        EXPECT_TRUE(DisposeClassPair(other));
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrongSums.load(), 0);
+    EXPECT_EQ(GetLiveInstanceCount(cls), 0);
+    EXPECT_EQ(s_deallocs.load(), kThreads * kObjects) << "each object's dealloc ran once";
     EXPECT_TRUE(DisposeClassPair(cls));
 }
