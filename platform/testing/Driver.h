@@ -9,8 +9,7 @@
 //   holds or a time cap has passed.
 // - Diagnostics: a recorder collects the frameworks' messages.
 //
-// Event builders and the answers to alerts live in platform/appkit's
-// testing part (platform/testing/Events.h).
+// Event builders and the answers to alerts are in platform/testing/Events.h.
 
 #include <functional>
 #include <mutex>
