@@ -32,6 +32,7 @@
 #include "datamodel/capture/ValueFactory.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/CustomPropertyInfo.h"
+#include "datamodel/objects/DefaultValues.h"
 #include "datamodel/objects/DynamicPropertyValue.h"
 #include "datamodel/objects/StringInfo.h"
 #include "datamodel/objects/SurfaceInfo.h"
@@ -73,8 +74,7 @@ namespace Audio {
 namespace Plugin {
 
 // What differs between the input kinds: how an item is made from a copied
-// and from an adopted value, when a new value equals the current one, and
-// which default a new input takes.
+// and from an adopted value, and when a new value equals the current one.
 template <class T>
 struct TInputValueTraits;
 
@@ -120,22 +120,6 @@ inline bool TInputValueTraits<const DataModel::Objects::IDynamicPropertyValue&>:
     const Item& current, const DataModel::Objects::IDynamicPropertyValue& value)
 {
     return value.IsEqual(current.GetValue());
-}
-
-// The defaults a new input takes.
-inline const char* InputDefaultOf(const DataModel::Objects::IConstStringInfo& info) { return info.GetDefaultValue(); }
-inline const Math::IFunction& InputDefaultOf(const DataModel::Objects::IConstCurveInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const Math::IBinaryFunction& InputDefaultOf(const DataModel::Objects::IConstSurfaceInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const DataModel::Objects::IDynamicPropertyValue& InputDefaultOf(
-    const DataModel::Objects::IConstCustomPropertyInfo& info)
-{
-    return info.GetDefaultValue();
 }
 
 template <class T, class ConstInfo, class Info>
@@ -365,7 +349,7 @@ public:
         {
             Factory& factory = this->m_storage[i];
             factory.GetWritableInfo() = infos.GetItem(i);
-            factory.SetValue(InputDefaultOf(infos.GetItem(i)));
+            factory.SetValue(DataModel::Objects::DefaultValueOf(infos.GetItem(i)));
             factory.AttachLock(&lock);
         }
     }
