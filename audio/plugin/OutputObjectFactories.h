@@ -21,6 +21,7 @@
 // valueChanged fires on the thread that made the change, after the lock is
 // released; listeners run under the provider's own lock.
 
+#include "audio/dsp/ParamValueVectors.h"
 #include "datamodel/capture/ValueFactory.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/CustomPropertyInfo.h"
