@@ -7,9 +7,9 @@
 //
 // A core reaches its configuration as IStaticSettings (which the core class
 // also names as its nested CAudioPluginInternalsBase::IStaticSettings) and
-// initialises it with its parameter descriptions; only the first core gets
-// past the initialised flag, so the settings file is read once per
-// configuration.
+// initialises it with its parameter descriptions; only the first call loads,
+// so the settings file is read once per configuration, and cores built at
+// the same time wait for that load.
 
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"

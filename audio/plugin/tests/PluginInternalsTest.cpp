@@ -593,3 +593,41 @@ TEST_F(CoreTest, TheAudioThreadFreesNothingDuringTheHandOver)
     core.reset();
     EXPECT_EQ(CDeletionTrace::Alive().load(), alive);
 }
+
+// The table the core fills reaches every object of the core; a copy shows
+// the same objects, and assigning null puts every entry back.
+TEST_F(CoreTest, TheConnectionsTableReachesTheCoresObjects)
+{
+    CTestFilterShape shape;
+    shape.inputCurves = 1;
+    Build(shape);
+    Connect();
+    const CGUIConnections& table = core->GetConnections();
+    EXPECT_EQ(table.GetProductInfo(), &core->GetProductInfo());
+    EXPECT_EQ(table.GetProcessInfo(), &core->GetFilter()->GetProcessInfo());
+    EXPECT_EQ(table.GetInputCurves()->GetCount(), 1);
+    EXPECT_EQ(table.GetOutputParams(), &host->GetOutputs());
+    EXPECT_EQ(table.GetModel(), &core->GetModel());
+    EXPECT_EQ(table.GetPluginState(), static_cast<Tavrel::Serialization::ISerializable*>(core.get()));
+    EXPECT_EQ(table.GetMIDIController(), &core->GetMIDIController());
+    EXPECT_EQ(table.GetDefaultSettings(), &config->GetDefaultSettings());
+    EXPECT_EQ(table.GetDataPath(), &config->GetFilePaths());
+    EXPECT_EQ(table.GetSampleRate(), &core->GetSampleRate());
+    EXPECT_TRUE(table.GetMIDIInputDefault()->GetValue());
+
+    CGUIConnections copy;
+    copy.Assign(&table);
+    EXPECT_EQ(copy.GetInputCurves(), table.GetInputCurves());
+    EXPECT_EQ(copy.GetHistoryManager(), table.GetHistoryManager());
+    EXPECT_EQ(copy.GetOptions().maxUndoStates, table.GetOptions().maxUndoStates);
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.GetInputCurves(), nullptr);
+    EXPECT_EQ(copy.GetModel(), nullptr);
+    EXPECT_EQ(copy.GetDataPath(), nullptr);
+    const CAudioPluginOptions options = copy.GetOptions();
+    EXPECT_TRUE(options.stateSaving);
+    EXPECT_EQ(options.maxUndoStates, 128);
+    EXPECT_FALSE(options.guiOption1);
+    EXPECT_TRUE(options.guiOption2);
+    EXPECT_FALSE(options.guiDrivenRelease);
+}
