@@ -123,8 +123,7 @@ inline bool TInputValueTraits<const DataModel::Objects::IDynamicPropertyValue&>:
 }
 
 template <class T, class ConstInfo, class Info>
-class TMTRefCountCaptureObjectFactory : public virtual DataModel::TICaptureObjectFactory<T, ConstInfo>,
-                                        public virtual Core::ILock
+class TMTRefCountCaptureObjectFactory : public TMTCaptureFactoryBase<T, ConstInfo, Info>
 {
     typedef TInputValueTraits<T> Traits;
 
@@ -133,15 +132,8 @@ public:
     typedef typename Traits::Adopted Adopted;
     typedef Core::IRefCountItem<T> Item;
 
-    // No item, no lock, an empty description, no release thread; not
-    // captured, dirty.
-    TMTRefCountCaptureObjectFactory()
-        : m_item(nullptr), m_lock(nullptr), m_releaseThread(), m_releaseThreadSet(false), m_captured(false),
-          m_dirty(true)
-    {
-    }
-    TMTRefCountCaptureObjectFactory(const TMTRefCountCaptureObjectFactory&) = delete;
-    TMTRefCountCaptureObjectFactory& operator=(const TMTRefCountCaptureObjectFactory&) = delete;
+    // No item, no release thread (see the base for the rest).
+    TMTRefCountCaptureObjectFactory() : m_item(nullptr), m_releaseThread(), m_releaseThreadSet(false) {}
 
     // Gives back the current item's reference and every retired item's,
     // whatever their counts: items a filter still holds are deleted later by
@@ -156,31 +148,15 @@ public:
         m_retired.clear();
     }
 
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChanged; }
-
     // A copy of the current value, made under the shared lock; null without
     // a current item.
     CopyType CreateValue() const override
     {
-        Core::CAutoLock guard(m_lock);
+        Core::CAutoLock guard(this->GetLock());
         const Item* item = m_item.load();
         if (item == nullptr)
             return nullptr;
         return Core::TValueCopy<T>::Make(item->GetValue());
-    }
-
-    const ConstInfo& GetInfo() const override { return m_info; }
-    const ConstInfo& GetInfo() override { return m_info; }
-
-    void Lock() override
-    {
-        if (m_lock != nullptr)
-            m_lock->Lock();
-    }
-    void Unlock() override
-    {
-        if (m_lock != nullptr)
-            m_lock->Unlock();
     }
 
     // Makes a copy of the value current, unless it equals the current one.
@@ -196,7 +172,7 @@ public:
         }
         RetireAndScan(retire);
         if (notify)
-            m_valueChanged.Notify();
+            this->NotifyValueChanged();
     }
 
     // Makes the value current and takes it over, whether or not it becomes
@@ -219,26 +195,12 @@ public:
         }
         RetireAndScan(retire);
         if (notify)
-            m_valueChanged.Notify();
+            this->NotifyValueChanged();
     }
-
-    void BeginCapture() override { Detail::BeginGesture(m_captured, m_beginCapture); }
-    void EndCapture() override { Detail::EndGesture(m_captured, m_endCapture); }
-    bool IsCaptured() const override { return m_captured.load(); }
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
 
     // The current item without a new reference. The caller holds the shared
     // lock and takes its own reference before releasing it.
     Item* GetCurrentItem() const { return m_item.load(); }
-
-    // Set whenever a new item became current.
-    bool IsDirty() const { return m_dirty.load(); }
-    void ClearDirty()
-    {
-        Core::CAutoLock guard(m_lock);
-        m_dirty.store(false);
-    }
 
     // The release scan: deletes every retired item that only the list holds,
     // unless a release thread is set and this is another thread.
@@ -269,17 +231,13 @@ public:
         return static_cast<int>(m_retired.size());
     }
 
-    // For the collection that builds the factory.
-    Info& GetWritableInfo() { return m_info; }
-    void AttachLock(Core::ILock* lock) { m_lock = lock; }
-
 private:
     // Swaps the new item in under the shared lock; returns the old one.
     Item* MakeCurrent(Item* item)
     {
-        Core::CAutoLock guard(m_lock);
+        Core::CAutoLock guard(this->GetLock());
         Item* old = m_item.exchange(item);
-        m_dirty.store(true);
+        this->SetDirty();
         return old;
     }
 
@@ -311,17 +269,10 @@ private:
     }
 
     std::atomic<Item*> m_item;
-    Core::ILock* m_lock;
-    Info m_info;
     mutable System::CCriticalSection m_ownLock;
     std::list<Item*> m_retired;
     System::ThreadHandle m_releaseThread;
     bool m_releaseThreadSet;
-    mutable System::CMTEventProvider m_valueChanged;
-    mutable System::CMTEventProvider m_beginCapture;
-    mutable System::CMTEventProvider m_endCapture;
-    std::atomic<bool> m_captured;
-    std::atomic<bool> m_dirty;
 };
 
 // One factory per input of a kind, sized once from the filter's

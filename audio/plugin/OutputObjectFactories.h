@@ -42,48 +42,25 @@ namespace Tavrel {
 namespace Audio {
 namespace Plugin {
 
-namespace Detail {
-
-// The edit gesture of the thread-safe factories: of two threads beginning
-// (or ending) at once, only one changes the flag and notifies.
-inline void BeginGesture(std::atomic<bool>& captured, Core::INotify& event)
-{
-    bool expected = false;
-    if (captured.compare_exchange_strong(expected, true))
-        event.Notify();
-}
-
-inline void EndGesture(std::atomic<bool>& captured, Core::INotify& event)
-{
-    bool expected = true;
-    if (captured.compare_exchange_strong(expected, false))
-        event.Notify();
-}
-
-} // namespace Detail
-
+// What every thread-safe factory shares: the shared lock it is guarded by
+// (attached by its collection), its copy of the description, its three
+// events, the atomic captured and dirty flags. The value itself is the
+// derived factory's.
 template <class T, class ConstInfo, class Info>
-class TMTCaptureObjectFactory : public virtual DataModel::TICaptureObjectFactory<T, ConstInfo>,
-                                public virtual Core::ILock
+class TMTCaptureFactoryBase : public virtual DataModel::TICaptureObjectFactory<T, ConstInfo>,
+                              public virtual Core::ILock
 {
 public:
     typedef typename Core::TValueCopy<T>::Type CopyType;
 
-    // No value, no lock, an empty description; not captured, dirty.
-    TMTCaptureObjectFactory() : m_lock(nullptr), m_captured(false), m_dirty(true) {}
-    TMTCaptureObjectFactory(const TMTCaptureObjectFactory&) = delete;
-    TMTCaptureObjectFactory& operator=(const TMTCaptureObjectFactory&) = delete;
-    ~TMTCaptureObjectFactory() override = default;
+    // No lock, an empty description; not captured, dirty.
+    TMTCaptureFactoryBase() : m_lock(nullptr), m_captured(false), m_dirty(true) {}
+    TMTCaptureFactoryBase(const TMTCaptureFactoryBase&) = delete;
+    TMTCaptureFactoryBase& operator=(const TMTCaptureFactoryBase&) = delete;
 
     Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChanged; }
-
-    // Null when no value is held.
-    CopyType CreateValue() const override
-    {
-        Core::CAutoLock guard(m_lock);
-        return m_value.CreateValue();
-    }
-
+    // The description is written only while the factory is built, so it is
+    // read without a lock.
     const ConstInfo& GetInfo() const override { return m_info; }
     const ConstInfo& GetInfo() override { return m_info; }
 
@@ -99,33 +76,25 @@ public:
             m_lock->Unlock();
     }
 
-    // Stores an owned copy (an equal text changes nothing), sets dirty and
-    // fires valueChanged after the lock is released.
-    void SetValue(T value) override
+    // Of two threads beginning (or ending) at once, only one changes the
+    // flag and notifies.
+    void BeginCapture() override
     {
-        {
-            Core::CAutoLock guard(m_lock);
-            m_value.SetValue(value);
-            m_dirty.store(true);
-        }
-        m_valueChanged.Notify();
+        bool expected = false;
+        if (m_captured.compare_exchange_strong(expected, true))
+            m_beginCapture.Notify();
     }
-
-    void BeginCapture() override { Detail::BeginGesture(m_captured, m_beginCapture); }
-    void EndCapture() override { Detail::EndGesture(m_captured, m_endCapture); }
+    void EndCapture() override
+    {
+        bool expected = true;
+        if (m_captured.compare_exchange_strong(expected, false))
+            m_endCapture.Notify();
+    }
     bool IsCaptured() const override { return m_captured.load(); }
     Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
     Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
 
-    // Refers to a value the filter owns (no copy); a copy stored before is
-    // deleted. Sets dirty; valueChanged does not fire. The caller holds the
-    // shared lock.
-    void SetValueReference(T value)
-    {
-        m_value.SetValueReference(value);
-        m_dirty.store(true);
-    }
-
+    // Set whenever the value changed; read without the lock.
     bool IsDirty() const { return m_dirty.load(); }
     void ClearDirty()
     {
@@ -138,11 +107,12 @@ public:
     // For the collection that builds the factory.
     Info& GetWritableInfo() { return m_info; }
     void AttachLock(Core::ILock* lock) { m_lock = lock; }
-    // Whether the held value is an owned copy (true) or the filter's (false).
-    bool HoldsCopy() const { return m_value.IsOwned(); }
+
+protected:
+    void SetDirty() { m_dirty.store(true); }
+    Core::ILock* GetLock() const { return m_lock; }
 
 private:
-    Core::TValueFactory<T, Core::CEventProvider> m_value;
     Core::ILock* m_lock;
     Info m_info;
     mutable System::CMTEventProvider m_valueChanged;
@@ -150,6 +120,50 @@ private:
     mutable System::CMTEventProvider m_endCapture;
     std::atomic<bool> m_captured;
     std::atomic<bool> m_dirty;
+};
+
+template <class T, class ConstInfo, class Info>
+class TMTCaptureObjectFactory : public TMTCaptureFactoryBase<T, ConstInfo, Info>
+{
+public:
+    typedef typename Core::TValueCopy<T>::Type CopyType;
+
+    // No value (see the base for the rest).
+    TMTCaptureObjectFactory() = default;
+
+    // Null when no value is held.
+    CopyType CreateValue() const override
+    {
+        Core::CAutoLock guard(this->GetLock());
+        return m_value.CreateValue();
+    }
+
+    // Stores an owned copy (an equal text changes nothing), sets dirty and
+    // fires valueChanged after the lock is released.
+    void SetValue(T value) override
+    {
+        {
+            Core::CAutoLock guard(this->GetLock());
+            m_value.SetValue(value);
+            this->SetDirty();
+        }
+        this->NotifyValueChanged();
+    }
+
+    // Refers to a value the filter owns (no copy); a copy stored before is
+    // deleted. Sets dirty; valueChanged does not fire. The caller holds the
+    // shared lock.
+    void SetValueReference(T value)
+    {
+        m_value.SetValueReference(value);
+        this->SetDirty();
+    }
+
+    // Whether the held value is an owned copy (true) or the filter's (false).
+    bool HoldsCopy() const { return m_value.IsOwned(); }
+
+private:
+    Core::TValueFactory<T, Core::CEventProvider> m_value;
 };
 
 // One factory per output of a kind, sized once from the filter's

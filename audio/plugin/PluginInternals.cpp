@@ -343,15 +343,21 @@ void CAudioPluginInternalsBase::RunGUIHousekeeping()
             m_inputCustomProperties.GetFactory(i).ReleaseUnusedItems();
         }
     }
-    std::int32_t pending = 1;
-    if (m_options.guiDrivenProgramChanges && m_programChangePending.compare_exchange_strong(pending, 0))
-        ApplyProgramChange(m_bank, m_program);
+    if (m_options.guiDrivenProgramChanges)
+        TakePendingProgramChange();
 }
 
 void CAudioPluginInternalsBase::OnProgramChangeTimer()
 {
+    if (!m_options.guiDrivenProgramChanges)
+        TakePendingProgramChange();
+}
+
+void CAudioPluginInternalsBase::TakePendingProgramChange()
+{
+    // The audio thread writes bank and program before it raises the flag.
     std::int32_t pending = 1;
-    if (!m_options.guiDrivenProgramChanges && m_programChangePending.compare_exchange_strong(pending, 0))
+    if (m_programChangePending.compare_exchange_strong(pending, 0))
         ApplyProgramChange(m_bank, m_program);
 }
 

@@ -214,6 +214,8 @@ private:
     void OnOutputRefreshRateChanged();
     void ReleaseRetiredValues();
     void OnProgramChangeTimer();
+    // Applies a program change handed over by the audio thread, once.
+    void TakePendingProgramChange();
     void OnIdleRefreshTimer();
     // Stops a timer of the message loop and deletes its command.
     void StopTimer(Core::ICommand*& command);
