@@ -493,6 +493,18 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::PullInputs()
     return changed ? &set : nullptr;
 }
 
+void CAudioPluginInternalsBase::ApplyPendingInputs()
+{
+    if (const DSP::IConstFilterProperties* set = PullInputs())
+    {
+        m_inputsApplied.store(true);
+        LockProcessing();
+        m_filter->SetProperties(*set);
+        UnlockProcessing();
+    }
+    m_inputValues.CommitChanges();
+}
+
 bool CAudioPluginInternalsBase::UpdateOutputs(bool blocking)
 {
     DSP::IFilter& filter = *m_filter;
@@ -535,14 +547,7 @@ void CAudioPluginInternalsBase::RefreshOutputsWhenIdle()
     if (sync.IsDue())
     {
         sync.Reset();
-        if (const DSP::IConstFilterProperties* set = PullInputs())
-        {
-            m_inputsApplied.store(true);
-            LockProcessing();
-            m_filter->SetProperties(*set);
-            UnlockProcessing();
-        }
-        m_inputValues.CommitChanges();
+        ApplyPendingInputs();
         LockProcessing();
         m_filter->UpdateOutputParams();
         UnlockProcessing();

@@ -178,6 +178,10 @@ public:
     // every value counts as changed. The set, or null when nothing changed.
     // Allocates and frees nothing (audio thread).
     const DSP::IConstFilterProperties* PullInputs();
+    // Outside a block: hands what PullInputs gives to the filter (under the
+    // processing lock) and commits the input values; from then on the inputs
+    // count as applied.
+    void ApplyPendingInputs();
     // Publishes the filter's outputs to the output objects: the private
     // output parameters, then, when the filter has output objects, every
     // changed output under the outputs lock (blocking, or only tried: false
