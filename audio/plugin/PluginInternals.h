@@ -84,9 +84,9 @@ public:
     static constexpr int kReleaseTimerPeriodMs = 100;
     static constexpr int kProgramChangeTimerPeriodMs = 50;
 
-    // Builds the core around the definition's filter (which it owns from now
-    // on, as the editor object) over the static settings, which must outlive
-    // it. The first core of the settings loads the global settings file.
+    // Builds the core around the definition's filter (not null; the core
+    // owns it from now on, as the editor object) over the static settings,
+    // which must outlive it. The first core of the settings loads the global settings file.
     // Starts the message-loop thread and its timers.
     CAudioPluginInternalsBase(const CAudioPluginDefinition& definition, IStaticSettings& settings);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;

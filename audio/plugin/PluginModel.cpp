@@ -160,7 +160,12 @@ bool IsPresent(const Core::CCharString& path)
 
 void CAudioPluginModel::SetConnections(const IPluginGUIConnections* connections)
 {
-    m_connections.Assign(connections);
+    // Models already loaded may read the table on the model thread: it
+    // changes there too.
+    if (HoldsModelThread())
+        RunOnModelThread([this, connections] { m_connections.Assign(connections); });
+    else
+        m_connections.Assign(connections);
     {
         Core::CAutoLock guard(m_reportLock);
         m_loadReport.Clear();

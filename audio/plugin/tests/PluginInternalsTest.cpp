@@ -631,3 +631,22 @@ TEST_F(CoreTest, TheConnectionsTableReachesTheCoresObjects)
     EXPECT_TRUE(options.guiOption2);
     EXPECT_FALSE(options.guiDrivenRelease);
 }
+
+// Cores that host bridges create share the process-wide configuration,
+// which the first request builds; later requests ignore their package.
+TEST_F(CoreTest, BridgeCoresShareTheProcessConfiguration)
+{
+    CAudioPluginInternals::CProcessConfig& config = CAudioPluginInternals::GetProcessConfig(&package);
+    CPackageInfo other("Other", "Other", "");
+    EXPECT_EQ(&CAudioPluginInternals::GetProcessConfig(&other), &config);
+    CAudioPluginDefinition definition;
+    definition.filter = new CTestFilter();
+    definition.packageInfo = &other;
+    CAudioPluginInternals first(definition);
+    definition.filter = new CTestFilter();
+    CAudioPluginInternals second(definition);
+    EXPECT_EQ(&first.GetStaticSettings(), &second.GetStaticSettings());
+    EXPECT_EQ(&first.GetStaticSettings(), static_cast<IStaticSettings*>(&config));
+    EXPECT_TRUE(config.IsInitialized());
+    EXPECT_EQ(config.GetDefaultSettings().GetInputCount(), 3) << "\"Bypass\" and the filter's two";
+}
