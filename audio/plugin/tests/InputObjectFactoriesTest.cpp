@@ -308,6 +308,7 @@ TEST(InputObjectFactoriesTest, TheAudioThreadNeverFreesAValue)
     std::atomic<bool> done{false};
     long long audioAllocations = -1;
     long long audioReleases = -1;
+    long long writerAllocations = 0;
     int pulls = 0;
     {
         CInputs inputs;
@@ -337,6 +338,8 @@ TEST(InputObjectFactoriesTest, TheAudioThreadNeverFreesAValue)
                 std::this_thread::yield();
             }
         });
+        // The counter is live in this build: the writer's copies count.
+        Tavrel::Testing::CScopedAllocationCounter writerCounter;
         for (int i = 0; i < 3000; ++i)
         {
             inputs.Curve().SetValue(CTracedFunction(i));
@@ -346,10 +349,12 @@ TEST(InputObjectFactoriesTest, TheAudioThreadNeverFreesAValue)
             if (i % 16 == 0)
                 std::this_thread::yield();
         }
+        writerAllocations = writerCounter.GetCount();
         done = true;
         audio.join();
         housekeeping.join();
     }
+    EXPECT_GT(writerAllocations, 0);
     EXPECT_GT(pulls, 0);
     EXPECT_EQ(audioAllocations, 0);
     EXPECT_EQ(audioReleases, 0);

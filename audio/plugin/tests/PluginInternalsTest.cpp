@@ -555,7 +555,9 @@ TEST_F(CoreTest, TheAudioThreadFreesNothingDuringTheHandOver)
         audioReleases = counter.GetReleasesCount();
         CDeletionTrace::StopWatching();
     });
+    std::atomic<long long> editorAllocations{0};
     std::thread editor([&] {
+        Tavrel::Testing::CScopedAllocationCounter counter;
         auto& curve = core->GetInputCurves().GetFactory(0);
         for (int i = 0; i < 2000 && !done.load(); ++i)
         {
@@ -564,6 +566,7 @@ TEST_F(CoreTest, TheAudioThreadFreesNothingDuringTheHandOver)
             if (i % 8 == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
+        editorAllocations = counter.GetCount();
     });
     std::thread viewer([&] {
         double sum = 0.0;
@@ -584,6 +587,7 @@ TEST_F(CoreTest, TheAudioThreadFreesNothingDuringTheHandOver)
 
     EXPECT_GT(blocks.load(), 0);
     EXPECT_GT(filter->updates.load(), 1);
+    EXPECT_GT(editorAllocations.load(), 0) << "the counter counts in this build";
     EXPECT_EQ(audioAllocations, 0);
     EXPECT_EQ(audioReleases, 0);
     EXPECT_EQ(CDeletionTrace::DeletedOnWatched().load(), 0);
