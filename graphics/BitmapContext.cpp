@@ -63,6 +63,22 @@ CBitmapFormat GetBitmapFormat(int bitsPerPixel, std::size_t width)
 
 CGContextRef CreateBitmapContext(const Core::C2DSize& size, int bitsPerPixel)
 {
+    CGContextRef context = CreateRawBitmapContext(size, bitsPerPixel);
+    FlipBitmapContext(context);
+    return context;
+}
+
+void FlipBitmapContext(CGContextRef context)
+{
+    if (context == nullptr)
+        return;
+    CGContextSetTextMatrix(context, CGAffineTransformMake(1, 0, 0, -1, 0, 0));
+    CGContextTranslateCTM(context, 0, static_cast<CGFloat>(CGBitmapContextGetHeight(context)));
+    CGContextScaleCTM(context, 1, -1);
+}
+
+CGContextRef CreateRawBitmapContext(const Core::C2DSize& size, int bitsPerPixel)
+{
     // Scripts make bitmaps of any size they like: sides are checked before
     // anything is counted, and counted in size_t.
     if (size.width <= 0 || size.height <= 0 || size.width > kMaxBitmapSide || size.height > kMaxBitmapSide)
@@ -87,13 +103,7 @@ CGContextRef CreateBitmapContext(const Core::C2DSize& size, int bitsPerPixel)
                                                  format.space, format.info);
     SafeRelease(format.space);
     if (context == nullptr)
-    {
         delete[] data;
-        return nullptr;
-    }
-    CGContextSetTextMatrix(context, CGAffineTransformMake(1, 0, 0, -1, 0, 0));
-    CGContextTranslateCTM(context, 0, static_cast<CGFloat>(height));
-    CGContextScaleCTM(context, 1, -1);
     return context;
 }
 

@@ -41,6 +41,11 @@ CBitmapFormat GetBitmapFormat(int bitsPerPixel, std::size_t width);
 // top-left corner; the caller owns both. Null for a side of 0 or less or
 // above kMaxBitmapSide, an unsupported depth, or a failed allocation.
 CGContextRef CreateBitmapContext(const Core::C2DSize& size, int bitsPerPixel);
+// The same context before the flip: its user space is the platform's,
+// origin at the bottom-left corner, y upwards.
+CGContextRef CreateRawBitmapContext(const Core::C2DSize& size, int bitsPerPixel);
+// Flips a raw context's user space as CreateBitmapContext does.
+void FlipBitmapContext(CGContextRef context);
 
 // The pixel buffer; null for null and for contexts that are not bitmap
 // contexts.

@@ -409,22 +409,26 @@ void CairoDrawSurface::SetNativeFont(void* font)
         return;
     }
     // A platform font's description asks for subpixel quality.
-    ApplyFont(font, "", 2, 400, false);
+    CFontDescription description;
+    Quartz::GetDescriptionFromFont(static_cast<CTFontRef>(font), description);
+    ApplyFont(font, description);
 }
 
 void CairoDrawSurface::SetFont(IFont* font)
 {
     if (font == nullptr)
-        SetNativeFont(nullptr);
-    // Fonts with their own description are applied by the font layer
-    // through ApplyFont.
+    {
+        GetFont().SetNativeFont(nullptr);
+        return;
+    }
+    ApplyFont(const_cast<void*>(static_cast<const void*>(font->GetNativeFont())), font->GetDescription());
 }
 
-void CairoDrawSurface::ApplyFont(void* nativeFont, const char* family, int quality, int weight, bool italic)
+void CairoDrawSurface::ApplyFont(void* nativeFont, const IFontDescription& description)
 {
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_get_font_options(m_cr, options);
-    switch (quality)
+    switch (description.GetQuality())
     {
     case 1:
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -444,13 +448,22 @@ void CairoDrawSurface::ApplyFont(void* nativeFont, const char* family, int quali
 
     if (nativeFont == nullptr)
     {
-        SelectFontFace(family, italic ? kFontSlantItalic : kFontSlantNormal,
-                       weight > 400 ? kFontWeightBold : kFontWeightNormal);
+        SelectFontFace(description.GetFamilyName(), description.IsItalic() ? kFontSlantItalic : kFontSlantNormal,
+                       description.GetWeight() > 400 ? kFontWeightBold : kFontWeightNormal);
         return;
     }
-    // A platform font needs its graphics font to become a cairo face; the
-    // process has no platform fonts that give one, so the previous face
-    // stays, as after any failed font selection.
+    CTFontRef font = static_cast<CTFontRef>(nativeFont);
+    CGFontRef graphicsFont = CTFontCopyGraphicsFont(font, nullptr);
+    if (graphicsFont == nullptr)
+        return;
+    cairo_font_face_t* face = Platform::CreateQuartzFontFaceForCGFont(graphicsFont);
+    CGFontRelease(graphicsFont);
+    if (face == nullptr)
+        return;
+    cairo_set_font_face(m_cr, face);
+    cairo_font_face_destroy(face);
+    CGContextRef context = static_cast<CGContextRef>(GetObject(Runtime::TTypeInfo<OSGraphicContext>::TypeId()));
+    SetFontSize(Quartz::GetFontSize(font, context));
 }
 
 // --- Clipping -------------------------------------------------------------------------

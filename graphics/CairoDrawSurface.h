@@ -22,6 +22,7 @@
 #include <cairo.h>
 
 #include "graphics/DrawSurface.h"
+#include "graphics/Font.h"
 
 namespace Tavrel {
 namespace Graphics {
@@ -135,10 +136,12 @@ public:
     bool IsInClip(double x, double y) override;
 
     // The step SetNativeFont and SetFont share: sets the font antialiasing
-    // from a quality (1 grey, 3 none, 0 and 2 subpixel, others leave it),
-    // then selects the platform font or, without one, the face of the
-    // family, italic flag and weight (bold above 400). The size stays.
-    void ApplyFont(void* nativeFont, const char* family, int quality, int weight, bool italic);
+    // from the description's quality (1 grey, 3 none, 0 and 2 subpixel,
+    // others leave it), then selects the platform font at its point size
+    // or, without one, the face of the description's family, italic flag
+    // and weight (bold above 400), keeping the size. A platform font that
+    // cairo cannot draw leaves the previous face.
+    void ApplyFont(void* nativeFont, const IFontDescription& description);
 
     // The surface's context (no reference added); null after an adapted
     // surface gave it up.

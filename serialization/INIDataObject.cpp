@@ -33,12 +33,13 @@ char* CopyText(const char* text)
 
 // The stored form of a string: XML-escaped, which turns every control
 // character (line breaks included) into a character reference, so a value
-// can never end its line and forge a key or a section. The library trims
-// spaces around a value when it reads a file, so spaces at either end are
-// escaped too.
+// can never end its line and forge a key or a section. Every "&" is escaped,
+// references already in the text included, so the text reads back exactly as
+// it was written. The library trims spaces around a value when it reads a
+// file, so spaces at either end are escaped too.
 std::string EscapeValue(const char* text)
 {
-    char* escaped = CoreUtilities::EscapeXMLText(text);
+    char* escaped = CoreUtilities::EscapeXMLText(text, false);
     if (escaped == nullptr)
         return std::string();
     const std::size_t length = std::strlen(escaped);
@@ -63,6 +64,70 @@ std::string EscapeValue(const char* text)
     }
     delete[] escaped;
     return value;
+}
+
+// Names are keys of a section, or parts of a section name. A character that
+// the library would read otherwise than written becomes "&#xHH;": control
+// characters (line breaks would start a new key or section), spaces at either
+// end (trimmed on reading), and
+//   in a key: "=" (ends the key), and ";", "#" or "[" at its start (a
+//   comment or a section header);
+//   in a section name: "]" (ends the name) and "/" (which would put the
+//   object below another one).
+// An "&" that starts "&#" is escaped too, so no two names are stored alike.
+// Every other name, ordinary names among them, is stored as it is.
+enum class ENameRole
+{
+    kKey,
+    kSection
+};
+
+bool MustEscapeNameChar(const char* name, std::size_t i, std::size_t length, ENameRole role)
+{
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 32 || c == 127)
+        return true;
+    if (c == '&' && name[i + 1] == '#')
+        return true;
+    if (c == ' ' && (i == 0 || i + 1 == length))
+        return true;
+    if (role == ENameRole::kKey)
+        return c == '=' || (i == 0 && (c == ';' || c == '#' || c == '['));
+    return c == ']' || c == '/';
+}
+
+void StoredName(Core::CCharString& result, const char* name, ENameRole role)
+{
+    if (name == nullptr)
+    {
+        result.Assign("");
+        return;
+    }
+    const std::size_t length = std::strlen(name);
+    std::size_t i = 0;
+    while (i < length && !MustEscapeNameChar(name, i, length, role))
+        ++i;
+    if (i == length)
+    {
+        result.Assign(name);
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string stored(name, i);
+    for (; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (MustEscapeNameChar(name, i, length, role))
+        {
+            const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 15u], ';', '\0'};
+            stored += reference;
+        }
+        else
+        {
+            stored += static_cast<char>(c);
+        }
+    }
+    result.Assign(stored.c_str());
 }
 
 // Case-insensitive prefix test, with the letter folding of the document's
@@ -128,7 +193,17 @@ private:
 CIniBaseDataObject::CIniBaseDataObject(const char* parentPath, const char* name, CIniDocument* document)
     : m_name(name != nullptr ? name : ""), m_parentPath(parentPath != nullptr ? parentPath : ""), m_document(document)
 {
-    JoinPath(m_sectionPath, m_parentPath.GetString(), m_name.GetString());
+    StoredName(m_storedKey, m_name.GetString(), ENameRole::kKey);
+    Core::CCharString section;
+    StoredName(section, m_name.GetString(), ENameRole::kSection);
+    JoinPath(m_sectionPath, m_parentPath.GetString(), section.GetString());
+}
+
+void CIniBaseDataObject::NestedSectionPath(Core::CCharString& result, const char* name) const
+{
+    Core::CCharString section;
+    StoredName(section, name, ENameRole::kSection);
+    JoinPath(result, m_sectionPath.GetString(), section.GetString());
 }
 
 CIniBaseDataObject::~CIniBaseDataObject() {}
@@ -154,14 +229,16 @@ bool CIniBaseDataObject::HasOwnSection() const
 bool CIniBaseDataObject::IsValueInParent() const
 {
     return m_document != nullptr
-           && m_document->GetValue(m_parentPath.GetString(), m_name.GetString(), nullptr) != nullptr;
+           && m_document->GetValue(m_parentPath.GetString(), m_storedKey.GetString(), nullptr) != nullptr;
 }
 
 const char* CIniBaseDataObject::GetValueText(const char* name) const
 {
     if (m_document == nullptr || name == nullptr)
         return nullptr;
-    return m_document->GetValue(m_sectionPath.GetString(), name, nullptr);
+    Core::CCharString key;
+    StoredName(key, name, ENameRole::kKey);
+    return m_document->GetValue(m_sectionPath.GetString(), key.GetString(), nullptr);
 }
 
 char* CIniBaseDataObject::ReadUnescaped(const char* name) const
@@ -169,9 +246,12 @@ char* CIniBaseDataObject::ReadUnescaped(const char* name) const
     const char* text = GetValueText(name);
     if (text == nullptr)
         return nullptr;
-    char* decoded = CoreUtilities::DecodeXMLText(text);
     // An empty text decodes to nothing: it is the empty string.
-    return decoded != nullptr ? decoded : CopyText("");
+    if (text[0] == 0)
+        return CopyText("");
+    // Null also for a text that refers to the byte 0: no string holds it,
+    // and a shortened text must not pass for the stored one.
+    return CoreUtilities::DecodeXMLText(text);
 }
 
 bool CIniBaseDataObject::IsIncremental() const { return false; }
@@ -219,12 +299,10 @@ bool CIniBaseDataObject::ReadNewDataT(const char* name, void*& data, T& byteCoun
         unsigned char* decoded = CoreUtilities::DecodeBase64(text, size);
         if (decoded == nullptr || size > UINT_MAX)
         {
-            // Not Base64, or more than a byte count can give: no block, and
-            // the read fails rather than hand back nothing as if it were
-            // the stored data.
+            // Not Base64, or more than a byte count can give: the read fails
+            // rather than hand back nothing as if it were the stored data,
+            // and leaves the caller's block and count as they were.
             delete[] decoded;
-            data = nullptr;
-            byteCount = 0;
             result = false;
         }
         else
@@ -283,7 +361,7 @@ bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
     if (m_document == nullptr || name == nullptr || !HasValue(name))
         return false;
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     // A plain value of that name is not an object.
     if (m_document->GetSection(path.GetString()) == nullptr)
         return false;
@@ -298,7 +376,7 @@ bool CIniBaseDataObject::HasValue(const char* name) const
     if (m_document == nullptr || name == nullptr)
         return false;
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     return m_document->GetSection(path.GetString()) != nullptr || GetValueText(name) != nullptr;
 }
 
@@ -319,12 +397,15 @@ bool CIniBaseDataObject::WriteDouble(const char* name, const double& value) { re
 
 bool CIniBaseDataObject::SetValueText(const char* name, const char* text)
 {
-    return m_document->SetValue(m_sectionPath.GetString(), name, text) >= 0;
+    Core::CCharString key;
+    StoredName(key, name, ENameRole::kKey);
+    return m_document->SetValue(m_sectionPath.GetString(), key.GetString(), text) >= 0;
 }
 
 bool CIniBaseDataObject::WriteString(const char* name, const char* text)
 {
-    if (m_document == nullptr || name == nullptr)
+    // An empty name can be neither a key nor a section.
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     RemoveValue(name);
     // An empty string is kept as a key with an empty value, so it reads
@@ -334,7 +415,7 @@ bool CIniBaseDataObject::WriteString(const char* name, const char* text)
 
 bool CIniBaseDataObject::WriteData(const char* name, const void* data, unsigned int byteCount)
 {
-    if (m_document == nullptr || name == nullptr)
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     char* text = CoreUtilities::EncodeBase64(data, byteCount);
     if (text == nullptr)
@@ -347,7 +428,7 @@ bool CIniBaseDataObject::WriteData(const char* name, const void* data, unsigned 
 
 bool CIniBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    if (m_document == nullptr || name == nullptr)
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     RemoveValue(name);
     CIniBaseDataObject nested(m_sectionPath.GetString(), name, m_document);
@@ -360,11 +441,13 @@ bool CIniBaseDataObject::RemoveValue(const char* name)
         return true;
     if (GetValueText(name) != nullptr)
     {
-        m_document->Delete(m_sectionPath.GetString(), name);
+        Core::CCharString key;
+        StoredName(key, name, ENameRole::kKey);
+        m_document->Delete(m_sectionPath.GetString(), key.GetString());
         return true;
     }
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     m_document->Delete(path.GetString(), nullptr);
     return true;
 }
@@ -375,7 +458,7 @@ void CIniBaseDataObject::Clear()
         return;
     if (IsValueInParent())
     {
-        m_document->Delete(m_parentPath.GetString(), m_name.GetString());
+        m_document->Delete(m_parentPath.GetString(), m_storedKey.GetString());
         return;
     }
     Core::CCharString prefix(m_sectionPath);

@@ -22,6 +22,12 @@
 //   [Root/Data]
 //   name=Lead &amp; Pad
 //
+// Names are stored as they are unless the library would read them back
+// otherwise (a line break, "=" in a key, "]" or "/" in a section name, ...):
+// such characters are stored as "&#xHH;", so every name reads back as itself
+// and none can forge another key or section. An empty name cannot be
+// written.
+//
 // Number reads succeed whenever the key has a value; a text that does not
 // parse leaves the variable unchanged. The document is the SimpleIni
 // library's; the stream does not lock it (one thread at a time).
@@ -105,6 +111,8 @@ public:
 protected:
     // path + "/" + name, or the name alone when the path is empty.
     static void JoinPath(Core::CCharString& result, const char* path, const char* name);
+    // The section name of the nested object `name` of this object.
+    void NestedSectionPath(Core::CCharString& result, const char* name) const;
     bool HasOwnSection() const;
     // Whether the parent section holds a plain value under this object's name.
     bool IsValueInParent() const;
@@ -123,6 +131,7 @@ private:
     bool SetValueText(const char* name, const char* text);
 
     Core::CCharString m_name;
+    Core::CCharString m_storedKey; // the name as a key of the parent section
     Core::CCharString m_parentPath;
     Core::CCharString m_sectionPath;
     CIniDocument* m_document;

@@ -279,16 +279,19 @@ bool CIncrementalDataBuffer::Equals(const std::int64_t& value) const
     return GetInt64(stored) && stored == value;
 }
 
+// Numbers compare by their stored bits, not with ==: 0.0 and -0.0 are
+// different values to store (a change between them must not be lost), and a
+// NaN written again unchanged is no change.
 bool CIncrementalDataBuffer::Equals(const float& value) const
 {
     float stored = 0;
-    return GetFloat(stored) && stored == value;
+    return GetFloat(stored) && std::memcmp(&stored, &value, sizeof value) == 0;
 }
 
 bool CIncrementalDataBuffer::Equals(const double& value) const
 {
     double stored = 0;
-    return GetDouble(stored) && stored == value;
+    return GetDouble(stored) && std::memcmp(&stored, &value, sizeof value) == 0;
 }
 
 bool CIncrementalDataBuffer::Equals(const char* text) const

@@ -23,6 +23,23 @@
 // Writing a name removes its old entry and appends the new one at the end,
 // so the printed text depends only on the sequence of writes.
 //
+// Names become XML names in modes 0 and 1. A name that is not one as it is
+// (a space, a quote, "<", a leading digit, ...) is stored with each such
+// character as "_xHHHH_" (its byte in hexadecimal, as in "_x0020_"), and an
+// "_" that would start such a sequence is stored that way too, so every name
+// reads back as itself and none can forge another entry. Ordinary names are
+// stored as they are. An empty name cannot be written. Mode 2 keeps names in
+// attribute values, which take any text.
+//
+// Carriage returns in values are printed as "&#xD;": the parser turns raw
+// line ends into line feeds, the reference survives.
+//
+// The stream looks entries up through an index of its element's attributes
+// and child elements, made on first use, so reading n entries of one element
+// costs O(n). Change the element through the stream that reads it: changes
+// made behind its back (through the document or a second stream on the same
+// element) after its first read are not seen by it.
+//
 // CXmlDataObject owns the document and is the stream over its root element:
 //
 //   CXmlDataObject xml("Preset", kXmlModeAttributes);
@@ -31,6 +48,7 @@
 //   xml.PrintToString(text);   // compact XML, delete[] text afterwards
 
 #include <cstdint>
+#include <memory>
 
 #include <tinyxml2.h>
 
@@ -98,13 +116,25 @@ public:
     int GetMode() const { return m_mode; }
 
 protected:
-    void Bind(tinyxml2::XMLElement* element) { m_element = element; }
+    void Bind(tinyxml2::XMLElement* element);
     tinyxml2::XMLElement* GetElement() const { return m_element; }
 
 private:
-    // The first child element for `name` (mode 2: any element whose "name"
-    // attribute is `name`; else an element named `name`); null when none.
-    tinyxml2::XMLElement* FindChild(const char* name) const;
+    class CEntryIndex;
+
+    // The first child element for the stored name (mode 2: any element whose
+    // "name" attribute is `name`; else an element named `name`); null when
+    // none.
+    tinyxml2::XMLElement* FindChild(const char* storedName) const;
+    // The element's attribute of that stored name, or null.
+    const tinyxml2::XMLAttribute* FindAttribute(const char* storedName) const;
+    const char* FindValueText(const char* storedName) const;
+    bool HasStoredValue(const char* storedName) const;
+    bool RemoveStoredValue(const char* storedName);
+    // Appends a child element and keeps the index up to date.
+    void AppendChild(tinyxml2::XMLElement* child);
+    // Sets an attribute whose name is absent and keeps the index up to date.
+    void SetNewAttribute(const char* storedName, const char* text);
     // The child's text, or null when its first node is not a text node.
     static const char* ChildText(const tinyxml2::XMLElement* child);
     // Writes a value entry: mode 2 as a `kind` element, else as WriteString.
@@ -113,10 +143,13 @@ private:
     bool ReadNumber(const char* name, T& value) const;
     template <class T>
     bool ReadNewDataT(const char* name, void*& data, T& byteCount) const;
+    CEntryIndex& Index() const;
 
     tinyxml2::XMLElement* m_element;
     int m_mode;
     const Containers::IConstNamedAttributes* m_context;
+    // Made on first use; follows the changes made through this stream.
+    mutable std::unique_ptr<CEntryIndex> m_index;
 };
 
 // Holds the document of a CXmlDataObject (its first base, so the document is

@@ -10,7 +10,7 @@
 #include "audio/plugin/PackageInfo.h"
 #include "audio/plugin/PluginDefinition.h"
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/capture/Value.h"
+#include "foundation/core/Value.h"
 #include "datamodel/capture/ValueFactory.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/CustomPropertyInfo.h"

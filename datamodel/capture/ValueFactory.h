@@ -14,7 +14,7 @@
 //
 // The capture forms add an edit gesture and, for objects, a description.
 
-#include "datamodel/capture/Value.h"
+#include "foundation/core/Value.h"
 #include "foundation/core/Capture.h"
 #include "foundation/core/EventProvider.h"
 

@@ -504,7 +504,10 @@ TEST_P(FontQualityTest, QualityBecomesTheFontAntialias)
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_BEST);
     cairo_set_font_options(CairoOf(*canvas), options);
-    dynamic_cast<CairoDrawSurface&>(*canvas).ApplyFont(nullptr, "serif", GetParam().quality, 400, false);
+    CFontDescription description;
+    description.SetFamilyName("serif");
+    description.SetQuality(GetParam().quality);
+    dynamic_cast<CairoDrawSurface&>(*canvas).ApplyFont(nullptr, description);
     cairo_get_font_options(CairoOf(*canvas), options);
     EXPECT_EQ(GetParam().antialias, cairo_font_options_get_antialias(options));
     cairo_font_options_destroy(options);
@@ -532,7 +535,11 @@ class FontWeightTest : public ::testing::TestWithParam<WeightCase>
 TEST_P(FontWeightTest, WeightsAbove400AreBold)
 {
     CCanvas canvas(4, 4);
-    dynamic_cast<CairoDrawSurface&>(*canvas).ApplyFont(nullptr, "serif", 1, GetParam().weight, GetParam().italic);
+    CFontDescription description;
+    description.SetFamilyName("serif");
+    description.SetWeight(GetParam().weight);
+    description.SetItalic(GetParam().italic);
+    dynamic_cast<CairoDrawSurface&>(*canvas).ApplyFont(nullptr, description);
     cairo_font_face_t* face = cairo_get_font_face(CairoOf(*canvas));
     ASSERT_EQ(CAIRO_FONT_TYPE_TOY, cairo_font_face_get_type(face));
     EXPECT_STREQ("serif", cairo_toy_font_face_get_family(face));

@@ -49,6 +49,10 @@ cairo_surface_t* CreateQuartzImageSurface(cairo_surface_t* image);
 // for null.
 int GetCairoSurfaceKind(cairo_surface_t* surface);
 
+// A new cairo font face (one reference, the caller's) that draws the
+// graphics font's face through FreeType; null for null.
+cairo_font_face_t* CreateQuartzFontFaceForCGFont(CGFontRef font);
+
 // Completes pending drawing (cairo_surface_flush) and, for a shadowed quartz
 // surface, folds the shadow back into the context's pixels.
 void FlushQuartzSurface(cairo_surface_t* surface);

@@ -64,6 +64,7 @@ typedef struct CGContext* CGContextRef;
 typedef struct CGColorSpace* CGColorSpaceRef;
 typedef struct CGImage* CGImageRef;
 typedef struct CGDataProvider* CGDataProviderRef;
+typedef struct CGFont* CGFontRef;
 
 typedef std::uint32_t CGBitmapInfo;
 
@@ -194,5 +195,19 @@ CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
 // Neither is retained for the caller.
 CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
 CGDataProviderRef CGImageGetDataProvider(CGImageRef image);
+
+// Draws the image scaled into the rectangle (user coordinates): its top
+// row along the rectangle's upper edge in the context's y-up user space,
+// through the transformation and inside the clip, over what is there
+// (premultiplied source over), filtered bilinearly when the image asks for
+// interpolation. Nothing for null or an empty rectangle.
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+
+// --- Graphics fonts -------------------------------------------------------------------
+
+// A graphics font is one face of one font file, made by the text layer;
+// cairo draws with it through CreateQuartzFontFaceForCGFont.
+CGFontRef CGFontRetain(CGFontRef font);
+void CGFontRelease(CGFontRef font);
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "platform/coregraphics/FontConfiguration.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include <fontconfig/fontconfig.h>
@@ -65,17 +67,31 @@ bool Install()
     return complete;
 }
 
+std::atomic<bool> g_released(false);
+
+void ReleaseAtExit() { ReleaseProjectFontConfiguration(); }
+
 } // namespace
 
 bool UseProjectFontConfiguration()
 {
-    static const bool complete = Install();
+    static const bool complete = [] {
+        const bool installed = Install();
+        // Registered before any later user of fonts registers its own
+        // clean-up, so that it runs after theirs.
+        std::atexit(ReleaseAtExit);
+        return installed;
+    }();
     return complete;
 }
 
 const char* GetProjectFontFolder() { return "/usr/share/fonts/truetype/dejavu"; }
 
-void ReleaseProjectFontConfiguration() { FcFini(); }
+void ReleaseProjectFontConfiguration()
+{
+    if (!g_released.exchange(true))
+        FcFini();
+}
 
 } // namespace Platform
 } // namespace Tavrel

@@ -17,7 +17,10 @@ bool UseProjectFontConfiguration();
 // The folder of the six face files.
 const char* GetProjectFontFolder();
 
-// Frees the font configuration at process exit, after the last text.
+// Frees the font configuration at process exit, after the last text; the
+// first call does it, later ones nothing. Installing the configuration
+// registers this call at exit, so that a process that only matches fonts
+// also gives it back.
 void ReleaseProjectFontConfiguration();
 
 } // namespace Platform

@@ -10,6 +10,8 @@
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/objc/Object.h"
 
+typedef struct _FcPattern FcPattern;
+
 namespace Tavrel {
 namespace Platform {
 
@@ -69,6 +71,16 @@ struct CGImage : public Tavrel::Platform::CObject
     CGDataProviderRef provider = nullptr; // retained
     bool interpolate = false;
     CGColorRenderingIntent intent = kCGRenderingIntentDefault;
+};
+
+// One matched face: the fontconfig pattern (file, index, rendering
+// settings) is referenced for the font's life.
+struct CGFont : public Tavrel::Platform::CObject
+{
+    explicit CGFont(FcPattern* pattern_);
+    ~CGFont() override;
+
+    FcPattern* const pattern;
 };
 
 struct CGContext : public Tavrel::Platform::CObject
