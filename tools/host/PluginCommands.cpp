@@ -349,6 +349,8 @@ std::string CountText(int count) { return std::to_string(count); }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+
 int RunInfo(CPlugin& plugin, std::FILE* out)
 {
     Audio::Plugin::CAudioPluginInternalsBase& core = *plugin.core;
@@ -363,9 +365,9 @@ int RunInfo(CPlugin& plugin, std::FILE* out)
     if (model.GetModel() != nullptr)
         models += std::string(models.empty() ? "" : ", ") + "main";
     std::vector<std::vector<std::string>> rows = {
-        {"Product:", product.GetName()},
-        {"Vendor:", product.GetVendor()},
-        {"Version:", product.GetVersion()},
+        {"Product:", TextOf(product.GetName())},
+        {"Vendor:", TextOf(product.GetVendor())},
+        {"Version:", TextOf(product.GetVersion())},
         {"Category:", CountText(product.GetCategory())},
         {"Input parameters:", CountText(core.GetInputParamInfos().GetCount())},
         {"Output parameters:", CountText(core.GetOutputParamInfos().GetCount())},
