@@ -30,6 +30,20 @@ const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() { return Packa
 
 double GetDefaultOutputDataRefreshRate() { return 50.0; }
 
+Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions()
+{
+    Tavrel::Audio::Plugin::CAudioPluginOptions options;
+    options.stateSaving = true;
+    options.maxUndoStates = 128;
+    options.guiOption1 = true;
+    options.guiOption2 = true;
+    options.numericEffectTypeIds = false;
+    options.guiOption3 = false;
+    options.guiDrivenRelease = false;
+    options.guiDrivenProgramChanges = false;
+    return options;
+}
+
 std::uint32_t GetManufacturerCode() { return PluginsFilters::MakeFourCharCode("orvn"); }
 
 std::uint32_t GetProductCode() { return PluginsFilters::MakeFourCharCode("vuza"); }

@@ -8,6 +8,7 @@
 // in SharedTypeInfo.h) and skips the step when the value answers null.
 
 #include "audio/dsp/AudioInit.h"
+#include "audio/plugin/HostedValues.h"
 #include "datamodel/objects/CustomPropertyInfo.h"
 #include "datamodel/objects/DynamicPropertyValue.h"
 #include "foundation/runtime/NamedObjectsFactory.h"
@@ -20,23 +21,6 @@ class ISkinModel;
 
 namespace Audio {
 namespace Plugin {
-
-// A value that reads its description's metadata.
-class IMetadataConnect
-{
-public:
-    virtual void ConnectMetadata(Runtime::INamedObjectsFactory& metadata) = 0;
-    virtual ~IMetadataConnect() = default;
-};
-
-// A value that makes its own proxies of the preferences' objects; the
-// factory lives only for the call.
-class IPreferencesConnect
-{
-public:
-    virtual void ConnectPreferences(Runtime::INamedObjectsFactory& preferences) = 0;
-    virtual ~IPreferencesConnect() = default;
-};
 
 // Makes the thread-safe proxy factory over a preferences model (a new object
 // that the caller deletes, or null). The skin engine registers it; without

@@ -7,14 +7,15 @@
 //
 // A core reaches its configuration as IStaticSettings (which the core class
 // also names as its nested CAudioPluginInternalsBase::IStaticSettings) and
-// initialises it with its parameter descriptions; only the first core gets
-// past the initialised flag, so the settings file is read once per
-// configuration.
+// initialises it with its parameter descriptions; only the first call loads,
+// so the settings file is read once per configuration, and cores built at
+// the same time wait for that load.
 
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "datamodel/objects/DescriptionCollections.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -51,30 +52,26 @@ public:
     // The settings go first, then the paths they refer to (member order).
     ~TAudioPluginConfig() override = default;
 
+    // Cores may be built on several host threads at once: one of them loads,
+    // the others wait until the load is complete.
     void Initialize(const DataModel::Objects::IConstParamInfoVector& inputs,
                     const DataModel::Objects::IConstParamInfoVector& outputs) override
     {
-        // Cores may be built on several host threads at once.
-        std::lock_guard<std::mutex> guard(m_initializeLock);
-        if (m_initialized)
-            return;
-        m_settings.SetParamInfos(inputs, outputs);
-        m_settings.Load();
-        m_initialized = true;
+        std::call_once(m_initializeOnce, [&] {
+            m_settings.SetParamInfos(inputs, outputs);
+            m_settings.Load();
+            m_initialized.store(true);
+        });
     }
 
     CAudioPluginDefaultSettings& GetDefaultSettings() override { return m_settings; }
     const IAudioPluginDataPath& GetFilePaths() const override { return m_paths; }
     Paths& GetPaths() { return m_paths; }
-    bool IsInitialized() const
-    {
-        std::lock_guard<std::mutex> guard(m_initializeLock);
-        return m_initialized;
-    }
+    bool IsInitialized() const { return m_initialized.load(); }
 
 private:
-    mutable std::mutex m_initializeLock;
-    bool m_initialized = false;
+    std::once_flag m_initializeOnce;
+    std::atomic<bool> m_initialized{false};
     Paths m_paths;
     CAudioPluginDefaultSettings m_settings;
 };

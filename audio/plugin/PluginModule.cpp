@@ -6,6 +6,10 @@
 // Defined by the product (its definition hooks); absent, and then null, in a
 // process without one.
 const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() __attribute__((weak));
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() __attribute__((weak));
+const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() __attribute__((weak));
+double GetDefaultOutputDataRefreshRate() __attribute__((weak));
+Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() __attribute__((weak));
 
 namespace Tavrel {
 namespace Audio {
@@ -44,6 +48,19 @@ const IPackageInfo* GetProductPackageInfo()
     if (&::GetPluginPackageInfo == nullptr)
         return nullptr;
     return &::GetPluginPackageInfo();
+}
+
+bool FillDefinitionFromProduct(CAudioPluginDefinition& definition)
+{
+    if (&::GetPluginPackageInfo == nullptr || &::CreatePluginGUI == nullptr || &::GetPluginProductInfo == nullptr ||
+        &::GetDefaultOutputDataRefreshRate == nullptr || &::GetPluginOptions == nullptr)
+        return false;
+    definition.gui = ::CreatePluginGUI();
+    definition.productInfo = &::GetPluginProductInfo();
+    definition.packageInfo = &::GetPluginPackageInfo();
+    definition.refreshRate = ::GetDefaultOutputDataRefreshRate();
+    definition.options = ::GetPluginOptions();
+    return true;
 }
 
 void SetPluginDataPathOverride(const char* path)

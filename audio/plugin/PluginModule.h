@@ -12,6 +12,7 @@
 // framework code instead and there is no product package description.
 
 #include "audio/plugin/PackageInfo.h"
+#include "audio/plugin/PluginDefinition.h"
 #include "foundation/system/Module.h"
 
 namespace Tavrel {
@@ -24,6 +25,13 @@ System::CModule GetPluginModule();
 // The product's own package description (its hook's result), or null when
 // no product is loaded.
 const IPackageInfo* GetProductPackageInfo();
+
+// Fills everything of a plug-in definition but the filter from the
+// product's hooks, as a host bridge does when it opens an instance: a new
+// editor (CreatePluginGUI, owned by the definition's taker), the product and
+// package descriptions, the default output refresh rate and the options.
+// False, leaving the definition as it was, when no product is loaded.
+bool FillDefinitionFromProduct(CAudioPluginDefinition& definition);
 
 // Replaces the data folder of the plug-in module (GetPluginDataPath) for the
 // rest of the process, or until the next call; null or empty restores the

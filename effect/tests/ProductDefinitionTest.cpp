@@ -136,3 +136,22 @@ TEST(ProductDefinitionTest, Constants)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(expected[i], id.words[i]) << i;
 }
+
+// A fresh record on every call, always with the product's values; no
+// editor yet.
+TEST(ProductDefinitionTest, OptionsAndEditor)
+{
+    for (int call = 0; call < 2; ++call)
+    {
+        const Tavrel::Audio::Plugin::CAudioPluginOptions options = GetPluginOptions();
+        EXPECT_TRUE(options.stateSaving);
+        EXPECT_EQ(options.maxUndoStates, 128);
+        EXPECT_TRUE(options.guiOption1);
+        EXPECT_TRUE(options.guiOption2);
+        EXPECT_FALSE(options.numericEffectTypeIds);
+        EXPECT_FALSE(options.guiOption3);
+        EXPECT_FALSE(options.guiDrivenRelease);
+        EXPECT_FALSE(options.guiDrivenProgramChanges);
+    }
+    EXPECT_EQ(CreatePluginGUI(), nullptr);
+}

@@ -66,8 +66,9 @@ std::string GetUsage()
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
            "  --tail            also renders the effect's latency and tail after the input ends,\n"
            "                    ending once the output has stayed below -120 dBFS for a second\n"
-           "params    lists the effect's parameters: index, name, range, default, unit, default text and,\n"
-           "          for a list, its entries by index (--set takes an entry's text, or its index)\n"
+           "params    lists the plug-in's parameters (\"Bypass\", then the effect's): index, name, range,\n"
+           "          default, unit, default text and, for a list, its entries by index (--set takes an\n"
+           "          entry's text, or its index)\n"
            "\n" +
            GetPluginCommandsUsage();
 }
@@ -186,7 +187,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
 // ---------------------------------------------------------------------------
 // Parameter list
 
-std::string FormatParameterList(const Audio::DSP::IFilter& filter)
+std::string FormatParameterList(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos)
 {
     struct CRow
     {
@@ -194,7 +195,6 @@ std::string FormatParameterList(const Audio::DSP::IFilter& filter)
     };
     std::vector<CRow> rows;
     rows.push_back({"Index", "Name", "Range", "Default", "Unit", "Default text", "Entries"});
-    const Audio::DSP::IFilter::IConstParamInfos& infos = filter.GetInputParamInfos();
     for (int i = 0; i < infos.GetCount(); ++i)
     {
         const DataModel::Objects::IConstParamInfo& info = infos.GetItem(i);
@@ -329,18 +329,6 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     {
         std::fputs(GetUsage().c_str(), out);
         return kExitSuccess;
-    }
-
-    if (commandLine.command == kCommandParams)
-    {
-        std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
-        if (!filter)
-        {
-            std::fprintf(err, "%s: the effect could not be created\n", kProgram);
-            return kExitFailure;
-        }
-        std::fputs(FormatParameterList(*filter).c_str(), out);
-        return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
     }
 
     // The effect is made only once the input files have passed their

@@ -4,9 +4,9 @@
 //
 //   tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav]
 //               [--set "NAME=VALUE" ...] [--block N] [--tail]
-//   tavrel-host params
 //   tavrel-host --help
-//   tavrel-host paths | prefs ... | map NAME CC-VALUE   (tools/host/PluginCommands.h)
+//   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
+//                                                (tools/host/PluginCommands.h)
 //
 // Every command also takes --user-root DIR and --data-dir DIR, which move the
 // plug-in's folders (PluginCommands.h).
@@ -53,10 +53,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
 // The usage text.
 std::string GetUsage();
 
-// The table of `tavrel-host params`: one line per input parameter with its
-// index, name, range, default, unit, the text of the default and, for a
-// list, its entries in index order (joined by ";").
-std::string FormatParameterList(const Audio::DSP::IFilter& filter);
+// The table of `tavrel-host params`: one line per parameter description
+// (the plug-in core's: "Bypass", then the effect's) with its index, name,
+// range, default, unit, the text of the default and, for a list, its entries
+// in index order (joined by ";").
+std::string FormatParameterList(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos);
 
 // Seconds on a monotonic clock.
 typedef std::function<double()> CClock;

@@ -2,6 +2,8 @@
 
 #include "audio/plugin/BypassParam.h"
 #include "audio/plugin/DefaultSettings.h"
+#include "audio/plugin/HostSideParams.h"
+#include "audio/plugin/PluginInternals.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDICCSetting.h"
 #include "audio/plugin/PluginConfig.h"
@@ -28,7 +30,7 @@ using Audio::Plugin::CMIDICCSettings;
 using Audio::Plugin::IAudioPluginDataPath;
 using Audio::Plugin::IMIDICCSetting;
 using Audio::Plugin::IMIDICCSettings;
-using DataModel::Objects::CParamInfoCollection;
+typedef Containers::IConstVector<DataModel::Objects::IConstParamInfo> IConstParamInfos;
 using DataModel::Objects::IConstParamInfo;
 
 const char* const kProgram = "tavrel-host";
@@ -93,15 +95,28 @@ std::string FormatTable(const std::vector<std::vector<std::string>>& rows, const
     return text;
 }
 
-// The plug-in as a core would see it: the effect, the core's parameter
-// descriptions ("Bypass" first) and the process's configuration.
+// The plug-in as a host sees it: a core built from the product's definition
+// around the effect, over a configuration of this run (so that the folder
+// options of every run count), and connected to host-side parameters.
 struct CPlugin
 {
-    std::unique_ptr<Audio::DSP::IFilter> filter;
-    CParamInfoCollection inputs;
-    CParamInfoCollection outputs;
     std::unique_ptr<Audio::Plugin::TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
+    std::unique_ptr<Audio::Plugin::CHostSideParams> host;
+    std::unique_ptr<Audio::Plugin::CAudioPluginInternalsBase> core;
 
+    CPlugin() = default;
+    CPlugin(const CPlugin&) = delete;
+    CPlugin& operator=(const CPlugin&) = delete;
+    // The core goes first: it refers to both others.
+    ~CPlugin()
+    {
+        core.reset();
+        host.reset();
+        config.reset();
+    }
+
+    const IConstParamInfos& Inputs() const { return core->GetInputParamInfos(); }
+    const IConstParamInfos& Outputs() const { return core->GetOutputParamInfos(); }
     CAudioPluginDefaultSettings& Settings() { return config->GetDefaultSettings(); }
     const IAudioPluginDataPath& Paths() const { return config->GetFilePaths(); }
 };
@@ -109,24 +124,21 @@ struct CPlugin
 bool OpenPlugin(const std::function<Audio::DSP::IFilter*()>& factory, const Audio::Plugin::IPackageInfo* package,
                 CPlugin& plugin, std::string& error)
 {
-    plugin.filter.reset(factory ? factory() : nullptr);
-    if (!plugin.filter)
+    Audio::Plugin::CAudioPluginDefinition definition;
+    Audio::Plugin::FillDefinitionFromProduct(definition);
+    definition.filter = factory ? factory() : nullptr;
+    if (definition.filter == nullptr)
     {
+        delete definition.gui;
         error = "the effect could not be created";
         return false;
     }
-    const Audio::DSP::IFilter::IConstParamInfos& inputs = plugin.filter->GetInputParamInfos();
-    plugin.inputs.GetStorage().SetSize(inputs.GetCount() + 1, true);
-    Audio::Plugin::BuildBypassParamInfo(plugin.inputs.GetStorage()[0]);
-    for (int i = 0; i < inputs.GetCount(); ++i)
-        plugin.inputs.GetStorage()[i + 1] = inputs.GetItem(i);
-    const Audio::DSP::IFilter::IConstParamInfos& outputs = plugin.filter->GetOutputParamInfos();
-    plugin.outputs.GetStorage().SetSize(outputs.GetCount(), true);
-    for (int i = 0; i < outputs.GetCount(); ++i)
-        plugin.outputs.GetStorage()[i] = outputs.GetItem(i);
-
-    plugin.config.reset(new Audio::Plugin::TAudioPluginConfig<CAudioPluginDllFilePaths>(package));
-    plugin.config->Initialize(plugin.inputs, plugin.outputs);
+    if (package != nullptr)
+        definition.packageInfo = package;
+    plugin.config.reset(new Audio::Plugin::TAudioPluginConfig<CAudioPluginDllFilePaths>(definition.packageInfo));
+    plugin.core.reset(new Audio::Plugin::CAudioPluginInternalsBase(definition, *plugin.config));
+    plugin.host.reset(new Audio::Plugin::CHostSideParams(plugin.Inputs(), plugin.Outputs()));
+    plugin.core->ConnectHost(&plugin.host->GetInputs(), &plugin.host->GetOutputs(), nullptr, nullptr);
     return true;
 }
 
@@ -135,7 +147,7 @@ int FindInput(const CPlugin& plugin, const std::string& name)
 {
     if (name == Audio::Plugin::kBypassParamName)
         return 0;
-    const int index = FindParameter(*plugin.filter, name);
+    const int index = FindParameter(*plugin.core->GetFilter(), name);
     return index >= 0 ? index + 1 : -1;
 }
 
@@ -155,7 +167,7 @@ std::string TypeText(int type)
     return name != nullptr ? name : "?" + std::to_string(type);
 }
 
-std::string FormatSettings(const IMIDICCSettings& settings, const CParamInfoCollection& infos)
+std::string FormatSettings(const IMIDICCSettings& settings, const IConstParamInfos& infos)
 {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"Index", "Name", "MIDI", "Channel", "Number", "Type", "Curve", "Min", "Max", "Automation"});
@@ -315,9 +327,9 @@ int RunPrefs(CPlugin& plugin, const CPrefsChanges& changes, std::FILE* out, std:
         {"Program change channel:", channel < 0 ? "off" : ChannelText(channel)},
     };
     std::string text = FormatTable(rows, "");
-    text += "Input CC settings:\n" + FormatSettings(inputs, plugin.inputs);
+    text += "Input CC settings:\n" + FormatSettings(inputs, plugin.Inputs());
     text += "Output CC settings:\n";
-    text += outputs.GetCount() > 0 ? FormatSettings(outputs, plugin.outputs) : "  none\n";
+    text += outputs.GetCount() > 0 ? FormatSettings(outputs, plugin.Outputs()) : "  none\n";
     std::fputs(text.c_str(), out);
 
     if (changes.save)
@@ -330,6 +342,55 @@ int RunPrefs(CPlugin& plugin, const CPrefsChanges& changes, std::FILE* out, std:
         }
         std::fprintf(out, "Saved %s\n", plugin.Paths().GetGlobalSettingsFilePath());
     }
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+}
+
+std::string CountText(int count) { return std::to_string(count); }
+
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
+
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+int RunInfo(CPlugin& plugin, std::FILE* out)
+{
+    Audio::Plugin::CAudioPluginInternalsBase& core = *plugin.core;
+    const Audio::DSP::IConstFilterProductInfo& product = core.GetProductInfo();
+    const Audio::DSP::IFilter& filter = *core.GetFilter();
+    const Audio::Plugin::CAudioPluginModel& model = core.GetModel();
+    std::string models;
+    if (model.GetGlobalModel() != nullptr)
+        models += "global";
+    if (model.GetSharedModel() != nullptr)
+        models += std::string(models.empty() ? "" : ", ") + "shared";
+    if (model.GetModel() != nullptr)
+        models += std::string(models.empty() ? "" : ", ") + "main";
+    std::vector<std::vector<std::string>> rows = {
+        {"Product:", TextOf(product.GetName())},
+        {"Vendor:", TextOf(product.GetVendor())},
+        {"Version:", TextOf(product.GetVersion())},
+        {"Category:", CountText(product.GetCategory())},
+        {"Input parameters:", CountText(core.GetInputParamInfos().GetCount())},
+        {"Output parameters:", CountText(core.GetOutputParamInfos().GetCount())},
+        {"Private outputs:", CountText(filter.GetPrivateOutputParamInfos().GetCount())},
+        {"Output curves:", CountText(filter.GetOutputCurveInfos().GetCount())},
+        {"Input objects:", CountText(filter.GetInputStringInfos().GetCount()) + " strings, " +
+                               CountText(filter.GetInputCurveInfos().GetCount()) + " curves, " +
+                               CountText(filter.GetInputSurfaceInfos().GetCount()) + " surfaces, " +
+                               CountText(filter.GetInputCustomPropertyInfos().GetCount()) + " custom properties"},
+        {"Locked mode:", YesNo(core.IsLockedMode())},
+        {"Model loaded:", models.empty() ? "no" : "yes (" + models + ")"},
+    };
+    std::string text = FormatTable(rows, "");
+    const Core::CCharString report = model.GetLoadReport();
+    if (report.GetLength() > 0)
+        text += std::string("Model files refused:\n") + report.GetString();
+    std::fputs(text.c_str(), out);
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+}
+
+int RunParams(CPlugin& plugin, std::FILE* out)
+{
+    std::fputs(FormatParameterList(plugin.Inputs()).c_str(), out);
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
 
@@ -346,7 +407,7 @@ int RunMap(CPlugin& plugin, const std::string& name, int controllerValue, std::F
     CInputMIDICCSettings inputs(settings.GetInputCount());
     settings.GetInputCCSettings(inputs);
     const IMIDICCSetting& setting = inputs.GetItem(index);
-    const IConstParamInfo& info = plugin.inputs.GetItem(index);
+    const IConstParamInfo& info = plugin.Inputs().GetItem(index);
     const double value = Audio::Plugin::ControlToParamValue(info, setting, controllerValue / 127.0);
     std::fprintf(out, "%s (%s)\n", FormatNumber(value).c_str(), FormatParameterValue(info, value).c_str());
     if (!setting.IsMIDIEnabled())
@@ -399,12 +460,13 @@ void ApplyFolderOptions(const CFolderOptions& options)
 
 bool IsPluginCommand(const std::string& command)
 {
-    return command == "paths" || command == "prefs" || command == "map";
+    return command == "params" || command == "info" || command == "paths" || command == "prefs" || command == "map";
 }
 
 std::string GetPluginCommandsUsage()
 {
-    return "Plug-in files and settings:\n"
+    return "The plug-in, its files and settings:\n"
+           "  tavrel-host info\n"
            "  tavrel-host paths\n"
            "  tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ] [--cc NAME=CH:NUM ...] [--save]\n"
            "  tavrel-host map NAME CC-VALUE\n"
@@ -412,6 +474,8 @@ std::string GetPluginCommandsUsage()
            "  --user-root DIR   the user's folders become DIR/Library, DIR/Documents and DIR/Shared\n"
            "  --data-dir DIR    the plug-in's data folder becomes DIR\n"
            "\n"
+           "info      prints what the plug-in core makes of the effect: product, category, the counts\n"
+           "          of parameters, private outputs, curves and input objects, locked mode, models\n"
            "paths     prints the folders and files the plug-in uses (creating its user folders, as it does)\n"
            "prefs     shows the global settings; with options changes them, with --save writes them\n"
            "  --program-change-channel N  -1 ignores program changes, 0 takes any channel, 1 to 16 one\n"
@@ -432,11 +496,11 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     std::string mapName;
     int controllerValue = 0;
     bool parsed = true;
-    if (command == "paths")
+    if (command == "paths" || command == "params" || command == "info")
     {
         if (arguments.size() > 1)
         {
-            error = "\"paths\" takes no arguments, not " + Quoted(arguments[1]);
+            error = Quoted(command) + " takes no arguments, not " + Quoted(arguments[1]);
             parsed = false;
         }
     }
@@ -478,6 +542,10 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
         return kExitFailure;
     }
+    if (command == "params")
+        return RunParams(plugin, out);
+    if (command == "info")
+        return RunInfo(plugin, out);
     if (command == "paths")
         return RunPaths(plugin, out);
     if (command == "prefs")

@@ -1,8 +1,11 @@
 #pragma once
 
-// The commands of tavrel-host that show the plug-in's files and global
-// settings as the plug-in sees them:
+// The commands of tavrel-host that show the plug-in, its files and its
+// global settings as the plug-in sees them, each through a plug-in core built
+// from the product's definition around the effect:
 //
+//   tavrel-host params
+//   tavrel-host info
 //   tavrel-host paths
 //   tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ]
 //                     [--cc NAME=CH:NUM ...] [--save]
@@ -15,8 +18,8 @@
 //                     DIR/Library, DIR/Documents and DIR/Shared
 //   --data-dir DIR    the plug-in's data folder becomes DIR
 //
-// The plug-in's parameters are those of the hosted effect behind the core's
-// "Bypass" parameter (core parameter 0).
+// The plug-in's parameters are the core's: "Bypass" (parameter 0), then the
+// hosted effect's.
 
 #include "audio/dsp/Filter.h"
 #include "audio/plugin/PackageInfo.h"
@@ -43,7 +46,7 @@ bool ExtractFolderOptions(std::vector<std::string>& arguments, CFolderOptions& o
 // nothing.
 void ApplyFolderOptions(const CFolderOptions& options);
 
-// Whether the command is one of paths, prefs and map.
+// Whether the command is one of params, info, paths, prefs and map.
 bool IsPluginCommand(const std::string& command);
 
 // The usage lines of these commands and options.

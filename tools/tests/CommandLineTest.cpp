@@ -236,19 +236,23 @@ TEST(CommandLineTest, RendersAndSaysWhereTheResultIs)
     EXPECT_EQ(read[1][0], 0.625f);
 }
 
+// Through the plug-in core: its "Bypass" first, then the filter's own.
 TEST(CommandLineTest, ParamsListsEveryParameter)
 {
-    const CRun run = RunHost({"params"});
+    CScratchFolder folder;
+    const std::string user = folder.File("user");
+    const CRun run = RunHost({"params", "--user-root", user});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text  Entries\n"
-                       "    0  Mix   0 to 1        1        1.00\n"
-                       "    1  Mode  0 to 1        0        Input         Input;External\n");
+    EXPECT_EQ(run.out, "Index  Name    Range   Default  Unit  Default text  Entries\n"
+                       "    0  Bypass  0 to 1        0        Off           Off;On\n"
+                       "    1  Mix     0 to 1        1        1.00\n"
+                       "    2  Mode    0 to 1        0        Input         Input;External\n");
 
-    const CRun gain = RunHost({"params"}, NewGain);
+    const CRun gain = RunHost({"params", "--user-root", user}, NewGain);
     EXPECT_EQ(gain.code, 0);
-    EXPECT_TRUE(Contains(gain.out, "    0  Gain  -60 to 60        0  dB    +0.00\n")) << gain.out;
+    EXPECT_TRUE(Contains(gain.out, "    1  Gain    -60 to 60        0  dB    +0.00\n")) << gain.out;
 
-    const CRun failed = RunHost({"params"}, [] { return static_cast<IFilter*>(nullptr); });
+    const CRun failed = RunHost({"params", "--user-root", user}, [] { return static_cast<IFilter*>(nullptr); });
     EXPECT_EQ(failed.code, 1);
     EXPECT_TRUE(Contains(failed.err, "could not be created"));
 }

@@ -52,6 +52,8 @@ public:
         calls.push_back("preferences");
         preferencesObject = preferences.CreateObject("volume", "id");
     }
+    void DisconnectMetadata() override { calls.push_back("metadata off"); }
+    void DisconnectPreferences() override { calls.push_back("preferences off"); }
     void SetSampleRate(double rate) override
     {
         calls.push_back("rate");

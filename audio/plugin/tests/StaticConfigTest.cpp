@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,18 @@ namespace {
 
 class StaticConfigTest : public Testing::UserRootTest
 {
+};
+
+// Counts the reads of the settings file's path: each load reads it once.
+class CCountingPaths : public CAudioPluginDummyFilePaths
+{
+public:
+    const char* GetGlobalSettingsFilePath() const override
+    {
+        ++reads;
+        return CAudioPluginDummyFilePaths::GetGlobalSettingsFilePath();
+    }
+    mutable std::atomic<int> reads{0};
 };
 
 } // namespace
@@ -76,4 +89,35 @@ TEST_F(StaticConfigTest, TheDevelopmentLayoutIsFilledBeforeInitialising)
     config.Initialize(none, none);
     EXPECT_TRUE(config.GetDefaultSettings().SaveSettingsFile());
     EXPECT_TRUE(Tavrel::System::CFilePath::Exists(config.GetFilePaths().GetGlobalSettingsFilePath()));
+}
+
+// Cores built on several threads at once load the settings once, and none
+// of them goes on before that load is complete.
+TEST_F(StaticConfigTest, ConcurrentInitialisationLoadsOnceAndWaitsForIt)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        TAudioPluginConfig<CCountingPaths> config;
+        config.GetPaths().InitWithDataPath((root + "/a/b/c/d/e/f/g/h/i/x data").c_str(), "id", nullptr);
+        CParamInfoCollection inputs;
+        inputs.GetStorage().SetSize(1, true);
+        CParamInfoCollection outputs;
+        std::atomic<int> ready{0};
+        std::atomic<int> sawUninitialised{0};
+        std::vector<std::thread> cores;
+        for (int i = 0; i < 6; ++i)
+            cores.emplace_back([&] {
+                ++ready;
+                while (ready.load() < 6)
+                {
+                }
+                config.Initialize(inputs, outputs);
+                if (!config.IsInitialized())
+                    ++sawUninitialised;
+            });
+        for (std::thread& core : cores)
+            core.join();
+        EXPECT_EQ(config.GetPaths().reads.load(), 1);
+        EXPECT_EQ(sawUninitialised.load(), 0);
+    }
 }

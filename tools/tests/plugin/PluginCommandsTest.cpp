@@ -283,3 +283,50 @@ TEST_F(PluginCommandsTest, EveryCommandTakesTheFolderOptions)
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("Index  Name", 0), 0u);
 }
+
+// 89 rows through the core: "Bypass" (a switch from 0 to 1 that starts
+// "Off"), then the effect chain's 88 parameters in the chain's order.
+TEST_F(PluginCommandsTest, ParamsListsBypassThenTheChainsParameters)
+{
+    const CRun run = RunHost({"params", "--user-root", user});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(run.out.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 90u) << "a header and 89 rows";
+    EXPECT_EQ(std::regex_replace(lines[1], std::regex(" +"), " "), " 0 Bypass 0 to 1 0 Off Off;On");
+
+    std::unique_ptr<Tavrel::Audio::DSP::IFilter> effect(CreatePluginFilter());
+    const auto& infos = effect->GetInputParamInfos();
+    ASSERT_EQ(infos.GetCount(), 88);
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        const std::string prefix = std::to_string(i + 1) + "  " + infos.GetItem(i).GetName() + " ";
+        EXPECT_EQ(lines[i + 2].find(prefix), lines[i + 2].find_first_not_of(' ')) << lines[i + 2];
+    }
+}
+
+// The core reports the product definition's description, not the chain's
+// ("Drevak", category 13).
+TEST_F(PluginCommandsTest, InfoDescribesThePluginAsTheCoreSeesIt)
+{
+    const CRun run = RunHost({"info", "--user-root", user});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::unique_ptr<Tavrel::Audio::DSP::IFilter> effect(CreatePluginFilter());
+    const std::string expected[] = {
+        "Product:            Orvane's Drevak\n",
+        "Category:           5\n",
+        "Input parameters:   89\n",
+        "Private outputs:    " + std::to_string(effect->GetPrivateOutputParamInfos().GetCount()) + "\n",
+        "Output curves:      " + std::to_string(effect->GetOutputCurveInfos().GetCount()) + "\n",
+        "Input objects:      0 strings, 0 curves, 0 surfaces, 0 custom properties\n",
+        "Locked mode:        no\n",
+        "Model loaded:       no\n",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_GT(effect->GetPrivateOutputParamInfos().GetCount(), 0);
+
+    EXPECT_EQ(RunHost({"info", "extra", "--user-root", user}).code, 2);
+}
