@@ -14,6 +14,7 @@
 // doubles under the member names and are registered with the objects factory
 // under their class GUID for the IFunction interface.
 
+#include "audio/dsp/ResponseFunction.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 #include "foundation/runtime/TypeInfo.h"
@@ -74,40 +75,20 @@ protected:
 
 // |H| at a frequency in Hz, a linear gain. Frequencies above half the sample
 // rate give the value at half the sample rate.
-class CBiquadGain : public CBiquadFrequencyResponse
+class CBiquadGain : public TResponseFunction<CBiquadFrequencyResponse, CBiquadGain>
 {
 public:
-    CBiquadGain() {}
-    CBiquadGain(const CBiquadGain& other) : Math::IFunction(), CBiquadFrequencyResponse(other) {}
-    CBiquadGain& operator=(const CBiquadGain& other)
-    {
-        CBiquadFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CBiquadGain() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 // The phase lag of the section at a frequency in Hz, in turns, within
 // (-1, 1) and not wrapped; 0 above half the sample rate.
-class CBiquadPhaseShift : public CBiquadFrequencyResponse
+class CBiquadPhaseShift : public TResponseFunction<CBiquadFrequencyResponse, CBiquadPhaseShift>
 {
 public:
-    CBiquadPhaseShift() {}
-    CBiquadPhaseShift(const CBiquadPhaseShift& other) : Math::IFunction(), CBiquadFrequencyResponse(other) {}
-    CBiquadPhaseShift& operator=(const CBiquadPhaseShift& other)
-    {
-        CBiquadFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CBiquadPhaseShift() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 } // namespace Functions

@@ -9,6 +9,7 @@
 // "dry", "wet", "delay", "invSampleRate"; registered with the objects factory
 // under its class GUID for the IFunction interface.
 
+#include "audio/dsp/ResponseFunction.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 #include "foundation/runtime/TypeInfo.h"
@@ -52,21 +53,11 @@ public:
 };
 
 // The linear magnitude of the response at a frequency in Hz.
-class CCombFilterGain : public CCombFilterFrequencyResponse
+class CCombFilterGain : public TResponseFunction<CCombFilterFrequencyResponse, CCombFilterGain>
 {
 public:
-    CCombFilterGain() {}
-    CCombFilterGain(const CCombFilterGain& other) : Math::IFunction(), CCombFilterFrequencyResponse(other) {}
-    CCombFilterGain& operator=(const CCombFilterGain& other)
-    {
-        CCombFilterFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CCombFilterGain() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 } // namespace Functions
