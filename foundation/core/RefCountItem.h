@@ -69,57 +69,68 @@ struct TRefCountHolder<OwnedPtr<T>>
     static const T& Get(const OwnedPtr<T>& holder) { return *holder; }
 };
 
-// Counts without atomics: retain and release on one thread at a time.
-template <class T, class Holder>
-class RefCountItem : public virtual IRefCountItem<T>
+namespace Detail {
+
+// The two ways of counting: on one thread at a time, or atomically.
+class CPlainCount
 {
 public:
-    explicit RefCountItem(typename TRefCountHolder<Holder>::Source source) : m_holder(source) {}
-    RefCountItem(const RefCountItem&) = delete;
-    RefCountItem& operator=(const RefCountItem&) = delete;
-
-    void Retain() override { ++m_count; }
-    void Release() override
-    {
-        if (--m_count == 0)
-            delete this;
-    }
-    int GetRefCount() const override { return m_count; }
-    T GetValue() const override { return TRefCountHolder<Holder>::Get(m_holder); }
-
-protected:
-    ~RefCountItem() override {}
+    void Retain() { ++m_count; }
+    // True when the count reached 0.
+    bool Release() { return --m_count == 0; }
+    int Get() const { return m_count; }
 
 private:
-    Holder m_holder;
     int m_count = 1;
 };
 
-// The thread-safe twin: the count changes atomically.
-template <class T, class Holder>
-class MTRefCountItem : public virtual IRefCountItem<T>
+class CAtomicCount
 {
 public:
-    explicit MTRefCountItem(typename TRefCountHolder<Holder>::Source source) : m_holder(source) {}
-    MTRefCountItem(const MTRefCountItem&) = delete;
-    MTRefCountItem& operator=(const MTRefCountItem&) = delete;
+    void Retain() { m_count.fetch_add(1, std::memory_order_relaxed); }
+    bool Release() { return m_count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    int Get() const { return m_count.load(std::memory_order_acquire); }
 
-    void Retain() override { m_count.fetch_add(1, std::memory_order_relaxed); }
+private:
+    std::atomic<int> m_count{1};
+};
+
+// An item that counts with Count: RefCountItem and MTRefCountItem below.
+template <class T, class Holder, class Count>
+class TRefCountItem : public virtual IRefCountItem<T>
+{
+public:
+    explicit TRefCountItem(typename TRefCountHolder<Holder>::Source source) : m_holder(source) {}
+    TRefCountItem(const TRefCountItem&) = delete;
+    TRefCountItem& operator=(const TRefCountItem&) = delete;
+
+    void Retain() override { m_count.Retain(); }
     void Release() override
     {
-        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_count.Release())
             delete this;
     }
-    int GetRefCount() const override { return m_count.load(std::memory_order_acquire); }
+    int GetRefCount() const override { return m_count.Get(); }
     T GetValue() const override { return TRefCountHolder<Holder>::Get(m_holder); }
 
 protected:
-    ~MTRefCountItem() override {}
+    // Only Release destroys an item.
+    ~TRefCountItem() override {}
 
 private:
     Holder m_holder;
-    std::atomic<int> m_count{1};
+    Count m_count;
 };
+
+} // namespace Detail
+
+// Counts without atomics: retain and release on one thread at a time.
+template <class T, class Holder>
+using RefCountItem = Detail::TRefCountItem<T, Holder, Detail::CPlainCount>;
+
+// The thread-safe twin: the count changes atomically.
+template <class T, class Holder>
+using MTRefCountItem = Detail::TRefCountItem<T, Holder, Detail::CAtomicCount>;
 
 // A slot that holds one reference to an item, or nothing. Copying takes a
 // reference; replacing takes the new reference before giving back the old
