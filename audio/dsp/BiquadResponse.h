@@ -31,28 +31,6 @@ namespace Functions {
 class CBiquadFrequencyResponse : public virtual Math::IFunction
 {
 public:
-    CBiquadFrequencyResponse()
-        : inputCoeff0(1.0), inputCoeff1(0.0), inputCoeff2(0.0), outputCoeff1(0.0), outputCoeff2(0.0),
-          invSampleRate(0.0)
-    {
-    }
-    CBiquadFrequencyResponse(const CBiquadFrequencyResponse& other)
-        : Math::IFunction(), inputCoeff0(other.inputCoeff0), inputCoeff1(other.inputCoeff1), inputCoeff2(other.inputCoeff2), outputCoeff1(other.outputCoeff1),
-          outputCoeff2(other.outputCoeff2), invSampleRate(other.invSampleRate)
-    {
-    }
-    CBiquadFrequencyResponse& operator=(const CBiquadFrequencyResponse& other)
-    {
-        inputCoeff0 = other.inputCoeff0;
-        inputCoeff1 = other.inputCoeff1;
-        inputCoeff2 = other.inputCoeff2;
-        outputCoeff1 = other.outputCoeff1;
-        outputCoeff2 = other.outputCoeff2;
-        invSampleRate = other.invSampleRate;
-        return *this;
-    }
-    ~CBiquadFrequencyResponse() override {}
-
     // The six values under their names; true when every write succeeded.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // The six values; a missing one takes its default on a full stream and
@@ -60,12 +38,12 @@ public:
     // otherwise IsIncremental().
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
-    double inputCoeff0;   // b0
-    double inputCoeff1;   // b1
-    double inputCoeff2;   // b2
-    double outputCoeff1;  // a1 (sign folded in)
-    double outputCoeff2;  // a2 (sign folded in)
-    double invSampleRate; // 1 / sample rate, 0 until a rate is known
+    double inputCoeff0 = 1.0;   // b0
+    double inputCoeff1 = 0.0;   // b1
+    double inputCoeff2 = 0.0;   // b2
+    double outputCoeff1 = 0.0;  // a1 (sign folded in)
+    double outputCoeff2 = 0.0;  // a2 (sign folded in)
+    double invSampleRate = 0.0; // 1 / sample rate, 0 until a rate is known
 
 protected:
     // Real and imaginary parts of the numerator and denominator polynomials

@@ -25,31 +25,16 @@ namespace Functions {
 class CCombFilterFrequencyResponse : public virtual Math::IFunction
 {
 public:
-    CCombFilterFrequencyResponse() : dry(1.0), wet(0.0), delay(0.0), invSampleRate(0.0) {}
-    CCombFilterFrequencyResponse(const CCombFilterFrequencyResponse& other)
-        : Math::IFunction(), dry(other.dry), wet(other.wet), delay(other.delay), invSampleRate(other.invSampleRate)
-    {
-    }
-    CCombFilterFrequencyResponse& operator=(const CCombFilterFrequencyResponse& other)
-    {
-        dry = other.dry;
-        wet = other.wet;
-        delay = other.delay;
-        invSampleRate = other.invSampleRate;
-        return *this;
-    }
-    ~CCombFilterFrequencyResponse() override {}
-
     // The four values; true when every write succeeded.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // The four values; a missing one takes its default on a full stream and
     // stays on an incremental one. True only when all four were read.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
-    double dry;           // gain of the direct path
-    double wet;           // gain of the delayed path
-    double delay;         // delay of the wet path in samples (fractional allowed)
-    double invSampleRate; // 1 / sample rate
+    double dry = 1.0;           // gain of the direct path
+    double wet = 0.0;           // gain of the delayed path
+    double delay = 0.0;         // delay of the wet path in samples (fractional allowed)
+    double invSampleRate = 0.0; // 1 / sample rate
 };
 
 // The linear magnitude of the response at a frequency in Hz.
