@@ -1,35 +1,19 @@
 #include "serialization/INIDataObject.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/utilities/TextEncoders.h"
-#include "serialization/XMLDataObject.h"
 
 namespace Tavrel {
 namespace Serialization {
 
 namespace {
 
-// Large enough for every number form (a double with 20 digits, sign and
-// exponent needs 27 characters).
-const std::size_t kNumberTextSize = 64;
-
 const char* const kPathSeparator = "/";
 const char* const kEscapedSpace = "&#x20;";
-
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        text = "";
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // The stored form of a string: XML-escaped, which turns every control
 // character (line breaks included) into a character reference, so a value
@@ -254,26 +238,6 @@ char* CIniBaseDataObject::ReadUnescaped(const char* name) const
     return CoreUtilities::DecodeXMLText(text);
 }
 
-bool CIniBaseDataObject::IsIncremental() const { return false; }
-
-template <class T>
-bool CIniBaseDataObject::ReadNumber(const char* name, T& value) const
-{
-    const char* text = GetValueText(name);
-    if (text == nullptr)
-        return false;
-    // A present text makes the read succeed; an unparsable one leaves the
-    // variable as it was.
-    ParseStreamText(text, value);
-    return true;
-}
-
-bool CIniBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadInt32(const char* name, std::int32_t& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadFloat(const char* name, float& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadDouble(const char* name, double& value) const { return ReadNumber(name, value); }
-
 bool CIniBaseDataObject::ReadString(const char* name, char*& text) const
 {
     text = nullptr;
@@ -281,79 +245,15 @@ bool CIniBaseDataObject::ReadString(const char* name, char*& text) const
     return text != nullptr;
 }
 
-template <class T>
-bool CIniBaseDataObject::ReadNewDataT(const char* name, void*& data, T& byteCount) const
+bool CIniBaseDataObject::GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>& holder) const
 {
-    char* text = ReadUnescaped(name);
-    if (text == nullptr)
+    char* unescaped = ReadUnescaped(name);
+    if (unescaped == nullptr)
         return false;
-    bool result = true;
-    if (text[0] == 0)
-    {
-        data = nullptr;
-        byteCount = 0;
-    }
-    else
-    {
-        std::uint64_t size = 0;
-        unsigned char* decoded = CoreUtilities::DecodeBase64(text, size);
-        if (decoded == nullptr || size > UINT_MAX)
-        {
-            // Not Base64, or more than a byte count can give: the read fails
-            // rather than hand back nothing as if it were the stored data,
-            // and leaves the caller's block and count as they were.
-            delete[] decoded;
-            result = false;
-        }
-        else
-        {
-            data = decoded;
-            byteCount = static_cast<T>(size);
-        }
-    }
-    delete[] text;
-    return result;
-}
-
-bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned int& byteCount) const
-{
-    return ReadNewDataT(name, data, byteCount);
-}
-
-bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned long& byteCount) const
-{
-    return ReadNewDataT(name, data, byteCount);
-}
-
-bool CIniBaseDataObject::ReadData(const char* name, void* buffer, unsigned int& byteCount) const
-{
-    char* text = ReadUnescaped(name);
-    if (text == nullptr)
-        return false;
-    const std::size_t length = std::strlen(text);
-    const std::size_t needed = CoreUtilities::GetBase64DecodedSize(text, length);
-    bool result = true;
-    if ((needed == 0 && length != 0) || needed > UINT_MAX)
-    {
-        result = false; // not Base64
-    }
-    else if (buffer == nullptr)
-    {
-        byteCount = static_cast<unsigned int>(needed);
-    }
-    else if (byteCount < needed)
-    {
-        byteCount = static_cast<unsigned int>(needed);
-        result = false;
-    }
-    else
-    {
-        const std::size_t written = needed != 0 ? CoreUtilities::DecodeBase64Into(buffer, text) : 0;
-        byteCount = static_cast<unsigned int>(written);
-        result = written == needed;
-    }
-    delete[] text;
-    return result;
+    holder.reset(unescaped);
+    // An empty value is an empty block.
+    text = unescaped[0] != 0 ? unescaped : nullptr;
+    return true;
 }
 
 bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
@@ -380,20 +280,10 @@ bool CIniBaseDataObject::HasValue(const char* name) const
     return m_document->GetSection(path.GetString()) != nullptr || GetValueText(name) != nullptr;
 }
 
-template <class T>
-bool CIniBaseDataObject::WriteNumber(const char* name, const T& value)
+bool CIniBaseDataObject::WriteNumberText(const char* name, ENumberKind, const char* text)
 {
-    char text[kNumberTextSize];
-    if (!FormatStreamText(value, text, sizeof text))
-        return false;
     return WriteString(name, text);
 }
-
-bool CIniBaseDataObject::WriteBool(const char* name, const bool& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteInt32(const char* name, const std::int32_t& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteInt64(const char* name, const std::int64_t& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteFloat(const char* name, const float& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteDouble(const char* name, const double& value) { return WriteNumber(name, value); }
 
 bool CIniBaseDataObject::SetValueText(const char* name, const char* text)
 {

@@ -53,6 +53,7 @@
 #include <tinyxml2.h>
 
 #include "serialization/DataStream.h"
+#include "serialization/TextDataStream.h"
 
 namespace Tavrel {
 namespace Serialization {
@@ -66,7 +67,7 @@ const int kXmlModeTypedElements = 2; // values as child elements named after the
 // owned and may be null: every operation then fails and Clear does nothing.
 // Nested streams handed to ReadObject / WriteObject callbacks are objects of
 // this class on the child element, with the same mode and context.
-class CXmlBaseDataObject : public virtual IReadWriteDataStream
+class CXmlBaseDataObject : public CTextDataStream
 {
 public:
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode, const Containers::IConstNamedAttributes* context);
@@ -75,27 +76,15 @@ public:
     CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
     CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 
-    // IReadDataStream
-    bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt32(const char* name, std::int32_t& value) const override;
-    bool ReadInt64(const char* name, std::int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
+    // IReadDataStream: numbers and data blocks as CTextDataStream reads
+    // them; an entry without text (a nested object in mode 0) is an empty
+    // data block.
     bool ReadString(const char* name, char*& text) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned int& byteCount) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned long& byteCount) const override;
     bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* buffer, unsigned int& byteCount) const override;
     const Containers::IConstNamedAttributes* GetContext() const override;
     bool HasValue(const char* name) const override;
 
-    // IWriteDataStream
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt32(const char* name, const std::int32_t& value) override;
-    bool WriteInt64(const char* name, const std::int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
+    // IWriteDataStream: numbers as CTextDataStream writes them.
     bool WriteString(const char* name, const char* text) override;
     bool WriteData(const char* name, const void* data, unsigned int byteCount) override;
     bool WriteObject(const char* name, const ISerialize& object) override;
@@ -111,7 +100,7 @@ public:
     const char* GetName() const;
     // The entry text of `name` as the reads find it (mode 0: the attribute;
     // else the found child's text); null when absent. Owned by the document.
-    const char* GetValueText(const char* name) const;
+    const char* GetValueText(const char* name) const override;
 
     int GetMode() const { return m_mode; }
 
@@ -139,10 +128,8 @@ private:
     static const char* ChildText(const tinyxml2::XMLElement* child);
     // Writes a value entry: mode 2 as a `kind` element, else as WriteString.
     bool WriteValueText(const char* name, const char* kind, const char* text);
-    template <class T>
-    bool ReadNumber(const char* name, T& value) const;
-    template <class T>
-    bool ReadNewDataT(const char* name, void*& data, T& byteCount) const;
+    bool GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>& holder) const override;
+    bool WriteNumberText(const char* name, ENumberKind kind, const char* text) override;
     CEntryIndex& Index() const;
 
     tinyxml2::XMLElement* m_element;
@@ -198,22 +185,6 @@ public:
 private:
     bool BindAfterLoad(tinyxml2::XMLError error);
 };
-
-// The text forms of the XML data object, shared with other text storages.
-// Formatting writes into `buffer` (NUL-terminated) and returns false when it
-// does not fit; parsing returns false, leaving `value` unchanged, when the
-// text does not parse (leading white space skipped, trailing text ignored;
-// a bool only as the number 0 or 1).
-bool FormatStreamText(bool value, char* buffer, std::size_t size);
-bool FormatStreamText(std::int32_t value, char* buffer, std::size_t size);
-bool FormatStreamText(std::int64_t value, char* buffer, std::size_t size);
-bool FormatStreamText(float value, char* buffer, std::size_t size);
-bool FormatStreamText(double value, char* buffer, std::size_t size);
-bool ParseStreamText(const char* text, bool& value);
-bool ParseStreamText(const char* text, std::int32_t& value);
-bool ParseStreamText(const char* text, std::int64_t& value);
-bool ParseStreamText(const char* text, float& value);
-bool ParseStreamText(const char* text, double& value);
 
 } // namespace Serialization
 } // namespace Tavrel

@@ -5,9 +5,9 @@
 // a running state and a description (name, comment and icon). Widgets run it
 // through ICommand::Execute.
 
-#include "datamodel/links/Disconnect.h"
 #include "datamodel/objects/ObjectInfo.h"
 #include "foundation/core/Command.h"
+#include "foundation/core/Disconnect.h"
 #include "foundation/core/Enable.h"
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/GraphicsObject.h"

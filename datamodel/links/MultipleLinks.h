@@ -19,6 +19,7 @@
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ResponseCurves.h"
 #include "datamodel/objects/StringInfo.h"
+#include "foundation/containers/Iterators.h"
 #include "foundation/core/CharString.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Enable.h"

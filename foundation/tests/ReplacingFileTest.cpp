@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +128,63 @@ TEST_F(ReplacingFileTest, ADeviceIsWrittenInPlace)
     struct stat info;
     ASSERT_EQ(0, ::stat("/dev/null", &info));
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// A pipe cannot be replaced and cannot seek. A plain writer writes into it;
+// a seeking writer (one that rewrites its header at the end) writes into a
+// staging file that reaches the pipe whole on Commit, rewritten header
+// included.
+TEST_F(ReplacingFileTest, APipeReceivesEveryByteAndASeekingWriterItsRewrittenStart)
+{
+    for (const bool seekable : {false, true})
+    {
+        SCOPED_TRACE(seekable ? "seekable" : "sequential");
+        const std::string pipe = folder + "/pipe";
+        ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600)) << std::strerror(errno);
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        // Keeps the reader from seeing the end before the file under test is
+        // done with the pipe.
+        const int keeper = ::open(pipe.c_str(), O_WRONLY);
+        ASSERT_GE(keeper, 0);
+        ASSERT_EQ(0, ::fcntl(reader, F_SETFL, 0));
+        std::string received;
+        std::thread drain([&] {
+            char buffer[4096];
+            for (;;)
+            {
+                const ssize_t got = ::read(reader, buffer, sizeof(buffer));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                received.append(buffer, static_cast<std::size_t>(got));
+            }
+        });
+
+        const std::string body(100000, 'b');
+        std::string error;
+        bool written = false;
+        {
+            CReplacingFile file;
+            written = seekable ? file.OpenSeekable(pipe, error) : file.Open(pipe, error);
+            EXPECT_TRUE(file.GetTemporaryPath().empty());
+            written = written && file.Write("HEAD", 4) && file.Write(body.data(), body.size());
+            if (seekable)
+                written = written && ::lseek(file.GetDescriptor(), 0, SEEK_SET) == 0 && file.Write("head", 4);
+            written = written && file.Commit(error);
+        }
+        ::close(keeper);
+        drain.join();
+        ::close(reader);
+        EXPECT_TRUE(written) << error;
+        EXPECT_EQ((seekable ? "head" : "HEAD") + body, received);
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(pipe.c_str(), &info));
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_EQ(std::vector<std::string>{"pipe"}, List());
+        ::unlink(pipe.c_str());
+    }
 }
 
 } // namespace
