@@ -1,5 +1,7 @@
 #include "serialization/INIDataObject.h"
 
+#include "foundation/system/AtomicFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,7 +143,7 @@ bool StartsWithNoCase(const char* text, const char* prefix, std::size_t prefixLe
 class CSectionSpacingWriter : public CIniDocument::OutputWriter
 {
 public:
-    explicit CSectionSpacingWriter(std::FILE* file) : m_file(file), m_breaks(0), m_failed(false) {}
+    CSectionSpacingWriter() : m_breaks(0) {}
 
     void Write(const char* text) override
     {
@@ -156,17 +158,15 @@ public:
             {
                 m_breaks = 0;
             }
-            if (std::fputc(*p, m_file) == EOF)
-                m_failed = true;
+            m_text.push_back(*p);
         }
     }
 
-    bool Failed() const { return m_failed; }
+    const std::string& GetText() const { return m_text; }
 
 private:
-    std::FILE* m_file;
+    std::string m_text;
     int m_breaks; // line breaks written in a row
-    bool m_failed;
 };
 
 } // namespace
@@ -403,14 +403,12 @@ bool CIniDataObject::SaveToFile(const char* path)
 {
     if (path == nullptr)
         return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
+    // Printed whole first, then put in place at once: a failed write keeps
+    // the file that was there.
+    CSectionSpacingWriter writer;
+    if (m_iniDocument.Save(writer, false) < 0)
         return false;
-    CSectionSpacingWriter writer(file);
-    const SI_Error error = m_iniDocument.Save(writer, false);
-    // A write that fails only when the buffers are flushed fails the save.
-    const bool closed = std::fclose(file) == 0;
-    return error >= 0 && !writer.Failed() && closed;
+    return System::WriteFileAtomically(path, writer.GetText().data(), writer.GetText().size());
 }
 
 } // namespace Serialization

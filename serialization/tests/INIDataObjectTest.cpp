@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <sys/resource.h>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -827,6 +829,26 @@ TEST_F(IniTreeTest, SavingWritesEverySection)
               "[Root/BranchTwin]\ntext=twin\n\n"
               "[Other]\ny=2\n");
     EXPECT_FALSE(ini.SaveToFile("/nonexistent/tavrel/settings.ini"));
+}
+
+// A save that cannot be completed (the disk "fills up" after 16 bytes)
+// keeps the file that was there instead of leaving half of the new one.
+TEST_F(IniTreeTest, ASaveThatFailsHalfwayKeepsTheOldFile)
+{
+    CIniFile file;
+    file.Write("[Old]\nkept=1\n");
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.SaveToFile(file.Path());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(file.Read(), "[Old]\nkept=1\n");
 }
 
 TEST(IniDataObject, HasNoContextAndIsNotIncremental)
