@@ -32,12 +32,11 @@ TEST_F(SkinParserTest, DispatchAnswersAndReportsPerTheFirstRuleThatApplies)
         {"root of another name", "SKIN", "<MODEL><A/></MODEL>", false, "A /A",
          {"E: Invalid file: root element must be 'SKIN'"}},
         {"root name used again", "SKIN", "<SKIN><SKIN><A/></SKIN></SKIN>", false, "A /A",
-         {"I: Skipping 'SKIN': unknown tag", "E: Invalid file: 'SKIN' is reserved for root element"}},
+         {"E: Invalid file: 'SKIN' is reserved for root element"}},
         {"no root check", "", "<MODEL><A/></MODEL>", true, "A /A", {"I: Skipping 'MODEL': unknown tag"}},
         {"unknown element", "SKIN", "<SKIN><FOO x=\"1\"><A/></FOO></SKIN>", true, "A /A",
-         {"I: Skipping 'SKIN': unknown tag", "I: Skipping 'FOO': unknown tag"}},
-        {"failing handler", "SKIN", "<SKIN><BAD/><A/></SKIN>", false, "BAD /BAD A /A",
-         {"I: Skipping 'SKIN': unknown tag"}},
+         {"I: Skipping 'FOO': unknown tag"}},
+        {"failing handler", "SKIN", "<SKIN><BAD/><A/></SKIN>", false, "BAD /BAD A /A", {}},
     };
     Watch({"A", "BAD"});
     m_recorder.Fail("BAD");

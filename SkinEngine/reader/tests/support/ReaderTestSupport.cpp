@@ -30,9 +30,19 @@ std::string DescribeStart(const char* name, const Containers::IConstNamedAttribu
 
 void CElementRecorder::Register(CSkinParser& parser, const std::vector<std::string>& names)
 {
+    Add(parser, names, true);
+}
+
+void CElementRecorder::Ignore(CSkinParser& parser, const std::vector<std::string>& names)
+{
+    Add(parser, names, false);
+}
+
+void CElementRecorder::Add(CSkinParser& parser, const std::vector<std::string>& names, bool recorded)
+{
     for (const std::string& name : names)
     {
-        m_handlers.emplace_back(new CNamedHandler(*this, name));
+        m_handlers.emplace_back(new CNamedHandler(*this, name, recorded));
         CNamedHandler* handler = m_handlers.back().get();
         parser.AddElementStartHandler(
             name.c_str(),
@@ -62,13 +72,15 @@ bool CElementRecorder::OnElementEnd(const char* name)
 
 bool CElementRecorder::CNamedHandler::Start(const Containers::IConstNamedAttributes& attributes)
 {
-    m_owner.m_events.push_back(DescribeStart(m_name.c_str(), attributes));
+    if (m_recorded)
+        m_owner.m_events.push_back(DescribeStart(m_name.c_str(), attributes));
     return m_owner.Answer(m_name);
 }
 
 bool CElementRecorder::CNamedHandler::End()
 {
-    m_owner.m_events.push_back("/" + m_name);
+    if (m_recorded)
+        m_owner.m_events.push_back("/" + m_name);
     return m_owner.Answer(m_name);
 }
 

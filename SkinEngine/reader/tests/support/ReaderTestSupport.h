@@ -28,6 +28,8 @@ class CElementRecorder : public virtual IParserElementHandler
 public:
     // Registers a start and an end handler for each name on the parser.
     void Register(CSkinParser& parser, const std::vector<std::string>& names);
+    // Registers handlers for each name that record nothing and succeed.
+    void Ignore(CSkinParser& parser, const std::vector<std::string>& names);
     // The handlers of `name` answer false.
     void Fail(const std::string& name) { m_failing.push_back(name); }
 
@@ -43,14 +45,20 @@ private:
     class CNamedHandler
     {
     public:
-        CNamedHandler(CElementRecorder& owner, const std::string& name) : m_owner(owner), m_name(name) {}
+        CNamedHandler(CElementRecorder& owner, const std::string& name, bool recorded)
+            : m_owner(owner), m_name(name), m_recorded(recorded)
+        {
+        }
         bool Start(const Containers::IConstNamedAttributes& attributes);
         bool End();
 
     private:
         CElementRecorder& m_owner;
         std::string m_name;
+        bool m_recorded;
     };
+
+    void Add(CSkinParser& parser, const std::vector<std::string>& names, bool recorded);
 
     bool Answer(const std::string& name) const;
 
@@ -74,11 +82,12 @@ private:
     std::string m_path;
 };
 
-// A parser over a memory log, with the recorder registered for `names`.
+// A parser over a memory log; the root elements SKIN and PART have silent
+// handlers, and Watch registers the recorder for further names.
 class CReaderTest : public ::testing::Test
 {
 protected:
-    CReaderTest() : m_parser(&m_log) {}
+    CReaderTest() : m_parser(&m_log) { m_recorder.Ignore(m_parser, {"SKIN", "PART"}); }
 
     void Watch(const std::vector<std::string>& names) { m_recorder.Register(m_parser, names); }
     // Every logged message as "E: text", "W: text" or "I: text".
