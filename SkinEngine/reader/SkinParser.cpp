@@ -421,13 +421,13 @@ bool CSkinParser::ParseBytes(const char* bytes, std::size_t count, const char* s
         // Read token by token, so that a pass that reached its limits stops
         // without unwinding through the library.
         xercesc::XMLPScanToken token;
-        if (xml.parseFirst(source, token))
-        {
-            while (!m_stopped && xml.parseNext(token))
-            {
-            }
-        }
-        xml.parseReset(token);
+        bool reading = xml.parseFirst(source, token);
+        while (reading && !m_stopped)
+            reading = xml.parseNext(token);
+        // A document that ended (or failed) has closed its token; one left
+        // in the middle is closed here.
+        if (reading)
+            xml.parseReset(token);
         m_reader = nullptr;
     }
     catch (const xercesc::OutOfMemoryException&)
