@@ -379,7 +379,6 @@ bool CSkinParser::ReadDocumentFile(const char* path)
             text.Append(": ");
             text.Append(DescribeDocumentRead(read));
             Log(Core::IMessageLog::kError, text);
-            m_success = false;
         }
         else
         {
@@ -559,6 +558,8 @@ bool CSkinParser::CountElementStart()
 
 bool CSkinParser::CheckAttributeLengths(const char* name, Containers::INamedAttributes& attributes)
 {
+    if (attributes.GetCount() == 0)
+        return true;
     bool ok = true;
     std::vector<Core::CCharString> tooLong;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
@@ -583,6 +584,8 @@ bool CSkinParser::CheckAttributeLengths(const char* name, Containers::INamedAttr
 
 bool CSkinParser::ExpandAttributes(const char* name, Containers::INamedAttributes& attributes)
 {
+    if (attributes.GetCount() == 0)
+        return true;
     bool ok = true;
     std::vector<std::pair<Core::CCharString, Core::CCharString>> changed;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());

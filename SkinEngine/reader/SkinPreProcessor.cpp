@@ -130,8 +130,8 @@ bool CSkinParser::IncludeDocument(const Core::CCharString& path, const char* ele
         Log(Core::IMessageLog::kError, text);
         return false;
     }
-    ReadDocumentFile(path.GetString());
-    return m_success;
+    // The pass's success after the read, false when nothing was read.
+    return ReadDocumentFile(path.GetString());
 }
 
 bool CSkinParser::OnInclude(const Containers::IConstNamedAttributes& attributes)

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Tavrel;
@@ -20,8 +22,9 @@ using namespace Tavrel::AppEngine::Testing;
 
 namespace {
 
-// A TCP listener on a free local port that counts the connections made to
-// it.
+// A TCP listener on a free local port that accepts and closes every
+// connection made to it (so a reader that connects fails at once instead of
+// waiting for an answer) and counts them.
 class CListener
 {
 public:
@@ -37,29 +40,45 @@ public:
         socklen_t length = sizeof address;
         getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop)
+            {
+                pollfd waiting{m_socket, POLLIN, 0};
+                if (poll(&waiting, 1, 10) <= 0)
+                    continue;
+                const int connection = accept(m_socket, nullptr, nullptr);
+                if (connection < 0)
+                    continue;
+                close(connection);
+                ++m_connections;
+            }
+        });
     }
-    ~CListener() { close(m_socket); }
+    ~CListener()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_socket);
+    }
 
     int GetPort() const { return m_port; }
-    int CountConnections()
-    {
-        int count = 0;
-        pollfd waiting{m_socket, POLLIN, 0};
-        while (poll(&waiting, 1, 0) > 0)
-        {
-            const int connection = accept(m_socket, nullptr, nullptr);
-            if (connection < 0)
-                break;
-            close(connection);
-            ++count;
-        }
-        return count;
-    }
+    int CountConnections() const { return m_connections; }
 
 private:
     int m_socket = -1;
     int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
 };
+
+// A pass that plays a million elements before it stops allocates for each
+// of them, which the sanitizers' allocators make many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const double kBudgetSeconds = 60.0;
+#else
+const double kBudgetSeconds = 1.0;
+#endif
 
 std::string WithPort(const std::string& text, int port)
 {
@@ -75,9 +94,10 @@ class HostileSkinTest : public CReaderTest
 protected:
     HostileSkinTest() { Watch({"A"}); }
 
-    // Parses the file, expecting a false pass within a second and an error
-    // holding `cause`.
-    void ExpectRefused(const std::string& path, const std::string& cause, const std::string& events = "A /A")
+    // Parses the file, expecting a false pass within `limit` seconds and an
+    // error holding `cause`.
+    void ExpectRefused(const std::string& path, const std::string& cause, const std::string& events = "A /A",
+                       double limit = 1.0)
     {
         m_log.Clear();
         m_recorder.Clear();
@@ -85,7 +105,7 @@ protected:
         const bool result = m_parser.ParseFile(path.c_str());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(result) << path;
-        EXPECT_LT(seconds, 1.0) << path;
+        EXPECT_LT(seconds, limit) << path;
         bool named = false;
         for (const std::string& error : Messages(0))
         {
@@ -190,6 +210,13 @@ TEST_F(HostileSkinTest, DefinitionLoopsAndOverlongChainsAreRefusedAtTheElement)
 TEST_F(HostileSkinTest, ElementsBeyondTheOpenLimitAreSkippedWithTheirEnds)
 {
     ExpectRefused(Fixture("deep_nesting.xml"), "more than 256 open elements");
+
+    // Templates that each use the next one nest their output as deep.
+    std::string chain = "<SKIN><TEMPLATE id=\"T300\"><A/></TEMPLATE>";
+    for (int i = 299; i >= 0; --i)
+        chain += "<TEMPLATE id=\"T" + std::to_string(i) + "\"><T" + std::to_string(i + 1) + "/></TEMPLATE>";
+    chain += "<T0/><A/></SKIN>";
+    ExpectRefused(m_folder.Write("chain.xml", chain), "more than 256 open elements");
     ExpectUsable();
 }
 
@@ -223,7 +250,7 @@ TEST_F(HostileSkinTest, APassStopsAfterItsElementBudget)
     int index = 0;
     for (const char* skin : skins)
         ExpectRefused(m_folder.Write("budget" + std::to_string(index++) + ".xml", skin),
-                      "More than 1000000 element starts and REPEAT plays in one pass", "");
+                      "More than 1000000 element starts and REPEAT plays in one pass", "", kBudgetSeconds);
 
     // Templates that fan out tenfold per level.
     std::string fan = "<SKIN><TEMPLATE id=\"F0\"><Q/></TEMPLATE>";
@@ -235,6 +262,6 @@ TEST_F(HostileSkinTest, APassStopsAfterItsElementBudget)
         fan += "</TEMPLATE>";
     }
     fan += "<F9/><A/></SKIN>";
-    ExpectRefused(m_folder.Write("fan.xml", fan), "More than 1000000 element starts", "");
+    ExpectRefused(m_folder.Write("fan.xml", fan), "More than 1000000 element starts", "", kBudgetSeconds);
     ExpectUsable();
 }

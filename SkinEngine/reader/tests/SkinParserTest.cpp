@@ -151,4 +151,9 @@ TEST_F(SkinParserTest, MissingDocumentsAndTextsFailWithTheirMessage)
     EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(m_parser.ParseFile("/nonexistent/skin.xml"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"E: /nonexistent/skin.xml: file does not exist"});
+    m_log.Clear();
+    Watch({"A"});
+    EXPECT_FALSE(m_parser.ParseText("<SKIN><INCLUDE file=\"/nonexistent/part.xml\"/><A/></SKIN>"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"E: /nonexistent/part.xml: file does not exist"});
+    EXPECT_EQ(Events(), "A /A");
 }
