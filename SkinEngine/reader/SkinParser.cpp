@@ -300,15 +300,13 @@ void CSkinParser::ClearRepeatState()
     m_repeatRecording = false;
 }
 
+// The callers drop the expansion entries of the deleted instances.
 void CSkinParser::DeleteTemplateUses(std::size_t keep)
 {
     while (m_templateUses.size() > keep)
     {
         IParsedTemplateInstance* instance = m_templateUses.back();
         m_templateUses.pop_back();
-        if (instance == nullptr)
-            continue;
-        m_expansions.erase(std::remove(m_expansions.begin(), m_expansions.end(), instance), m_expansions.end());
         delete instance;
     }
 }
@@ -860,14 +858,15 @@ bool CSkinParser::DispatchEnd(const char* name)
             if (instance != nullptr)
             {
                 instance->Play();
-                // Its separator and itself.
+                // Its separator and itself, wherever they are.
                 const auto found = std::find(m_expansions.rbegin(), m_expansions.rend(), instance.get());
                 if (found != m_expansions.rend())
                 {
-                    auto position = std::next(found).base();
-                    if (position != m_expansions.begin() && *(position - 1) == nullptr)
-                        --position;
-                    m_expansions.erase(position, m_expansions.end());
+                    const auto last = std::next(found).base();
+                    auto first = last;
+                    if (first != m_expansions.begin() && *(first - 1) == nullptr)
+                        --first;
+                    m_expansions.erase(first, last + 1);
                 }
             }
         }
