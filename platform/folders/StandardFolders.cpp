@@ -74,14 +74,31 @@ bool FindStandardFolder(EStandardFolder folder, std::string& path)
         case kFolderSharedApplicationSupport:
             path = Join(root, "Shared");
             return true;
+        case kFolderApplications:
+            path = Join(root, "Applications");
+            return true;
+        case kFolderTemporary:
+            path = Join(root, "tmp");
+            return true;
         }
         return false;
     }
 
-    if (folder == kFolderSharedApplicationSupport)
+    switch (folder)
     {
+    case kFolderSharedApplicationSupport:
         path = "/etc/xdg";
         return true;
+    // Where add-on programs of the computer are installed, one folder each.
+    case kFolderApplications:
+        path = "/opt";
+        return true;
+    // Never taken from the environment: the system reads no variables.
+    case kFolderTemporary:
+        path = "/tmp";
+        return true;
+    default:
+        break;
     }
     if (folder != kFolderUserLibrary && folder != kFolderUserDocuments)
         return false;

@@ -7,6 +7,8 @@
 //   user Library               <home>/.config
 //   user Documents             <home>/Documents
 //   shared Application Support /etc/xdg
+//   computer's applications    /opt
+//   temporary files            /tmp
 //
 // The home folder is the one the account database gives for the effective
 // user (getpwuid_r), never the environment, so a changed HOME cannot move
@@ -14,7 +16,8 @@
 //
 // A process-wide root replaces all of them at once, for tests and tools that
 // must not touch the real account: with root R the folders are R/Library,
-// R/Documents and R/Shared. Every operation is thread-safe.
+// R/Documents, R/Shared, R/Applications and R/tmp. Every operation is
+// thread-safe.
 
 #include <string>
 
@@ -25,7 +28,9 @@ enum EStandardFolder
 {
     kFolderUserLibrary,
     kFolderUserDocuments,
-    kFolderSharedApplicationSupport
+    kFolderSharedApplicationSupport,
+    kFolderApplications,
+    kFolderTemporary
 };
 
 // The folder's path, without a trailing "/". False (and `path` empty) when
