@@ -432,10 +432,16 @@ void SetCurrentContext(id, SEL, id context)
     t_current = next;
 }
 
+// The current context and its drawing state (transformation, text
+// matrix, clip) are saved together and come back together.
 void SaveGraphicsState(id, SEL)
 {
     if (t_current != nullptr)
+    {
         t_current->Retain();
+        if (t_current->GetPort() != nullptr)
+            CGContextSaveGState(t_current->GetPort());
+    }
     t_contextStack.push_back(t_current);
 }
 
@@ -445,6 +451,8 @@ void RestoreGraphicsState(id, SEL)
         return;
     NSGraphicsContext* saved = t_contextStack.back();
     t_contextStack.pop_back();
+    if (saved != nullptr && saved->GetPort() != nullptr)
+        CGContextRestoreGState(saved->GetPort());
     if (t_current != nullptr)
         t_current->Release();
     t_current = saved;
