@@ -68,17 +68,27 @@ CWidgetAdapter::CWidgetAdapter(void* nativeHandle)
     }
     RememberFrame();
     OSX::GetViewAdapterUnloadList().Add(static_cast<IObjectAdapter*>(this));
+    m_onUnloadList = true;
 }
 
 CWidgetAdapter::~CWidgetAdapter()
 {
-    if (GetNativeHandle() != nullptr)
-    {
-        // By a path other than the view's own end: the view keeps nothing of
-        // the adapter.
+    // Also an adapter without a view leaves the list: the list would
+    // otherwise run a deleted adapter at unload.
+    if (m_onUnloadList)
         OSX::GetViewAdapterUnloadList().Remove(static_cast<IObjectAdapter*>(this));
+    m_onUnloadList = false;
+    // By a path other than the view's own end: the view keeps nothing of the
+    // adapter.
+    if (GetNativeHandle() != nullptr)
         Detach();
-    }
+}
+
+void CWidgetAdapter::Execute()
+{
+    // The list deletes the adapter next and forgets it itself.
+    m_onUnloadList = false;
+    Detach();
 }
 
 void CWidgetAdapter::Detach()
@@ -101,7 +111,9 @@ void CWidgetAdapter::OnNativeDealloc(INativeEvent& event)
         Forget(view, this);
     CWidgetBase::OnNativeDealloc(event);
     ClearNativeState();
-    OSX::GetViewAdapterUnloadList().Remove(static_cast<IObjectAdapter*>(this));
+    if (m_onUnloadList)
+        OSX::GetViewAdapterUnloadList().Remove(static_cast<IObjectAdapter*>(this));
+    m_onUnloadList = false;
     delete this;
 }
 

@@ -39,9 +39,14 @@ public:
 
     // Gives the view its own class back and forgets it.
     void Detach() override;
+    // Run by the unload list, which then deletes the adapter.
+    void Execute() override;
     void OnNativeDealloc(INativeEvent& event) override;
     void SetDrawMode(int) override {}
     void SpareOperation2() override {}
+
+private:
+    bool m_onUnloadList = false;
 };
 
 namespace OSX {

@@ -147,6 +147,9 @@ protected:
     void TearDown() override
     {
         CloseWindow();
+        // What is still queued (empty callbacks of dropped commands, passes of
+        // closed windows) runs now, not after the test.
+        Platform::Testing::Advance(1);
         Platform::Testing::CPlatformTest::TearDown();
     }
 
