@@ -20,6 +20,7 @@
 
 #include <set>
 
+#include "foundation/core/Command.h"
 #include "foundation/core/Ownership.h"
 #include "foundation/system/CriticalSection.h"
 #include "foundation/system/ThreadInvoker.h"
