@@ -138,6 +138,7 @@ TEST_F(NativeWidgetTest, AVetoedOrParentlessCreationLeavesNoView)
     EXPECT_FALSE(orphan.CreateInWidget(noParent));
     EXPECT_FALSE(orphan.HasSystemObject());
     EXPECT_TRUE(orphan.Entries("create").empty());
+    EXPECT_TRUE(orphan.Entries("close").empty()) << "a view it never had does not close";
 }
 
 TEST_F(NativeWidgetTest, CreatingAgainReplacesTheView)

@@ -178,7 +178,9 @@ TEST_F(DisplayTest, TheBackingHasTheContentsSizeAndItsBackground)
     EXPECT_EQ(background.a, 255u);
     EXPECT_NEAR(background.r, 0.93 * 255, 1) << "the window background, white 0.93";
     EXPECT_EQ(Pixel(100, 0), (CPixel{0, 0, 0, 0})) << "outside the backing";
-    Send<void>(m_window, "setBackgroundColor:", Colour(0, 0, 1));
+    NSColor* blue = Colour(0, 0, 1);
+    Send<void>(m_window, "setBackgroundColor:", blue);
+    blue->Release();
     Display();
     EXPECT_EQ(Pixel(0, 0), kBlue);
     Send<void>(m_window, "setFrame:display:", NSMakeRect(100, 100, 40, 20), YES);
@@ -255,7 +257,9 @@ TEST_F(DisplayTest, AViewDrawsOnlyInsideItsSuperviewsAndNotWhenHidden)
 TEST_F(DisplayTest, AViewWithAlphaIsLaidOverWhatIsBeneath)
 {
     NSView* view = AddView(Content(), NSMakeRect(0, 0, 20, 20), Colour(1, 0, 0));
-    Send<void>(m_window, "setBackgroundColor:", Colour(0, 0, 1));
+    NSColor* blue = Colour(0, 0, 1);
+    Send<void>(m_window, "setBackgroundColor:", blue);
+    blue->Release();
     Send<void>(view, "setAlphaValue:", CGFloat(0.5f));
     Display();
     const CPixel mixed = Pixel(5, 55);
@@ -392,6 +396,20 @@ TEST_F(DisplayTest, AViewPostsFrameChangesWhenAskedAndOnlyOnAChange)
     EXPECT_EQ(observer->GetRetainCount(), 1) << "an observer is not retained";
     Send<void>(center, "removeObserver:", observer);
     observer->Release();
+}
+
+TEST_F(DisplayTest, AnObservingViewThatGoesIsForgotten)
+{
+    NSView* view = Send<NSView*>(Send<id>(NSView::GetNativeClass(), "alloc"), "initWithFrame:", NSMakeRect(0, 0, 1, 1));
+    NSNotificationCenter* center = NSNotificationCenter::GetDefault();
+    NSString* name = NSString::Create("Test");
+    Send<void>(center, "addObserver:selector:name:object:", static_cast<id>(view), sel_registerName("display"), name,
+               nullptr);
+    EXPECT_EQ(center->CountObservations(view), 1);
+    view->Release();
+    EXPECT_EQ(center->CountObservations(view), 0);
+    Send<void>(center, "postNotificationName:object:", name, nullptr); // reaches nobody
+    name->Release();
 }
 
 // --- Threads ------------------------------------------------------------------------
