@@ -639,3 +639,89 @@ TEST_F(NativeWidgetTest, MovingIntoAnotherWindowIsReported)
     Send<void>(other, "close");
     other->Release();
 }
+
+// --- The root's forwarding ----------------------------------------------------------
+
+namespace {
+
+int s_frameSets = 0;
+void CountingSetFrame(id self, SEL selector, NSRect frame)
+{
+    ++s_frameSets;
+    SendSuper<void>(objc_super{self, NSView::GetNativeClass()}, selector, frame);
+}
+
+Class FrameCountingViewClass()
+{
+    static Class cls = [] {
+        Class made = objc_allocateClassPair(NSView::GetNativeClass(), "TestFrameCountingView", 0);
+        AddMethod(made, "setFrame:", &CountingSetFrame);
+        objc_registerClassPair(made);
+        return made;
+    }();
+    return cls;
+}
+
+class CFrameCountingWidget : public CLoggingWidget
+{
+public:
+    bool CreateInWidget(IWidget& parent) override
+    {
+        return CreateNativeView(parent.GetNativeHandle(), FrameCountingViewClass(), "CTestFrames");
+    }
+};
+
+} // namespace
+
+TEST_F(NativeWidgetTest, SettersReachTheViewOnlyWhenTheyChangeSomething)
+{
+    CFrameCountingWidget widget;
+    widget.SetPosition(Core::C2DPoint(10, 10));
+    widget.SetSize(Core::C2DSize(20, 20));
+    ASSERT_TRUE(widget.CreateInWidget(Content()));
+    CCounted visible(widget.GetVisibleEventProvider());
+    struct
+    {
+        const char* name;
+        std::function<void()> call;
+        int frameSets;
+        Core::C2DPoint position;
+    } cases[] = {
+        {"same position", [&] { widget.SetPosition(Core::C2DPoint(10, 10)); }, 0, Core::C2DPoint(10, 10)},
+        {"new position", [&] { widget.SetPosition(Core::C2DPoint(15, 12)); }, 1, Core::C2DPoint(15, 12)},
+        {"move by nothing", [&] { widget.Move(Core::C2DVector(0, 0)); }, 0, Core::C2DPoint(15, 12)},
+        {"move", [&] { widget.Move(Core::C2DVector(-5, 3)); }, 0, Core::C2DPoint(10, 15)},
+        {"visible again", [&] { widget.SetVisible(true); }, 0, Core::C2DPoint(10, 15)},
+    };
+    for (const auto& c : cases)
+    {
+        s_frameSets = 0;
+        c.call();
+        EXPECT_EQ(s_frameSets, c.frameSets) << c.name;
+        EXPECT_EQ(widget.GetPosition(), c.position) << c.name;
+    }
+    EXPECT_EQ(visible.Count(), 0);
+    widget.DestroySystemObject();
+}
+
+TEST_F(NativeWidgetTest, AnIsolationWidgetShowsOnlyItsChildren)
+{
+    CIsolationWidget isolation;
+    isolation.SetSize(Core::C2DSize(100, 50));
+    ASSERT_TRUE(isolation.CreateInWidget(Content()));
+    CLoggingWidget* child = AddWidget(Core::C2DRectangle(0, 0, 10, 10), &isolation);
+    Display();
+    EXPECT_EQ(Pixel(5, 5), Opaque(255, 0, 0));
+    EXPECT_EQ(Pixel(50, 30), Pixel(150, 80)) << "its empty area shows the background";
+    EXPECT_TRUE(isolation.IsTransparent());
+    EXPECT_FALSE(Send<bool>(static_cast<id>(isolation.GetNativeHandle()), "acceptsFirstResponder"))
+        << "the platform answers for it";
+
+    CCustomWidget withOption(true);
+    CCustomWidget without(false);
+    ASSERT_TRUE(withOption.CreateInWidget(Content()));
+    ASSERT_TRUE(without.CreateInWidget(Content()));
+    EXPECT_STREQ(object_getClassName(static_cast<id>(withOption.GetNativeHandle())),
+                 object_getClassName(static_cast<id>(without.GetNativeHandle())));
+    DeleteWidget(child);
+}
