@@ -253,6 +253,14 @@ void FocusView(void* handle)
     Send<void>(window, "makeKeyWindow");
 }
 
+void UnfocusView(void* handle)
+{
+    NSView* view = AsView(handle);
+    NSWindow* window = view != nullptr ? Send<NSWindow*>(view, "window") : nullptr;
+    if (window != nullptr)
+        Send<bool>(window, "makeFirstResponder:", nullptr);
+}
+
 bool ViewHasFocus(void* handle)
 {
     NSView* view = AsView(handle);

@@ -72,6 +72,8 @@ void SetViewParent(void* view, void* parent);
 void* GetParentView(void* view);
 void* GetViewWindow(void* view);
 void FocusView(void* view);
+// The view's window keeps no first responder among its views.
+void UnfocusView(void* view);
 bool ViewHasFocus(void* view);
 bool ViewHitTest(void* view, const Core::C2DPoint& point);
 void SetViewShouldNotMoveWhileResize(void* view);

@@ -19,15 +19,40 @@
 // bottom-left corner with y upwards, or at its top-left corner with y
 // downwards when it is flipped. Bounds always start at (0, 0).
 //
-// Main thread only, like AppKit.
+// Drawing: every window keeps a backing image of its content size (32-bit
+// premultiplied ARGB, top row first). A view asked to redraw part of itself
+// (setNeedsDisplay:, setNeedsDisplayInRect:) marks that part of the window
+// dirty, and the window's display pass (displayIfNeeded, run by itself from
+// the perform queue in the common modes, or asked for) repaints it: the
+// window background first, then every shown view that meets the dirty
+// region, back to front, each through a drawing context of its own that
+// has the view's origin (flipped when the view answers isFlipped with YES)
+// and reaches only the dirty part of the view's visible rectangle; the view
+// gets lockFocus, drawRect: with the bounding rectangle of its dirty part
+// (getRectsBeingDrawn:count: lists the parts), then unlockFocus. A view
+// whose alphaValue is below 1 is drawn with its subviews apart and laid
+// over what is beneath at that alpha.
+//
+// Mouse input goes to the view under the point (hitTest:), and from a
+// button's down to its up to the view that got the down; keys go to the
+// first responder. Tracking areas get mouseEntered:, mouseExited: and
+// mouseMoved: (sent to their owner) from mouse moves, and enter and exit
+// from drags when they ask for it.
+//
+// Main thread only, like AppKit, except NSThread and the perform messages.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/Foundation.h"
+#include "platform/corefoundation/RunLoop.h"
 
 class NSWindow;
 class NSEvent;
+class NSView;
+class NSColor;
+typedef struct _cairo_surface cairo_surface_t;
 
 // ---------------------------------------------------------------------------
 // Events
@@ -139,6 +164,155 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Threads
+//
+// One NSThread per thread, made on first use and kept while the thread runs;
+// it knows the thread's run loop. Every object answers
+// performSelector:onThread:withObject:waitUntilDone: (common modes) and the
+// same with modes: (an array of mode strings): the receiver and the object
+// are retained until the selector has run on the thread's run loop, in one of
+// the modes. Waiting on the thread itself runs the selector at once; another
+// thread's wait ends when the selector has run. A selector whose method takes
+// no argument is sent without the object.
+
+class NSThread : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSThread(Class cls = GetNativeClass());
+    ~NSThread() override;
+
+    static Class GetNativeClass();
+    // The calling thread's object (not retained for the caller).
+    static NSThread* GetCurrent();
+    static NSThread* GetMain();
+
+    CFRunLoopRef GetRunLoop() const { return m_runLoop; }
+    bool IsMain() const { return m_main; }
+
+private:
+    static Class BuildClass();
+    bool IsMainMethod() const { return m_main; }
+
+    CFRunLoopRef m_runLoop = nullptr; // retained
+    bool m_main = false;
+};
+
+// ---------------------------------------------------------------------------
+// Notifications
+//
+// The default centre calls each observer whose name and object match
+// (a null name or object matches any) with the notification, in the order
+// the observations were added; observers are not retained. An observer
+// removed during a post is not called afterwards.
+
+extern NSString* const NSViewFrameDidChangeNotification;
+
+class NSNotification : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSNotification(Class cls = GetNativeClass());
+    ~NSNotification() override;
+
+    static Class GetNativeClass();
+    // A new notification (one reference, the caller's).
+    static NSNotification* Create(NSString* name, id object);
+
+private:
+    static Class BuildClass();
+    NSString* Name() const { return m_name; }
+    id Object() const { return m_object; }
+
+    NSString* m_name = nullptr; // retained
+    id m_object = nullptr;      // not retained
+};
+
+class NSNotificationCenter : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSNotificationCenter(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+    static NSNotificationCenter* GetDefault();
+
+    // Observations of the observer (of that name, or of any for null).
+    int CountObservations(id observer, const char* name = nullptr) const;
+    // Forgets every observation of an object that goes away.
+    void ForgetObserver(id observer);
+
+private:
+    static Class BuildClass();
+    void AddObserver(id observer, SEL selector, NSString* name, id object);
+    void RemoveObserver(id observer);
+    void RemoveObserverNameObject(id observer, NSString* name, id object);
+    void PostNotification(NSNotification* notification);
+    void PostNotificationName(NSString* name, id object);
+
+    struct CObservation
+    {
+        unsigned long serial;
+        id observer;
+        SEL selector;
+        std::string name; // empty: any
+        bool anyName;
+        id object; // null: any
+    };
+    std::vector<CObservation> m_observations;
+    unsigned long m_lastSerial = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Tracking areas
+
+enum : NSUInteger
+{
+    NSTrackingMouseEnteredAndExited = 0x01,
+    NSTrackingMouseMoved = 0x02,
+    NSTrackingCursorUpdate = 0x04,
+    NSTrackingActiveWhenFirstResponder = 0x10,
+    NSTrackingActiveInKeyWindow = 0x20,
+    NSTrackingActiveInActiveApp = 0x40,
+    NSTrackingActiveAlways = 0x80,
+    NSTrackingAssumeInside = 0x100,
+    NSTrackingInVisibleRect = 0x200,
+    NSTrackingEnabledDuringMouseDrag = 0x400
+};
+
+// A rectangle of a view (its visible rectangle, with NSTrackingInVisibleRect)
+// whose owner (not retained) is told when the mouse enters, leaves and moves
+// inside it. A view retains the areas added to it.
+class NSTrackingArea : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSTrackingArea(Class cls = GetNativeClass());
+    ~NSTrackingArea() override;
+
+    static Class GetNativeClass();
+
+    NSRect GetRect() const { return m_rect; }
+    NSUInteger GetOptions() const { return m_options; }
+    id GetOwner() const { return m_owner; }
+    NSView* GetView() const { return m_view; }
+
+    // Kept by the view and the window's dispatch.
+    void SetView(NSView* view);
+    bool inside = false;
+
+private:
+    static Class BuildClass();
+    NSTrackingArea* InitWithRect(NSRect rect, NSUInteger options, id owner, id userInfo);
+    NSRect Rect() const { return m_rect; }
+    NSUInteger Options() const { return m_options; }
+    id Owner() const { return m_owner; }
+    id UserInfo() const { return m_userInfo; }
+
+    NSRect m_rect{{0, 0}, {0, 0}};
+    NSUInteger m_options = 0;
+    id m_owner = nullptr;    // not retained
+    id m_userInfo = nullptr; // retained
+    NSView* m_view = nullptr;
+};
+
+// ---------------------------------------------------------------------------
 // Responders
 
 class NSResponder : public Tavrel::Platform::CObject
@@ -196,6 +370,20 @@ public:
     // view, and down the view tree.
     void MoveToWindow(NSWindow* window);
 
+    const std::vector<NSTrackingArea*>& GetTrackingAreas() const { return m_trackingAreas; }
+    bool PostsFrameChangedNotifications() const { return m_postsFrameChanged; }
+    CGFloat GetAlpha() const { return m_alpha; }
+    // The part of the bounds that the superviews leave visible (zero when
+    // hidden), in the view's coordinates.
+    NSRect GetVisibleRect();
+    // The view's bounds in its window's base coordinates.
+    NSRect GetRectInWindow();
+
+    // The display pass's hold on the view while it draws.
+    struct CDrawing;
+    void SetDrawing(CDrawing* drawing) { m_drawing = drawing; }
+    CDrawing* GetDrawing() const { return m_drawing; }
+
 protected:
     NSView* InitWithFrame(NSRect frame);
     id Init();
@@ -222,6 +410,21 @@ protected:
     NSPoint ConvertPointFromView(NSPoint point, NSView* view);
     NSPoint ConvertPointToView(NSPoint point, NSView* view);
     void DrawRect(NSRect) const {}
+    void Display();
+    void DisplayIfNeeded();
+    void LockFocus();
+    void UnlockFocus();
+    void GetRectsBeingDrawn(const NSRect** rects, NSInteger* count) const;
+    NSRect VisibleRect() { return GetVisibleRect(); }
+    CGFloat AlphaValue() const { return m_alpha; }
+    void SetAlphaValue(CGFloat alpha);
+    bool PostsFrameChangedNotificationsMethod() const { return m_postsFrameChanged; }
+    void SetPostsFrameChangedNotifications(bool posts) { m_postsFrameChanged = posts; }
+    void AddTrackingArea(NSTrackingArea* area);
+    void RemoveTrackingArea(NSTrackingArea* area);
+    NSArray* TrackingAreas();
+    void UpdateTrackingAreas() const {}
+    bool CanBecomeKeyView();
     void ViewDidMoveToWindow() const {}
     void ViewWillMoveToWindow(NSWindow*) const {}
     void ViewDidHide() const {}
@@ -232,6 +435,8 @@ private:
     static Class BuildClass();
     void RemoveSubviewEntry(NSView* view);
     void NotifyHiddenChange(bool hidden);
+    void PostFrameChanged();
+    void MarkWindowDirty(NSRect rect);
     // From the view's coordinates to its superview's, and back.
     NSPoint ToSuperview(NSPoint point);
     NSPoint FromSuperview(NSPoint point);
@@ -244,6 +449,11 @@ private:
     bool m_hidden = false;
     bool m_needsDisplay = false;
     std::vector<NSRect> m_dirtyRects;
+    std::vector<NSTrackingArea*> m_trackingAreas; // retained
+    NSArray* m_trackingAreaArray = nullptr;
+    bool m_postsFrameChanged = false;
+    CGFloat m_alpha = 1;
+    CDrawing* m_drawing = nullptr;
 };
 
 class NSControl : public NSView
@@ -345,6 +555,24 @@ public:
     // Forgets a responder that goes away.
     void ForgetResponder(NSResponder* responder);
 
+    // The backing image: content size, 32-bit premultiplied ARGB words
+    // (native byte order), rows top first, `GetBackingStride` bytes apart.
+    // Null before the first display pass and for an empty content size.
+    const std::uint32_t* GetBackingPixels() const;
+    int GetBackingStride() const;
+    int GetBackingWidth() const;
+    int GetBackingHeight() const;
+    cairo_surface_t* GetBackingSurface() const;
+    // Makes the backing image for the content size when it has none.
+    void EnsureBackingForFocus();
+    // Parts of the content (base coordinates) waiting for the display pass.
+    const std::vector<NSRect>& GetDirtyRegion() const { return m_dirtyRegion; }
+    // A view's part that must be redrawn (base coordinates): queues the
+    // display pass once.
+    void MarkDirty(NSRect rectInWindow);
+    // Mouse moves and drags to the tracking areas of the window's views.
+    void DispatchTracking(NSEvent* event, bool drag);
+
     static NSRect FrameRectForContentRect(NSRect content, NSUInteger styleMask);
     static NSRect ContentRectForFrameRect(NSRect frame, NSUInteger styleMask);
 
@@ -389,12 +617,22 @@ protected:
     NSInteger WindowNumber() const { return m_number; }
     NSUInteger StyleMask() const { return m_styleMask; }
     bool CanBecomeKeyWindow() const { return true; }
+    void Display();
+    void DisplayIfNeeded();
+    bool ViewsNeedDisplay() const { return !m_dirtyRegion.empty(); }
+    void SetViewsNeedDisplay(bool needs);
+    NSColor* BackgroundColor() const;
+    void SetBackgroundColor(NSColor* color);
+    bool AcceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
+    void SetAcceptsMouseMovedEvents(bool accepts) { m_acceptsMouseMoved = accepts; }
 
     bool m_releasedWhenClosed = true;
 
 private:
     static Class BuildClass();
     void Detach();
+    struct CBacking;
+    void EnsureBacking();
 
     NSRect m_frame{{0, 0}, {0, 0}};
     NSUInteger m_styleMask = NSTitledWindowMask;
@@ -409,6 +647,11 @@ private:
     NSInteger m_number;
     CGFloat m_alpha = 1;
     bool m_visible = false;
+    std::unique_ptr<CBacking> m_backing;
+    std::vector<NSRect> m_dirtyRegion;          // base coordinates
+    std::shared_ptr<bool> m_displayQueued;      // the queued pass's token; null: none queued
+    NSColor* m_backgroundColor = nullptr;       // retained; null: the window background colour
+    bool m_acceptsMouseMoved = false;
 };
 
 class NSPanel : public NSWindow

@@ -432,10 +432,16 @@ void SetCurrentContext(id, SEL, id context)
     t_current = next;
 }
 
+// The current context and its drawing state (transformation, text
+// matrix, clip) are saved together and come back together.
 void SaveGraphicsState(id, SEL)
 {
     if (t_current != nullptr)
+    {
         t_current->Retain();
+        if (t_current->GetPort() != nullptr)
+            CGContextSaveGState(t_current->GetPort());
+    }
     t_contextStack.push_back(t_current);
 }
 
@@ -445,6 +451,8 @@ void RestoreGraphicsState(id, SEL)
         return;
     NSGraphicsContext* saved = t_contextStack.back();
     t_contextStack.pop_back();
+    if (saved != nullptr && saved->GetPort() != nullptr)
+        CGContextRestoreGState(saved->GetPort());
     if (t_current != nullptr)
         t_current->Release();
     t_current = saved;
@@ -500,11 +508,52 @@ void NSRectFill(NSRect rect)
     if (context == nullptr || context->GetPort() == nullptr || context->GetFillColor() == nullptr)
         return;
     CGContextRef port = context->GetPort();
+    // The rectangle and the clip in the context's base coordinates, whatever
+    // way the transformation turns user space (a view's is y-up unless the
+    // view is flipped).
+    const CGAffineTransform ctm = CGContextGetCTM(port);
+    auto toBase = [&ctm](CGRect r) {
+        const CGPoint corners[4] = {
+            CGPointApplyAffineTransform(r.origin, ctm),
+            CGPointApplyAffineTransform(CGPointMake(r.origin.x + r.size.width, r.origin.y), ctm),
+            CGPointApplyAffineTransform(CGPointMake(r.origin.x, r.origin.y + r.size.height), ctm),
+            CGPointApplyAffineTransform(CGPointMake(r.origin.x + r.size.width, r.origin.y + r.size.height), ctm)};
+        CGFloat x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+        for (const CGPoint& p : corners)
+        {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return CGRectMake(x0, y0, x1 - x0, y1 - y0);
+    };
+    const CGRect fill = toBase(rect);
+    const CGRect clip = toBase(CGContextGetClipBoundingBox(port));
+    const CGFloat left = std::max(fill.origin.x, clip.origin.x);
+    const CGFloat right = std::min(fill.origin.x + fill.size.width, clip.origin.x + clip.size.width);
+    const CGFloat bottom = std::max(fill.origin.y, clip.origin.y);
+    const CGFloat top = std::min(fill.origin.y + fill.size.height, clip.origin.y + clip.size.height);
+    if (right <= left || top <= bottom)
+        return;
+    // For the fill, user space is the context's pixel rows (top row first).
+    const CGFloat height = static_cast<CGFloat>(CGBitmapContextGetHeight(port));
+    const CGFloat det = ctm.a * ctm.d - ctm.b * ctm.c;
+    if (det == 0)
+        return;
+    CGContextSaveGState(port);
+    CGContextConcatCTM(port, CGAffineTransformMake(ctm.d / det, -ctm.b / det, -ctm.c / det, ctm.a / det,
+                                                   (ctm.c * ctm.ty - ctm.d * ctm.tx) / det,
+                                                   (ctm.b * ctm.tx - ctm.a * ctm.ty) / det));
+    CGContextTranslateCTM(port, 0, height);
+    CGContextScaleCTM(port, 1, -1);
     cairo_surface_t* surface =
         CreateQuartzSurfaceForCGContext(port, static_cast<unsigned int>(CGBitmapContextGetWidth(port)),
                                         static_cast<unsigned int>(CGBitmapContextGetHeight(port)));
+    CGContextRestoreGState(port);
     if (surface == nullptr)
         return;
+    rect = CGRectMake(left, height - top, right - left, top - bottom);
     cairo_t* cr = cairo_create(surface);
     const NSColor* color = context->GetFillColor();
     cairo_surface_t* image = nullptr;

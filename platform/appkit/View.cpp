@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/appkit/AppKit.h"
 
@@ -55,6 +56,15 @@ NSView::NSView(Class cls) : NSResponder(cls) {}
 
 NSView::~NSView()
 {
+    NSNotificationCenter::GetDefault()->ForgetObserver(this);
+    for (NSTrackingArea* area : m_trackingAreas)
+    {
+        area->SetView(nullptr);
+        area->Release();
+    }
+    m_trackingAreas.clear();
+    if (m_trackingAreaArray != nullptr)
+        m_trackingAreaArray->Release();
     if (m_window != nullptr)
         m_window->ForgetResponder(this);
     std::vector<NSView*> subviews;
@@ -108,6 +118,21 @@ Class NSView::BuildClass()
     AddMethod<&NSView::ViewDidHide>(cls, "viewDidHide");
     AddMethod<&NSView::ViewDidUnhide>(cls, "viewDidUnhide");
     AddMethod<&NSView::AcceptsFirstMouse>(cls, "acceptsFirstMouse:");
+    AddMethod<&NSView::Display>(cls, "display");
+    AddMethod<&NSView::DisplayIfNeeded>(cls, "displayIfNeeded");
+    AddMethod<&NSView::LockFocus>(cls, "lockFocus");
+    AddMethod<&NSView::UnlockFocus>(cls, "unlockFocus");
+    AddMethod<&NSView::GetRectsBeingDrawn>(cls, "getRectsBeingDrawn:count:");
+    AddMethod<&NSView::VisibleRect>(cls, "visibleRect");
+    AddMethod<&NSView::AlphaValue>(cls, "alphaValue");
+    AddMethod<&NSView::SetAlphaValue>(cls, "setAlphaValue:");
+    AddMethod<&NSView::PostsFrameChangedNotificationsMethod>(cls, "postsFrameChangedNotifications");
+    AddMethod<&NSView::SetPostsFrameChangedNotifications>(cls, "setPostsFrameChangedNotifications:");
+    AddMethod<&NSView::AddTrackingArea>(cls, "addTrackingArea:");
+    AddMethod<&NSView::RemoveTrackingArea>(cls, "removeTrackingArea:");
+    AddMethod<&NSView::TrackingAreas>(cls, "trackingAreas");
+    AddMethod<&NSView::UpdateTrackingAreas>(cls, "updateTrackingAreas");
+    AddMethod<&NSView::CanBecomeKeyView>(cls, "canBecomeKeyView");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -136,9 +161,123 @@ void NSView::SetFrame(NSRect frame)
     Send<void>(this, "setFrameSize:", frame.size);
 }
 
-void NSView::SetFrameOrigin(NSPoint origin) { m_frame.origin = origin; }
+void NSView::SetFrameOrigin(NSPoint origin)
+{
+    if (NSEqualPoints(origin, m_frame.origin))
+        return;
+    MarkWindowDirty(GetRectInWindow());
+    m_frame.origin = origin;
+    MarkWindowDirty(GetRectInWindow());
+    PostFrameChanged();
+}
 
-void NSView::SetFrameSize(NSSize size) { m_frame.size = size; }
+void NSView::SetFrameSize(NSSize size)
+{
+    if (size.width == m_frame.size.width && size.height == m_frame.size.height)
+        return;
+    MarkWindowDirty(GetRectInWindow());
+    m_frame.size = size;
+    MarkWindowDirty(GetRectInWindow());
+    PostFrameChanged();
+}
+
+void NSView::PostFrameChanged()
+{
+    if (!m_postsFrameChanged)
+        return;
+    Retain();
+    Send<void>(NSNotificationCenter::GetDefault(), "postNotificationName:object:", NSViewFrameDidChangeNotification,
+               static_cast<id>(this));
+    Release();
+}
+
+void NSView::MarkWindowDirty(NSRect rect)
+{
+    if (m_window != nullptr && !IsHiddenOrHasHiddenAncestor())
+        m_window->MarkDirty(rect);
+}
+
+NSRect NSView::GetRectInWindow()
+{
+    const NSPoint a = ConvertToWindow(NSPoint{0, 0});
+    const NSPoint b = ConvertToWindow(NSPoint{m_frame.size.width, m_frame.size.height});
+    return NSMakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+namespace {
+
+NSRect Intersection(NSRect a, NSRect b)
+{
+    const CGFloat x0 = std::max(a.origin.x, b.origin.x);
+    const CGFloat y0 = std::max(a.origin.y, b.origin.y);
+    const CGFloat x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const CGFloat y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    if (x1 <= x0 || y1 <= y0)
+        return NSMakeRect(0, 0, 0, 0);
+    return NSMakeRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+NSRect NSView::GetVisibleRect()
+{
+    if (IsHiddenOrHasHiddenAncestor())
+        return NSMakeRect(0, 0, 0, 0);
+    NSRect visible = GetRectInWindow();
+    for (NSView* view = m_superview; view != nullptr; view = view->m_superview)
+        visible = Intersection(visible, view->GetRectInWindow());
+    if (visible.size.width <= 0 || visible.size.height <= 0)
+        return NSMakeRect(0, 0, 0, 0);
+    const NSPoint a = ConvertFromWindow(visible.origin);
+    const NSPoint b = ConvertFromWindow(NSPoint{visible.origin.x + visible.size.width,
+                                                visible.origin.y + visible.size.height});
+    return NSMakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void NSView::SetAlphaValue(CGFloat alpha)
+{
+    alpha = std::min<CGFloat>(1, std::max<CGFloat>(0, alpha));
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    MarkWindowDirty(GetRectInWindow());
+}
+
+bool NSView::CanBecomeKeyView()
+{
+    return !IsHiddenOrHasHiddenAncestor() && Send<bool>(this, "acceptsFirstResponder");
+}
+
+void NSView::AddTrackingArea(NSTrackingArea* area)
+{
+    if (area == nullptr || area->GetView() == this)
+        return;
+    if (NSView* previous = area->GetView())
+        Send<void>(previous, "removeTrackingArea:", area);
+    area->Retain();
+    area->SetView(this);
+    area->inside = false;
+    m_trackingAreas.push_back(area);
+}
+
+void NSView::RemoveTrackingArea(NSTrackingArea* area)
+{
+    auto found = std::find(m_trackingAreas.begin(), m_trackingAreas.end(), area);
+    if (found == m_trackingAreas.end())
+        return;
+    m_trackingAreas.erase(found);
+    area->SetView(nullptr);
+    area->inside = false;
+    area->Release();
+}
+
+NSArray* NSView::TrackingAreas()
+{
+    if (m_trackingAreaArray == nullptr)
+        m_trackingAreaArray = NSArray::Create({});
+    m_trackingAreaArray->Assign(std::vector<id>(m_trackingAreas.begin(), m_trackingAreas.end()));
+    return m_trackingAreaArray;
+}
 
 NSArray* NSView::Subviews()
 {
@@ -172,6 +311,7 @@ void NSView::AddSubviewPositioned(NSView* view, NSInteger place, NSView* relativ
     else
         m_subviews.insert(reference != m_subviews.end() ? reference + 1 : m_subviews.end(), view);
     view->MoveToWindow(m_window);
+    view->MarkWindowDirty(view->GetRectInWindow());
 }
 
 void NSView::RemoveSubviewEntry(NSView* view)
@@ -184,6 +324,7 @@ void NSView::RemoveFromSuperview()
     NSView* superview = m_superview;
     if (superview == nullptr)
         return;
+    MarkWindowDirty(GetRectInWindow());
     superview->RemoveSubviewEntry(this);
     m_superview = nullptr;
     SetNextResponder(nullptr);
@@ -199,6 +340,8 @@ void NSView::MoveToWindow(NSWindow* window)
     Send<void>(this, "viewWillMoveToWindow:", window);
     if (m_window != nullptr)
         m_window->ForgetResponder(this);
+    for (NSTrackingArea* area : m_trackingAreas)
+        area->inside = false;
     m_window = window;
     const std::vector<NSView*> subviews = m_subviews;
     for (NSView* view : subviews)
@@ -211,7 +354,11 @@ void NSView::SetHidden(bool hidden)
 {
     if (hidden == m_hidden)
         return;
+    if (hidden)
+        MarkWindowDirty(GetRectInWindow());
     m_hidden = hidden;
+    if (!hidden)
+        MarkWindowDirty(GetRectInWindow());
     if (m_superview != nullptr && m_superview->IsHiddenOrHasHiddenAncestor())
         return; // nothing shows or hides
     if (hidden && m_window != nullptr)
@@ -249,12 +396,20 @@ void NSView::SetNeedsDisplay(bool needs)
     }
     m_needsDisplay = true;
     m_dirtyRects.push_back(Bounds());
+    MarkWindowDirty(GetRectInWindow());
 }
 
 void NSView::SetNeedsDisplayInRect(NSRect rect)
 {
     m_needsDisplay = true;
     m_dirtyRects.push_back(rect);
+    if (m_window == nullptr || rect.size.width <= 0 || rect.size.height <= 0)
+        return;
+    const NSPoint a = ConvertToWindow(rect.origin);
+    const NSPoint b = ConvertToWindow(NSPoint{rect.origin.x + rect.size.width, rect.origin.y + rect.size.height});
+    MarkWindowDirty(Intersection(
+        NSMakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)),
+        GetRectInWindow()));
 }
 
 NSPoint NSView::ToSuperview(NSPoint point)

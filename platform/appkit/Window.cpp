@@ -1,6 +1,7 @@
 #include <algorithm>
 
-#include "platform/appkit/AppKit.h"
+#include "platform/appkit/Backing.h"
+#include "platform/appkit/Services.h"
 
 using namespace Tavrel::Platform;
 
@@ -28,6 +29,10 @@ NSWindow::NSWindow(Class cls) : NSResponder(cls), m_title(NSString::Create("")),
 
 NSWindow::~NSWindow()
 {
+    if (m_displayQueued != nullptr)
+        *m_displayQueued = false;
+    if (m_backgroundColor != nullptr)
+        m_backgroundColor->Release();
     Detach();
     if (m_contentView != nullptr)
     {
@@ -101,6 +106,14 @@ Class NSWindow::BuildClass()
     AddMethod<&NSWindow::SendEvent>(cls, "sendEvent:");
     AddMethod<&NSWindow::WindowNumber>(cls, "windowNumber");
     AddMethod<&NSWindow::StyleMask>(cls, "styleMask");
+    AddMethod<&NSWindow::Display>(cls, "display");
+    AddMethod<&NSWindow::DisplayIfNeeded>(cls, "displayIfNeeded");
+    AddMethod<&NSWindow::ViewsNeedDisplay>(cls, "viewsNeedDisplay");
+    AddMethod<&NSWindow::SetViewsNeedDisplay>(cls, "setViewsNeedDisplay:");
+    AddMethod<&NSWindow::BackgroundColor>(cls, "backgroundColor");
+    AddMethod<&NSWindow::SetBackgroundColor>(cls, "setBackgroundColor:");
+    AddMethod<&NSWindow::AcceptsMouseMovedEvents>(cls, "acceptsMouseMovedEvents");
+    AddMethod<&NSWindow::SetAcceptsMouseMovedEvents>(cls, "setAcceptsMouseMovedEvents:");
     Class meta = object_getClass(cls);
     AddMethod(meta, "frameRectForContentRect:styleMask:", &FrameRectForContentRectAndMask);
     AddMethod(meta, "contentRectForFrameRect:styleMask:", &ContentRectForFrameRectAndMask);
@@ -179,6 +192,7 @@ void NSWindow::SetContentView(NSView* view)
         old->Release();
     }
     m_contentView = view;
+    SetViewsNeedDisplay(true);
     if (view == nullptr)
         return;
     view->SetNextResponder(this);
@@ -353,6 +367,8 @@ void NSWindow::SendEvent(NSEvent* event)
     case NSRightMouseDragged:
     case NSOtherMouseDragged:
     {
+        if (event->type != NSLeftMouseUp && event->type != NSRightMouseUp && event->type != NSOtherMouseUp)
+            DispatchTracking(event, true);
         NSView* target = m_mouseDownView != nullptr ? m_mouseDownView : hit;
         const char* selector = event->type == NSLeftMouseUp        ? "mouseUp:"
                                : event->type == NSRightMouseUp     ? "rightMouseUp:"
@@ -367,8 +383,9 @@ void NSWindow::SendEvent(NSEvent* event)
         break;
     }
     case NSMouseMoved:
-        if (hit != nullptr)
-            Send<void>(hit, "mouseMoved:", static_cast<id>(event));
+        DispatchTracking(event, false);
+        if (m_acceptsMouseMoved && m_firstResponder != nullptr)
+            Send<void>(m_firstResponder, "mouseMoved:", static_cast<id>(event));
         break;
     case NSScrollWheel:
         if (hit != nullptr)

@@ -49,11 +49,25 @@ struct CThreadLoop
     {
         if (loop == nullptr)
             return;
+        // What is still queued never runs: its waiters are let go.
+        std::deque<__CFRunLoop::CPerform> dropped;
         {
             std::lock_guard<std::mutex> guard(GetRunLoopLock());
             auto& loops = GetAllLoops();
             loops.erase(std::remove(loops.begin(), loops.end(), loop), loops.end());
+            loop->threadEnded = true;
+            dropped.swap(loop->performs);
+            for (auto& perform : dropped)
+            {
+                if (perform.waiter != nullptr)
+                {
+                    perform.waiter->done = true;
+                    perform.waiter->abandoned = true;
+                    perform.waiter->finished.notify_all();
+                }
+            }
         }
+        dropped.clear();
         CFRelease(loop);
     }
 };
@@ -86,6 +100,16 @@ bool ModeMatches(const std::string& queued, const std::string& running)
         return running == kCFRunLoopDefaultMode || running == NSModalPanelRunLoopMode
                || running == NSEventTrackingRunLoopMode;
     return queued == running;
+}
+
+bool ModesMatch(const std::vector<std::string>& queued, const std::string& running)
+{
+    for (const std::string& mode : queued)
+    {
+        if (ModeMatches(mode, running))
+            return true;
+    }
+    return false;
 }
 
 const char* InternMode(const std::string& mode)
@@ -204,14 +228,62 @@ bool WaitForRunLoopWakeUp(double seconds)
 
 bool IsMainThread() { return s_mainLoop != nullptr && s_mainLoop->thread == std::this_thread::get_id(); }
 
+namespace {
+
+std::vector<std::string> ModeNames(const std::vector<CFRunLoopMode>& modes)
+{
+    std::vector<std::string> names;
+    for (CFRunLoopMode mode : modes)
+    {
+        if (mode != nullptr)
+            names.push_back(mode);
+    }
+    return names;
+}
+
+} // namespace
+
 void PerformOnRunLoop(CFRunLoopRef loop, CFRunLoopMode mode, std::function<void()> function)
 {
-    if (loop == nullptr || mode == nullptr || !function)
+    PerformOnRunLoop(loop, std::vector<CFRunLoopMode>{mode}, std::move(function));
+}
+
+void PerformOnRunLoop(CFRunLoopRef loop, const std::vector<CFRunLoopMode>& modes, std::function<void()> function)
+{
+    std::vector<std::string> names = ModeNames(modes);
+    if (loop == nullptr || names.empty() || !function)
         return;
-    std::lock_guard<std::mutex> guard(GetRunLoopLock());
-    loop->performs.push_back(__CFRunLoop::CPerform{mode, std::move(function)});
+    std::unique_lock<std::mutex> guard(GetRunLoopLock());
+    if (loop->threadEnded)
+    {
+        guard.unlock();
+        return; // nobody would ever run it
+    }
+    loop->performs.push_back(__CFRunLoop::CPerform{std::move(names), std::move(function), nullptr});
     loop->wakePending = true;
     loop->wake.notify_all();
+}
+
+bool PerformOnRunLoopAndWait(CFRunLoopRef loop, const std::vector<CFRunLoopMode>& modes,
+                             std::function<void()> function)
+{
+    std::vector<std::string> names = ModeNames(modes);
+    if (loop == nullptr || names.empty() || !function)
+        return false;
+    if (loop->thread == std::this_thread::get_id())
+    {
+        function();
+        return true;
+    }
+    auto waiter = std::make_shared<__CFRunLoop::CWaiter>();
+    std::unique_lock<std::mutex> guard(GetRunLoopLock());
+    if (loop->threadEnded)
+        return false;
+    loop->performs.push_back(__CFRunLoop::CPerform{std::move(names), std::move(function), waiter});
+    loop->wakePending = true;
+    loop->wake.notify_all();
+    waiter->finished.wait(guard, [&waiter] { return waiter->done; });
+    return !waiter->abandoned;
 }
 
 } // namespace Platform
@@ -299,13 +371,20 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds
         bool handled = false;
         for (auto it = loop->performs.begin(); it != loop->performs.end(); ++it)
         {
-            if (ModeMatches(it->mode, modeName))
+            if (ModesMatch(it->modes, modeName))
             {
                 std::function<void()> function = std::move(it->function);
+                std::shared_ptr<__CFRunLoop::CWaiter> waiter = std::move(it->waiter);
                 loop->performs.erase(it);
                 guard.unlock();
                 function();
+                function = nullptr;
                 guard.lock();
+                if (waiter != nullptr)
+                {
+                    waiter->done = true;
+                    waiter->finished.notify_all();
+                }
                 handled = true;
                 break;
             }
@@ -341,7 +420,7 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds
         const double nextTimer = NextTimerDateLocked(current, hasTimer);
         bool hasPerform = false;
         for (const auto& perform : loop->performs)
-            hasPerform = hasPerform || ModeMatches(perform.mode, modeName);
+            hasPerform = hasPerform || ModesMatch(perform.modes, modeName);
         if (!hasTimer && current.sources.empty() && !hasPerform)
         {
             result = kCFRunLoopRunFinished;

@@ -17,6 +17,7 @@
 // thread of a run loop runs it.
 
 #include <functional>
+#include <vector>
 
 #include "platform/corefoundation/Clock.h"
 
@@ -93,9 +94,18 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CF
 namespace Tavrel {
 namespace Platform {
 
-// Queues a function to run once on the loop's thread when the loop runs in
-// `mode` (common modes: any of the three); wakes the loop.
+// The perform queue: functions queued to run once on a loop's thread, each
+// when the loop runs in one of the modes it was queued for (common modes:
+// any of the three), in the order they were queued. Queuing wakes the loop.
 void PerformOnRunLoop(CFRunLoopRef loop, CFRunLoopMode mode, std::function<void()> function);
+void PerformOnRunLoop(CFRunLoopRef loop, const std::vector<CFRunLoopMode>& modes, std::function<void()> function);
+
+// Queues the function as above and waits until it has run. Called on the
+// loop's own thread, it runs at once, inside the call. Answers false, and
+// the function never runs, when the loop's thread has ended (or ends while
+// the entry waits); there is no other time-out.
+bool PerformOnRunLoopAndWait(CFRunLoopRef loop, const std::vector<CFRunLoopMode>& modes,
+                             std::function<void()> function);
 
 // Waits, in real time and at most `seconds`, until the calling thread's run
 // loop is woken (CFRunLoopWakeUp, a queued function, an added source or

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,10 +82,18 @@ struct __CFRunLoop : public Tavrel::Platform::CObject
         std::vector<CFRunLoopTimerRef> timers;   // retained
         std::vector<CFRunLoopSourceRef> sources; // retained
     };
+    // One who waits for a queued function to have run.
+    struct CWaiter
+    {
+        bool done = false;      // ran, or will never run
+        bool abandoned = false; // the loop's thread ended first
+        std::condition_variable finished;
+    };
     struct CPerform
     {
-        std::string mode;
+        std::vector<std::string> modes;
         std::function<void()> function;
+        std::shared_ptr<CWaiter> waiter; // null: nobody waits
     };
 
     // Guarded by the run-loop lock.
@@ -98,4 +107,5 @@ struct __CFRunLoop : public Tavrel::Platform::CObject
 
     std::thread::id thread;
     bool isMain = false;
+    bool threadEnded = false; // guarded by the run-loop lock
 };

@@ -149,7 +149,9 @@ bool SignatureMatches(const std::string& method, const char* signature)
     while (m < method.size() && c < callSize)
     {
         const std::size_t mEnd = SkipType(method, m);
-        const std::size_t cEnd = SkipType(call, c);
+        // A send's own signature is built from plain codes: "@" followed by
+        // "?" is an object and then a null argument, never a block.
+        const std::size_t cEnd = call[c] == '@' ? c + 1 : SkipType(call, c);
         bool same;
         if (call[c] == '?')
             same = std::strchr("@#:*^", method[m]) != nullptr;

@@ -37,9 +37,12 @@ bool RunUntil(const std::function<bool()>& condition, int capMilliseconds)
     {
         if (condition())
             return true;
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, true);
+        const CFRunLoopRunResult result = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, true);
         if (condition())
             return true;
+        // One thing done: more may be waiting.
+        if (result == kCFRunLoopRunHandledSource)
+            continue;
         const CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
         if (now >= end)
             return false;

@@ -4,6 +4,7 @@
 // sent through the application's own event path, and the answers to alerts
 // and other modal runs.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,67 @@ NSEvent* MakeScrollWheelEvent(CGFloat deltaY, NSWindow* window = nullptr, NSPoin
 // Hands the event to the application (NSApplication sendEvent:), then
 // releases it.
 void Post(NSEvent* event);
+
+// A window to host content in tests: borderless, its content (a plain
+// NSView) `width` x `height` with its bottom-left corner at (x, y) on the
+// screen, ordered in and key, kept when closed. One reference, the
+// caller's.
+NSWindow* MakeHostWindow(int width, int height, CGFloat x = 100, CGFloat y = 100);
+
+// Mouse and keyboard input for one window, sent through the application's
+// event path, at points given in the window's content with the top-left
+// corner as origin and y downwards: the content's pixel row y is its base
+// row height - 1 - y, as the framework's geometry maps them.
+class CEventInjector
+{
+public:
+    explicit CEventInjector(NSWindow* window) : m_window(window) {}
+
+    NSPoint ToWindow(int x, int y) const;
+
+    void Mouse(NSEventType type, int x, int y, NSInteger clickCount = 1, NSUInteger modifierFlags = 0);
+    void MoveTo(int x, int y, NSUInteger modifierFlags = 0) { Mouse(NSMouseMoved, x, y, 0, modifierFlags); }
+    // Left down and up with the count; a double click is two of them, with
+    // counts 1 and 2.
+    void Click(int x, int y, NSInteger clickCount = 1, NSUInteger modifierFlags = 0);
+    void RightClick(int x, int y, NSInteger clickCount = 1);
+    // A press at a point, drags to the others, the release at the last.
+    void Drag(int x0, int y0, int x1, int y1);
+    void KeyDown(char16_t unit, NSUInteger modifierFlags = 0);
+    void KeyUp(char16_t unit, NSUInteger modifierFlags = 0);
+    void Key(char16_t unit, NSUInteger modifierFlags = 0);
+    void Flags(NSUInteger modifierFlags);
+    void Wheel(int x, int y, CGFloat deltaY);
+
+private:
+    NSWindow* m_window; // not retained
+};
+
+// A pixel of a window's backing image: premultiplied components.
+struct CPixel
+{
+    unsigned a;
+    unsigned r;
+    unsigned g;
+    unsigned b;
+
+    bool operator==(const CPixel& other) const
+    {
+        return a == other.a && r == other.r && g == other.g && b == other.b;
+    }
+    bool operator!=(const CPixel& other) const { return !(*this == other); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CPixel& pixel)
+{
+    return out << "argb(" << pixel.a << ", " << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+}
+
+// The backing's pixel at a point of the content (top-left origin, y
+// downwards); all zero outside the backing or without one.
+CPixel GetBackingPixel(NSWindow* window, int x, int y);
+// Runs the window's display pass now.
+void DisplayWindow(NSWindow* window);
 
 // While it lives, answers every modal run that starts (an alert's above
 // all), one queued answer per run, in order. A run with no answer queued is

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,4 +320,69 @@ TEST_F(RunLoopTest, AnAutoreleaseWithNoPoolIsReportedAndAThreadsPoolsAreDrainedW
     }).join();
     EXPECT_EQ(CFGetRetainCount(object), 1);
     CFRelease(object);
+}
+
+TEST_F(RunLoopTest, AWaitOnTheLoopsOwnThreadRunsAtOnce)
+{
+    int runs = 0;
+    EXPECT_TRUE(PerformOnRunLoopAndWait(CFRunLoopGetMain(), {NSEventTrackingRunLoopMode}, [&] { ++runs; }));
+    EXPECT_EQ(runs, 1) << "whatever mode it was queued for";
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, false), kCFRunLoopRunFinished) << "nothing left queued";
+}
+
+TEST_F(RunLoopTest, AnotherThreadsWaitEndsWhenTheLoopServedItInOneOfItsModes)
+{
+    std::atomic<int> stage{0};
+    std::atomic<bool> answer{false};
+    std::thread worker([&] {
+        stage = 1;
+        answer = PerformOnRunLoopAndWait(CFRunLoopGetMain(), {NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode},
+                                         [&] { stage = 2; });
+        stage = 3;
+    });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    // The worker has time to queue and wait; the default mode does not serve it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, false);
+    EXPECT_EQ(stage.load(), 1) << "still waiting";
+    while (stage.load() < 2)
+        CFRunLoopRunInMode(NSEventTrackingRunLoopMode, 0.0, true);
+    worker.join();
+    EXPECT_EQ(stage.load(), 3);
+    EXPECT_TRUE(answer.load());
+}
+
+TEST_F(RunLoopTest, AWaitOnALoopWhoseThreadEndsIsLetGo)
+{
+    std::atomic<CFRunLoopRef> workerLoop{nullptr};
+    std::atomic<bool> finish{false};
+    std::thread worker([&] {
+        CFRunLoopRef loop = CFRunLoopGetCurrent();
+        CFRetain(loop);
+        workerLoop = loop;
+        while (!finish.load())
+            std::this_thread::yield();
+    });
+    while (workerLoop.load() == nullptr)
+        std::this_thread::yield();
+    std::atomic<bool> ran{false};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> answer{true};
+    std::thread waiter([&] {
+        answer = PerformOnRunLoopAndWait(workerLoop.load(), {kCFRunLoopDefaultMode}, [&] { ran = true; });
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(answered.load());
+    finish = true;
+    worker.join();
+    waiter.join();
+    EXPECT_TRUE(answered.load());
+    EXPECT_FALSE(answer.load());
+    EXPECT_FALSE(ran.load());
+    // Queuing on it now is a no-op.
+    PerformOnRunLoop(workerLoop.load(), kCFRunLoopDefaultMode, [&] { ran = true; });
+    EXPECT_FALSE(PerformOnRunLoopAndWait(workerLoop.load(), {kCFRunLoopDefaultMode}, [&] { ran = true; }));
+    CFRelease(workerLoop.load());
 }

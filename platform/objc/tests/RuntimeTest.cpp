@@ -85,6 +85,25 @@ TEST_F(RuntimeTest, ClassPairsAreFoundByNameOnceRegisteredAndATakenNameGivesNull
     EXPECT_EQ(objc_getClass("RuntimeTest_Pairs"), nullptr);
 }
 
+namespace {
+int s_pairs = 0;
+void Pair(id, SEL, id, id second) { s_pairs += second == nullptr ? 1 : 10; }
+} // namespace
+
+TEST_F(RuntimeTest, ANullArgumentAfterAnObjectReachesTheMethod)
+{
+    Class cls = MakeClass("RuntimeTest_NullAfterObject");
+    ASSERT_TRUE(AddMethod(cls, "pair:with:", &Pair));
+    objc_registerClassPair(cls);
+    id object = class_createInstance(cls, 0);
+    s_pairs = 0;
+    Send<void>(object, "pair:with:", object, nullptr);
+    Send<void>(object, "pair:with:", nullptr, nullptr);
+    Send<void>(object, "pair:with:", nullptr, object);
+    EXPECT_EQ(s_pairs, 12);
+    object->Release();
+}
+
 TEST_F(RuntimeTest, TypedSendsReachTheMethodOnlyWithItsOwnSignature)
 {
     Class cls = MakeClass("RuntimeTest_Signatures");
