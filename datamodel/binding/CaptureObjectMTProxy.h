@@ -192,7 +192,6 @@ class TConstObjectMTProxy : public virtual TIConstCaptureObjectProxy<ConstObject
     typedef Detail::TMTProxyCore<ConstObject, TConstObjectMTProxy> Core_;
     typedef Core::TValueCopy<const T&> Copy;
     friend Core_;
-    friend class Detail::TPostedCommands<TConstObjectMTProxy>;
 
 public:
     // Connects to the source and takes its value and capture state on the
@@ -350,7 +349,6 @@ class TConstCaptureValueMTProxy
 {
     typedef Detail::TMTProxyCore<ConstObject, TConstCaptureValueMTProxy> Core_;
     friend Core_;
-    friend class Detail::TPostedCommands<TConstCaptureValueMTProxy>;
 
 public:
     TConstCaptureValueMTProxy(ConstObject* source, System::IThreadInvoker* proxyInvoker,
