@@ -15,6 +15,7 @@
 // The capture forms add an edit gesture and, for objects, a description.
 
 #include "foundation/core/Value.h"
+#include "foundation/core/ValueCopy.h"
 #include "foundation/core/Capture.h"
 #include "foundation/core/EventProvider.h"
 
@@ -23,43 +24,6 @@
 
 namespace Tavrel {
 namespace Core {
-
-// How a value of kind T is copied for a reader, and how a stored value is
-// kept.
-template <class T>
-struct TValueCopy;
-
-template <>
-struct TValueCopy<const char*>
-{
-    typedef char* Type;
-    typedef const char* Stored;
-
-    static char* Make(const char* text)
-    {
-        if (text == nullptr)
-            return nullptr;
-        const std::size_t size = std::strlen(text) + 1;
-        char* copy = new char[size];
-        std::memcpy(copy, text, size);
-        return copy;
-    }
-    static void Delete(const char* copy) { delete[] copy; }
-    static Stored Address(const char* text) { return text; }
-    static const char* Value(Stored stored) { return stored; }
-};
-
-template <class X>
-struct TValueCopy<const X&>
-{
-    typedef X* Type;
-    typedef const X* Stored;
-
-    static X* Make(const X& value) { return value.Clone(); }
-    static void Delete(const X* copy) { delete copy; }
-    static Stored Address(const X& value) { return &value; }
-    static const X& Value(Stored stored) { return *stored; }
-};
 
 template <class T>
 class TIConstValueFactory : public virtual IValueChangedEventProvider

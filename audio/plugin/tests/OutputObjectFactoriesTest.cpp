@@ -5,7 +5,7 @@
 
 #include "audio/plugin/tests/support/CoreTestSupport.h"
 #include "audio/plugin/tests/support/PluginTestSupport.h"
-#include "datamodel/proxies/FactoryTimerProxy.h"
+#include "datamodel/binding/CaptureObjectTimerProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "audio/plugin/HostSideParams.h"
 #include "audio/plugin/tests/support/CoreTestSupport.h"
 #include "audio/plugin/tests/support/PluginTestSupport.h"
-#include "datamodel/proxies/FactoryTimerProxy.h"
+#include "datamodel/binding/CaptureObjectTimerProxy.h"
 #include "foundation/system/FilePath.h"
 
 #include <gtest/gtest.h>
