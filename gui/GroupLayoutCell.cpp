@@ -625,7 +625,10 @@ void CGroupLayoutCell::PlaceLines(const Core::C2DPoint& base, const Core::C2DVec
         }
         if (axes.AlongSet(entry.options))
             running = axes.AlongPosition(entry.options);
-        line->AddChild(holder, entry.options, true);
+        // Flex is not used in reflow mode, not even by the lines.
+        CLayoutOptions options(entry.options);
+        options.SetFlex(0.0f);
+        line->AddChild(holder, options, true);
         running += length + m_spacing;
         placed.push_back(SPlaced{entry.cell, holder, line});
     }
