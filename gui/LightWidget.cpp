@@ -37,6 +37,9 @@ CLightWidget::~CLightWidget()
     // The derived class and its look are gone: from here on the widget's
     // size is the look's last known size, and nothing asks the look.
     m_tearingDown = true;
+    for (CLifeGuard* guard = m_lifeGuard; guard != nullptr; guard = guard->m_outer)
+        guard->m_deleted = true;
+    m_lifeGuard = nullptr;
     ForgetSubtree(GetInputManager(), *this);
 
     CChildren children;
@@ -623,12 +626,16 @@ Core::IEventProvider& CLightWidget::CRecursiveGraphics::GetSizeChangedEventProvi
 
 // ---------------------------------------------------------------------------
 // CLightMouseTarget
+//
+// Each step stops when a handler deleted the widget.
 
 #define TAVREL_LIGHT_PLAIN_MOUSE(NAME, EVENT_TYPE)                                                                \
     void CLightWidget::CLightMouseTarget::NAME(const EVENT_TYPE& event)                                          \
     {                                                                                                            \
+        CLifeGuard guard(widget);                                                                                \
         widget.GetOwnMouseTarget()->NAME(event);                                                                 \
-        widget.m_inputEvent.Notify(event);                                                                       \
+        if (!guard.IsDeleted())                                                                                  \
+            widget.m_inputEvent.Notify(event);                                                                   \
     }
 
 TAVREL_LIGHT_PLAIN_MOUSE(OnLeftButtonUp, IMouseEvent)
@@ -645,97 +652,138 @@ TAVREL_LIGHT_PLAIN_MOUSE(OnMouseWheel, IMouseWheelEvent)
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 {
+    CLifeGuard guard(widget);
     mouseOver = true;
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnMouseTarget()->OnLeftButtonDown(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.SetFocus(true);
+    if (!guard.IsDeleted())
+        widget.SetFocus(true);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightButtonDown(const IMouseEvent& event)
 {
+    CLifeGuard guard(widget);
     mouseOver = true;
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnMouseTarget()->OnRightButtonDown(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.SetFocus(true);
+    if (!guard.IsDeleted())
+        widget.SetFocus(true);
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& event)
 {
+    CLifeGuard guard(widget);
     mouseOver = true;
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnMouseTarget()->OnMouseEnter(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_mouseOverChangedEvent.Notify();
-    if (autoFocus)
-    {
-        IWidget* host = widget.GetHostWidget();
-        if (host != nullptr && IsWindowActive(*host))
-            widget.SetFocus(true);
-    }
+    if (guard.IsDeleted() || !autoFocus)
+        return;
+    IWidget* host = widget.GetHostWidget();
+    if (host != nullptr && IsWindowActive(*host))
+        widget.SetFocus(true);
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseHover(const IMouseEvent& event)
 {
+    CLifeGuard guard(widget);
     mouseOver = true;
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnMouseTarget()->OnMouseHover(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.m_pointEvent.Notify(event.GetPosition());
+    if (!guard.IsDeleted())
+        widget.m_pointEvent.Notify(event.GetPosition());
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseLeave(const IEvent& event)
 {
+    CLifeGuard guard(widget);
     mouseOver = false;
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnMouseTarget()->OnMouseLeave(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.m_mouseOverChangedEvent.Notify();
+    if (!guard.IsDeleted())
+        widget.m_mouseOverChangedEvent.Notify();
 }
 
 // ---------------------------------------------------------------------------
 // CLightKeyboardTarget
 
-void CLightWidget::CLightKeyboardTarget::OnKeyDown(const IKeyEvent& event)
-{
-    widget.GetOwnKeyboardTarget()->OnKeyDown(event);
-    widget.m_inputEvent.Notify(event);
-}
+#define TAVREL_LIGHT_KEY(NAME)                                                                                    \
+    void CLightWidget::CLightKeyboardTarget::NAME(const IKeyEvent& event)                                        \
+    {                                                                                                            \
+        CLifeGuard guard(widget);                                                                                \
+        widget.GetOwnKeyboardTarget()->NAME(event);                                                              \
+        if (!guard.IsDeleted())                                                                                  \
+            widget.m_inputEvent.Notify(event);                                                                   \
+    }
 
-void CLightWidget::CLightKeyboardTarget::OnKeyUp(const IKeyEvent& event)
-{
-    widget.GetOwnKeyboardTarget()->OnKeyUp(event);
-    widget.m_inputEvent.Notify(event);
-}
+TAVREL_LIGHT_KEY(OnKeyDown)
+TAVREL_LIGHT_KEY(OnKeyUp)
+TAVREL_LIGHT_KEY(OnKeyNotification)
 
-void CLightWidget::CLightKeyboardTarget::OnKeyNotification(const IKeyEvent& event)
-{
-    widget.GetOwnKeyboardTarget()->OnKeyNotification(event);
-    widget.m_inputEvent.Notify(event);
-}
+#undef TAVREL_LIGHT_KEY
 
 bool CLightWidget::CLightKeyboardTarget::AcceptsKey(const IKeyEvent& event)
 {
+    CLifeGuard guard(widget);
     const bool accepts = widget.GetOwnKeyboardTarget()->AcceptsKey(event);
-    widget.m_inputEvent.Notify(event);
+    if (!guard.IsDeleted())
+        widget.m_inputEvent.Notify(event);
     return accepts;
 }
 
 void CLightWidget::CLightKeyboardTarget::OnFocusGained(const IEvent& event)
 {
+    CLifeGuard guard(widget);
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnKeyboardTarget()->OnFocusGained(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.m_focusChangedEvent.Notify();
+    if (!guard.IsDeleted())
+        widget.m_focusChangedEvent.Notify();
 }
 
 void CLightWidget::CLightKeyboardTarget::OnFocusLost(const IEvent& event)
 {
+    CLifeGuard guard(widget);
     widget.UpdateState();
+    if (guard.IsDeleted())
+        return;
     widget.GetOwnKeyboardTarget()->OnFocusLost(event);
+    if (guard.IsDeleted())
+        return;
     widget.m_inputEvent.Notify(event);
-    widget.m_focusChangedEvent.Notify();
+    if (!guard.IsDeleted())
+        widget.m_focusChangedEvent.Notify();
 }
 
 } // namespace GUI

@@ -162,6 +162,31 @@ protected:
     void UpdateState();
 
 private:
+    // Lives while a target operation runs; the teardown marks it, so that
+    // an operation whose handler deleted the widget touches it no more.
+    class CLifeGuard
+    {
+    public:
+        explicit CLifeGuard(CLightWidget& widget) : m_widget(&widget), m_outer(widget.m_lifeGuard)
+        {
+            widget.m_lifeGuard = this;
+        }
+        ~CLifeGuard()
+        {
+            if (!m_deleted)
+                m_widget->m_lifeGuard = m_outer;
+        }
+        CLifeGuard(const CLifeGuard&) = delete;
+        CLifeGuard& operator=(const CLifeGuard&) = delete;
+        bool IsDeleted() const { return m_deleted; }
+
+    private:
+        CLightWidget* m_widget;
+        CLifeGuard* m_outer;
+        bool m_deleted = false;
+        friend class CLightWidget;
+    };
+
     class CRecursiveGraphics : public virtual Graphics::I2DGraphics
     {
     public:
@@ -293,6 +318,7 @@ private:
     bool m_graphicsConnected = false;
     // Set for the base teardown: the look is gone, its last size stands in.
     bool m_tearingDown = false;
+    CLifeGuard* m_lifeGuard = nullptr;
 };
 
 } // namespace GUI

@@ -182,11 +182,11 @@ ILightWidget* CLightWidgetAdapter::FindWidgetAt(ILightWidget* w, const Core::C2D
             continue;
         const Core::C2DPoint at = child->GetPosition();
         const Core::C2DSize size = child->GetSize();
+        // The topmost child that holds the point decides, even when it
+        // answers nothing: a disabled or insensitive child hides the point
+        // from the widgets below it.
         if (p.x > at.x && p.x < at.x + size.width && p.y > at.y && p.y < at.y + size.height)
-        {
-            if (ILightWidget* found = FindWidgetAt(child, Core::C2DPoint(p.x - at.x, p.y - at.y)))
-                return found;
-        }
+            return FindWidgetAt(child, Core::C2DPoint(p.x - at.x, p.y - at.y));
     }
     if (!w->IsEnabled())
         return nullptr;

@@ -63,7 +63,9 @@ public:
 
     // The deepest, topmost, shown light widget under the point (in w's
     // coordinates) that is enabled, mouse-sensitive and hit by its look.
-    // A point on a child's left column or top row is not inside it.
+    // The topmost shown child that holds the point decides: where it (and
+    // its children) answer nothing, nothing is found, never its parent. A
+    // point on a child's left column or top row is not inside it.
     static ILightWidget* FindWidgetAt(ILightWidget* w, const Core::C2DPoint& point);
 
 private:
