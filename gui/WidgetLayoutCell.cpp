@@ -64,8 +64,11 @@ void CLightWidgetLayoutCell::ValidateSize()
     CGroupLayoutCell::ValidateSize();
 }
 
-void CLightWidgetLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint& position)
+void CLightWidgetLayoutCell::Place(const Core::C2DPoint& originGiven, const Core::C2DPoint& position)
 {
+    // A copy: the caller may pass the stored origin, which the group's
+    // placement below overwrites.
+    const Core::C2DPoint origin = originGiven;
     SetPositionAndNotify(position);
     Core::C2DPoint at = origin;
     at += GetOffset();
@@ -132,8 +135,11 @@ void CWidgetLayoutCell::ValidateSize()
     SetSize(size);
 }
 
-void CWidgetLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint& position)
+void CWidgetLayoutCell::Place(const Core::C2DPoint& originGiven, const Core::C2DPoint& position)
 {
+    // A copy: the caller may pass the stored origin, which the group's
+    // placement below overwrites.
+    const Core::C2DPoint origin = originGiven;
     SetPositionAndNotify(position);
     if (m_widget != nullptr)
     {
