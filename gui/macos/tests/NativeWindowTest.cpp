@@ -338,7 +338,7 @@ TEST_F(NativeWindowTest, AWindowOnALowerParentKeepsItsLevel)
     EXPECT_TRUE(window->HasSystemObject());
 }
 
-TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsClosedEvent)
+TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsCloseCallback)
 {
     CTestWindow* window = AddWindow();
     ASSERT_TRUE(window->CreateNative(nullptr));
@@ -350,18 +350,18 @@ TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsClosedEvent)
     EXPECT_EQ(native->GetRetainCount(), 1);
     native->Release();
 
-    // A listener of the closed event deletes the window object.
+    // The events target's close callback deletes the window object while the
+    // close box's close runs: the rest of the close leaves the object alone.
     CTestWindow* doomed = AddWindow();
     ASSERT_TRUE(doomed->CreateNative(nullptr));
-    struct CDeleter
-    {
-        CTestWindow* window;
-        void Execute() { delete window; }
-    } deleter{doomed};
-    Core::TCommand<CDeleter> command(&deleter, &CDeleter::Execute);
-    doomed->GetClosedEventProvider().Connect(command);
+    NSWindow* doomedNative = doomed->Native();
+    doomedNative->Retain();
     ForgetWindow(doomed);
-    ClickCloseBox(doomed->Native());
+    doomed->afterClose = [doomed] { delete doomed; };
+    ClickCloseBox(doomedNative);
+    EXPECT_FALSE(doomedNative->IsOrderedIn());
+    EXPECT_EQ(OSX::GetBoundWindow(doomedNative), nullptr);
+    doomedNative->Release();
 }
 
 // --- Modal runs --------------------------------------------------------------------
