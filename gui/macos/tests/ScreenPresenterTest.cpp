@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <functional>
@@ -150,4 +151,41 @@ TEST_F(ScreenPresenterTest, TheXWindowFollowsTheWindowAndItsCloseRequestIsTheClo
     ASSERT_TRUE(PumpUntil([&] { return !window.HasSystemObject(); }));
     EXPECT_EQ(closed.Count(), 1);
     EXPECT_EQ(GetPresentedWindow(native), 0ul) << "the X window went with the window";
+}
+
+TEST_F(ScreenPresenterTest, DragsAndKeysArriveAsTheDriversEvents)
+{
+    CLoggingWidget* widget = AddWidget(Core::C2DRectangle(0, 0, 200, 100));
+    Display();
+    const ::Window shown = GetPresentedWindow(Window());
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    widget->log.clear();
+    widget->only = {"left", "drag", "key down"};
+
+    ::Display* display = GetScreenPresenterDisplay();
+    SendButton(shown, ButtonPress, Button1, 20, 30);
+    XEvent motion = {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display;
+    motion.xmotion.window = shown;
+    motion.xmotion.x = 40;
+    motion.xmotion.y = 50;
+    motion.xmotion.state = Button1Mask;
+    motion.xmotion.same_screen = True;
+    XSendEvent(display, shown, True, PointerMotionMask, &motion);
+    SendButton(shown, ButtonRelease, Button1, 40, 50);
+
+    XEvent key = {};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display;
+    key.xkey.window = shown;
+    key.xkey.keycode = XKeysymToKeycode(display, XK_a);
+    key.xkey.same_screen = True;
+    XSendEvent(display, shown, True, KeyPressMask, &key);
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([&] { return !widget->Entries("key down").empty(); }));
+    EXPECT_EQ(widget->Entries("left down"), std::vector<std::string>{"left down (20, 30)"});
+    EXPECT_EQ(widget->Entries("drag"), std::vector<std::string>{"drag (40, 50)"});
+    EXPECT_EQ(widget->Entries("left up"), std::vector<std::string>{"left up (40, 50)"});
+    EXPECT_EQ(widget->Entries("key down").size(), 1u);
 }
