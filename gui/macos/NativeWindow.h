@@ -25,8 +25,10 @@
 // is destroyed when its owner closes; a child window (SetParent as child)
 // closes with its parent as the platform does it.
 //
-// A handler may delete the window object during any callback: the object
-// is not touched afterwards. Deleting the object closes its native window.
+// A handler may delete the window object during any callback of its events
+// and keyboard targets or its hooks: the object is not touched afterwards.
+// Listeners of its event providers must not (no provider may be destroyed
+// while it notifies). Deleting the object closes its native window.
 // Main thread only; other threads use GetThreadInvoker.
 
 #include "gui/WindowRoot.h"

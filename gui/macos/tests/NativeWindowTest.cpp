@@ -338,7 +338,7 @@ TEST_F(NativeWindowTest, AWindowOnALowerParentKeepsItsLevel)
     EXPECT_TRUE(window->HasSystemObject());
 }
 
-TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsClosedEvent)
+TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsCloseCallback)
 {
     CTestWindow* window = AddWindow();
     ASSERT_TRUE(window->CreateNative(nullptr));
@@ -350,18 +350,18 @@ TEST_F(NativeWindowTest, DeletingTheObjectClosesItsWindowEvenFromItsClosedEvent)
     EXPECT_EQ(native->GetRetainCount(), 1);
     native->Release();
 
-    // A listener of the closed event deletes the window object.
+    // The events target's close callback deletes the window object while the
+    // close box's close runs: the rest of the close leaves the object alone.
     CTestWindow* doomed = AddWindow();
     ASSERT_TRUE(doomed->CreateNative(nullptr));
-    struct CDeleter
-    {
-        CTestWindow* window;
-        void Execute() { delete window; }
-    } deleter{doomed};
-    Core::TCommand<CDeleter> command(&deleter, &CDeleter::Execute);
-    doomed->GetClosedEventProvider().Connect(command);
+    NSWindow* doomedNative = doomed->Native();
+    doomedNative->Retain();
     ForgetWindow(doomed);
-    ClickCloseBox(doomed->Native());
+    doomed->afterClose = [doomed] { delete doomed; };
+    ClickCloseBox(doomedNative);
+    EXPECT_FALSE(doomedNative->IsOrderedIn());
+    EXPECT_EQ(OSX::GetBoundWindow(doomedNative), nullptr);
+    doomedNative->Release();
 }
 
 // --- Modal runs --------------------------------------------------------------------
@@ -514,4 +514,59 @@ TEST_F(NativeWindowTest, OwnedContentGoesWithTheWindowAndWhenReplaced)
     EXPECT_TRUE(firstGone);
     EXPECT_EQ(window->GetSystemSize(), Core::C2DSize(20, 30));
     // The second goes with the window object.
+}
+
+// --- Frame and generic windows ----------------------------------------------------------
+
+class FrameWindowTest : public CWidgetTest
+{
+};
+
+TEST_F(FrameWindowTest, AFrameWindowUnderAWidgetIsTitledClosableAndGoesWithTheWidgetsWindow)
+{
+    CLoggingWidget* editor = AddWidget(Core::C2DRectangle(0, 0, 50, 50));
+    NSWindow* host = Platform::Testing::MakeHostWindow(100, 100, 400, 400);
+    Send<void>(host, "setReleasedWhenClosed:", NO);
+    Send<void>(Send<id>(host, "contentView"), "addSubview:", static_cast<id>(editor->GetNativeHandle()));
+    CFrameWindow frame;
+    frame.SetSize(Core::C2DSize(120, 80));
+    ASSERT_TRUE(frame.CreateInWidget(*editor));
+    NSWindow* native = OSX::AsWindow(frame.GetNativeHandle());
+    EXPECT_EQ(Send<NSUInteger>(native, "styleMask"), NSUInteger(NSTitledWindowMask | NSClosableWindowMask));
+    EXPECT_FALSE(Send<bool>(native, "isKindOfClass:", NSPanel::GetNativeClass()));
+    // The buttons of a style-3 window: a close box; zoom and miniaturise
+    // there but not usable, nothing added.
+    EXPECT_TRUE(Send<bool>(Send<id>(native, "standardWindowButton:", NSUInteger(NSWindowCloseButton)), "isEnabled"));
+    EXPECT_FALSE(Send<bool>(Send<id>(native, "standardWindowButton:", NSUInteger(NSWindowZoomButton)), "isEnabled"));
+    EXPECT_FALSE(
+        Send<bool>(Send<id>(native, "standardWindowButton:", NSUInteger(NSWindowMiniaturizeButton)), "isEnabled"));
+    EXPECT_EQ(frame.GetNativeWindow(), static_cast<void*>(host));
+
+    CCounted gone(frame.GetSystemObjectEventProvider());
+    Send<void>(host, "close");
+    EXPECT_FALSE(frame.HasSystemObject());
+    EXPECT_EQ(gone.Count(), 1);
+    host->Release();
+}
+
+TEST_F(FrameWindowTest, AGenericWindowFollowsItsStyleFlags)
+{
+    const struct
+    {
+        std::uint32_t flags;
+        NSUInteger mask;
+        bool panel;
+    } cases[] = {{0, NSBorderlessWindowMask, false}, {0x21, 3, false}, {0x61, 19, true}, {0xA1, 11, false}};
+    for (const auto& c : cases)
+    {
+        CGenericWindow window;
+        window.SetStyleFlags(c.flags);
+        window.SetSize(Core::C2DSize(90, 60));
+        ASSERT_TRUE(window.CreateInWidget(Content())) << c.flags;
+        NSWindow* native = OSX::AsWindow(window.GetNativeHandle());
+        EXPECT_EQ(Send<NSUInteger>(native, "styleMask"), c.mask) << c.flags;
+        EXPECT_EQ(Send<bool>(native, "isKindOfClass:", NSPanel::GetNativeClass()), c.panel) << c.flags;
+        if (c.flags == 0)
+            EXPECT_EQ(Send<id>(native, "standardWindowButton:", NSUInteger(NSWindowCloseButton)), nullptr);
+    }
 }

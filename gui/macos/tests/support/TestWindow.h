@@ -57,6 +57,9 @@ public:
 
     std::vector<std::string> log;
     bool acceptCreation = true;
+    // Run after the close callback is logged (a handler that deletes the
+    // window).
+    std::function<void()> afterClose;
 
     bool CreateNative(NativeWindowHandle owner) override
     {
@@ -90,7 +93,12 @@ public:
                       + " " + std::to_string(r.height));
         return acceptCreation;
     }
-    void OnClose(const IEvent&) override { log.push_back("close"); }
+    void OnClose(const IEvent&) override
+    {
+        log.push_back("close");
+        if (afterClose)
+            afterClose();
+    }
     void OnNotification(const IEvent&) override {}
 
     NSWindow* Native() const { return OSX::AsWindow(GetNativeHandle()); }
