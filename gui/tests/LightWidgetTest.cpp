@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gui/LightWidgets.h"
+#include "gui/NativeFacade.h"
+#include "gui/macos/Utilities.h"
 #include "gui/tests/support/LightTestSupport.h"
 
 using namespace Tavrel;
@@ -176,6 +178,9 @@ TEST_F(LightWidgetTest, LaterOpaqueSiblingsTrimWhatReachesTheHost)
         if (c.coverHidden)
             cover->SetVisible(false);
 
+        Display();
+        NSView* view = OSX::AsView(adapter->GetNativeHandle());
+        ASSERT_FALSE(Platform::Send<bool>(view, "needsDisplay"));
         {
             CInvalidations atRoot(root->GetInvalidateEventProvider());
             CInvalidations own(widget->GetInvalidateEventProvider());
@@ -185,6 +190,8 @@ TEST_F(LightWidgetTest, LaterOpaqueSiblingsTrimWhatReachesTheHost)
             // The widget's own events fire whatever reaches the host.
             EXPECT_EQ(own.rectangles, std::vector<C2DRectangle>{C2DRectangle(0, 0, 40, 40)}) << c.name;
             EXPECT_EQ(ownInvalidated.Count(), 1) << c.name;
+            // The host's view is asked to redraw only for what was left.
+            EXPECT_EQ(Platform::Send<bool>(view, "needsDisplay"), !c.atRoot.empty()) << c.name;
         }
         root->RemoveAllChildren();
     }
@@ -599,4 +606,47 @@ TEST_F(LightWidgetTest, ATextLightWidgetRedrawsWhenItsTextChanges)
     LightWidgets::CBitmapLightWidget picture;
     EXPECT_EQ(picture.GetGraphics(), &picture.image);
     EXPECT_EQ(picture.GetSize(), C2DSize(0, 0));
+}
+
+TEST_F(LightWidgetTest, ScreenPositionsGoThroughTheHost)
+{
+    CLoggingLight* parent = Add(C2DRectangle(20, 10, 60, 60), kRed);
+    CLoggingLight* child = Add(C2DRectangle(5, 7, 20, 20), kBlue, parent);
+    EXPECT_EQ(child->GetAbsolutePosition(), C2DPoint(25, 17));
+    C2DPoint expected(25, 17);
+    WidgetToScreen(*adapter, expected);
+    EXPECT_EQ(child->GetScreenPosition(), expected);
+    C2DPoint point(1, 2);
+    child->LocalToScreen(point);
+    EXPECT_EQ(point, C2DPoint(expected.x + 1, expected.y + 2));
+
+    CLoggingLight detached(C2DRectangle(5, 5, 5, 5), kRed);
+    C2DPoint unchanged(3, 4);
+    detached.LocalToScreen(unchanged);
+    EXPECT_EQ(unchanged, C2DPoint(3, 4));
+    EXPECT_EQ(detached.GetScreenPosition(), C2DPoint(0, 0));
+    EXPECT_FALSE(detached.IsShown());
+}
+
+TEST_F(LightWidgetTest, ClosingTheAdapterClearsTheFocusAndTheMouseOver)
+{
+    CLoggingLight* a = Add(C2DRectangle(20, 20, 40, 40), kRed);
+    Input().MoveTo(30, 30);
+    Input().Click(30, 30);
+    ASSERT_TRUE(a->HasFocus());
+    adapter->DestroySystemObject();
+    EXPECT_EQ(adapter->GetInputManager().GetFocus(), nullptr);
+    EXPECT_EQ(adapter->GetMouseOverWidget(), nullptr);
+    EXPECT_EQ(a->Entries("focus"), (std::vector<std::string>{"focus gained", "focus lost"}));
+}
+
+TEST_F(LightWidgetTest, ATextLightWidgetStartsInTheSystemColours)
+{
+    LightWidgets::CTextLightWidget label(false);
+    const CColor background = GetSystemColor(3);
+    const CColor text = GetSystemColor(0);
+    EXPECT_TRUE(label.drawer.GetBackgroundColor() == background);
+    EXPECT_TRUE(label.drawer.GetTextColor() == text);
+    EXPECT_FALSE(label.IsTransparent());
+    EXPECT_STREQ(label.text.GetValue(), "");
 }
