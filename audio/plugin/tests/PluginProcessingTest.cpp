@@ -480,6 +480,52 @@ TEST_F(FaceTest, SetBypassIsOneGestureAndAboveAHalfIsBypassed)
     }
 }
 
+// "Bypass" fades over two phases of 10 ms, or of the latency when that is
+// longer; afterwards the output is the input delayed by the latency.
+TEST_F(FaceTest, BypassFadesOverTheLongerOfTenMillisecondsAndTheLatency)
+{
+    struct CCase
+    {
+        int latency;
+        int phase;
+    };
+    const CCase cases[] = {{0, 441}, {100, 441}, {600, 600}};
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.latency);
+        CTestFilterShape shape;
+        shape.latency = test.latency;
+        Build(shape);
+        Processor().Init(44100.0, Setup(100));
+        CTestBlock block(2, 100);
+        std::vector<float> input;
+        std::vector<float> output;
+        for (int k = 0; k < 40; ++k)
+        {
+            if (k == 10)
+                Processor().SetBypass(true);
+            for (int i = 0; i < 100; ++i)
+            {
+                input.push_back(0.1f + 0.001f * static_cast<float>(input.size() % 200));
+                block.SetSample(0, i, input.back());
+                block.SetSample(1, i, input.back());
+            }
+            Run(block, 100);
+            for (int i = 0; i < 100; ++i)
+                output.push_back(block.Out(0, i));
+        }
+        const int end = 1000 + 2 * test.phase;
+        for (int n = 0; n < 1000; ++n)
+            ASSERT_EQ(output[n], input[n] * 2.0f) << n;
+        bool fading = false;
+        for (int n = 1000; n < end; ++n)
+            fading = fading || output[n] != input[n - test.latency];
+        EXPECT_TRUE(fading);
+        for (int n = end; n < 4000; ++n)
+            ASSERT_EQ(output[n], input[n - test.latency]) << n;
+    }
+}
+
 // A block runs the filter's silent-input path when it has no input list or
 // when every input the configuration has is silent (streams beyond it are
 // not looked at); a sample counts as sound only above 1e-10.

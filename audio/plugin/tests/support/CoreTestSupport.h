@@ -114,6 +114,8 @@ struct CTestFilterShape
     int privateOutputs = 0;
     // Output parameters over 0 to 1, default 0.
     int outputParams = 0;
+    // The latency the filter reports (it does not delay).
+    int latency = 0;
     bool internalState = false;
 };
 
@@ -155,6 +157,7 @@ public:
         for (int i = 0; i < shape.privateOutputs; ++i)
             m_privateOutputParamInfos.GetStorage()[i] =
                 DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, -100.0, 100.0, -5.0, "Meter", "", "");
+        m_latency = shape.latency;
         m_outputParamInfos.GetStorage().SetSize(shape.outputParams, true);
         for (int i = 0; i < shape.outputParams; ++i)
             m_outputParamInfos.GetStorage()[i] = DataModel::Objects::CParamInfo(
