@@ -97,12 +97,14 @@ void CAudioPluginFromCore::CAudioProcessor::Init(double sampleRate, const DSP::C
 
 void CAudioPluginFromCore::CAudioProcessor::Reinit()
 {
-    // The processing-activity lock comes before the processing lock, as on
-    // the audio thread: the other order could deadlock against a block.
+    // The processing-activity lock keeps blocks and the idle refresh out for
+    // the whole reinitialisation, which takes the processing lock around
+    // each of its filter calls. Holding the processing lock across it as
+    // well would take it before the activity lock and the outputs lock,
+    // against the order every other thread follows: a deadlock with a block
+    // in locked mode.
     CProcessingActivityScope activity(*m_core);
-    m_core->LockProcessing();
     m_core->InitProcessing(m_sampleRate, m_setup);
-    m_core->UnlockProcessing();
     PublishOutputs(nullptr);
 }
 

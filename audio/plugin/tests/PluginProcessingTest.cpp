@@ -943,8 +943,8 @@ TEST_F(FaceTest, HostAndMIDIWriteTheSameParameterFromTwoThreads)
 }
 
 // A reinitialisation on the host's thread while blocks run never deadlocks,
-// also in locked mode (the processing lock is taken after the activity
-// lock on both threads).
+// also in locked mode: every thread takes the processing-activity lock,
+// then the outputs lock, then the processing lock.
 TEST_F(FaceTest, ReinitWhileBlocksRunNeverDeadlocks)
 {
     CTestFilterShape shape;
