@@ -1,10 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/dsp/AudioStreams.h"
@@ -12,8 +9,8 @@
 #include "audio/plugin/AudioPluginFromCore.h"
 #include "audio/plugin/PluginConfig.h"
 #include "audio/plugin/PluginModule.h"
+#include "bench/ScratchUserRoot.h"
 #include "effect/ProductDefinition.h"
-#include "foundation/system/StandardFolders.h"
 
 // One 512-frame stereo block of the effect at 44.1 kHz, through the plug-in
 // face (bypass manager, hand-over of the host's changes, MIDI control,
@@ -63,9 +60,6 @@ struct CPlugin
 {
     CPlugin()
     {
-        char pattern[] = "/tmp/tavrel-bench-XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        Tavrel::System::SetStandardFoldersRoot(root.c_str());
         CAudioPluginDefinition definition;
         Tavrel::Audio::Plugin::FillDefinitionFromProduct(definition);
         definition.filter = CreatePluginFilter();
@@ -79,11 +73,9 @@ struct CPlugin
     {
         plugin.reset();
         config.reset();
-        Tavrel::System::SetStandardFoldersRoot(nullptr);
-        std::system(("rm -rf '" + root + "'").c_str());
     }
 
-    std::string root;
+    Tavrel::Bench::CScratchUserRoot root;
     std::unique_ptr<TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
     std::unique_ptr<CAudioPluginFromCore> plugin;
 };

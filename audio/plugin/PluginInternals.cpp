@@ -623,16 +623,9 @@ void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const DSP::CAu
         m_inputsApplied.store(false);
         InitHostedCustomProperties();
 
-        // Every value goes to the filter now, so the first block starts on
-        // them without a ramp.
-        if (const DSP::IConstFilterProperties* set = PullInputs())
-        {
-            m_inputsApplied.store(true);
-            LockProcessing();
-            m_filter->SetProperties(*set);
-            UnlockProcessing();
-        }
-        m_inputValues.CommitChanges();
+        // Every value goes to the filter now (the inputs count as not yet
+        // applied), so the first block starts on them without a ramp.
+        ApplyPendingInputs();
 
         LockProcessing();
         m_filter->UpdateOutputParams();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -23,13 +24,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool ParseBlockSize(const std::string& text, int& blockSize)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
     long long value = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    if (begin == end || result.ec != std::errc() || result.ptr != end || value < 1 || value > kMaxBlockSize)
+    if (!ParseWholeNumber(text, 1, kMaxBlockSize, value))
         return false;
     blockSize = static_cast<int>(value);
     return true;
@@ -43,15 +39,8 @@ std::string Padded(const std::string& text, std::size_t width)
 // A frame: a whole number from 0.
 bool ParseFrame(const std::string& text, std::int64_t& frame)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end || *begin == '-')
-        return false;
     long long value = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end)
+    if (!ParseWholeNumber(text, 0, std::numeric_limits<long long>::max(), value))
         return false;
     frame = value;
     return true;

@@ -175,6 +175,26 @@ bool ParseNumber(const std::string& text, double& value)
     return true;
 }
 
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && *begin == '-')
+            return false;
+    }
+    if (begin == end)
+        return false;
+    long long parsed = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
 std::vector<std::string> GetListEntries(const IConstParamInfo& info)
 {
     std::vector<std::string> entries;
@@ -613,23 +633,6 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-// A whole number from `low` to `high`, digits only (a leading "+" allowed).
-bool ParseWhole(const std::string& text, long long low, long long high, long long& value)
-{
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end || *begin == '-')
-        return false;
-    long long parsed = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, parsed);
-    if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
 // The largest frame a MIDI file or an automation may name: far beyond any
 // render, small enough that no frame arithmetic overflows.
 const long long kMaxEventFrame = (1LL << 53);
@@ -672,12 +675,12 @@ bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events,
                                   : "\"pc\" takes a channel and a program number");
             return false;
         }
-        if (!ParseWhole(fields[0], 0, kMaxEventFrame, frame))
+        if (!ParseWholeNumber(fields[0], 0, kMaxEventFrame, frame))
         {
             error = where + "the frame must be a whole number from 0, not " + Quoted(fields[0]);
             return false;
         }
-        if (!ParseWhole(fields[2], 1, 16, channel))
+        if (!ParseWholeNumber(fields[2], 1, 16, channel))
         {
             error = where + "the channel must be from 1 to 16, not " + Quoted(fields[2]);
             return false;
@@ -685,7 +688,7 @@ bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events,
         for (std::size_t f = 3; f < fields.size(); ++f)
         {
             long long& target = f == 3 ? first : second;
-            if (!ParseWhole(fields[f], 0, 127, target))
+            if (!ParseWholeNumber(fields[f], 0, 127, target))
             {
                 error = where + "MIDI data must be from 0 to 127, not " + Quoted(fields[f]);
                 return false;
@@ -713,7 +716,7 @@ bool ParseAutomation(const IConstParamInfos& infos, const std::string& text, CAu
 {
     const std::string::size_type colon = text.find(':');
     long long frame = 0;
-    if (colon == std::string::npos || !ParseWhole(Trimmed(text.substr(0, colon)), 0, kMaxEventFrame, frame))
+    if (colon == std::string::npos || !ParseWholeNumber(Trimmed(text.substr(0, colon)), 0, kMaxEventFrame, frame))
     {
         error = "an automation is FRAME:NAME=VALUE with a frame from 0, not " + Quoted(text);
         return false;

@@ -56,6 +56,9 @@ int FindParameter(const Audio::DSP::IFilter& filter, const std::string& name);
 // The whole text (surrounding blanks allowed) as a finite number in the
 // classic "C" locale; a leading "+" is allowed.
 bool ParseNumber(const std::string& text, double& value);
+// The whole text as a whole number from `low` to `high`: digits with an
+// optional leading "+" (or "-" when low is negative), nothing else.
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long& value);
 
 // The entries of a list: a switch or a whole-number parameter whose display
 // texts are not simply its values (at most kMaxListEntries of them). Entry

@@ -37,13 +37,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool ParseWhole(const std::string& text, long long low, long long high, int& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
     long long parsed = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, parsed);
-    if (begin == end || result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high)
+    if (!ParseWholeNumber(text, low, high, parsed))
         return false;
     value = static_cast<int>(parsed);
     return true;

@@ -19,54 +19,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using Tavrel::Tools::CPluginHost;
-using Tavrel::Tools::RunCommandLine;
 using Tavrel::Tools::Testing::CChannels;
+using Tavrel::Tools::Testing::ReadTextFile;
+using Tavrel::Tools::Testing::RunHostCommand;
+using Tavrel::Tools::Testing::WriteTextFile;
+typedef Tavrel::Tools::Testing::CHostRun CRun;
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::MakeSine;
 using Tavrel::Tools::Testing::ReadSoundFile;
 using Tavrel::Tools::Testing::WriteSoundFile;
 
 namespace {
-
-struct CRun
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, count);
-    std::fclose(file);
-    return text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -108,13 +77,7 @@ protected:
     {
         arguments.push_back("--user-root");
         arguments.push_back(user);
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        CRun run;
-        run.code = RunCommandLine(arguments, &CreatePluginFilter, out, err);
-        run.out = Drain(out);
-        run.err = Drain(err);
-        return run;
+        return RunHostCommand(arguments, &CreatePluginFilter);
     }
 
     // Renders the input into `name` with the options; the output's path.
@@ -246,18 +209,18 @@ TEST_F(PluginRenderTest, MIDIControlMovesMappedAndLearntParameters)
     EXPECT_NE(expected, "0");
 
     const std::string midi = folder.File("drive.midi");
-    WriteText(midi, "# Drive to the middle\n0 cc 1 60 64\n");
+    WriteTextFile(midi, "# Drive to the middle\n0 cc 1 60 64\n");
     CRun run = Host({"render", input, folder.File("cc.wav"), "--midi", midi, "--print-params"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(PrintedValue(run.out, "Drive"), expected) << run.out;
     // The same controller on another channel is not Drive's.
-    WriteText(midi, "0 cc 2 60 64\n");
+    WriteTextFile(midi, "0 cc 2 60 64\n");
     run = Host({"render", input, folder.File("cc2.wav"), "--midi", midi, "--print-params"});
     EXPECT_EQ(PrintedValue(run.out, "Drive"), "0") << run.out;
 
     const CRun bottom = Host({"map", "In Gain", "0"});
     const std::string lowest = bottom.out.substr(0, bottom.out.find(' '));
-    WriteText(midi, "0 cc 3 21 127\n1000 cc 4 22 127\n20000 cc 3 21 0\n");
+    WriteTextFile(midi, "0 cc 3 21 127\n1000 cc 4 22 127\n20000 cc 3 21 0\n");
     run = Host({"render", input, folder.File("learn.wav"), "--midi", midi, "--learn", "In Gain", "--print-params"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("Learned: In Gain follows controller 21 on channel 3\n"), std::string::npos) << run.out;
@@ -281,7 +244,7 @@ TEST_F(PluginRenderTest, OutputDataIsReportedAtTheRefreshRate)
         ASSERT_EQ(Host({"prefs", "--refresh-rate", test.rate, "--save"}).code, 0);
         const std::string report = folder.File(std::string("report") + test.rate + ".txt");
         Render("report.wav", {"--block", "441", "--report-outputs", report});
-        const std::vector<std::string> lines = Lines(ReadText(report));
+        const std::vector<std::string> lines = Lines(ReadTextFile(report));
         const int blocks = (3 * 44100 / 2 + 440) / 441;
         ASSERT_EQ(static_cast<int>(lines.size()), (blocks + test.every - 1) / test.every);
         for (std::size_t i = 0; i < lines.size(); ++i)
