@@ -196,10 +196,12 @@ void WriteTextFile(const std::string& path, const std::string& text)
     std::fclose(file);
 }
 
-std::string ReadTextFile(const std::string& path)
+namespace {
+
+// What is left to read of the file, which is then closed.
+std::string ReadAndClose(std::FILE* file)
 {
     std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return text;
     char buffer[4096];
@@ -209,25 +211,20 @@ std::string ReadTextFile(const std::string& path)
     std::fclose(file);
     return text;
 }
-
-namespace {
 
 std::string Drain(std::FILE* file)
 {
-    std::string text;
-    if (file == nullptr)
-        return text;
-    std::fflush(file);
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, count);
-    std::fclose(file);
-    return text;
+    if (file != nullptr)
+    {
+        std::fflush(file);
+        std::rewind(file);
+    }
+    return ReadAndClose(file);
 }
 
 } // namespace
+
+std::string ReadTextFile(const std::string& path) { return ReadAndClose(std::fopen(path.c_str(), "rb")); }
 
 CHostRun RunHostCommand(const std::vector<std::string>& arguments,
                         const std::function<Audio::DSP::IFilter*()>& factory)
