@@ -1,6 +1,5 @@
 #include "tools/host/PluginHost.h"
 
-#include "audio/plugin/BypassParam.h"
 #include "audio/plugin/PluginModule.h"
 
 namespace Tavrel {
@@ -50,10 +49,7 @@ bool CPluginInstance::Open(const std::function<Audio::DSP::IFilter*()>& factory,
 
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name)
 {
-    if (name == Audio::Plugin::kBypassParamName)
-        return 0;
-    const int index = FindParameter(*core.GetFilter(), name);
-    return index >= 0 ? index + 1 : -1;
+    return FindParameter(core.GetInputParamInfos(), name);
 }
 
 // ---------------------------------------------------------------------------
