@@ -429,13 +429,11 @@ bool CAudioPluginInternalsBase::SaveUserDefault()
 
 bool CAudioPluginInternalsBase::LoadDefaultSettings()
 {
-    IPreset* preset = nullptr;
-    {
-        Core::CAutoLock guard(m_presetsLock);
-        preset = m_defaultPreset;
-    }
-    if (preset != nullptr)
-        preset->Load();
+    // Held while the preset loads, as the selections do: a rescan on another
+    // thread cannot retire the entry under it.
+    Core::CAutoLock guard(m_presetsLock);
+    if (m_defaultPreset != nullptr)
+        m_defaultPreset->Load();
     else
         ResetInputsToDefaults();
     return true;

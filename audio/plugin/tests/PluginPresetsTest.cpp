@@ -5,6 +5,9 @@
 
 #include "audio/plugin/tests/support/FaceFixture.h"
 
+#include "audio/dsp/LegacyPresets.h"
+#include "audio/dsp/ParamValueVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +19,20 @@ using namespace Tavrel::Audio::Plugin;
 using namespace Tavrel::Audio::Plugin::Testing;
 
 namespace {
+
+// A test filter that defines programs of its own.
+class CLegacyFilter : public CTestFilter
+{
+public:
+    CLegacyFilter(const CTestFilterShape& shape, const DSP::CLegacyPresets& presets)
+        : CTestFilter(shape), m_presets(presets)
+    {
+    }
+    const DSP::ILegacyPresets& GetLegacyPresets() const override { return m_presets; }
+
+private:
+    DSP::CLegacyPresets m_presets;
+};
 
 // The value preset `index` of the numbering gives host parameter 1.
 double ValueOf(int index) { return 0.5 + index; }
@@ -312,6 +329,47 @@ TEST_F(PresetsTest, NextAndPreviousWrapAround)
     Core().SelectNextPreset();
     EXPECT_EQ(Core().GetCurrentProgram(), 1);
     EXPECT_EQ(Take(Core().GetCurrentPresetName()), "Default") << "the file names no program: the state's name wins";
+}
+
+// The filter's own programs are the program list, and the factory files
+// are not read. Loading one turns "Bypass" off first; a standard program
+// sets every parameter (0 beyond its values), a random one draws a value in
+// range for every parameter whose value is not 0 and leaves the others.
+TEST_F(PresetsTest, TheFiltersOwnProgramsAreTheProgramList)
+{
+    Write(FactoryFolder(), "Ignored.preset", 2.0);
+    const double standard[] = {2.0, 3.0};
+    const double random[] = {0.0, 1.0, 0.0};
+    const DSP::CLegacyPreset programs[] = {
+        DSP::CLegacyPreset(DSP::kLegacyPresetStandard, DSP::CParamsValues(2, standard), "Short"),
+        DSP::CLegacyPreset(DSP::kLegacyPresetRandom, DSP::CParamsValues(3, random), "Dice"),
+    };
+    CTestFilterShape shape;
+    shape.params = 3;
+    BuildWith(new CLegacyFilter(shape, DSP::CLegacyPresets(2, programs)));
+    ASSERT_EQ(Core().GetPrograms()->GetCount(), 2);
+    EXPECT_STREQ(Core().GetPrograms()->GetItem(1).GetName(), "Dice");
+    EXPECT_EQ(Core().GetFactoryPresets().GetItems().GetCount(), 2);
+
+    SetParam(0, 1.0);
+    ASSERT_TRUE(Core().ApplyProgramChange(0, 0));
+    EXPECT_EQ(Param(0), 0.0);
+    EXPECT_EQ(Param(1), 2.0);
+    EXPECT_EQ(Param(2), 3.0);
+    EXPECT_EQ(Param(3), 0.0);
+    EXPECT_EQ(Take(Core().GetCurrentPresetName()), "Short");
+
+    SetParam(0, 1.0);
+    SetParam(1, 4.0);
+    SetParam(2, 9.999);
+    SetParam(3, 6.0);
+    ASSERT_TRUE(Core().ApplyProgramChange(0, 1));
+    EXPECT_EQ(Param(0), 0.0);
+    EXPECT_EQ(Param(1), 4.0);
+    EXPECT_NE(Param(2), 9.999);
+    EXPECT_GE(Param(2), 0.0);
+    EXPECT_LE(Param(2), 10.0);
+    EXPECT_EQ(Param(3), 6.0);
 }
 
 TEST_F(PresetsTest, WithNothingToSelectStepsDoNothing)

@@ -44,10 +44,11 @@ protected:
     }
 
     // Builds (or builds again) the face; the factory presets are scanned now.
-    CTestFilter* Build(const CTestFilterShape& shape = CTestFilterShape())
+    CTestFilter* Build(const CTestFilterShape& shape = CTestFilterShape()) { return BuildWith(new CTestFilter(shape)); }
+    // Over that filter, which the plug-in owns.
+    CTestFilter* BuildWith(CTestFilter* filter)
     {
         plugin.reset();
-        CTestFilter* filter = new CTestFilter(shape);
         CAudioPluginDefinition definition;
         definition.filter = filter;
         definition.packageInfo = &package;
