@@ -149,8 +149,8 @@ TEST_F(PluginPresetsRenderTest, ProgramsListsTheNumberingAndTheBankStarts)
     ASSERT_FALSE(presets.empty());
     std::filesystem::create_directories(presets + "A");
     std::filesystem::create_directories(presets + "B");
-    for (const std::string& name : {"A/a2", "A/a1", "u2", "u3", "u1"})
-        std::filesystem::copy_file(folder.File("p.preset"), presets + name + ".preset");
+    for (const char* name : {"A/a2", "A/a1", "u2", "u3", "u1"})
+        std::filesystem::copy_file(folder.File("p.preset"), presets + std::string(name) + ".preset");
     const CRun run = Host({"programs"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("\nBank starts: 5 7 7\n"), std::string::npos) << run.out;
