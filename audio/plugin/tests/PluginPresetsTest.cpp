@@ -266,16 +266,24 @@ TEST_F(PresetsTest, ASavedPresetJoinsTheUserListAndNamesTheProgram)
     EXPECT_EQ(Param(1), 8.0);
 }
 
-// A save that cannot write leaves the old file and reports failure.
-TEST_F(PresetsTest, AFailedSaveKeepsTheOldFile)
+// A save that cannot write reports failure; the program is named after the
+// file all the same, the event fires, and files already there stay.
+TEST_F(PresetsTest, ASaveThatCannotWriteReportsFailure)
 {
     Build();
     const std::string path = UserFolder() + "Mine.preset";
     SetParam(1, 8.0);
     ASSERT_TRUE(Core().SavePreset(path.c_str()));
     const std::string before = ReadText(path);
-    EXPECT_FALSE(Core().SavePreset((root + "/missing/folder/x.preset").c_str()));
+    SetParam(1, 2.0);
+    const std::string nowhere = root + "/missing/folder/Lost.preset";
+    CEventCounter changed(Core().GetPresetChangedEvent());
+    EXPECT_FALSE(Core().SavePreset(nowhere.c_str()));
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(Take(Core().GetCurrentPresetName()), "Lost");
+    EXPECT_EQ(Take(Core().GetCurrentPresetFilePath()), nowhere);
     EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(UserNames(), (std::vector<std::string>{"Mine"}));
 }
 
 // "Default.preset" directly in the user folder wins over the factory
