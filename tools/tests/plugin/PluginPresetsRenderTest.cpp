@@ -140,7 +140,7 @@ TEST_F(PluginPresetsRenderTest, UnknownKeysAreIgnoredAndOutOfRangeValuesClamped)
     EXPECT_NE(run.out.find("\nDrive=11 ("), std::string::npos) << run.out;
 }
 
-// The spec's layout of banks over the five factory presets: a sub-folder A
+// The layout of banks over the five factory presets: a sub-folder A
 // with two presets, an empty B, three presets of the folder's own.
 TEST_F(PluginPresetsRenderTest, ProgramsListsTheNumberingAndTheBankStarts)
 {
