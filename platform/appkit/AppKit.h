@@ -566,6 +566,8 @@ protected:
     NSButtonCell* Cell() const { return m_cell; }
     void MouseDown(NSEvent* event);
     void MouseUp(NSEvent* event);
+    // Buttons take the keyboard focus (full keyboard access).
+    bool AcceptsFirstResponder() const { return IsEnabled(); }
 
 private:
     static Class BuildClass();

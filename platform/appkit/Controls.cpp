@@ -147,8 +147,9 @@ NSTextField::NSTextField(Class cls) : NSControl(cls), m_text(NSString::Create(""
 
 NSTextField::~NSTextField()
 {
+    // A field that goes is not told anything more.
     if (m_editor != nullptr)
-        m_editor->End();
+        m_editor->ForgetField(this);
     m_text->Release();
     Assign(m_textColor, static_cast<NSColor*>(nullptr));
     Assign(m_backgroundColor, static_cast<NSColor*>(nullptr));
@@ -315,6 +316,20 @@ void NSTextView::Begin(NSTextField* field, const std::u16string& units)
     m_began = false;
     field->SetEditor(this);
     SetNextResponder(field);
+}
+
+void NSTextView::ForgetField(NSTextField* field)
+{
+    if (m_field != field)
+        return;
+    m_field = nullptr;
+    m_began = false;
+    SetNextResponder(nullptr);
+    if (NSWindow* window = field->GetWindow())
+    {
+        if (window->GetFirstResponder() == this)
+            window->HandFirstResponderTo(window);
+    }
 }
 
 void NSTextView::ReplaceAll(const std::u16string& units)

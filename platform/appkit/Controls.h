@@ -211,6 +211,8 @@ public:
     void ReplaceAll(const std::u16string& units);
     // Ends the session (textDidEndEditing:); the field keeps the text.
     void End();
+    // The field goes: the session stops without a word.
+    void ForgetField(NSTextField* field);
 
 protected:
     bool AcceptsFirstResponder() const { return true; }

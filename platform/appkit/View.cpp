@@ -588,6 +588,7 @@ Class NSButton::BuildClass()
     AddMethod<&NSButton::Cell>(cls, "cell");
     AddMethod<&NSButton::MouseDown>(cls, "mouseDown:");
     AddMethod<&NSButton::MouseUp>(cls, "mouseUp:");
+    AddMethod<&NSButton::AcceptsFirstResponder>(cls, "acceptsFirstResponder");
     objc_registerClassPair(cls);
     return cls;
 }
