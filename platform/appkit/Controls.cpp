@@ -1,6 +1,7 @@
 #include "platform/appkit/Controls.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/corefoundation/AutoreleasePool.h"
@@ -753,11 +754,34 @@ NSMenuItem* NSMenu::Track(NSMenu* menu)
         return nullptr;
     menu->Retain();
     ++s_trackingDepth;
-    // The menu is up: what is scheduled for tracking runs, nothing else.
-    void* pool = AutoreleasePoolPush();
-    CFRunLoopRunInMode(NSEventTrackingRunLoopMode, 0, true);
-    AutoreleasePoolPop(pool);
-    NSMenuItem* chosen = s_tracker != nullptr ? s_tracker->ChooseItem(menu) : nullptr;
+    // The menu is up: the loop runs in the tracking mode (what is scheduled
+    // for tracking runs, nothing else), and the user's choice comes in it.
+    struct CState
+    {
+        bool asked = false;
+        NSMenuItem* chosen = nullptr;
+    };
+    auto state = std::make_shared<CState>();
+    CFRunLoopRef loop = CFRunLoopGetCurrent();
+    PerformOnRunLoop(loop, NSEventTrackingRunLoopMode, [state, menu] {
+        if (state->asked)
+            return;
+        state->asked = true;
+        state->chosen = s_tracker != nullptr ? s_tracker->ChooseItem(menu) : nullptr;
+    });
+    while (!state->asked)
+    {
+        void* pool = AutoreleasePoolPush();
+        const CFRunLoopRunResult result = CFRunLoopRunInMode(NSEventTrackingRunLoopMode, 0, true);
+        AutoreleasePoolPop(pool);
+        if (!state->asked && result != kCFRunLoopRunHandledSource)
+        {
+            // The loop cannot run here: the choice is asked for directly.
+            state->asked = true;
+            state->chosen = s_tracker != nullptr ? s_tracker->ChooseItem(menu) : nullptr;
+        }
+    }
+    NSMenuItem* chosen = state->chosen;
     --s_trackingDepth;
     if (chosen != nullptr && (chosen->IsSeparator() || !chosen->IsEnabledItem() || chosen->GetSubmenu() != nullptr))
         chosen = nullptr;
