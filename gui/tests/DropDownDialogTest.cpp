@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/DropDownDialog.h"
+#include "gui/macos/FrameWindow.h"
 #include "gui/macos/Utilities.h"
 #include "platform/appkit/Controls.h"
 #include "platform/testing/Events.h"
@@ -159,4 +160,19 @@ TEST_F(DropDownDialogTest, OnlyEntriesAddedBeforeTheWindowAreListedAndTheCloseBo
     });
     EXPECT_TRUE(dialog.ShowModal(index)) << "the flag of the earlier run";
     EXPECT_EQ(index, -1);
+}
+
+TEST_F(DropDownDialogTest, ReturnIsOkAlsoInADialogWithAnOwnerWindow)
+{
+    CFrameWindow owner;
+    owner.SetSize(Core::C2DSize(300, 200));
+    ASSERT_TRUE(owner.CreateNative(nullptr));
+    Dialogs::CDropDownDialog dialog;
+    dialog.AddItem("a");
+    dialog.AddItem("b");
+    ASSERT_TRUE(dialog.CreateInWindow(owner));
+    modal.Run([](NSWindow* window) { CEventInjector(window).Key(u'\r'); });
+    int index = 99;
+    EXPECT_TRUE(dialog.ShowModal(index));
+    EXPECT_EQ(index, 0);
 }

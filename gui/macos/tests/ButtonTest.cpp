@@ -192,6 +192,9 @@ TEST_F(ButtonTest, ACheckBoxTogglesBeforeItsHandlerAndKeepsItsStyleAndTitle)
     EXPECT_EQ(native->GetButtonType(), 3u);
     box.SetChecked(true);
     EXPECT_TRUE(box.IsChecked());
+    log.clear();
+    Click(box);
+    EXPECT_EQ(log, (Log{"handler off", "clicked"})) << "a switch toggles too";
 }
 
 TEST_F(ButtonTest, APushButtonIsMadeMomentaryRoundedAndTitled)
