@@ -31,9 +31,11 @@
 // the audio thread for a block and only tried by the idle watchdog. The
 // plug-in model runs on the process-wide model thread (PluginModel.h).
 
+#include "audio/dsp/AudioInit.h"
 #include "audio/dsp/BypassManager.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/MIDIEvent.h"
 #include "audio/dsp/OutputDataSync.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/plugin/GUIConnections.h"
@@ -45,6 +47,8 @@
 #include "audio/plugin/PluginDefinition.h"
 #include "audio/plugin/PluginGUI.h"
 #include "audio/plugin/PluginModel.h"
+#include "audio/plugin/Preset.h"
+#include "audio/plugin/Presets.h"
 #include "datamodel/capture/ThreadSafeParam.h"
 #include "datamodel/links/MultipleLinks.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -67,7 +71,7 @@ namespace Plugin {
 
 struct CAudioPluginInternalsTestPeer;
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IPresetsManager
 {
 public:
     typedef Plugin::IStaticSettings IStaticSettings;
@@ -156,10 +160,72 @@ public:
     Core::TIConstValue<double>& GetSampleRate() { return m_sampleRate; }
     Core::TIConstValue<double>& GetMaxBlockSize() { return m_maxBlockSize; }
 
+    Core::TIConstValue<int>& GetInputBusesCount() { return m_inputBuses; }
+    Core::TIConstValue<int>& GetOutputBusesCount() { return m_outputBuses; }
+
     // The core's output-data sync (the filter's own, when it has one, is
     // reached through the filter).
     DSP::COutputDataSync& GetCoreOutputDataSync() { return m_outputDataSync; }
     DSP::IOutputDataSync& GetOutputDataSync();
+    // Counts a block's samples on the core's sync; a filter with a sync of
+    // its own counts by itself. A refresh rate changed on another thread is
+    // taken over here (and by InitProcessing and the idle refresh), on the
+    // thread that uses the sync.
+    void AdvanceOutputSync(int samplesCount);
+
+    // The bypass manager that runs the filter (audio thread).
+    DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
+
+    // (Re)initialises processing (host's main thread; reinitialisations run
+    // it with the processing-activity lock and the processing lock held):
+    // publishes the rate, the largest block, the connected channels and
+    // buses, initialises the filter (never asking it for its defaults) and
+    // the bypass manager, hands the sample rate and the audio record to the
+    // custom-property values that want them, then every input value to the
+    // filter, republishes every output and resets the output control
+    // changes. With setup.applyDefaults, first LoadDefaultSettings. The input
+    // values keep their current values (they are only sized for the filter
+    // and the setup's variation points), so a reinitialisation hands the
+    // filter the current texts, curves and objects, not their defaults.
+    void InitProcessing(double sampleRate, const DSP::CAudioInitSettings& setup);
+    bool IsProcessingInitialized() const { return m_processingInitialized.load(); }
+    // The filter's Terminate, while no block runs.
+    void TerminateProcessing();
+    // Every connected host-side input parameter, then every input object, to
+    // its description's default.
+    void ResetInputsToDefaults();
+    void ResetInputObjectsToDefaults();
+    // The published values as an audio initialisation record, each count
+    // rounded to the nearest integer.
+    void GetAudioInitConfig(DSP::CAudioInitConfig& config) const;
+    // The main input and output channels of the filter, completed as
+    // ResolveDefaultChannelCounts does.
+    void GetDefaultChannelCounts(int& inputs, int& outputs) const;
+    // The block's inputs (audio thread): PullInputs, then the variations
+    // for `samplesCount` samples; null when nothing changed. The caller
+    // commits them after the block.
+    DSP::CFilterPropertiesVariations* PrepareBlockInputs(int samplesCount);
+
+    // ---------------------------------------------------------------------
+    // MIDI control (audio thread)
+
+    // One incoming event: a program change or bank select on the
+    // program-change channel of the global settings is handed over for the
+    // core to apply; a control change moves every input parameter whose
+    // setting follows it, each in an edit gesture of its own unless the
+    // parameter is already captured. True for a control change while host
+    // parameters are connected; its channel, number and value are then in
+    // `scratch` (stored without firing its events). Allocates nothing.
+    bool ProcessMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMessage& scratch);
+    // The control change for output parameter `index`, when its setting has
+    // MIDI on and its 7-bit value changed since the last one sent: fills the
+    // event and answers true; otherwise leaves it alone.
+    bool GetOutputCCEvent(int index, MIDI::IMIDIEvent& event);
+    // The value control value `value` (0 to 127) gives input parameter
+    // `index` through its setting.
+    double InputCCToParamValue(int index, int value) const;
+    // The 7-bit control value of output parameter `index` at `value`.
+    int OutputParamValueToCC(int index, double value) const;
 
     // The processing lock, taken only in locked mode.
     void LockProcessing();
@@ -195,13 +261,103 @@ public:
     bool IsOutputsPublicationPending() const { return m_outputsPublicationPending.load(); }
     void SetOutputsPublicationPending(bool pending) { m_outputsPublicationPending.store(pending); }
 
-    // Selects the program a MIDI bank and program number address; false
-    // while the core keeps no program list.
+    // Makes the program that a MIDI bank and program number address current
+    // and loads it (Presets.h: bank 0 is the program list, bank k the k-th
+    // user bank); false when they address nothing.
     bool ApplyProgramChange(int bank, int program);
+    // True from the moment a block hands a program change over until the
+    // core has applied it (or dropped it): a host that needs repeatable
+    // renders waits for this to clear before its next block.
+    bool IsProgramChangePending() const
+    {
+        return m_programChangePending.load() != 0 || m_applyingProgramChange.load();
+    }
 
-    // The state record of the core: the plug-in model's state under "model".
+    // The outputs lock, for hosts that read the output objects' values in
+    // one piece.
+    void LockOutputs() { m_outputsLock.Lock(); }
+    void UnlockOutputs() { m_outputsLock.Unlock(); }
+
+    // ---------------------------------------------------------------------
+    // State (PluginState.cpp)
+    //
+    // The one record of everything a user or a host can change: version 4,
+    // the program name ("currentPresetFilePath" too in undo snapshots), the
+    // MIDI CC settings unless they follow the global ones, the host-side
+    // parameter values, the filter's input texts, curves, surfaces and custom
+    // properties, the filter's internal state (locked mode only), the
+    // plug-in model and the editor. The same record serves the host's state
+    // chunk, preset files and undo snapshots.
+    //
+    // Writing: true when every write succeeded (a failed write does not
+    // stop the others). Reading never stops early and always answers true:
+    // in a full stream an absent value returns to its default, in an
+    // incremental one (an undo delta) it stays; each value takes effect as
+    // it is read. Both run on the caller's thread, never the audio thread.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+    // The host bridge's chunk: Serialize, or nothing (and true) when the
+    // definition's options turn state saving off.
+    bool SerializeState(Serialization::IWriteDataStream& stream) const;
+    // DeSerialize through the virtual table.
+    bool DeSerializeState(const Serialization::IReadDataStream& stream);
+    // True while DeSerialize runs.
+    bool IsReadingState() const { return m_readingState.load(); }
+    // The version written, and the oldest that carries the input objects and
+    // the filter's internal state.
+    static constexpr std::int32_t kStateVersion = 4;
+
+    // ---------------------------------------------------------------------
+    // Presets and the program list (PluginPresets.cpp; Presets.h)
+    //
+    // Every presets datum is guarded by the presets lock (recursive); the
+    // preset-changed event fires after the lock is released, unless the
+    // caller itself holds it. The operations run on the editor's thread or
+    // the core's message-loop thread, never on the audio thread.
+
+    Containers::IVector<IPreset>* GetPrograms() override { return m_programs; }
+    const Containers::IFolder<int>& GetFactoryPresets() const override { return m_factoryFolder; }
+    Containers::IVector<IPreset>& GetPresetFiles() override { return m_userFiles; }
+    const Containers::IFolder<int>& GetUserPresets() const override { return m_userFolder; }
+    void RefreshPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetFilePath() const override;
+    void SelectPreviousPreset() override;
+    void SelectNextPreset() override;
+    Core::IEventProvider& GetPresetChangedEvent() override { return m_presetChangedEvent; }
+    bool SavePreset(const char* path) override;
+    bool LoadPreset(const char* path) override;
+    bool SaveUserDefault() override;
+    bool LoadDefaultSettings() override;
+    void ClearUserDefault() override;
+
+    // Records `index` (at least 0) as the current program: its name becomes
+    // the program name and MIDI control's bank the one that holds it.
+    void SetCurrentProgram(int index);
+    // Brings the current index into the numbering (wrapping) and loads that
+    // entry. Called with the presets lock held.
+    void LoadCurrentProgram();
+    // -1 until a program was selected.
+    int GetCurrentProgram() const;
+    // The bank of MIDI control: the one that holds the current program.
+    int GetBank() const { return m_bank.load(); }
+    // A copy of the bank starts, under the presets lock.
+    Core::Array<int> GetBankStarts() const;
+    // The preset LoadDefaultSettings loads; null when there is none.
+    const IPreset* GetDefaultPreset() const;
+
+    // Adds the preset files of `folder` and of its sub-folders to `files`
+    // (each with `owner` and its index: its position in `files` plus
+    // `indexOffset`) and to the tree under `target`: each sub-folder, in name
+    // order, becomes a sub-folder of the tree holding its own presets, then
+    // the folder's own ".preset" files follow in name order. With bank
+    // starts, appends the index of the first preset of every sub-folder and,
+    // when there is one, of the folder's own files. An entry the folder
+    // lists as anything but a folder (a link to a folder too) counts as a
+    // file. A folder that cannot be read has no entries. The number of
+    // preset files found.
+    static int ScanPresetFolder(const char* folder, CPresetFolder& target, CXMLPresetFiles& files,
+                                CAudioPluginInternalsBase* owner, int indexOffset, Core::Array<int>* bankStarts);
 
 protected:
     // The housekeeping command of the GUI connections: releases retired
@@ -216,10 +372,34 @@ private:
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
+    // Takes over a refresh rate the settings changed, on a thread that may
+    // use the sync (a block's, or one holding the processing-activity lock).
+    void ApplyPendingRefreshRate();
+    // Steps 10 and 11 of an initialisation: the custom-property values that
+    // host audio of their own learn the rate and the audio record.
+    void InitHostedCustomProperties();
     void ReleaseRetiredValues();
     void OnProgramChangeTimer();
     // Applies a program change handed over by the audio thread, once.
     void TakePendingProgramChange();
+    // The presets of construction: the filter's programs, else the factory
+    // preset files; then the user's.
+    void SetUpPresets();
+    // The number of entries in the program list.
+    int GetProgramsCount() const { return m_programs != nullptr ? m_programs->GetCount() : 0; }
+    // The record serializers of the state (PluginState.cpp).
+    class CInputParamsSerializer;
+    class CInputStringsSerializer;
+    class CInputStringsDeSerializer;
+    template <class T, class Factories>
+    class TInputObjectsSerializer;
+    template <class T, class Factories>
+    class TInputObjectsDeSerializer;
+    // Reads the host-side parameters from an empty stream: every one to its
+    // default in one edit gesture.
+    void ResetHostParamsFromEmptyStream();
+    void ReadMIDISettings(const Serialization::IReadDataStream& stream, bool output);
+    void WriteMIDISettings(Serialization::IWriteDataStream& stream, bool output, bool& result) const;
     void OnIdleRefreshTimer();
     // Stops a timer of the message loop and deletes its command.
     void StopTimer(Core::ICommand*& command);
@@ -245,11 +425,15 @@ private:
     Core::TValue<int, System::CMTEventProvider> m_outputBuses;
     Core::TValue<double, System::CMTEventProvider> m_sampleRate;
     Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
-    Core::Array<int> m_lastCCSent;
-    int m_bank;
+    // Written by state reads on other threads too.
+    Core::Array<std::atomic<int>> m_lastCCSent;
+    // Written by the audio thread before it raises the pending flag, read
+    // by whoever takes the flag (atomic, as a second program change may
+    // arrive while the first is being taken).
+    std::atomic<int> m_bank;
     int m_bankMSB;
     int m_bankLSB;
-    int m_program;
+    std::atomic<int> m_program;
     std::atomic<std::int32_t> m_programChangePending;
     std::atomic<std::int32_t> m_bankSelectPending;
     Serialization::CIncrementalHistoryManager m_history;
@@ -264,7 +448,7 @@ private:
     System::CCriticalSection m_processingLock;
     bool m_lockedMode;
     System::CCriticalSection m_outputsLock;
-    System::CCriticalSection m_presetsLock;
+    mutable System::CCriticalSection m_presetsLock;
     mutable System::CMTEventProvider m_presetChangedEvent;
     CInputCurveFactories m_inputCurves;
     CInputStringFactories m_inputStrings;
@@ -280,6 +464,21 @@ private:
     Core::ICommand* m_refreshRateListener;
     Core::ICommand* m_hostNotifier;
     DSP::COutputDataSync m_outputDataSync;
+    // The program list (owned): the filter's programs, or the factory preset
+    // files, which m_factoryFiles then names.
+    Containers::IVector<IPreset>* m_programs;
+    CXMLPresetFiles* m_factoryFiles;
+    CPresetFolder m_factoryFolder;
+    CXMLPresetFiles m_userFiles;
+    CPresetFolder m_userFolder;
+    Core::Array<int> m_bankStarts;
+    IPreset* m_defaultPreset;
+    // Set around the application of a handed-over program change.
+    std::atomic<bool> m_applyingProgramChange;
+    // A refresh rate set on the settings' thread, waiting for the thread
+    // that uses the sync.
+    std::atomic<double> m_pendingRefreshRate;
+    std::atomic<bool> m_refreshRatePending;
     std::atomic<bool> m_inputsApplied;
     CAudioPluginOptions m_options;
     System::CMessageLoop m_messageLoop;

@@ -4,6 +4,11 @@
 //
 //   tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav]
 //               [--set "NAME=VALUE" ...] [--block N] [--tail]
+//               [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...]
+//               [--midi FILE] [--bypass-from FRAME] [--report-outputs FILE]
+//               [--learn NAME] [--print-params] [--threads]
+//               [--preset FILE] [--save-preset FILE]
+//   tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]
 //   tavrel-host --help
 //   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
 //                                                (tools/host/PluginCommands.h)
@@ -13,8 +18,9 @@
 //
 // Messages go to the error stream, prefixed "tavrel-host: "; the exit code
 // is 0 on success, 1 when a render or a listing failed (files, parameter
-// names or values) and 2 for a command line that is not understood (a block
-// size out of range included).
+// names or values), 2 for a command line that is not understood (a block
+// size out of range included) and 4 for a preset that --preset names and the
+// plug-in refuses.
 
 #include "audio/dsp/Filter.h"
 #include "tools/host/EffectHost.h"
@@ -31,23 +37,41 @@ namespace Tools {
 const int kExitSuccess = 0;
 const int kExitFailure = 1;
 const int kExitUsage = 2;
+// A preset that --preset names was refused (unreadable, not well-formed XML,
+// not a preset): nothing was rendered and nothing written.
+const int kExitPresetRefused = 4;
 
 enum ECommand
 {
     kCommandHelp,
     kCommandRender,
-    kCommandParams
+    kCommandParams,
+    kCommandDiff
+};
+
+struct CDiffOptions
+{
+    std::string pathA;
+    std::string pathB;
+    std::int64_t from = 0;
+    // -1: to the end.
+    std::int64_t to = -1;
 };
 
 struct CCommandLine
 {
     ECommand command = kCommandHelp;
     CRenderOptions render;
+    // Print the final parameter values after a render.
+    bool printParams = false;
+    CDiffOptions diff;
 };
 
 // Reads the arguments after the program name. Fails with a message for an
-// unknown command or option, a missing or extra argument and a block size
-// that is not a whole number from 1 to kMaxBlockSize.
+// unknown command or option, a missing or extra argument, a block size that
+// is not a whole number from 1 to kMaxBlockSize, a frame that is not a whole
+// number from 0, an option given twice that takes one value, and an option
+// of the plug-in engine with --engine filter.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error);
 
 // The usage text.
