@@ -251,8 +251,8 @@ void CGroupLayoutCell::SetReflow(bool reflow)
 
 namespace {
 
-// The two axes of a row (along x) or a column (along y), so that one piece
-// of code serves both.
+// The two axes of a row (along x) or a column (along y), so that one routine
+// serves both.
 struct CAxes
 {
     bool row;

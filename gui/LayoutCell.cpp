@@ -132,7 +132,7 @@ void CLayoutCell::Update()
     const bool notifying = EnableNotifications(false);
     const Core::C2DSize old = m_size;
     ValidateSize();
-    if (m_options != nullptr && m_options->GetFlex() == 0.0f)
+    if (m_options != nullptr && EffectiveFlex(m_options->GetFlex()) == 0.0f)
     {
         // A relative dimension belongs to the parent, which assigns it on
         // its next placement.

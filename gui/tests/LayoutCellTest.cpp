@@ -138,6 +138,8 @@ TEST(GroupLayout, FlexSharesAddUpWithTheRoundingErrorCarried)
         {40, {15, 15, 15}, {1, 1, 1}, {13, 14, 13}},
         // Children without flex keep their width.
         {50, {10, 10}, {0, 1}, {10, 40}},
+        // A negative flex counts as none (it used to cancel the other's).
+        {100, {10, 10}, {-1, 1}, {10, 90}},
     };
     for (const auto& c : cases)
     {
