@@ -205,8 +205,10 @@ int32_t CEffectProcessMIDI::SetupMIDI()
 
 int32_t CEffectProcessMIDI::TearDownMIDI()
 {
-    delete m_midiContext;
-    m_midiContext = nullptr;
+    // The context closes its nodes to the host now and goes with the
+    // instance, so nodes the plug-in deletes afterwards still find it.
+    if (m_midiContext != nullptr)
+        m_midiContext->Close();
     return 0;
 }
 

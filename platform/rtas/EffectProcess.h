@@ -198,7 +198,8 @@ public:
     // Makes the MIDI context when the host offers MIDI: 0, else a negative
     // code (and no context).
     int32_t SetupMIDI();
-    // Drops the context: 0. The nodes made over it must go first.
+    // Closes the context to the host: 0. The nodes made over it may be
+    // deleted afterwards; the context itself goes with the instance.
     int32_t TearDownMIDI();
     CMIDIContext* GetMIDIContext() const { return m_midiContext; }
 

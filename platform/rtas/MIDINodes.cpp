@@ -6,7 +6,14 @@ std::size_t QueueCapacity(int32_t capacity) { return capacity > 0 ? static_cast<
 
 } // namespace
 
-CMIDIContext::CMIDIContext() : m_routing(0), m_input(nullptr), m_output(nullptr) {}
+CMIDIContext::CMIDIContext() : m_routing(0), m_input(nullptr), m_output(nullptr), m_closed(false) {}
+
+void CMIDIContext::Close()
+{
+    m_closed.store(true, std::memory_order_release);
+    m_input.store(nullptr, std::memory_order_release);
+    m_output.store(nullptr, std::memory_order_release);
+}
 
 CMIDIContext::~CMIDIContext() = default;
 
@@ -35,7 +42,7 @@ CEffectMIDIOtherBufferedNode::~CEffectMIDIOtherBufferedNode()
 
 int32_t CEffectMIDIOtherBufferedNode::Open(int32_t, int32_t)
 {
-    if (m_context == nullptr || m_buffer == nullptr)
+    if (m_context == nullptr || m_buffer == nullptr || m_context->IsClosed())
         return -1;
     if (m_open)
         return 0;
@@ -76,7 +83,7 @@ CEffectMIDIRTASBufferedOutputNode::~CEffectMIDIRTASBufferedOutputNode()
 
 int32_t CEffectMIDIRTASBufferedOutputNode::Open(int32_t)
 {
-    if (m_context == nullptr)
+    if (m_context == nullptr || m_context->IsClosed())
         return -1;
     if (m_open)
         return 0;

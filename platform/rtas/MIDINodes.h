@@ -54,6 +54,10 @@ public:
     CEffectMIDIOtherBufferedNode* GetInputNode() const { return m_input.load(std::memory_order_acquire); }
     CEffectMIDIRTASBufferedOutputNode* GetOutputNode() const { return m_output.load(std::memory_order_acquire); }
 
+    // The host no longer reaches the nodes; none can open from now on.
+    void Close();
+    bool IsClosed() const { return m_closed.load(std::memory_order_acquire); }
+
 private:
     friend class CEffectMIDIOtherBufferedNode;
     friend class CEffectMIDIRTASBufferedOutputNode;
@@ -61,6 +65,7 @@ private:
     std::atomic<int32_t> m_routing;
     std::atomic<CEffectMIDIOtherBufferedNode*> m_input;
     std::atomic<CEffectMIDIRTASBufferedOutputNode*> m_output;
+    std::atomic<bool> m_closed;
 };
 
 class CEffectMIDIOtherBufferedNode
