@@ -322,6 +322,12 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
     m_plugin.GetEffectType(typeIndex, type);
     const bool typeSideChain =
         std::find(type.options, type.options + type.optionsCount, 5) != type.options + type.optionsCount;
+    if (type.inputChannels != channels || type.outputChannels != channels)
+    {
+        error = "effect type " + FormatFourCharCode(type.typeId) + " is not for " + std::to_string(channels) +
+                " channels";
+        return false;
+    }
     if (sideChain && !typeSideChain)
     {
         error = "effect type " + FormatFourCharCode(type.typeId) + " has no side-chain input";
