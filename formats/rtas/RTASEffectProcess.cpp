@@ -53,6 +53,20 @@ bool AnyAbove(const float* samples, int count)
 
 } // namespace
 
+void GetStreamArraySizes(const IProcessInfo& info, int& inputs, int& outputs)
+{
+    // One stream per channel of the widest configuration, so that an
+    // alternative wider than the main one never runs past the arrays.
+    inputs = info.GetInputs().GetCount();
+    outputs = info.GetOutputs().GetCount();
+    for (int i = 0; i < info.GetIOConfigurations().GetCount(); ++i)
+    {
+        const IIOConfiguration& configuration = info.GetIOConfigurations().GetItem(i);
+        inputs = std::max(inputs, configuration.GetInputs().GetCount());
+        outputs = std::max(outputs, configuration.GetOutputs().GetCount());
+    }
+}
+
 CRTASEffectProcess::CRTASEffectProcess()
     : m_core(MakeDefinition()),
       m_chunkId(GetManufacturerCode()),
@@ -88,15 +102,9 @@ CRTASEffectProcess::CRTASEffectProcess()
 
     DefineChunk(m_chunkId, "Orvane Audio Plugin State", -152);
 
-    // One stream per channel of the widest configuration, so that an
-    // alternative wider than the main one never runs past the arrays.
-    int inputs = filter.GetProcessInfo().GetInputs().GetCount();
-    int outputs = filter.GetProcessInfo().GetOutputs().GetCount();
-    int maxInputs = 0;
-    int maxOutputs = 0;
-    Tavrel::Audio::Plugin::GetMaxChannelCounts(filter.GetProcessInfo(), maxInputs, maxOutputs);
-    inputs = std::max(inputs, maxInputs);
-    outputs = std::max(outputs, maxOutputs);
+    int inputs = 0;
+    int outputs = 0;
+    GetStreamArraySizes(filter.GetProcessInfo(), inputs, outputs);
     if (inputs > 0)
     {
         m_inputStreams = new CAudioStream[inputs];

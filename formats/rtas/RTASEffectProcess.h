@@ -30,6 +30,10 @@
 namespace TavrelExt {
 namespace RTASPlugin {
 
+// The sizes of an instance's stream arrays: the most input and output
+// channels of any configuration, the main one included.
+void GetStreamArraySizes(const Tavrel::Audio::DSP::IProcessInfo& info, int& inputs, int& outputs);
+
 class CRTASEffectProcess : public CEffectProcessMIDI, public CEffectProcessRTAS
 {
 public:
@@ -68,6 +72,9 @@ public:
     int GetInputStreamsCount() const { return m_inputStreamsCount; }
     int GetOutputStreamsCount() const { return m_outputStreamsCount; }
     bool IsSideChainPresent() const { return m_sideChainPresent; }
+    // The events of the block being received (emptied by Render).
+    int GetBlockEventsCount() const { return m_blockEvents.GetSize(); }
+    const Tavrel::Audio::MIDI::CMIDIEvent& GetBlockEvent(int index) const { return m_blockEvents[index]; }
 
 private:
     // A fixed array of streams shown as a list of a chosen length.

@@ -127,6 +127,30 @@ TEST(RTASModuleTest, TwoCopiesLoadedAndUnloadedTwiceBuildTheirProcessInfoOnceEac
     fs::remove_all(root);
 }
 
+TEST(RTASModuleTest, ABlockLongerThanAnnouncedIsRefused)
+{
+    CLoadedPlugin plugin(GetBuiltModulePath());
+    ASSERT_TRUE(plugin.IsLoaded());
+    TavrelRTASGroup* group = plugin->CreateGroup();
+    ASSERT_NE(group, nullptr);
+    const TavrelRTASInstanceSetup setup = MakeSetup(44100, 64);
+    TavrelRTASInstance* instance = plugin->CreateInstance(group, 0, &setup);
+    ASSERT_NE(instance, nullptr);
+    std::vector<float> in(2 * 65, 0.5f);
+    std::vector<float> out(65, 7.0f);
+    float* inputs[] = {in.data(), in.data() + 65};
+    float* outputs[] = {out.data()};
+    EXPECT_EQ(plugin->Render(instance, inputs, outputs, 65), kTavrelRTASErrorBlockTooLarge);
+    EXPECT_EQ(out[0], 7.0f);
+    EXPECT_EQ(plugin->Render(instance, inputs, outputs, 64), kTavrelRTASNoError);
+    EXPECT_NE(out[0], 7.0f);
+    // Control numbers outside the controls are told apart.
+    EXPECT_EQ(plugin->SetControlValue(instance, 0, 5), kTavrelRTASErrorArgument);
+    EXPECT_EQ(plugin->SetControlValue(instance, plugin->GetControlsCount(instance) + 1, 5), kTavrelRTASErrorArgument);
+    EXPECT_EQ(plugin->DeleteInstance(instance), 0);
+    EXPECT_EQ(plugin->DeleteGroup(group), 0);
+}
+
 } // namespace
 } // namespace Testing
 } // namespace RTASPlugin
