@@ -680,6 +680,8 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
         return kExitFailure;
     }
+    std::fprintf(out, "Rendered %lld frames through the plug-in to %s\n",
+                 static_cast<long long>(result.framesWritten), options.outputPath.c_str());
     return kExitSuccess;
 }
 
