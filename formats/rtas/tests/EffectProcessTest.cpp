@@ -479,7 +479,7 @@ TEST(RTASEffectProcessTest, HostChangesWhileTheAudioThreadRenders)
     {
         SMIDIRecord record = {0, 3, {0xB0, 22, static_cast<uint8_t>(round % 128), 0}, {0, 0, 0, 0}};
         node->QueueRecord(record);
-        instance->UpdateControlValue(gain + 1, round * 7919);
+        instance->UpdateControlValue(gain + 1, static_cast<int32_t>((round * 7919LL) % 2000000000LL));
         instance->UpdateControlValue(1, round % 2 ? 1 : -1);
         SAutomationEntry entry;
         while (instance.Host().TakeAutomation(entry))
