@@ -371,8 +371,9 @@ void CRTASEffectProcess::ReceiveMIDI(int samples)
 
     bool controlChange = false;
     // Fetch by the buffer's size until the node has nothing left, so no
-    // record beyond the buffer is ever read.
-    for (;;)
+    // record beyond the buffer is ever read; a block takes at most what the
+    // node holds, so a host that keeps queueing cannot hold the block up.
+    for (int fetch = 0; fetch < kMIDINodeCapacity / kMIDIBufferRecords; ++fetch)
     {
         const int32_t fetched = m_midiInput->FetchRecords(samples, kMIDIBufferRecords);
         if (fetched <= 0)

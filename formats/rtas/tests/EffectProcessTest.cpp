@@ -468,27 +468,29 @@ TEST(RTASEffectProcessTest, HostChangesWhileTheAudioThreadRenders)
     setting.SetNumber(22);
     setting.SetMIDIEnabled(true);
     CEffectMIDIOtherBufferedNode* node = instance->GetMIDIContext()->GetInputNode();
-    std::atomic<bool> done(false);
+    std::atomic<bool> hostDone(false);
+    std::atomic<int> blocks(0);
     std::thread audio([&] {
-        for (int block = 0; block < 200; ++block)
+        while (!hostDone || blocks < 50)
+        {
             instance.Render(kBlock);
-        done = true;
+            ++blocks;
+        }
     });
-    int round = 0;
-    while (!done)
+    for (int round = 0; round < 2000; ++round)
     {
         SMIDIRecord record = {0, 3, {0xB0, 22, static_cast<uint8_t>(round % 128), 0}, {0, 0, 0, 0}};
         node->QueueRecord(record);
-        instance->UpdateControlValue(gain + 1, static_cast<int32_t>((round * 7919LL) % 2000000000LL));
+        instance->UpdateControlValue(gain + 1, round * 1000003);
         instance->UpdateControlValue(1, round % 2 ? 1 : -1);
         SAutomationEntry entry;
         while (instance.Host().TakeAutomation(entry))
             if (entry.kind == SAutomationEntry::kValue)
                 instance->UpdateControlValue(entry.control, entry.value);
-        ++round;
     }
+    hostDone = true;
     audio.join();
-    EXPECT_GT(round, 0);
+    EXPECT_GE(blocks.load(), 50);
 }
 
 TEST(RTASEffectProcessTest, LatencyIsTheBypassManagers)
