@@ -174,14 +174,14 @@ int32_t GetInstanceChannels(const TavrelRTASInstance* instance, int32_t* inputs,
 {
     if (instance == nullptr || inputs == nullptr || outputs == nullptr)
         return kTavrelRTASErrorArgument;
-    *inputs = instance->process->GetNumInputs();
-    *outputs = instance->process->GetNumOutputs();
+    *inputs = instance->process->GetInputsCount();
+    *outputs = instance->process->GetOutputsCount();
     return kTavrelRTASNoError;
 }
 
 int32_t GetControlsCount(const TavrelRTASInstance* instance)
 {
-    return instance != nullptr ? instance->process->GetNumControls() : kTavrelRTASErrorArgument;
+    return instance != nullptr ? instance->process->GetControlsCount() : kTavrelRTASErrorArgument;
 }
 
 const CPluginControl* FindControl(const TavrelRTASInstance* instance, int32_t control)
@@ -195,7 +195,7 @@ int32_t GetControlInfo(const TavrelRTASInstance* instance, int32_t control, Tavr
     if (found == nullptr || info == nullptr)
         return kTavrelRTASErrorArgument;
     info->id = found->GetID();
-    info->steps = found->GetNumSteps();
+    info->steps = found->GetStepsCount();
     info->continuous = found->IsContinuous() ? 1 : 0;
     info->automatable = found->IsAutomatable() ? 1 : 0;
     info->defaultValue = found->GetDefaultValue();
@@ -208,7 +208,7 @@ int32_t GetControlName(const TavrelRTASInstance* instance, int32_t control, int3
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || buffer == nullptr || length < 1)
         return kTavrelRTASErrorArgument;
-    found->GetNameOfLength(buffer, length);
+    found->WriteName(buffer, length);
     return kTavrelRTASNoError;
 }
 
@@ -218,7 +218,7 @@ int32_t GetControlValueText(const TavrelRTASInstance* instance, int32_t control,
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || buffer == nullptr || length < 1)
         return kTavrelRTASErrorArgument;
-    found->GetValueString(buffer, length, value);
+    found->WriteValueText(buffer, length, value);
     return kTavrelRTASNoError;
 }
 
@@ -228,7 +228,7 @@ int32_t GetControlValueFromText(const TavrelRTASInstance* instance, int32_t cont
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || text == nullptr || value == nullptr)
         return kTavrelRTASErrorArgument;
-    return found->ConvertStringToValue(text, value) ? kTavrelRTASNoError : kTavrelRTASErrorNotSupported;
+    return found->TextToControlValue(text, value) ? kTavrelRTASNoError : kTavrelRTASErrorNotSupported;
 }
 
 int32_t SetControlValue(TavrelRTASInstance* instance, int32_t control, int32_t value)
@@ -245,7 +245,7 @@ int32_t SetSideChainInput(TavrelRTASInstance* instance, int32_t input)
 {
     if (instance == nullptr || input < 0)
         return kTavrelRTASErrorArgument;
-    instance->process->SetSideChainInputNum(input);
+    instance->process->SetSideChainInput(input);
     return kTavrelRTASNoError;
 }
 
@@ -311,7 +311,7 @@ int32_t Render(TavrelRTASInstance* instance, float** inputs, float** outputs, in
 {
     if (instance == nullptr || frames < 0)
         return kTavrelRTASErrorArgument;
-    const int32_t maximum = instance->process->GetMaximumBlockSize();
+    const int32_t maximum = instance->process->GetMaxBlockSize();
     if (maximum > 0 && frames > maximum)
         return kTavrelRTASErrorBlockTooLarge;
     instance->host.SetBlockStart(instance->frame);
