@@ -103,6 +103,8 @@ int CASEngine::CollectGarbage()
     return m_engine != nullptr ? m_engine->GarbageCollect(asGC_FULL_CYCLE) : 0;
 }
 
+bool CASEngine::RegisterApplicationInterface(asIScriptEngine*) { return true; }
+
 void CASEngine::Shutdown()
 {
     // Scripts still out would give their functions back to a dead engine:
@@ -182,6 +184,8 @@ bool CASEngine::Init(Core::IMessageLog* log)
     RegisterScriptDictionary(m_engine);
 
     m_anyTypeId = m_engine->GetTypeIdByDecl("any@");
+    if (!RegisterApplicationInterface(m_engine))
+        return false;
 
     struct CGlobal
     {
@@ -283,8 +287,14 @@ asIScriptFunction* CASEngine::CompileLocal(const char* text, int typeId, const c
         return nullptr;
     std::string code = typeId == 0 ? std::string("void") : std::string(m_engine->GetTypeDeclaration(typeId, true));
     code += " _LocalScript_() {\n";
-    code += text != nullptr ? text : "";
-    code += "\n;}";
+    const std::string body = text != nullptr ? text : "";
+    code += body;
+    // The closing ";" ends a last statement written without one; after a
+    // final return it would be a statement the return cannot reach, which
+    // the compiler refuses in a function that returns a value.
+    const std::size_t last = body.find_last_not_of(" \t\r\n");
+    const bool closed = last != std::string::npos && (body[last] == ';' || body[last] == '}');
+    code += typeId != 0 && closed ? "\n}" : "\n;}";
     asITypeInfo* type = nullptr;
     if ((typeId & asTYPEID_MASK_OBJECT) != 0)
     {

@@ -79,6 +79,9 @@ public:
     // without engine.
     virtual int CollectGarbageStep();
     virtual int CollectGarbage();
+    // Registers what a derived engine adds to every engine, after the
+    // add-ons and before the built-ins; false fails Init.
+    virtual bool RegisterApplicationInterface(AngelScript::asIScriptEngine* engine);
 
     // Releases the scripts this engine still has out (their later runs do
     // nothing), the context and the engine; deletes the builder; forgets
