@@ -4,6 +4,7 @@
 // for parameters, strings, collections and events, a collection whose count
 // the test sets, and a command that counts its runs.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +37,18 @@ public:
     {
         m_changing.Notify(count);
         m_count = count;
+        if (onResize)
+            onResize(count);
         m_changed.Notify();
     }
     Core::TIArgEventProvider<int>& GetCountChangingEvent() const override { return m_changing; }
     Core::IEventProvider& GetCountChangedEvent() const override { return m_changed; }
     bool PreCompile() override { return true; }
     void Disconnect() override {}
+
+    // Runs between the two announcements, where a real collection replaces
+    // its items.
+    std::function<void(int)> onResize;
 
 private:
     int m_count = 0;
