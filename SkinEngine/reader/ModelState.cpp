@@ -51,8 +51,12 @@ template <class Item>
 bool ReadList(const Serialization::IReadDataStream& stream, const char* key, std::list<Item>& list,
               const char* prefix)
 {
+    // A list missing from an incremental stream keeps its items; one that is
+    // there but refused by its reader fails.
     Serialization::TStdContainerDeSerializer<Item, std::list<Item>> reader(list, prefix);
-    return stream.ReadObject(key, reader);
+    if (stream.ReadObject(key, reader))
+        return true;
+    return stream.IsIncremental() && !stream.HasValue(key);
 }
 
 // Walks the objects and the ids of a dictionary in step.
@@ -328,6 +332,20 @@ bool CModelState::Serialize(Serialization::IWriteDataStream& stream) const
 
 bool CModelState::DeSerialize(const Serialization::IReadDataStream& stream)
 {
+    if (!stream.IsIncremental())
+        return ReadLists(stream);
+    // An incremental list read fails only when the list object is there but
+    // unusable (a count beyond the items the stream holds, or a negative
+    // one). The state is then kept whole rather than partly updated.
+    CModelState read(*this);
+    if (!read.ReadLists(stream))
+        return false;
+    *this = std::move(read);
+    return true;
+}
+
+bool CModelState::ReadLists(const Serialization::IReadDataStream& stream)
+{
     const bool incremental = stream.IsIncremental();
     std::int32_t version = 0;
     stream.ReadInt32("version", version);
@@ -342,7 +360,7 @@ bool CModelState::DeSerialize(const Serialization::IReadDataStream& stream)
     if (version > 3 || incremental)
         ok = ReadList(stream, "groups", m_groups, "g") && ok;
     Sort();
-    return ok || incremental;
+    return ok;
 }
 
 } // namespace AppEngine

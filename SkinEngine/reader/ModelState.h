@@ -55,6 +55,9 @@ public:
     void Apply(const IConstSkinDynamicObjectsDictionary& dictionary, bool keepOthers) const;
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // On an incremental stream a list that is present but cannot be read
+    // (its count is beyond the items stored) fails the read and leaves the
+    // whole state as it was.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
     std::list<CParamItem>& GetParams() { return m_params; }
@@ -75,6 +78,9 @@ public:
 private:
     void CopyFrom(const CModelState& other);
     void Sort();
+    // Reads every list the version carries into this state; true when all
+    // were read.
+    bool ReadLists(const Serialization::IReadDataStream& stream);
     void ApplyCollectionCounts(const IConstSkinDynamicObjectsDictionary& dictionary) const;
     void ResetOthers(const IConstSkinDynamicObjectsDictionary& dictionary) const;
 

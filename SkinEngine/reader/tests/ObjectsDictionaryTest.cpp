@@ -6,8 +6,11 @@
 
 #include "SkinEngine/reader/ObjectsGroup.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"
+#include "datamodel/capture/CapturedCurve.h"
+#include "datamodel/capture/CapturedCustomProperty.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "datamodel/capture/CapturedString.h"
+#include "datamodel/capture/CapturedSurface.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/RefreshTime.h"
 #include "foundation/runtime/InterfaceObject.h"
@@ -353,21 +356,34 @@ TEST(ObjectsDictionaryTest, TheInterfaceIdsAndDataTypesAreTheStoredOnes)
     // interface in this order.
     DataModel::Objects::CCaptureParam param;
     DataModel::Objects::CCaptureString text;
+    DataModel::Objects::CCaptureCurve curve;
+    DataModel::Objects::CCaptureSurface surface;
+    DataModel::Objects::CCaptureCustomProperty property;
     CObjectsGroup group;
-    CDynamicObject both;
-    Runtime::AddInterface<DataModel::IConstCaptureString>(both, &text);
-    Runtime::AddInterface<DataModel::IConstCaptureParam>(both, &param);
-    CDynamicObject onlyText;
-    Runtime::AddInterface<DataModel::IConstCaptureString>(onlyText, &text);
-    CDynamicObject aGroup;
-    Runtime::AddInterface<DataModel::IConstObjectsGroup>(aGroup, &group);
     DataModel::Objects::CAction action;
-    CDynamicObject anAction;
-    Runtime::AddInterface<DataModel::Objects::IConstAction>(anAction, &action);
-    EXPECT_STREQ(GetModelObjectDataType(both), "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}");
-    EXPECT_STREQ(GetModelObjectDataType(onlyText), "{30196F3F-B5D5-4571-930A-83D3F0E32D16}");
-    EXPECT_STREQ(GetModelObjectDataType(aGroup), "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}");
-    EXPECT_EQ(GetModelObjectDataType(anAction), nullptr);
+    CDynamicObject kinds[8];
+    Runtime::AddInterface<DataModel::IConstCaptureParam>(kinds[0], &param);
+    Runtime::AddInterface<DataModel::IConstCaptureString>(kinds[1], &text);
+    Runtime::AddInterface<DataModel::IConstCaptureCurve>(kinds[2], &curve);
+    Runtime::AddInterface<DataModel::IConstCaptureSurface>(kinds[3], &surface);
+    Runtime::AddInterface<DataModel::IConstCaptureCustomProperty>(kinds[4], &property);
+    Runtime::AddInterface<DataModel::IConstObjectsGroup>(kinds[5], &group);
+    Runtime::AddInterface<DataModel::IConstCaptureString>(kinds[6], &text); // both: the parameter wins
+    Runtime::AddInterface<DataModel::IConstCaptureParam>(kinds[6], &param);
+    Runtime::AddInterface<DataModel::Objects::IConstAction>(kinds[7], &action);
+    const char* const dataTypes[8] = {
+        "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", "{30196F3F-B5D5-4571-930A-83D3F0E32D16}",
+        "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}", "{72BCFC64-1048-4321-BA13-3A56808BD2F3}",
+        "{3DBC9638-F75F-40c4-866D-74377031ECC8}", "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}",
+        "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", nullptr,
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        if (dataTypes[i] == nullptr)
+            EXPECT_EQ(GetModelObjectDataType(kinds[i]), nullptr) << i;
+        else
+            EXPECT_STREQ(GetModelObjectDataType(kinds[i]), dataTypes[i]) << i;
+    }
 }
 
 TEST(ObjectsDictionaryTest, TheMuxWalksTheFirstThenTheSecond)

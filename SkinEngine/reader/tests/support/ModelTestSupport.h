@@ -102,6 +102,8 @@ public:
         m_countChangingEvent.Notify(count);
         m_count = count;
         m_countChangedEvent.Notify();
+        if (onCountSet)
+            onCountSet(count);
     }
     Core::TIArgEventProvider<int>& GetCountChangingEvent() const override { return m_countChangingEvent; }
     Core::IEventProvider& GetCountChangedEvent() const override { return m_countChangedEvent; }
@@ -110,6 +112,8 @@ public:
 
     int setCountCalls = 0;
     int disconnects = 0;
+    // Runs after every count taken.
+    std::function<void(int)> onCountSet;
 
 private:
     int m_count;
