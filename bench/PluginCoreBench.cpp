@@ -1,16 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 #include "audio/plugin/HostSideParams.h"
 #include "audio/plugin/PluginConfig.h"
 #include "audio/plugin/PluginInternals.h"
 #include "audio/plugin/PluginModule.h"
+#include "bench/ScratchUserRoot.h"
 #include "effect/ProductDefinition.h"
-#include "foundation/system/StandardFolders.h"
 
 // What the plug-in core adds to every block of the effect on the audio
 // thread: the hand-over of changed inputs (the pull, the effect taking the
@@ -31,9 +28,6 @@ struct CCore
 {
     CCore()
     {
-        char pattern[] = "/tmp/tavrel-bench-XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        Tavrel::System::SetStandardFoldersRoot(root.c_str());
         CAudioPluginDefinition definition;
         Tavrel::Audio::Plugin::FillDefinitionFromProduct(definition);
         definition.filter = CreatePluginFilter();
@@ -51,11 +45,9 @@ struct CCore
         core.reset();
         host.reset();
         config.reset();
-        Tavrel::System::SetStandardFoldersRoot(nullptr);
-        std::system(("rm -rf '" + root + "'").c_str());
     }
 
-    std::string root;
+    Tavrel::Bench::CScratchUserRoot root;
     std::unique_ptr<TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
     std::unique_ptr<CHostSideParams> host;
     std::unique_ptr<CAudioPluginInternalsBase> core;

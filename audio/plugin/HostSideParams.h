@@ -33,6 +33,8 @@ public:
     IHostOutputParams& GetOutputs() { return m_outputs; }
     // Inputs first, then outputs.
     IHostInputParams& GetAll() { return m_all; }
+    const IHostInputParams& GetInputs() const { return m_inputs; }
+    const IHostInputParams& GetAll() const { return m_all; }
     int GetInputsCount() const { return m_inputsCount; }
 
 private:

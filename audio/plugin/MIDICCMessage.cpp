@@ -52,6 +52,13 @@ void CMIDICCMessage::Set(const IConstMIDICCMessage& source, bool force)
     m_receivedEvent.Notify();
 }
 
+void CMIDICCMessage::StoreQuietly(int channel, int number, int value)
+{
+    m_channel.store(channel, std::memory_order_relaxed);
+    m_number.store(number, std::memory_order_relaxed);
+    m_value.store(value, std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------
 
 CConstMIDICCMessageTimerProxy::CConstMIDICCMessageTimerProxy(const IConstMIDICCMessage& source,

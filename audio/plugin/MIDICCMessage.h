@@ -65,6 +65,9 @@ public:
     void SetNumber(int number) override;
     void SetValue(int value) override;
     void Set(const IConstMIDICCMessage& source, bool force) override;
+    // Stores all three without firing anything: for a scratch record that
+    // collects a block's last control change before it is Set elsewhere.
+    void StoreQuietly(int channel, int number, int value);
 
 private:
     // Written on the audio thread and read on others without a lock: each

@@ -1,7 +1,10 @@
 #include "audio/plugin/PluginInternals.h"
 
 #include "audio/plugin/BypassParam.h"
+#include "audio/plugin/ChannelCounts.h"
 #include "audio/plugin/HostedValues.h"
+#include "audio/plugin/ValueConversions.h"
+#include "datamodel/objects/DefaultValues.h"
 #include "foundation/runtime/DynamicObject.h"
 #include "foundation/runtime/TypeInfo.h"
 #include "foundation/system/Thread.h"
@@ -93,6 +96,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginDefinitio
       m_outputCCListener(nullptr),
       m_refreshRateListener(nullptr),
       m_hostNotifier(nullptr),
+      m_pendingRefreshRate(0.0),
+      m_refreshRatePending(false),
       m_inputsApplied(false),
       m_options(definition.options),
       m_releaseTimer(nullptr),
@@ -316,8 +321,16 @@ void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
 
 void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
 {
-    const double rate = m_staticSettings.GetDefaultSettings().GetOutputRefreshRate();
-    GetOutputDataSync().SetRefreshRate(rate);
+    // The settings change on their own thread while a block may be counting
+    // on the sync: the rate waits for the thread that uses the sync.
+    m_pendingRefreshRate.store(m_staticSettings.GetDefaultSettings().GetOutputRefreshRate());
+    m_refreshRatePending.store(true);
+}
+
+void CAudioPluginInternalsBase::ApplyPendingRefreshRate()
+{
+    if (m_refreshRatePending.exchange(false))
+        GetOutputDataSync().SetRefreshRate(m_pendingRefreshRate.load());
 }
 
 // ---------------------------------------------------------------------------
@@ -389,6 +402,7 @@ void CAudioPluginInternalsBase::OnIdleRefreshTimer()
     {
         if (!m_processingActive.load())
         {
+            ApplyPendingRefreshRate();
             if (m_filter->GetOutputDataSync() == nullptr)
                 m_outputDataSync.Advance(static_cast<std::int32_t>(m_sampleRate.GetValue() * 0.05));
             RefreshOutputsWhenIdle();
@@ -543,6 +557,7 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool blocking)
 
 void CAudioPluginInternalsBase::RefreshOutputsWhenIdle()
 {
+    ApplyPendingRefreshRate();
     DSP::IOutputDataSync& sync = GetOutputDataSync();
     if (sync.IsDue())
     {
@@ -559,6 +574,326 @@ void CAudioPluginInternalsBase::RefreshOutputsWhenIdle()
     {
         m_outputsPublicationPending.store(!UpdateOutputs(false));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Processing set-up
+
+void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const DSP::CAudioInitSettings& setup)
+{
+    m_processedRecently.store(true);
+    m_processingActivity.Lock();
+    m_processingActive.store(true);
+
+    // The published values fire only when they change.
+    m_sampleRate.SetValue(sampleRate);
+    m_maxBlockSize.SetValue(setup.maxBlockSize > 0 ? static_cast<double>(setup.maxBlockSize) : 0.0);
+
+    if (m_filter != nullptr)
+    {
+        // Sized, not reset: the sets keep the values the filter has, so
+        // that the full hand-over below sends the current ones.
+        m_inputValues.Resize(*m_filter, setup.variationPointsCount);
+
+        ApplyPendingRefreshRate();
+        m_outputDataSync.SetSampleRate(sampleRate);
+
+        if (setup.applyDefaults)
+            LoadDefaultSettings();
+
+        DSP::CAudioInitSettings filterSetup = setup;
+        filterSetup.applyDefaults = false;
+        LockProcessing();
+        m_filter->Init(sampleRate, filterSetup);
+        UnlockProcessing();
+
+        const DSP::IIOConfiguration& configuration = m_filter->GetIOConfiguration();
+        const int inputs = configuration.GetInputs().GetCount();
+        const int outputs = configuration.GetOutputs().GetCount();
+        m_connectedInputs.SetValue(setup.inputsCount == -1 ? inputs : setup.inputsCount);
+        m_connectedOutputs.SetValue(setup.outputsCount == -1 ? outputs : setup.outputsCount);
+        const int inputBuses = configuration.GetInputBusses().GetCount();
+        const int outputBuses = configuration.GetOutputBusses().GetCount();
+        m_inputBuses.SetValue(inputBuses > 0 ? inputBuses : (inputs > 0 ? 1 : 0));
+        m_outputBuses.SetValue(outputBuses > 0 ? outputBuses : (outputs > 0 ? 1 : 0));
+
+        m_bypassManager.Init(*m_filter, sampleRate, setup.maxBlockSize);
+        m_bypassManager.SetRampTime(10.0);
+
+        m_inputsApplied.store(false);
+        InitHostedCustomProperties();
+
+        // Every value goes to the filter now (the inputs count as not yet
+        // applied), so the first block starts on them without a ramp.
+        ApplyPendingInputs();
+
+        LockProcessing();
+        m_filter->UpdateOutputParams();
+        UnlockProcessing();
+        UpdateOutputs(true);
+
+        for (int i = 0; i < m_lastCCSent.GetSize(); ++i)
+            m_lastCCSent[i] = -1;
+        m_processingInitialized.store(true);
+    }
+
+    m_processingActivity.Unlock();
+    m_processedRecently.store(true);
+}
+
+void CAudioPluginInternalsBase::InitHostedCustomProperties()
+{
+    Core::CAutoLock guard(m_inputsLock);
+    const double sampleRate = m_sampleRate.GetValue();
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+    {
+        CInputCustomPropertyFactories::Factory& factory = m_inputCustomProperties.GetFactory(i);
+        const DSP::ICustomPropertyItem* item = factory.GetCurrentItem();
+        if (item == nullptr)
+            continue;
+        const DataModel::Objects::IDynamicPropertyValue& value = item->GetValue();
+        if (Query<DSP::ISampleRate>(value) == nullptr && Query<DSP::IAudioInit>(value) == nullptr)
+            continue;
+        // The current value may be in the filter's hands: the change goes
+        // through a new value, which reaches the filter with the pull.
+        DataModel::Objects::IDynamicPropertyValue* clone = value.Clone();
+        if (clone == nullptr)
+            continue;
+        bool called = false;
+        if (DSP::ISampleRate* rate = Query<DSP::ISampleRate>(*clone))
+        {
+            if (rate->GetSampleRate() != sampleRate)
+            {
+                rate->SetSampleRate(sampleRate);
+                called = true;
+            }
+        }
+        if (DSP::IAudioInit* init = Query<DSP::IAudioInit>(*clone))
+        {
+            DSP::CAudioInitConfig config;
+            GetAudioInitConfig(config);
+            init->Init(config);
+            called = true;
+        }
+        if (called)
+            factory.AttachValue(clone);
+        else
+            delete clone;
+    }
+}
+
+void CAudioPluginInternalsBase::TerminateProcessing()
+{
+    m_processedRecently.store(true);
+    m_processingActivity.Lock();
+    m_processingActive.store(true);
+    if (m_filter != nullptr)
+    {
+        LockProcessing();
+        m_filter->Terminate();
+        UnlockProcessing();
+    }
+    m_processingActivity.Unlock();
+    m_processedRecently.store(true);
+}
+
+void CAudioPluginInternalsBase::ResetInputsToDefaults()
+{
+    if (m_hostInputs != nullptr)
+    {
+        int count = m_hostInputs->GetCount();
+        if (m_inputParamInfos.GetCount() < count)
+            count = m_inputParamInfos.GetCount();
+        for (int i = 0; i < count; ++i)
+            m_hostInputs->GetItem(i).SetValue(m_inputParamInfos.GetItem(i).GetDefault());
+    }
+    ResetInputObjectsToDefaults();
+}
+
+void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
+{
+    ForEachInputObject([](auto& factory) { factory.SetValue(DataModel::Objects::DefaultValueOf(factory.GetInfo())); });
+}
+
+bool CAudioPluginInternalsBase::LoadDefaultSettings()
+{
+    ResetInputsToDefaults();
+    return true;
+}
+
+Containers::IVector<IPreset>* CAudioPluginInternalsBase::GetPrograms() { return nullptr; }
+
+void CAudioPluginInternalsBase::GetAudioInitConfig(DSP::CAudioInitConfig& config) const
+{
+    const auto nearest = [](double value) { return static_cast<std::int32_t>(value + 0.5); };
+    config.sampleRate = m_sampleRate.GetValue();
+    config.maxBlockSize = nearest(m_maxBlockSize.GetValue());
+    config.inputChannels = nearest(m_connectedInputs.GetValue());
+    config.outputChannels = nearest(m_connectedOutputs.GetValue());
+    config.inputBuses = nearest(m_inputBuses.GetValue());
+    config.outputBuses = nearest(m_outputBuses.GetValue());
+}
+
+void CAudioPluginInternalsBase::GetDefaultChannelCounts(int& inputs, int& outputs) const
+{
+    inputs = 0;
+    outputs = 0;
+    if (m_filter != nullptr)
+    {
+        const DSP::IProcessInfo& process = m_filter->GetProcessInfo();
+        inputs = MainChannels(process.GetInputs(), process.GetInputBusses());
+        outputs = MainChannels(process.GetOutputs(), process.GetOutputBusses());
+    }
+    ResolveDefaultChannelCounts(inputs, outputs);
+}
+
+DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::PrepareBlockInputs(int samplesCount)
+{
+    if (PullInputs() == nullptr)
+        return nullptr;
+    m_inputValues.ComputeVariations(samplesCount);
+    return &m_inputValues;
+}
+
+void CAudioPluginInternalsBase::AdvanceOutputSync(int samplesCount)
+{
+    ApplyPendingRefreshRate();
+    if (m_filter != nullptr && m_filter->GetOutputDataSync() == nullptr)
+        m_outputDataSync.Advance(samplesCount);
+}
+
+// ---------------------------------------------------------------------------
+// MIDI control
+
+namespace {
+
+// 1 / 127, as the double a control value is scaled by.
+const double kControlScale = 0.007874015748031496;
+
+} // namespace
+
+bool CAudioPluginInternalsBase::ProcessMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMessage& scratch)
+{
+    const MIDI::EMIDIEventType type = MIDI::GetEventType(event);
+    const int channel = MIDI::GetChannel(event);
+
+    const int programChannel = m_staticSettings.GetDefaultSettings().GetProgramChangeChannel();
+    if (programChannel != -1 && (programChannel == 0 || channel == programChannel))
+    {
+        if (type == MIDI::kProgramChange)
+        {
+            m_program.store(MIDI::GetProgramNumber(event));
+            std::int32_t pending = 1;
+            if (m_bankSelectPending.compare_exchange_strong(pending, 0))
+            {
+                if (m_bankMSB >= 0 && m_bankLSB >= 0)
+                    m_bank.store(m_bankMSB * 128 + m_bankLSB);
+                else if (m_bankMSB >= 0)
+                    m_bank.store(m_bankMSB);
+                else
+                    m_bank.store(m_bankLSB);
+                m_bankMSB = -1;
+                m_bankLSB = -1;
+            }
+            // Bank and program are written before the flag goes up.
+            m_programChangePending.exchange(1);
+        }
+        else if (type == MIDI::kControlChange)
+        {
+            // Any control change on the channel drops a program change not
+            // applied yet.
+            m_programChangePending.exchange(0);
+            const int number = MIDI::GetControllerNumber(event);
+            if (number == 0)
+            {
+                m_bankMSB = MIDI::GetControllerValue(event);
+                m_bankSelectPending.exchange(1);
+            }
+            else if (number == 32)
+            {
+                m_bankLSB = MIDI::GetControllerValue(event);
+                m_bankSelectPending.exchange(1);
+            }
+        }
+    }
+
+    if (m_hostInputs == nullptr || type != MIDI::kControlChange)
+        return false;
+
+    const int number = MIDI::GetControllerNumber(event);
+    const int value = MIDI::GetControllerValue(event);
+    scratch.StoreQuietly(channel, number, value);
+    const double control = value * kControlScale;
+
+    const IMIDICCSettings& settings = m_midiController.GetInputCCSettings();
+    int count = settings.GetCount();
+    if (m_hostInputs->GetCount() < count)
+        count = m_hostInputs->GetCount();
+    if (m_inputParamInfos.GetCount() < count)
+        count = m_inputParamInfos.GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const IMIDICCSetting& setting = settings.GetItem(i);
+        if (!setting.IsMIDIEnabled() || setting.GetType() != kMIDICCTypeControlChange ||
+            (setting.GetChannel() != 0 && setting.GetChannel() != channel) || setting.GetNumber() != number)
+            continue;
+        const double target = ControlToParamValue(m_inputParamInfos.GetItem(i), setting, control);
+        // One edit gesture, as a user's edit; a gesture already open (the
+        // user is editing) takes the value and stays open.
+        DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>& param = m_hostInputs->GetItem(i);
+        const bool captured = param.IsCaptured();
+        param.BeginCapture();
+        param.SetValue(target);
+        if (!captured)
+            param.EndCapture();
+    }
+    return true;
+}
+
+bool CAudioPluginInternalsBase::GetOutputCCEvent(int index, MIDI::IMIDIEvent& event)
+{
+    const IMIDICCSettings& settings = m_midiController.GetOutputCCSettings();
+    if (m_filter == nullptr || index < 0 || index >= settings.GetCount() || index >= m_lastCCSent.GetSize() ||
+        index >= m_outputParamInfos->GetCount())
+        return false;
+    const IMIDICCSetting& setting = settings.GetItem(index);
+    if (!setting.IsMIDIEnabled())
+        return false;
+    const Containers::IConstValueVector<double>& values = m_filter->GetOutputParamValues();
+    if (index >= values.GetCount())
+        return false;
+    const int value = OutputParamValueToCC(index, values.GetValue(index));
+    if (value == m_lastCCSent[index])
+        return false;
+    m_lastCCSent[index] = value;
+
+    MIDI::SetEventType(event, MIDI::kControlChange);
+    MIDI::SetChannel(event, setting.GetChannel());
+    MIDI::SetControllerNumber(event, setting.GetNumber());
+    MIDI::SetControllerValue(event, value);
+    event.SetTime(0.0);
+    return true;
+}
+
+double CAudioPluginInternalsBase::InputCCToParamValue(int index, int value) const
+{
+    const IMIDICCSettings& settings = m_midiController.GetInputCCSettings();
+    if (index < 0 || index >= settings.GetCount() || index >= m_inputParamInfos.GetCount())
+        return 0.0;
+    return ControlToParamValue(m_inputParamInfos.GetItem(index), settings.GetItem(index), value * kControlScale);
+}
+
+int CAudioPluginInternalsBase::OutputParamValueToCC(int index, double value) const
+{
+    const IMIDICCSettings& settings = m_midiController.GetOutputCCSettings();
+    if (index < 0 || index >= settings.GetCount() || index >= m_outputParamInfos->GetCount())
+        return 0;
+    const double control = ParamValueToControl(m_outputParamInfos->GetItem(index), settings.GetItem(index), value);
+    const double scaled = control * 127.0;
+    if (scaled >= 127.0)
+        return 127;
+    // Below 0 (a curve that overshoots) and not a number give 0.
+    return scaled > 0.0 ? static_cast<int>(scaled + 0.5) : 0;
 }
 
 // ---------------------------------------------------------------------------

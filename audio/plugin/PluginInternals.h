@@ -31,9 +31,11 @@
 // the audio thread for a block and only tried by the idle watchdog. The
 // plug-in model runs on the process-wide model thread (PluginModel.h).
 
+#include "audio/dsp/AudioInit.h"
 #include "audio/dsp/BypassManager.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/MIDIEvent.h"
 #include "audio/dsp/OutputDataSync.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/plugin/GUIConnections.h"
@@ -45,6 +47,7 @@
 #include "audio/plugin/PluginDefinition.h"
 #include "audio/plugin/PluginGUI.h"
 #include "audio/plugin/PluginModel.h"
+#include "audio/plugin/Preset.h"
 #include "datamodel/capture/ThreadSafeParam.h"
 #include "datamodel/links/MultipleLinks.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -156,10 +159,76 @@ public:
     Core::TIConstValue<double>& GetSampleRate() { return m_sampleRate; }
     Core::TIConstValue<double>& GetMaxBlockSize() { return m_maxBlockSize; }
 
+    Core::TIConstValue<int>& GetInputBusesCount() { return m_inputBuses; }
+    Core::TIConstValue<int>& GetOutputBusesCount() { return m_outputBuses; }
+
     // The core's output-data sync (the filter's own, when it has one, is
     // reached through the filter).
     DSP::COutputDataSync& GetCoreOutputDataSync() { return m_outputDataSync; }
     DSP::IOutputDataSync& GetOutputDataSync();
+    // Counts a block's samples on the core's sync; a filter with a sync of
+    // its own counts by itself. A refresh rate changed on another thread is
+    // taken over here (and by InitProcessing and the idle refresh), on the
+    // thread that uses the sync.
+    void AdvanceOutputSync(int samplesCount);
+
+    // The bypass manager that runs the filter (audio thread).
+    DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
+
+    // (Re)initialises processing (host's main thread; reinitialisations run
+    // it with the processing-activity lock and the processing lock held):
+    // publishes the rate, the largest block, the connected channels and
+    // buses, initialises the filter (never asking it for its defaults) and
+    // the bypass manager, hands the sample rate and the audio record to the
+    // custom-property values that want them, then every input value to the
+    // filter, republishes every output and resets the output control
+    // changes. With setup.applyDefaults, first LoadDefaultSettings. The input
+    // values keep their current values (they are only sized for the filter
+    // and the setup's variation points), so a reinitialisation hands the
+    // filter the current texts, curves and objects, not their defaults.
+    void InitProcessing(double sampleRate, const DSP::CAudioInitSettings& setup);
+    bool IsProcessingInitialized() const { return m_processingInitialized.load(); }
+    // The filter's Terminate, while no block runs.
+    void TerminateProcessing();
+    // Every connected host-side input parameter, then every input object, to
+    // its description's default.
+    void ResetInputsToDefaults();
+    void ResetInputObjectsToDefaults();
+    // Until the core keeps presets: the inputs' defaults. True.
+    virtual bool LoadDefaultSettings();
+    // The program list; null while the core keeps none.
+    virtual Containers::IVector<IPreset>* GetPrograms();
+    // The published values as an audio initialisation record, each count
+    // rounded to the nearest integer.
+    void GetAudioInitConfig(DSP::CAudioInitConfig& config) const;
+    // The main input and output channels of the filter, completed as
+    // ResolveDefaultChannelCounts does.
+    void GetDefaultChannelCounts(int& inputs, int& outputs) const;
+    // The block's inputs (audio thread): PullInputs, then the variations
+    // for `samplesCount` samples; null when nothing changed. The caller
+    // commits them after the block.
+    DSP::CFilterPropertiesVariations* PrepareBlockInputs(int samplesCount);
+
+    // ---------------------------------------------------------------------
+    // MIDI control (audio thread)
+
+    // One incoming event: a program change or bank select on the
+    // program-change channel of the global settings is handed over for the
+    // core to apply; a control change moves every input parameter whose
+    // setting follows it, each in an edit gesture of its own unless the
+    // parameter is already captured. True for a control change while host
+    // parameters are connected; its channel, number and value are then in
+    // `scratch` (stored without firing its events). Allocates nothing.
+    bool ProcessMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMessage& scratch);
+    // The control change for output parameter `index`, when its setting has
+    // MIDI on and its 7-bit value changed since the last one sent: fills the
+    // event and answers true; otherwise leaves it alone.
+    bool GetOutputCCEvent(int index, MIDI::IMIDIEvent& event);
+    // The value control value `value` (0 to 127) gives input parameter
+    // `index` through its setting.
+    double InputCCToParamValue(int index, int value) const;
+    // The 7-bit control value of output parameter `index` at `value`.
+    int OutputParamValueToCC(int index, double value) const;
 
     // The processing lock, taken only in locked mode.
     void LockProcessing();
@@ -199,6 +268,11 @@ public:
     // while the core keeps no program list.
     bool ApplyProgramChange(int bank, int program);
 
+    // The outputs lock, for hosts that read the output objects' values in
+    // one piece.
+    void LockOutputs() { m_outputsLock.Lock(); }
+    void UnlockOutputs() { m_outputsLock.Unlock(); }
+
     // The state record of the core: the plug-in model's state under "model".
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
@@ -216,6 +290,12 @@ private:
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
+    // Takes over a refresh rate the settings changed, on a thread that may
+    // use the sync (a block's, or one holding the processing-activity lock).
+    void ApplyPendingRefreshRate();
+    // Steps 10 and 11 of an initialisation: the custom-property values that
+    // host audio of their own learn the rate and the audio record.
+    void InitHostedCustomProperties();
     void ReleaseRetiredValues();
     void OnProgramChangeTimer();
     // Applies a program change handed over by the audio thread, once.
@@ -246,10 +326,13 @@ private:
     Core::TValue<double, System::CMTEventProvider> m_sampleRate;
     Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
     Core::Array<int> m_lastCCSent;
-    int m_bank;
+    // Written by the audio thread before it raises the pending flag, read
+    // by whoever takes the flag (atomic, as a second program change may
+    // arrive while the first is being taken).
+    std::atomic<int> m_bank;
     int m_bankMSB;
     int m_bankLSB;
-    int m_program;
+    std::atomic<int> m_program;
     std::atomic<std::int32_t> m_programChangePending;
     std::atomic<std::int32_t> m_bankSelectPending;
     Serialization::CIncrementalHistoryManager m_history;
@@ -280,6 +363,10 @@ private:
     Core::ICommand* m_refreshRateListener;
     Core::ICommand* m_hostNotifier;
     DSP::COutputDataSync m_outputDataSync;
+    // A refresh rate set on the settings' thread, waiting for the thread
+    // that uses the sync.
+    std::atomic<double> m_pendingRefreshRate;
+    std::atomic<bool> m_refreshRatePending;
     std::atomic<bool> m_inputsApplied;
     CAudioPluginOptions m_options;
     System::CMessageLoop m_messageLoop;

@@ -2,7 +2,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -217,6 +221,99 @@ void CAudioFileWriter::Discard()
     m_output.Discard();
     m_channels = 0;
     m_framesWritten = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Comparing files
+
+bool DiffAudioFiles(const std::string& pathA, const std::string& pathB, std::int64_t from, std::int64_t to,
+                    CAudioDifference& difference, std::string& error)
+{
+    difference = CAudioDifference();
+    CAudioFileReader a;
+    CAudioFileReader b;
+    if (!a.Open(pathA, error) || !b.Open(pathB, error))
+        return false;
+    const CAudioFormat& formatA = a.GetFormat();
+    const CAudioFormat& formatB = b.GetFormat();
+    if (formatA.channels != formatB.channels)
+    {
+        error = Quoted(pathA) + " has " + std::to_string(formatA.channels) + " channels, " + Quoted(pathB) + " " +
+                std::to_string(formatB.channels);
+        return false;
+    }
+    if (formatA.sampleRate != formatB.sampleRate)
+    {
+        error = Quoted(pathA) + " runs at " + std::to_string(formatA.sampleRate) + " Hz, " + Quoted(pathB) + " at " +
+                std::to_string(formatB.sampleRate) + " Hz";
+        return false;
+    }
+    const int channels = formatA.channels;
+    const int chunk = 4096;
+    std::vector<std::vector<float>> dataA(channels, std::vector<float>(chunk));
+    std::vector<std::vector<float>> dataB(channels, std::vector<float>(chunk));
+    std::vector<float*> pointersA(channels);
+    std::vector<float*> pointersB(channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        pointersA[c] = dataA[c].data();
+        pointersB[c] = dataB[c].data();
+    }
+    bool endedA = false;
+    bool endedB = false;
+    std::int64_t frame = 0;
+    while (!endedA || !endedB)
+    {
+        if (to >= 0 && frame >= to)
+            break;
+        const int gotA = endedA ? 0 : a.Read(pointersA.data(), chunk, error);
+        const int gotB = endedB ? 0 : b.Read(pointersB.data(), chunk, error);
+        if (gotA < 0 || gotB < 0)
+            return false;
+        endedA = endedA || gotA < chunk;
+        endedB = endedB || gotB < chunk;
+        difference.framesA += gotA;
+        difference.framesB += gotB;
+        const int frames = std::max(gotA, gotB);
+        for (int i = 0; i < frames; ++i)
+        {
+            const std::int64_t at = frame + i;
+            if (at < from || (to >= 0 && at >= to))
+                continue;
+            for (int c = 0; c < channels; ++c)
+            {
+                const float x = i < gotA ? dataA[c][i] : 0.0f;
+                const float y = i < gotB ? dataB[c][i] : 0.0f;
+                double d = 0.0;
+                if (std::isnan(x) || std::isnan(y))
+                    d = std::isnan(x) && std::isnan(y) ? 0.0 : HUGE_VAL;
+                else if (x != y)
+                    d = std::fabs(static_cast<double>(x) - static_cast<double>(y));
+                if (d > difference.largest)
+                {
+                    difference.largest = d;
+                    difference.frame = at;
+                    difference.channel = c + 1;
+                }
+            }
+        }
+        frame += frames;
+    }
+    // The lengths are those of the whole files.
+    std::string ignored;
+    while (!endedA)
+    {
+        const int got = a.Read(pointersA.data(), chunk, ignored);
+        endedA = got < chunk;
+        difference.framesA += got > 0 ? got : 0;
+    }
+    while (!endedB)
+    {
+        const int got = b.Read(pointersB.data(), chunk, ignored);
+        endedB = got < chunk;
+        difference.framesB += got > 0 ? got : 0;
+    }
+    return true;
 }
 
 } // namespace Tools

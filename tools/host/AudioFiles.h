@@ -113,5 +113,22 @@ private:
     std::vector<float> m_interleaved;
 };
 
+// The largest absolute difference between two audio files over frames
+// [from, to) (to -1: up to the end of the longer file), channel by channel.
+// Both must have the same rate and channel count; where one file has ended
+// its frames count as silence. Equal samples (also two equal NaNs) differ by
+// 0; a NaN against a number differs without bound.
+struct CAudioDifference
+{
+    double largest = 0.0;
+    // Where it was found (-1 when nothing differed).
+    std::int64_t frame = -1;
+    int channel = -1;
+    std::int64_t framesA = 0;
+    std::int64_t framesB = 0;
+};
+bool DiffAudioFiles(const std::string& pathA, const std::string& pathB, std::int64_t from, std::int64_t to,
+                    CAudioDifference& difference, std::string& error);
+
 } // namespace Tools
 } // namespace Tavrel

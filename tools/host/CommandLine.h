@@ -4,6 +4,10 @@
 //
 //   tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav]
 //               [--set "NAME=VALUE" ...] [--block N] [--tail]
+//               [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...]
+//               [--midi FILE] [--bypass-from FRAME] [--report-outputs FILE]
+//               [--learn NAME] [--print-params] [--threads]
+//   tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]
 //   tavrel-host --help
 //   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
 //                                                (tools/host/PluginCommands.h)
@@ -36,18 +40,33 @@ enum ECommand
 {
     kCommandHelp,
     kCommandRender,
-    kCommandParams
+    kCommandParams,
+    kCommandDiff
+};
+
+struct CDiffOptions
+{
+    std::string pathA;
+    std::string pathB;
+    std::int64_t from = 0;
+    // -1: to the end.
+    std::int64_t to = -1;
 };
 
 struct CCommandLine
 {
     ECommand command = kCommandHelp;
     CRenderOptions render;
+    // Print the final parameter values after a render.
+    bool printParams = false;
+    CDiffOptions diff;
 };
 
 // Reads the arguments after the program name. Fails with a message for an
-// unknown command or option, a missing or extra argument and a block size
-// that is not a whole number from 1 to kMaxBlockSize.
+// unknown command or option, a missing or extra argument, a block size that
+// is not a whole number from 1 to kMaxBlockSize, a frame that is not a whole
+// number from 0, an option given twice that takes one value, and an option
+// of the plug-in engine with --engine filter.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error);
 
 // The usage text.

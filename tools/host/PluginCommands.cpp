@@ -1,9 +1,6 @@
 #include "tools/host/PluginCommands.h"
 
-#include "audio/plugin/BypassParam.h"
 #include "audio/plugin/DefaultSettings.h"
-#include "audio/plugin/HostSideParams.h"
-#include "audio/plugin/PluginInternals.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDICCSetting.h"
 #include "audio/plugin/PluginConfig.h"
@@ -13,6 +10,7 @@
 #include "datamodel/objects/ResponseCurves.h"
 #include "foundation/system/StandardFolders.h"
 #include "tools/host/CommandLine.h"
+#include "tools/host/PluginHost.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,13 +37,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool ParseWhole(const std::string& text, long long low, long long high, int& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
     long long parsed = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, parsed);
-    if (begin == end || result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high)
+    if (!ParseWholeNumber(text, low, high, parsed))
         return false;
     value = static_cast<int>(parsed);
     return true;
@@ -95,61 +88,27 @@ std::string FormatTable(const std::vector<std::vector<std::string>>& rows, const
     return text;
 }
 
-// The plug-in as a host sees it: a core built from the product's definition
-// around the effect, over a configuration of this run (so that the folder
-// options of every run count), and connected to host-side parameters.
+// The plug-in as a host sees it (PluginHost.h), with the views these
+// commands read.
 struct CPlugin
 {
-    std::unique_ptr<Audio::Plugin::TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
-    std::unique_ptr<Audio::Plugin::CHostSideParams> host;
-    std::unique_ptr<Audio::Plugin::CAudioPluginInternalsBase> core;
+    CPluginInstance instance;
 
-    CPlugin() = default;
-    CPlugin(const CPlugin&) = delete;
-    CPlugin& operator=(const CPlugin&) = delete;
-    // The core goes first: it refers to both others.
-    ~CPlugin()
-    {
-        core.reset();
-        host.reset();
-        config.reset();
-    }
-
-    const IConstParamInfos& Inputs() const { return core->GetInputParamInfos(); }
-    const IConstParamInfos& Outputs() const { return core->GetOutputParamInfos(); }
-    CAudioPluginDefaultSettings& Settings() { return config->GetDefaultSettings(); }
-    const IAudioPluginDataPath& Paths() const { return config->GetFilePaths(); }
+    Audio::Plugin::CAudioPluginInternalsBase& Core() const { return instance.GetCore(); }
+    const IConstParamInfos& Inputs() const { return Core().GetInputParamInfos(); }
+    const IConstParamInfos& Outputs() const { return Core().GetOutputParamInfos(); }
+    CAudioPluginDefaultSettings& Settings() { return instance.GetConfig().GetDefaultSettings(); }
+    const IAudioPluginDataPath& Paths() const { return instance.GetConfig().GetFilePaths(); }
 };
 
 bool OpenPlugin(const std::function<Audio::DSP::IFilter*()>& factory, const Audio::Plugin::IPackageInfo* package,
                 CPlugin& plugin, std::string& error)
 {
-    Audio::Plugin::CAudioPluginDefinition definition;
-    Audio::Plugin::FillDefinitionFromProduct(definition);
-    definition.filter = factory ? factory() : nullptr;
-    if (definition.filter == nullptr)
-    {
-        delete definition.gui;
-        error = "the effect could not be created";
-        return false;
-    }
-    if (package != nullptr)
-        definition.packageInfo = package;
-    plugin.config.reset(new Audio::Plugin::TAudioPluginConfig<CAudioPluginDllFilePaths>(definition.packageInfo));
-    plugin.core.reset(new Audio::Plugin::CAudioPluginInternalsBase(definition, *plugin.config));
-    plugin.host.reset(new Audio::Plugin::CHostSideParams(plugin.Inputs(), plugin.Outputs()));
-    plugin.core->ConnectHost(&plugin.host->GetInputs(), &plugin.host->GetOutputs(), nullptr, nullptr);
-    return true;
+    return plugin.instance.Open(factory, package, error);
 }
 
 // Core input parameter of that name ("Bypass" or an effect parameter), or -1.
-int FindInput(const CPlugin& plugin, const std::string& name)
-{
-    if (name == Audio::Plugin::kBypassParamName)
-        return 0;
-    const int index = FindParameter(*plugin.core->GetFilter(), name);
-    return index >= 0 ? index + 1 : -1;
-}
+int FindInput(const CPlugin& plugin, const std::string& name) { return FindPluginParameter(plugin.Core(), name); }
 
 std::string NameOf(const IConstParamInfo& info) { return info.GetName() != nullptr ? info.GetName() : ""; }
 
@@ -353,7 +312,7 @@ std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 int RunInfo(CPlugin& plugin, std::FILE* out)
 {
-    Audio::Plugin::CAudioPluginInternalsBase& core = *plugin.core;
+    Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
     const Audio::DSP::IConstFilterProductInfo& product = core.GetProductInfo();
     const Audio::DSP::IFilter& filter = *core.GetFilter();
     const Audio::Plugin::CAudioPluginModel& model = core.GetModel();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -309,7 +310,7 @@ TEST(InputObjectFactoriesTest, TheAudioThreadNeverFreesAValue)
     long long audioAllocations = -1;
     long long audioReleases = -1;
     long long writerAllocations = 0;
-    int pulls = 0;
+    std::atomic<int> pulls{0};
     {
         CInputs inputs;
         inputs.PullCurve();
@@ -350,12 +351,20 @@ TEST(InputObjectFactoriesTest, TheAudioThreadNeverFreesAValue)
                 std::this_thread::yield();
         }
         writerAllocations = writerCounter.GetCount();
+        // On a busy machine the writer may be through before the audio
+        // thread ran once: it keeps handing values over until one was
+        // pulled.
+        for (int i = 0; pulls.load() == 0 && i < 5000; ++i)
+        {
+            inputs.Curve().SetValue(CTracedFunction(3000.0 + i % 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         done = true;
         audio.join();
         housekeeping.join();
     }
     EXPECT_GT(writerAllocations, 0);
-    EXPECT_GT(pulls, 0);
+    EXPECT_GT(pulls.load(), 0);
     EXPECT_EQ(audioAllocations, 0);
     EXPECT_EQ(audioReleases, 0);
     EXPECT_EQ(CDeletionTrace::DeletedOnWatched().load(), 0);

@@ -7,6 +7,7 @@
 #include "effect/ProductDefinition.h"
 #include "foundation/system/FilePath.h"
 #include "foundation/system/StandardFolders.h"
+#include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,35 +27,11 @@ using Tavrel::Tools::RunCommandLine;
 
 namespace {
 
-struct CRun
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, count);
-    std::fclose(file);
-    return text;
-}
+typedef Tavrel::Tools::Testing::CHostRun CRun;
 
 CRun RunHost(const std::vector<std::string>& arguments)
 {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    CRun run;
-    run.code = RunCommandLine(arguments, &CreatePluginFilter, out, err);
-    run.out = Drain(out);
-    run.err = Drain(err);
-    return run;
+    return Tavrel::Tools::Testing::RunHostCommand(arguments, &CreatePluginFilter);
 }
 
 std::string ReadText(const std::string& path)

@@ -8,6 +8,7 @@
 #include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/PropertiesVariations.h"
 #include "audio/plugin/GUIConnections.h"
 #include "audio/plugin/SkinModelBackend.h"
 #include "datamodel/objects/CurveInfo.h"
@@ -111,6 +112,10 @@ struct CTestFilterShape
     int outputStrings = 0;
     int outputCurves = 0;
     int privateOutputs = 0;
+    // Output parameters over 0 to 1, default 0.
+    int outputParams = 0;
+    // The latency the filter reports (it does not delay).
+    int latency = 0;
     bool internalState = false;
 };
 
@@ -130,6 +135,7 @@ public:
           m_heldSurfaces(shape.inputSurfaces),
           m_heldCustomProperties(shape.inputCustomProperties),
           m_privateValues(shape.privateOutputs),
+          m_outputValues(shape.outputParams),
           m_outputTexts(shape.outputStrings),
           m_outputFunctions(shape.outputCurves),
           m_stringsDirty(shape.outputStrings),
@@ -151,6 +157,11 @@ public:
         for (int i = 0; i < shape.privateOutputs; ++i)
             m_privateOutputParamInfos.GetStorage()[i] =
                 DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, -100.0, 100.0, -5.0, "Meter", "", "");
+        m_latency = shape.latency;
+        m_outputParamInfos.GetStorage().SetSize(shape.outputParams, true);
+        for (int i = 0; i < shape.outputParams; ++i)
+            m_outputParamInfos.GetStorage()[i] = DataModel::Objects::CParamInfo(
+                DataModel::Objects::kParamTypeReal, 0.0, 1.0, 0.0, ("Out" + std::to_string(i)).c_str(), "", "");
         m_outputStringInfos.GetStorage().SetSize(shape.outputStrings, true);
         m_outputCurveInfos.GetStorage().SetSize(shape.outputCurves, true);
         for (int i = 0; i < shape.outputStrings; ++i)
@@ -203,6 +214,23 @@ public:
     }
 
     const Containers::IConstValueVector<double>& GetPrivateOutputParamValues() const override { return m_privateValues; }
+    const Containers::IConstValueVector<double>& GetOutputParamValues() const override { return m_outputValues; }
+    void Terminate() override { ++terminations; }
+    bool ProcessSilentInput(const DSP::CProcessingBlock& block) override
+    {
+        ++silentCalls;
+        return CBaseCoreDSPFilter::ProcessSilentInput(block);
+    }
+    void Reset() override
+    {
+        ++resets;
+        CBaseCoreDSPFilter::Reset();
+    }
+    void SetBypass(bool bypass) override
+    {
+        bypassed = bypass;
+        CBaseCoreDSPFilter::SetBypass(bypass);
+    }
     const Containers::IConstValueVector<const char*>& GetOutputStrings() const override { return m_stringsView; }
     IDirtyFlags& GetOutputStringsDirty() override { return m_stringsDirty; }
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override { return m_curvesView; }
@@ -212,10 +240,66 @@ public:
     const DSP::CCurveItems& HeldCurves() const { return m_heldCurves; }
     const DSP::CStringItems& HeldStrings() const { return m_heldStrings; }
     void SetPrivateValue(int index, double value) { m_privateValues.SetValue(index, value); }
+    void SetOutputValue(int index, double value) { m_outputValues.SetValue(index, value); }
+    // The values the filter took last (SetProperties), by parameter.
+    double TakenValue(int index) const { return m_takenValues.GetValue(index); }
     CTracedFunction& OutputFunction(int index) { return *m_outputFunctions[index]; }
 
     std::atomic<int> updates{0};
     std::atomic<int> setPropertiesCalls{0};
+    std::atomic<int> terminations{0};
+    std::atomic<int> resets{0};
+    std::atomic<int> initCalls{0};
+    std::atomic<int> processCalls{0};
+    std::atomic<int> silentCalls{0};
+    std::atomic<bool> bypassed{false};
+    // What the last Init was given.
+    double initRate = 0.0;
+    DSP::CAudioInitSettings initSettings;
+    // Whether the last block carried variations, and their first parameter
+    // ramp.
+    bool lastBlockHadVariations = false;
+    double lastRamp0 = 0.0;
+
+protected:
+    void OnInit(const DSP::CAudioInitSettings& settings) override
+    {
+        ++initCalls;
+        initSettings = settings;
+        initRate = m_sampleRate;
+    }
+    void UpdateParams(const Containers::IConstValueVector<double>& values) override
+    {
+        for (int i = 0; i < values.GetCount() && i < m_takenValues.GetCount(); ++i)
+            m_takenValues.SetValue(i, values.GetValue(i));
+    }
+    // Output = input x (1 + parameter 0), so that a test can tell the
+    // processed signal from the dry one.
+    void DoProcess(const DSP::CProcessingBlock& block) override
+    {
+        ++processCalls;
+        lastBlockHadVariations = block.propertiesVariations != nullptr;
+        lastRamp0 = 0.0;
+        if (block.propertiesVariations != nullptr)
+        {
+            const DSP::IConstVariationPoints& points = block.propertiesVariations->GetVariationPoints(DSP::kParamValues);
+            if (points.GetCount() > 0 && points.GetItem(0).GetCount() > 0)
+                lastRamp0 = points.GetItem(0).GetValue(0);
+        }
+        if (block.inputs == nullptr || block.outputs == nullptr)
+            return;
+        const double gain = 1.0 + (m_takenValues.GetCount() > 0 ? m_takenValues.GetValue(0) : 0.0);
+        const int channels = block.inputs->GetCount() < block.outputs->GetCount() ? block.inputs->GetCount()
+                                                                                   : block.outputs->GetCount();
+        for (int c = 0; c < channels; ++c)
+        {
+            const DSP::IAudioStream& in = block.inputs->GetItem(c);
+            DSP::IAudioStream& out = block.outputs->GetItem(c);
+            const float* source = in.GetData();
+            for (int i = 0; i < block.samplesCount && out.GetData() != nullptr; ++i)
+                out.GetData()[i] = source != nullptr ? static_cast<float>(source[i * in.GetStride()] * gain) : 0.0f;
+        }
+    }
 
 private:
     template <class Items, class Held>
@@ -263,6 +347,8 @@ private:
     DSP::CSurfaceItems m_heldSurfaces;
     DSP::CCustomPropertyItems m_heldCustomProperties;
     DSP::CParamsValues m_privateValues;
+    DSP::CParamsValues m_outputValues;
+    DSP::CParamsValues m_takenValues{16};
     std::vector<const char*> m_outputTexts;
     char m_textBuffers[4][32] = {};
     std::vector<std::unique_ptr<CTracedFunction>> m_outputFunctions;
