@@ -113,14 +113,27 @@ CASCaptureParamProxy* ParamDivAssign(CASCaptureParamProxy* self, double value)
 
 // --- Strings -------------------------------------------------------------------
 
-std::string StringConv(const CASConstCaptureStringProxy* self) { return self->Read(); }
-std::string StringAddProxy(const CASConstCaptureStringProxy* self, const CASConstCaptureStringProxy& other)
+// The texts go back through the generic convention: the script engine then
+// copies them into its own stack (4-byte aligned) with the string type's
+// own copy, instead of having this code build a string at an address whose
+// alignment the string type does not allow.
+void StringConv(asIScriptGeneric* generic)
 {
-    return self->Read() + other.Read();
+    std::string result = static_cast<const CASConstCaptureStringProxy*>(generic->GetObject())->Read();
+    generic->SetReturnObject(&result);
 }
-std::string StringAddText(const CASConstCaptureStringProxy* self, const std::string& text)
+void StringAddProxy(asIScriptGeneric* generic)
 {
-    return self->Read() + text;
+    const auto* self = static_cast<const CASConstCaptureStringProxy*>(generic->GetObject());
+    const auto* other = static_cast<const CASConstCaptureStringProxy*>(generic->GetArgAddress(0));
+    std::string result = self->Read() + other->Read();
+    generic->SetReturnObject(&result);
+}
+void StringAddText(asIScriptGeneric* generic)
+{
+    const auto* self = static_cast<const CASConstCaptureStringProxy*>(generic->GetObject());
+    std::string result = self->Read() + *static_cast<const std::string*>(generic->GetArgAddress(0));
+    generic->SetReturnObject(&result);
 }
 CASCaptureStringProxy* StringAssignText(CASCaptureStringProxy* self, const std::string& text)
 {
@@ -473,9 +486,11 @@ bool CASConstCaptureStringProxy::RegisterType(asIScriptEngine* engine, const cha
     CNamespaceScope scope(engine, "Tv");
     const char* type = TypeName(name, kProxyConstString);
     CASProxyBase::RegisterType(engine, type);
-    Method(engine, type, "string opImplConv() const", asFUNCTION(StringConv));
-    Method(engine, type, "string opAdd(const ConstString &in) const", asFUNCTION(StringAddProxy));
-    Method(engine, type, "string opAdd(const string &in) const", asFUNCTION(StringAddText));
+    engine->RegisterObjectMethod(type, "string opImplConv() const", asFUNCTION(StringConv), asCALL_GENERIC);
+    engine->RegisterObjectMethod(type, "string opAdd(const ConstString &in) const", asFUNCTION(StringAddProxy),
+                                 asCALL_GENERIC);
+    engine->RegisterObjectMethod(type, "string opAdd(const string &in) const", asFUNCTION(StringAddText),
+                                 asCALL_GENERIC);
     if (name != nullptr)
         Cast(engine, type, "ConstString@ opImplCast()");
     return true;
