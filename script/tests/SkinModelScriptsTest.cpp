@@ -20,7 +20,10 @@ namespace {
 TEST(SkinModelScripts, ModelWithCompiledCommandsUnloadsClean)
 {
     CoreUtilities::CMemMessageLog log;
-    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    // A command whose owner goes after the model (a widget of the skin).
+    std::unique_ptr<Core::ICommand> late;
+    std::unique_ptr<AppEngine::CSkinModel> owner(new AppEngine::CSkinModel(nullptr, nullptr, &log));
+    AppEngine::CSkinModel& model = *owner;
     model.SetScriptEngineFactory(&AppEngineAngelScript::CASAppScriptEngineFactory::GetShared());
     DataModel::Objects::CCaptureParam* gain = MakeParam(0, 10, 1).release();
     ASSERT_TRUE(model.AddParam("gain", gain, nullptr, true));
@@ -35,6 +38,7 @@ TEST(SkinModelScripts, ModelWithCompiledCommandsUnloadsClean)
     ASSERT_TRUE(model.AddAction("gain.up", up, nullptr, true));
     Core::ICommand* twice = engine->CreateScriptCommand("gain += 2;", "", "skin.xml", 9);
     model.AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(twice));
+    late.reset(engine->CreateScriptCommand("gain = 0;", "", "skin.xml", 12));
 
     ASSERT_TRUE(engine->PreCompileScriptModel(model.GetExposedObjectsDictionary()));
     ASSERT_TRUE(engine->BuildScriptModel(model.GetExposedObjectsDictionary()));
@@ -49,6 +53,9 @@ TEST(SkinModelScripts, ModelWithCompiledCommandsUnloadsClean)
     twice->Execute();
     EXPECT_DOUBLE_EQ(gain->GetValue(), 4.0);
     model.Clear();
+    owner.reset();
+    late->Execute();
+    late.reset();
 }
 
 } // namespace
