@@ -416,4 +416,44 @@ TEST(ScriptModelCommands, FailedModuleBuildKeepsCommandsQueuedForTheNextCall)
     EXPECT_EQ(trace, "run");
 }
 
+Core::CEventProvider* s_firedEvent = nullptr;
+void Fire() { s_firedEvent->Notify(); }
+
+TEST(ScriptModelEvents, CallbacksRunOncePerAddLessRemovesAndOnlyWhileAScriptRuns)
+{
+    Core::CEventProvider changed;
+    s_firedEvent = &changed;
+    AppEngine::CDynamicObjectsDictionary dictionary;
+    dictionary.AddObject("changed", EventEntry(changed), true);
+    CASAppScriptEngine engine;
+    ASSERT_TRUE(engine.Init());
+    int calls = 0;
+    AngelScriptEngine::CASEngine& script = engine.GetScriptEngine();
+    ASSERT_TRUE(script.RegisterGlobalProperty("int calls", &calls));
+    ASSERT_GE(script.GetEngine()->RegisterGlobalFunction("void Fire()", AngelScript::asFUNCTION(Fire),
+                                                         AngelScript::asCALL_CDECL),
+              0);
+    ASSERT_TRUE(engine.PreCompileScriptModel(dictionary));
+    ASSERT_TRUE(engine.BuildScriptModel(dictionary));
+    ASSERT_TRUE(script.AddScriptSection("callbacks", "void OnChange() { calls++; } void Other() { calls += 100; }"));
+    ASSERT_TRUE(script.BuildModule());
+
+    ASSERT_TRUE(script.ExecuteString("Tv::CallbackFunc@ f = @OnChange; Tv::CallbackFunc@ o = @Other;"
+                                     "changed += f; changed += f; changed -= f; changed -= o;"));
+    ASSERT_TRUE(script.ExecuteString("Fire();"));
+    EXPECT_EQ(calls, 1);
+    // Fired outside any script: nothing runs.
+    changed.Notify();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(script.ExecuteString("Tv::CallbackFunc@ f = @OnChange; changed -= f; Fire();"));
+    EXPECT_EQ(calls, 1);
+
+    CoreUtilities::CMemMessageLog log;
+    engine.GetRootBlock()->DisconnectAll();
+    EXPECT_FALSE(script.ExecuteString("Tv::CallbackFunc@ f = @OnChange; changed += f;", &log));
+    ASSERT_FALSE(Lines(log, 0).empty());
+    EXPECT_EQ(Lines(log, 0)[0].compare(0, 29, "Exception: Dead object access"), 0);
+    s_firedEvent = nullptr;
+}
+
 } // namespace
