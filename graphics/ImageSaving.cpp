@@ -1,6 +1,10 @@
 #include "graphics/ImageSaving.h"
 
+#include <vector>
+
 #include <cairo.h>
+
+#include "foundation/system/AtomicFile.h"
 
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapContext.h"
@@ -8,6 +12,17 @@
 
 namespace Tavrel {
 namespace Graphics {
+
+namespace {
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::vector<unsigned char>*>(closure)->insert(static_cast<std::vector<unsigned char>*>(closure)->end(),
+                                                             data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
 
 bool SaveBitmapToPNG(const IBitmap& bitmap, const char* path)
 {
@@ -39,11 +54,14 @@ bool SaveBitmapToPNG(const IBitmap& bitmap, const char* path)
         return false;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format,
                                                                    size.width, size.height, stride);
-    bool written = false;
+    // The file is encoded whole first and then put in place at once, so a
+    // failed write leaves any earlier file as it was.
+    std::vector<unsigned char> file;
+    bool encoded = false;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+        encoded = cairo_surface_write_to_png_stream(surface, &AppendBytes, &file) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return written;
+    return encoded && System::WriteFileAtomically(path, file.data(), file.size());
 }
 
 } // namespace Graphics
