@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <angelscript/scriptany.h>
 #include <gtest/gtest.h>
@@ -67,17 +68,31 @@ TEST_F(ScriptEngineTest, EvalOfAnExpressionHoldsItsValueWithOrWithoutSemicolon)
     EXPECT_TRUE(flag);
 }
 
-TEST_F(ScriptEngineTest, SyntaxErrorInCompileGivesNullAndOneErrorLine)
+TEST_F(ScriptEngineTest, SyntaxErrorInCompileGivesNullAndErrorLinesNamingTheFirstRow)
 {
-    ASSERT_TRUE(engine.ExecuteString("bytecode@ b = compile(\"int x = 1 2;\"); flag = b is null;"));
-    EXPECT_TRUE(flag);
-    // The parser reports what it expected and, on a second line, what it
-    // found instead; both name the place.
-    const std::vector<std::string> errors = Lines(log, 0);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0], "Error: Expected ',' or ';' in _LocalScript_(1:11)");
-    for (const std::string& error : errors)
-        EXPECT_NE(error.find(" in _LocalScript_(1:"), std::string::npos) << error;
+    struct Case
+    {
+        const char* text; // as written inside the script's string literal
+        std::vector<std::string> errors;
+    };
+    // The parser reports a bad token as what it expected and, on a second
+    // line, what it found instead.
+    const Case cases[] = {
+        {"x y;", {"Error: Identifier 'x' is not a data type in _LocalScript_(1:1)"}},
+        {"int x = 1 2;",
+         {"Error: Expected ',' or ';' in _LocalScript_(1:11)",
+          "Error: Instead found '<integer constant>' in _LocalScript_(1:11)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.Clear();
+        flag = false;
+        ASSERT_TRUE(engine.ExecuteString(
+            (std::string("bytecode@ b = compile(\"") + c.text + "\"); flag = b is null;").c_str()));
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(Lines(log, 0), c.errors);
+    }
 }
 
 TEST_F(ScriptEngineTest, NestedExecResumesTheOuterScript)
