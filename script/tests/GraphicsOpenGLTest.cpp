@@ -205,4 +205,37 @@ TEST_F(ScriptDrawingTest, OpenGLArrayAdaptersRefuseArraysShorterThanTheParameter
     Platform::OpenGL::COffscreenContext::ClearCurrent();
 }
 
+// Every name of the table reaches scripts: the constants with the header's
+// values, the functions with their prototypes.
+TEST_F(ScriptDrawingTest, EveryOpenGLNameOfTheTableIsRegistered)
+{
+    AngelScript::asIScriptEngine* script = engine.GetEngine();
+    std::vector<std::string> missing;
+    auto constant = [&](const char* name, unsigned int expected) {
+        const int index = script->GetGlobalPropertyIndexByName(name);
+        void* address = nullptr;
+        if (index < 0 || script->GetGlobalPropertyByIndex(index, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                          &address) < 0 ||
+            address == nullptr || *static_cast<const std::uint32_t*>(address) != expected)
+            missing.push_back(name);
+    };
+    auto function = [&](const char* declaration) {
+        if (script->GetGlobalFunctionByDecl(declaration) == nullptr)
+            missing.push_back(declaration);
+    };
+#define TV_GL_ENUM(name) constant(#name, static_cast<unsigned int>(name));
+#define TV_GL_BITFIELD(name) constant(#name, static_cast<unsigned int>(name));
+#define TV_GL_ENUM_VALUE(name, value) constant(#name, static_cast<unsigned int>(value));
+#define TV_GL_FUNCTION(name, declaration) function(declaration);
+#include "script/OpenGLNames.inc"
+#undef TV_GL_ENUM
+#undef TV_GL_BITFIELD
+#undef TV_GL_ENUM_VALUE
+#undef TV_GL_FUNCTION
+    for (const char* adapter : {"void glLightfv(GLenum light, GLenum pname, const array<GLfloat>& ) ",
+                                "void glMaterialiv(GLenum light, GLenum pname, const array<GLint>& ) "})
+        function(adapter);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first: " << (missing.empty() ? "" : missing[0]);
+}
+
 } // namespace
