@@ -456,4 +456,36 @@ TEST(ScriptModelEvents, CallbacksRunOncePerAddLessRemovesAndOnlyWhileAScriptRuns
     s_firedEvent = nullptr;
 }
 
+TEST(ScriptModelSingle, MalformedIdsStopTheirWalkAndTheFirstItemKeyDefinesTheItemType)
+{
+    std::unique_ptr<CCaptureParam> param = MakeParam(0, 10, 1);
+    CCaptureString text("t");
+    CFakeCollection list;
+    AppEngine::CDynamicObjectsDictionary dictionary;
+    for (const char* id : {"[2]", "a.[2]", "b[2]x", "c..d", "e[1"})
+        dictionary.AddObject(id, ParamEntry(*param, true), true);
+    // [10] sorts before [2]: its shape (a string) is the item type.
+    dictionary.AddObject("list", CollectionEntry(list), true);
+    dictionary.AddObject("list[10].name", StringEntry(text), true);
+    dictionary.AddObject("list[2].value", ParamEntry(*param, true), true);
+    CASAppScriptEngine engine;
+    ASSERT_TRUE(engine.Init());
+    ASSERT_TRUE(engine.PreCompileScriptModel(dictionary));
+    ASSERT_TRUE(engine.BuildScriptModel(dictionary));
+    AngelScript::asIScriptEngine* script = engine.GetScriptEngine().GetEngine();
+    // Only the nodes before a bad segment exist, without objects.
+    for (const char* name : {"a", "b", "c", "e"})
+        EXPECT_EQ(FindGlobal(script, name).type, "Tv::Object") << name;
+    EXPECT_EQ(engine.GetItemSize("list"), GetProxySize(kProxyObject) + GetProxySize(kProxyString));
+    EXPECT_TRUE(engine.GetScriptEngine().ExecuteString("list[10].name = \"ten\";"));
+    EXPECT_STREQ(text.GetValue(), "ten");
+    // Item [2] has another shape: built over the declared one, its name is
+    // a dead string, never the parameter's proxy read as a string.
+    CoreUtilities::CMemMessageLog log;
+    EXPECT_FALSE(engine.GetScriptEngine().ExecuteString("list[2].name = \"two\";", &log));
+    ASSERT_FALSE(Lines(log, 0).empty());
+    EXPECT_EQ(Lines(log, 0)[0].compare(0, 29, "Exception: Dead object access"), 0) << Lines(log, 0)[0];
+    EXPECT_DOUBLE_EQ(param->GetValue(), 1.0);
+}
+
 } // namespace
