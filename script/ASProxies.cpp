@@ -866,56 +866,38 @@ CASProxyBase* ConstructProxy(void* address, CASProxyBlock& block, int kind, Runt
 {
     using namespace DataModel;
     using Runtime::QueryInterface;
+    // The proxy is always of the kind asked for: an object that does not
+    // answer its interface gets a dead one, so that the script type declared
+    // for this place meets the memory it expects.
     switch (kind)
     {
     case kProxyParam:
-        if (ICaptureParam* param = QueryInterface<ICaptureParam>(object))
-            return new (address) CASCaptureParamProxy(block, param, object);
-        break;
+        return new (address) CASCaptureParamProxy(block, QueryInterface<ICaptureParam>(object), object);
     case kProxyConstParam:
-        if (IConstCaptureParam* param = QueryInterface<IConstCaptureParam>(object))
-            return new (address) CASConstCaptureParamProxy(block, param, object);
-        break;
+        return new (address) CASConstCaptureParamProxy(block, QueryInterface<IConstCaptureParam>(object), object);
     case kProxyString:
-        if (ICaptureString* text = QueryInterface<ICaptureString>(object))
-            return new (address) CASCaptureStringProxy(block, text, object);
-        break;
+        return new (address) CASCaptureStringProxy(block, QueryInterface<ICaptureString>(object), object);
     case kProxyConstString:
-        if (IConstCaptureString* text = QueryInterface<IConstCaptureString>(object))
-            return new (address) CASConstCaptureStringProxy(block, text, object);
-        break;
+        return new (address) CASConstCaptureStringProxy(block, QueryInterface<IConstCaptureString>(object), object);
     case kProxyCurve:
-        if (ICaptureCurve* curve = QueryInterface<ICaptureCurve>(object))
-            return new (address) CASCaptureCurveProxy(block, curve, object);
-        break;
+        return new (address) CASCaptureCurveProxy(block, QueryInterface<ICaptureCurve>(object), object);
     case kProxyConstCurve:
-        if (IConstCaptureCurve* curve = QueryInterface<IConstCaptureCurve>(object))
-            return new (address) CASConstCaptureCurveProxy(block, curve, object);
-        break;
+        return new (address) CASConstCaptureCurveProxy(block, QueryInterface<IConstCaptureCurve>(object), object);
     case kProxySurface:
-        if (ICaptureSurface* surface = QueryInterface<ICaptureSurface>(object))
-            return new (address) CASCaptureSurfaceProxy(block, surface, object);
-        break;
+        return new (address) CASCaptureSurfaceProxy(block, QueryInterface<ICaptureSurface>(object), object);
     case kProxyConstSurface:
-        if (IConstCaptureSurface* surface = QueryInterface<IConstCaptureSurface>(object))
-            return new (address) CASConstCaptureSurfaceProxy(block, surface, object);
-        break;
+        return new (address)
+            CASConstCaptureSurfaceProxy(block, QueryInterface<IConstCaptureSurface>(object), object);
     case kProxyAction:
-        if (Objects::IConstAction* action = QueryInterface<Objects::IConstAction>(object))
-            return new (address) CASConstActionProxy(block, action, object);
-        break;
+        return new (address) CASConstActionProxy(block, QueryInterface<Objects::IConstAction>(object), object);
     case kProxyCollection:
-        if (IConstCollection* collection = QueryInterface<IConstCollection>(object))
-            return new (address) CASCollectionProxy(block, collection, itemSize, beginUpdate, endUpdate, object);
-        break;
+        return new (address) CASCollectionProxy(block, QueryInterface<IConstCollection>(object), itemSize,
+                                                beginUpdate, endUpdate, object);
     case kProxyEvent:
-        if (Core::IEventProvider* event = QueryInterface<Core::IEventProvider>(object))
-            return new (address) CASEventProviderProxy(block, event, object);
-        break;
+        return new (address) CASEventProviderProxy(block, QueryInterface<Core::IEventProvider>(object), object);
     default:
-        break;
+        return new (address) CASProxyBase(block, object);
     }
-    return new (address) CASProxyBase(block, object);
 }
 
 bool RegisterProxyType(asIScriptEngine* engine, int kind, const char* name, const char* itemType)

@@ -313,8 +313,9 @@ private:
 };
 
 // Constructs the proxy of a kind for the model object at the address (a
-// plain Object proxy for kind 0 or a missing interface). Collections get the
-// item size and the two update commands.
+// plain Object proxy for kind 0; a dead proxy of the kind when the object
+// does not answer the kind's interface). Collections get the item size and
+// the two update commands.
 CASProxyBase* ConstructProxy(void* address, CASProxyBlock& block, int kind, Runtime::IDynamicObject* object,
                              int itemSize, Core::ICommand* beginUpdate, Core::ICommand* endUpdate);
 
