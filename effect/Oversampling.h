@@ -20,6 +20,11 @@
 // section memories are fixed arrays of the largest design, the ring buffers
 // are sized at construction. Tiny values (magnitude below 2^-1021) are
 // flushed to +0 after every recursive step.
+//
+// The oversampler and the decimator run their half-band filters in the
+// polyphase forms of CHalfBandFilter (Interpolate, Decimate), which skip the
+// work on stuffed zeros and on outputs that are dropped and give the same
+// values as filtering every sample.
 
 #include "foundation/core/Array.h"
 #include "foundation/core/CircularBuffer.h"
@@ -91,6 +96,42 @@ public:
         state.delayedB = RunPath(m_pathB, m_sectionsCount, state.pathB, u);
     }
 
+    // The polyphase forms of the two uses the stages make of a filter. Every
+    // section works in z^-2, so the samples at even and at odd positions run
+    // through two independent chains of each path; the output at an even
+    // position is A (even) + B (odd, one sample late), at an odd position
+    // A (odd) + B (even). Each form runs only the chains whose values reach
+    // an output that is kept, with the very operations Process would apply,
+    // so the outputs are bit for bit those of Process.
+
+    // The zero-stuffed pair (x, 0): Process (channel, x) gives `first`,
+    // Process (channel, 0) gives `second`. The chains of the odd positions
+    // only ever see zeros and stay at rest (all 0), so only the even chains
+    // run, and the memories end as Process would leave them. Holds for a
+    // filter that only ever sees such pairs (or is reset).
+    void Interpolate(int channel, double x, double& first, double& second)
+    {
+        CChannelState& state = m_channels[channel];
+        const double a = RunEvenChain(m_pathA, m_sectionsCount, state.pathA, x);
+        const double b = RunEvenChain(m_pathB, m_sectionsCount, state.pathB, x);
+        first = FlushTiny((a + state.delayedB) * m_gain);
+        second = FlushTiny(b * m_gain);
+    }
+
+    // The pair (first, second) when only the output for the first is kept:
+    // returns what Process (channel, first) gives, and advances the chain
+    // that carries `second` into the next kept output (path B at odd
+    // positions). The chains that only feed the dropped output (path A at
+    // odd, path B at even positions) keep their memories unchanged.
+    double Decimate(int channel, double first, double second)
+    {
+        CChannelState& state = m_channels[channel];
+        const double a = RunEvenChain(m_pathA, m_sectionsCount, state.pathA, first);
+        const double kept = FlushTiny((a + state.delayedB) * m_gain);
+        state.delayedB = RunOddChain(m_pathB, m_sectionsCount, state.pathB, second);
+        return kept;
+    }
+
     int GetSectionsCount() const { return m_sectionsCount; }
     const double* GetPathA() const { return m_pathA; }
     const double* GetPathB() const { return m_pathB; }
@@ -120,6 +161,40 @@ private:
             s.y2 = s.y1;
             s.y1 = s.y0;
             const double out = FlushTiny(s.x2 + (input - s.y2) * coefficients[i]);
+            s.y0 = out;
+            input = out;
+        }
+        return input;
+    }
+
+    // The chain of the even positions at a pair boundary: its previous
+    // input and output sit in x1 and y1 (Process shifts them to x2 and y2
+    // before it uses them).
+    static double RunEvenChain(const double* coefficients, int count, CSectionState* sections, double input)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            CSectionState& s = sections[i];
+            const double out = FlushTiny(s.x1 + (input - s.y1) * coefficients[i]);
+            s.x1 = input;
+            s.y1 = out;
+            input = out;
+        }
+        return input;
+    }
+
+    // The chain of the odd positions, after the even sample of the pair:
+    // its previous input and output sit in x0 and y0, the ones before in x2
+    // and y2.
+    static double RunOddChain(const double* coefficients, int count, CSectionState* sections, double input)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            CSectionState& s = sections[i];
+            const double out = FlushTiny(s.x0 + (input - s.y0) * coefficients[i]);
+            s.x2 = s.x0;
+            s.x0 = input;
+            s.y2 = s.y0;
             s.y0 = out;
             input = out;
         }
@@ -191,7 +266,9 @@ private:
 // const) at 2^level times the rate: level 0 evaluates the function; level L
 // runs stage L - 1's interpolator over the pair (sample, 0), shapes both at
 // level L - 1 and keeps the decimator's output for the first of the pair.
-// A level above the stage count is held to it.
+// A level above the stage count is held to it. The stages run in their
+// polyphase forms (CHalfBandFilter::Interpolate, Decimate): the values are
+// those of processing every sample of the pair.
 template <class Transfer>
 void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, double& sample, int channel, int level)
 {
@@ -203,15 +280,20 @@ void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, doubl
         return;
     }
     COversamplingStage& stage = oversampler.GetStage(level - 1);
-    double s0 = sample;
-    double s1 = 0.0;
-    stage.GetInterpolator().Process(channel, s0);
-    stage.GetInterpolator().Process(channel, s1);
-    ShapeOversampled(oversampler, transfer, s0, channel, level - 1);
-    ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
-    stage.GetDecimator().Process(channel, s0);
-    stage.GetDecimator().Process(channel, s1);
-    sample = s0;
+    double s0;
+    double s1;
+    stage.GetInterpolator().Interpolate(channel, sample, s0, s1);
+    if (level == 1)
+    {
+        s0 = transfer.Evaluate(s0);
+        s1 = transfer.Evaluate(s1);
+    }
+    else
+    {
+        ShapeOversampled(oversampler, transfer, s0, channel, level - 1);
+        ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
+    }
+    sample = stage.GetDecimator().Decimate(channel, s0, s1);
 }
 
 class CDecimator

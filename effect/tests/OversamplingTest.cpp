@@ -340,6 +340,56 @@ TEST(HalfBandFilterTest, TinyValuesBecomePositiveZero)
     }
 }
 
+// The polyphase forms against the filter run over every sample: for every
+// design, a long signal with values that exercise the flush (tiny values,
+// negative zeros) gives bit-identical outputs, and the interpolator's
+// memories end exactly where processing the stuffed zeros leaves them.
+TEST(HalfBandFilterTest, PolyphaseFormsGiveTheValuesOfProcessingEverySample)
+{
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, 3.0, -2.5};
+    for (const CDesignCase& design : Designs())
+    {
+        SCOPED_TRACE(design.name);
+        CHalfBandFilter direct(1, 6);
+        CHalfBandFilter polyphase(1, 6);
+        direct.Design(design.sections, design.steep);
+        polyphase.Design(design.sections, design.steep);
+        direct.SetGain(0.75);
+        polyphase.SetGain(0.75);
+        for (int n = 0; n < 400; ++n)
+        {
+            const double x = n % 37 < 7 ? specials[n % 37] : std::sin(0.37 * n) * (n % 5 == 0 ? 1e-3 : 1.0);
+            double first = x;
+            double second = 0.0;
+            direct.Process(0, first);
+            direct.Process(0, second);
+            double polyFirst = 1.0;
+            double polySecond = 1.0;
+            polyphase.Interpolate(0, x, polyFirst, polySecond);
+            ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&second, &polySecond, sizeof(double))) << n;
+        }
+        EXPECT_EQ(0, std::memcmp(&direct.GetChannelState(0), &polyphase.GetChannelState(0),
+                                 sizeof(CHalfBandFilter::CChannelState)));
+
+        CHalfBandFilter decimating(1, 6);
+        CHalfBandFilter kept(1, 6);
+        decimating.Design(design.sections, design.steep);
+        kept.Design(design.sections, design.steep);
+        for (int n = 0; n < 400; ++n)
+        {
+            const double x0 = n % 29 < 7 ? specials[n % 29] : std::cos(0.21 * n);
+            const double x1 = n % 31 < 7 ? specials[n % 31] : std::sin(0.53 * n + 1.0);
+            double first = x0;
+            double second = x1;
+            kept.Process(0, first);
+            kept.Process(0, second);
+            const double polyFirst = decimating.Decimate(0, x0, x1);
+            ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
+        }
+    }
+}
+
 TEST(HalfBandFilterTest, ResetClearsMemoriesAndCopiesAreDeep)
 {
     CHalfBandFilter filter(1, 6);
