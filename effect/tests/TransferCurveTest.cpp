@@ -336,6 +336,57 @@ TEST(TransferFunctionTest, ShapedCurveBlendedWithTheDryInput)
     EXPECT_NEAR(std::sqrt(0.2 * 0.1), f.Evaluate(0.1), 1e-12);
 }
 
+// The blend as written, with both powers: ((sa - sx) p + sx) |a|^p |x|^(1 - p).
+double TwoPowers(double x, double a, double p)
+{
+    const double sa = a >= 0.0 ? 1.0 : -1.0;
+    const double sx = x >= 0.0 ? 1.0 : -1.0;
+    return ((sa - sx) * p + sx) * std::pow(std::fabs(a), p) * std::pow(std::fabs(x), 1.0 - p);
+}
+
+// Shape amounts 0 and 1 give exactly what the two powers give, without
+// them; between, one power of |a| / |x| stays within what the two powers'
+// own rounding allows: a few units in the last place, more for magnitudes
+// far from 1, where the rounding of 1 - p is multiplied by |ln |x||.
+TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0});
+    Apply(f.GetResponseCurve().GetNegativeFunction(), {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0});
+    f.SetRectify(-0.6);
+    std::vector<double> inputs = {0.0, -0.0, 1e-310, -1e-310, 0x1p-1022, 1e-300, -1e-300, 1e300, -1e300};
+    for (int i = -400; i <= 400; ++i)
+        inputs.push_back(i / 173.0);
+    for (double maxValue : {CTransferFunction::kNoQuantization, 64.0})
+    {
+        f.SetMaxValue(maxValue);
+        for (double p : {0.0, -0.0, 1.0, 0.999, 0.5, 0.25, 1e-9})
+        {
+            f.SetShapeAmount(p);
+            for (double x : inputs)
+            {
+                double a = f.GetResponseCurve().Evaluate(x);
+                if (!(a >= 0.0))
+                    a *= -0.6;
+                a = CTransferFunction::Quantize(a, maxValue);
+                const double expected = TwoPowers(x, a, p);
+                const double actual = f.Evaluate(x);
+                if (p == 0.0 || p == 1.0 || expected == 0.0 || !std::isfinite(expected))
+                {
+                    EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double)))
+                        << "p = " << p << " x = " << x << ": " << expected << " " << actual;
+                }
+                else
+                {
+                    const double spread = 1.0 + std::fabs(std::log(std::fabs(x))) + std::fabs(std::log(std::fabs(a)));
+                    EXPECT_NEAR(expected, actual, 4.0 * DBL_EPSILON * spread * std::fabs(expected) + 1e-323)
+                        << "p = " << p << " x = " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(TransferFunctionTest, OriginWithAStepAtTheDownPoint)
 {
     CTransferFunction f;
