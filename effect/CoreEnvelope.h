@@ -83,7 +83,7 @@ public:
         if (x > level)
         {
             state.holdCount = 0;
-            level = level + T(m_attack) * std::pow(x - level, T(m_attackExponent));
+            level = level + T(m_attack) * Power(x - level, T(m_attackExponent));
             if (level > x)
                 level = x;
         }
@@ -91,7 +91,7 @@ public:
             ++state.holdCount;
         else
         {
-            level = level - T(m_release) * std::pow(level - x, T(m_releaseExponent));
+            level = level - T(m_release) * Power(level - x, T(m_releaseExponent));
             if (level < T(0))
                 level = T(0);
         }
@@ -126,6 +126,10 @@ public:
     void SetCeiling(double ceiling) { m_ceiling = ceiling; }
     double GetShapeMix() const { return m_shapeMix; }
     void SetShapeMix(double shapeMix) { m_shapeMix = shapeMix; }
+
+    // v^e; the straight shapes (exponent 1, the default) take no power:
+    // v^1 is v exactly.
+    static T Power(T v, T e) { return e == T(1) ? v : std::pow(v, e); }
 
     // A level whose biased exponent is 0 or 1 (magnitude below 2^-1021,
     // zeros and denormals of either sign) becomes +0.

@@ -271,7 +271,7 @@ double CPeakMeter::GetSilenceLevel() const
     return level;
 }
 
-void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
+inline void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
 {
     const float a = std::fabs(x);
     const double ad = a;
@@ -317,11 +317,17 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         if (data == nullptr)
             continue;
         const long long stride = stream.GetStride();
+        // The block runs on copies of the two records, which stay in
+        // registers; the records take the copies back at the end.
+        CPeakChannel peakState = peak;
+        CHoldFollower::CChannelData holdState = hold;
         for (int i = 0; i < n; ++i)
         {
-            ProcessSample(peak, data[i * stride]);
-            m_holdFollower.ProcessSample(hold, peak.envelope);
+            ProcessSample(peakState, data[i * stride]);
+            m_holdFollower.ProcessSample(holdState, peakState.envelope);
         }
+        peak = peakState;
+        hold = holdState;
     }
 
     if (block.propertiesVariations != nullptr)
