@@ -256,12 +256,8 @@ void CDrevakCore::ProcessFrame(double* frame)
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
     double sum = 0.0;
-    for (int i = 0; i < m_channelsCount; ++i)
-    {
-        const double dry = frame[i];
-        double x = dry;
-        PhaseShifter::Process(m_phaseShifter, shifterStates[i], x);
-        const double shifted = x;
+    // Everything after the phase shift, for channel i.
+    const auto shapeAndMix = [&](int i, double dry, double x) {
         m_display.AddInputValue(x);
         PluginsFilters::ShapeOversampled(m_oversampler, m_transfer, x, i, level);
         m_display.AddOutputValue(x);
@@ -271,7 +267,28 @@ void CDrevakCore::ProcessFrame(double* frame)
         if (level > 0)
             PluginsFilters::ShapeOversampled(m_dryOversampler, CLinearPath(), linear, i, level);
         frame[i] = (x - linear) * mix + linear;
-        sum += shifted;
+    };
+    // Channels in pairs share one pass of the phase shifter.
+    int i = 0;
+    for (; i + 1 < m_channelsCount; i += 2)
+    {
+        const double dry0 = frame[i];
+        const double dry1 = frame[i + 1];
+        double x0 = dry0;
+        double x1 = dry1;
+        PhaseShifter::ProcessPair(m_phaseShifter, shifterStates[i], shifterStates[i + 1], x0, x1);
+        shapeAndMix(i, dry0, x0);
+        sum += x0;
+        shapeAndMix(i + 1, dry1, x1);
+        sum += x1;
+    }
+    if (i < m_channelsCount)
+    {
+        const double dry = frame[i];
+        double x = dry;
+        PhaseShifter::Process(m_phaseShifter, shifterStates[i], x);
+        shapeAndMix(i, dry, x);
+        sum += x;
     }
     m_display.WriteWaveform(sum * m_sideChainScale);
 }

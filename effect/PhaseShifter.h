@@ -51,5 +51,12 @@ inline void Process(const CCascade& shifter, CCascade::CChannelState& state, dou
     shifter.ProcessSample(state, x);
 }
 
+// Process on two channels at once: the same values, bit for bit.
+inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first, CCascade::CChannelState& second,
+                        double& x0, double& x1)
+{
+    shifter.ProcessSamplePair(first, second, x0, x1);
+}
+
 } // namespace PhaseShifter
 } // namespace PluginsFilters

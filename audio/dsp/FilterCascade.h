@@ -14,9 +14,11 @@
 // a copied cascade sized for its maximum order can move between orders
 // without allocating, exactly as the source could.
 
+#include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -249,10 +251,80 @@ public:
         x = value;
     }
 
+    // ProcessSample on two channels at once, `x0` through `first` and `x1`
+    // through `second`: the values of two ProcessSample calls, bit for bit,
+    // with both channels in the two lanes of one register (double cascades;
+    // other types make the two calls).
+    void ProcessSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
+    {
+        if constexpr (!std::is_same<T, double>::value)
+        {
+            ProcessSample(first, x0);
+            ProcessSample(second, x1);
+        }
+        else
+        {
+            namespace L = Lanes;
+            const CSectionCoefficients* coefficients = this->m_sections.GetData();
+            const int sectionsCount = this->m_sections.GetSize();
+            CSectionState* a = first.sections.GetData();
+            CSectionState* b = second.sections.GetData();
+            const T sectionWeight = m_sectionWeight;
+            const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
+
+            L::CPair value = L::Make(x0, x1);
+            for (int j = 0; j < plainCount; ++j)
+                value = RunSectionPair(coefficients[j], a[j], b[j], value);
+
+            if (plainCount < sectionsCount)
+            {
+                const L::CPair v = L::Mul(L::Both(sectionWeight), value);
+                const L::CPair y = RunSectionPair(coefficients[plainCount], a[plainCount], b[plainCount], v);
+                value = L::Add(y, L::Mul(L::Both(T(1) - sectionWeight), value));
+            }
+
+            const T stageWeight = m_stageWeight;
+            if (stageWeight != T(0))
+            {
+                const L::CPair v = L::Mul(L::Both(stageWeight), value);
+                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& ma = first.firstOrder;
+                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& mb = second.firstOrder;
+                const L::CPair y = L::FlushTiny(
+                    L::Add(L::Add(L::Mul(L::Both(m_firstOrder.d0), v), L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1))),
+                           L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
+                L::Store(v, ma.x1, mb.x1);
+                L::Store(y, ma.y1, mb.y1);
+                value = L::Add(y, L::Mul(L::Both(T(1) - stageWeight), value));
+            }
+            x0 = L::Low(value);
+            x1 = L::High(value);
+        }
+    }
+
 private:
     // Values below 2^-1021 in magnitude (zeros and subnormals of either
     // sign) become +0.
     static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
+
+    // RunSection on two channels' memories, one per lane.
+    static Lanes::CPair RunSectionPair(const CSectionCoefficients& c, CSectionState& a, CSectionState& b,
+                                       Lanes::CPair x)
+    {
+        namespace L = Lanes;
+        const L::CPair x1 = L::Load(a.x1, b.x1);
+        const L::CPair x2 = L::Load(a.x2, b.x2);
+        const L::CPair y1 = L::Load(a.y1, b.y1);
+        const L::CPair y2 = L::Load(a.y2, b.y2);
+        const L::CPair y = L::FlushTiny(L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(c.c0), x), L::Mul(L::Both(c.c1), x1)),
+                                                             L::Mul(L::Both(c.c2), x2)),
+                                                      L::Mul(L::Both(c.c3), y1)),
+                                               L::Mul(L::Both(c.c4), y2)));
+        L::Store(x1, a.x2, b.x2);
+        L::Store(x, a.x1, b.x1);
+        L::Store(y1, a.y2, b.y2);
+        L::Store(y, a.y1, b.y1);
+        return y;
+    }
 
     static T RunSection(const CSectionCoefficients& c, CSectionState& m, T x)
     {

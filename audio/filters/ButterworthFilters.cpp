@@ -194,7 +194,10 @@ void CButterworthFilter::ProcessFrame(double* frame)
     Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
     CCascade::CChannelState* states = channels.GetData();
     const int count = channels.GetSize();
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        m_cascade.ProcessSamplePair(states[i], states[i + 1], frame[i], frame[i + 1]);
+    if (i < count)
         m_cascade.ProcessSample(states[i], frame[i]);
 }
 

@@ -216,3 +216,47 @@ TEST(FilterCascadeTest, CopiesKeepTheRoomOfTheMaximumOrder)
     EXPECT_EQ(assigned.GetSections().GetCapacity(), 10);
     EXPECT_EQ(assigned.GetChannels()[1].sections[0].y1, 0.125);
 }
+
+// Two channels stepped together give, bit for bit, what stepping each on
+// its own gives: plain sections, a crossfaded last section, the first-order
+// stage, both responses, tiny values that the flush catches and a value
+// that is not a number.
+TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
+{
+    const double orders[] = {0.0, 1.0, 2.0, 3.5, 4.0, 6.25, 7.0, 9.9, 20.0};
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.5, 0x1p-1020, 4.0};
+    for (int response = 0; response < 2; ++response)
+        for (double order : orders)
+        {
+            SCOPED_TRACE(order);
+            CCascade paired(2, 20);
+            CCascade single(2, 20);
+            for (CCascade* cascade : {&paired, &single})
+            {
+                for (int c = 0; c < cascade->GetChannels().GetSize(); ++c)
+                    cascade->GetChannels()[c].SetOrder(20);
+                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order);
+            }
+            auto& p = paired.GetChannels();
+            auto& s = single.GetChannels();
+            for (int n = 0; n < 300; ++n)
+            {
+                double a = n % 23 < 6 ? specials[n % 23] : std::sin(0.17 * n);
+                double b = n == 150 ? std::nan("") : std::cos(0.05 * n) * (n % 7 == 0 ? 1e-300 : 1.0);
+                double a1 = a;
+                double b1 = b;
+                paired.ProcessSamplePair(p[0], p[1], a, b);
+                single.ProcessSample(s[0], a1);
+                single.ProcessSample(s[1], b1);
+                ASSERT_EQ(0, std::memcmp(&a, &a1, sizeof(double))) << n;
+                ASSERT_EQ(0, std::memcmp(&b, &b1, sizeof(double))) << n;
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ(p[c].sections.GetSize(), s[c].sections.GetSize());
+                EXPECT_EQ(0, std::memcmp(p[c].sections.GetData(), s[c].sections.GetData(),
+                                         sizeof(CCascade::CSectionState) * s[c].sections.GetSize()));
+                EXPECT_EQ(0, std::memcmp(&p[c].firstOrder, &s[c].firstOrder, sizeof(s[c].firstOrder)));
+            }
+        }
+}
