@@ -256,8 +256,42 @@ void CDrevakCore::ProcessFrame(double* frame)
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
     double sum = 0.0;
-    // Everything after the phase shift, for channel i.
-    const auto shapeAndMix = [&](int i, double dry, double x) {
+    // Channels in pairs run each step of the phase shifter, the shaping and
+    // the dry path together.
+    int i = 0;
+    for (; i + 1 < m_channelsCount; i += 2)
+    {
+        const double dry0 = frame[i];
+        const double dry1 = frame[i + 1];
+        double x0 = dry0;
+        double x1 = dry1;
+        PhaseShifter::ProcessPair(m_phaseShifter, shifterStates[i], shifterStates[i + 1], x0, x1);
+        const double shifted0 = x0;
+        const double shifted1 = x1;
+        m_display.AddInputValue(x0);
+        m_display.AddInputValue(x1);
+        PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
+        m_display.AddOutputValue(x0);
+        m_display.AddOutputValue(x1);
+        decimators[i].Process(x0);
+        decimators[i + 1].Process(x1);
+        x0 = FlushTiny(x0);
+        x1 = FlushTiny(x1);
+        double linear0 = dry0;
+        double linear1 = dry1;
+        if (level > 0)
+            PluginsFilters::ShapeOversampledPair(m_dryOversampler, CLinearPath(), linear0, linear1, i, i + 1, level);
+        frame[i] = (x0 - linear0) * mix + linear0;
+        frame[i + 1] = (x1 - linear1) * mix + linear1;
+        sum += shifted0;
+        sum += shifted1;
+    }
+    if (i < m_channelsCount)
+    {
+        const double dry = frame[i];
+        double x = dry;
+        PhaseShifter::Process(m_phaseShifter, shifterStates[i], x);
+        const double shifted = x;
         m_display.AddInputValue(x);
         PluginsFilters::ShapeOversampled(m_oversampler, m_transfer, x, i, level);
         m_display.AddOutputValue(x);
@@ -267,28 +301,7 @@ void CDrevakCore::ProcessFrame(double* frame)
         if (level > 0)
             PluginsFilters::ShapeOversampled(m_dryOversampler, CLinearPath(), linear, i, level);
         frame[i] = (x - linear) * mix + linear;
-    };
-    // Channels in pairs share one pass of the phase shifter.
-    int i = 0;
-    for (; i + 1 < m_channelsCount; i += 2)
-    {
-        const double dry0 = frame[i];
-        const double dry1 = frame[i + 1];
-        double x0 = dry0;
-        double x1 = dry1;
-        PhaseShifter::ProcessPair(m_phaseShifter, shifterStates[i], shifterStates[i + 1], x0, x1);
-        shapeAndMix(i, dry0, x0);
-        sum += x0;
-        shapeAndMix(i + 1, dry1, x1);
-        sum += x1;
-    }
-    if (i < m_channelsCount)
-    {
-        const double dry = frame[i];
-        double x = dry;
-        PhaseShifter::Process(m_phaseShifter, shifterStates[i], x);
-        shapeAndMix(i, dry, x);
-        sum += x;
+        sum += shifted;
     }
     m_display.WriteWaveform(sum * m_sideChainScale);
 }

@@ -26,6 +26,7 @@
 // work on stuffed zeros and on outputs that are dropped and give the same
 // values as filtering every sample.
 
+#include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 #include "foundation/core/CircularBuffer.h"
 #include "math/Constants.h"
@@ -111,11 +112,26 @@ public:
     // filter that only ever sees such pairs (or is reset).
     void Interpolate(int channel, double x, double& first, double& second)
     {
+        namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
-        const double a = RunEvenChain(m_pathA, m_sectionsCount, state.pathA, x);
-        const double b = RunEvenChain(m_pathB, m_sectionsCount, state.pathB, x);
-        first = FlushTiny((a + state.delayedB) * m_gain);
-        second = FlushTiny(b * m_gain);
+        // Path A in the low lane, path B in the high one, both on x; the
+        // even chain's previous input and output sit in x1 and y1 at a pair
+        // boundary (Process shifts them to x2 and y2 before it uses them).
+        L::CPair value = L::Both(x);
+        for (int i = 0; i < m_sectionsCount; ++i)
+        {
+            CSectionState& a = state.pathA[i];
+            CSectionState& b = state.pathB[i];
+            const L::CPair previousIn = L::Load(a.x1, b.x1);
+            const L::CPair previousOut = L::Load(a.y1, b.y1);
+            const L::CPair out = L::FlushTiny(
+                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
+            L::Store(value, a.x1, b.x1);
+            L::Store(out, a.y1, b.y1);
+            value = out;
+        }
+        first = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
+        second = FlushTiny(L::High(value) * m_gain);
     }
 
     // The pair (first, second) when only the output for the first is kept:
@@ -125,10 +141,29 @@ public:
     // odd, path B at even positions) keep their memories unchanged.
     double Decimate(int channel, double first, double second)
     {
+        namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
-        const double a = RunEvenChain(m_pathA, m_sectionsCount, state.pathA, first);
-        const double kept = FlushTiny((a + state.delayedB) * m_gain);
-        state.delayedB = RunOddChain(m_pathB, m_sectionsCount, state.pathB, second);
+        // The even chain of path A on `first` in the low lane; the odd chain
+        // of path B on `second` in the high one, whose previous input and
+        // output sit in x0 and y0 (and the ones before in x2 and y2) once
+        // the even sample has passed.
+        L::CPair value = L::Make(first, second);
+        for (int i = 0; i < m_sectionsCount; ++i)
+        {
+            CSectionState& a = state.pathA[i];
+            CSectionState& b = state.pathB[i];
+            const L::CPair previousIn = L::Load(a.x1, b.x0);
+            const L::CPair previousOut = L::Load(a.y1, b.y0);
+            const L::CPair out = L::FlushTiny(
+                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
+            b.x2 = L::High(previousIn);
+            b.y2 = L::High(previousOut);
+            L::Store(value, a.x1, b.x0);
+            L::Store(out, a.y1, b.y0);
+            value = out;
+        }
+        const double kept = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
+        state.delayedB = L::High(value);
         return kept;
     }
 
@@ -161,40 +196,6 @@ private:
             s.y2 = s.y1;
             s.y1 = s.y0;
             const double out = FlushTiny(s.x2 + (input - s.y2) * coefficients[i]);
-            s.y0 = out;
-            input = out;
-        }
-        return input;
-    }
-
-    // The chain of the even positions at a pair boundary: its previous
-    // input and output sit in x1 and y1 (Process shifts them to x2 and y2
-    // before it uses them).
-    static double RunEvenChain(const double* coefficients, int count, CSectionState* sections, double input)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            CSectionState& s = sections[i];
-            const double out = FlushTiny(s.x1 + (input - s.y1) * coefficients[i]);
-            s.x1 = input;
-            s.y1 = out;
-            input = out;
-        }
-        return input;
-    }
-
-    // The chain of the odd positions, after the even sample of the pair:
-    // its previous input and output sit in x0 and y0, the ones before in x2
-    // and y2.
-    static double RunOddChain(const double* coefficients, int count, CSectionState* sections, double input)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            CSectionState& s = sections[i];
-            const double out = FlushTiny(s.x0 + (input - s.y0) * coefficients[i]);
-            s.x2 = s.x0;
-            s.x0 = input;
-            s.y2 = s.y0;
             s.y0 = out;
             input = out;
         }
@@ -294,6 +295,63 @@ void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, doubl
         ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
     }
     sample = stage.GetDecimator().Decimate(channel, s0, s1);
+}
+
+// ShapeOversampled on two channels at once: each channel's filters take
+// exactly the steps of its own ShapeOversampled, in the same order, so both
+// samples get the same values; the two channels' steps alternate, so that
+// the processor overlaps their chains. Levels above 2 shape the channels
+// one after the other.
+template <class Transfer>
+void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, double& sample0, double& sample1,
+                          int channel0, int channel1, int level)
+{
+    if (level > oversampler.GetStageCount())
+        level = oversampler.GetStageCount();
+    if (level <= 0)
+    {
+        sample0 = transfer.Evaluate(sample0);
+        sample1 = transfer.Evaluate(sample1);
+        return;
+    }
+    if (level > 2)
+    {
+        ShapeOversampled(oversampler, transfer, sample0, channel0, level);
+        ShapeOversampled(oversampler, transfer, sample1, channel1, level);
+        return;
+    }
+    // One stage around the transfer itself.
+    const auto once = [&transfer](COversamplingStage& stage, double& x0, double& x1, int c0, int c1) {
+        double a0;
+        double a1;
+        double b0;
+        double b1;
+        stage.GetInterpolator().Interpolate(c0, x0, a0, a1);
+        stage.GetInterpolator().Interpolate(c1, x1, b0, b1);
+        a0 = transfer.Evaluate(a0);
+        b0 = transfer.Evaluate(b0);
+        a1 = transfer.Evaluate(a1);
+        b1 = transfer.Evaluate(b1);
+        x0 = stage.GetDecimator().Decimate(c0, a0, a1);
+        x1 = stage.GetDecimator().Decimate(c1, b0, b1);
+    };
+    COversamplingStage& inner = oversampler.GetStage(0);
+    if (level == 1)
+    {
+        once(inner, sample0, sample1, channel0, channel1);
+        return;
+    }
+    COversamplingStage& outer = oversampler.GetStage(1);
+    double a0;
+    double a1;
+    double b0;
+    double b1;
+    outer.GetInterpolator().Interpolate(channel0, sample0, a0, a1);
+    outer.GetInterpolator().Interpolate(channel1, sample1, b0, b1);
+    once(inner, a0, b0, channel0, channel1);
+    once(inner, a1, b1, channel0, channel1);
+    sample0 = outer.GetDecimator().Decimate(channel0, a0, a1);
+    sample1 = outer.GetDecimator().Decimate(channel1, b0, b1);
 }
 
 class CDecimator

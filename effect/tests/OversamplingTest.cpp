@@ -16,6 +16,7 @@ using PluginsFilters::COversampler;
 using PluginsFilters::COversamplingStage;
 using PluginsFilters::CScaledLUTFunction;
 using PluginsFilters::ShapeOversampled;
+using PluginsFilters::ShapeOversampledPair;
 
 namespace {
 
@@ -557,6 +558,47 @@ TEST(OversamplerTest, EachInputCostsTwoToTheLevelEvaluations)
         double x = 0.5;
         ShapeOversampled(oversampler, counting, x, 0, level);
         EXPECT_EQ(1 << level, counting.count);
+    }
+}
+
+// Two channels shaped together get, bit for bit, what shaping each alone
+// gives, and leave the same memories behind, at every level.
+TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
+{
+    struct CCubic
+    {
+        double Evaluate(double x) const { return x - x * x * x / 3.0; }
+    };
+    const CCubic cubic;
+    for (int level = 0; level <= 2; ++level)
+    {
+        SCOPED_TRACE(level);
+        COversampler paired(3, 2);
+        COversampler single(3, 2);
+        paired.SetStages(level, 3, true);
+        single.SetStages(level, 3, true);
+        for (int n = 0; n < 300; ++n)
+        {
+            double a = std::sin(0.31 * n);
+            double b = n % 50 == 0 ? 1e-310 : 0.8 * std::cos(0.07 * n);
+            double a1 = a;
+            double b1 = b;
+            ShapeOversampledPair(paired, cubic, a, b, 2, 0, level);
+            ShapeOversampled(single, cubic, a1, 2, level);
+            ShapeOversampled(single, cubic, b1, 0, level);
+            ASSERT_EQ(0, std::memcmp(&a, &a1, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&b, &b1, sizeof(double))) << n;
+        }
+        for (int s = 0; s < 2; ++s)
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_EQ(0, std::memcmp(&paired.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         &single.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         sizeof(CHalfBandFilter::CChannelState)));
+                EXPECT_EQ(0, std::memcmp(&paired.GetStage(s).GetDecimator().GetChannelState(c),
+                                         &single.GetStage(s).GetDecimator().GetChannelState(c),
+                                         sizeof(CHalfBandFilter::CChannelState)));
+            }
     }
 }
 
