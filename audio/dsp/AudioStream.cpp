@@ -203,6 +203,8 @@ void CDynamicAudioStream::SetSilent(bool silent)
 void CDynamicAudioStream::SetSamplesCount(int n)
 {
     const int oldCount = m_samples.GetSize();
+    if (n == oldCount)
+        return;
     m_samples.SetSize(n, false);
     const int newCount = m_samples.GetSize();
     if (m_silent && newCount > oldCount)

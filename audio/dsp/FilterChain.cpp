@@ -53,10 +53,18 @@ bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
 // ---------------------------------------------------------------------------
 // Construction
 
-CFilterChain::CFilterChain(int memberCapacity) : CAggregateFilter(memberCapacity), m_routedChannelsCount(0) {}
+CFilterChain::CFilterChain(int memberCapacity)
+    : CAggregateFilter(memberCapacity), m_routedChannelsCount(0), m_configuredInputsCount(-1), m_configuredOutputsCount(-1)
+{
+}
 
 CFilterChain::CFilterChain(const CFilterChain& other)
-    : IFilter(), CAggregateFilter(other), m_scratch(other.m_scratch), m_routedChannelsCount(other.m_routedChannelsCount)
+    : IFilter(),
+      CAggregateFilter(other),
+      m_scratch(other.m_scratch),
+      m_routedChannelsCount(other.m_routedChannelsCount),
+      m_configuredInputsCount(-1),
+      m_configuredOutputsCount(-1)
 {
     // Routing tables sized like the source's: a copy that processes before
     // its own Init finds a table for every routed channel, never an entry
@@ -92,14 +100,17 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
     const int inputsCount = configuration.GetInputs().GetCount();
     const int outputsCount = configuration.GetOutputs().GetCount();
     int routed = std::max(inputsCount, outputsCount);
+    m_memberChannels.SetSize(GetFilterCount(), true);
     for (int i = 0; i < GetFilterCount(); ++i)
     {
-        int memberInputs = 0;
-        int memberOutputs = 0;
-        GetMemberChannels(GetFilter(i), memberInputs, memberOutputs);
-        routed = std::max(routed, std::max(memberInputs, memberOutputs));
+        CMemberChannels& member = m_memberChannels[i];
+        member.filter = GetFilter(i);
+        GetMemberChannels(member.filter, member.inputsCount, member.outputsCount);
+        routed = std::max(routed, std::max(member.inputsCount, member.outputsCount));
     }
     m_routedChannelsCount = routed;
+    m_configuredInputsCount = inputsCount;
+    m_configuredOutputsCount = outputsCount;
 
     m_inputTable.SetSize(routed, true);
     m_outputTable.SetSize(routed, true);
@@ -147,23 +158,45 @@ int CFilterChain::GetSubFilterMaxChannels(int member) const
 {
     int inputsCount = 0;
     int outputsCount = 0;
-    GetMemberChannels(GetFilter(member), inputsCount, outputsCount);
+    MemberChannels(member, inputsCount, outputsCount);
     return std::min(outputsCount, GetCurrentOutputsCount());
 }
 
 // ---------------------------------------------------------------------------
 // Routing helpers
 
+void CFilterChain::MemberChannels(int position, int& inputsCount, int& outputsCount) const
+{
+    const IFilter* filter = GetFilter(position);
+    if (position >= 0 && position < m_memberChannels.GetSize() && m_memberChannels[position].filter == filter)
+    {
+        inputsCount = filter != nullptr ? m_memberChannels[position].inputsCount : 0;
+        outputsCount = filter != nullptr ? m_memberChannels[position].outputsCount : 0;
+        return;
+    }
+    GetMemberChannels(filter, inputsCount, outputsCount);
+}
+
+int CFilterChain::ConfiguredInputsCount() const
+{
+    return m_configuredInputsCount >= 0 ? m_configuredInputsCount : GetIOConfiguration().GetInputs().GetCount();
+}
+
+int CFilterChain::ConfiguredOutputsCount() const
+{
+    return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : GetIOConfiguration().GetOutputs().GetCount();
+}
+
 int CFilterChain::BlockInputsCount(const CProcessingBlock& block) const
 {
-    const int configured = GetIOConfiguration().GetInputs().GetCount();
+    const int configured = ConfiguredInputsCount();
     const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
     return std::min(configured, given);
 }
 
 int CFilterChain::BlockOutputsCount(const CProcessingBlock& block) const
 {
-    const int configured = GetIOConfiguration().GetOutputs().GetCount();
+    const int configured = ConfiguredOutputsCount();
     const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
     return std::min(configured, given);
 }
@@ -231,7 +264,7 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 
     int memberInputs = 0;
     int memberOutputs = 0;
-    GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+    MemberChannels(position, memberInputs, memberOutputs);
 
     if (routed == 0)
     {
@@ -315,7 +348,7 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
 
         int memberInputs = 0;
         int memberOutputs = 0;
-        GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+        MemberChannels(m, memberInputs, memberOutputs);
         if (routed != 0)
         {
             m_outputTable.SetSize(std::min(memberOutputs, routed), false);

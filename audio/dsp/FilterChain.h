@@ -125,12 +125,32 @@ private:
     void LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock, bool& midiForwarded) const;
     int BlockInputsCount(const CProcessingBlock& block) const;
     int BlockOutputsCount(const CProcessingBlock& block) const;
+    // The input and output counts of the member's configuration: read at
+    // Init (a member's configuration changes only when it is initialised,
+    // which the chain's Init does), looked up again for a member entry that
+    // holds another filter since.
+    void MemberChannels(int position, int& inputsCount, int& outputsCount) const;
+    // The chain's own configured counts, read at Init (looked up before).
+    int ConfiguredInputsCount() const;
+    int ConfiguredOutputsCount() const;
+
+    // A member's channel counts as read at Init.
+    struct CMemberChannels
+    {
+        const IFilter* filter = nullptr;
+        int inputsCount = 0;
+        int outputsCount = 0;
+    };
 
     // Fields in order.
     CDynamicAudioStreams m_scratch;
     CStreamMapper m_inputTable;
     CStreamMapper m_outputTable;
     int m_routedChannelsCount;
+    // Per-block look-ups done once at Init; -1 and empty before it.
+    int m_configuredInputsCount;
+    int m_configuredOutputsCount;
+    Core::TDynamicVector<CMemberChannels, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_memberChannels;
 };
 
 } // namespace DSP
