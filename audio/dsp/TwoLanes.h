@@ -39,6 +39,13 @@ inline CPair Add(CPair a, CPair b) { return _mm_add_pd(a, b); }
 inline CPair Sub(CPair a, CPair b) { return _mm_sub_pd(a, b); }
 inline CPair Mul(CPair a, CPair b) { return _mm_mul_pd(a, b); }
 
+// Lane by lane: `mask` (all ones or all zeros per lane, as a comparison
+// gives it) picks `ifSet`, otherwise `otherwise`.
+inline CPair Select(CPair mask, CPair ifSet, CPair otherwise)
+{
+    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
+}
+
 // The scalar flush of the filters, lane by lane: a magnitude below 2^-1021
 // (zeros and subnormals of either sign) becomes +0; everything else, a
 // value that is not a number included, passes unchanged.
