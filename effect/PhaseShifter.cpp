@@ -25,7 +25,7 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void Design(CCascade& shifter, double order, double w)
+void Design(CCascade& shifter, double order, double w, bool exactPoles)
 {
     if (!(order > 0.0))
         order = 0.0;
@@ -61,6 +61,9 @@ void Design(CCascade& shifter, double order, double w)
     for (int c = 0; c < states.GetSize(); ++c)
     {
         CCascade::CChannelState& state = states[c];
+        // Already at this structure: nothing to size or clear.
+        if (state.order == e && state.sections.GetSize() == sectionsCount)
+            continue;
         const int oldCount = state.sections.GetSize();
         state.sections.SetSize(sectionsCount);
         for (int k = oldCount; k < sectionsCount; ++k)
@@ -73,11 +76,11 @@ void Design(CCascade& shifter, double order, double w)
     const double heldW = HoldAngle(w);
     const double sinW = std::sin(heldW);
     const double cosW = std::cos(heldW);
-    const double step = shifter.GetPoleStep();
+    shifter.PoleSines(sectionsCount, exactPoles);
     CCascade::CSectionCoefficients* coefficients = sections.GetData();
     for (int i = 0; i < sectionsCount; ++i)
     {
-        const double m = std::sin((static_cast<double>(i) + 0.5) * step) * sinW;
+        const double m = shifter.GetPoleSine(i) * sinW;
         const double inverse = 1.0 / (1.0 + m);
         CCascade::CSectionCoefficients& section = coefficients[i];
         section.c0 = (1.0 - m) * inverse;

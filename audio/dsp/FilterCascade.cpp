@@ -135,7 +135,42 @@ T ButterworthFilterProc<T>::HoldAngularFrequency(T w)
 }
 
 template <class T>
-void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
+void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
+{
+    if (count > kKeptPoleSines)
+        count = kKeptPoleSines;
+    if (count <= 0)
+        return;
+    const T step = m_poleStep;
+    if (step == m_poleSinesStep && count <= m_poleSinesCount && (m_poleSinesExact || !exact))
+        return;
+    if (exact)
+    {
+        for (int k = 0; k < count; ++k)
+            m_poleSines[k] = std::sin((T(k) + T(0.5)) * step);
+    }
+    else
+    {
+        const T half = std::sin(T(0.5) * step);
+        const T twiceCos = T(2) * (T(1) - T(2) * half * half);
+        T previous = -half;
+        T current = half;
+        m_poleSines[0] = half;
+        for (int k = 1; k < count; ++k)
+        {
+            const T next = twiceCos * current - previous;
+            previous = current;
+            current = next;
+            m_poleSines[k] = next;
+        }
+    }
+    m_poleSinesStep = step;
+    m_poleSinesCount = count;
+    m_poleSinesExact = exact;
+}
+
+template <class T>
+void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exactPoles)
 {
     if (!(order > T(0)))
         order = T(0);
@@ -168,6 +203,9 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
     for (int c = 0; c < channelsCount; ++c)
     {
         CChannelState& channel = this->m_channels[c];
+        // Already at this structure: nothing to size or clear.
+        if (channel.order == n && channel.sections.GetSize() == sectionsCount)
+            continue;
         const int oldCount = channel.sections.GetSize();
         channel.sections.SetSize(sectionsCount);
         for (int k = oldCount; k < sectionsCount; ++k)
@@ -180,10 +218,11 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
     const T heldW = HoldAngularFrequency(w);
     const T s = std::sin(heldW);
     const T c = std::cos(heldW);
+    PoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     for (int k = 0; k < sectionsCount; ++k)
     {
-        const T alpha = s * std::sin((T(k) + T(0.5)) * m_poleStep);
+        const T alpha = s * GetPoleSine(k);
         const T g = T(1) / (T(1) + alpha);
         CSectionCoefficients& section = coefficients[k];
         if (response == kHighPass)

@@ -213,7 +213,26 @@ public:
     // w is held inside the design range first; a negative or not-a-number
     // order counts as 0 (no section, no stage: the signal passes). Moving
     // within the arrays' capacities allocates nothing.
-    void Design(EResponse response, T w, T order);
+    //
+    // `exactPoles` false (a design made while a parameter ramps, once per
+    // sample) takes the pole sines from a recurrence, which stays within
+    // 1e-13 of the sines (see PoleSines), whenever the order changed since
+    // the last design; true computes every sine.
+    void Design(EResponse response, T w, T order, bool exactPoles = true);
+
+    // sin ((k + 0.5) x the pole step) for k below `count`, the angles of the
+    // pole pairs, as GetPoleSine (k) then reads them. The values are kept
+    // for the pole step they were made for and made again only when the
+    // step changed (or exact sines are asked for where the kept ones came
+    // from the recurrence). Exact: std::sin of each angle. Otherwise:
+    // sin (a / 2) once and the recurrence s(k + 1) = 2 cos (a) s(k) -
+    // s(k - 1), cos (a) taken as 1 - 2 sin^2 (a / 2), whose rounding grows
+    // by less than 1e-13 over the 50 pairs of order 100. Allocates nothing.
+    void PoleSines(int count, bool exact);
+    T GetPoleSine(int k) const
+    {
+        return k < kKeptPoleSines ? m_poleSines[k] : std::sin((T(k) + T(0.5)) * m_poleStep);
+    }
 
     // One sample of one channel through the cascade, in place. Sections run
     // in order (the last one crossfaded when the section weight is not 0),
@@ -343,6 +362,14 @@ private:
     T m_sectionWeight;
     T m_stageWeight;
     T m_poleStep;
+
+    // The pole sines of the last design (PoleSines): the step they were
+    // made for, how many are valid, and whether each is std::sin's.
+    static constexpr int kKeptPoleSines = 64;
+    T m_poleSines[kKeptPoleSines] = {};
+    T m_poleSinesStep = T(-1);
+    int m_poleSinesCount = 0;
+    bool m_poleSinesExact = false;
 };
 
 extern template class BiquadFiltersCascadeProc<double>;
