@@ -251,9 +251,17 @@ inline double CTransferFunction::Quantize(double value, double levels)
     // large is already on the quantisation grid.
     if (std::fabs(scaled) >= 4503599627370496.0)
         return value;
-    // std::round rounds halves away from zero, exactly; adding +0 turns a
-    // rounded negative zero into +0.
-    return (std::round(scaled) + 0.0) / levels;
+    // Rounded halves away from zero, as std::round does, without the call:
+    // below 2^52 the whole part fits an integer and the fraction
+    // scaled - whole is exact. Adding +0 turns a rounded negative zero into
+    // +0.
+    double whole = static_cast<double>(static_cast<long long>(scaled));
+    const double fraction = scaled - whole;
+    if (fraction >= 0.5)
+        whole += 1.0;
+    else if (fraction <= -0.5)
+        whole -= 1.0;
+    return (whole + 0.0) / levels;
 }
 
 inline double CTransferFunction::Evaluate(double x) const

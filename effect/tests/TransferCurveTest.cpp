@@ -825,3 +825,31 @@ TEST(TransferCurveStorageTest, MissingValuesKeepTheirFieldsAndFailTheRead)
 }
 
 } // namespace
+
+// Quantisation rounds exactly as std::round does (halves away from zero),
+// at the halves, next to them and across the whole range of magnitudes
+// that are not yet whole numbers.
+TEST(TransferFunctionTest, QuantizationRoundsAsStdRound)
+{
+    std::vector<double> values = {0.5, -0.5, 1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 0.0, -0.0,
+                                  4503599627370495.5, -4503599627370495.5, 1e-300, -1e-300};
+    for (int e = -30; e <= 51; ++e)
+        for (double m : {1.0, 1.25, 1.5, 1.75, 1.9999999999999998})
+            for (double sign : {1.0, -1.0})
+            {
+                const double v = sign * std::ldexp(m, e);
+                values.push_back(v);
+                values.push_back(std::nextafter(v, 0.0));
+                values.push_back(std::nextafter(v, 2.0 * v));
+            }
+    for (double levels : {1.0, 64.0, 0.25})
+        for (double v : values)
+        {
+            const double scaled = levels * v;
+            if (!(std::fabs(scaled) < 4503599627370496.0))
+                continue;
+            const double expected = (std::round(scaled) + 0.0) / levels;
+            const double actual = CTransferFunction::Quantize(v, levels);
+            ASSERT_EQ(0, std::memcmp(&expected, &actual, sizeof(double))) << v << " at " << levels;
+        }
+}
