@@ -1,5 +1,7 @@
 #include "effect/PhaseShifter.h"
 
+#include "audio/dsp/SineCosine.h"
+
 #include <cmath>
 
 namespace PluginsFilters {
@@ -74,8 +76,15 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
     }
 
     const double heldW = HoldAngle(w);
-    const double sinW = std::sin(heldW);
-    const double cosW = std::cos(heldW);
+    double sinW;
+    double cosW;
+    if (exactPoles)
+    {
+        sinW = std::sin(heldW);
+        cosW = std::cos(heldW);
+    }
+    else
+        Tavrel::Audio::DSP::SineCosine(heldW, sinW, cosW);
     shifter.PoleSines(sectionsCount, exactPoles);
     CCascade::CSectionCoefficients* coefficients = sections.GetData();
     for (int i = 0; i < sectionsCount; ++i)

@@ -44,7 +44,8 @@ double HoldAngle(double w);
 // at w radians per sample (held by HoldAngle). Allocates nothing once Size
 // has run for an order of at least C. `exactPoles` false, for the designs
 // a ramp makes every sample, takes the pole sines from the cascade's
-// recurrence when the order moved (ButterworthFilterProc::PoleSines).
+// recurrence when the order moved (ButterworthFilterProc::PoleSines) and
+// sin and cos w from SineCosine.
 void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
 
 // One sample of one channel, in place: the cascade's own per-sample step.

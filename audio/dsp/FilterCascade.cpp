@@ -1,5 +1,9 @@
 #include "audio/dsp/FilterCascade.h"
 
+#include "audio/dsp/SineCosine.h"
+
+#include <type_traits>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -216,8 +220,21 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     }
 
     const T heldW = HoldAngularFrequency(w);
-    const T s = std::sin(heldW);
-    const T c = std::cos(heldW);
+    T s;
+    T c;
+    if (exactPoles || !std::is_same<T, double>::value)
+    {
+        s = std::sin(heldW);
+        c = std::cos(heldW);
+    }
+    else
+    {
+        double sd;
+        double cd;
+        SineCosine(static_cast<double>(heldW), sd, cd);
+        s = static_cast<T>(sd);
+        c = static_cast<T>(cd);
+    }
     PoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     for (int k = 0; k < sectionsCount; ++k)

@@ -217,7 +217,8 @@ public:
     // `exactPoles` false (a design made while a parameter ramps, once per
     // sample) takes the pole sines from a recurrence, which stays within
     // 1e-13 of the sines (see PoleSines), whenever the order changed since
-    // the last design; true computes every sine.
+    // the last design, and sin and cos w from SineCosine; true computes
+    // every sine with the library.
     void Design(EResponse response, T w, T order, bool exactPoles = true);
 
     // sin ((k + 0.5) x the pole step) for k below `count`, the angles of the
@@ -325,7 +326,8 @@ private:
     // sign) become +0.
     static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
 
-    // RunSection on two channels' memories, one per lane.
+    // RunSection on two channels' memories, one per lane, in the same
+    // order of operations.
     static Lanes::CPair RunSectionPair(const CSectionCoefficients& c, CSectionState& a, CSectionState& b,
                                        Lanes::CPair x)
     {
@@ -334,10 +336,10 @@ private:
         const L::CPair x2 = L::Load(a.x2, b.x2);
         const L::CPair y1 = L::Load(a.y1, b.y1);
         const L::CPair y2 = L::Load(a.y2, b.y2);
-        const L::CPair y = L::FlushTiny(L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(c.c0), x), L::Mul(L::Both(c.c1), x1)),
-                                                             L::Mul(L::Both(c.c2), x2)),
-                                                      L::Mul(L::Both(c.c3), y1)),
-                                               L::Mul(L::Both(c.c4), y2)));
+        const L::CPair rest =
+            L::Add(L::Add(L::Add(L::Mul(L::Both(c.c1), x1), L::Mul(L::Both(c.c2), x2)), L::Mul(L::Both(c.c4), y2)),
+                   L::Mul(L::Both(c.c3), y1));
+        const L::CPair y = L::FlushTiny(L::Add(L::Mul(L::Both(c.c0), x), rest));
         L::Store(x1, a.x2, b.x2);
         L::Store(x, a.x1, b.x1);
         L::Store(y1, a.y2, b.y2);
@@ -345,9 +347,15 @@ private:
         return y;
     }
 
+    // y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2, summed so that the new
+    // input and the last output enter last: the sample's way through a
+    // cascade of sections, and each section's recursion, pass one product
+    // and one or two sums per section instead of four sums. (Summed left to
+    // right the result differs only in rounding, by a few units in the
+    // last place.)
     static T RunSection(const CSectionCoefficients& c, CSectionState& m, T x)
     {
-        const T y = FlushTiny(c.c0 * x + c.c1 * m.x1 + c.c2 * m.x2 + c.c3 * m.y1 + c.c4 * m.y2);
+        const T y = FlushTiny(c.c0 * x + (((c.c1 * m.x1 + c.c2 * m.x2) + c.c4 * m.y2) + c.c3 * m.y1));
         m.x2 = m.x1;
         m.x1 = x;
         m.y2 = m.y1;

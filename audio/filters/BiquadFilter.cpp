@@ -1,5 +1,6 @@
 #include "audio/filters/BiquadFilter.h"
 
+#include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 
 #include "audio/dsp/PropertiesVariations.h"
@@ -365,15 +366,22 @@ void CPeakFilter::AdvanceRamp(int set)
     params.gain *= step.gain;
 }
 
-void CPeakFilter::UpdateCoefficients()
+void CPeakFilter::UpdateCoefficients(bool exact)
 {
     const CParams& params = m_parameterSets[0];
     const double w0 = ClampAngularFrequency(params.w0);
     const double halfBandwidth = params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
     const double A = params.gain;
 
-    const double s = std::sin(w0);
-    const double c = std::cos(w0);
+    double s;
+    double c;
+    if (exact)
+    {
+        s = std::sin(w0);
+        c = std::cos(w0);
+    }
+    else
+        SineCosine(w0, s, c);
     const double alpha = s * halfBandwidth;
     const double n = 1.0 / (1.0 + alpha / A);
     SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(1.0 - alpha / A) * n);
@@ -384,7 +392,7 @@ void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    UpdateCoefficients(true);
 }
 
 void CPeakFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -386,4 +387,30 @@ TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
     const long long allocations = counter.GetCount();
     EXPECT_EQ(0, allocations);
     EXPECT_EQ(50, shifter.GetSections().GetSize());
+}
+
+// The designs a ramp makes every sample (pole sines from the recurrence,
+// series sine and cosine) stay within 1e-13 of the exact designs up to the
+// largest order, where the recurrence runs longest.
+TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
+{
+    CCascade ramped(1, 0);
+    CCascade exact(1, 0);
+    PhaseShifter::Size(ramped, 1);
+    PhaseShifter::Size(exact, 1);
+    double worst = 0.0;
+    for (double order = 0.5; order <= 100.0; order += 1.37)
+        for (double w : {0.001, 0.2, 1.5, 3.0})
+        {
+            PhaseShifter::Design(ramped, order, w, false);
+            PhaseShifter::Design(exact, order, w, true);
+            const auto& a = ramped.GetSections();
+            const auto& e = exact.GetSections();
+            ASSERT_EQ(a.GetSize(), e.GetSize());
+            for (int k = 0; k < a.GetSize(); ++k)
+                for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c3 - e[k].c3, a[k].c4 - e[k].c4})
+                    worst = std::max(worst, std::fabs(d));
+        }
+    EXPECT_LT(worst, 1e-13);
+    EXPECT_GT(worst, 0.0);
 }

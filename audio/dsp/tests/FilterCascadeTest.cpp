@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -259,4 +260,44 @@ TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
                 EXPECT_EQ(0, std::memcmp(&p[c].firstOrder, &s[c].firstOrder, sizeof(s[c].firstOrder)));
             }
         }
+}
+
+// Designs made while a ramp moves the order (recurrent pole sines, series
+// sine and cosine) stay within 1e-13 of the designs for settled values,
+// coefficient by coefficient, over every order and the whole frequency
+// range; and a settled design after a ramp is the exact one again.
+TEST(FilterCascadeTest, RampDesignsStayWithinRoundingOfExactDesigns)
+{
+    for (int response = 0; response < 2; ++response)
+    {
+        CCascade ramped(1, 20);
+        CCascade exact(1, 20);
+        double worst = 0.0;
+        for (double order = 0.25; order <= 20.0; order += 0.37)
+            for (double w : {1e-4, 0.01, 0.3, 1.0, 2.0, 3.1})
+            {
+                ramped.Design(static_cast<CCascade::EResponse>(response), w, order, false);
+                exact.Design(static_cast<CCascade::EResponse>(response), w, order, true);
+                const auto& a = ramped.GetSections();
+                const auto& e = exact.GetSections();
+                ASSERT_EQ(a.GetSize(), e.GetSize());
+                for (int k = 0; k < a.GetSize(); ++k)
+                    for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c2 - e[k].c2, a[k].c3 - e[k].c3,
+                                     a[k].c4 - e[k].c4})
+                        worst = std::max(worst, std::fabs(d));
+                const auto& fa = ramped.GetFirstOrderCoefficients();
+                const auto& fe = exact.GetFirstOrderCoefficients();
+                for (double d : {fa.d0 - fe.d0, fa.d1 - fe.d1, fa.d2 - fe.d2})
+                    worst = std::max(worst, std::fabs(d));
+            }
+        EXPECT_LT(worst, 1e-13);
+        EXPECT_GT(worst, 0.0);
+
+        // Settled again: the library's values, bit for bit.
+        ramped.Design(static_cast<CCascade::EResponse>(response), 0.7, 13.3, true);
+        exact.Design(static_cast<CCascade::EResponse>(response), 0.7, 13.3, true);
+        for (int k = 0; k < exact.GetSections().GetSize(); ++k)
+            EXPECT_EQ(0, std::memcmp(&exact.GetSections()[k], &ramped.GetSections()[k],
+                                     sizeof(CCascade::CSectionCoefficients)));
+    }
 }
