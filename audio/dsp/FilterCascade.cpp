@@ -155,7 +155,14 @@ void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
     }
     else
     {
-        const T half = std::sin(T(0.5) * step);
+        T half;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            double unused;
+            SineCosine(0.5 * step, half, unused);
+        }
+        else
+            half = std::sin(T(0.5) * step);
         const T twiceCos = T(2) * (T(1) - T(2) * half * half);
         T previous = -half;
         T current = half;

@@ -37,30 +37,28 @@ inline void SineCosine(double x, double& sine, double& cosine)
     const __m128d z = _mm_set1_pd(r * r);
 
     // Low lane: sin r / r = sum (-1)^j r^2j / (2j + 1)!; high lane: cos r =
-    // sum (-1)^j r^2j / (2j)!; j from 9 down to 0 (Horner).
-    static const double kLow[10] = {1.0,
-                                    -1.0 / 6.0,
-                                    1.0 / 120.0,
-                                    -1.0 / 5040.0,
-                                    1.0 / 362880.0,
-                                    -1.0 / 39916800.0,
-                                    1.0 / 6227020800.0,
-                                    -1.0 / 1307674368000.0,
-                                    1.0 / 355687428096000.0,
-                                    -1.0 / 121645100408832000.0};
-    static const double kHigh[10] = {1.0,
-                                     -1.0 / 2.0,
-                                     1.0 / 24.0,
-                                     -1.0 / 720.0,
-                                     1.0 / 40320.0,
-                                     -1.0 / 3628800.0,
-                                     1.0 / 479001600.0,
-                                     -1.0 / 87178291200.0,
-                                     1.0 / 20922789888000.0,
-                                     -1.0 / 6402373705728000.0};
-    __m128d p = _mm_set_pd(kHigh[9], kLow[9]);
-    for (int j = 8; j >= 0; --j)
-        p = _mm_add_pd(_mm_mul_pd(p, z), _mm_set_pd(kHigh[j], kLow[j]));
+    // sum (-1)^j r^2j / (2j)!; j from 9 down to 0 (Horner), both lanes'
+    // coefficients side by side.
+    alignas(16) static const double kTerms[10][2] = {{1.0, 1.0},
+                                                     {-1.0 / 6.0, -1.0 / 2.0},
+                                                     {1.0 / 120.0, 1.0 / 24.0},
+                                                     {-1.0 / 5040.0, -1.0 / 720.0},
+                                                     {1.0 / 362880.0, 1.0 / 40320.0},
+                                                     {-1.0 / 39916800.0, -1.0 / 3628800.0},
+                                                     {1.0 / 6227020800.0, 1.0 / 479001600.0},
+                                                     {-1.0 / 1307674368000.0, -1.0 / 87178291200.0},
+                                                     {1.0 / 355687428096000.0, 1.0 / 20922789888000.0},
+                                                     {-1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0}};
+    __m128d p = _mm_load_pd(kTerms[9]);
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[8]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[7]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[6]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[5]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[4]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[3]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[2]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[1]));
+    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[0]));
     const double s = r * _mm_cvtsd_f64(p);
     const double c = _mm_cvtsd_f64(_mm_unpackhi_pd(p, p));
 
