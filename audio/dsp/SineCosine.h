@@ -37,8 +37,8 @@ inline void SineCosine(double x, double& sine, double& cosine)
     const __m128d z = _mm_set1_pd(r * r);
 
     // Low lane: sin r / r = sum (-1)^j r^2j / (2j + 1)!; high lane: cos r =
-    // sum (-1)^j r^2j / (2j)!; j from 9 down to 0 (Horner), both lanes'
-    // coefficients side by side.
+    // sum (-1)^j r^2j / (2j)!, j from 0 to 9, both lanes' coefficients side
+    // by side.
     alignas(16) static const double kTerms[10][2] = {{1.0, 1.0},
                                                      {-1.0 / 6.0, -1.0 / 2.0},
                                                      {1.0 / 120.0, 1.0 / 24.0},
@@ -49,16 +49,22 @@ inline void SineCosine(double x, double& sine, double& cosine)
                                                      {-1.0 / 1307674368000.0, -1.0 / 87178291200.0},
                                                      {1.0 / 355687428096000.0, 1.0 / 20922789888000.0},
                                                      {-1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0}};
-    __m128d p = _mm_load_pd(kTerms[9]);
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[8]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[7]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[6]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[5]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[4]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[3]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[2]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[1]));
-    p = _mm_add_pd(_mm_mul_pd(p, z), _mm_load_pd(kTerms[0]));
+    // Estrin's scheme: pairs of terms, then pairs of pairs, so that the
+    // chain of dependent operations is a third of Horner's.
+    const auto term = [](const double* t) { return _mm_load_pd(t); };
+    const auto fma = [](__m128d a, __m128d b, __m128d c) { return _mm_add_pd(_mm_mul_pd(a, b), c); };
+    const __m128d z2 = _mm_mul_pd(z, z);
+    const __m128d z4 = _mm_mul_pd(z2, z2);
+    const __m128d z8 = _mm_mul_pd(z4, z4);
+    const __m128d t01 = fma(term(kTerms[1]), z, term(kTerms[0]));
+    const __m128d t23 = fma(term(kTerms[3]), z, term(kTerms[2]));
+    const __m128d t45 = fma(term(kTerms[5]), z, term(kTerms[4]));
+    const __m128d t67 = fma(term(kTerms[7]), z, term(kTerms[6]));
+    const __m128d t89 = fma(term(kTerms[9]), z, term(kTerms[8]));
+    const __m128d t03 = fma(t23, z2, t01);
+    const __m128d t47 = fma(t67, z2, t45);
+    const __m128d t07 = fma(t47, z4, t03);
+    const __m128d p = fma(t89, z8, t07);
     const double s = r * _mm_cvtsd_f64(p);
     const double c = _mm_cvtsd_f64(_mm_unpackhi_pd(p, p));
 
