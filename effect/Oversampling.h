@@ -124,7 +124,7 @@ public:
             CSectionState& b = state.pathB[i];
             const L::CPair previousIn = L::Load(a.x1, b.x1);
             const L::CPair previousOut = L::Load(a.y1, b.y1);
-            const L::CPair out = L::FlushTiny(
+            const L::CPair out = L::FlushTinyRarely(
                 L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
             L::Store(value, a.x1, b.x1);
             L::Store(out, a.y1, b.y1);
@@ -154,7 +154,7 @@ public:
             CSectionState& b = state.pathB[i];
             const L::CPair previousIn = L::Load(a.x1, b.x0);
             const L::CPair previousOut = L::Load(a.y1, b.y0);
-            const L::CPair out = L::FlushTiny(
+            const L::CPair out = L::FlushTinyRarely(
                 L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
             b.x2 = L::High(previousIn);
             b.y2 = L::High(previousOut);

@@ -309,7 +309,7 @@ public:
                 const L::CPair v = L::Mul(L::Both(stageWeight), value);
                 typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& ma = first.firstOrder;
                 typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& mb = second.firstOrder;
-                const L::CPair y = L::FlushTiny(
+                const L::CPair y = L::FlushTinyRarely(
                     L::Add(L::Add(L::Mul(L::Both(m_firstOrder.d0), v), L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1))),
                            L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
                 L::Store(v, ma.x1, mb.x1);
@@ -339,7 +339,7 @@ private:
         const L::CPair rest =
             L::Add(L::Add(L::Add(L::Mul(L::Both(c.c1), x1), L::Mul(L::Both(c.c2), x2)), L::Mul(L::Both(c.c4), y2)),
                    L::Mul(L::Both(c.c3), y1));
-        const L::CPair y = L::FlushTiny(L::Add(L::Mul(L::Both(c.c0), x), rest));
+        const L::CPair y = L::FlushTinyRarely(L::Add(L::Mul(L::Both(c.c0), x), rest));
         L::Store(x1, a.x2, b.x2);
         L::Store(x, a.x1, b.x1);
         L::Store(y1, a.y2, b.y2);

@@ -56,6 +56,19 @@ inline CPair FlushTiny(CPair value)
     return _mm_and_pd(value, keep);
 }
 
+// FlushTiny for the values of a recursion, which are tiny only now and then
+// (decaying to silence) or all the time (in silence): the same result, with
+// the masking behind a branch that the processor predicts, so that the
+// flush stays off the recursion's chain of dependent steps.
+inline CPair FlushTinyRarely(CPair value)
+{
+    const CPair magnitude = _mm_and_pd(value, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const CPair tiny = _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
+    if (_mm_movemask_pd(tiny) == 0)
+        return value;
+    return _mm_andnot_pd(tiny, value);
+}
+
 } // namespace Lanes
 } // namespace DSP
 } // namespace Audio

@@ -159,7 +159,7 @@ void CBiquadSection::ProcessFrame(double* frame)
         const L::CPair x2 = L::Load(a.x2, b.x2);
         const L::CPair y1 = L::Load(a.y1, b.y1);
         const L::CPair y2 = L::Load(a.y2, b.y2);
-        const L::CPair y = L::FlushTiny(
+        const L::CPair y = L::FlushTinyRarely(
             L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(b0), x), L::Mul(L::Both(b1), x1)), L::Mul(L::Both(b2), x2)),
                           L::Mul(L::Both(a1), y1)),
                    L::Mul(L::Both(a2), y2)));

@@ -325,7 +325,7 @@ void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannel
         envelope = L::Select(rising, attacked, L::Select(holding, envelope, released));
         counter = L::Select(rising, zero, L::Select(holding, L::Add(counter, one), counter));
         clipped = _mm_or_pd(clipped, _mm_cmpgt_pd(a, one));
-        envelope = L::FlushTiny(envelope);
+        envelope = L::FlushTinyRarely(envelope);
         maximum = L::Select(_mm_cmpgt_pd(envelope, maximum), envelope, maximum);
 
         // The follower takes the magnitude of its input, as its own step does.
@@ -340,7 +340,7 @@ void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannel
         follower = L::Select(followerRising, followerAttacked, L::Select(followerHolding, follower, followerReleased));
         followerCounter =
             L::Select(followerRising, zero, L::Select(followerHolding, L::Add(followerCounter, one), followerCounter));
-        follower = L::FlushTiny(follower);
+        follower = L::FlushTinyRarely(follower);
     }
     peak0.envelope = L::Low(envelope);
     peak1.envelope = L::High(envelope);
