@@ -243,10 +243,10 @@ const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterIt
 void CFilterChain::LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock,
                                        bool& midiForwarded) const
 {
+    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
+        return;
     const CFilterBypassManager* manager = entry.GetBypassManager();
     if (manager == nullptr || !manager->PassesMIDIThrough())
-        return;
-    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
         return;
     if (midiForwarded)
         memberBlock.midiInput = nullptr;

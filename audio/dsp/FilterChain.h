@@ -71,10 +71,40 @@ private:
     Core::TDynamicVector<CDataMapItem, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_items;
 };
 
+// The chain's routing table: a TVectorMapper whose entries also keep the
+// stream they stand for, found when the entry is set. The chain sets its
+// tables at the start of a block from lists that stay as they are while the
+// block is processed, so every look-up of a member goes straight to the
+// stream instead of through the lists (which, for a chain inside a chain,
+// are the outer chain's tables).
+class CRoutingTable : public TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>>
+{
+public:
+    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CBase;
+
+    const IAudioStream& GetItem(int index) const override { return *m_streams[index]; }
+    IAudioStream& GetItem(int index) override { return *m_streams[index]; }
+
+    // As the base's, for both the entries and the streams they stand for.
+    void SetSize(int count, bool free)
+    {
+        CBase::SetSize(count, free);
+        m_streams.SetSize(count, free);
+    }
+    void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
+    {
+        CBase::SetItem(position, source, index);
+        m_streams[position] = &source->GetItem(index);
+    }
+
+private:
+    Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
+};
+
 class CFilterChain : public CAggregateFilter
 {
 public:
-    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CStreamMapper;
+    typedef CRoutingTable CStreamMapper;
 
     // memberCapacity: the initial room of the member list.
     explicit CFilterChain(int memberCapacity = 0);
