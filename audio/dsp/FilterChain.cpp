@@ -54,7 +54,11 @@ bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
 // Construction
 
 CFilterChain::CFilterChain(int memberCapacity)
-    : CAggregateFilter(memberCapacity), m_routedChannelsCount(0), m_configuredInputsCount(-1), m_configuredOutputsCount(-1)
+    : CAggregateFilter(memberCapacity),
+      m_routedChannelsCount(0),
+      m_configuredInputsCount(-1),
+      m_configuredOutputsCount(-1),
+      m_tablesShareStreams(false)
 {
 }
 
@@ -64,7 +68,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       m_scratch(other.m_scratch),
       m_routedChannelsCount(other.m_routedChannelsCount),
       m_configuredInputsCount(-1),
-      m_configuredOutputsCount(-1)
+      m_configuredOutputsCount(-1),
+      m_tablesShareStreams(false)
 {
     // Routing tables sized like the source's: a copy that processes before
     // its own Init finds a table for every routed channel, never an entry
@@ -278,7 +283,10 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 
     // From the second member on, inputs and outputs are the same streams.
     if (position == 1)
+    {
         FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+        m_tablesShareStreams = true;
+    }
 
     m_inputTable.SetSize(std::min(memberInputs, routed), false);
     m_outputTable.SetSize(std::min(memberOutputs, routed), false);
@@ -289,7 +297,11 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
     m_inputTable.SetSize(routed, false);
     m_outputTable.SetSize(routed, false);
 
-    // Channels the member did not write carry its input on.
+    // Channels the member did not write carry its input on. (Where the
+    // tables hold the same streams, input and output are one stream and
+    // there is nothing to carry.)
+    if (m_tablesShareStreams)
+        return;
     const int inputsCount = m_inputTable.GetCount();
     const int outputsCount = m_outputTable.GetCount();
     for (int i = std::max(GetSubFilterMaxChannels(position), 0); i < outputsCount; ++i)
@@ -309,6 +321,7 @@ void CFilterChain::Process(const CProcessingBlock& block)
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
     m_scratch.GetStorage().SetSize(ScratchNeeded(block), false);
     SizeScratch(samplesCount);
+    m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
     {
         FillTable(m_inputTable, block.inputs, BlockInputsCount(block));
@@ -331,10 +344,12 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
     // Both tables come from the outputs: only they need scratch behind them.
     m_scratch.GetStorage().SetSize(std::max(routed - outputsCount, 0), false);
     SizeScratch(samplesCount);
+    m_tablesShareStreams = false;
     if (routed != 0)
     {
         FillTable(m_inputTable, block.outputs, outputsCount);
         FillTable(m_outputTable, block.outputs, outputsCount);
+        m_tablesShareStreams = true;
     }
 
     bool midiForwarded = false;

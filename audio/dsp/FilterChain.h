@@ -181,6 +181,9 @@ private:
     int m_configuredInputsCount;
     int m_configuredOutputsCount;
     Core::TDynamicVector<CMemberChannels, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_memberChannels;
+    // Set while both routing tables hold the same streams (from the second
+    // member on, and on the silent-input path).
+    bool m_tablesShareStreams;
 };
 
 } // namespace DSP
