@@ -244,7 +244,33 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     }
     PoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
-    for (int k = 0; k < sectionsCount; ++k)
+    int k = 0;
+    if constexpr (std::is_same<T, double>::value)
+    {
+        // Two sections at a time, one per register lane, with the scalar
+        // loop's operations below.
+        namespace L = Lanes;
+        const L::CPair sine = L::Both(s);
+        const L::CPair one = L::Both(1.0);
+        const L::CPair c1Factor = L::Both(response == kHighPass ? -(T(1) + c) : (T(1) - c));
+        const L::CPair c0Factor = L::Both(response == kHighPass ? T(-0.5) : T(0.5));
+        const L::CPair c3Factor = L::Both(T(2) * c);
+        for (; k + 1 < sectionsCount && k + 1 < kKeptPoleSines; k += 2)
+        {
+            const L::CPair alpha = L::Mul(sine, _mm_loadu_pd(&m_poleSines[k]));
+            const L::CPair g = _mm_div_pd(one, L::Add(one, alpha));
+            const L::CPair c1 = L::Mul(c1Factor, g);
+            const L::CPair c0 = L::Mul(c0Factor, c1);
+            CSectionCoefficients& a = coefficients[k];
+            CSectionCoefficients& b = coefficients[k + 1];
+            L::Store(c1, a.c1, b.c1);
+            L::Store(c0, a.c0, b.c0);
+            L::Store(c0, a.c2, b.c2);
+            L::Store(L::Mul(c3Factor, g), a.c3, b.c3);
+            L::Store(L::Mul(L::Sub(alpha, one), g), a.c4, b.c4);
+        }
+    }
+    for (; k < sectionsCount; ++k)
     {
         const T alpha = s * GetPoleSine(k);
         const T g = T(1) / (T(1) + alpha);

@@ -301,3 +301,43 @@ TEST(FilterCascadeTest, RampDesignsStayWithinRoundingOfExactDesigns)
                                      sizeof(CCascade::CSectionCoefficients)));
     }
 }
+
+// A settled design is, bit for bit, the Butterworth formula worked out
+// section by section: alpha = sin w sin ((k + 0.5) pi / order),
+// g = 1 / (1 + alpha), and the low- or high-pass numerator.
+TEST(FilterCascadeTest, SettledDesignsAreTheFormulaBitForBit)
+{
+    for (int response = 0; response < 2; ++response)
+        for (double order : {1.0, 2.0, 5.0, 7.5, 12.0, 19.25, 20.0})
+            for (double w : {0.001, 0.4, 2.9})
+            {
+                CCascade cascade(1, 20);
+                cascade.Design(static_cast<CCascade::EResponse>(response), w, order, true);
+                const double s = std::sin(w);
+                const double c = std::cos(w);
+                const double step = kPi / order;
+                const int sections = static_cast<int>(std::ceil(order)) / 2;
+                ASSERT_EQ(sections, cascade.GetSections().GetSize());
+                for (int k = 0; k < sections; ++k)
+                {
+                    const double alpha = s * std::sin((k + 0.5) * step);
+                    const double g = 1.0 / (1.0 + alpha);
+                    CCascade::CSectionCoefficients e;
+                    if (response == CCascade::kHighPass)
+                    {
+                        e.c1 = -(1.0 + c) * g;
+                        e.c0 = -0.5 * e.c1;
+                    }
+                    else
+                    {
+                        e.c1 = (1.0 - c) * g;
+                        e.c0 = 0.5 * e.c1;
+                    }
+                    e.c2 = e.c0;
+                    e.c3 = 2.0 * c * g;
+                    e.c4 = (alpha - 1.0) * g;
+                    EXPECT_EQ(0, std::memcmp(&e, &cascade.GetSections()[k], sizeof(e)))
+                        << "order " << order << " w " << w << " section " << k;
+                }
+            }
+}
