@@ -10,11 +10,16 @@
 // must stay within -120 dB of the stored samples (error energy against
 // signal energy) and within the segment energies that bound implies, so a
 // fault anywhere in a render is seen even between the stored samples.
+// Scenarios cover defaults, 2x and 4x shaping through driven curves, the
+// blend's general form with the phase shifter, bit reduction and
+// decimation, the equaliser sections and dynamics, ramps in 16-sample
+// blocks, every parameter ramping, and one and three channels.
 //
 // The references are produced by this test itself: with
 // TAVREL_WRITE_RENDER_REFERENCES=<file> set it writes the header to <file>
 // instead of comparing. The stored header was written by the build before
-// the processing was vectorised, on x86-64 with glibc's libm.
+// the processing was vectorised, on x86-64 with glibc's libm (whose sin,
+// cos, exp and pow the renders go through).
 
 #include "effect/StereoDrevak.h"
 
@@ -392,11 +397,13 @@ float FromBits(std::uint32_t bits)
 }
 
 // Scenarios whose processing is, operation for operation, the arithmetic of
-// the build that wrote the references.
+// the build that wrote the references. The others run arithmetic that was
+// reordered since (cascade sections summed in another order, the blend's
+// power taken through its logarithm, ramp designs from series and
+// recurrences) and are held to -120 dB.
 bool BitIdentical(const std::string& name)
 {
-    static const char* const kExact[] = {"Defaults", "Driven4x", "Asymmetric2x", "StaticSections",
-                                         "DriveRampsSmallBlocks"};
+    static const char* const kExact[] = {"Defaults", "Driven4x", "Asymmetric2x", "DriveRampsSmallBlocks"};
     for (const char* exact : kExact)
         if (name == exact)
             return true;
