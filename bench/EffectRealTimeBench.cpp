@@ -139,8 +139,8 @@ private:
 
 void ReportRealTimeFactor(benchmark::State& state, const CRender& render)
 {
-    state.counters["rtf"] =
-        benchmark::Counter(render.RenderedSeconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double seconds = render.RenderedSeconds() * static_cast<double>(state.iterations());
+    state.counters["rtf"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
 void BM_RealTimeDefaults(benchmark::State& state)

@@ -309,9 +309,10 @@ public:
                 const L::CPair v = L::Mul(L::Both(stageWeight), value);
                 typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& ma = first.firstOrder;
                 typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& mb = second.firstOrder;
-                const L::CPair y = L::FlushTinyRarely(
-                    L::Add(L::Add(L::Mul(L::Both(m_firstOrder.d0), v), L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1))),
-                           L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
+                const L::CPair sum = L::Add(L::Mul(L::Both(m_firstOrder.d0), v),
+                                            L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1)));
+                const L::CPair y =
+                    L::FlushTinyRarely(L::Add(sum, L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
                 L::Store(v, ma.x1, mb.x1);
                 L::Store(y, ma.y1, mb.y1);
                 value = L::Add(y, L::Mul(L::Both(T(1) - stageWeight), value));

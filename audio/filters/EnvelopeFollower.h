@@ -100,7 +100,8 @@ public:
                 _mm_andnot_pd(rising, _mm_cmplt_pd(counter, L::Both(static_cast<double>(m_holdLength))));
             const L::CPair attacked = L::Add(a, L::Mul(L::Both(m_attackCoefficient), L::Sub(envelope, a)));
             const L::CPair released = L::Add(a, L::Mul(L::Both(m_releaseCoefficient), L::Sub(envelope, a)));
-            const L::CPair next = L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
+            const L::CPair next =
+                L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
             const L::CPair nextCounter =
                 L::Select(rising, _mm_setzero_pd(), L::Select(holding, L::Add(counter, L::Both(1.0)), counter));
             first.envelope = L::Low(next);

@@ -338,7 +338,8 @@ void WriteReferences(const char* path)
 {
     FILE* file = std::fopen(path, "w");
     ASSERT_NE(nullptr, file);
-    std::fprintf(file, "#pragma once\n\n// Written by RenderIdentityTest (TAVREL_WRITE_RENDER_REFERENCES); do not edit.\n\n");
+    std::fprintf(file, "#pragma once\n\n"
+                       "// Written by RenderIdentityTest (TAVREL_WRITE_RENDER_REFERENCES); do not edit.\n\n");
     std::fprintf(file, "#include <cstdint>\n\nnamespace RenderReferences {\n\nstruct CReference\n{\n"
                        "    const char* name;\n    std::uint64_t checksum;\n    int channels;\n    int segments;\n"
                        "    // channels x 256 float bit patterns\n    const std::uint32_t* samples;\n"
@@ -463,6 +464,8 @@ TEST_P(RenderIdentityTest, MatchesTheStoredRender)
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RenderIdentityTest,
                          ::testing::Range(0, static_cast<int>(sizeof(kScenarios) / sizeof(kScenarios[0]))),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kScenarios[info.param].name); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kScenarios[info.param].name);
+                         });
 
 #endif

@@ -404,7 +404,8 @@ TEST(BypassManager, LatencyOfAnActiveFilterStartsTheDryDelayFromSilence)
     // Active without latency: nothing is recorded.
     manager.SetBypass(false);
     filter.SetLatency(0);
-    const std::vector<float> active = RunMono(manager, std::vector<float>(input.begin() + 256, input.begin() + 512), 64);
+    const std::vector<float> active =
+        RunMono(manager, std::vector<float>(input.begin() + 256, input.begin() + 512), 64);
     for (int t = 0; t < 256; ++t)
         ASSERT_EQ(active[t], 2.0f * input[256 + t]) << "sample " << t;
     filter.SetLatency(24);

@@ -556,7 +556,8 @@ TEST(BiquadSectionTest, PairedChannelsFilterExactlyAsSingleOnes)
     {
         double frame[3];
         for (int c = 0; c < 3; ++c)
-            frame[c] = n % 37 == 5 * c ? specials[(n / 37 + c) % 5] : std::sin(0.13 * n * (c + 1)) * (n % 9 ? 1.0 : 1e-300);
+            frame[c] = n % 37 == 5 * c ? specials[(n / 37 + c) % 5]
+                                       : std::sin(0.13 * n * (c + 1)) * (n % 9 ? 1.0 : 1e-300);
         double expected[3];
         for (int c = 0; c < 3; ++c)
         {

@@ -276,7 +276,8 @@ TEST(EnvelopeFollowerTest, PairedRecordsStepExactlyAsSingleOnes)
     {
         double frame[3];
         for (int c = 0; c < 3; ++c)
-            frame[c] = n % 41 == c ? specials[(n / 41 + c) % 6] : ((n / (20 + 7 * c)) % 2 ? 0.9 : 0.1) * std::sin(0.2 * n);
+            frame[c] = n % 41 == c ? specials[(n / 41 + c) % 6]
+                                   : ((n / (20 + 7 * c)) % 2 ? 0.9 : 0.1) * std::sin(0.2 * n);
         const double level = paired.ProcessFrame(frame);
         double expected = 0.0;
         for (int c = 0; c < 3; ++c)
