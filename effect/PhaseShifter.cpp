@@ -1,6 +1,7 @@
 #include "effect/PhaseShifter.h"
 
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/TwoLanes.h"
 
 #include <cmath>
 
@@ -87,7 +88,32 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
         Tavrel::Audio::DSP::SineCosine(heldW, sinW, cosW);
     shifter.PoleSines(sectionsCount, exactPoles);
     CCascade::CSectionCoefficients* coefficients = sections.GetData();
-    for (int i = 0; i < sectionsCount; ++i)
+    int i = 0;
+    {
+        // Two sections at a time, one per register lane, with the scalar
+        // loop's operations below.
+        namespace L = Tavrel::Audio::DSP::Lanes;
+        const L::CPair sine = L::Both(sinW);
+        const L::CPair one = L::Both(1.0);
+        const L::CPair minusTwoCos = L::Both(-2.0 * cosW);
+        const L::CPair twoCos = L::Both(2.0 * cosW);
+        for (; i + 1 < sectionsCount; i += 2)
+        {
+            const L::CPair m = L::Mul(L::Make(shifter.GetPoleSine(i), shifter.GetPoleSine(i + 1)), sine);
+            const L::CPair inverse = _mm_div_pd(one, L::Add(one, m));
+            const L::CPair oneMinus = L::Sub(one, m);
+            CCascade::CSectionCoefficients& a = coefficients[i];
+            CCascade::CSectionCoefficients& b = coefficients[i + 1];
+            L::Store(L::Mul(oneMinus, inverse), a.c0, b.c0);
+            L::Store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
+            a.c2 = 1.0;
+            b.c2 = 1.0;
+            L::Store(L::Mul(twoCos, inverse), a.c3, b.c3);
+            // -(1 - m) x inverse: the negation is exact, so it is taken last.
+            L::Store(_mm_xor_pd(L::Mul(oneMinus, inverse), _mm_set1_pd(-0.0)), a.c4, b.c4);
+        }
+    }
+    for (; i < sectionsCount; ++i)
     {
         const double m = shifter.GetPoleSine(i) * sinW;
         const double inverse = 1.0 / (1.0 + m);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <vector>
 
@@ -413,4 +414,35 @@ TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
         }
     EXPECT_LT(worst, 1e-13);
     EXPECT_GT(worst, 0.0);
+}
+
+// A settled design is, bit for bit, the all-pass formula worked out section
+// by section: m = sin ((i + 0.5) pi / C) sin w, and the coefficients
+// (1 - m) / (1 + m), -2 cos w / (1 + m), 1, 2 cos w / (1 + m),
+// -(1 - m) / (1 + m), each through the reciprocal of 1 + m.
+TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
+{
+    CCascade shifter = MakeShifter();
+    for (double order : {1.0, 2.0, 7.0, 40.0, 63.5, 100.0})
+        for (double w : {0.001, 0.5, 2.8})
+        {
+            PhaseShifter::Design(shifter, order, w);
+            const double sinW = std::sin(w);
+            const double cosW = std::cos(w);
+            const int sections = static_cast<int>(std::ceil(order)) / 2;
+            ASSERT_EQ(sections, shifter.GetSections().GetSize());
+            for (int i = 0; i < sections; ++i)
+            {
+                const double m = std::sin((i + 0.5) * (kPi / order)) * sinW;
+                const double inverse = 1.0 / (1.0 + m);
+                CCascade::CSectionCoefficients e;
+                e.c0 = (1.0 - m) * inverse;
+                e.c1 = -2.0 * cosW * inverse;
+                e.c2 = 1.0;
+                e.c3 = 2.0 * cosW * inverse;
+                e.c4 = -(1.0 - m) * inverse;
+                EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
+                    << "order " << order << " w " << w << " section " << i;
+            }
+        }
 }
