@@ -164,15 +164,39 @@ void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
         else
             half = std::sin(T(0.5) * step);
         const T twiceCos = T(2) * (T(1) - T(2) * half * half);
-        T previous = -half;
-        T current = half;
         m_poleSines[0] = half;
-        for (int k = 1; k < count; ++k)
+        if (count > 1)
+            m_poleSines[1] = twiceCos * half + half;
+        if constexpr (std::is_same<T, double>::value)
         {
-            const T next = twiceCos * current - previous;
-            previous = current;
-            current = next;
-            m_poleSines[k] = next;
+            // The even and the odd angles as two recurrences side by side,
+            // each a step of 2a: s(k + 2) = 2 cos (2a) s(k) - s(k - 2).
+            namespace L = Lanes;
+            const L::CPair twiceCos2 = L::Both(twiceCos * twiceCos - 2.0);
+            L::CPair previous = L::Make(-m_poleSines[1], -half);
+            L::CPair current = L::Make(half, m_poleSines[1]);
+            int k = 2;
+            for (; k + 1 < count; k += 2)
+            {
+                const L::CPair next = L::Sub(L::Mul(twiceCos2, current), previous);
+                previous = current;
+                current = next;
+                _mm_storeu_pd(&m_poleSines[k], next);
+            }
+            if (k < count)
+                m_poleSines[k] = L::Low(L::Sub(L::Mul(twiceCos2, current), previous));
+        }
+        else
+        {
+            T previous = half;
+            T current = m_poleSines[1];
+            for (int k = 2; k < count; ++k)
+            {
+                const T next = twiceCos * current - previous;
+                previous = current;
+                current = next;
+                m_poleSines[k] = next;
+            }
         }
     }
     m_poleSinesStep = step;

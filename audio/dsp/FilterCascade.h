@@ -226,9 +226,10 @@ public:
     // for the pole step they were made for and made again only when the
     // step changed (or exact sines are asked for where the kept ones came
     // from the recurrence). Exact: std::sin of each angle. Otherwise:
-    // sin (a / 2) once and the recurrence s(k + 1) = 2 cos (a) s(k) -
-    // s(k - 1), cos (a) taken as 1 - 2 sin^2 (a / 2), whose rounding grows
-    // by less than 1e-13 over the 50 pairs of order 100. Allocates nothing.
+    // sin (a / 2) once (SineCosine), cos (a) taken as 1 - 2 sin^2 (a / 2),
+    // and the recurrence s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even
+    // and the odd angles side by side, whose rounding grows by less than
+    // 1e-13 over the 50 pairs of order 100. Allocates nothing.
     void PoleSines(int count, bool exact);
     T GetPoleSine(int k) const
     {
