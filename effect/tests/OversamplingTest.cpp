@@ -166,6 +166,25 @@ bool IsPositiveZero(double value)
     return value == 0.0 && !std::signbit(value);
 }
 
+// Two channel memories hold the same values, bit for bit (compared field by
+// field: the record has padding).
+bool SameMemories(const CHalfBandFilter::CChannelState& a, const CHalfBandFilter::CChannelState& b)
+{
+    if (a.sectionsCount != b.sectionsCount)
+        return false;
+    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; };
+    for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+        for (const auto* pair : {&a.pathA[i], &a.pathB[i]})
+        {
+            const CHalfBandFilter::CSectionState& x = *pair;
+            const CHalfBandFilter::CSectionState& y = pair == &a.pathA[i] ? b.pathA[i] : b.pathB[i];
+            if (!same(x.x0, y.x0) || !same(x.x1, y.x1) || !same(x.x2, y.x2) || !same(x.y0, y.y0) ||
+                !same(x.y1, y.y1) || !same(x.y2, y.y2))
+                return false;
+        }
+    return same(a.delayedB, b.delayedB);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -370,8 +389,7 @@ TEST(HalfBandFilterTest, PolyphaseFormsGiveTheValuesOfProcessingEverySample)
             ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
             ASSERT_EQ(0, std::memcmp(&second, &polySecond, sizeof(double))) << n;
         }
-        EXPECT_EQ(0, std::memcmp(&direct.GetChannelState(0), &polyphase.GetChannelState(0),
-                                 sizeof(CHalfBandFilter::CChannelState)));
+        EXPECT_TRUE(SameMemories(direct.GetChannelState(0), polyphase.GetChannelState(0)));
 
         CHalfBandFilter decimating(1, 6);
         CHalfBandFilter kept(1, 6);
@@ -592,12 +610,10 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < 3; ++c)
             {
-                EXPECT_EQ(0, std::memcmp(&paired.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         &single.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         sizeof(CHalfBandFilter::CChannelState)));
-                EXPECT_EQ(0, std::memcmp(&paired.GetStage(s).GetDecimator().GetChannelState(c),
-                                         &single.GetStage(s).GetDecimator().GetChannelState(c),
-                                         sizeof(CHalfBandFilter::CChannelState)));
+                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
+                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
             }
     }
 }
