@@ -82,14 +82,24 @@ class CRoutingTable : public TVectorMapper<IAudioStream, Containers::IVector<IAu
 public:
     typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CBase;
 
+    int GetCount() const override { return m_count; }
     const IAudioStream& GetItem(int index) const override { return *m_streams[index]; }
     IAudioStream& GetItem(int index) override { return *m_streams[index]; }
 
     // As the base's, for both the entries and the streams they stand for.
+    // The chain cuts its tables to a member's channels and back twice per
+    // member and block: within the entries already there only the count
+    // moves.
     void SetSize(int count, bool free)
     {
-        CBase::SetSize(count, free);
-        m_streams.SetSize(count, free);
+        if (count < 0)
+            count = 0;
+        if (free || count > m_streams.GetSize())
+        {
+            CBase::SetSize(count, free);
+            m_streams.SetSize(count, free);
+        }
+        m_count = count;
     }
     void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
     {
@@ -99,6 +109,7 @@ public:
 
 private:
     Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
+    int m_count = 0;
 };
 
 class CFilterChain : public CAggregateFilter
