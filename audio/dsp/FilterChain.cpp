@@ -51,6 +51,18 @@ bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// CRoutingTable
+
+void CRoutingTable::Resize(int count, bool free)
+{
+    if (count < 0)
+        count = 0;
+    CBase::SetSize(count, free);
+    m_streams.SetSize(count, free);
+    m_count = count;
+}
+
+// ---------------------------------------------------------------------------
 // Construction
 
 CFilterChain::CFilterChain(int memberCapacity)

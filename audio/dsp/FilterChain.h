@@ -92,14 +92,10 @@ public:
     // moves.
     void SetSize(int count, bool free)
     {
-        if (count < 0)
-            count = 0;
-        if (free || count > m_streams.GetSize())
-        {
-            CBase::SetSize(count, free);
-            m_streams.SetSize(count, free);
-        }
-        m_count = count;
+        if (!free && count >= 0 && count <= m_streams.GetSize())
+            m_count = count;
+        else
+            Resize(count, free);
     }
     void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
     {
@@ -108,6 +104,9 @@ public:
     }
 
 private:
+    // SetSize beyond the entries there are, or giving back capacity.
+    void Resize(int count, bool free);
+
     Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
     int m_count = 0;
 };
