@@ -104,8 +104,9 @@ public:
     }
 
 private:
-    // SetSize beyond the entries there are, or giving back capacity.
-    void Resize(int count, bool free);
+    // SetSize beyond the entries there are, or giving back capacity (kept
+    // out of SetSize, so that its common case stays a few instructions).
+    [[gnu::noinline]] void Resize(int count, bool free);
 
     Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
     int m_count = 0;
