@@ -322,7 +322,8 @@ bool CFilterBypassManagerBase::PassesMIDIThrough() const
 
 void CFilterBypassManagerBase::SizeScratch(int count, int samplesCount)
 {
-    m_scratch->GetStorage().SetSize(count, false);
+    if (m_scratch->GetStorage().GetSize() != count)
+        m_scratch->GetStorage().SetSize(count, false);
     for (int i = 0; i < count; ++i)
         m_scratch->GetStorage()[i].SetSamplesCount(samplesCount);
 }

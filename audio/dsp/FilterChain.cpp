@@ -331,7 +331,9 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 void CFilterChain::Process(const CProcessingBlock& block)
 {
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    m_scratch.GetStorage().SetSize(ScratchNeeded(block), false);
+    const int scratchNeeded = ScratchNeeded(block);
+    if (m_scratch.GetStorage().GetSize() != scratchNeeded)
+        m_scratch.GetStorage().SetSize(scratchNeeded, false);
     SizeScratch(samplesCount);
     m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
