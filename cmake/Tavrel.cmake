@@ -39,13 +39,17 @@ function(tavrel_library name)
   endif()
 endfunction()
 
-# tavrel_tests(<label> [DEPENDS <targets>...])
-# One test program per tests/*.cpp file of the current folder, each test
+# tavrel_tests(<label> [DIRECTORY <dir>] [DEPENDS <targets>...])
+# One test program per tests/*.cpp file of the current folder (or per
+# <dir>/*.cpp, for tests of a folder that carry another label), each test
 # registered with CTest under <label>. tests/support/*.cpp (if any) is linked
 # into every program of the folder.
 function(tavrel_tests label)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY tests)
+  endif()
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}/*.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   set(targets "")
   foreach(src ${test_sources})

@@ -13,13 +13,36 @@ const Tavrel::Audio::DSP::CFilterProductInfo& ProductInfo()
     return info;
 }
 
+const Tavrel::Audio::Plugin::CPackageInfo& PackageInfo()
+{
+    // Built by the first caller, released at process exit.
+    static const Tavrel::Audio::Plugin::CPackageInfo info("Orvane Audio", "Orvane's Drevak", "");
+    return info;
+}
+
 } // namespace
 
 Tavrel::Audio::DSP::IFilter* CreatePluginFilter() { return new PluginsFilters::CStereoDrevak(); }
 
 const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() { return ProductInfo(); }
 
+const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() { return PackageInfo(); }
+
 double GetDefaultOutputDataRefreshRate() { return 50.0; }
+
+Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions()
+{
+    Tavrel::Audio::Plugin::CAudioPluginOptions options;
+    options.stateSaving = true;
+    options.maxUndoStates = 128;
+    options.guiOption1 = true;
+    options.guiOption2 = true;
+    options.numericEffectTypeIds = false;
+    options.guiOption3 = false;
+    options.guiDrivenRelease = false;
+    options.guiDrivenProgramChanges = false;
+    return options;
+}
 
 std::uint32_t GetManufacturerCode() { return PluginsFilters::MakeFourCharCode("orvn"); }
 

@@ -10,6 +10,9 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/plugin/PackageInfo.h"
+#include "audio/plugin/PluginDefinition.h"
+#include "audio/plugin/PluginGUI.h"
 
 #include <cstdint>
 
@@ -35,12 +38,25 @@ struct CPluginClassId
 // A new two-channel effect (PluginsFilters::CStereoDrevak); the caller owns
 // it. Every call makes an independent effect.
 Tavrel::Audio::DSP::IFilter* CreatePluginFilter();
+// A new editor object, owned by the caller; null while the product has no
+// editor (the plug-in then runs without one).
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI();
 // The plug-in's own product description ("Orvane's Drevak", category 5):
 // the same object on every call, not owned by the caller. It takes
 // precedence over the effect chain's own description.
 const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo();
+// The package description (vendor "Orvane Audio", product "Orvane's
+// Drevak", no variant): the same object on every call, not owned by the
+// caller. The plug-in framework also finds this library (the plug-in module)
+// through this hook.
+const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo();
 // The default rate, in Hz, at which meters and curves are published.
 double GetDefaultOutputDataRefreshRate();
+// The plug-in's options, a fresh record on every call: state saved, at
+// most 128 undo states, the editor's first two flags on and its third off,
+// effect-type ids from decimal digits, release and program changes by the
+// core's own timers.
+Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions();
 // "orvn": also the identifier of the saved-state chunk.
 std::uint32_t GetManufacturerCode();
 // "vuza".

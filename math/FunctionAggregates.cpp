@@ -241,7 +241,9 @@ bool TNFunctionsAggregate<Interface>::DeSerialize(const Serialization::IReadData
     return true;
 }
 
+template class TNFunctionsAggregate<IConstant>;
 template class TNFunctionsAggregate<IFunction>;
+template class TNFunctionsAggregate<IBinaryFunction>;
 
 // ---------------------------------------------------------------------------
 // CFunctionsComposition

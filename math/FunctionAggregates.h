@@ -2,7 +2,8 @@
 
 // Curves made of an ordered list of other curves.
 //
-// TNFunctionsAggregate<Interface> holds the list: entries are pointers to
+// TNFunctionsAggregate<Interface> (for curves, and as the lists of the
+// chains of FunctionChains.h for constants and surfaces too) holds the list: entries are pointers to
 // read-only functions (an entry may be null) and one owned flag for all of
 // them (1: the list deletes every non-null entry it removes, replaces or
 // drops; anything else: the entries are borrowed). It counts, copies, writes
@@ -151,7 +152,9 @@ typedef TFunctionsOperation<&FunctionsLibrary::Difference> CFunctionsDiff;
 typedef TFunctionsOperation<&FunctionsLibrary::Product> CFunctionsProduct;
 typedef TFunctionsOperation<&FunctionsLibrary::Division> CFunctionsRatio;
 
+extern template class TNFunctionsAggregate<IConstant>;
 extern template class TNFunctionsAggregate<IFunction>;
+extern template class TNFunctionsAggregate<IBinaryFunction>;
 
 } // namespace Math
 } // namespace Tavrel

@@ -17,7 +17,9 @@
 // Interpolate(table, x) maps x onto the sample index
 //   u = (clamp(x, min, max) - min) * scale     (NaN reads min)
 // and reads the samples around u. InterpolateIndex does the second half for
-// an index computed by the caller (the circular history tables).
+// an index computed by the caller (the circular history tables). Both come
+// from LookupDetail::TInterpolator; a rule only reads the samples around a
+// held index.
 //
 // Lookups never allocate and never fail. A table without samples reads 0,
 // and an index that a degenerate range (a NaN bound, an infinite scale)
@@ -55,23 +57,21 @@ inline U HoldIndex(U u, int count)
     return u > last ? last : u;
 }
 
-} // namespace LookupDetail
-
-// The sample nearest to x.
-template <class T, class U>
-class TNearestInterpolator
+// What every rule shares: the mapping of x onto a sample index, and the
+// guards against a table without samples and an index outside them. Rule
+// supplies InterpolateHeld(values, count, u) for a count above 0 and an index
+// already held within [0, count - 1].
+template <class Rule, class T, class U>
+class TInterpolator
 {
 public:
-    static constexpr int kGuardCount = 0;
-    static constexpr int kLeadingGuardCount = 0;
-
     template <class Table>
     static T Interpolate(const Table& table, double x)
     {
         if (table.GetCount() <= 0)
             return T(0);
         const U min = static_cast<U>(table.GetMin());
-        const U clamped = LookupDetail::ClampArgument(static_cast<U>(x), min, static_cast<U>(table.GetMax()));
+        const U clamped = ClampArgument(static_cast<U>(x), min, static_cast<U>(table.GetMax()));
         return InterpolateIndex(table.GetValues(), table.GetCount(), (clamped - min) * static_cast<U>(table.GetScale()));
     }
 
@@ -80,7 +80,23 @@ public:
     {
         if (count <= 0)
             return T(0);
-        u = LookupDetail::HoldIndex(u, count);
+        return Rule::InterpolateHeld(values, count, HoldIndex(u, count));
+    }
+};
+
+} // namespace LookupDetail
+
+// The sample nearest to x.
+template <class T, class U>
+class TNearestInterpolator : public LookupDetail::TInterpolator<TNearestInterpolator<T, U>, T, U>
+{
+public:
+    static constexpr int kGuardCount = 0;
+    static constexpr int kLeadingGuardCount = 0;
+
+    // u: a sample index held within [0, count - 1], count above 0.
+    static T InterpolateHeld(const T* values, int count, U u)
+    {
         const int i = static_cast<int>(u + U(0.5));
         return values[i < count ? i : count - 1];
     }
@@ -88,27 +104,14 @@ public:
 
 // Straight line between the two samples around x.
 template <class T, class U>
-class TLinearInterpolator
+class TLinearInterpolator : public LookupDetail::TInterpolator<TLinearInterpolator<T, U>, T, U>
 {
 public:
     static constexpr int kGuardCount = 1;
     static constexpr int kLeadingGuardCount = 0;
 
-    template <class Table>
-    static T Interpolate(const Table& table, double x)
+    static T InterpolateHeld(const T* values, int count, U u)
     {
-        if (table.GetCount() <= 0)
-            return T(0);
-        const U min = static_cast<U>(table.GetMin());
-        const U clamped = LookupDetail::ClampArgument(static_cast<U>(x), min, static_cast<U>(table.GetMax()));
-        return InterpolateIndex(table.GetValues(), table.GetCount(), (clamped - min) * static_cast<U>(table.GetScale()));
-    }
-
-    static T InterpolateIndex(const T* values, int count, U u)
-    {
-        if (count <= 0)
-            return T(0);
-        u = LookupDetail::HoldIndex(u, count);
         int i = static_cast<int>(u);
         if (i > count - 1)
             i = count - 1;
@@ -123,27 +126,14 @@ public:
 // harmonic means of the neighbouring differences (0 at a local extremum or a
 // flat stretch): passes through every sample and never overshoots.
 template <class T, class U>
-class TConstrainedSplineInterpolator
+class TConstrainedSplineInterpolator : public LookupDetail::TInterpolator<TConstrainedSplineInterpolator<T, U>, T, U>
 {
 public:
     static constexpr int kGuardCount = 3;
     static constexpr int kLeadingGuardCount = 1;
 
-    template <class Table>
-    static T Interpolate(const Table& table, double x)
+    static T InterpolateHeld(const T* values, int count, U u)
     {
-        if (table.GetCount() <= 0)
-            return T(0);
-        const U min = static_cast<U>(table.GetMin());
-        const U clamped = LookupDetail::ClampArgument(static_cast<U>(x), min, static_cast<U>(table.GetMax()));
-        return InterpolateIndex(table.GetValues(), table.GetCount(), (clamped - min) * static_cast<U>(table.GetScale()));
-    }
-
-    static T InterpolateIndex(const T* values, int count, U u)
-    {
-        if (count <= 0)
-            return T(0);
-        u = LookupDetail::HoldIndex(u, count);
         const U shifted = u + U(1);
         int k = static_cast<int>(shifted);
         if (k > count)

@@ -22,26 +22,12 @@
 #include <cstddef>
 
 #include "foundation/containers/Containers.h"
+#include "foundation/core/Buffer.h"
 
 namespace Tavrel {
 namespace Platform {
 class CPasteboard;
 }
-
-namespace Core {
-
-// Read-only bytes. The caller that receives a buffer deletes it.
-class IConstBuffer
-{
-public:
-    // The first byte; null for an empty buffer.
-    virtual const void* GetData() const = 0;
-    // The number of bytes.
-    virtual std::size_t GetSize() const = 0;
-    virtual ~IConstBuffer() {}
-};
-
-} // namespace Core
 
 namespace System {
 

@@ -371,6 +371,13 @@ bool CDataBuffer::DeSerialize(const IReadDataStream& stream)
     Free();
     std::int32_t type = m_type;
     bool result = stream.ReadInt32("type", type);
+    if (type < kNone || type > kInt64)
+    {
+        // A kind this buffer does not know: reading it as bytes would pass
+        // off a value no getter can give back as a successful read.
+        m_type = kNone;
+        return false;
+    }
     m_type = type;
 
     if (m_type != kObject)
@@ -457,9 +464,10 @@ bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
         return GetInt64(value) && stream.WriteInt64(name, value);
     }
     case kString:
-        // A null text is stored with no bytes; a text is always terminated.
+        // A null text is stored with no bytes and copies as a null text; a
+        // text is always terminated.
         if (m_data == nullptr || m_count == 0)
-            return false;
+            return stream.WriteString(name, nullptr);
         return stream.WriteString(name, static_cast<const char*>(m_data));
     case kData:
         return stream.WriteData(name, m_data, m_data != nullptr ? m_count : 0);

@@ -115,7 +115,8 @@ public:
     virtual bool Equals(const void* data, unsigned int count) const;
 
     // Stored as "type" (int32) and "value" (the bytes as data, or the nested
-    // object for type 0).
+    // object for type 0). Reading a type code outside -1 .. 7 fails and
+    // leaves the buffer empty.
     bool Serialize(IWriteDataStream& stream) const override;
     bool DeSerialize(const IReadDataStream& stream) override;
 
@@ -123,8 +124,8 @@ public:
 
     // Writes the held value into another stream under the name, with the
     // write operation of its kind; a nested object becomes a nested object
-    // of that stream. False, nothing written, for an empty or inconsistent
-    // buffer.
+    // of that stream, a null text a null text. False, nothing written, for an
+    // empty or inconsistent buffer.
     virtual bool WriteTo(IWriteDataStream& stream, const char* name) const;
 
     std::int32_t GetType() const { return m_type; }

@@ -62,7 +62,8 @@ public:
     virtual bool ReadString(const char* name, char*& text) const = 0;
 
     // A new[] copy of the stored bytes in `data` (null for an empty block) and
-    // its byte count; the caller deletes the block with delete[]. The two
+    // its byte count; the caller deletes the block with delete[]. A read that
+    // fails leaves both the block pointer and the count as they were. The two
     // overloads differ only in the type of the byte count; a count never
     // exceeds 32 bits.
     virtual bool ReadNewData(const char* name, void*& data, unsigned int& byteCount) const = 0;

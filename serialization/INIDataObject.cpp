@@ -1,44 +1,31 @@
 #include "serialization/INIDataObject.h"
 
-#include <climits>
+#include "foundation/system/AtomicFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/utilities/TextEncoders.h"
-#include "serialization/XMLDataObject.h"
 
 namespace Tavrel {
 namespace Serialization {
 
 namespace {
 
-// Large enough for every number form (a double with 20 digits, sign and
-// exponent needs 27 characters).
-const std::size_t kNumberTextSize = 64;
-
 const char* const kPathSeparator = "/";
 const char* const kEscapedSpace = "&#x20;";
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        text = "";
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 // The stored form of a string: XML-escaped, which turns every control
 // character (line breaks included) into a character reference, so a value
-// can never end its line and forge a key or a section. The library trims
-// spaces around a value when it reads a file, so spaces at either end are
-// escaped too.
+// can never end its line and forge a key or a section. Every "&" is escaped,
+// references already in the text included, so the text reads back exactly as
+// it was written. The library trims spaces around a value when it reads a
+// file, so spaces at either end are escaped too.
 std::string EscapeValue(const char* text)
 {
-    char* escaped = CoreUtilities::EscapeXMLText(text);
+    char* escaped = CoreUtilities::EscapeXMLText(text, false);
     if (escaped == nullptr)
         return std::string();
     const std::size_t length = std::strlen(escaped);
@@ -63,6 +50,70 @@ std::string EscapeValue(const char* text)
     }
     delete[] escaped;
     return value;
+}
+
+// Names are keys of a section, or parts of a section name. A character that
+// the library would read otherwise than written becomes "&#xHH;": control
+// characters (line breaks would start a new key or section), spaces at either
+// end (trimmed on reading), and
+//   in a key: "=" (ends the key), and ";", "#" or "[" at its start (a
+//   comment or a section header);
+//   in a section name: "]" (ends the name) and "/" (which would put the
+//   object below another one).
+// An "&" that starts "&#" is escaped too, so no two names are stored alike.
+// Every other name, ordinary names among them, is stored as it is.
+enum class ENameRole
+{
+    kKey,
+    kSection
+};
+
+bool MustEscapeNameChar(const char* name, std::size_t i, std::size_t length, ENameRole role)
+{
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 32 || c == 127)
+        return true;
+    if (c == '&' && name[i + 1] == '#')
+        return true;
+    if (c == ' ' && (i == 0 || i + 1 == length))
+        return true;
+    if (role == ENameRole::kKey)
+        return c == '=' || (i == 0 && (c == ';' || c == '#' || c == '['));
+    return c == ']' || c == '/';
+}
+
+void StoredName(Core::CCharString& result, const char* name, ENameRole role)
+{
+    if (name == nullptr)
+    {
+        result.Assign("");
+        return;
+    }
+    const std::size_t length = std::strlen(name);
+    std::size_t i = 0;
+    while (i < length && !MustEscapeNameChar(name, i, length, role))
+        ++i;
+    if (i == length)
+    {
+        result.Assign(name);
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string stored(name, i);
+    for (; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (MustEscapeNameChar(name, i, length, role))
+        {
+            const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 15u], ';', '\0'};
+            stored += reference;
+        }
+        else
+        {
+            stored += static_cast<char>(c);
+        }
+    }
+    result.Assign(stored.c_str());
 }
 
 // Case-insensitive prefix test, with the letter folding of the document's
@@ -92,7 +143,7 @@ bool StartsWithNoCase(const char* text, const char* prefix, std::size_t prefixLe
 class CSectionSpacingWriter : public CIniDocument::OutputWriter
 {
 public:
-    explicit CSectionSpacingWriter(std::FILE* file) : m_file(file), m_breaks(0), m_failed(false) {}
+    CSectionSpacingWriter() : m_breaks(0) {}
 
     void Write(const char* text) override
     {
@@ -107,17 +158,15 @@ public:
             {
                 m_breaks = 0;
             }
-            if (std::fputc(*p, m_file) == EOF)
-                m_failed = true;
+            m_text.push_back(*p);
         }
     }
 
-    bool Failed() const { return m_failed; }
+    const std::string& GetText() const { return m_text; }
 
 private:
-    std::FILE* m_file;
+    std::string m_text;
     int m_breaks; // line breaks written in a row
-    bool m_failed;
 };
 
 } // namespace
@@ -128,7 +177,17 @@ private:
 CIniBaseDataObject::CIniBaseDataObject(const char* parentPath, const char* name, CIniDocument* document)
     : m_name(name != nullptr ? name : ""), m_parentPath(parentPath != nullptr ? parentPath : ""), m_document(document)
 {
-    JoinPath(m_sectionPath, m_parentPath.GetString(), m_name.GetString());
+    StoredName(m_storedKey, m_name.GetString(), ENameRole::kKey);
+    Core::CCharString section;
+    StoredName(section, m_name.GetString(), ENameRole::kSection);
+    JoinPath(m_sectionPath, m_parentPath.GetString(), section.GetString());
+}
+
+void CIniBaseDataObject::NestedSectionPath(Core::CCharString& result, const char* name) const
+{
+    Core::CCharString section;
+    StoredName(section, name, ENameRole::kSection);
+    JoinPath(result, m_sectionPath.GetString(), section.GetString());
 }
 
 CIniBaseDataObject::~CIniBaseDataObject() {}
@@ -154,14 +213,16 @@ bool CIniBaseDataObject::HasOwnSection() const
 bool CIniBaseDataObject::IsValueInParent() const
 {
     return m_document != nullptr
-           && m_document->GetValue(m_parentPath.GetString(), m_name.GetString(), nullptr) != nullptr;
+           && m_document->GetValue(m_parentPath.GetString(), m_storedKey.GetString(), nullptr) != nullptr;
 }
 
 const char* CIniBaseDataObject::GetValueText(const char* name) const
 {
     if (m_document == nullptr || name == nullptr)
         return nullptr;
-    return m_document->GetValue(m_sectionPath.GetString(), name, nullptr);
+    Core::CCharString key;
+    StoredName(key, name, ENameRole::kKey);
+    return m_document->GetValue(m_sectionPath.GetString(), key.GetString(), nullptr);
 }
 
 char* CIniBaseDataObject::ReadUnescaped(const char* name) const
@@ -169,30 +230,13 @@ char* CIniBaseDataObject::ReadUnescaped(const char* name) const
     const char* text = GetValueText(name);
     if (text == nullptr)
         return nullptr;
-    char* decoded = CoreUtilities::DecodeXMLText(text);
     // An empty text decodes to nothing: it is the empty string.
-    return decoded != nullptr ? decoded : CopyText("");
+    if (text[0] == 0)
+        return CopyText("");
+    // Null also for a text that refers to the byte 0: no string holds it,
+    // and a shortened text must not pass for the stored one.
+    return CoreUtilities::DecodeXMLText(text);
 }
-
-bool CIniBaseDataObject::IsIncremental() const { return false; }
-
-template <class T>
-bool CIniBaseDataObject::ReadNumber(const char* name, T& value) const
-{
-    const char* text = GetValueText(name);
-    if (text == nullptr)
-        return false;
-    // A present text makes the read succeed; an unparsable one leaves the
-    // variable as it was.
-    ParseStreamText(text, value);
-    return true;
-}
-
-bool CIniBaseDataObject::ReadBool(const char* name, bool& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadInt32(const char* name, std::int32_t& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadFloat(const char* name, float& value) const { return ReadNumber(name, value); }
-bool CIniBaseDataObject::ReadDouble(const char* name, double& value) const { return ReadNumber(name, value); }
 
 bool CIniBaseDataObject::ReadString(const char* name, char*& text) const
 {
@@ -201,81 +245,15 @@ bool CIniBaseDataObject::ReadString(const char* name, char*& text) const
     return text != nullptr;
 }
 
-template <class T>
-bool CIniBaseDataObject::ReadNewDataT(const char* name, void*& data, T& byteCount) const
+bool CIniBaseDataObject::GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>& holder) const
 {
-    char* text = ReadUnescaped(name);
-    if (text == nullptr)
+    char* unescaped = ReadUnescaped(name);
+    if (unescaped == nullptr)
         return false;
-    bool result = true;
-    if (text[0] == 0)
-    {
-        data = nullptr;
-        byteCount = 0;
-    }
-    else
-    {
-        std::uint64_t size = 0;
-        unsigned char* decoded = CoreUtilities::DecodeBase64(text, size);
-        if (decoded == nullptr || size > UINT_MAX)
-        {
-            // Not Base64, or more than a byte count can give: no block, and
-            // the read fails rather than hand back nothing as if it were
-            // the stored data.
-            delete[] decoded;
-            data = nullptr;
-            byteCount = 0;
-            result = false;
-        }
-        else
-        {
-            data = decoded;
-            byteCount = static_cast<T>(size);
-        }
-    }
-    delete[] text;
-    return result;
-}
-
-bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned int& byteCount) const
-{
-    return ReadNewDataT(name, data, byteCount);
-}
-
-bool CIniBaseDataObject::ReadNewData(const char* name, void*& data, unsigned long& byteCount) const
-{
-    return ReadNewDataT(name, data, byteCount);
-}
-
-bool CIniBaseDataObject::ReadData(const char* name, void* buffer, unsigned int& byteCount) const
-{
-    char* text = ReadUnescaped(name);
-    if (text == nullptr)
-        return false;
-    const std::size_t length = std::strlen(text);
-    const std::size_t needed = CoreUtilities::GetBase64DecodedSize(text, length);
-    bool result = true;
-    if ((needed == 0 && length != 0) || needed > UINT_MAX)
-    {
-        result = false; // not Base64
-    }
-    else if (buffer == nullptr)
-    {
-        byteCount = static_cast<unsigned int>(needed);
-    }
-    else if (byteCount < needed)
-    {
-        byteCount = static_cast<unsigned int>(needed);
-        result = false;
-    }
-    else
-    {
-        const std::size_t written = needed != 0 ? CoreUtilities::DecodeBase64Into(buffer, text) : 0;
-        byteCount = static_cast<unsigned int>(written);
-        result = written == needed;
-    }
-    delete[] text;
-    return result;
+    holder.reset(unescaped);
+    // An empty value is an empty block.
+    text = unescaped[0] != 0 ? unescaped : nullptr;
+    return true;
 }
 
 bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
@@ -283,7 +261,7 @@ bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
     if (m_document == nullptr || name == nullptr || !HasValue(name))
         return false;
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     // A plain value of that name is not an object.
     if (m_document->GetSection(path.GetString()) == nullptr)
         return false;
@@ -298,33 +276,26 @@ bool CIniBaseDataObject::HasValue(const char* name) const
     if (m_document == nullptr || name == nullptr)
         return false;
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     return m_document->GetSection(path.GetString()) != nullptr || GetValueText(name) != nullptr;
 }
 
-template <class T>
-bool CIniBaseDataObject::WriteNumber(const char* name, const T& value)
+bool CIniBaseDataObject::WriteNumberText(const char* name, ENumberKind, const char* text)
 {
-    char text[kNumberTextSize];
-    if (!FormatStreamText(value, text, sizeof text))
-        return false;
     return WriteString(name, text);
 }
 
-bool CIniBaseDataObject::WriteBool(const char* name, const bool& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteInt32(const char* name, const std::int32_t& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteInt64(const char* name, const std::int64_t& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteFloat(const char* name, const float& value) { return WriteNumber(name, value); }
-bool CIniBaseDataObject::WriteDouble(const char* name, const double& value) { return WriteNumber(name, value); }
-
 bool CIniBaseDataObject::SetValueText(const char* name, const char* text)
 {
-    return m_document->SetValue(m_sectionPath.GetString(), name, text) >= 0;
+    Core::CCharString key;
+    StoredName(key, name, ENameRole::kKey);
+    return m_document->SetValue(m_sectionPath.GetString(), key.GetString(), text) >= 0;
 }
 
 bool CIniBaseDataObject::WriteString(const char* name, const char* text)
 {
-    if (m_document == nullptr || name == nullptr)
+    // An empty name can be neither a key nor a section.
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     RemoveValue(name);
     // An empty string is kept as a key with an empty value, so it reads
@@ -334,7 +305,7 @@ bool CIniBaseDataObject::WriteString(const char* name, const char* text)
 
 bool CIniBaseDataObject::WriteData(const char* name, const void* data, unsigned int byteCount)
 {
-    if (m_document == nullptr || name == nullptr)
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     char* text = CoreUtilities::EncodeBase64(data, byteCount);
     if (text == nullptr)
@@ -347,7 +318,7 @@ bool CIniBaseDataObject::WriteData(const char* name, const void* data, unsigned 
 
 bool CIniBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    if (m_document == nullptr || name == nullptr)
+    if (m_document == nullptr || name == nullptr || name[0] == 0)
         return false;
     RemoveValue(name);
     CIniBaseDataObject nested(m_sectionPath.GetString(), name, m_document);
@@ -360,11 +331,13 @@ bool CIniBaseDataObject::RemoveValue(const char* name)
         return true;
     if (GetValueText(name) != nullptr)
     {
-        m_document->Delete(m_sectionPath.GetString(), name);
+        Core::CCharString key;
+        StoredName(key, name, ENameRole::kKey);
+        m_document->Delete(m_sectionPath.GetString(), key.GetString());
         return true;
     }
     Core::CCharString path;
-    JoinPath(path, m_sectionPath.GetString(), name);
+    NestedSectionPath(path, name);
     m_document->Delete(path.GetString(), nullptr);
     return true;
 }
@@ -375,7 +348,7 @@ void CIniBaseDataObject::Clear()
         return;
     if (IsValueInParent())
     {
-        m_document->Delete(m_parentPath.GetString(), m_name.GetString());
+        m_document->Delete(m_parentPath.GetString(), m_storedKey.GetString());
         return;
     }
     Core::CCharString prefix(m_sectionPath);
@@ -430,14 +403,12 @@ bool CIniDataObject::SaveToFile(const char* path)
 {
     if (path == nullptr)
         return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
+    // Printed whole first, then put in place at once: a failed write keeps
+    // the file that was there.
+    CSectionSpacingWriter writer;
+    if (m_iniDocument.Save(writer, false) < 0)
         return false;
-    CSectionSpacingWriter writer(file);
-    const SI_Error error = m_iniDocument.Save(writer, false);
-    // A write that fails only when the buffers are flushed fails the save.
-    const bool closed = std::fclose(file) == 0;
-    return error >= 0 && !writer.Failed() && closed;
+    return System::WriteFileAtomically(path, writer.GetText().data(), writer.GetText().size());
 }
 
 } // namespace Serialization

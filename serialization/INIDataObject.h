@@ -22,6 +22,12 @@
 //   [Root/Data]
 //   name=Lead &amp; Pad
 //
+// Names are stored as they are unless the library would read them back
+// otherwise (a line break, "=" in a key, "]" or "/" in a section name, ...):
+// such characters are stored as "&#xHH;", so every name reads back as itself
+// and none can forge another key or section. An empty name cannot be
+// written.
+//
 // Number reads succeed whenever the key has a value; a text that does not
 // parse leaves the variable unchanged. The document is the SimpleIni
 // library's; the stream does not lock it (one thread at a time).
@@ -42,6 +48,7 @@
 
 #include "foundation/core/CharString.h"
 #include "serialization/DataStream.h"
+#include "serialization/TextDataStream.h"
 
 namespace Tavrel {
 namespace Serialization {
@@ -51,7 +58,7 @@ typedef CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char> > CIniDocument;
 
 // The stream of one object: the section named by its parent's section path
 // joined with its own name. The document is not owned.
-class CIniBaseDataObject : public virtual IReadWriteDataStream
+class CIniBaseDataObject : public CTextDataStream
 {
 public:
     // The root uses an empty (or null) parent path.
@@ -61,31 +68,19 @@ public:
     CIniBaseDataObject(const CIniBaseDataObject&) = delete;
     CIniBaseDataObject& operator=(const CIniBaseDataObject&) = delete;
 
-    // IReadDataStream
-    bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt32(const char* name, std::int32_t& value) const override;
-    bool ReadInt64(const char* name, std::int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
+    // IReadDataStream: numbers and data blocks as CTextDataStream reads
+    // them; an empty value is an empty data block.
     bool ReadString(const char* name, char*& text) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned int& byteCount) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned long& byteCount) const override;
     // False unless a nested section of that name exists (a plain value of
     // that name is not an object); otherwise the reader's result.
     bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* buffer, unsigned int& byteCount) const override;
     // Null: this stream has no context.
     const Containers::IConstNamedAttributes* GetContext() const override;
     // A nested section of that name, or a key of that name in this section.
     bool HasValue(const char* name) const override;
 
-    // IWriteDataStream
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt32(const char* name, const std::int32_t& value) override;
-    bool WriteInt64(const char* name, const std::int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
+    // IWriteDataStream: numbers as CTextDataStream writes them, through
+    // WriteString.
     bool WriteString(const char* name, const char* text) override;
     bool WriteData(const char* name, const void* data, unsigned int byteCount) override;
     // The nested section comes into being with the first value written.
@@ -105,24 +100,23 @@ public:
 protected:
     // path + "/" + name, or the name alone when the path is empty.
     static void JoinPath(Core::CCharString& result, const char* path, const char* name);
+    // The section name of the nested object `name` of this object.
+    void NestedSectionPath(Core::CCharString& result, const char* name) const;
     bool HasOwnSection() const;
     // Whether the parent section holds a plain value under this object's name.
     bool IsValueInParent() const;
 
 private:
     // The text of key `name` of this section; null when missing.
-    const char* GetValueText(const char* name) const;
+    const char* GetValueText(const char* name) const override;
     // The unescaped text of key `name` as a new[] string; null when missing.
     char* ReadUnescaped(const char* name) const;
-    template <class T>
-    bool ReadNumber(const char* name, T& value) const;
-    template <class T>
-    bool WriteNumber(const char* name, const T& value);
-    template <class T>
-    bool ReadNewDataT(const char* name, void*& data, T& byteCount) const;
+    bool GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>& holder) const override;
+    bool WriteNumberText(const char* name, ENumberKind kind, const char* text) override;
     bool SetValueText(const char* name, const char* text);
 
     Core::CCharString m_name;
+    Core::CCharString m_storedKey; // the name as a key of the parent section
     Core::CCharString m_parentPath;
     Core::CCharString m_sectionPath;
     CIniDocument* m_document;

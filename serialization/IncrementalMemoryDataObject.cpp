@@ -8,9 +8,6 @@ namespace Serialization {
 
 namespace {
 
-// The first prime above 10 in the map's prime list.
-const std::size_t kInitialBuckets = 17;
-
 // Stands for the size of a nested snapshot: non-zero while one is held.
 const unsigned int kObjectLength = sizeof(CIncrementalMemDataObject*);
 
@@ -20,14 +17,6 @@ std::atomic<std::uint64_t> s_lastSerial(0);
 std::uint64_t NextSerial()
 {
     return ++s_lastSerial;
-}
-
-char* CopyName(const char* name)
-{
-    std::size_t length = std::strlen(name);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    return copy;
 }
 
 } // namespace
@@ -279,16 +268,19 @@ bool CIncrementalDataBuffer::Equals(const std::int64_t& value) const
     return GetInt64(stored) && stored == value;
 }
 
+// Numbers compare by their stored bits, not with ==: 0.0 and -0.0 are
+// different values to store (a change between them must not be lost), and a
+// NaN written again unchanged is no change.
 bool CIncrementalDataBuffer::Equals(const float& value) const
 {
     float stored = 0;
-    return GetFloat(stored) && stored == value;
+    return GetFloat(stored) && std::memcmp(&stored, &value, sizeof value) == 0;
 }
 
 bool CIncrementalDataBuffer::Equals(const double& value) const
 {
     double stored = 0;
-    return GetDouble(stored) && stored == value;
+    return GetDouble(stored) && std::memcmp(&stored, &value, sizeof value) == 0;
 }
 
 bool CIncrementalDataBuffer::Equals(const char* text) const
@@ -333,11 +325,10 @@ bool CIncrementalDataBuffer::Equals(const CIncrementalDataBuffer& other) const
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* previous, bool incremental,
                                                      const Containers::IConstNamedAttributes* context)
-    : m_previous(previous), m_serial(NextSerial()), m_previousSerial(previous != nullptr ? previous->m_serial : 0),
-      m_entries(kInitialBuckets), m_sameAsPrevious(previous != nullptr),
-      m_incremental(incremental), m_context(context)
+    : Base(context), m_previous(previous), m_serial(NextSerial()),
+      m_previousSerial(previous != nullptr ? previous->m_serial : 0), m_sameAsPrevious(previous != nullptr),
+      m_incremental(incremental)
 {
-    m_entries.max_load_factor(CoreUtilities::kMaxLoadFactor);
 }
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(const Containers::IConstNamedAttributes* context)
@@ -350,176 +341,9 @@ CIncrementalMemDataObject::~CIncrementalMemDataObject()
     Clear();
 }
 
-void CIncrementalMemDataObject::Enter(const char* name, CSharedBufferHolder* holder)
-{
-    m_entries.emplace(CopyName(name), holder);
-}
-
-CSharedBufferHolder* CIncrementalMemDataObject::FindHolder(const char* name) const
-{
-    if (name == nullptr)
-        return nullptr;
-    CEntriesMap::const_iterator it = m_entries.find(name);
-    return it != m_entries.end() ? it->second : nullptr;
-}
-
-const CSharedBufferHolder* CIncrementalMemDataObject::GetHolder(const char* name) const
-{
-    return FindHolder(name);
-}
-
-const CIncrementalDataBuffer* CIncrementalMemDataObject::GetBuffer(const char* name) const
-{
-    const CSharedBufferHolder* holder = GetHolder(name);
-    return holder != nullptr ? holder->GetBuffer() : nullptr;
-}
-
 bool CIncrementalMemDataObject::IsIncremental() const
 {
     return m_incremental;
-}
-
-bool CIncrementalMemDataObject::ReadBool(const char* name, bool& value) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetBool(value);
-}
-
-bool CIncrementalMemDataObject::ReadInt32(const char* name, std::int32_t& value) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetInt32(value);
-}
-
-bool CIncrementalMemDataObject::ReadInt64(const char* name, std::int64_t& value) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetInt64(value);
-}
-
-bool CIncrementalMemDataObject::ReadFloat(const char* name, float& value) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetFloat(value);
-}
-
-bool CIncrementalMemDataObject::ReadDouble(const char* name, double& value) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetDouble(value);
-}
-
-bool CIncrementalMemDataObject::ReadString(const char* name, char*& text) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetString(text);
-}
-
-bool CIncrementalMemDataObject::ReadNewData(const char* name, void*& data, unsigned int& count) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetNewData(data, count);
-}
-
-bool CIncrementalMemDataObject::ReadNewData(const char* name, void*& data, unsigned long& count) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetNewData(data, count);
-}
-
-bool CIncrementalMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-    const CIncrementalDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetObject(object);
-}
-
-bool CIncrementalMemDataObject::ReadData(const char* name, void* buffer, unsigned int& count) const
-{
-    const CIncrementalDataBuffer* stored = GetBuffer(name);
-    return stored != nullptr && stored->GetData(buffer, count);
-}
-
-const Containers::IConstNamedAttributes* CIncrementalMemDataObject::GetContext() const
-{
-    return m_context;
-}
-
-bool CIncrementalMemDataObject::HasValue(const char* name) const
-{
-    return GetHolder(name) != nullptr;
-}
-
-template <class Equals, class Store>
-bool CIncrementalMemDataObject::WriteValue(const char* name, Equals equals, Store store)
-{
-    if (name == nullptr)
-        return false;
-    RemoveValue(name);
-    if (m_previous != nullptr)
-    {
-        CSharedBufferHolder* previous = m_previous->FindHolder(name);
-        if (previous != nullptr && equals(*previous->GetBuffer()))
-        {
-            // The previous snapshot's holder is shared: the reference taken
-            // here belongs to this snapshot's entry.
-            Enter(name, previous->Acquire());
-            return true;
-        }
-    }
-    m_sameAsPrevious = false;
-    CIncrementalDataBuffer* buffer = new CIncrementalDataBuffer(0, m_context);
-    store(*buffer);
-    Enter(name, new CSharedBufferHolder(buffer));
-    return true;
-}
-
-bool CIncrementalMemDataObject::WriteBool(const char* name, const bool& value)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(value); },
-        [&](CIncrementalDataBuffer& b) { b.SetBool(value); });
-}
-
-bool CIncrementalMemDataObject::WriteInt32(const char* name, const std::int32_t& value)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(value); },
-        [&](CIncrementalDataBuffer& b) { b.SetInt32(value); });
-}
-
-bool CIncrementalMemDataObject::WriteInt64(const char* name, const std::int64_t& value)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(value); },
-        [&](CIncrementalDataBuffer& b) { b.SetInt64(value); });
-}
-
-bool CIncrementalMemDataObject::WriteFloat(const char* name, const float& value)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(value); },
-        [&](CIncrementalDataBuffer& b) { b.SetFloat(value); });
-}
-
-bool CIncrementalMemDataObject::WriteDouble(const char* name, const double& value)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(value); },
-        [&](CIncrementalDataBuffer& b) { b.SetDouble(value); });
-}
-
-bool CIncrementalMemDataObject::WriteString(const char* name, const char* text)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(text); },
-        [&](CIncrementalDataBuffer& b) { b.SetString(text); });
-}
-
-bool CIncrementalMemDataObject::WriteData(const char* name, const void* data, unsigned int count)
-{
-    return WriteValue(
-        name, [&](const CIncrementalDataBuffer& b) { return b.Equals(data, count); },
-        [&](CIncrementalDataBuffer& b) { b.SetData(data, count); });
 }
 
 bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& object)
@@ -527,7 +351,7 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     if (name == nullptr)
         return false;
     RemoveValue(name);
-    CSharedBufferHolder* previous = m_previous != nullptr ? m_previous->FindHolder(name) : nullptr;
+    CSharedBufferHolder* previous = m_previous != nullptr ? m_previous->Find(name) : nullptr;
 
     CSharedBufferHolder* holder = new CSharedBufferHolder(new CIncrementalDataBuffer(0, m_context));
     bool same = false;
@@ -551,29 +375,8 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
 
 void CIncrementalMemDataObject::Clear()
 {
-    for (CEntriesMap::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
-    {
-        it->second->Release();
-        delete[] it->first;
-    }
-    m_entries.clear();
+    Base::Clear();
     m_sameAsPrevious = false;
-}
-
-bool CIncrementalMemDataObject::RemoveValue(const char* name)
-{
-    if (name == nullptr)
-        return true;
-    CEntriesMap::iterator it = m_entries.find(name);
-    if (it != m_entries.end())
-    {
-        const char* key = it->first;
-        CSharedBufferHolder* holder = it->second;
-        m_entries.erase(it);
-        delete[] key;
-        holder->Release();
-    }
-    return true;
 }
 
 void CIncrementalMemDataObject::SetPrevious(const CIncrementalMemDataObject* previous)
@@ -599,7 +402,7 @@ bool CIncrementalMemDataObject::BuildDelta(const CIncrementalMemDataObject& from
     {
         const char* name = it->first;
         CSharedBufferHolder* toHolder = it->second;
-        const CSharedBufferHolder* fromHolder = from.FindHolder(name);
+        const CSharedBufferHolder* fromHolder = from.Find(name);
 
         if (fromHolder == toHolder)
         {

@@ -17,10 +17,8 @@
 
 #include <cstdint>
 
-#include <boost/unordered_map.hpp>
-
-#include "foundation/core/StringHash.h"
 #include "serialization/DataStream.h"
+#include "serialization/MemoryDataStream.h"
 
 namespace Tavrel {
 namespace Containers {
@@ -137,8 +135,12 @@ private:
     std::int32_t m_references;
 };
 
-class CIncrementalMemDataObject : public virtual IReadWriteDataStream
+class CIncrementalMemDataObject
+    : public Detail::TMemoryDataStream<CIncrementalMemDataObject, CSharedBufferHolder*, CIncrementalDataBuffer>
 {
+    typedef Detail::TMemoryDataStream<CIncrementalMemDataObject, CSharedBufferHolder*, CIncrementalDataBuffer> Base;
+    friend Base;
+
 public:
     // A snapshot built on `previous` (none: a first snapshot).
     CIncrementalMemDataObject(const CIncrementalMemDataObject* previous, bool incremental,
@@ -151,33 +153,15 @@ public:
     bool IsIncremental() const override;
     void SetIncremental(bool incremental) { m_incremental = incremental; }
 
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt32(const char* name, std::int32_t& value) const override;
-    bool ReadInt64(const char* name, std::int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadString(const char* name, char*& text) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned int& count) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned long& count) const override;
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* buffer, unsigned int& count) const override;
-    const Containers::IConstNamedAttributes* GetContext() const override;
-    bool HasValue(const char* name) const override;
+    // The reads, GetContext, HasValue, the plain writes (a value equal to
+    // the previous snapshot's shares its holder), RemoveValue (true always)
+    // and GetCount: see TMemoryDataStream.
 
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt32(const char* name, const std::int32_t& value) override;
-    bool WriteInt64(const char* name, const std::int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
-    bool WriteString(const char* name, const char* text) override;
-    bool WriteData(const char* name, const void* data, unsigned int count) override;
     // The serializer's result; after a failure the name has no entry.
     bool WriteObject(const char* name, const ISerialize& object) override;
 
     // Releases every entry; the snapshot is then not same-as-previous.
-    virtual void Clear();
-    // True always.
-    virtual bool RemoveValue(const char* name);
+    void Clear() override;
 
     // Sets the snapshot this one is built on and clears same-as-previous.
     void SetPrevious(const CIncrementalMemDataObject* previous);
@@ -196,24 +180,38 @@ public:
     static bool BuildDelta(const CIncrementalMemDataObject& from, const CIncrementalMemDataObject& to,
                            CIncrementalMemDataObject& delta);
 
-    std::size_t GetCount() const { return m_entries.size(); }
     // The holder entered under the name, or null.
-    const CSharedBufferHolder* GetHolder(const char* name) const;
+    const CSharedBufferHolder* GetHolder(const char* name) const { return Find(name); }
 
 private:
-    typedef boost::unordered_map<const char*, CSharedBufferHolder*, CoreUtilities::CCharHash,
-                                 CoreUtilities::CCharEquals>
-        CEntriesMap;
-
-    // The name must be absent; the holder's reference passes to the map.
-    void Enter(const char* name, CSharedBufferHolder* holder);
-    CSharedBufferHolder* FindHolder(const char* name) const;
-    const CIncrementalDataBuffer* GetBuffer(const char* name) const;
+    static const CIncrementalDataBuffer* BufferOf(CSharedBufferHolder* holder) { return holder->GetBuffer(); }
+    static void ReleaseEntry(CSharedBufferHolder* holder) { holder->Release(); }
 
     // The plain write: shares the previous snapshot's holder when `equals`
-    // says its buffer holds the value, else stores it with `store`.
-    template <class Equals, class Store>
-    bool WriteValue(const char* name, Equals equals, Store store);
+    // says its buffer holds the value, else stores it with `store`. True.
+    template <class Store, class Equals>
+    bool WriteValue(const char* name, Store store, Equals equals)
+    {
+        if (name == nullptr)
+            return false;
+        RemoveValue(name);
+        if (m_previous != nullptr)
+        {
+            CSharedBufferHolder* previous = m_previous->Find(name);
+            if (previous != nullptr && equals(*previous->GetBuffer()))
+            {
+                // The previous snapshot's holder is shared: the reference
+                // taken here belongs to this snapshot's entry.
+                Enter(name, previous->Acquire());
+                return true;
+            }
+        }
+        m_sameAsPrevious = false;
+        CIncrementalDataBuffer* buffer = new CIncrementalDataBuffer(0, m_context);
+        store(*buffer);
+        Enter(name, new CSharedBufferHolder(buffer));
+        return true;
+    }
 
     // Adjacency is decided by serial numbers, not addresses: a nested
     // snapshot's previous one may be gone (and its address reused) while the
@@ -223,10 +221,8 @@ private:
     const CIncrementalMemDataObject* m_previous; // not owned; followed only while writing
     std::uint64_t m_serial;                      // unique per snapshot, never 0
     std::uint64_t m_previousSerial;              // the previous snapshot's serial, 0 for none
-    CEntriesMap m_entries;                       // keys: new[] copies, owned
     bool m_sameAsPrevious;
     bool m_incremental;
-    const Containers::IConstNamedAttributes* m_context;
 };
 
 } // namespace Serialization

@@ -9,32 +9,11 @@
 namespace Tavrel {
 namespace Serialization {
 
-namespace {
-
-// The first prime above 10 in the map's prime list.
-const std::size_t kInitialBuckets = 17;
-
-char* CopyName(const char* name)
-{
-    std::size_t length = std::strlen(name);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
-
-} // namespace
-
-CMemDataObject::CMemDataObject(const Containers::IConstNamedAttributes* context)
-    : m_entries(kInitialBuckets), m_context(context)
-{
-    m_entries.max_load_factor(CoreUtilities::kMaxLoadFactor);
-}
+CMemDataObject::CMemDataObject(const Containers::IConstNamedAttributes* context) : Base(context) {}
 
 CMemDataObject::CMemDataObject(const CMemDataObject& other)
-    : IReadDataStream(), IWriteDataStream(), ISerialize(), IDeSerialize(),
-      m_entries(kInitialBuckets), m_context(other.m_context)
+    : IReadDataStream(), IWriteDataStream(), ISerialize(), IDeSerialize(), Base(other.m_context)
 {
-    m_entries.max_load_factor(CoreUtilities::kMaxLoadFactor);
     CopyFrom(other);
 }
 
@@ -64,19 +43,6 @@ CDataBuffer* CMemDataObject::NewBuffer() const
     return new CDataBuffer(m_context);
 }
 
-void CMemDataObject::Insert(const char* name, CDataBuffer* buffer)
-{
-    m_entries.emplace(CopyName(name), buffer);
-}
-
-const CDataBuffer* CMemDataObject::GetBuffer(const char* name) const
-{
-    if (name == nullptr)
-        return nullptr;
-    CEntriesMap::const_iterator it = m_entries.find(name);
-    return it != m_entries.end() ? it->second : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -85,157 +51,13 @@ bool CMemDataObject::IsIncremental() const
     return false;
 }
 
-bool CMemDataObject::ReadBool(const char* name, bool& value) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetBool(value);
-}
-
-bool CMemDataObject::ReadInt32(const char* name, std::int32_t& value) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetInt32(value);
-}
-
-bool CMemDataObject::ReadInt64(const char* name, std::int64_t& value) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetInt64(value);
-}
-
-bool CMemDataObject::ReadFloat(const char* name, float& value) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetFloat(value);
-}
-
-bool CMemDataObject::ReadDouble(const char* name, double& value) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetDouble(value);
-}
-
-bool CMemDataObject::ReadString(const char* name, char*& text) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetString(text);
-}
-
-bool CMemDataObject::ReadNewData(const char* name, void*& data, unsigned int& count) const
-{
-    unsigned long count2 = 0;
-    if (!ReadNewData(name, data, count2))
-        return false;
-    count = static_cast<unsigned int>(count2);
-    return true;
-}
-
-bool CMemDataObject::ReadNewData(const char* name, void*& data, unsigned long& count) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetNewData(data, count);
-}
-
-bool CMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-    const CDataBuffer* buffer = GetBuffer(name);
-    return buffer != nullptr && buffer->GetObject(object);
-}
-
-bool CMemDataObject::ReadData(const char* name, void* buffer, unsigned int& count) const
-{
-    const CDataBuffer* stored = GetBuffer(name);
-    return stored != nullptr && stored->GetData(buffer, count);
-}
-
-const Containers::IConstNamedAttributes* CMemDataObject::GetContext() const
-{
-    return m_context;
-}
-
-bool CMemDataObject::HasValue(const char* name) const
-{
-    return GetBuffer(name) != nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Writing
 
-#define TAVREL_MEM_WRITE(setter, ...)                                                                   \
-    if (name == nullptr)                                                                                \
-        return false;                                                                                   \
-    RemoveValue(name);                                                                                  \
-    CDataBuffer* buffer = NewBuffer();                                                                  \
-    bool result = buffer->setter(__VA_ARGS__);                                                          \
-    Insert(name, buffer);                                                                               \
-    return result;
-
-bool CMemDataObject::WriteBool(const char* name, const bool& value)
-{
-    TAVREL_MEM_WRITE(SetBool, value)
-}
-
-bool CMemDataObject::WriteInt32(const char* name, const std::int32_t& value)
-{
-    TAVREL_MEM_WRITE(SetInt32, value)
-}
-
-bool CMemDataObject::WriteInt64(const char* name, const std::int64_t& value)
-{
-    TAVREL_MEM_WRITE(SetInt64, value)
-}
-
-bool CMemDataObject::WriteFloat(const char* name, const float& value)
-{
-    TAVREL_MEM_WRITE(SetFloat, value)
-}
-
-bool CMemDataObject::WriteDouble(const char* name, const double& value)
-{
-    TAVREL_MEM_WRITE(SetDouble, value)
-}
-
-bool CMemDataObject::WriteString(const char* name, const char* text)
-{
-    TAVREL_MEM_WRITE(SetString, text)
-}
-
-bool CMemDataObject::WriteData(const char* name, const void* data, unsigned int count)
-{
-    TAVREL_MEM_WRITE(SetData, data, count)
-}
-
 bool CMemDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    TAVREL_MEM_WRITE(SetObject, object)
-}
-
-#undef TAVREL_MEM_WRITE
-
-bool CMemDataObject::RemoveValue(const char* name)
-{
-    if (name == nullptr)
-        return true;
-    CEntriesMap::iterator it = m_entries.find(name);
-    if (it != m_entries.end())
-    {
-        const char* key = it->first;
-        CDataBuffer* buffer = it->second;
-        m_entries.erase(it);
-        delete[] key;
-        delete buffer;
-    }
-    return true;
-}
-
-void CMemDataObject::Clear()
-{
-    for (CEntriesMap::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
-    {
-        delete it->second;
-        delete[] it->first;
-    }
-    m_entries.clear();
+    return WriteValue(
+        name, [&](CDataBuffer& b) { return b.SetObject(object); }, nullptr);
 }
 
 bool CMemDataObject::CopyTo(IWriteDataStream& stream) const
@@ -302,7 +124,7 @@ bool CMemDataObject::DeSerialize(const IReadDataStream& stream)
             // The entry read first stays.
             if (m_entries.find(name) == m_entries.end())
             {
-                Insert(name, buffer);
+                Enter(name, buffer);
                 inserted = true;
             }
         }

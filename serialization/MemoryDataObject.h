@@ -12,17 +12,19 @@
 
 #include <cstdint>
 
-#include <boost/unordered_map.hpp>
-
-#include "foundation/core/StringHash.h"
 #include "serialization/DataBuffer.h"
 #include "serialization/DataStream.h"
+#include "serialization/MemoryDataStream.h"
 
 namespace Tavrel {
 namespace Serialization {
 
-class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
+class CMemDataObject : public Detail::TMemoryDataStream<CMemDataObject, CDataBuffer*, CDataBuffer>,
+                       public virtual ISerializable
 {
+    typedef Detail::TMemoryDataStream<CMemDataObject, CDataBuffer*, CDataBuffer> Base;
+    friend Base;
+
 public:
     explicit CMemDataObject(const Containers::IConstNamedAttributes* context = nullptr);
     // Takes the other's context and copies every entry.
@@ -31,33 +33,12 @@ public:
     CMemDataObject& operator=(const CMemDataObject& other);
     ~CMemDataObject() override;
 
+    // The reads, GetContext, HasValue, the plain writes, RemoveValue (true
+    // also when the name was absent), Clear and GetCount: see
+    // TMemoryDataStream.
     bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt32(const char* name, std::int32_t& value) const override;
-    bool ReadInt64(const char* name, std::int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadString(const char* name, char*& text) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned int& count) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned long& count) const override;
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* buffer, unsigned int& count) const override;
-    const Containers::IConstNamedAttributes* GetContext() const override;
-    bool HasValue(const char* name) const override;
-
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt32(const char* name, const std::int32_t& value) override;
-    bool WriteInt64(const char* name, const std::int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
-    bool WriteString(const char* name, const char* text) override;
-    bool WriteData(const char* name, const void* data, unsigned int count) override;
     // True whatever the object's Serialize returned; what it wrote stays.
     bool WriteObject(const char* name, const ISerialize& object) override;
-
-    // True also when the name was absent.
-    virtual bool RemoveValue(const char* name);
-    virtual void Clear();
 
     // Writes every entry into the stream under its name; the AND of the
     // results, true for an empty object.
@@ -68,22 +49,28 @@ public:
     bool Serialize(IWriteDataStream& stream) const override;
     bool DeSerialize(const IReadDataStream& stream) override;
 
-    // Number of entries.
-    std::size_t GetCount() const { return m_entries.size(); }
     // The buffer stored under the name, or null.
-    const CDataBuffer* GetBuffer(const char* name) const;
+    using Base::GetBuffer;
 
 private:
-    typedef boost::unordered_map<const char*, CDataBuffer*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
-        CEntriesMap;
+    static const CDataBuffer* BufferOf(CDataBuffer* buffer) { return buffer; }
+    static void ReleaseEntry(CDataBuffer* buffer) { delete buffer; }
+    // Every write: replaces the entry by a new buffer holding the value and
+    // returns the buffer's result.
+    template <class Store, class Equals>
+    bool WriteValue(const char* name, Store store, Equals)
+    {
+        if (name == nullptr)
+            return false;
+        RemoveValue(name);
+        CDataBuffer* buffer = NewBuffer();
+        const bool result = store(*buffer);
+        Enter(name, buffer);
+        return result;
+    }
 
-    // Enters the buffer under a copy of the name; the name must be absent.
-    void Insert(const char* name, CDataBuffer* buffer);
     CDataBuffer* NewBuffer() const;
     void CopyFrom(const CMemDataObject& other);
-
-    CEntriesMap m_entries; // keys: new[] copies, owned
-    const Containers::IConstNamedAttributes* m_context;
 };
 
 // Serialising the writer copies the entries of its memory object into the

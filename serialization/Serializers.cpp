@@ -63,14 +63,13 @@ bool ReadTypedContent(const IReadDataStream& stream, const char* typeId, IDeSeri
     return stream.ReadObject(kContentKey, object);
 }
 
-bool IsStoredListCountPlausible(const IReadDataStream& stream, const char* prefix, int count)
+bool IsStoredListCountPlausible(const IReadDataStream& stream, const char* prefix, int count, int currentCount)
 {
     if (count < 0)
         return false;
-    if (stream.IsIncremental())
-        return true;
+    const int first = stream.IsIncremental() && currentCount > 0 ? currentCount : 0;
     Core::CCharString key;
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < count; ++i)
     {
         MakeListItemKey(prefix, i, key);
         if (!stream.HasValue(key.GetString()))

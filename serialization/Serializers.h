@@ -28,8 +28,10 @@
 // "content".
 //
 // Counts read from a stream are checked before they size or walk anything:
-// a negative count fails the read; in a full stream a count above the items
-// actually stored fails it too, with the list left as it was.
+// a negative count fails the read, and so does a count above the items
+// actually stored, with the list left as it was. An incremental stream holds
+// only the items that changed, but an item beyond the list's current length
+// is new and always stored, so a count is checked there from that length on.
 
 #include <cstdint>
 #include <cstring>
@@ -70,11 +72,13 @@ void MakeTypedContentName(const char* typeId, Core::CCharString& name);
 // MakeTypedContentName(typeId), else the one named "content".
 bool ReadTypedContent(const IReadDataStream& stream, const char* typeId, IDeSerialize& object);
 
-// In a full stream, true when every item 0 .. count - 1 of the list under
-// `prefix` exists; stops at the first missing one, so a forged count costs no
-// more than the entries really stored. In an incremental stream (which holds
-// only changed items) true for any count >= 0. False for a negative count.
-bool IsStoredListCountPlausible(const IReadDataStream& stream, const char* prefix, int count);
+// True when every item of the list under `prefix` that the stream must hold
+// for `count` items exists: in a full stream the items 0 .. count - 1, in an
+// incremental stream (which holds only changed items) those from
+// `currentCount`, the length of the list being read into, up to count - 1.
+// Stops at the first missing one, so a forged count costs no more than the
+// entries really stored. False for a negative count.
+bool IsStoredListCountPlausible(const IReadDataStream& stream, const char* prefix, int count, int currentCount);
 
 // One list item, written and read with the operation of its kind.
 inline bool WriteStreamItem(IWriteDataStream& stream, const char* name, const ISerialize& item)
@@ -344,7 +348,7 @@ public:
         std::int32_t count = 0;
         if (stream.ReadInt32(key.GetString(), count))
         {
-            if (!IsStoredListCountPlausible(stream, this->m_prefix, count))
+            if (!IsStoredListCountPlausible(stream, this->m_prefix, count, this->m_vector.GetSize()))
                 return false;
             this->m_vector.SetSize(count, true);
             return this->ReadElements(stream);
@@ -390,8 +394,9 @@ private:
 // Reads the count n, reads the first n existing items in place, erases the
 // rest, and appends new default items (value-initialised: zero for numbers)
 // for the missing indices. In a full stream an appended item is kept only
-// while every read so far succeeded. True when all reads succeeded, else
-// IsIncremental().
+// while every read so far succeeded. In an incremental stream a count whose
+// new items are not all stored fails the read with the list unchanged. True
+// when all reads succeeded, else IsIncremental().
 template <class Item, class Container>
 class TStdContainerDeSerializer : public virtual IDeSerialize
 {
@@ -414,6 +419,14 @@ public:
         else if (count < 0)
         {
             return false;
+        }
+        else if (incremental)
+        {
+            // Every item appended is read from the stream, so a count that
+            // would append items it does not hold is forged.
+            const int length = static_cast<int>(std::distance(m_container.begin(), m_container.end()));
+            if (!IsStoredListCountPlausible(stream, m_prefix, count, length))
+                return false;
         }
 
         int index = 0;

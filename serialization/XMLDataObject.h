@@ -23,6 +23,23 @@
 // Writing a name removes its old entry and appends the new one at the end,
 // so the printed text depends only on the sequence of writes.
 //
+// Names become XML names in modes 0 and 1. A name that is not one as it is
+// (a space, a quote, "<", a leading digit, ...) is stored with each such
+// character as "_xHHHH_" (its byte in hexadecimal, as in "_x0020_"), and an
+// "_" that would start such a sequence is stored that way too, so every name
+// reads back as itself and none can forge another entry. Ordinary names are
+// stored as they are. An empty name cannot be written. Mode 2 keeps names in
+// attribute values, which take any text.
+//
+// Carriage returns in values are printed as "&#xD;": the parser turns raw
+// line ends into line feeds, the reference survives.
+//
+// The stream looks entries up through an index of its element's attributes
+// and child elements, made on first use, so reading n entries of one element
+// costs O(n). Change the element through the stream that reads it: changes
+// made behind its back (through the document or a second stream on the same
+// element) after its first read are not seen by it.
+//
 // CXmlDataObject owns the document and is the stream over its root element:
 //
 //   CXmlDataObject xml("Preset", kXmlModeAttributes);
@@ -31,10 +48,12 @@
 //   xml.PrintToString(text);   // compact XML, delete[] text afterwards
 
 #include <cstdint>
+#include <memory>
 
 #include <tinyxml2.h>
 
 #include "serialization/DataStream.h"
+#include "serialization/TextDataStream.h"
 
 namespace Tavrel {
 namespace Serialization {
@@ -48,7 +67,7 @@ const int kXmlModeTypedElements = 2; // values as child elements named after the
 // owned and may be null: every operation then fails and Clear does nothing.
 // Nested streams handed to ReadObject / WriteObject callbacks are objects of
 // this class on the child element, with the same mode and context.
-class CXmlBaseDataObject : public virtual IReadWriteDataStream
+class CXmlBaseDataObject : public CTextDataStream
 {
 public:
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode, const Containers::IConstNamedAttributes* context);
@@ -57,27 +76,15 @@ public:
     CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
     CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 
-    // IReadDataStream
-    bool IsIncremental() const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadInt32(const char* name, std::int32_t& value) const override;
-    bool ReadInt64(const char* name, std::int64_t& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadDouble(const char* name, double& value) const override;
+    // IReadDataStream: numbers and data blocks as CTextDataStream reads
+    // them; an entry without text (a nested object in mode 0) is an empty
+    // data block.
     bool ReadString(const char* name, char*& text) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned int& byteCount) const override;
-    bool ReadNewData(const char* name, void*& data, unsigned long& byteCount) const override;
     bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadData(const char* name, void* buffer, unsigned int& byteCount) const override;
     const Containers::IConstNamedAttributes* GetContext() const override;
     bool HasValue(const char* name) const override;
 
-    // IWriteDataStream
-    bool WriteBool(const char* name, const bool& value) override;
-    bool WriteInt32(const char* name, const std::int32_t& value) override;
-    bool WriteInt64(const char* name, const std::int64_t& value) override;
-    bool WriteFloat(const char* name, const float& value) override;
-    bool WriteDouble(const char* name, const double& value) override;
+    // IWriteDataStream: numbers as CTextDataStream writes them.
     bool WriteString(const char* name, const char* text) override;
     bool WriteData(const char* name, const void* data, unsigned int byteCount) override;
     bool WriteObject(const char* name, const ISerialize& object) override;
@@ -93,30 +100,43 @@ public:
     const char* GetName() const;
     // The entry text of `name` as the reads find it (mode 0: the attribute;
     // else the found child's text); null when absent. Owned by the document.
-    const char* GetValueText(const char* name) const;
+    const char* GetValueText(const char* name) const override;
 
     int GetMode() const { return m_mode; }
 
 protected:
-    void Bind(tinyxml2::XMLElement* element) { m_element = element; }
+    void Bind(tinyxml2::XMLElement* element);
     tinyxml2::XMLElement* GetElement() const { return m_element; }
 
 private:
-    // The first child element for `name` (mode 2: any element whose "name"
-    // attribute is `name`; else an element named `name`); null when none.
-    tinyxml2::XMLElement* FindChild(const char* name) const;
+    class CEntryIndex;
+
+    // The first child element for the stored name (mode 2: any element whose
+    // "name" attribute is `name`; else an element named `name`); null when
+    // none.
+    tinyxml2::XMLElement* FindChild(const char* storedName) const;
+    // The element's attribute of that stored name, or null.
+    const tinyxml2::XMLAttribute* FindAttribute(const char* storedName) const;
+    const char* FindValueText(const char* storedName) const;
+    bool HasStoredValue(const char* storedName) const;
+    bool RemoveStoredValue(const char* storedName);
+    // Appends a child element and keeps the index up to date.
+    void AppendChild(tinyxml2::XMLElement* child);
+    // Sets an attribute whose name is absent and keeps the index up to date.
+    void SetNewAttribute(const char* storedName, const char* text);
     // The child's text, or null when its first node is not a text node.
     static const char* ChildText(const tinyxml2::XMLElement* child);
     // Writes a value entry: mode 2 as a `kind` element, else as WriteString.
     bool WriteValueText(const char* name, const char* kind, const char* text);
-    template <class T>
-    bool ReadNumber(const char* name, T& value) const;
-    template <class T>
-    bool ReadNewDataT(const char* name, void*& data, T& byteCount) const;
+    bool GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>& holder) const override;
+    bool WriteNumberText(const char* name, ENumberKind kind, const char* text) override;
+    CEntryIndex& Index() const;
 
     tinyxml2::XMLElement* m_element;
     int m_mode;
     const Containers::IConstNamedAttributes* m_context;
+    // Made on first use; follows the changes made through this stream.
+    mutable std::unique_ptr<CEntryIndex> m_index;
 };
 
 // Holds the document of a CXmlDataObject (its first base, so the document is
@@ -150,7 +170,9 @@ public:
     bool LoadFromFile(const char* path);
     bool LoadFromString(const char* text, std::size_t length);
 
-    // The document in the library's indented form; true when no error.
+    // The document in the library's indented form, written to a temporary
+    // file beside `path` and renamed into place (foundation/system/AtomicFile.h);
+    // true when no error. A failed save keeps the file that was there.
     bool SaveToFile(const char* path);
     // The whole document in compact form as a new[] NUL-terminated text that
     // the caller deletes with delete[]. True.
@@ -163,22 +185,6 @@ public:
 private:
     bool BindAfterLoad(tinyxml2::XMLError error);
 };
-
-// The text forms of the XML data object, shared with other text storages.
-// Formatting writes into `buffer` (NUL-terminated) and returns false when it
-// does not fit; parsing returns false, leaving `value` unchanged, when the
-// text does not parse (leading white space skipped, trailing text ignored;
-// a bool only as the number 0 or 1).
-bool FormatStreamText(bool value, char* buffer, std::size_t size);
-bool FormatStreamText(std::int32_t value, char* buffer, std::size_t size);
-bool FormatStreamText(std::int64_t value, char* buffer, std::size_t size);
-bool FormatStreamText(float value, char* buffer, std::size_t size);
-bool FormatStreamText(double value, char* buffer, std::size_t size);
-bool ParseStreamText(const char* text, bool& value);
-bool ParseStreamText(const char* text, std::int32_t& value);
-bool ParseStreamText(const char* text, std::int64_t& value);
-bool ParseStreamText(const char* text, float& value);
-bool ParseStreamText(const char* text, double& value);
 
 } // namespace Serialization
 } // namespace Tavrel

@@ -13,23 +13,14 @@ const double kTwoPi = 6.283185307179586;
 const double kFourPi = 12.566370614359172;
 const double kInvTwoPi = 0.15915494309189535;
 
-const char* const kInputCoeff0Key = "inputCoeff0";
-const char* const kInputCoeff1Key = "inputCoeff1";
-const char* const kInputCoeff2Key = "inputCoeff2";
-const char* const kOutputCoeff1Key = "outputCoeff1";
-const char* const kOutputCoeff2Key = "outputCoeff2";
-const char* const kInvSampleRateKey = "invSampleRate";
-
-// One value under the reading rule: a missing value takes its default on a
-// full stream and stays on an incremental one.
-bool ReadValue(const Serialization::IReadDataStream& stream, const char* key, double& value, double defaultValue)
-{
-    if (stream.ReadDouble(key, value))
-        return true;
-    if (!stream.IsIncremental())
-        value = defaultValue;
-    return false;
-}
+const TResponseValue<CBiquadFrequencyResponse> kValues[] = {
+    {"inputCoeff0", &CBiquadFrequencyResponse::inputCoeff0, 1.0},
+    {"inputCoeff1", &CBiquadFrequencyResponse::inputCoeff1, 0.0},
+    {"inputCoeff2", &CBiquadFrequencyResponse::inputCoeff2, 0.0},
+    {"outputCoeff1", &CBiquadFrequencyResponse::outputCoeff1, 0.0},
+    {"outputCoeff2", &CBiquadFrequencyResponse::outputCoeff2, 0.0},
+    {"invSampleRate", &CBiquadFrequencyResponse::invSampleRate, 0.0},
+};
 
 // Angle of the point (re, im) in turns, in [0, 1); 0 at the origin.
 double AngleInTurns(double re, double im)
@@ -50,24 +41,12 @@ double AngleInTurns(double re, double im)
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool result = stream.WriteDouble(kInputCoeff0Key, inputCoeff0);
-    result = stream.WriteDouble(kInputCoeff1Key, inputCoeff1) && result;
-    result = stream.WriteDouble(kInputCoeff2Key, inputCoeff2) && result;
-    result = stream.WriteDouble(kOutputCoeff1Key, outputCoeff1) && result;
-    result = stream.WriteDouble(kOutputCoeff2Key, outputCoeff2) && result;
-    result = stream.WriteDouble(kInvSampleRateKey, invSampleRate) && result;
-    return result;
+    return WriteResponseValues(stream, *this, kValues);
 }
 
 bool CBiquadFrequencyResponse::DeSerialize(const Serialization::IReadDataStream& stream)
 {
-    bool result = ReadValue(stream, kInputCoeff0Key, inputCoeff0, 1.0);
-    result = ReadValue(stream, kInputCoeff1Key, inputCoeff1, 0.0) && result;
-    result = ReadValue(stream, kInputCoeff2Key, inputCoeff2, 0.0) && result;
-    result = ReadValue(stream, kOutputCoeff1Key, outputCoeff1, 0.0) && result;
-    result = ReadValue(stream, kOutputCoeff2Key, outputCoeff2, 0.0) && result;
-    result = ReadValue(stream, kInvSampleRateKey, invSampleRate, 0.0) && result;
-    return result || stream.IsIncremental();
+    return ReadResponseValues(stream, *this, kValues) || stream.IsIncremental();
 }
 
 void CBiquadFrequencyResponse::EvaluatePolynomials(double f, double& nr, double& ni, double& dr, double& di) const
@@ -103,11 +82,6 @@ double CBiquadGain::Evaluate(double x) const
     return std::sqrt(nr * nr + ni * ni) / std::sqrt(dr * dr + di * di);
 }
 
-Math::IFunction* CBiquadGain::Clone() const
-{
-    return new CBiquadGain(*this);
-}
-
 // ---------------------------------------------------------------------------
 // CBiquadPhaseShift
 
@@ -124,11 +98,6 @@ double CBiquadPhaseShift::Evaluate(double x) const
     double nr, ni, dr, di;
     EvaluatePolynomials(f, nr, ni, dr, di);
     return AngleInTurns(nr, ni) - AngleInTurns(dr, di);
-}
-
-Math::IFunction* CBiquadPhaseShift::Clone() const
-{
-    return new CBiquadPhaseShift(*this);
 }
 
 } // namespace Functions

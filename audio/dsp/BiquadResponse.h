@@ -14,6 +14,7 @@
 // doubles under the member names and are registered with the objects factory
 // under their class GUID for the IFunction interface.
 
+#include "audio/dsp/ResponseFunction.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 #include "foundation/runtime/TypeInfo.h"
@@ -30,28 +31,6 @@ namespace Functions {
 class CBiquadFrequencyResponse : public virtual Math::IFunction
 {
 public:
-    CBiquadFrequencyResponse()
-        : inputCoeff0(1.0), inputCoeff1(0.0), inputCoeff2(0.0), outputCoeff1(0.0), outputCoeff2(0.0),
-          invSampleRate(0.0)
-    {
-    }
-    CBiquadFrequencyResponse(const CBiquadFrequencyResponse& other)
-        : Math::IFunction(), inputCoeff0(other.inputCoeff0), inputCoeff1(other.inputCoeff1), inputCoeff2(other.inputCoeff2), outputCoeff1(other.outputCoeff1),
-          outputCoeff2(other.outputCoeff2), invSampleRate(other.invSampleRate)
-    {
-    }
-    CBiquadFrequencyResponse& operator=(const CBiquadFrequencyResponse& other)
-    {
-        inputCoeff0 = other.inputCoeff0;
-        inputCoeff1 = other.inputCoeff1;
-        inputCoeff2 = other.inputCoeff2;
-        outputCoeff1 = other.outputCoeff1;
-        outputCoeff2 = other.outputCoeff2;
-        invSampleRate = other.invSampleRate;
-        return *this;
-    }
-    ~CBiquadFrequencyResponse() override {}
-
     // The six values under their names; true when every write succeeded.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // The six values; a missing one takes its default on a full stream and
@@ -59,12 +38,12 @@ public:
     // otherwise IsIncremental().
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
-    double inputCoeff0;   // b0
-    double inputCoeff1;   // b1
-    double inputCoeff2;   // b2
-    double outputCoeff1;  // a1 (sign folded in)
-    double outputCoeff2;  // a2 (sign folded in)
-    double invSampleRate; // 1 / sample rate, 0 until a rate is known
+    double inputCoeff0 = 1.0;   // b0
+    double inputCoeff1 = 0.0;   // b1
+    double inputCoeff2 = 0.0;   // b2
+    double outputCoeff1 = 0.0;  // a1 (sign folded in)
+    double outputCoeff2 = 0.0;  // a2 (sign folded in)
+    double invSampleRate = 0.0; // 1 / sample rate, 0 until a rate is known
 
 protected:
     // Real and imaginary parts of the numerator and denominator polynomials
@@ -74,40 +53,20 @@ protected:
 
 // |H| at a frequency in Hz, a linear gain. Frequencies above half the sample
 // rate give the value at half the sample rate.
-class CBiquadGain : public CBiquadFrequencyResponse
+class CBiquadGain : public TResponseFunction<CBiquadFrequencyResponse, CBiquadGain>
 {
 public:
-    CBiquadGain() {}
-    CBiquadGain(const CBiquadGain& other) : Math::IFunction(), CBiquadFrequencyResponse(other) {}
-    CBiquadGain& operator=(const CBiquadGain& other)
-    {
-        CBiquadFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CBiquadGain() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 // The phase lag of the section at a frequency in Hz, in turns, within
 // (-1, 1) and not wrapped; 0 above half the sample rate.
-class CBiquadPhaseShift : public CBiquadFrequencyResponse
+class CBiquadPhaseShift : public TResponseFunction<CBiquadFrequencyResponse, CBiquadPhaseShift>
 {
 public:
-    CBiquadPhaseShift() {}
-    CBiquadPhaseShift(const CBiquadPhaseShift& other) : Math::IFunction(), CBiquadFrequencyResponse(other) {}
-    CBiquadPhaseShift& operator=(const CBiquadPhaseShift& other)
-    {
-        CBiquadFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CBiquadPhaseShift() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 } // namespace Functions

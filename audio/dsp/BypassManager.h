@@ -22,6 +22,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEventBuffer.h"
+#include "foundation/core/Holder.h"
 
 namespace Tavrel {
 namespace Audio {
@@ -29,25 +30,7 @@ namespace DSP {
 
 namespace Detail {
 
-// A base that owns one embedded object, built before the bases listed after
-// it and destroyed after them.
-template <class T>
-class THolder
-{
-public:
-    THolder() = default;
-    THolder(const THolder& other) : m_held(other.m_held) {}
-    THolder& operator=(const THolder& other)
-    {
-        if (this != &other)
-            m_held = other.m_held;
-        return *this;
-    }
-    virtual ~THolder() = default;
-
-protected:
-    T m_held;
-};
+using Core::THolder;
 
 } // namespace Detail
 

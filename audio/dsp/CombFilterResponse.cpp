@@ -11,33 +11,23 @@ namespace {
 
 const double kTwoPi = 6.283185307179586;
 
-bool ReadValue(const Serialization::IReadDataStream& stream, const char* key, double& value, double defaultValue)
-{
-    if (stream.ReadDouble(key, value))
-        return true;
-    if (!stream.IsIncremental())
-        value = defaultValue;
-    return false;
-}
+const TResponseValue<CCombFilterFrequencyResponse> kValues[] = {
+    {"dry", &CCombFilterFrequencyResponse::dry, 1.0},
+    {"wet", &CCombFilterFrequencyResponse::wet, 0.0},
+    {"delay", &CCombFilterFrequencyResponse::delay, 0.0},
+    {"invSampleRate", &CCombFilterFrequencyResponse::invSampleRate, 0.0},
+};
 
 } // namespace
 
 bool CCombFilterFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool result = stream.WriteDouble("dry", dry);
-    result = stream.WriteDouble("wet", wet) && result;
-    result = stream.WriteDouble("delay", delay) && result;
-    result = stream.WriteDouble("invSampleRate", invSampleRate) && result;
-    return result;
+    return WriteResponseValues(stream, *this, kValues);
 }
 
 bool CCombFilterFrequencyResponse::DeSerialize(const Serialization::IReadDataStream& stream)
 {
-    bool result = ReadValue(stream, "dry", dry, 1.0);
-    result = ReadValue(stream, "wet", wet, 0.0) && result;
-    result = ReadValue(stream, "delay", delay, 0.0) && result;
-    result = ReadValue(stream, "invSampleRate", invSampleRate, 0.0) && result;
-    return result;
+    return ReadResponseValues(stream, *this, kValues);
 }
 
 const char* CCombFilterGain::GetTypeId() const
@@ -52,11 +42,6 @@ double CCombFilterGain::Evaluate(double x) const
     // notch a hair below zero, which must not turn into NaN.
     const double squared = ((2.0 * dry * std::cos(theta)) + wet) * wet + dry * dry;
     return squared > 0.0 ? std::sqrt(squared) : 0.0;
-}
-
-Math::IFunction* CCombFilterGain::Clone() const
-{
-    return new CCombFilterGain(*this);
 }
 
 } // namespace Functions

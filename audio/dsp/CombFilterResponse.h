@@ -9,6 +9,7 @@
 // "dry", "wet", "delay", "invSampleRate"; registered with the objects factory
 // under its class GUID for the IFunction interface.
 
+#include "audio/dsp/ResponseFunction.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 #include "foundation/runtime/TypeInfo.h"
@@ -24,49 +25,24 @@ namespace Functions {
 class CCombFilterFrequencyResponse : public virtual Math::IFunction
 {
 public:
-    CCombFilterFrequencyResponse() : dry(1.0), wet(0.0), delay(0.0), invSampleRate(0.0) {}
-    CCombFilterFrequencyResponse(const CCombFilterFrequencyResponse& other)
-        : Math::IFunction(), dry(other.dry), wet(other.wet), delay(other.delay), invSampleRate(other.invSampleRate)
-    {
-    }
-    CCombFilterFrequencyResponse& operator=(const CCombFilterFrequencyResponse& other)
-    {
-        dry = other.dry;
-        wet = other.wet;
-        delay = other.delay;
-        invSampleRate = other.invSampleRate;
-        return *this;
-    }
-    ~CCombFilterFrequencyResponse() override {}
-
     // The four values; true when every write succeeded.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // The four values; a missing one takes its default on a full stream and
     // stays on an incremental one. True only when all four were read.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
-    double dry;           // gain of the direct path
-    double wet;           // gain of the delayed path
-    double delay;         // delay of the wet path in samples (fractional allowed)
-    double invSampleRate; // 1 / sample rate
+    double dry = 1.0;           // gain of the direct path
+    double wet = 0.0;           // gain of the delayed path
+    double delay = 0.0;         // delay of the wet path in samples (fractional allowed)
+    double invSampleRate = 0.0; // 1 / sample rate
 };
 
 // The linear magnitude of the response at a frequency in Hz.
-class CCombFilterGain : public CCombFilterFrequencyResponse
+class CCombFilterGain : public TResponseFunction<CCombFilterFrequencyResponse, CCombFilterGain>
 {
 public:
-    CCombFilterGain() {}
-    CCombFilterGain(const CCombFilterGain& other) : Math::IFunction(), CCombFilterFrequencyResponse(other) {}
-    CCombFilterGain& operator=(const CCombFilterGain& other)
-    {
-        CCombFilterFrequencyResponse::operator=(other);
-        return *this;
-    }
-    ~CCombFilterGain() override {}
-
     const char* GetTypeId() const override;
     double Evaluate(double x) const override;
-    Math::IFunction* Clone() const override;
 };
 
 } // namespace Functions

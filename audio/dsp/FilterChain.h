@@ -18,58 +18,13 @@
 
 #include "audio/dsp/AggregateFilter.h"
 #include "audio/dsp/AudioStreams.h"
-#include "foundation/containers/Containers.h"
-#include "foundation/core/DynamicVector.h"
+#include "foundation/containers/VectorMapper.h"
 
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
-// A writable vector of T whose entry i is element `index` of entry i's
-// source vector (looked up at each call). Sources are not owned; the owner
-// fills new entries before they are read.
-template <class T, class VectorInterface = Containers::IVector<T>>
-class TVectorMapper : public Containers::IVector<T>
-{
-public:
-    struct CDataMapItem
-    {
-        VectorInterface* source = nullptr;
-        int index = -1;
-    };
-
-    TVectorMapper() = default;
-    TVectorMapper(const TVectorMapper&) = delete;
-    TVectorMapper& operator=(const TVectorMapper&) = delete;
-    ~TVectorMapper() override = default;
-
-    int GetCount() const override { return m_items.GetSize(); }
-    const T& GetItem(int index) const override
-    {
-        const CDataMapItem& item = m_items[index];
-        return item.source->GetItem(item.index);
-    }
-    T& GetItem(int index) override
-    {
-        const CDataMapItem& item = m_items[index];
-        return item.source->GetItem(item.index);
-    }
-
-    // Keeps the entries that stay; with `free` set, surplus capacity is
-    // given back. Cutting the count and raising it again within the capacity
-    // brings the earlier entries back (the chain relies on it); entries in
-    // new storage refer to nothing until set.
-    void SetSize(int count, bool free) { m_items.SetSize(count, free); }
-    void SetItem(int position, VectorInterface* source, int index)
-    {
-        m_items[position].source = source;
-        m_items[position].index = index;
-    }
-    const CDataMapItem& GetMapItem(int position) const { return m_items[position]; }
-
-private:
-    Core::TDynamicVector<CDataMapItem, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_items;
-};
+using Containers::TVectorMapper;
 
 // The chain's routing table: a TVectorMapper whose entries also keep the
 // stream they stand for, found when the entry is set. The chain sets its

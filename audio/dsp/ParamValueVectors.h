@@ -3,7 +3,6 @@
 // Vectors of parameter values: doubles indexed like the parameter
 // descriptions of a processor.
 //
-//   IConstValueVector<T>   read-only indexed values (GetCount, GetValue)
 //   CParamsValues          fixed size; out-of-range reads give 0.0 and
 //                          out-of-range writes are ignored
 //   CDynamicParamsValues   resizable; the holder of a filter's input values
@@ -19,18 +18,6 @@
 #include "foundation/core/DynamicVector.h"
 
 namespace Tavrel {
-namespace Containers {
-
-template <class T>
-class IConstValueVector : public virtual IConstCount
-{
-public:
-    ~IConstValueVector() override {}
-    virtual T GetValue(int index) const = 0;
-};
-
-} // namespace Containers
-
 namespace Audio {
 namespace DSP {
 

@@ -81,7 +81,7 @@ public:
             return false;
         }
         if (count < 0 || count > CProcessorIOMap::kMaxChannels ||
-            !Serialization::IsStoredListCountPlausible(stream, m_prefix, count))
+            !Serialization::IsStoredListCountPlausible(stream, m_prefix, count, m_map.GetSize()))
         {
             m_refused = true;
             return false;

@@ -29,6 +29,7 @@
 //
 // No lock: the owner serialises edits, reads and processing.
 
+#include "audio/dsp/AudioProcessor.h"
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
@@ -41,35 +42,6 @@
 
 namespace Tavrel {
 namespace Audio {
-namespace Plugin {
-
-// The audio face of a plug-in, shared by the system's own plug-in core and
-// every hosted plug-in. The parameter lists (GetParams) belong with the
-// plug-in framework's capture parameters and are not declared here.
-class IAudioProcessor
-{
-public:
-    // The processor's supported configurations, the main one being the info
-    // itself.
-    virtual const DSP::IProcessInfo& GetProcessInfo() const = 0;
-    // The current configuration: its input and output lists give the
-    // processor's channel counts.
-    virtual const DSP::IIOConfiguration& GetIOConfiguration() const = 0;
-    // Samples; -1 = endless.
-    virtual int GetTailSize() const = 0;
-    virtual int GetLatency() const = 0;
-    virtual void Init(double sampleRate, const DSP::CAudioInitSettings& settings) = 0;
-    virtual void Reinit() = 0;
-    virtual void Process(const DSP::CProcessingBlock& block) = 0;
-    virtual void Activate() = 0;
-    virtual void Deactivate() = 0;
-    virtual void SetBypass(bool bypass) = 0;
-    virtual bool IsBypassed() const = 0;
-    virtual void SetParamValue(int index, double value) = 0;
-    virtual ~IAudioProcessor() {}
-};
-
-} // namespace Plugin
 
 namespace DSP {
 

@@ -18,38 +18,14 @@
 #include "audio/filters/FrameLoop.h"
 #include "foundation/core/CharString.h"
 #include "math/Constants.h"
+#include "math/FunctionPointers.h"
 
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
 namespace Filters {
 
-// A fixed-size list of function pointers handed out as a read-only value
-// vector of function references. It owns nothing: the owner points the
-// entries at its own members after construction.
-template <int N>
-class TFunctionPointers : public virtual Containers::IConstValueVector<const Math::IFunction&>
-{
-public:
-    TFunctionPointers() = default;
-    // Never copied: a copy would point at the source's functions.
-    TFunctionPointers(const TFunctionPointers&) = delete;
-    TFunctionPointers& operator=(const TFunctionPointers&) = delete;
-    ~TFunctionPointers() override = default;
-
-    int GetCount() const override { return N; }
-    // The caller keeps the index below the count.
-    const Math::IFunction& GetValue(int index) const override { return *m_items[index]; }
-
-    void SetPointer(int index, const Math::IFunction* function)
-    {
-        if (index >= 0 && index < N)
-            m_items[index] = function;
-    }
-
-private:
-    const Math::IFunction* m_items[N] = {};
-};
+using Math::TFunctionPointers;
 
 class CGain : public CBaseCoreDSPFilter
 {

@@ -31,8 +31,8 @@
 // foundation/runtime/SharedTypeInfo.h. A text without description
 // (TICaptureValue<char const*>) has no type name of its own.
 
-#include "datamodel/capture/Value.h"
 #include "foundation/core/Capture.h"
+#include "foundation/core/Value.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 
 namespace Tavrel {

@@ -6,7 +6,7 @@
 // from their sources before either side goes away.
 
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/links/Disconnect.h"
+#include "foundation/core/Disconnect.h"
 
 namespace Tavrel {
 namespace DataModel {

@@ -1,13 +1,15 @@
 #include "datamodel/capture/CapturedParam.h"
 
+#include <cmath>
+
 namespace Tavrel {
 namespace DataModel {
 namespace Objects {
 
 namespace {
 
-// x = lo when lo > v, else v; then x = hi unless x < hi. The comparisons are
-// written so that a NaN request ends at the maximum.
+// x = lo when lo > v, else v; then x = hi unless x < hi. A NaN request is not
+// given here: it would end at the maximum.
 double ClampRequest(double value, double lo, double hi)
 {
     double x = (lo > value) ? lo : value;
@@ -47,6 +49,14 @@ CParamInfo& CCaptureParam::GetInfo() { return m_info; }
 
 void CCaptureParam::SetValue(double value)
 {
+    // A NaN is no value: the stored one stays (a link whose formula yields
+    // NaN must not drive its target to the maximum). The write is still
+    // announced to those who hear every write.
+    if (std::isnan(value))
+    {
+        m_valueSetEvent.Notify();
+        return;
+    }
     double x = ClampRequest(value, m_info.GetMin(), m_info.GetMax());
     if (x != m_value)
     {

@@ -34,10 +34,10 @@ public:
     // The description itself, for the owner to change.
     CParamInfo& GetInfo() override;
 
-    // Clamps to the range (a value below goes to the minimum, one above or a
-    // NaN to the maximum, everything to the maximum when the minimum lies above
-    // it); fires value-changed when the stored value changes, then value-set
-    // on every call.
+    // Clamps to the range (a value below goes to the minimum, one above to
+    // the maximum, everything to the maximum when the minimum lies above it);
+    // a NaN leaves the stored value as it is. Fires value-changed when the
+    // stored value changes, then value-set on every call.
     void SetValue(double value) override;
     void BeginCapture() override;
     void EndCapture() override;

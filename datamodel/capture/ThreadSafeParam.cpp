@@ -1,5 +1,7 @@
 #include "datamodel/capture/ThreadSafeParam.h"
 
+#include <cmath>
+
 namespace Tavrel {
 namespace DataModel {
 namespace Objects {
@@ -23,9 +25,11 @@ CParamInfo& CMTCaptureParam::GetInfo() { return m_info; }
 
 void CMTCaptureParam::SetValue(double value)
 {
+    // A NaN is no value: the stored one stays, as for CCaptureParam.
+    if (std::isnan(value))
+        return;
     double lo = m_info.GetMin();
     double hi = m_info.GetMax();
-    // Written so that a NaN request ends at the maximum, as for CCaptureParam.
     double x = (lo > value) ? lo : value;
     x = (x < hi) ? x : hi;
     if (x != m_value.load(std::memory_order_relaxed))

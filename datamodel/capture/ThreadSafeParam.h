@@ -42,8 +42,8 @@ public:
     // The description itself, for the owner to copy the filter's into.
     CParamInfo& GetInfo() override;
 
-    // Clamps as CCaptureParam does; fires value-changed when the stored value
-    // changes. Nothing else fires.
+    // Clamps as CCaptureParam does (a NaN changes nothing); fires
+    // value-changed when the stored value changes. Nothing else fires.
     void SetValue(double value) override;
     // The flag changes atomically, so of two threads beginning (or ending)
     // at once only one fires the event.

@@ -5,12 +5,12 @@
 // a running state and a description (name, comment and icon). Widgets run it
 // through ICommand::Execute.
 
-#include "datamodel/controls/ActionIcon.h"
-#include "datamodel/links/Disconnect.h"
 #include "datamodel/objects/ObjectInfo.h"
 #include "foundation/core/Command.h"
+#include "foundation/core/Disconnect.h"
 #include "foundation/core/Enable.h"
 #include "foundation/core/EventProvider.h"
+#include "foundation/core/GraphicsObject.h"
 #include "foundation/core/Ownership.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 

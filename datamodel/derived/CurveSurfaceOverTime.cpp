@@ -12,8 +12,7 @@ CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(Curve* curve,
                                                                    System::ITimerProvider* timerProvider,
                                                                    ITransitionClock* clock)
     : m_curve(nullptr),
-      m_timerProvider(timerProvider),
-      m_tickCommand(nullptr),
+      m_timer(timerProvider),
       m_info("", ""),
       m_refreshTime(static_cast<double>(kDefaultRefreshTimeMs)),
       m_running(true),
@@ -29,11 +28,7 @@ CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(Curve* curve,
 CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
 {
     Detach();
-    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
-        m_timerProvider->StopTimer(m_tickCommand, true);
-    else
-        delete m_tickCommand;
-    m_tickCommand = nullptr;
+    m_timer.Stop();
 }
 
 void CCaptureSurfaceFromCurveOverTime::Detach()
@@ -77,21 +72,7 @@ void CCaptureSurfaceFromCurveOverTime::OnCurveInfoChanged()
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int milliseconds)
 {
     m_refreshTime = Detail::StoredRefreshPeriod(milliseconds);
-
-    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
-        m_timerProvider->StopTimer(m_tickCommand, true);
-    else
-        delete m_tickCommand;
-    m_tickCommand = nullptr;
-
-    if (m_timerProvider != nullptr)
-    {
-        m_tickCommand =
-            new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::OnTick);
-        // A timer period of 0 or less would make a provider spin (or refuse):
-        // such periods run at the shortest one instead.
-        m_timerProvider->StartTimer(milliseconds > 1 ? milliseconds : 1, m_tickCommand);
-    }
+    m_timer.Restart(milliseconds, this, &CCaptureSurfaceFromCurveOverTime::OnTick);
 
     const double milli = std::trunc(m_curves.GetDuration() * 1000.0);
     m_curves.SetPointsCount(Detail::ClampSweepPoints(milli / m_refreshTime));
@@ -102,14 +83,7 @@ void CCaptureSurfaceFromCurveOverTime::SetDuration(int milliseconds)
     const double seconds = Detail::SweepDurationSeconds(milliseconds);
     m_curves.SetDuration(seconds);
     m_curves.SetPointsCount(Detail::ClampSweepPoints(seconds * 1000.0 / m_refreshTime));
-
-    CParamInfo time(kParamTypeReal);
-    time.SetMax(0.0);
-    time.SetMin(-static_cast<double>(milliseconds) * 0.001);
-    time.SetName("time");
-    time.SetDefault(0.0);
-    time.SetUnit("s");
-    m_info.SetXInfo(time);
+    m_info.SetXInfo(Detail::SweepTimeAxis(milliseconds));
 
     m_valueChangedEvent.Notify();
 }
@@ -118,8 +92,8 @@ void CCaptureSurfaceFromCurveOverTime::OnTick()
 {
     if (!m_running || m_curve == nullptr)
         return;
-    const float seconds = m_watch.GetElapsedSeconds();
-    m_curves.AddCurve(static_cast<double>(seconds), m_curve->GetValue());
+    const double seconds = m_watch.GetElapsedSeconds();
+    m_curves.AddCurve(seconds, m_curve->GetValue());
     m_valueChangedEvent.Notify();
 }
 

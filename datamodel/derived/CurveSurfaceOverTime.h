@@ -93,8 +93,7 @@ private:
     void CopyCurveInfo();
 
     Curve* m_curve;
-    System::ITimerProvider* m_timerProvider;
-    Core::ICommand* m_tickCommand;
+    Detail::CSweepTimer m_timer;
     mutable Core::CEventProvider m_valueChangedEvent;
     mutable Core::CEventProvider m_beginCaptureEvent;
     mutable Core::CEventProvider m_endCaptureEvent;

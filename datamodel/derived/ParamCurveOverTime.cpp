@@ -9,8 +9,7 @@ namespace Objects {
 CCurveFromParamOverTime::CCurveFromParamOverTime(Param* parameter, System::ITimerProvider* timerProvider,
                                                  ITransitionClock* clock)
     : m_param(nullptr),
-      m_timerProvider(timerProvider),
-      m_tickCommand(nullptr),
+      m_timer(timerProvider),
       m_info("", ""),
       m_refreshTime(static_cast<double>(kDefaultRefreshTimeMs)),
       m_running(true),
@@ -26,11 +25,7 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(Param* parameter, System::ITime
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
     Detach();
-    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
-        m_timerProvider->StopTimer(m_tickCommand, true);
-    else
-        delete m_tickCommand;
-    m_tickCommand = nullptr;
+    m_timer.Stop();
 }
 
 void CCurveFromParamOverTime::Detach()
@@ -75,20 +70,7 @@ void CCurveFromParamOverTime::ResizeRing(int points)
 void CCurveFromParamOverTime::SetRefreshTime(int milliseconds)
 {
     m_refreshTime = Detail::StoredRefreshPeriod(milliseconds);
-
-    if (m_tickCommand != nullptr && m_timerProvider != nullptr)
-        m_timerProvider->StopTimer(m_tickCommand, true);
-    else
-        delete m_tickCommand;
-    m_tickCommand = nullptr;
-
-    if (m_timerProvider != nullptr)
-    {
-        m_tickCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::OnTick);
-        // A timer period of 0 or less would make a provider spin (or refuse):
-        // such periods run at the shortest one instead.
-        m_timerProvider->StartTimer(milliseconds > 1 ? milliseconds : 1, m_tickCommand);
-    }
+    m_timer.Restart(milliseconds, this, &CCurveFromParamOverTime::OnTick);
 
     const double milli = std::trunc(m_values.GetDuration() * 1000.0);
     ResizeRing(Detail::ClampSweepPoints(milli / m_refreshTime));
@@ -99,22 +81,15 @@ void CCurveFromParamOverTime::SetDuration(int milliseconds)
     const double seconds = Detail::SweepDurationSeconds(milliseconds);
     m_values.SetDuration(seconds);
     ResizeRing(Detail::ClampSweepPoints(seconds * 1000.0 / m_refreshTime));
-
-    CParamInfo time(kParamTypeReal);
-    time.SetMax(0.0);
-    time.SetMin(-static_cast<double>(milliseconds) * 0.001);
-    time.SetName("time");
-    time.SetDefault(0.0);
-    time.SetUnit("s");
-    m_info.SetXInfo(time);
+    m_info.SetXInfo(Detail::SweepTimeAxis(milliseconds));
 }
 
 void CCurveFromParamOverTime::OnTick()
 {
     if (!m_running || m_param == nullptr)
         return;
-    const float seconds = m_watch.GetElapsedSeconds();
-    m_values.AddValue(static_cast<double>(seconds), m_param->GetValue());
+    const double seconds = m_watch.GetElapsedSeconds();
+    m_values.AddValue(seconds, m_param->GetValue());
     m_valueChangedEvent.Notify();
 }
 

@@ -93,8 +93,7 @@ private:
     void ResizeRing(int points);
 
     Param* m_param;
-    System::ITimerProvider* m_timerProvider;
-    Core::ICommand* m_tickCommand;
+    Detail::CSweepTimer m_timer;
     mutable Core::CEventProvider m_valueChangedEvent;
     mutable Core::CEventProvider m_beginCaptureEvent;
     mutable Core::CEventProvider m_endCaptureEvent;

@@ -12,8 +12,8 @@
 // that changes the linked objects.
 
 #include "datamodel/capture/CaptureObject.h"
-#include "datamodel/links/Disconnect.h"
 #include "foundation/core/Command.h"
+#include "foundation/core/Disconnect.h"
 #include "foundation/core/Enable.h"
 #include "foundation/core/EventProvider.h"
 

@@ -19,93 +19,19 @@
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ResponseCurves.h"
 #include "datamodel/objects/StringInfo.h"
+#include "foundation/containers/Iterators.h"
 #include "foundation/core/CharString.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Enable.h"
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Ownership.h"
+#include "foundation/core/Value.h"
+#include "foundation/containers/Iterators.h"
 #include "math/FunctionAggregates.h"
 
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Small general-purpose helpers the mux functions are written against: a
-// read-only forward iterator, its implementation over a standard container,
-// and a plain observable value.
-
 namespace Tavrel {
-namespace Containers {
-
-template <class T>
-class IConstIterator
-{
-public:
-    // True past the last item (and for an empty list after GoFirst).
-    virtual bool IsAtEnd() const = 0;
-    virtual void GoFirst() = 0;
-    // Not called at end.
-    virtual void GoNext() = 0;
-    // The current item; not called at end.
-    virtual const T& GetCurrent() const = 0;
-    virtual ~IConstIterator() = default;
-};
-
-// Visits the items of a standard container in order, each turned into a T by
-// Converter::Convert(item). The container must outlive the walk and stay
-// unchanged during it.
-template <class T, class Container, class Converter>
-class TStdConstIterator : public virtual IConstIterator<T>
-{
-public:
-    explicit TStdConstIterator(const Container& container)
-        : m_container(container), m_current(container.end()) {}
-
-    bool IsAtEnd() const override { return m_current == m_container.end(); }
-    void GoFirst() override { m_current = m_container.begin(); }
-    void GoNext() override { ++m_current; }
-    const T& GetCurrent() const override { return Converter::Convert(*m_current); }
-
-private:
-    const Container& m_container;
-    typename Container::const_iterator m_current;
-};
-
-} // namespace Containers
-
-namespace Core {
-
-// Turns a pointer (or a smart pointer) item into a reference to its object.
-struct TPointerToRefConverter
-{
-    template <class P>
-    static auto& Convert(const P& pointer) { return *pointer; }
-};
-
-// A plain observable value: SetValue stores and notifies when it changes.
-template <class T, class EventProvider>
-class TValue : public virtual TIValue<T>
-{
-public:
-    explicit TValue(T value = T()) : m_value(value) {}
-
-    IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
-    T GetValue() const override { return m_value; }
-    void SetValue(T value) override
-    {
-        if (value == m_value)
-            return;
-        m_value = value;
-        m_valueChangedEvent.Notify();
-    }
-
-private:
-    T m_value;
-    mutable EventProvider m_valueChangedEvent;
-};
-
-} // namespace Core
-
-// ---------------------------------------------------------------------------
 
 namespace DataModel {
 

@@ -7,6 +7,7 @@
 // The description is observable: its change event fires on every change of
 // its own fields and on every change inside one of its axis descriptions.
 
+#include "datamodel/objects/FunctionInfo.h"
 #include "datamodel/objects/ObjectInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "foundation/core/Command.h"
@@ -35,8 +36,10 @@ public:
     virtual const Math::IFunction& GetDefaultFunction() const = 0;
 };
 
-class CCurveInfo : public virtual IConstCurveInfo
+class CCurveInfo : public TFunctionInfo<IConstCurveInfo, Math::IFunction, Math::CConstantFunction, 2>
 {
+    typedef TFunctionInfo<IConstCurveInfo, Math::IFunction, Math::CConstantFunction, 2> Base;
+
 public:
     // Real axes over [0, 0] with default 0 and empty texts; no default
     // function. Null texts are kept as null.
@@ -59,10 +62,8 @@ public:
     CCurveInfo& operator=(const CCurveInfo& other);
     CCurveInfo& operator=(const IConstCurveInfo& other);
 
-    // IConstObjectInfo. The texts as stored: null when none was given.
-    const char* GetName() const override;
-    const char* GetComment() const override;
-    Core::IEventProvider& GetInfoChangedEvent() const override;
+    // IConstObjectInfo (GetName, GetComment, GetInfoChangedEvent), the
+    // default function and SetName / SetComment: see TFunctionInfo.
 
     // IConstCurveInfo. The non-const accessors hand out the axis descriptions
     // themselves: changing them through their own setters fires this
@@ -71,12 +72,7 @@ public:
     CParamInfo& GetXInfo() override;
     const IConstParamInfo& GetYInfo() const override;
     CParamInfo& GetYInfo() override;
-    const Math::IFunction& GetDefaultFunction() const override;
 
-    // Replace the text by a copy (null stays null) and fire the change event,
-    // also when the text is unchanged.
-    void SetName(const char* name);
-    void SetComment(const char* comment);
     // Copy `info` into the axis; the change event follows from the axis
     // description's own event (once).
     void SetXInfo(const IConstParamInfo& info);
@@ -87,21 +83,6 @@ public:
     // Copies axes, texts and a clone of the other's GetDefaultFunction result,
     // then fires the change event once. Copying onto itself is harmless.
     void CopyFrom(const IConstCurveInfo& other);
-
-private:
-    void OnAxisChanged();
-    void AttachAxisCommand();
-    void DetachAxisCommand();
-    void ReleaseConstantFunction() const;
-
-    CParamInfo m_xInfo;
-    CParamInfo m_yInfo;
-    char* m_name;
-    char* m_comment;
-    mutable Core::CEventProvider m_changedEvent;
-    Core::TCommand<CCurveInfo> m_axisCommand;
-    Math::IFunction* m_defaultFunction;
-    mutable Math::CConstantFunction* m_constantFunction;
 };
 
 } // namespace Objects

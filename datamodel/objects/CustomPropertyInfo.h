@@ -7,22 +7,8 @@
 #include "datamodel/objects/DynamicPropertyValue.h"
 #include "datamodel/objects/ObjectInfo.h"
 #include "foundation/core/Command.h"
+#include "foundation/core/Connect.h"
 #include "foundation/runtime/SharedTypeInfo.h"
-
-namespace Tavrel {
-namespace Core {
-
-// Attaches the implementer to another model object of type T.
-template <class T>
-class TIConnect
-{
-public:
-    virtual void Connect(T& object) = 0;
-    virtual ~TIConnect() {}
-};
-
-} // namespace Core
-} // namespace Tavrel
 
 // A callback that is connected to a description and then run on every value
 // created for it, so that the value can be prepared before it is used.

@@ -7,6 +7,7 @@
 // The description is observable: its change event fires on every change of
 // its texts and on every change inside one of its axis descriptions.
 
+#include "datamodel/objects/FunctionInfo.h"
 #include "datamodel/objects/ObjectInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "foundation/core/Command.h"
@@ -36,8 +37,10 @@ public:
     virtual const Math::IBinaryFunction& GetDefaultFunction() const = 0;
 };
 
-class CSurfaceInfo : public virtual IConstSurfaceInfo
+class CSurfaceInfo : public TFunctionInfo<IConstSurfaceInfo, Math::IBinaryFunction, Math::CConstantBinaryFunction, 3>
 {
+    typedef TFunctionInfo<IConstSurfaceInfo, Math::IBinaryFunction, Math::CConstantBinaryFunction, 3> Base;
+
 public:
     // Real axes over [0, 0] with default 0 and empty texts; no default
     // function. Null texts are kept as null.
@@ -58,10 +61,8 @@ public:
     CSurfaceInfo& operator=(const CSurfaceInfo& other);
     CSurfaceInfo& operator=(const IConstSurfaceInfo& other);
 
-    // IConstObjectInfo. The texts as stored: null when none was given.
-    const char* GetName() const override;
-    const char* GetComment() const override;
-    Core::IEventProvider& GetInfoChangedEvent() const override;
+    // IConstObjectInfo (GetName, GetComment, GetInfoChangedEvent), the
+    // default function and SetName / SetComment: see TFunctionInfo.
 
     // IConstSurfaceInfo. The non-const accessors hand out the axis
     // descriptions themselves: changing them through their own setters fires
@@ -72,12 +73,7 @@ public:
     CParamInfo& GetYInfo() override;
     const IConstParamInfo& GetZInfo() const override;
     CParamInfo& GetZInfo() override;
-    const Math::IBinaryFunction& GetDefaultFunction() const override;
 
-    // Replace the text by a copy (null stays null) and fire the change event,
-    // also when the text is unchanged.
-    void SetName(const char* name);
-    void SetComment(const char* comment);
     // Copy `info` into the axis; the change event follows from the axis
     // description's own event (once).
     void SetXInfo(const IConstParamInfo& info);
@@ -89,22 +85,6 @@ public:
     // Copies the axes and the texts, keeps this description's own default
     // function (or the lack of one), then fires the change event once.
     void CopyFrom(const IConstSurfaceInfo& other);
-
-private:
-    void OnAxisChanged();
-    void AttachAxisCommand();
-    void DetachAxisCommand();
-    void ReleaseConstantFunction() const;
-
-    CParamInfo m_xInfo;
-    CParamInfo m_yInfo;
-    CParamInfo m_zInfo;
-    char* m_name;
-    char* m_comment;
-    mutable Core::CEventProvider m_changedEvent;
-    Core::TCommand<CSurfaceInfo> m_axisCommand;
-    Math::IBinaryFunction* m_defaultFunction;
-    mutable Math::CConstantBinaryFunction* m_constantFunction;
 };
 
 } // namespace Objects

@@ -7,6 +7,7 @@
 
 #include "datamodel/controls/ActionControl.h"
 #include "datamodel/tests/support/CaptureTestHelpers.h"
+#include "datamodel/tests/support/TrackedIcon.h"
 
 namespace Tavrel {
 namespace DataModel {
@@ -16,6 +17,7 @@ namespace {
 using Controls::CActionControl;
 using Testing::CEventLog;
 using Testing::CFunctionCommand;
+using Testing::CTrackedIcon;
 using Testing::Log;
 
 bool HasListeners(Core::IEventProvider& event) { return dynamic_cast<Core::CEventProvider&>(event).HasListeners(); }
@@ -29,16 +31,6 @@ public:
     {
     }
     ~CTrackedCommand() override { ++*m_deleted; }
-
-private:
-    int* m_deleted;
-};
-
-class CTrackedIcon : public Graphics::I2DGraphics
-{
-public:
-    explicit CTrackedIcon(int* deleted) : m_deleted(deleted) {}
-    ~CTrackedIcon() override { ++*m_deleted; }
 
 private:
     int* m_deleted;

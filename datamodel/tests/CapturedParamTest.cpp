@@ -71,7 +71,6 @@ TEST_F(CapturedParamFixture, SetValueClampsToTheDescriptionsRange)
     const SClampCase cases[] = {
         {0.0, 1.0, 0.25, 0.25},   {0.0, 1.0, 2.0, 1.0},     {0.0, 1.0, -3.0, 0.0},   {0.0, 1.0, 1.0, 1.0},
         {0.0, 1.0, 0.0, 0.0},     {-24.0, 6.0, -30.0, -24.0}, {0.0, 1.0, kInf, 1.0},  {0.0, 1.0, -kInf, 0.0},
-        {0.0, 1.0, kNaN, 1.0},    // a NaN request ends at the maximum
         {5.0, 2.0, 3.0, 2.0},     // minimum above maximum: always the maximum
         {5.0, 2.0, -10.0, 2.0},   {5.0, 2.0, 10.0, 2.0},
     };
@@ -84,6 +83,33 @@ TEST_F(CapturedParamFixture, SetValueClampsToTheDescriptionsRange)
         p.SetValue(c.request);
         EXPECT_EQ(c.expected, p.GetValue());
         EXPECT_FALSE(std::isnan(p.GetValue()));
+    }
+}
+
+// A NaN is no value: whatever the range, the stored value stays and only the
+// write itself is announced.
+TEST_F(CapturedParamFixture, NaNLeavesTheValueAndFiresOnlyValueSet)
+{
+    const SClampCase cases[] = {
+        {-60.0, 12.0, -20.0, -20.0}, // a level target fed by a formula that yields NaN
+        {0.0, 1.0, 0.0, 0.0},        // at the minimum
+        {5.0, 2.0, 2.0, 2.0},        // minimum above maximum
+    };
+    for (const SClampCase& c : cases)
+    {
+        SCOPED_TRACE(Text(c.minimum) + ".." + Text(c.maximum) + " at " + Text(c.request));
+        CCaptureParam p;
+        p.GetInfo().SetMin(c.minimum);
+        p.GetInfo().SetMax(c.maximum);
+        p.SetValue(c.request);
+        CEventLog events;
+        events.Watch(p.GetValueChangedEvent(), "changed", [&p] { return Text(p.GetValue()); });
+        events.Watch(p.GetValueSetEvent(), "set", [&p] { return Text(p.GetValue()); });
+        p.SetValue(kNaN);
+        p.SetValue(-kNaN);
+        EXPECT_EQ(c.expected, p.GetValue());
+        EXPECT_EQ((Log{"set:" + Text(c.expected), "set:" + Text(c.expected)}), events.Entries());
+        events.DisconnectAll();
     }
 }
 

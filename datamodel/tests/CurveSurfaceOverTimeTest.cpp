@@ -20,9 +20,10 @@ using Testing::CTestClock;
 using Testing::CTestTimerProvider;
 using Testing::Log;
 
-double Stamp(double seconds)
+// The stamp of a tick made ms milliseconds after construction.
+double Stamp(double ms)
 {
-    return static_cast<double>(static_cast<float>(seconds));
+    return ms * 0.001;
 }
 
 void ShapeAxis(CParamInfo& axis, const char* name, const char* unit, double minimum, double maximum,
@@ -133,16 +134,32 @@ TEST_F(SurfaceFromCurveFixture, TicksStoreClonesOfTheWholeCurve)
     SampleAfter(100.0, *Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance());
     EXPECT_EQ((Log{"changed", "changed"}), log.Entries());
     ASSERT_EQ(2, Ring().GetPointsCount());
-    EXPECT_EQ(Stamp(0.2), Ring().GetTimes()[Ring().GetCurrentIndex()]);
+    EXPECT_EQ(Stamp(200), Ring().GetTimes()[Ring().GetCurrentIndex()]);
 
     // The recorded curves are the object's own: changing the curve later
     // does not change them.
     spectrum.SetValue(Math::CConstantFunction(5.0));
     const Math::IBinaryFunction& f = surface->GetValue();
     EXPECT_EQ(7.0, f.Evaluate(0.0, 7.0)) << "the newest curve at y";
-    EXPECT_EQ(-30.0, f.Evaluate(Stamp(0.1) - Stamp(0.2), 7.0));
-    EXPECT_NEAR((-30.0 + 10.0) / 2.0, f.Evaluate((Stamp(0.1) - Stamp(0.2)) / 2.0, 10.0), 1e-6);
+    EXPECT_EQ(-30.0, f.Evaluate(Stamp(100) - Stamp(200), 7.0));
+    EXPECT_NEAR((-30.0 + 10.0) / 2.0, f.Evaluate((Stamp(100) - Stamp(200)) / 2.0, 10.0), 1e-6);
     EXPECT_EQ(-6.0, f.Evaluate(-5.0, 7.0)) << "before the oldest curve: the default curve";
+}
+
+// After weeks the stamps still tell ticks one period apart from each other.
+TEST_F(SurfaceFromCurveFixture, TicksWeeksAfterConstructionAreAllKept)
+{
+    const double kDayMs = 24.0 * 3600.0 * 1000.0;
+    for (double days : {12.0, 40.0})
+    {
+        SCOPED_TRACE(days);
+        surface->SetDuration(10000); // clears the history
+        clock.AdvanceMs(days * kDayMs);
+        for (int i = 0; i < 100; ++i)
+            SampleAfter(100.0, Math::CConstantFunction(i));
+        ASSERT_EQ(100, Ring().GetPointsCount());
+        EXPECT_NEAR(95.0, surface->GetValue().Evaluate(-0.4, 0.0), 1e-6);
+    }
 }
 
 TEST_F(SurfaceFromCurveFixture, PausedTicksStoreNothingAndFireNothing)
@@ -159,7 +176,7 @@ TEST_F(SurfaceFromCurveFixture, PausedTicksStoreNothingAndFireNothing)
     surface->SetPaused(false);
     SampleAfter(100.0, Math::CConstantFunction(4.0));
     EXPECT_EQ((Log{"changed"}), log.Entries());
-    EXPECT_EQ(Stamp(0.4), Ring().GetTimes()[Ring().GetCurrentIndex()]);
+    EXPECT_EQ(Stamp(400), Ring().GetTimes()[Ring().GetCurrentIndex()]);
 }
 
 TEST_F(SurfaceFromCurveFixture, ConnectAndDisconnectFireAndFollowTheCurveDescription)

@@ -370,6 +370,57 @@ TEST(MultipleParamLinkTest, TriggerRange)
     EXPECT_EQ(t2.GetValue(), 0.7);
 }
 
+// The trigger range is closed: a value on either bound is inside it. For a
+// source that means its change writes; for a target of a write of all, that
+// it is left alone.
+TEST(MultipleParamLinkTest, TriggerBoundsBelongToTheRange)
+{
+    struct SCase
+    {
+        double value;
+        bool inside;
+    };
+    const SCase cases[] = {
+        {0.5, true}, {0.75, true}, {0.6, true}, {std::nextafter(0.5, 0.0), false}, {std::nextafter(0.75, 1.0), false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        {
+            // The source's change.
+            CCaptureParam s, t;
+            SetRange(s, 0.0, 1.0, 0.0);
+            SetRange(t, 0.0, 1.0, 0.0);
+            CMultipleCaptureParamLink link;
+            link.SetTriggerMin(0.5);
+            link.SetTriggerMax(0.75);
+            link.EnableTriggerMin(true);
+            link.EnableTriggerMax(true);
+            link.AddSource(&s);
+            link.AddTarget(&t);
+            link.SetEnabled(true);
+            t.SetValue(0.0);
+            s.SetValue(c.value);
+            EXPECT_EQ(c.inside ? c.value : 0.0, t.GetValue()) << "source change";
+        }
+        {
+            // A write of all reaches only the targets outside the range.
+            CCaptureParam s, t;
+            SetRange(s, 0.0, 1.0, 0.9);
+            SetRange(t, 0.0, 1.0, c.value);
+            CMultipleCaptureParamLink link;
+            link.SetTriggerMin(0.5);
+            link.SetTriggerMax(0.75);
+            link.EnableTriggerMin(true);
+            link.EnableTriggerMax(true);
+            link.AddSource(&s);
+            link.AddTarget(&t);
+            link.SetEnabled(true);
+            EXPECT_EQ(c.inside ? c.value : 0.9, t.GetValue()) << "target of a write of all";
+        }
+    }
+}
+
 TEST(MultipleParamLinkTest, NormalisedTriggerUsesTheSourcesRange)
 {
     CCaptureParam s, t;

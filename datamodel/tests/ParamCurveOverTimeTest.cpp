@@ -20,10 +20,10 @@ using Testing::CTestClock;
 using Testing::CTestTimerProvider;
 using Testing::Log;
 
-// Seconds as the recorder stamps them: single precision.
-double Stamp(double seconds)
+// The stamp of a tick made ms milliseconds after construction.
+double Stamp(double ms)
 {
-    return static_cast<double>(static_cast<float>(seconds));
+    return ms * 0.001;
 }
 
 void ShapeParam(CCaptureParam& param, const char* name, double minimum, double maximum, double defaultValue)
@@ -195,15 +195,15 @@ TEST_F(CurveFromParamFixture, EveryTickAppendsTheValueAtTheSecondsSinceConstruct
     ASSERT_EQ(3, Ring().GetPointsCount());
     const int c = Ring().GetCurrentIndex();
     const int mask = Ring().GetMask();
-    EXPECT_EQ(Stamp(0.2), Ring().GetTimes()[c & mask]);
-    EXPECT_EQ(Stamp(0.1), Ring().GetTimes()[(c - 1) & mask]);
-    EXPECT_EQ(Stamp(0.05), Ring().GetTimes()[(c - 2) & mask]);
+    EXPECT_EQ(Stamp(200), Ring().GetTimes()[c & mask]);
+    EXPECT_EQ(Stamp(100), Ring().GetTimes()[(c - 1) & mask]);
+    EXPECT_EQ(Stamp(50), Ring().GetTimes()[(c - 2) & mask]);
 
     const Math::IFunction& f = curve->GetValue();
     EXPECT_EQ(-20.0, f.Evaluate(0.0));
     EXPECT_EQ(-20.0, f.Evaluate(1.0)) << "later than now is now";
-    EXPECT_NEAR(-10.0, f.Evaluate(Stamp(0.1) - Stamp(0.2)), 1e-9);
-    EXPECT_NEAR(-15.0, f.Evaluate((Stamp(0.1) + Stamp(0.2)) / 2.0 - Stamp(0.2)), 1e-6);
+    EXPECT_NEAR(-10.0, f.Evaluate(Stamp(100) - Stamp(200)), 1e-9);
+    EXPECT_NEAR(-15.0, f.Evaluate((Stamp(100) + Stamp(200)) / 2.0 - Stamp(200)), 1e-6);
     EXPECT_EQ(-20.0, f.Evaluate(-5.0)) << "before the oldest point: the default";
 }
 
@@ -223,21 +223,49 @@ TEST_F(CurveFromParamFixture, PausedTicksRecordNothingAndTheNextPointCarriesTheF
     SampleAfter(50.0, -10.0);
     EXPECT_EQ((Log{"changed"}), log.Entries());
     ASSERT_EQ(2, Ring().GetPointsCount());
-    EXPECT_EQ(Stamp(0.3), Ring().GetTimes()[Ring().GetCurrentIndex()]);
+    EXPECT_EQ(Stamp(300), Ring().GetTimes()[Ring().GetCurrentIndex()]);
     // Readers interpolate across the gap.
-    EXPECT_NEAR(-20.0, curve->GetValue().Evaluate((Stamp(0.05) - Stamp(0.3)) / 2.0), 1e-6);
+    EXPECT_NEAR(-20.0, curve->GetValue().Evaluate((Stamp(50) - Stamp(300)) / 2.0), 1e-6);
 }
 
 TEST_F(CurveFromParamFixture, TicksWithTheSameStampAppendOnePointAndFireTwice)
 {
     SampleAfter(50.0, -30.0);
-    // 1 ns later: the same single-precision stamp.
-    clock.AdvanceMs(0.000001);
+    // A second tick at the same clock reading.
     level.SetValue(-10.0);
     timers.TickAll();
     EXPECT_EQ((Log{"changed", "changed"}), log.Entries());
     EXPECT_EQ(1, Ring().GetPointsCount());
     EXPECT_EQ(-30.0, curve->GetValue().Evaluate(0.0)) << "the refused point changes nothing";
+
+    // 1 ns later is later: the stamps keep the clock's resolution.
+    clock.AdvanceMs(0.000001);
+    timers.TickAll();
+    EXPECT_EQ(2, Ring().GetPointsCount());
+}
+
+// A recorder runs as long as its host: after days the stamps still tell
+// ticks one period apart from each other, so no point is lost.
+TEST_F(CurveFromParamFixture, TicksDaysAfterConstructionAreAllKept)
+{
+    const double kDayMs = 24.0 * 3600.0 * 1000.0;
+    for (double days : {3.0, 12.0, 40.0})
+    {
+        SCOPED_TRACE(days);
+        curve->SetDuration(10000); // clears the history
+        clock.AdvanceMs(days * kDayMs);
+        for (int i = 0; i < 200; ++i)
+            SampleAfter(50.0, -60.0 + 0.25 * i);
+        ASSERT_EQ(200, Ring().GetPointsCount());
+        const int c = Ring().GetCurrentIndex();
+        const int mask = Ring().GetMask();
+        for (int back = 1; back < 200; ++back)
+        {
+            const double step = Ring().GetTimes()[(c - back + 1) & mask] - Ring().GetTimes()[(c - back) & mask];
+            ASSERT_NEAR(0.05, step, 1e-6) << back << " points back";
+        }
+        EXPECT_NEAR(-60.0 + 0.25 * 189, curve->GetValue().Evaluate(-0.5), 1e-6);
+    }
 }
 
 TEST_F(CurveFromParamFixture, ConnectKeepsTheHistoryAndFollowsTheNewParamsDescription)

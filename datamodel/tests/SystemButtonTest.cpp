@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/tests/support/CaptureTestHelpers.h"
+#include "datamodel/tests/support/TrackedIcon.h"
 
 namespace Tavrel {
 namespace DataModel {
@@ -15,13 +16,10 @@ namespace {
 using Objects::CAction;
 using Testing::CEventLog;
 using Testing::CFunctionCommand;
+using Testing::CTrackedIcon;
 using Testing::Log;
 
 bool HasListeners(Core::IEventProvider& event) { return dynamic_cast<Core::CEventProvider&>(event).HasListeners(); }
-
-class CTrackedIcon : public Graphics::I2DGraphics
-{
-};
 
 // Records what the button asks of its native part once it is built.
 class CRecordingButton : public CGUISysActionButton

@@ -45,6 +45,20 @@ TEST(ThreadSafeParam, ClampsOnSetOnlyAndFiresOnlyOnChange)
     EXPECT_EQ((Log{"changed:10.000000", "changed:4.000000"}), log.Entries());
 }
 
+TEST(ThreadSafeParam, NaNChangesNothingAndFiresNothing)
+{
+    CMTCaptureParam param;
+    param.GetInfo().SetMin(-60.0);
+    param.GetInfo().SetMax(12.0);
+    param.SetValue(-20.0);
+    CEventLog log;
+    log.Watch(param.GetValueChangedEvent(), "changed");
+    param.SetValue(std::numeric_limits<double>::quiet_NaN());
+    param.SetValue(-std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(-20.0, param.GetValue());
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 TEST(ThreadSafeParam, GestureFiresOnStateChangesOnly)
 {
     CMTCaptureParam param;

@@ -1,12 +1,15 @@
 #include "effect/ProductDefinition.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/plugin/FilePaths.h"
+#include "audio/plugin/PluginModule.h"
 #include "effect/StereoDrevak.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Tavrel::Audio::DSP::CAudioInitSettings;
@@ -94,6 +97,26 @@ TEST(ProductDefinitionTest, ProductDescriptionIsStaticAndThePlugInsOwn)
     EXPECT_EQ(13, effect->GetProductInfo().GetCategory());
 }
 
+TEST(ProductDefinitionTest, PackageDescriptionIsStaticAndNamesThePlugInModule)
+{
+    const Tavrel::Audio::Plugin::IPackageInfo& package = GetPluginPackageInfo();
+    EXPECT_EQ(&package, &GetPluginPackageInfo());
+    EXPECT_STREQ("Orvane Audio", package.GetVendor());
+    EXPECT_STREQ("Orvane's Drevak", package.GetProductName());
+    EXPECT_STREQ("", package.GetVariantName());
+
+    // The framework finds this library, not itself, as the plug-in module,
+    // and the product's own package description with it.
+    EXPECT_EQ(Tavrel::Audio::Plugin::GetProductPackageInfo(), &package);
+    const std::string module = Tavrel::Audio::Plugin::GetPluginModule().GetPath();
+    const std::string name = module.substr(module.rfind('/') + 1);
+    EXPECT_EQ(name, "libeffect.so") << "one file name, without a version suffix";
+    char* data = nullptr;
+    Tavrel::Audio::Plugin::GetPluginDataPath(&data);
+    EXPECT_EQ(std::string(data), module.substr(0, module.rfind('/') + 1) + "libeffect data");
+    delete[] data;
+}
+
 TEST(ProductDefinitionTest, Constants)
 {
     EXPECT_EQ(0x6F72766Eu, GetManufacturerCode()); // 'orvn'
@@ -112,4 +135,23 @@ TEST(ProductDefinitionTest, Constants)
     const std::uint32_t expected[4] = {0xB72E46BBu, 0x6648894Du, 0x34A0F8A4u, 0x54C73504u};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(expected[i], id.words[i]) << i;
+}
+
+// A fresh record on every call, always with the product's values; no
+// editor yet.
+TEST(ProductDefinitionTest, OptionsAndEditor)
+{
+    for (int call = 0; call < 2; ++call)
+    {
+        const Tavrel::Audio::Plugin::CAudioPluginOptions options = GetPluginOptions();
+        EXPECT_TRUE(options.stateSaving);
+        EXPECT_EQ(options.maxUndoStates, 128);
+        EXPECT_TRUE(options.guiOption1);
+        EXPECT_TRUE(options.guiOption2);
+        EXPECT_FALSE(options.numericEffectTypeIds);
+        EXPECT_FALSE(options.guiOption3);
+        EXPECT_FALSE(options.guiDrivenRelease);
+        EXPECT_FALSE(options.guiDrivenProgramChanges);
+    }
+    EXPECT_EQ(CreatePluginGUI(), nullptr);
 }

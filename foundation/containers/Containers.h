@@ -37,6 +37,15 @@ public:
     virtual I& GetItem(int index) = 0;
 };
 
+// Read-only indexed values.
+template <class T>
+class IConstValueVector : public virtual IConstCount
+{
+public:
+    ~IConstValueVector() override {}
+    virtual T GetValue(int index) const = 0;
+};
+
 template <class R>
 class IValueVector : public virtual IConstCount
 {

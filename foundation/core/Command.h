@@ -227,7 +227,8 @@ private:
 //
 // How the argument is kept depends on A:
 // - a value (double, int): a copy; the owned flag has no meaning;
-// - a pointer (X*): the caller's pointer; deleted at teardown when owned;
+// - a pointer (X*): the caller's pointer; deleted at teardown when owned (a
+//   text, char const* or char*, with delete[]);
 // - a reference (X const&): the address of the caller's object; the object is
 //   deleted at teardown when owned (the caller handed over a new object).
 
@@ -254,6 +255,30 @@ struct TArgumentStorage<A, false, true>
         delete stored;
         stored = nullptr;
     }
+};
+
+// A text is a new[] array.
+template <class A>
+struct TTextArgumentStorage
+{
+    typedef A StoredType;
+    static StoredType Store(A argument) { return argument; }
+    static A Pass(StoredType& stored) { return stored; }
+    static void Delete(StoredType& stored)
+    {
+        delete[] stored;
+        stored = nullptr;
+    }
+};
+
+template <>
+struct TArgumentStorage<const char*, false, true> : TTextArgumentStorage<const char*>
+{
+};
+
+template <>
+struct TArgumentStorage<char*, false, true> : TTextArgumentStorage<char*>
+{
 };
 
 template <class A>

@@ -68,9 +68,11 @@ public:
     // path as it was; true. An absolute path is left alone; false.
     bool MakeAbsolute(const char* base);
     // Normalizes the path; when it starts with the normalised `base` followed
-    // by "/" (letter case ignored), keeps only the rest and returns true;
-    // otherwise returns false.
-    bool MakeRelativeTo(const char* base);
+    // by "/", keeps only the rest and returns true; otherwise returns false.
+    // Letter case is ignored unless `ignoreCase` is false. On this system
+    // folders that differ only in case are different folders, so callers
+    // that decide where a file lies pass false.
+    bool MakeRelativeTo(const char* base, bool ignoreCase = true);
 
     // File-system helpers ---------------------------------------------------
     // A file or directory of that path exists.
@@ -82,16 +84,25 @@ public:
     static bool CreateDirectory(const char* path);
     // Creates the directory and every missing parent (mode 0700 each).
     static bool CreateDirectories(const char* path);
-    // Copies the content of a file; copying an empty file succeeds.
+    // Copies the content of a file; copying an empty file succeeds. A
+    // destination that is a link is never written through (the copy fails),
+    // and a copy onto the source itself fails and keeps the file.
     static bool CopyFile(const char* source, const char* destination);
     // Copies a directory tree into `destination` (created when missing);
-    // true only when every entry was copied. Links inside are copied as links.
+    // true only when every entry was copied. Links inside are copied as links;
+    // links found in the destination, the destination itself included, are
+    // never written through. A destination that is the source or lies inside
+    // it is refused before anything is made.
     static bool CopyDirectory(const char* source, const char* destination);
     // remove(): a file, a link or an empty directory.
     static bool Delete(const char* path);
+    // unlink(): a file or a link, never a directory; true when it was
+    // removed.
+    static bool RemoveFile(const char* path);
     // Removes a directory with everything in it, links inside removed as
     // links; true when everything was removed, false when the path is not a
-    // directory or something could not be removed.
+    // directory or something was left. Neither the depth of the tree nor the
+    // length of its paths limits it: one folder is open at a time.
     static bool DeleteTree(const char* path);
 };
 

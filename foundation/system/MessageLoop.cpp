@@ -1,6 +1,6 @@
 #include "foundation/system/MessageLoop.h"
 
-#include <climits>
+#include <cstdint>
 
 namespace Tavrel::System {
 
@@ -13,7 +13,9 @@ CMessageLoop::CMessageLoop()
       m_wakeUp(false),
       m_started(false),
       m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false),
-      m_nextWaitMs(-1),
+      m_hasDeadline(false),
+      m_nextDeadlineTicks(0),
+      m_wakeUps(0),
       m_bodyThread(),
       m_hasBodyThread(false),
       m_joinPending(false),
@@ -256,12 +258,17 @@ void CMessageLoop::Run()
 
     // The first pass runs at once: work may have been posted, and timers
     // started, while the loop was not running.
-    m_nextWaitMs = 0;
+    m_hasDeadline = true;
+    m_nextDeadlineTicks = CPreciseCPUWatch::GetCurrentTicks();
     while (m_run) {
-        m_wakeUp.Wait(m_nextWaitMs);
+        if (m_hasDeadline)
+            m_wakeUp.WaitUntil(m_clock.TicksToMonotonicTime(m_nextDeadlineTicks));
+        else
+            m_wakeUp.Wait(-1);
+        ++m_wakeUps;
         if (!RunPending())
             break;
-        m_nextWaitMs = ComputeNextWait();
+        m_hasDeadline = ComputeNextDeadline(m_nextDeadlineTicks);
     }
 
     m_started.Reset();
@@ -345,7 +352,7 @@ bool CMessageLoop::RunNextDueTimer()
     return true;
 }
 
-int CMessageLoop::ComputeNextWait()
+bool CMessageLoop::ComputeNextDeadline(uint64_t& deadlineTicks)
 {
     const uint64_t t0 = CPreciseCPUWatch::GetCurrentTicks();
     int64_t smallest = INT64_MAX;
@@ -373,14 +380,12 @@ int CMessageLoop::ComputeNextWait()
             smallest = 0;
     }
     if (!anyTimer)
-        return -1;
-    int64_t wait = smallest - static_cast<int64_t>(CPreciseCPUWatch::GetCurrentTicks() - t0);
-    if (wait < 0)
-        wait = 0;
-    const double ms = m_clock.TicksToMilliseconds(static_cast<uint64_t>(wait));
-    if (ms >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(ms);
+        return false;
+    // The wait ends when the nearest timer falls due, to the tick: a wait
+    // cut to whole milliseconds would wake early and spin on a zero wait
+    // until the timer is due.
+    deadlineTicks = t0 + static_cast<uint64_t>(smallest);
+    return true;
 }
 
 CMessageLoopThread::CMessageLoopThread()

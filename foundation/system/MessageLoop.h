@@ -94,9 +94,9 @@ private:
     bool RunPending();
     bool RunNextQueued();
     bool RunNextDueTimer();
-    // Moves elapsed timers to the due list; returns the wait until the next
-    // one falls due in ms, -1 without timers.
-    int ComputeNextWait();
+    // Moves elapsed timers to the due list; sets the tick at which the next
+    // one falls due and returns true, or returns false without timers.
+    bool ComputeNextDeadline(uint64_t& deadlineTicks);
     // Drops one reference; the last one frees the entry.
     void ReleaseEntry(CTimerEntry* entry);
     // Waits until a run of the entry's command that has begun has finished.
@@ -120,7 +120,12 @@ private:
     CWaitableEvent m_wakeUp;
     CEvent m_started;
     CCommandThread m_thread;
-    int m_nextWaitMs;
+    // When the body's next wait ends (a tick of the monotonic counter); no
+    // limit without a deadline.
+    bool m_hasDeadline;
+    uint64_t m_nextDeadlineTicks;
+    // Returns from that wait (written and read on the loop thread only).
+    uint64_t m_wakeUps;
 
     // The thread running the body, recorded by the body itself.
     mutable CCriticalSection m_stateLock;

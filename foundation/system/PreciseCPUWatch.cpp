@@ -56,4 +56,14 @@ double CPreciseCPUWatch::MillisecondsToTicks(double ms) const
     return ms * 1000000.0 * m_timebaseDenominator / m_timebaseNumerator;
 }
 
+timespec CPreciseCPUWatch::TicksToMonotonicTime(uint64_t ticks) const
+{
+    const unsigned __int128 nanoseconds =
+        static_cast<unsigned __int128>(ticks) * m_timebaseNumerator / m_timebaseDenominator;
+    timespec time;
+    time.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
+    time.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
+    return time;
+}
+
 } // namespace Tavrel::System

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <time.h>
 
 namespace Tavrel::System {
 
@@ -21,6 +22,8 @@ public:
 
     double TicksToMilliseconds(uint64_t ticks) const;
     double MillisecondsToTicks(double ms) const;
+    // The moment of a tick as a CLOCK_MONOTONIC time, for absolute waits.
+    timespec TicksToMonotonicTime(uint64_t ticks) const;
 
     // The current value of the tick counter.
     static uint64_t GetCurrentTicks();

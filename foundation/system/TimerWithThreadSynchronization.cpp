@@ -1,5 +1,7 @@
 #include "foundation/system/TimerWithThreadSynchronization.h"
 
+#include <utility>
+
 namespace Tavrel::System {
 
 using Core::CAutoLock;
@@ -7,8 +9,25 @@ using Core::ICommand;
 
 namespace {
 
-typedef Core::TArgCommand<CTimerWithThreadSynchronization, ICommand*> DeliverCommand;
-typedef Core::TArgCommandWrapper<DeliverCommand> Delivery;
+// One tick handed to the invoker's thread. It reaches its timer
+// synchronisation through the shared gate, never directly, so a delivery that
+// is still queued when that object is torn down does nothing.
+class CDelivery : public ICommand {
+public:
+    CDelivery(std::shared_ptr<CTimerWithThreadSynchronization::CDeliveryGate> gate, ICommand* command)
+        : m_gate(std::move(gate)), m_command(command) {}
+
+    void Execute() override
+    {
+        CAutoLock lock(m_gate->lock);
+        if (m_gate->owner != nullptr)
+            m_gate->owner->DeliverTick(m_command);
+    }
+
+private:
+    std::shared_ptr<CTimerWithThreadSynchronization::CDeliveryGate> m_gate;
+    ICommand* m_command;
+};
 
 } // namespace
 
@@ -31,16 +50,22 @@ void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::Execute()
     }
     IThreadInvoker* invoker = m_owner->m_invoker;
     if (invoker != nullptr)
-        invoker->InvokeAsync(new Delivery(DeliverCommand(m_owner, &CTimerWithThreadSynchronization::DeliverTick), m_command, false), true);
+        invoker->InvokeAsync(new CDelivery(m_owner->m_gate, m_command), true);
 }
 
 CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* timerProvider, IThreadInvoker* invoker)
-    : m_timerProvider(timerProvider), m_invoker(invoker)
+    : m_timerProvider(timerProvider), m_invoker(invoker), m_gate(std::make_shared<CDeliveryGate>(this))
 {
 }
 
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
+    {
+        // Waits for a delivery that is running on another thread; queued ones
+        // find the gate closed.
+        CAutoLock lock(m_gate->lock);
+        m_gate->owner = nullptr;
+    }
     // Each adapter is taken off the provider (which deletes it), so that a
     // provider that outlives this object never ticks a freed adapter.
     AdapterMap adapters;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <boost/unordered_map.hpp>
 
 #include "foundation/core/Command.h"
@@ -14,8 +16,10 @@ namespace Tavrel::System {
 // delivery still waits is dropped, at most 16 times in a row.
 //
 // StartTimer, StopTimer and the deliveries run on the invoker's thread. The
-// owner tears this object down only after the timer thread has stopped and no
-// delivery of it is still queued.
+// owner tears this object down only after the timer thread has stopped.
+// Deliveries still queued on the invoker at that point stay harmless: each
+// reaches this object only through a shared gate that teardown closes, so a
+// late delivery does nothing and a running one is waited for.
 class CTimerWithThreadSynchronization : public ITimerProvider {
 public:
     CTimerWithThreadSynchronization(ITimerProvider* timerProvider, IThreadInvoker* invoker);
@@ -52,12 +56,22 @@ public:
     // Runs the command's tick on the invoker's thread (the delivery).
     void DeliverTick(Core::ICommand* command);
 
+    // What a queued delivery holds instead of a pointer to this object: it
+    // outlives this object as long as a delivery does, and teardown clears
+    // the owner under the lock.
+    struct CDeliveryGate {
+        explicit CDeliveryGate(CTimerWithThreadSynchronization* owner) : owner(owner) {}
+        CCriticalSection lock;
+        CTimerWithThreadSynchronization* owner; // null once torn down
+    };
+
 private:
     typedef boost::unordered_map<Core::ICommand*, CThreadSyncCommandAdapter*> AdapterMap;
 
     ITimerProvider* m_timerProvider;
     IThreadInvoker* m_invoker;
     AdapterMap m_adapters;
+    std::shared_ptr<CDeliveryGate> m_gate;
 };
 
 } // namespace Tavrel::System

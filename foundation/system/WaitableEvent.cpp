@@ -16,9 +16,25 @@ void InitCondition(pthread_cond_t& condition)
     pthread_condattr_destroy(&attributes);
 }
 
-// Waits on the condition until flag is set. Returns true when it was set,
-// false when the time-out passed first or the wait failed. The caller holds
-// the mutex.
+// Waits on the condition until flag is set or the absolute monotonic
+// deadline passes. Returns true when it was set, false when the deadline
+// passed first or the wait failed. The caller holds the mutex.
+bool WaitForFlagUntil(pthread_cond_t& condition, pthread_mutex_t& mutex, const bool& flag, const timespec& deadline)
+{
+    while (!flag)
+    {
+        // A wake-up that finds the flag still clear waits again until the
+        // deadline, so a true result always means the flag was set.
+        const int result = pthread_cond_timedwait(&condition, &mutex, &deadline);
+        if (result == ETIMEDOUT)
+            return flag;
+        if (result != 0)
+            return false;
+    }
+    return true;
+}
+
+// As above with a time-out relative to now; negative waits without limit.
 bool WaitForFlag(pthread_cond_t& condition, pthread_mutex_t& mutex, const bool& flag, int timeoutMs)
 {
     if (flag)
@@ -36,18 +52,7 @@ bool WaitForFlag(pthread_cond_t& condition, pthread_mutex_t& mutex, const bool& 
 
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const timespec deadline = AddTimeout(now, timeoutMs);
-    while (!flag)
-    {
-        // A wake-up that finds the flag still clear waits again until the
-        // deadline, so a true result always means the flag was set.
-        const int result = pthread_cond_timedwait(&condition, &mutex, &deadline);
-        if (result == ETIMEDOUT)
-            return flag;
-        if (result != 0)
-            return false;
-    }
-    return true;
+    return WaitForFlagUntil(condition, mutex, flag, AddTimeout(now, timeoutMs));
 }
 
 } // namespace
@@ -134,6 +139,16 @@ bool CWaitableEvent::Wait(int timeoutMs)
 {
     pthread_mutex_lock(&m_mutex);
     const bool result = WaitForFlag(m_condition, m_mutex, m_flag, timeoutMs);
+    if (result)
+        m_flag = false;
+    pthread_mutex_unlock(&m_mutex);
+    return result;
+}
+
+bool CWaitableEvent::WaitUntil(const timespec& deadline)
+{
+    pthread_mutex_lock(&m_mutex);
+    const bool result = WaitForFlagUntil(m_condition, m_mutex, m_flag, deadline);
     if (result)
         m_flag = false;
     pthread_mutex_unlock(&m_mutex);

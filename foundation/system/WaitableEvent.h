@@ -53,6 +53,9 @@ public:
     bool Signal();
     // Waits until the flag is set and clears it.
     bool Wait(int timeoutMs);
+    // The same with an absolute deadline on the monotonic clock, so that a
+    // caller who knows when it must wake is not limited to whole milliseconds.
+    bool WaitUntil(const timespec& deadline);
 
 private:
     pthread_cond_t m_condition;

@@ -9,7 +9,17 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <cstddef>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Tavrel::System::CDirectoryWalker;
@@ -178,8 +188,96 @@ TEST(FilePathTest, MakeRelativeToIgnoresLetterCase)
     EXPECT_STREQ(outside.GetString(), "/other/a");
 }
 
+TEST(FilePathTest, MakeRelativeToCanCompareLetterCaseExactly)
+{
+    // Folders differing only in case are different folders here: a file in
+    // "/Data" is not inside "/data".
+    struct CCase
+    {
+        const char* path;
+        const char* base;
+        bool inside;
+        const char* result;
+    } const cases[] = {
+        {"/data/Skins/a.xml", "/data", true, "Skins/a.xml"},
+        {"/Data/Skins/a.xml", "/data", false, "/Data/Skins/a.xml"},
+        {"/data/Skins/a.xml", "/DATA/", false, "/data/Skins/a.xml"},
+        {"/data//x", "/data/", true, "x"},
+    };
+    for (const CCase& c : cases)
+    {
+        CFilePath path(c.path);
+        EXPECT_EQ(path.MakeRelativeTo(c.base, false), c.inside) << c.path << " in " << c.base;
+        EXPECT_STREQ(path.GetString(), c.result) << c.path << " in " << c.base;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // File system
+
+// Lowers the limit on open files so that only `available` more can be opened
+// (file numbers in use stay valid); the old limit is back when this goes.
+class CScopedFileLimit
+{
+public:
+    explicit CScopedFileLimit(int available)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        std::set<int> open;
+        if (DIR* descriptors = opendir("/proc/self/fd"))
+        {
+            while (const dirent* entry = readdir(descriptors))
+                if (entry->d_name[0] != '.')
+                    open.insert(std::atoi(entry->d_name));
+            closedir(descriptors);
+        }
+        // New files take the lowest free numbers below the limit.
+        rlim_t limit = 0;
+        for (int free = 0; free < available; ++limit)
+            if (open.count(static_cast<int>(limit)) == 0)
+                ++free;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~CScopedFileLimit() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved;
+};
+
+// Installs a system-call filter in the calling process that fails every
+// removal of a directory with EPERM (rmdir, and unlinkat with AT_REMOVEDIR).
+// For a child process only: a filter cannot be taken back.
+bool RefuseDirectoryRemoval()
+{
+#if defined(__x86_64__)
+    const __u32 arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    const __u32 arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+#ifdef __NR_rmdir
+    const __u32 rmdirCall = __NR_rmdir;
+#else
+    const __u32 rmdirCall = 0xffffffffu; // no such call here
+#endif
+    sock_filter filter[] = {
+        /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 0, 5),
+        /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, rmdirCall, 4, 0),
+        /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 0, 2),
+        /* 5 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(__u64)),
+        /* 6 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_REMOVEDIR, 1, 0),
+        /* 7 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 8 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
 
 class FileSystemTest : public ::testing::Test
 {
@@ -407,19 +505,185 @@ TEST_F(FileSystemTest, DeleteTreeRemovesLinksButNotWhatTheyPointTo)
     EXPECT_FALSE(CFilePath::DeleteTree(Path("plain").c_str()));
 }
 
+TEST_F(FileSystemTest, RemoveFileRemovesFilesAndLinksButNeverFolders)
+{
+    WriteFile(Path("target"), "kept");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    ASSERT_TRUE(CFilePath::CreateDirectory(Path("folder").c_str()));
+    WriteFile(Path("file"), "x");
+
+    EXPECT_TRUE(CFilePath::RemoveFile(Path("file").c_str()));
+    EXPECT_FALSE(CFilePath::Exists(Path("file").c_str()));
+    EXPECT_TRUE(CFilePath::RemoveFile(Path("link").c_str()));
+    EXPECT_EQ(ReadFile(Path("target")), "kept");
+    // An empty folder is not a file: remove() would take it, this does not.
+    EXPECT_FALSE(CFilePath::RemoveFile(Path("folder").c_str()));
+    EXPECT_TRUE(CFilePath::IsDirectory(Path("folder").c_str()));
+    EXPECT_FALSE(CFilePath::RemoveFile(Path("missing").c_str()));
+    EXPECT_FALSE(CFilePath::RemoveFile(nullptr));
+}
+
+// Removing directories is refused to a child process by a system-call filter,
+// which binds the super-user as well as anyone else. Everything that is not a
+// directory is still removed at every level; the directories stay, and the
+// result says so.
 TEST_F(FileSystemTest, DeleteTreeReportsWhatItCouldNotRemove)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the super-user may remove entries of any folder";
     ASSERT_EQ(mkdir(Path("tree").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(Path("tree/locked").c_str(), 0700), 0);
-    WriteFile(Path("tree/locked/f"), "f");
+    ASSERT_EQ(mkdir(Path("tree/a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("tree/a/b").c_str(), 0700), 0);
     WriteFile(Path("tree/other"), "o");
-    ASSERT_EQ(chmod(Path("tree/locked").c_str(), 0500), 0);
-    EXPECT_FALSE(CFilePath::DeleteTree(Path("tree").c_str()));
-    // Everything else was still removed.
-    EXPECT_FALSE(CFilePath::Exists(Path("tree/other").c_str()));
-    chmod(Path("tree/locked").c_str(), 0700);
+    WriteFile(Path("tree/a/f"), "f");
+    WriteFile(Path("tree/a/b/g"), "g");
+    ASSERT_EQ(symlink(Path("tree/a").c_str(), Path("tree/a/b/link").c_str()), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!RefuseDirectoryRemoval())
+            _exit(2);
+        _exit(CFilePath::DeleteTree(Path("tree").c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the system-call filter could not be installed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "reported as removed";
+    EXPECT_EQ(List(Path("tree")), (std::set<std::string>{"./", "../", "a/"}));
+    EXPECT_EQ(List(Path("tree/a")), (std::set<std::string>{"./", "../", "b/"}));
+    EXPECT_EQ(List(Path("tree/a/b")), (std::set<std::string>{"./", "../"}));
+}
+
+// A deep tree is removed whole: the walk keeps no open folder per level, so a
+// tree far deeper than the files a process may open is no obstacle, nor is a
+// tree whose paths are longer than any path the system accepts.
+TEST_F(FileSystemTest, DeleteTreeRemovesTreesDeeperThanOpenFilesAndPathsAllow)
+{
+    const int kDepth = 2100; // "d/" per level: paths beyond PATH_MAX
+    ASSERT_EQ(mkdir(Path("deep").c_str(), 0700), 0);
+    int fd = open(Path("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < kDepth; ++level)
+    {
+        ASSERT_EQ(mkdirat(fd, "d", 0700), 0);
+        const int file = openat(fd, "f", O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(file, 0);
+        close(file);
+        const int child = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(child, 0);
+        close(fd);
+        fd = child;
+    }
+    close(fd);
+
+    bool removed = false;
+    {
+        CScopedFileLimit limit(16);
+        removed = CFilePath::DeleteTree(Path("deep").c_str());
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(CFilePath::Exists(Path("deep").c_str()));
+}
+
+// Without a file handle to spare, neither tree helper can read a folder; both
+// say so instead of reporting success.
+TEST_F(FileSystemTest, TreeHelpersReportFoldersTheyCannotRead)
+{
+    ASSERT_EQ(mkdir(Path("src").c_str(), 0700), 0);
+    WriteFile(Path("src/a"), "A");
+    bool copied = true, removed = true;
+    {
+        CScopedFileLimit limit(0);
+        copied = CFilePath::CopyDirectory(Path("src").c_str(), Path("dst").c_str());
+        removed = CFilePath::DeleteTree(Path("src").c_str());
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(ReadFile(Path("src/a")), "A");
+}
+
+// Links planted in the destination are never written through: the entry they
+// stand in for is not copied and the copy reports it; everything else is
+// copied.
+TEST_F(FileSystemTest, CopyDirectoryNeverWritesThroughLinksInTheDestination)
+{
+    ASSERT_EQ(mkdir(Path("outside").c_str(), 0700), 0);
+    WriteFile(Path("outside/victim"), "keep");
+    ASSERT_EQ(mkdir(Path("src").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("src/sub").c_str(), 0700), 0);
+    WriteFile(Path("src/file"), "new");
+    WriteFile(Path("src/sub/inner"), "in");
+    WriteFile(Path("src/other"), "o");
+
+    struct Case
+    {
+        const char* what;
+        const char* link;   // planted in the destination
+        const char* target; // what it points to
+    };
+    const Case cases[] = {
+        {"file over a link to a file", "file", "outside/victim"},
+        {"file over a dangling link", "file", "outside/created"},
+        {"folder over a link to a folder", "sub", "outside"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string destination = "dst" + std::to_string(index++);
+        ASSERT_EQ(mkdir(Path(destination).c_str(), 0700), 0);
+        ASSERT_EQ(symlink(Path(c.target).c_str(), Path(destination + "/" + c.link).c_str()), 0);
+        EXPECT_FALSE(CFilePath::CopyDirectory(Path("src").c_str(), Path(destination).c_str()));
+        EXPECT_TRUE(IsLink(Path(destination + "/" + c.link)));
+        EXPECT_EQ(ReadFile(Path(destination + "/other")), "o");
+        EXPECT_EQ(List(Path("outside")), (std::set<std::string>{"./", "../", "victim"}));
+        EXPECT_EQ(ReadFile(Path("outside/victim")), "keep");
+    }
+
+    // A destination that is itself a link is not entered either.
+    ASSERT_EQ(symlink(Path("outside").c_str(), Path("dstlink").c_str()), 0);
+    EXPECT_FALSE(CFilePath::CopyDirectory(Path("src").c_str(), Path("dstlink").c_str()));
+    EXPECT_EQ(List(Path("outside")), (std::set<std::string>{"./", "../", "victim"}));
+}
+
+// A copy into the source itself or any folder inside it is refused before
+// anything is made, however the destination is spelled; a neighbour whose
+// name merely begins like the source's is not inside it.
+TEST_F(FileSystemTest, CopyDirectoryRefusesADestinationInsideTheSource)
+{
+    ASSERT_EQ(mkdir(Path("src").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("src/sub").c_str(), 0700), 0);
+    WriteFile(Path("src/a"), "A");
+    ASSERT_EQ(symlink(Path("src").c_str(), Path("srclink").c_str()), 0);
+    const std::set<std::string> before = List(Path("src"));
+
+    for (const char* destination : {"src", "src/", "src/copy", "src/sub/copy", "src/./sub/../sub/copy", "srclink/copy"})
+    {
+        SCOPED_TRACE(destination);
+        EXPECT_FALSE(CFilePath::CopyDirectory(Path("src").c_str(), Path(destination).c_str()));
+        EXPECT_EQ(List(Path("src")), before);
+        EXPECT_EQ(List(Path("src/sub")), (std::set<std::string>{"./", "../"}));
+        EXPECT_EQ(ReadFile(Path("src/a")), "A");
+    }
+
+    for (const char* destination : {"src2", "src-copy"})
+    {
+        SCOPED_TRACE(destination);
+        EXPECT_TRUE(CFilePath::CopyDirectory(Path("src").c_str(), Path(destination).c_str()));
+        EXPECT_EQ(ReadFile(Path(std::string(destination) + "/a")), "A");
+    }
+}
+
+// Copying a file onto itself, under its own name or another link to it,
+// would empty it: it is refused and the file is kept.
+TEST_F(FileSystemTest, CopyFileOntoItselfKeepsTheFile)
+{
+    WriteFile(Path("f"), "content");
+    ASSERT_EQ(link(Path("f").c_str(), Path("hard").c_str()), 0);
+    EXPECT_FALSE(CFilePath::CopyFile(Path("f").c_str(), Path("f").c_str()));
+    EXPECT_FALSE(CFilePath::CopyFile(Path("f").c_str(), Path("hard").c_str()));
+    EXPECT_EQ(ReadFile(Path("f")), "content");
 }
 
 } // namespace

@@ -32,6 +32,8 @@ struct CMessageLoopTestPeer {
         Core::CAutoLock lock(loop.m_timerLock);
         return loop.m_timers.count(command) != 0;
     }
+    // How often the body has come back from its wait; read on the loop thread.
+    static uint64_t WakeUps(const CMessageLoop& loop) { return loop.m_wakeUps; }
     static uint64_t PeriodTicks(CMessageLoop& loop, Core::ICommand* command)
     {
         Core::CAutoLock lock(loop.m_timerLock);
@@ -274,6 +276,41 @@ TEST(MessageLoopTimerTest, StartingATimerAgainKeepsOneEntryWithTheLaterPeriod)
     bool deleted = false;
     loop.StopTimer(new CCountingCommand(&deleted), true);
     EXPECT_TRUE(deleted);
+}
+
+// Between two runs of a timer the loop sleeps until the timer is due. A wait cut to whole milliseconds wakes up to a millisecond early
+// and then spins on zero waits until the timer is due: with a 1 ms period every
+// wait is cut to nothing.
+TEST_F(MessageLoopTest, LoopSleepsUntilATimerIsDueInsteadOfSpinning)
+{
+    const int kPeriodMs = 1;
+    const int kWarmUpRuns = 5;
+    const int kMeasuredRuns = 50;
+    uint64_t wakeUpsAtStart = 0, wakeUpsAtEnd = 0;
+    std::chrono::steady_clock::time_point start, end;
+    CEvent measured(false);
+    CCountingCommand timer;
+    timer.action = [&] {
+        // On the loop thread, the only writer of the count.
+        if (timer.runs == kWarmUpRuns) {
+            wakeUpsAtStart = CMessageLoopTestPeer::WakeUps(loop);
+            start = std::chrono::steady_clock::now();
+        } else if (timer.runs == kWarmUpRuns + kMeasuredRuns) {
+            wakeUpsAtEnd = CMessageLoopTestPeer::WakeUps(loop);
+            end = std::chrono::steady_clock::now();
+            loop.StopTimer(&timer, false);
+            measured.Set();
+        }
+    };
+    loop.StartTimer(kPeriodMs, &timer);
+    ASSERT_TRUE(measured.Wait(kWaitMs));
+
+    // One wake-up at the deadline finds the timer due, one more (without
+    // waiting) runs it.
+    EXPECT_LE(wakeUpsAtEnd - wakeUpsAtStart, static_cast<uint64_t>(2 * kMeasuredRuns));
+    // Sleeping to the deadline does not make the timer early: each period
+    // counts from the start of the previous run.
+    EXPECT_GE(std::chrono::duration<double>(end - start).count(), kMeasuredRuns * kPeriodMs * 1e-3);
 }
 
 TEST_F(MessageLoopTest, TimerCommandCanStopItselfAndDoesNotRunAgain)

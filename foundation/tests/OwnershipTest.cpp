@@ -274,7 +274,9 @@ struct CSink
     void TakePointer(ITracked* tracked) { lastValue = tracked != nullptr ? tracked->GetValue() : -1; }
     void TakeReference(ITracked const& tracked) { lastValue = tracked.GetValue(); }
     void TakeDouble(double value) { lastDouble = value; }
+    void TakeText(const char* text) { lastText = text != nullptr ? text : "(null)"; }
     int lastValue = 0;
+    std::string lastText;
     double lastDouble = 0.0;
 };
 
@@ -330,6 +332,19 @@ TEST(ArgCommandWrapperTest, ReferenceAndValueArguments)
     value = 9.0;
     wrapper.Execute();
     EXPECT_EQ(1.5, sink.lastDouble);
+}
+
+// An owned text is a new[] array and goes with delete[] (the address
+// sanitizer reports a mismatched delete otherwise).
+TEST(ArgCommandWrapperTest, OwnedTextIsFreedAsAnArray)
+{
+    CSink sink;
+    char* text = new char[4]{'a', 'b', 'c', '\0'};
+    {
+        TArgCommandWrapper<TArgCommand<CSink, const char*>> wrapper(&sink, &CSink::TakeText, text, true);
+        wrapper.Execute();
+    }
+    EXPECT_EQ("abc", sink.lastText);
 }
 
 TEST(ArgCommandWrapperTest, NullOwnedPointerIsSafe)

@@ -301,10 +301,12 @@ TEST(XmlTextTest, DecodeTable)
         {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
         {"R&D", "RD"},             // an unknown "&" is dropped
         {"&amp", "amp"},           // an incomplete entity too
-        {"x&#1a;y", "x"},          // a bad reference ends the text
-        {"x&#x4G;y", "x"},
-        {"x&#12", "x"},            // no ";"
-        {"x&#x", "x"},             // "#x" at the very end
+        {"x&#1a;y", "x&#1a;y"},    // a malformed reference stays as it is
+        {"x&#x4G;y", "x&#x4G;y"},
+        {"ab&#xZZ;cd", "ab&#xZZ;cd"},
+        {"x&#12", "x&#12"},        // no ";"
+        {"x&#x", "x&#x"},          // "#x" at the very end
+        {"&#xZZ;&#x41;", "&#xZZ;A"}, // and what follows is still decoded
         {"x&#", "x#"},             // "&" at the end of the text is no reference
         {"&#x4a;&#x4B;", "JK"},
         {"&#321;", "A"},           // 321 modulo 256 = 65
@@ -322,6 +324,14 @@ TEST(XmlTextTest, DecodeTable)
 
     EXPECT_EQ(DecodeXMLText(""), nullptr);
     EXPECT_EQ(DecodeXMLText(nullptr), nullptr);
+}
+
+TEST(XmlTextTest, AReferenceToTheByteZeroRefusesTheText)
+{
+    // Cutting the text at the zero would pass a shorter text off as the
+    // whole one.
+    for (const char* text : {"ab&#x00;cd", "&#0;", "x&#256;", "&#x100;y", "&#;"})
+        EXPECT_EQ(DecodeXMLText(text), nullptr) << text;
 }
 
 TEST(XmlTextTest, CharReferenceReportsPositionAndProduced)
@@ -349,6 +359,20 @@ TEST(XmlTextTest, CharReferenceReportsPositionAndProduced)
     EXPECT_EQ(DecodeXMLChar(text, c, produced), text + 1);
     EXPECT_EQ(c, 'a');
     EXPECT_EQ(produced, 1);
+}
+
+TEST(XmlTextTest, FullEscapingKeepsReferencesAsText)
+{
+    // Kept references decode to other text; escaping every "&" gives back
+    // exactly what was escaped.
+    const char* const texts[] = {"a&#x41;b", "&#x3C;script&#x3E;", "x&#x00;y", "&amp;", "&#65;&#x;"};
+    for (const char* text : texts) {
+        const std::string escaped = Take(EscapeXMLText(text, false));
+        EXPECT_EQ(escaped.find("&#"), std::string::npos) << escaped;
+        EXPECT_EQ(Take(DecodeXMLText(escaped.c_str())), text) << escaped;
+    }
+    EXPECT_EQ(Take(EscapeXMLText("a&#x41;b", false)), "a&amp;#x41;b");
+    EXPECT_EQ(Take(EscapeXMLText("a&#x41;b", true)), "a&#x41;b");
 }
 
 TEST(XmlTextTest, EscapedTextDecodesBackToTheOriginal)

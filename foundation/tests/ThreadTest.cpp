@@ -207,6 +207,34 @@ TEST(WaitableEventTest, TimedWaitReturnsTrueWhenSignalledInTime)
     signaller.join();
 }
 
+TEST(WaitableEventTest, WaitUntilEndsAtTheDeadlineNotBeforeIt)
+{
+    CWaitableEvent event(false);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // A deadline already passed returns at once; so does a set flag, which
+    // the wait consumes.
+    EXPECT_FALSE(event.WaitUntil(now));
+    event.Signal();
+    EXPECT_TRUE(event.WaitUntil(now));
+    EXPECT_FALSE(event.WaitUntil(now));
+
+    // 1.5 ms ahead: a fraction of a millisecond is waited for, not cut off.
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    timespec deadline = start;
+    deadline.tv_nsec += 1500000;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        deadline.tv_sec += 1;
+    }
+    EXPECT_FALSE(event.WaitUntil(deadline));
+    timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const long long waitedNs = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+    EXPECT_GE(waitedNs, 1500000LL);
+}
+
 TEST(EventTest, ManualResetStateStaysUntilReset)
 {
     CEvent event(true);

@@ -466,6 +466,19 @@ TEST_F(TimerWithThreadSynchronizationTest, StartingAgainRestartsTheSameAdapter)
     timers.StopTimer(&command, false);
 }
 
+TEST_F(TimerWithThreadSynchronizationTest, DeliveryQueuedAtTeardownDoesNothing)
+{
+    CTestTimerProvider localProvider;
+    {
+        CTimerWithThreadSynchronization local(&localProvider, &invoker);
+        local.StartTimer(10, &command);
+        localProvider.TickAll();
+        ASSERT_EQ(1u, invoker.PendingCount());
+    }
+    EXPECT_EQ(1u, invoker.RunPending());
+    EXPECT_EQ(0, command.runs);
+}
+
 TEST_F(TimerWithThreadSynchronizationTest, TeardownTakesRemainingAdaptersOffTheProvider)
 {
     CTestTimerProvider localProvider;
@@ -500,29 +513,55 @@ TEST(ThreadedTimerTest, TicksAreMeasuredOnItsThreadAndRunOnTheInvokersThread)
 {
     CTestThreadInvoker invoker;
     CCountingCommand command;
-    CThreadedTimer timer(&invoker, true);
-    timer.StartTimer(1, &command);
+    int runsWhenStopped = 0;
+    {
+        CThreadedTimer timer(&invoker, true);
+        timer.StartTimer(1, &command);
 
-    ASSERT_TRUE(invoker.WaitForPending(1));
-    EXPECT_EQ(0, command.runs); // nothing runs on the timer thread
+        ASSERT_TRUE(invoker.WaitForPending(1));
+        EXPECT_EQ(0, command.runs); // nothing runs on the timer thread
+        invoker.RunPending();
+        EXPECT_GE(command.runs, 1);
+
+        // Disabled: the timer thread has ended, nothing more is handed over.
+        timer.SetEnabled(false);
+        invoker.RunPending();
+        const int runs = command.runs;
+        EXPECT_EQ(0u, invoker.PendingCount());
+
+        // Enabled again: ticks come back.
+        timer.SetEnabled(true);
+        ASSERT_TRUE(invoker.WaitForPending(1));
+        invoker.RunPending();
+        EXPECT_GT(command.runs, runs);
+
+        timer.StopTimer(&command, false);
+        runsWhenStopped = command.runs;
+    }
+    // Ticks posted before the stop are run, not discarded, after the timer
+    // is gone: they must do nothing.
     invoker.RunPending();
-    EXPECT_GE(command.runs, 1);
+    EXPECT_EQ(runsWhenStopped, command.runs);
+}
 
-    // Disabled: the timer thread has ended, nothing more is handed over.
-    timer.SetEnabled(false);
-    invoker.RunPending();
-    const int runs = command.runs;
-    EXPECT_EQ(0u, invoker.PendingCount());
-
-    // Enabled again: ticks come back.
-    timer.SetEnabled(true);
-    ASSERT_TRUE(invoker.WaitForPending(1));
-    invoker.RunPending();
-    EXPECT_GT(command.runs, runs);
-
-    timer.StopTimer(&command, false);
-    timer.SetEnabled(false);
-    invoker.Discard();
+// Ticks already queued on the invoker when a timer is destroyed reach nothing
+// of it, whether or not its command was stopped first.
+TEST(ThreadedTimerTest, TicksQueuedWhenTheTimerIsDestroyedDoNothing)
+{
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped first" : "destroyed running");
+        CTestThreadInvoker invoker;
+        CCountingCommand command;
+        {
+            CThreadedTimer timer(&invoker, true);
+            timer.StartTimer(10, &command);
+            ASSERT_TRUE(invoker.WaitForPending(1));
+            if (stopFirst)
+                timer.StopTimer(&command, false);
+        }
+        EXPECT_GE(invoker.RunPending(), 1u);
+        EXPECT_EQ(0, command.runs);
+    }
 }
 
 } // namespace

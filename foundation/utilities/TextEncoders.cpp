@@ -329,6 +329,11 @@ size_t DecodeBase32(void* output, const char* text, size_t length)
 
 char* EscapeXMLText(const char* text)
 {
+    return EscapeXMLText(text, true);
+}
+
+char* EscapeXMLText(const char* text, bool keepReferences)
+{
     if (text == nullptr || *text == '\0')
         return nullptr;
     std::string result;
@@ -337,7 +342,7 @@ char* EscapeXMLText(const char* text)
     while (*p != '\0') {
         // A reference that is already there is kept, so text escaped once
         // by hand is not escaped again.
-        const size_t reference = CompleteHexReferenceLength(p);
+        const size_t reference = keepReferences ? CompleteHexReferenceLength(p) : 0;
         if (reference != 0) {
             result.append(p, reference);
             p += reference;
@@ -420,10 +425,21 @@ char* DecodeXMLText(const char* text)
         char character = '\0';
         int produced = 0;
         const char* next = DecodeXMLChar(p, character, produced);
-        if (next == nullptr)
-            break; // invalid reference by number: keep what was decoded so far
-        if (produced != 0)
+        if (next == nullptr) {
+            // Not a reference after all: its characters are text, so
+            // nothing after it is lost.
+            result[length++] = *p++;
+            continue;
+        }
+        if (produced != 0) {
+            if (character == '\0') {
+                // A C string cannot hold it: cutting the text here would
+                // hand back something else as if it were the whole text.
+                delete[] result;
+                return nullptr;
+            }
             result[length++] = character;
+        }
         p = next;
     }
     result[length] = '\0';

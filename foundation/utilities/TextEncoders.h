@@ -87,6 +87,9 @@ size_t DecodeBase32(void* output, const char* text, size_t length);
 // character reference already in the text is kept as it is. Null for a null
 // or empty text.
 char* EscapeXMLText(const char* text);
+// The same; with keepReferences false every "&" becomes "&amp;", references
+// included, so that DecodeXMLText gives back exactly the original text.
+char* EscapeXMLText(const char* text, bool keepReferences);
 
 // `text` points at an "&". Decodes a character reference by number
 // ("&#65;", "&#x41;") or one of the five entities. Returns the position after
@@ -101,8 +104,10 @@ const char* DecodeXMLCharReference(const char* text, char& character, int& produ
 const char* DecodeXMLChar(const char* text, char& character, int& produced);
 
 // A new[] text with entities and character references decoded. An "&" that
-// starts nothing known is dropped; an invalid reference by number ends the
-// text there. Null for a null or empty text.
+// starts nothing known is dropped; an invalid reference by number ("&#xZZ;",
+// "&#12" without ";") is no reference and stays in the text as it is. Null
+// for a null or empty text, and for a text holding a reference to the byte 0
+// (which a C string cannot carry).
 char* DecodeXMLText(const char* text);
 
 } // namespace CoreUtilities

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "math/BinaryCompositions.h"
 #include "math/BinaryFunctions.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
+#include "math/FunctionChains.h"
 #include "math/FunctionCombination.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -32,6 +34,7 @@ struct TFormulaObjects;
 template <>
 struct TFormulaObjects<IConstant>
 {
+    typedef Tavrel::Math::CConstantsChain CChain;
     static IConstant* MakeLiteral(double value) { return new Tavrel::Math::CConstant(value); }
     static IConstant* MakeCombination(const IConstant* left, const IConstant* right, const IBinaryFunction* combine)
     {
@@ -42,6 +45,7 @@ struct TFormulaObjects<IConstant>
 template <>
 struct TFormulaObjects<IFunction>
 {
+    typedef Tavrel::Math::CFunctionsChain CChain;
     static IFunction* MakeLiteral(double value) { return new Tavrel::Math::CConstantFunction(value); }
     static IFunction* MakeCombination(const IFunction* left, const IFunction* right, const IBinaryFunction* combine)
     {
@@ -52,6 +56,7 @@ struct TFormulaObjects<IFunction>
 template <>
 struct TFormulaObjects<IBinaryFunction>
 {
+    typedef Tavrel::Math::CBinaryFunctionsChain CChain;
     static IBinaryFunction* MakeLiteral(double value) { return new Tavrel::Math::CConstantBinaryFunction(value); }
     static IBinaryFunction* MakeCombination(const IBinaryFunction* left, const IBinaryFunction* right,
                                             const IBinaryFunction* combine)
@@ -132,6 +137,8 @@ IFunction* CloneUnaryCall(const char* name)
     return nullptr;
 }
 
+const char* const kBinaryCalls[] = {"min", "max"};
+
 // The name under a PARAM node, or null when the node is not shaped so.
 const char* ParameterName(const CFormulaNode& node)
 {
@@ -147,6 +154,30 @@ bool IsName(const char* name, const CCharString& expected)
 
 } // namespace
 
+bool IsBuiltInUnaryFormulaCall(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const SUnaryCall& call : kUnaryCalls)
+    {
+        if (std::strcmp(call.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsBuiltInBinaryFormulaCall(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const char* call : kBinaryCalls)
+    {
+        if (std::strcmp(call, name) == 0)
+            return true;
+    }
+    return false;
+}
+
 // ---- TLocalFormulaBuilder ---------------------------------------------------
 
 template <class Interface>
@@ -159,6 +190,7 @@ Interface* TLocalFormulaBuilder<Interface>::Build(const char* formula)
         Tavrel::Math::CFormulaParse parse(formula);
         if (!parse.Succeeded())
             return nullptr;
+        m_chainsFlat = parse.HoldsChainsFlat();
         return BuildNode(parse.GetRoot());
     }
     catch (...)
@@ -196,6 +228,8 @@ Interface* TLocalFormulaBuilder<Interface>::BuildNode(const CNode& node)
     case kFormulaDiv:
     case kFormulaMod:
     case kFormulaPow:
+        if (m_chainsFlat && Tavrel::Math::StartsOperatorChain(node))
+            return BuildChain(node);
         return BuildOperation(node, CloneOperator(kind));
     case kFormulaInteger:
     case kFormulaFloat:
@@ -249,6 +283,41 @@ Interface* TLocalFormulaBuilder<Interface>::BuildOperation(const CNode& node, IB
     right.release();
     combine.release();
     return result;
+}
+
+template <class Interface>
+Interface* TLocalFormulaBuilder<Interface>::BuildChain(const CNode& node)
+{
+    typedef typename TFormulaObjects<Interface>::CChain CChain;
+    // The operator nodes from the top down; the first operand is the left
+    // child of the last one.
+    std::vector<CNode> links;
+    for (CNode link = node;; link = link.GetChild(0))
+    {
+        links.push_back(link);
+        if (!Tavrel::Math::StartsOperatorChain(link))
+            break;
+    }
+
+    const int operators = static_cast<int>(links.size());
+    std::unique_ptr<CChain> chain(new CChain());
+    chain->SetCount(operators + 1);
+    chain->SetOperatorCount(operators);
+    // From left to right through the formula, as nesting builds them; every
+    // operand is built even when an earlier one failed.
+    Interface* first = BuildNode(links.back().GetChild(0));
+    chain->SetFunction(0, first);
+    bool complete = first != nullptr;
+    for (int i = 0; i < operators; ++i)
+    {
+        const CNode& link = links[operators - 1 - i];
+        IBinaryFunction* combine = CloneOperator(link.GetKind());
+        chain->SetOperator(i, combine);
+        Interface* operand = BuildNode(link.GetChild(1));
+        chain->SetFunction(i + 1, operand);
+        complete = complete && combine != nullptr && operand != nullptr;
+    }
+    return complete ? chain.release() : nullptr;
 }
 
 template <class Interface>
@@ -395,6 +464,18 @@ IBinaryFunction* CBinaryFunctionFormulaBuilder::BuildComposition(const CNode& no
 
 namespace Tavrel {
 namespace Math {
+
+EFormulaParseStatus CheckFormulaSyntax(const char* formula)
+{
+    try
+    {
+        return CFormulaParse(formula).GetStatus();
+    }
+    catch (...)
+    {
+        return kFormulaInvalid;
+    }
+}
 
 // Making a builder copies the names, which may fail to allocate: that is a
 // failure like any other, null and no exception.

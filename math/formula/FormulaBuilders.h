@@ -7,7 +7,9 @@
 // does not parse or names something the builder does not know. They write no
 // message: callers word their own. The result is an ordinary function object
 // (it evaluates, clones and serialises like any other) and keeps nothing of
-// the formula text.
+// the formula text. Its objects nest as the syntax tree does, unless the tree
+// is too deep for that: its operator chains are then held flat, one chain
+// object each (FormulaTree.h), with the same value.
 //
 // Known names: "pi" (3.141592653589793) and the variables; calls of one
 // argument exp, log, cosh, sinh, tanh, sqrt, cos, sin, tan, floor, ceil,
@@ -15,9 +17,16 @@
 // Names compare exactly, case included; "pi" wins over a variable so named.
 
 #include "math/Function.h"
+#include "math/formula/FormulaTree.h"
 
 namespace Tavrel {
 namespace Math {
+
+// Whether `formula` parses, for a caller that words a failure: a formula
+// nested too deeply (kFormulaTooDeep) is refused for its depth, not as an
+// invalid formula (kFormulaInvalid, also for a null text). A formula that
+// parses may still fail to build on a name the builder does not know.
+EFormulaParseStatus CheckFormulaSyntax(const char* formula);
 
 // A constant; a formula naming a variable fails.
 IConstant* BuildConstantFromFormula(const char* formula);

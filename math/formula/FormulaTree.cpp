@@ -78,34 +78,56 @@ void SilentRecognitionError(pANTLR3_BASE_RECOGNIZER, pANTLR3_UINT8*)
 {
 }
 
-// Depth of the tree (a single node is 1), or -1 as soon as it exceeds
-// `limit`. Iterative, so that the check itself cannot exhaust the stack.
-int TreeDepth(pANTLR3_BASE_TREE root, int limit)
+// True when the tree is deeper than `limit` (a single node is depth 1). With
+// `chainsFlat`, every operator chain counts as one level over its operands,
+// as the builders then make it. Iterative, so that the check itself cannot
+// exhaust the stack.
+bool IsDeeperThan(const CFormulaNode& root, int limit, bool chainsFlat)
 {
-    std::vector<std::pair<pANTLR3_BASE_TREE, int>> pending;
+    std::vector<std::pair<CFormulaNode, int>> pending;
     pending.emplace_back(root, 1);
-    int deepest = 0;
     while (!pending.empty())
     {
-        std::pair<pANTLR3_BASE_TREE, int> current = pending.back();
+        const CFormulaNode node = pending.back().first;
+        const int depth = pending.back().second;
         pending.pop_back();
-        if (current.second > limit)
-            return -1;
-        if (current.second > deepest)
-            deepest = current.second;
-        ANTLR3_UINT32 count = current.first->getChildCount(current.first);
-        for (ANTLR3_UINT32 i = 0; i < count; ++i)
+        if (depth > limit)
+            return true;
+        if (chainsFlat && StartsOperatorChain(node))
         {
-            pANTLR3_BASE_TREE child =
-                static_cast<pANTLR3_BASE_TREE>(current.first->getChild(current.first, i));
-            if (child != nullptr)
-                pending.emplace_back(child, current.second + 1);
+            // The right operands down the chain, then its first operand.
+            CFormulaNode link = node;
+            for (; StartsOperatorChain(link); link = link.GetChild(0))
+                pending.emplace_back(link.GetChild(1), depth + 1);
+            pending.emplace_back(link.GetChild(1), depth + 1);
+            pending.emplace_back(link.GetChild(0), depth + 1);
+            continue;
+        }
+        const int count = node.GetChildCount();
+        for (int i = 0; i < count; ++i)
+        {
+            const CFormulaNode child = node.GetChild(i);
+            if (child.IsValid())
+                pending.emplace_back(child, depth + 1);
         }
     }
-    return deepest;
+    return false;
 }
 
 } // namespace
+
+bool IsBinaryOperatorKind(int kind)
+{
+    return kind >= kFormulaOr && kind <= kFormulaPow;
+}
+
+bool StartsOperatorChain(const CFormulaNode& node)
+{
+    if (!IsBinaryOperatorKind(node.GetKind()) || node.GetChildCount() != 2)
+        return false;
+    const CFormulaNode left = node.GetChild(0);
+    return IsBinaryOperatorKind(left.GetKind()) && left.GetChildCount() == 2;
+}
 
 int CFormulaNode::GetKind() const
 {
@@ -140,8 +162,13 @@ CFormulaParse::CFormulaParse(const char* formula)
     if (formula == nullptr)
         return;
     std::size_t length = std::strlen(formula);
-    if (length > static_cast<std::size_t>(INT_MAX) || NestsTooDeeply(formula))
+    if (length > static_cast<std::size_t>(INT_MAX))
         return;
+    if (NestsTooDeeply(formula))
+    {
+        m_status = kFormulaTooDeep;
+        return;
+    }
 
     // In place, 8-bit: every byte is one character; the name serves only
     // diagnostics.
@@ -164,9 +191,20 @@ CFormulaParse::CFormulaParse(const char* formula)
     FormulaParser_formulaExpression_return result = m_parser->formulaExpression(m_parser);
     if (m_lexer->pLexer->rec->state->errorCount != 0 || m_parser->pParser->rec->state->errorCount != 0)
         return;
-    if (result.tree == nullptr || TreeDepth(result.tree, kMaxFormulaTreeDepth) < 0)
+    if (result.tree == nullptr)
         return;
-    m_root = CFormulaNode(result.tree);
+    const CFormulaNode root(result.tree);
+    if (IsDeeperThan(root, kMaxFormulaTreeDepth, false))
+    {
+        if (IsDeeperThan(root, kMaxFormulaTreeDepth, true))
+        {
+            m_status = kFormulaTooDeep;
+            return;
+        }
+        m_chainsFlat = true;
+    }
+    m_root = root;
+    m_status = kFormulaParsed;
 }
 
 CFormulaParse::~CFormulaParse()

@@ -47,16 +47,42 @@ enum EFormulaNodeKind
     kFormulaIdent = 26,
 };
 
-// Deepest syntax tree a parse accepts. The builders, the built function
-// objects (evaluation, cloning, deletion) and the serialisers all recurse
-// once per tree level, so a formula deeper than this (a chain of hundreds of
-// operators, or deep nesting) fails to parse instead of exhausting the stack.
+// Deepest syntax tree the builders nest as it is. The builders, the built
+// function objects (evaluation, cloning, deletion) and the serialisers all
+// recurse once per level of what they build.
+//
+// A tree deeper than this is built with its operator chains held flat: every
+// left-grouped run of binary operators ('1+1+...+1', 'a*b-c/d+e') becomes
+// one chain object (math/FunctionChains.h), which takes no stack for its
+// length. Such a tree must then be within this depth when every such run
+// counts as one level: what remains is nesting (parentheses, calls, prefix
+// operators and the precedence levels), and a formula nested deeper than
+// that fails to parse as too deep, instead of exhausting the stack.
 const int kMaxFormulaTreeDepth = 256;
 
 // Deepest nesting of sub-expressions the parser follows, the whole formula
 // being level 1 and every parenthesis (grouping or call) one level more. The
 // parser recurses about ten rules per level; a formula nested deeper fails.
 const int kMaxFormulaNesting = 100;
+
+// The outcome of a parse. A formula nested too deeply is not an invalid
+// formula: callers that word the failure tell the two apart.
+enum EFormulaParseStatus
+{
+    kFormulaParsed,
+    kFormulaInvalid,
+    kFormulaTooDeep,
+};
+
+// True for the kinds of the binary operator nodes (OR to POW).
+bool IsBinaryOperatorKind(int kind);
+
+class CFormulaNode;
+
+// True for a binary operator node whose left operand is one too: the top of
+// an operator chain, which runs down the left operands for as long as they
+// are binary operator nodes.
+bool StartsOperatorChain(const CFormulaNode& node);
 
 class CFormulaNode
 {
@@ -90,10 +116,14 @@ public:
     CFormulaParse& operator=(const CFormulaParse&) = delete;
 
     // True when lexer and parser reported no error and the formula is within
-    // kMaxFormulaNesting and kMaxFormulaTreeDepth.
+    // kMaxFormulaNesting and kMaxFormulaTreeDepth (its chains counted once).
     bool Succeeded() const { return m_root.IsValid(); }
+    EFormulaParseStatus GetStatus() const { return m_status; }
     // The root of the tree; an invalid node when the parse failed.
     CFormulaNode GetRoot() const { return m_root; }
+    // True when the tree is deeper than kMaxFormulaTreeDepth, so that the
+    // builders hold its operator chains flat.
+    bool HoldsChainsFlat() const { return m_chainsFlat; }
 
 private:
     void Release();
@@ -103,6 +133,8 @@ private:
     ANTLR3_COMMON_TOKEN_STREAM_struct* m_tokens = nullptr;
     FormulaParser_Ctx_struct* m_parser = nullptr;
     CFormulaNode m_root;
+    EFormulaParseStatus m_status = kFormulaInvalid;
+    bool m_chainsFlat = false;
 };
 
 } // namespace Math

@@ -15,6 +15,11 @@
 #include "math/Function.h"
 #include "math/formula/FormulaTree.h"
 
+// True when `name` is a built-in call of one argument (exp, log, ..., abs) or
+// of two (min, max). Such a call that fails has failed in its arguments.
+bool IsBuiltInUnaryFormulaCall(const char* name);
+bool IsBuiltInBinaryFormulaCall(const char* name);
+
 template <class Interface>
 class TLocalFormulaBuilder
 {
@@ -29,6 +34,9 @@ public:
     Interface* BuildNode(const CNode& node);
     // binaryFunction(left child, right child); takes over binaryFunction.
     Interface* BuildOperation(const CNode& node, Tavrel::Math::IBinaryFunction* binaryFunction);
+    // The operator node and the operator nodes down its left operands as one
+    // chain object (math/FunctionChains.h), built without recursing along it.
+    Interface* BuildChain(const CNode& node);
 
     // A bare name (PARAM node).
     virtual Interface* BuildParameter(const CNode& node) = 0;
@@ -45,6 +53,11 @@ protected:
     ~TLocalFormulaBuilder() = default;
     TLocalFormulaBuilder(const TLocalFormulaBuilder&) = default;
     TLocalFormulaBuilder& operator=(const TLocalFormulaBuilder&) = default;
+
+private:
+    // Set by Build for a formula too deep to nest its operator chains
+    // (CFormulaParse::HoldsChainsFlat).
+    bool m_chainsFlat = false;
 };
 
 extern template class TLocalFormulaBuilder<Tavrel::Math::IConstant>;

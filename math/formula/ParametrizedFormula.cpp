@@ -241,6 +241,12 @@ private:
 // its pointer stays in the list; but a failure anywhere fails the whole
 // formula, and the front function then deletes the target without reading
 // its lists.
+//
+// A built-in call that fails has failed in its arguments, which would fail
+// again under a parameter of the same name: such a call fails at once rather
+// than being tried a second time. Trying it again would build every argument
+// twice per level of nesting, and a formula like sin(sin(...('a')...)) would
+// take time and memory exponential in its depth.
 template <class Interface>
 class TParametrizedFunctionFormulaBuilder : public TParametrizedKind<Interface>::CPlainBuilder
 {
@@ -274,7 +280,8 @@ public:
         if (Interface* known = CBase::BuildUnaryCall(node))
             return known;
         const char* name = node.GetText();
-        if (node.GetChildCount() != 1 || !IsUsableName(name) || m_target == nullptr)
+        if (node.GetChildCount() != 1 || !IsUsableName(name) || m_target == nullptr ||
+            IsBuiltInUnaryFormulaCall(name))
             return nullptr;
         std::unique_ptr<CFunctionProxy> proxy(new CFunctionProxy());
         m_target->AddFunctionPlaceholder(name, proxy.get());
@@ -288,7 +295,8 @@ public:
         if (Interface* known = CBase::BuildBinaryCall(node))
             return known;
         const char* name = node.GetText();
-        if (node.GetChildCount() != 2 || !IsUsableName(name) || m_target == nullptr)
+        if (node.GetChildCount() != 2 || !IsUsableName(name) || m_target == nullptr ||
+            IsBuiltInBinaryFormulaCall(name))
             return nullptr;
         std::unique_ptr<CBinaryFunctionProxy> proxy(new CBinaryFunctionProxy());
         m_target->AddBinaryFunctionPlaceholder(name, proxy.get());

@@ -92,6 +92,9 @@ const ClassIdentity kClasses[] = {
     {"CConstantBinaryFunction", "{D21815E0-885C-4996-B493-90E08E953055}", kB},
     {"CConstantComposition", "{83F37E7C-0ABF-4083-9F35-DD6310CC0951}", kC},
     {"CConstantsCombination", "{5145420A-1DCF-449e-8AC4-0006CF96D0F2}", kC},
+    {"CConstantsChain", "{7EACEBD6-517E-41f3-8280-D33892340E5A}", kC},
+    {"CFunctionsChain", "{270F3366-A9A9-4317-B961-F363E06B35EE}", kF},
+    {"CBinaryFunctionsChain", "{E36CBE2E-A036-48e2-9264-605D24374B3A}", kB},
 };
 
 // The type id of whatever the factory made, seen through its interface.

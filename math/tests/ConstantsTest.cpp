@@ -15,6 +15,7 @@
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
+#include "math/tests/support/XmlRoundTrip.h"
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
 
@@ -133,22 +134,7 @@ const char* CTrackedConstant::GetTypeId() const
 
 namespace {
 
-// Each value of `values` re-read from the printed XML text of `object`,
-// through a new object the factory made from the stored "type".
-template <class Interface>
-std::unique_ptr<Interface> RoundTripTyped(const Interface& object)
-{
-    CXmlDataObject written("State", kXmlModeAttributes);
-    EXPECT_TRUE(written.WriteObject("member", CTypeSerializer(&object)));
-    const std::string text = Print(written);
-
-    CXmlDataObject read("State", kXmlModeAttributes);
-    EXPECT_TRUE(read.LoadFromString(text.c_str(), text.size()));
-    Interface* target = nullptr;
-    TRuntimeDeSerializer<Interface> reader(&target);
-    EXPECT_TRUE(read.ReadObject("member", reader));
-    return std::unique_ptr<Interface>(target);
-}
+using Tavrel::Math::Testing::RoundTripTyped;
 
 // ---------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "math/BinaryFunctions.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
+#include "math/FunctionChains.h"
 #include "math/FunctionCombination.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -430,6 +431,17 @@ TEST(FormulaBuildersTest, AFailedBuildLeavesNothingBehind)
                   }))
             << formula;
     }
+
+    // A chain too long to nest that fails in its first, a middle or its last
+    // operand.
+    std::string chain;
+    for (int i = 0; i < 1000; ++i)
+        chain += "+2*1";
+    for (const std::string& formula : {"'a'" + chain, "1" + chain + "+foo" + chain, "1" + chain + "+min(1, #d#)"})
+    {
+        EXPECT_EQ(0, BlocksLeftBy([&formula] { EXPECT_EQ(nullptr, BuildConstantFromFormula(formula.c_str())); }))
+            << formula.substr(0, 20);
+    }
 }
 
 TEST(FormulaBuildersTest, DeletingABuiltFormulaDeletesEverythingInIt)
@@ -461,25 +473,130 @@ std::string Repeat(const std::string& piece, int count)
     return result;
 }
 
-TEST(FormulaBuildersTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTheStack)
+TEST(FormulaBuildersTest, DeepNestingFailsAsTooDeepInsteadOfExhaustingTheStack)
 {
-    // Thousands of levels: refused.
-    EXPECT_EQ(nullptr, BuildConstantFromFormula((Repeat("(", 5000) + "1" + Repeat(")", 5000)).c_str()));
-    EXPECT_EQ(nullptr, BuildConstantFromFormula((Repeat("sqrt(", 5000) + "1" + Repeat(")", 5000)).c_str()));
-    EXPECT_EQ(nullptr, BuildFunctionFromFormula((Repeat("-(", 5000) + "x" + Repeat(")", 5000)).c_str(), "x"));
-    EXPECT_EQ(nullptr, BuildFunctionFromFormula(("x" + Repeat(" + x", 50000)).c_str(), "x"));
-    EXPECT_EQ(nullptr, BuildBinaryFunctionFromFormula(("x" + Repeat(" * y", 50000)).c_str(), "x", "y"));
+    const std::string formulas[] = {
+        Repeat("(", 5000) + "1" + Repeat(")", 5000),
+        Repeat("sqrt(", 5000) + "1" + Repeat(")", 5000),
+        Repeat("-(", 5000) + "x" + Repeat(")", 5000),
+        Repeat("x + -abs(", 98) + "x" + Repeat(")", 98) + Repeat(" + x", 1000),
+    };
+    for (const std::string& formula : formulas)
+    {
+        SCOPED_TRACE(formula.substr(0, 40));
+        EXPECT_EQ(kFormulaTooDeep, CheckFormulaSyntax(formula.c_str()));
+        EXPECT_EQ(nullptr, BuildConstantFromFormula(formula.c_str()));
+        EXPECT_EQ(nullptr, BuildFunctionFromFormula(formula.c_str(), "x"));
+        EXPECT_EQ(nullptr, BuildBinaryFunctionFromFormula(formula.c_str(), "x", "y"));
+    }
+    EXPECT_EQ(kFormulaInvalid, CheckFormulaSyntax("1 +"));
+    EXPECT_EQ(kFormulaInvalid, CheckFormulaSyntax(nullptr));
+    EXPECT_EQ(kFormulaParsed, CheckFormulaSyntax("foo(1)")) << "names are the builders' to refuse";
 
-    // Within the limits: built, evaluated, cloned and deleted.
-    std::unique_ptr<IFunction> chain(BuildFunctionFromFormula(("x" + Repeat(" + x", 200)).c_str(), "x"));
-    ASSERT_NE(nullptr, chain);
-    EXPECT_EQ(201 * 2.0, chain->Evaluate(2));
-    std::unique_ptr<IFunction> clone(chain->Clone());
-    EXPECT_EQ(201 * 3.0, clone->Evaluate(3));
     std::unique_ptr<IConstant> nested(
         BuildConstantFromFormula((Repeat("abs(", 60) + "-2" + Repeat(")", 60)).c_str()));
     ASSERT_NE(nullptr, nested);
     EXPECT_EQ(2, nested->Evaluate());
+}
+
+// Chains of any length build and give the value of the left-grouped
+// operations in formula order, computed here step by step.
+TEST(FormulaBuildersTest, LongOperatorChainsBuildAndEvaluateInFormulaOrder)
+{
+    const int terms = 100000;
+    {
+        // The sum the depth limit used to refuse, and a far longer one.
+        for (int count : {256, 257, terms})
+        {
+            std::unique_ptr<IConstant> sum(BuildConstantFromFormula(("1" + Repeat("+1", count - 1)).c_str()));
+            ASSERT_NE(nullptr, sum);
+            EXPECT_EQ(count, sum->Evaluate());
+        }
+    }
+    {
+        // Signs alternate: the order of the subtractions shows.
+        std::string formula = "0.1";
+        double expected = 0.1;
+        for (int i = 1; i < terms; ++i)
+        {
+            // Every other operand is a product of its own.
+            const bool add = i % 3 == 0;
+            formula += add ? "+" : "-";
+            formula += std::to_string(i % 7) + "*.3+.05";
+            expected = add ? expected + (i % 7) * 0.3 + 0.05 : expected - (i % 7) * 0.3 + 0.05;
+        }
+        std::unique_ptr<IConstant> constant(BuildConstantFromFormula(formula.c_str()));
+        ASSERT_NE(nullptr, constant);
+        EXPECT_EQ(expected, constant->Evaluate());
+    }
+    {
+        // Quotients and products of a curve: x / 1.0001 * x / 1.0001 * x ...
+        std::string formula = "x";
+        for (int i = 0; i < terms; ++i)
+            formula += i % 2 == 0 ? "/1.0001" : "*x";
+        std::unique_ptr<IFunction> curve(BuildFunctionFromFormula(formula.c_str(), "x"));
+        ASSERT_NE(nullptr, curve);
+        for (double x : {0.5, 1.0, 1.00001})
+        {
+            double expected = x;
+            for (int i = 0; i < terms; ++i)
+                expected = i % 2 == 0 ? expected / 1.0001 : expected * x;
+            EXPECT_EQ(expected, curve->Evaluate(x)) << "at " << x;
+        }
+        // A clone stands on its own.
+        std::unique_ptr<IFunction> clone(curve->Clone());
+        const double before = curve->Evaluate(0.99999);
+        curve.reset();
+        EXPECT_EQ(before, clone->Evaluate(0.99999));
+    }
+    {
+        // Comparisons of a surface: ((((x < y) = 1) = (x < y)) = 0) ...
+        const char* const links[] = {" = 1", " = x < y", " = 0"};
+        std::string formula = "x < y";
+        for (int i = 0; i < terms / 2; ++i)
+            formula += links[i % 3];
+        std::unique_ptr<IBinaryFunction> surface(BuildBinaryFunctionFromFormula(formula.c_str(), "x", "y"));
+        ASSERT_NE(nullptr, surface);
+        for (double x : {1.0, 2.0})
+        {
+            const double less = x < 1.5 ? 1.0 : 0.0;
+            const double operands[] = {1.0, less, 0.0};
+            double expected = less;
+            for (int i = 0; i < terms / 2; ++i)
+                expected = expected == operands[i % 3] ? 1.0 : 0.0;
+            EXPECT_EQ(expected, surface->Evaluate(x, 1.5)) << "at x = " << x;
+        }
+    }
+}
+
+// Formulas within the nesting depth keep their nested combinations; a deeper
+// one holds its chains flat, with the same value.
+TEST(FormulaBuildersTest, OnlyFormulasTooDeepToNestHoldTheirChainsFlat)
+{
+    const int depth = kMaxFormulaTreeDepth;
+    std::unique_ptr<IConstant> nestedSum(BuildConstantFromFormula(("1" + Repeat("-0.5", depth - 1)).c_str()));
+    ASSERT_NE(nullptr, nestedSum);
+    EXPECT_NE(nullptr, dynamic_cast<const CConstantsCombination*>(nestedSum.get()));
+    EXPECT_EQ(1 - (depth - 1) * 0.5, nestedSum->Evaluate());
+
+    std::unique_ptr<IConstant> flatSum(BuildConstantFromFormula(("1" + Repeat("-0.5", depth)).c_str()));
+    ASSERT_NE(nullptr, flatSum);
+    const CConstantsChain* chain = dynamic_cast<const CConstantsChain*>(flatSum.get());
+    ASSERT_NE(nullptr, chain);
+    EXPECT_EQ(depth + 1, chain->GetCount());
+    EXPECT_EQ(depth, chain->GetOperatorCount());
+    EXPECT_EQ(1 - depth * 0.5, flatSum->Evaluate());
+
+    // The nesting around a chain is kept as it is.
+    std::unique_ptr<IFunction> curve(
+        BuildFunctionFromFormula(("abs(-(x" + Repeat("+x", depth) + "))").c_str(), "x"));
+    ASSERT_NE(nullptr, curve);
+    EXPECT_EQ((depth + 1) * 2.0, curve->Evaluate(2.0));
+    const CFunctionsComposition* outer = dynamic_cast<const CFunctionsComposition*>(curve.get());
+    ASSERT_NE(nullptr, outer);
+    const CFunctionsComposition* negation = dynamic_cast<const CFunctionsComposition*>(outer->GetFunction(0));
+    ASSERT_NE(nullptr, negation);
+    EXPECT_NE(nullptr, dynamic_cast<const CFunctionsChain*>(negation->GetFunction(0)));
 }
 
 TEST(FormulaBuildersTest, BuildsFromSeveralThreadsAtOnce)

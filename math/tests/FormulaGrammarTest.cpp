@@ -225,36 +225,85 @@ std::string Repeat(const std::string& piece, int count)
     return result;
 }
 
-TEST(FormulaGrammarTest, HostileNestingFailsInsteadOfExhaustingTheStack)
+// Links of a left-grouped chain of `kind` over integer leaves, counted from
+// the top without recursing; -1 when the tree is not such a chain.
+int ChainLinks(CFormulaNode node, int kind)
+{
+    int links = 0;
+    for (; node.GetKind() == kind && node.GetChildCount() == 2; node = node.GetChild(0), ++links)
+    {
+        if (node.GetChild(1).GetKind() != kFormulaInteger)
+            return -1;
+    }
+    return node.GetKind() == kFormulaInteger ? links : -1;
+}
+
+struct SStatusCase
+{
+    std::string formula;
+    EFormulaParseStatus status;
+    bool chainsFlat;
+};
+
+TEST(FormulaGrammarTest, LongChainsParseWhileDeepNestingIsRefusedAsTooDeep)
 {
     const int deep = 100000;
-    EXPECT_EQ("FAIL", Parse((Repeat("(", deep) + "1" + Repeat(")", deep)).c_str()));
-    EXPECT_EQ("FAIL", Parse((Repeat("f(", deep) + "1" + Repeat(")", deep)).c_str()));
-    EXPECT_EQ("FAIL", Parse((Repeat("-(", deep) + "1" + Repeat(")", deep)).c_str()));
-    // Unbalanced: only opening parentheses.
-    EXPECT_EQ("FAIL", Parse(Repeat("(", deep).c_str()));
-    // A long chain makes a tree as deep as the chain is long.
-    EXPECT_EQ("FAIL", Parse(("1" + Repeat("+1", deep)).c_str()));
-    EXPECT_EQ("FAIL", Parse(("1" + Repeat("^1", deep)).c_str()));
-
-    // The limits themselves.
+    // Nine tree levels per repetition (OR down to the call), two for the
+    // innermost name: 28 repetitions make 254 levels, 29 make 263.
+    const std::string level = "x or x and x = x < x + x * x ^ -f(";
     const int parentheses = kMaxFormulaNesting - 1;
-    EXPECT_EQ("(PARAM IDENT:x)",
-              Parse((Repeat("(", parentheses) + "x" + Repeat(")", parentheses)).c_str()));
-    EXPECT_EQ("FAIL", Parse((Repeat("(", parentheses + 1) + "x" + Repeat(")", parentheses + 1)).c_str()));
-    EXPECT_NE("FAIL", Parse(("1" + Repeat("+1", kMaxFormulaTreeDepth - 1)).c_str()));
-    EXPECT_EQ("FAIL", Parse(("1" + Repeat("+1", kMaxFormulaTreeDepth)).c_str()));
+    const SStatusCase cases[] = {
+        // Thousands of levels of nesting.
+        {Repeat("(", deep) + "1" + Repeat(")", deep), kFormulaTooDeep, false},
+        {Repeat("f(", deep) + "1" + Repeat(")", deep), kFormulaTooDeep, false},
+        {Repeat("-(", deep) + "1" + Repeat(")", deep), kFormulaTooDeep, false},
+        {Repeat("(", deep), kFormulaTooDeep, false},
+        // The nesting limit.
+        {Repeat("(", parentheses) + "x" + Repeat(")", parentheses), kFormulaParsed, false},
+        {Repeat("(", parentheses + 1) + "x" + Repeat(")", parentheses + 1), kFormulaTooDeep, false},
+        // The depth limit, reached by ordinary precedence levels.
+        {Repeat(level, 28) + "x" + Repeat(")", 28), kFormulaParsed, false},
+        {Repeat(level, 29) + "x" + Repeat(")", 29), kFormulaTooDeep, false},
+        // Chains of any length: as deep as the tree may nest, then held flat.
+        {"1" + Repeat("+1", kMaxFormulaTreeDepth - 1), kFormulaParsed, false},
+        {"1" + Repeat("+1", kMaxFormulaTreeDepth), kFormulaParsed, true},
+        {"1" + Repeat("+1", deep), kFormulaParsed, true},
+        {"1" + Repeat("^1", deep), kFormulaParsed, true},
+        {"1" + Repeat("-2*3/4%5", deep / 4), kFormulaParsed, true},
+        {"x" + Repeat(" or y and z", deep / 4), kFormulaParsed, true},
+        // A chain under nesting, and nesting in every link of a chain.
+        {Repeat("sin(", 60) + "1" + Repeat("+1", 300) + Repeat(")", 60), kFormulaParsed, true},
+        {"1" + Repeat("+(2*-(3+4))", deep / 10), kFormulaParsed, true},
+        {Repeat(level, 20) + "1" + Repeat("+1", 1000) + Repeat(")", 20), kFormulaParsed, true},
+        {Repeat(level, 29) + "1" + Repeat("+1", 1000) + Repeat(")", 29), kFormulaTooDeep, false},
+        // Wide is not deep: many arguments of one call.
+        {"f(1" + Repeat(",1", 10000) + ")", kFormulaParsed, false},
+        // Invalid texts stay invalid, however long.
+        {"1" + Repeat("+1", deep) + "+", kFormulaInvalid, false},
+        {"1 +", kFormulaInvalid, false},
+        {"", kFormulaInvalid, false},
+        {"((((1.", kFormulaInvalid, false},
+    };
+    for (const SStatusCase& c : cases)
+    {
+        SCOPED_TRACE(c.formula.substr(0, 60));
+        CFormulaParse parse(c.formula.c_str());
+        EXPECT_EQ(c.status, parse.GetStatus());
+        EXPECT_EQ(c.status == kFormulaParsed, parse.Succeeded());
+        EXPECT_EQ(c.status == kFormulaParsed, parse.GetRoot().IsValid());
+        EXPECT_EQ(c.chainsFlat, parse.HoldsChainsFlat());
+    }
+    EXPECT_EQ(kFormulaInvalid, CFormulaParse(nullptr).GetStatus());
+
+    // A long chain is the same left-grouped tree as a short one.
+    CFormulaParse chain(("1" + Repeat("+1", deep)).c_str());
+    EXPECT_EQ(deep, ChainLinks(chain.GetRoot(), kFormulaPlus));
+
     // Parentheses inside strings and date-times are text, not nesting.
     EXPECT_EQ("STRING:'" + Repeat("(", 1000) + "'", Parse(("'" + Repeat("(", 1000) + "'").c_str()));
     EXPECT_EQ("DATETIME:#" + Repeat("(", 1000) + "#", Parse(("#" + Repeat("(", 1000) + "#").c_str()));
     EXPECT_EQ("(PLUS:+ STRING:'\\'' (PARAM IDENT:x))", Parse("'\\'' + (x)"));
-
-    // Reasonable depths still parse.
-    EXPECT_NE("FAIL", Parse((Repeat("(", 50) + "x" + Repeat(")", 50)).c_str()));
-    EXPECT_NE("FAIL", Parse((Repeat("sin(", 50) + "x" + Repeat(")", 50)).c_str()));
-    EXPECT_NE("FAIL", Parse(("1" + Repeat("+1", 200)).c_str()));
-    // Wide is not deep: many arguments of one call.
-    EXPECT_NE("FAIL", Parse(("f(1" + Repeat(",1", 10000) + ")").c_str()));
+    EXPECT_EQ("(PARAM IDENT:x)", Parse((Repeat("(", parentheses) + "x" + Repeat(")", parentheses)).c_str()));
 }
 
 TEST(FormulaGrammarTest, ParsesFromSeveralThreadsAtOnce)

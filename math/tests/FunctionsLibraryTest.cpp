@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,39 @@ TEST(FunctionsLibraryTest, ComparisonsAndLogicReturnExactlyOneOrZero)
 
 // ---------------------------------------------------------------------------
 // The values stored presets and filters rely on.
+
+// The normalised families are stored curve shapes: their values are the
+// documented operations in doubles, in the documented order, with the
+// documented constants (a scale by 0.1 and a division by 10 differ in the
+// last place for a third of the inputs). Swept finely over 0..1, where the
+// response curves use them, and over the general sweep.
+TEST(FunctionsLibraryTest, NormalisedFamiliesKeepTheirOrderOfOperations)
+{
+    const UnaryCase cases[] = {
+        {"NormExp", &FunctionsLibrary::NormExp, [](double x) { return std::exp(x * 0.6931471805599453) - 1.0; }},
+        {"NormLog", &FunctionsLibrary::NormLog, [](double x) { return std::log(x + 1.0) * 1.4426950408889634; }},
+        {"NormExp1", &FunctionsLibrary::NormExp1,
+         [](double x) { return (std::exp(x * 2.3978952727983707) - 1.0) * 0.1; }},
+        {"NormLog1", &FunctionsLibrary::NormLog1,
+         [](double x) { return std::log(x * 10.0 + 1.0) * 0.4170323914242463; }},
+        {"NormExp2", &FunctionsLibrary::NormExp2,
+         [](double x) { return (std::exp(x * 4.61512051684126) - 1.0) * 0.01; }},
+        {"NormLog2", &FunctionsLibrary::NormLog2,
+         [](double x) { return std::log(x * 100.0 + 1.0) * 0.21667906533553166; }},
+        {"NormExp3", &FunctionsLibrary::NormExp3,
+         [](double x) { return (std::exp(x * 6.90875477931522) - 1.0) * 0.001; }},
+        {"NormLog3", &FunctionsLibrary::NormLog3,
+         [](double x) { return std::log(x * 1000.0 + 1.0) * 0.1447438839476537; }},
+    };
+    std::vector<double> inputs(std::begin(kSweep), std::end(kSweep));
+    for (int i = 0; i <= 200; ++i)
+        inputs.push_back(i / 200.0);
+    for (const UnaryCase& c : cases)
+    {
+        for (double x : inputs)
+            EXPECT_TRUE(SameDouble(c.reference(x), c.function(x))) << c.name << "(" << x << ")";
+    }
+}
 
 struct ValueCase
 {

@@ -423,6 +423,13 @@ TEST_F(ParametrizedFormulaTest, FailedFormulasGiveNullAndLeaveNothingBehind)
             << (formula != nullptr ? formula : "null");
     }
 
+    // A chain too long to nest, failing in its last operand.
+    std::string chain = "a";
+    for (int i = 0; i < 1000; ++i)
+        chain += " + f(a) * b";
+    chain += " + 'c'";
+    EXPECT_EQ(0, BlocksLeftBy([&chain] { EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(chain.c_str())); }));
+
     // A built one, set and deleted, takes everything with it.
     EXPECT_EQ(0, BlocksLeftBy([] {
         CCountedSquare square;
@@ -444,24 +451,90 @@ std::string Repeat(const std::string& piece, int count)
     return result;
 }
 
+// Blocks allocated while `action` runs; the first run makes the shared
+// instances, the second is counted.
+long BlocksMadeBy(const std::function<void()>& action)
+{
+    action();
+    g_allocations = 0;
+    g_counting = true;
+    action();
+    g_counting = false;
+    return g_allocations;
+}
+
+// Built-in calls nested around an argument that fails: the formula fails at
+// that argument once, whatever the depth. The effort follows the length of
+// the formula; it must not double with every level of nesting.
+TEST_F(ParametrizedFormulaTest, FailingArgumentsUnderNestedBuiltInCallsFailInLinearEffort)
+{
+    struct SShape
+    {
+        const char* open;
+        const char* inner;
+        const char* close;
+    };
+    const SShape shapes[] = {
+        {"sin(", "'a'", ")"},
+        {"max(1, ", "if(1, 2, 3)", ")"},
+        {"min(", "'a'", ", x)"},
+        {"abs(f(", "'a'", "))"}, // built-in calls and parameters alternate
+        {"sqrt(-(", "#2010-01-01#", "))"},
+    };
+    for (const SShape& shape : shapes)
+    {
+        auto formulaAt = [&shape](int depth) {
+            return Repeat(shape.open, depth) + shape.inner + Repeat(shape.close, depth);
+        };
+        auto buildBoth = [](const std::string& formula) {
+            EXPECT_EQ(nullptr, BuildParametrizedFunctionFromFormula(formula.c_str(), "x"));
+            EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(formula.c_str()));
+        };
+        const std::string shallow = formulaAt(8);
+        const std::string deep = formulaAt(16);
+        const long shallowBlocks = BlocksMadeBy([&] { buildBoth(shallow); });
+        const long deepBlocks = BlocksMadeBy([&] { buildBoth(deep); });
+        ASSERT_LE(deepBlocks, 3 * shallowBlocks + 16) << shallow;
+        // Near the deepest nesting the parser follows, it fails as quickly.
+        EXPECT_EQ(0, BlocksLeftBy([&] { buildBoth(formulaAt(45)); })) << shape.open;
+    }
+}
+
 TEST_F(ParametrizedFormulaTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTheStack)
 {
     EXPECT_EQ(nullptr, BuildParametrizedFunctionFromFormula((Repeat("f(", 5000) + "x" + Repeat(")", 5000)).c_str(), "x"));
-    EXPECT_EQ(nullptr, BuildParametrizedConstantFromFormula(("a" + Repeat(" + a", 50000)).c_str()));
 
-    std::unique_ptr<TIParametrizedFunction<IConstant>> chain(
-        BuildParametrizedConstantFromFormula(("a" + Repeat(" + a", 150)).c_str()));
-    ASSERT_NE(nullptr, chain);
-    EXPECT_TRUE(chain->SetParameter("a", 2));
-    EXPECT_EQ(151 * 2, chain->GetFunction()->Evaluate());
+    // Short and long chains: every placeholder of a long one is reached too.
+    for (int terms : {151, 50001})
+    {
+        std::unique_ptr<TIParametrizedFunction<IConstant>> chain(
+            BuildParametrizedConstantFromFormula(("a" + Repeat(" + a - b", terms / 2)).c_str()));
+        ASSERT_NE(nullptr, chain);
+        EXPECT_EQ(CNames({"a", "b"}), NumberNames(*chain));
+        EXPECT_TRUE(chain->SetParameter("a", 2));
+        EXPECT_TRUE(chain->SetParameter("b", 0.5));
+        EXPECT_EQ(2 + (terms / 2) * 1.5, chain->GetFunction()->Evaluate());
+    }
+    std::unique_ptr<TIParametrizedFunction<IFunction>> shapes(
+        BuildParametrizedFunctionFromFormula(("shape(x)" + Repeat(" * shape(x) + mix(x, 1)", 20000)).c_str(), "x"));
+    ASSERT_NE(nullptr, shapes);
+    EXPECT_TRUE(shapes->SetFunctionParameter("shape", *TFunction<&FunctionsLibrary::Negate>::GetInstance()));
+    EXPECT_TRUE(shapes->SetBinaryFunctionParameter("mix", *TBinaryFunction<&FunctionsLibrary::Max>::GetInstance()));
+    // shape * shape + mix * shape + ... + mix * shape + mix, from the left.
+    double expected = -3.0 * -3.0;
+    for (int i = 1; i < 20000; ++i)
+        expected += 3.0 * -3.0;
+    expected += 3.0;
+    EXPECT_EQ(expected, shapes->GetFunction()->Evaluate(3.0));
 
     std::unique_ptr<TIParametrizedFunction<IFunction>> nested(
-        BuildParametrizedFunctionFromFormula((Repeat("f(", 50) + "x" + Repeat(")", 50)).c_str(), "x"));
+        BuildParametrizedFunctionFromFormula((Repeat("f(", 51) + "x" + Repeat(")", 51)).c_str(), "x"));
     ASSERT_NE(nullptr, nested);
     EXPECT_EQ(CNames({"f"}), FunctionNames(*nested));
     EXPECT_EQ(1.5, nested->GetFunction()->Evaluate(1.5));
     EXPECT_TRUE(nested->SetFunctionParameter("f", *TFunction<&FunctionsLibrary::Negate>::GetInstance()));
-    EXPECT_EQ(1.5, nested->GetFunction()->Evaluate(1.5)); // fifty negations
+    // An odd number of negations: the setting reached every level.
+    EXPECT_EQ(-1.5, nested->GetFunction()->Evaluate(1.5));
 }
 
 TEST_F(ParametrizedFormulaTest, BuildsFromSeveralThreadsAtOnce)

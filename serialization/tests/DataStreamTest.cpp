@@ -249,7 +249,8 @@ TEST(VectorSerializerTest, ForgedCountsFailWithTheVectorUnchanged)
     {
         const char* count;
         bool incremental;
-    } cases[] = {{"-1", false}, {"-2147483648", false}, {"2147483647", false}, {"3", false}, {"-5", true}};
+    } cases[] = {{"-1", false},       {"-2147483648", false}, {"2147483647", false}, {"3", false},
+                 {"-5", true},        {"3", true},            {"300000000", true},   {"2147483647", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.count);
@@ -318,11 +319,16 @@ TEST(StdContainerSerializerTest, IntListsAndBrokenStoredLists)
     EXPECT_FALSE((TStdContainerDeSerializer<int, std::list<int>>(target, "n").DeSerialize(xml)));
     EXPECT_EQ(std::list<int>({3}), target);
 
-    // Incremental: absent items are appended as zero and the read succeeds.
+    // Incremental: an absent item that the list already has keeps its value
+    // and the read succeeds; an absent new item cannot be, and the read fails
+    // with the list unchanged.
     CIncrementalView incremental(xml);
-    target = {};
+    target = {7, 8};
     EXPECT_TRUE((TStdContainerDeSerializer<int, std::list<int>>(target, "n").DeSerialize(incremental)));
-    EXPECT_EQ(std::list<int>({3, 0, 4}), target);
+    EXPECT_EQ(std::list<int>({3, 8, 4}), target);
+    target = {7};
+    EXPECT_FALSE((TStdContainerDeSerializer<int, std::list<int>>(target, "n").DeSerialize(incremental)));
+    EXPECT_EQ(std::list<int>({7}), target);
 
     // No count in a full stream: false, list unchanged.
     xml.RemoveValue("nCount");
@@ -333,16 +339,24 @@ TEST(StdContainerSerializerTest, IntListsAndBrokenStoredLists)
 
 TEST(StdContainerSerializerTest, ForgedCountsEndQuickly)
 {
-    const char* counts[] = {"-1", "2147483647"};
+    const char* counts[] = {"-1", "2147483647", "300000000"};
     for (const char* count : counts)
     {
         SCOPED_TRACE(count);
         CXmlDataObject xml("L", kXmlModeAttributes);
         xml.WriteString("nCount", count);
         xml.WriteInt32("n0", 1);
+        xml.WriteInt32("n2", 1);
         std::list<int> target = {7, 8};
         EXPECT_FALSE((TStdContainerDeSerializer<int, std::list<int>>(target, "n").DeSerialize(xml)));
         EXPECT_LE(target.size(), 2u);
+
+        // In an incremental stream the items it leaves out are kept, but new
+        // ones must be there.
+        target = {7, 8};
+        CIncrementalView incremental(xml);
+        EXPECT_FALSE((TStdContainerDeSerializer<int, std::list<int>>(target, "n").DeSerialize(incremental)));
+        EXPECT_EQ(std::list<int>({7, 8}), target);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "serialization/INIDataObject.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <sys/resource.h>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -346,6 +349,10 @@ TEST(IniDataObject, StringsReadBackUnchangedThroughAFile)
         "key=value",
         "\"quoted\"",
         "",                 // the empty string stays a value
+        "a&#x41;b",         // character references are text like any other
+        "&#x3C;script&#x3E;",
+        "x&#x00;y",
+        "&amp;&#65;&#x;",
     };
     CIniFile file;
     {
@@ -475,6 +482,156 @@ TEST(IniDataObject, NumberReadsOfTextsThatDoNotParseKeepTheVariable)
     EXPECT_EQ(i64, 42);
 }
 
+TEST(IniDataObject, StoredReferencesThatAreMalformedStayAndAZeroByteIsRefused)
+{
+    CIniDataObject ini("Root");
+    CIniDocument& document = ini.GetDocument();
+    document.SetValue("Root", "bad", "ab&#xZZ;cd");
+    document.SetValue("Root", "open", "ab&#12");
+    document.SetValue("Root", "zero", "ab&#x00;cd");
+    document.SetValue("Root", "zeroData", "AAAA&#0;");
+
+    char* read = nullptr;
+    ASSERT_TRUE(ini.ReadString("bad", read));
+    EXPECT_STREQ(read, "ab&#xZZ;cd");
+    delete[] read;
+    ASSERT_TRUE(ini.ReadString("open", read));
+    EXPECT_STREQ(read, "ab&#12");
+    delete[] read;
+
+    // Cut at the zero, the text would pass for the stored one.
+    read = reinterpret_cast<char*>(1);
+    EXPECT_FALSE(ini.ReadString("zero", read));
+    EXPECT_EQ(read, nullptr);
+    void* data = reinterpret_cast<void*>(1);
+    unsigned int count = 9;
+    EXPECT_FALSE(ini.ReadNewData("zeroData", data, count));
+    EXPECT_EQ(data, reinterpret_cast<void*>(1));
+    EXPECT_EQ(count, 9u);
+    unsigned char buffer[8];
+    count = sizeof buffer;
+    EXPECT_FALSE(ini.ReadData("zeroData", buffer, count));
+}
+
+TEST(IniDataObject, InfinitiesAndNansRoundTripThroughAFile)
+{
+    const double doubles[] = {HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""), -0.0};
+    const float floats[] = {HUGE_VALF, -HUGE_VALF, std::nanf(""), -0.0f};
+    CIniFile file;
+    {
+        CIniDataObject ini("Root");
+        int i = 0;
+        for (double value : doubles)
+            ASSERT_TRUE(ini.WriteDouble(("d" + std::to_string(i++)).c_str(), value));
+        i = 0;
+        for (float value : floats)
+            ASSERT_TRUE(ini.WriteFloat(("f" + std::to_string(i++)).c_str(), value));
+        ASSERT_TRUE(ini.SaveToFile(file.Path()));
+    }
+    CIniDataObject ini("Root");
+    ASSERT_TRUE(ini.LoadFromFile(file.Path()));
+    int i = 0;
+    for (double value : doubles)
+    {
+        double read = 1.0;
+        EXPECT_TRUE(ini.ReadDouble(("d" + std::to_string(i++)).c_str(), read));
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0) << value;
+    }
+    i = 0;
+    for (float value : floats)
+    {
+        float read = 1.0f;
+        EXPECT_TRUE(ini.ReadFloat(("f" + std::to_string(i++)).c_str(), read));
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0) << value;
+    }
+}
+
+TEST(IniDataObject, AnyNameReadsBackAsItselfAndForgesNothing)
+{
+    const char* const names[] = {
+        "gain=9\nbypass=1", "a=b", "a&#x3D;b", "[Evil]", ";comment", "#comment", " lead", "trail ", "a/b",
+        "a]b", "x\r\ny", "tab\t", "a&b", "Leaf", "Leaf/text",
+    };
+    CIniFile file;
+    {
+        CIniDataObject ini("Root");
+        int i = 0;
+        for (const char* name : names)
+        {
+            ASSERT_TRUE(ini.WriteInt32(name, i)) << name;
+            ASSERT_TRUE(ini.WriteObject((std::string("o") + name).c_str(), CLeaf(std::to_string(i).c_str()))) << name;
+            ++i;
+        }
+        ASSERT_TRUE(ini.SaveToFile(file.Path()));
+    }
+    CIniDataObject ini("Root");
+    ASSERT_TRUE(ini.LoadFromFile(file.Path()));
+    int i = 0;
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        std::int32_t value = -1;
+        EXPECT_TRUE(ini.ReadInt32(name, value));
+        EXPECT_EQ(value, i);
+        CLeaf leaf;
+        EXPECT_TRUE(ini.ReadObject((std::string("o") + name).c_str(), leaf));
+        EXPECT_EQ(leaf.text, std::to_string(i));
+        ++i;
+    }
+    // One key per name in the root section, one section per object, each
+    // holding its one key: nothing forged.
+    const std::size_t count = sizeof names / sizeof names[0];
+    EXPECT_EQ(KeyNames(ini.GetDocument(), "Root").size(), count);
+    const std::vector<std::string> sections = SectionNames(ini.GetDocument());
+    EXPECT_EQ(sections.size(), count + 1);
+    for (const std::string& section : sections)
+    {
+        if (section != "Root")
+            EXPECT_EQ(KeyNames(ini.GetDocument(), section.c_str()), std::vector<std::string>{"text"}) << section;
+    }
+    EXPECT_FALSE(ini.HasValue("bypass"));
+    EXPECT_FALSE(ini.HasValue("gain"));
+    EXPECT_FALSE(ini.HasValue("a"));
+    EXPECT_FALSE(ini.HasValue("oa"));
+}
+
+TEST(IniDataObject, ANameWithASlashIsNoPathIntoAnotherObject)
+{
+    CIniDataObject ini("Root");
+    CBranch branch;
+    branch.leaf.text = "real";
+    ASSERT_TRUE(ini.WriteObject("Branch", branch));
+    ASSERT_TRUE(ini.WriteObject("Branch/Leaf", CLeaf("forged")));
+
+    CBranch read;
+    ASSERT_TRUE(ini.ReadObject("Branch", read));
+    EXPECT_EQ(read.leaf.text, "real");
+    CLeaf other;
+    ASSERT_TRUE(ini.ReadObject("Branch/Leaf", other));
+    EXPECT_EQ(other.text, "forged");
+
+    // Removing one leaves the other.
+    ini.RemoveValue("Branch/Leaf");
+    ASSERT_TRUE(ini.ReadObject("Branch", read));
+    EXPECT_EQ(read.leaf.text, "real");
+}
+
+TEST(IniDataObject, OrdinaryNamesAreStoredAsTheyAre)
+{
+    CIniDataObject ini("Root");
+    ini.WriteInt32("gain", 1);
+    ini.WriteInt32("a&b", 2);
+    ini.WriteInt32("in the middle", 3);
+    ini.WriteInt32("mid;dle#", 4);
+    ini.WriteObject("Data", CLeaf("x"));
+    EXPECT_EQ(KeyNames(ini.GetDocument(), "Root"), (std::vector<std::string>{"gain", "a&b", "in the middle", "mid;dle#"}));
+    EXPECT_EQ(SectionNames(ini.GetDocument()), (std::vector<std::string>{"Root", "Root/Data"}));
+
+    EXPECT_FALSE(ini.WriteInt32("", 1));
+    EXPECT_FALSE(ini.WriteString("", "x"));
+    EXPECT_FALSE(ini.WriteObject("", CLeaf("x")));
+}
+
 TEST(IniDataObject, ReadStringSetsNullWhenMissing)
 {
     CIniDataObject ini("Root");
@@ -517,19 +674,19 @@ TEST(IniDataObject, DataThatIsNotBase64FailsTheRead)
     ini.GetDocument().SetValue("Root", "odd", "abc");  // not a multiple of 4
     ini.GetDocument().SetValue("Root", "bad", "ab!d"); // outside the alphabet
 
+    // A failed read leaves every output as it was.
     for (const char* name : {"odd", "bad"})
     {
         void* data = reinterpret_cast<void*>(1);
         unsigned int count = 9;
         EXPECT_FALSE(ini.ReadNewData(name, data, count)) << name;
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(data, reinterpret_cast<void*>(1));
+        EXPECT_EQ(count, 9u);
 
-        data = reinterpret_cast<void*>(1);
         unsigned long longCount = 9;
         EXPECT_FALSE(ini.ReadNewData(name, data, longCount)) << name;
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(longCount, 0ul);
+        EXPECT_EQ(data, reinterpret_cast<void*>(1));
+        EXPECT_EQ(longCount, 9ul);
 
         unsigned char buffer[8];
         unsigned int size = sizeof buffer;
@@ -672,6 +829,26 @@ TEST_F(IniTreeTest, SavingWritesEverySection)
               "[Root/BranchTwin]\ntext=twin\n\n"
               "[Other]\ny=2\n");
     EXPECT_FALSE(ini.SaveToFile("/nonexistent/tavrel/settings.ini"));
+}
+
+// A save that cannot be completed (the disk "fills up" after 16 bytes)
+// keeps the file that was there instead of leaving half of the new one.
+TEST_F(IniTreeTest, ASaveThatFailsHalfwayKeepsTheOldFile)
+{
+    CIniFile file;
+    file.Write("[Old]\nkept=1\n");
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.SaveToFile(file.Path());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(file.Read(), "[Old]\nkept=1\n");
 }
 
 TEST(IniDataObject, HasNoContextAndIsNotIncremental)

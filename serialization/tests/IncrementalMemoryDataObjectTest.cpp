@@ -1,6 +1,7 @@
 #include "serialization/IncrementalMemoryDataObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -75,6 +76,18 @@ const SSharingCase kSharingCases[] = {
      [](IWriteDataStream& s) { return s.WriteFloat("v", 0.25f); }, false},
     {"same double", [](IWriteDataStream& s) { return s.WriteDouble("v", 0.1); },
      [](IWriteDataStream& s) { return s.WriteDouble("v", 0.1); }, true},
+    // Numbers compare by their bits: a change of sign of zero is a change,
+    // a NaN written again is none.
+    {"negative zero after zero", [](IWriteDataStream& s) { return s.WriteDouble("v", 0.0); },
+     [](IWriteDataStream& s) { return s.WriteDouble("v", -0.0); }, false},
+    {"zero after negative zero (float)", [](IWriteDataStream& s) { return s.WriteFloat("v", -0.0f); },
+     [](IWriteDataStream& s) { return s.WriteFloat("v", 0.0f); }, false},
+    {"same NaN", [](IWriteDataStream& s) { return s.WriteDouble("v", std::nan("")); },
+     [](IWriteDataStream& s) { return s.WriteDouble("v", std::nan("")); }, true},
+    {"same NaN (float)", [](IWriteDataStream& s) { return s.WriteFloat("v", std::nanf("")); },
+     [](IWriteDataStream& s) { return s.WriteFloat("v", std::nanf("")); }, true},
+    {"NaN of the other sign", [](IWriteDataStream& s) { return s.WriteDouble("v", std::nan("")); },
+     [](IWriteDataStream& s) { return s.WriteDouble("v", -std::nan("")); }, false},
     {"same text", [](IWriteDataStream& s) { return s.WriteString("v", "abc"); },
      [](IWriteDataStream& s) { return s.WriteString("v", "abc"); }, true},
     {"longer text", [](IWriteDataStream& s) { return s.WriteString("v", "abc"); },

@@ -1,5 +1,6 @@
 #include "serialization/MemoryDataObject.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,6 +415,38 @@ TEST(MemDataObjectTest, NullStringsAndEmptyBlocks)
     EXPECT_TRUE(mem.GetBuffer("d")->Equals(nullptr, 0));
 }
 
+TEST(MemDataObjectTest, NullStringsCopyAsNullStrings)
+{
+    CMemDataObject mem;
+    mem.WriteString("s", nullptr);
+    mem.WriteInt32("n", 3);
+
+    // Copies keep the null text.
+    CMemDataObject copy(mem);
+    CMemDataObject assigned;
+    assigned = mem;
+    CMemDataObject copied;
+    EXPECT_TRUE(mem.CopyTo(copied));
+    for (const CMemDataObject* target : {&copy, &assigned, &copied})
+    {
+        char sentinel = 0;
+        char* text = &sentinel;
+        EXPECT_TRUE(target->ReadString("s", text));
+        EXPECT_EQ(text, nullptr);
+        EXPECT_TRUE(target->HasValue("n"));
+    }
+
+    // A text stream has no null text: the entry is there, empty.
+    CXmlDataObject xml("Root", kXmlModeAttributes);
+    EXPECT_TRUE(mem.CopyTo(xml));
+    char* text = nullptr;
+    ASSERT_TRUE(xml.ReadString("s", text));
+    EXPECT_STREQ(text, "");
+    delete[] text;
+    CXmlDataObject outer("Root", kXmlModeAttributes);
+    EXPECT_TRUE(outer.WriteObject("state", CMemDataObjectWriter(&mem)));
+}
+
 TEST(MemDataObjectTest, ReadDataSizesAndCopies)
 {
     CMemDataObject mem;
@@ -766,15 +799,17 @@ TEST(MemDataObjectTest, StoredDataIsCheckedBeforeItIsTrusted)
 
 TEST(MemDataObjectTest, InconsistentStoredValuesReadAsNothing)
 {
-    // A 3-byte "int32", a bool byte of 7 and an unknown type code.
+    // A 3-byte "int32", a bool byte of 7 and an unknown type code, which
+    // fails the read of its item.
     const char* text =
         "<R ItemsCount=\"3\" ItemName0=\"short\" ItemName1=\"flag\" ItemName2=\"odd\">"
         "<Item0 type=\"2\" value=\"AQID\"/><Item1 type=\"1\" value=\"Bw==\"/><Item2 type=\"99\" value=\"AQID\"/></R>";
     CXmlDataObject xml("R", kXmlModeAttributes);
     ASSERT_TRUE(xml.LoadFromString(text, std::strlen(text)));
     CMemDataObject mem;
-    EXPECT_TRUE(mem.DeSerialize(xml));
-    ASSERT_EQ(mem.GetCount(), 3u);
+    EXPECT_FALSE(mem.DeSerialize(xml));
+    ASSERT_EQ(mem.GetCount(), 2u);
+    EXPECT_FALSE(mem.HasValue("odd"));
 
     std::int32_t v = 11;
     EXPECT_FALSE(mem.ReadInt32("short", v));
@@ -788,8 +823,34 @@ TEST(MemDataObjectTest, InconsistentStoredValuesReadAsNothing)
     CMemDataObject copy;
     EXPECT_FALSE(mem.CopyTo(copy));
     EXPECT_FALSE(copy.HasValue("short"));
-    EXPECT_FALSE(copy.HasValue("odd"));
     EXPECT_TRUE(copy.HasValue("flag"));
+}
+
+TEST(MemDataObjectTest, BufferReadsOnlyTheTypeCodesItKnows)
+{
+    struct Case
+    {
+        std::int32_t type;
+        bool known;
+    } const cases[] = {{-1, true}, {1, true}, {5, true}, {7, true}, {8, false}, {99999, false}, {-2, false},
+                       {INT32_MIN, false}};
+    const unsigned char bytes[] = {1, 0, 0, 0, 0, 0, 0, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        CMemDataObject stored;
+        stored.WriteInt32("type", c.type);
+        stored.WriteData("value", bytes, c.type == 1 ? 1 : sizeof bytes);
+        CDataBuffer buffer;
+        buffer.SetInt32(5);
+        EXPECT_EQ(buffer.DeSerialize(stored), c.known);
+        if (!c.known)
+        {
+            EXPECT_EQ(buffer.GetType(), CDataBuffer::kNone);
+            CMemDataObject copy;
+            EXPECT_FALSE(buffer.WriteTo(copy, "x"));
+        }
+    }
 }
 
 // Nested memory objects as stored text: each level is an item element and

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -309,6 +313,154 @@ TEST(XmlTextFormTest, ParsingSkipsLeadingSpaceIgnoresTrailingTextAndKeepsOnFailu
     EXPECT_EQ(0.1f, single);
 }
 
+std::uint64_t BitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::uint32_t BitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double DoubleOfBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+float FloatOfBits(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Every value the writers produce, infinities and NaNs among them, and the
+// text each gives.
+struct SDoubleForm
+{
+    std::uint64_t bits;
+    const char* text;
+};
+const SDoubleForm kDoubleForms[] = {
+    {0x7FF0000000000000ull, "inf"},
+    {0xFFF0000000000000ull, "-inf"},
+    {0x7FF8000000000000ull, "nan"},
+    {0xFFF8000000000000ull, "-nan"},
+    {0x7FF8000000000123ull, "nan(0x8000000000123)"},
+    {0x7FF0000000000001ull, "nan(0x1)"}, // signalling
+    {0x8000000000000000ull, "-0"},
+    {0x0000000000000001ull, "4.9406564584124654418e-324"},
+    {0x7FEFFFFFFFFFFFFFull, "1.7976931348623157081e+308"},
+};
+
+struct SFloatForm
+{
+    std::uint32_t bits;
+    const char* text;
+};
+const SFloatForm kFloatForms[] = {
+    {0x7F800000u, "inf"},
+    {0xFF800000u, "-inf"},
+    {0x7FC00000u, "nan"},
+    {0xFFC00000u, "-nan"},
+    {0x7F800001u, "nan(0x20000000)"}, // signalling, payload widened
+    {0x7FC01234u, "nan(0x8024680000000)"},
+    {0x80000000u, "-0"},
+    {0x00000001u, "1.4012984643e-45"},
+    {0x7F7FFFFFu, "3.4028234664e+38"},
+};
+
+TEST(XmlTextFormTest, EveryNumberReadsBackBitForBit)
+{
+    for (const SDoubleForm& form : kDoubleForms)
+    {
+        SCOPED_TRACE(form.text);
+        char text[64];
+        ASSERT_TRUE(FormatStreamText(DoubleOfBits(form.bits), text, sizeof text));
+        EXPECT_STREQ(form.text, text);
+        double read = 1.0;
+        EXPECT_TRUE(ParseStreamText(text, read));
+        EXPECT_EQ(form.bits, BitsOf(read));
+    }
+    for (const SFloatForm& form : kFloatForms)
+    {
+        SCOPED_TRACE(form.text);
+        char text[64];
+        ASSERT_TRUE(FormatStreamText(FloatOfBits(form.bits), text, sizeof text));
+        EXPECT_STREQ(form.text, text);
+        float read = 1.0f;
+        EXPECT_TRUE(ParseStreamText(text, read));
+        EXPECT_EQ(form.bits, BitsOf(read));
+    }
+}
+
+TEST(XmlTextFormTest, InfinityAndNanTextsAndWhatIsNoNumber)
+{
+    struct Case
+    {
+        const char* text;
+        bool number;
+        std::uint64_t bits;
+    } const cases[] = {
+        {"  Infinity", true, 0x7FF0000000000000ull},
+        {"+INF", true, 0x7FF0000000000000ull},
+        {"-inf trailing", true, 0xFFF0000000000000ull},
+        {"NaN", true, 0x7FF8000000000000ull},
+        {"nan(123)", true, 0x7FF8000000000000ull}, // a payload of another form is not kept
+        {"nan(0x0)", true, 0x7FF8000000000000ull},
+        {"information", false, 0},
+        {"nanny", false, 0},
+        {"in", false, 0},
+        {"-", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        double value = 2.5;
+        EXPECT_EQ(c.number, ParseStreamText(c.text, value));
+        EXPECT_EQ(c.number ? c.bits : BitsOf(2.5), BitsOf(value));
+    }
+    float single = 2.5f;
+    EXPECT_TRUE(ParseStreamText("-inf", single));
+    EXPECT_EQ(0xFF800000u, BitsOf(single));
+    EXPECT_TRUE(ParseStreamText("nan(0x1)", single)); // below a float's bits: still a NaN
+    EXPECT_TRUE(std::isnan(single));
+}
+
+TEST(XmlDataObjectTest, EveryNumberRoundTripsThroughADocument)
+{
+    CXmlDataObject xml("R", kXmlModeAttributes);
+    int i = 0;
+    for (const SDoubleForm& form : kDoubleForms)
+        xml.WriteDouble(("d" + std::to_string(i++)).c_str(), DoubleOfBits(form.bits));
+    i = 0;
+    for (const SFloatForm& form : kFloatForms)
+        xml.WriteFloat(("f" + std::to_string(i++)).c_str(), FloatOfBits(form.bits));
+    CXmlDataObject loaded("X", kXmlModeAttributes);
+    ASSERT_TRUE(Load(loaded, Print(xml)));
+    i = 0;
+    for (const SDoubleForm& form : kDoubleForms)
+    {
+        double read = 1.0;
+        EXPECT_TRUE(loaded.ReadDouble(("d" + std::to_string(i++)).c_str(), read));
+        EXPECT_EQ(form.bits, BitsOf(read)) << form.text;
+    }
+    i = 0;
+    for (const SFloatForm& form : kFloatForms)
+    {
+        float read = 1.0f;
+        EXPECT_TRUE(loaded.ReadFloat(("f" + std::to_string(i++)).c_str(), read));
+        EXPECT_EQ(form.bits, BitsOf(read)) << form.text;
+    }
+}
+
 // The exact printed text of a small object.
 const char* const kGoldenPatch =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -555,18 +707,19 @@ TEST(XmlDataObjectTest, InvalidBase64FailsEveryDataRead)
     const std::string text = "<R bad=\"A*==\" len=\"ABCDE\"/>";
     CXmlDataObject xml("R", kXmlModeAttributes);
     ASSERT_TRUE(Load(xml, text));
+    // A failed read leaves every output as it was.
     for (const char* name : names)
     {
         SCOPED_TRACE(name);
         void* data = reinterpret_cast<void*>(1);
         unsigned int size = 99;
         EXPECT_FALSE(xml.ReadNewData(name, data, size));
-        EXPECT_EQ(nullptr, data);
-        EXPECT_EQ(0u, size);
+        EXPECT_EQ(reinterpret_cast<void*>(1), data);
+        EXPECT_EQ(99u, size);
         unsigned long longSize = 99;
-        data = reinterpret_cast<void*>(1);
         EXPECT_FALSE(xml.ReadNewData(name, data, longSize));
-        EXPECT_EQ(nullptr, data);
+        EXPECT_EQ(reinterpret_cast<void*>(1), data);
+        EXPECT_EQ(99ul, longSize);
         unsigned char buffer[8];
         size = sizeof buffer;
         EXPECT_FALSE(xml.ReadData(name, buffer, size));
@@ -722,6 +875,229 @@ TEST(XmlDataObjectTest, ResetOnAFreshDocumentGivesTheConstructorsForm)
     EXPECT_STREQ("B", xml.GetName());
     EXPECT_TRUE(xml.WriteInt32("v", 1));
     EXPECT_EQ(kDeclaration + "<B v=\"1\"/>", Print(xml));
+}
+
+// ---------------------------------------------------------------------------
+// Names from stored data: whatever they hold, they read back as themselves
+// and forge nothing.
+
+// Names that are no XML names as they are, and names that look like what
+// they are stored as.
+const char* const kOddNames[] = {
+    "gain=\"9\" bypass", "a b", "<x/>", "line\nbreak", "cr\rname", "tab\t", "9lives", "-dash", ".dot",
+    "quote'\"", "amp&lt;", "x/y", "_x0041_", "_x0041", "_X0041_", "A", "_x004", "_", "caf\xc3\xa9",
+    "\x01", "(", "ItemName0",
+};
+
+struct CNamedObject : public ISerializable
+{
+    std::string value;
+    bool Serialize(IWriteDataStream& stream) const override { return stream.WriteString("v", value.c_str()); }
+    bool DeSerialize(const IReadDataStream& stream) override
+    {
+        char* text = nullptr;
+        const bool read = stream.ReadString("v", text);
+        value = text != nullptr ? text : "";
+        delete[] text;
+        return read;
+    }
+};
+
+TEST(XmlDataObjectTest, AnyNameReadsBackAsItselfAndForgesNothing)
+{
+    for (int mode : {kXmlModeAttributes, kXmlModeElements, kXmlModeTypedElements})
+    {
+        SCOPED_TRACE(mode);
+        CXmlDataObject xml("R", mode);
+        int i = 0;
+        for (const char* name : kOddNames)
+        {
+            CNamedObject object;
+            object.value = "object " + std::to_string(i);
+            EXPECT_TRUE(xml.WriteString(name, ("value " + std::to_string(i)).c_str())) << name;
+            EXPECT_TRUE(xml.WriteObject((std::string("o") + name).c_str(), object)) << name;
+            ++i;
+        }
+        CXmlDataObject loaded("X", mode);
+        const std::string text = Print(xml);
+        ASSERT_TRUE(Load(loaded, text)) << text;
+        i = 0;
+        for (const char* name : kOddNames)
+        {
+            SCOPED_TRACE(name);
+            char* read = nullptr;
+            ASSERT_TRUE(loaded.ReadString(name, read));
+            EXPECT_EQ("value " + std::to_string(i), read);
+            delete[] read;
+            CNamedObject object;
+            EXPECT_TRUE(loaded.ReadObject((std::string("o") + name).c_str(), object));
+            EXPECT_EQ("object " + std::to_string(i), object.value);
+            ++i;
+        }
+        // Nothing but what was written.
+        for (const char* forged : {"bypass", "gain", "a", "b", "x", "line", "break", "lives"})
+            EXPECT_FALSE(loaded.HasValue(forged)) << forged;
+        EXPECT_EQ(text, Print(loaded));
+    }
+}
+
+TEST(XmlDataObjectTest, OrdinaryNamesAreStoredAsTheyAre)
+{
+    CXmlDataObject xml("R", kXmlModeAttributes);
+    for (const char* name : {"gain", "ItemName12", "a_b", "x.y-z", "ns:tag", "_hidden", "_x12", "\xc3\xa9t\xc3\xa9"})
+        xml.WriteInt32(name, 1);
+    xml.WriteObject("Y29udGVudHs1RDRD", CNamedObject());
+    EXPECT_EQ(kDeclaration + "<R gain=\"1\" ItemName12=\"1\" a_b=\"1\" x.y-z=\"1\" ns:tag=\"1\" _hidden=\"1\" "
+                             "_x12=\"1\" \xc3\xa9t\xc3\xa9=\"1\"><Y29udGVudHs1RDRD v=\"\"/></R>",
+              Print(xml));
+    // The escaped form of the others.
+    CXmlDataObject odd("R", kXmlModeAttributes);
+    odd.WriteInt32("a b", 1);
+    odd.WriteInt32("9", 2);
+    odd.WriteInt32("_x0041_", 3);
+    EXPECT_EQ(kDeclaration + "<R a_x0020_b=\"1\" _x0039_=\"2\" _x005F_x0041_=\"3\"/>", Print(odd));
+}
+
+TEST(XmlDataObjectTest, AnEmptyNameCannotBeWritten)
+{
+    CXmlDataObject xml("R", kXmlModeAttributes);
+    EXPECT_FALSE(xml.WriteInt32("", 1));
+    EXPECT_FALSE(xml.WriteString("", "x"));
+    EXPECT_FALSE(xml.WriteObject("", CNamedObject()));
+    EXPECT_FALSE(xml.HasValue(""));
+    EXPECT_EQ(kDeclaration + "<R/>", Print(xml));
+}
+
+TEST(XmlDataObjectTest, CarriageReturnsSurviveSavingAndLoading)
+{
+    char path[] = "/tmp/xmlcrXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const char* const texts[] = {"a\rb", "\r\n", "end\r", "\r\r\n\n"};
+    for (int mode : {kXmlModeAttributes, kXmlModeElements, kXmlModeTypedElements})
+    {
+        SCOPED_TRACE(mode);
+        CXmlDataObject xml("R", mode);
+        int i = 0;
+        for (const char* text : texts)
+            xml.WriteString(("s" + std::to_string(i++)).c_str(), text);
+        ASSERT_TRUE(xml.SaveToFile(path));
+        CXmlDataObject fromFile("X", mode);
+        ASSERT_TRUE(fromFile.LoadFromFile(path));
+        CXmlDataObject fromText("X", mode);
+        ASSERT_TRUE(Load(fromText, Print(xml)));
+        for (CXmlDataObject* loaded : {&fromFile, &fromText})
+        {
+            i = 0;
+            for (const char* text : texts)
+            {
+                char* read = nullptr;
+                ASSERT_TRUE(loaded->ReadString(("s" + std::to_string(i++)).c_str(), read));
+                EXPECT_EQ(std::string(text), read);
+                delete[] read;
+            }
+        }
+    }
+    std::remove(path);
+}
+
+// ---------------------------------------------------------------------------
+// The entry index: reads after any mix of writes, removals and reloads find
+// what a plain search of the element finds.
+
+TEST(XmlDataObjectTest, LookupsFollowEveryChangeOfALargeElement)
+{
+    for (int mode : {kXmlModeAttributes, kXmlModeElements, kXmlModeTypedElements})
+    {
+        SCOPED_TRACE(mode);
+        // What each name holds: absent, a value (its text) or an object.
+        std::map<std::string, std::string> expected;
+        const std::string kObject = "\x01object";
+        auto xml = std::make_unique<CXmlDataObject>("R", mode);
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (int step = 0; step < 3000; ++step)
+        {
+            const std::string name = "n" + std::to_string(next(40));
+            switch (next(10))
+            {
+            case 0:
+            case 1:
+            case 2:
+            {
+                const std::string value = std::to_string(step);
+                ASSERT_TRUE(xml->WriteString(name.c_str(), value.c_str()));
+                expected[name] = value;
+                break;
+            }
+            case 3:
+            {
+                CNamedObject object;
+                ASSERT_TRUE(xml->WriteObject(name.c_str(), object));
+                expected[name] = kObject;
+                break;
+            }
+            case 4:
+                ASSERT_TRUE(xml->RemoveValue(name.c_str()));
+                expected.erase(name);
+                break;
+            case 5:
+                if (next(20) == 0)
+                {
+                    xml->Clear();
+                    expected.clear();
+                }
+                break;
+            case 6:
+                if (next(10) == 0)
+                {
+                    // Reloaded: a fresh index over parsed text.
+                    const std::string text = Print(*xml);
+                    xml = std::make_unique<CXmlDataObject>("X", mode);
+                    ASSERT_TRUE(Load(*xml, text));
+                }
+                break;
+            default:
+            {
+                const auto found = expected.find(name);
+                ASSERT_EQ(found != expected.end(), xml->HasValue(name.c_str())) << name << " at " << step;
+                CNamedObject object;
+                ASSERT_EQ(found != expected.end() && found->second == kObject, xml->ReadObject(name.c_str(), object))
+                    << name << " at " << step;
+                if (found != expected.end() && found->second != kObject)
+                {
+                    std::int32_t number = -1;
+                    ASSERT_TRUE(xml->ReadInt32(name.c_str(), number));
+                    ASSERT_EQ(std::stoi(found->second), number) << name << " at " << step;
+                }
+                break;
+            }
+            }
+        }
+    }
+}
+
+TEST(XmlDataObjectTest, OfTwoChildrenOfOneNameTheFirstIsFoundThenTheNext)
+{
+    std::string text = "<R>";
+    for (int i = 0; i < 20; ++i)
+        text += "<c" + std::to_string(i) + " v=\"" + std::to_string(i) + "\"/>";
+    text += "<c5 v=\"second\"/><c5 v=\"third\"/></R>";
+    CXmlDataObject xml("R", kXmlModeAttributes);
+    ASSERT_TRUE(Load(xml, text));
+    for (const char* value : {"5", "second", "third"})
+    {
+        CNamedObject object;
+        ASSERT_TRUE(xml.ReadObject("c5", object));
+        EXPECT_EQ(value, object.value);
+        xml.RemoveValue("c5");
+    }
+    EXPECT_FALSE(xml.HasValue("c5"));
+    EXPECT_TRUE(xml.HasValue("c19"));
 }
 
 // ---------------------------------------------------------------------------

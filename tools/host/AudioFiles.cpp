@@ -2,13 +2,13 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Tavrel {
 namespace Tools {
@@ -20,45 +20,6 @@ namespace {
 const int kMaxChunkFrames = 65536;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string FolderOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The process's file creation mask, read without changing it (umask() can
-// only be read by setting it, which would race with other threads).
-mode_t CurrentUmask()
-{
-    mode_t mask = 022;
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return mask;
-    char line[256];
-    while (std::fgets(line, sizeof(line), status) != nullptr)
-    {
-        if (std::strncmp(line, "Umask:", 6) == 0)
-        {
-            mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-            break;
-        }
-    }
-    std::fclose(status);
-    return mask;
-}
-
-std::string SystemError(int number) { return std::strerror(number); }
 
 } // namespace
 
@@ -79,7 +40,7 @@ bool CAudioFileReader::Open(const std::string& path, std::string& error)
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
     {
-        error = "cannot read " + Quoted(path) + ": " + SystemError(errno);
+        error = "cannot read " + Quoted(path) + ": " + System::SystemErrorText(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode))
@@ -160,10 +121,7 @@ int CAudioFileReader::Read(float* const* channels, int frames, std::string& erro
 // ---------------------------------------------------------------------------
 // CAudioFileWriter
 
-CAudioFileWriter::CAudioFileWriter()
-    : m_file(nullptr), m_descriptor(-1), m_target(-1), m_targetKind(kTargetReplace), m_channels(0), m_framesWritten(0)
-{
-}
+CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_channels(0), m_framesWritten(0) {}
 
 CAudioFileWriter::~CAudioFileWriter() { Discard(); }
 
@@ -175,17 +133,8 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
         error = "cannot write " + Quoted(path) + ": invalid format";
         return false;
     }
-    const std::string base = BaseNameOf(path);
-    if (base.empty() || base == "." || base == "..")
-    {
-        error = "cannot write " + Quoted(path) + ": not a file name";
-        return false;
-    }
-
-    bool isSpecial = false;
-    if (!OpenSpecialFile(path, isSpecial, error))
-        return false;
-    if (!isSpecial && !OpenTemporaryFile(path, error))
+    // libsndfile seeks back to finish the header.
+    if (!m_output.OpenSeekable(path, error))
         return false;
     m_path = path;
 
@@ -194,9 +143,9 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
     format.samplerate = sampleRate;
     format.channels = channels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    // The descriptor stays ours: libsndfile does not close it, so it is
-    // closed exactly once whatever happens.
-    m_file = sf_open_fd(m_descriptor, SFM_WRITE, &format, SF_FALSE);
+    // The descriptor stays the output's: libsndfile does not close it, so it
+    // is closed exactly once whatever happens.
+    m_file = sf_open_fd(m_output.GetDescriptor(), SFM_WRITE, &format, SF_FALSE);
     if (m_file == nullptr)
     {
         // A full device already fails here, writing the header.
@@ -206,78 +155,6 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
     }
     m_channels = channels;
     m_framesWritten = 0;
-    return true;
-}
-
-bool CAudioFileWriter::OpenSpecialFile(const std::string& path, bool& isSpecial, std::string& error)
-{
-    isSpecial = false;
-    struct stat info;
-    // Nothing there, a regular file or a folder: the temporary file's road
-    // (renaming onto a folder fails there with its own message).
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
-        return true;
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-    {
-        error = "cannot write " + Quoted(path) + ": " + SystemError(errno);
-        return false;
-    }
-    // What was opened decides, should the path have changed meanwhile.
-    if (::fstat(descriptor, &info) != 0 || S_ISREG(info.st_mode))
-    {
-        ::close(descriptor);
-        return true;
-    }
-    isSpecial = true;
-    if (::lseek(descriptor, 0, SEEK_CUR) >= 0)
-    {
-        m_descriptor = descriptor;
-        m_targetKind = kTargetDirect;
-        return true;
-    }
-    // libsndfile cannot write a WAV file into a pipe: it rewrites the header
-    // at the end. The file is made in an unnamed staging file (removed from
-    // its folder at once, so nothing is left behind) and copied over.
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tavrel-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int staging = ::mkstemp(name.data());
-    if (staging < 0)
-    {
-        error = "cannot write " + Quoted(path) + ": no staging file: " + SystemError(errno);
-        ::close(descriptor);
-        return false;
-    }
-    ::unlink(name.data());
-    m_descriptor = staging;
-    m_target = descriptor;
-    m_targetKind = kTargetStaged;
-    return true;
-}
-
-bool CAudioFileWriter::OpenTemporaryFile(const std::string& path, std::string& error)
-{
-    // A hidden name beside the output: the rename into place stays inside
-    // one folder, and a crash leaves a file that is visibly not the output.
-    std::string pattern = FolderOf(path) + "/." + BaseNameOf(path) + ".tavrel-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_descriptor = ::mkstemp(name.data());
-    if (m_descriptor < 0)
-    {
-        error = "cannot write " + Quoted(path) + ": " + SystemError(errno);
-        return false;
-    }
-    m_temporaryPath = name.data();
-    m_targetKind = kTargetReplace;
-    // mkstemp creates the file readable by its owner only; the output gets
-    // the permissions any new file of this process would get.
-    if (::fchmod(m_descriptor, 0666 & ~CurrentUmask()) != 0)
-    {
-        // Harmless: the file is still written, only more private.
-    }
     return true;
 }
 
@@ -327,106 +204,116 @@ bool CAudioFileWriter::Commit(std::string& error)
         Discard();
         return false;
     }
-    if (m_targetKind == kTargetStaged && !CopyStagedFile(error))
+    if (!m_output.Commit(error))
     {
         Discard();
         return false;
     }
-    if (m_targetKind != kTargetReplace)
-    {
-        // A device or a pipe: nothing to sync or rename; its close still
-        // reports a late write error.
-        const int descriptor = m_targetKind == kTargetStaged ? m_target : m_descriptor;
-        if (m_targetKind == kTargetStaged)
-            m_target = -1;
-        else
-            m_descriptor = -1;
-        if (::close(descriptor) != 0)
-        {
-            error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-            Discard();
-            return false;
-        }
-        Discard();
-        return true;
-    }
-    if (::fsync(m_descriptor) != 0 || ::close(m_descriptor) != 0)
-    {
-        m_descriptor = -1;
-        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-        Discard();
-        return false;
-    }
-    m_descriptor = -1;
-    if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
-    {
-        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-        Discard();
-        return false;
-    }
-    m_temporaryPath.clear();
     return true;
-}
-
-bool CAudioFileWriter::CopyStagedFile(std::string& error)
-{
-    if (::lseek(m_descriptor, 0, SEEK_SET) != 0)
-    {
-        error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-        return false;
-    }
-    std::vector<char> buffer(65536);
-    for (;;)
-    {
-        const ssize_t got = ::read(m_descriptor, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            error = "cannot write " + Quoted(m_path) + ": " + SystemError(errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        ssize_t done = 0;
-        while (done < got)
-        {
-            const ssize_t written = ::write(m_target, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-            {
-                error = "cannot write " + Quoted(m_path) + ": " + SystemError(written < 0 ? errno : EIO);
-                return false;
-            }
-            done += written;
-        }
-    }
-}
-
-void CAudioFileWriter::CloseFile()
-{
-    if (m_file != nullptr)
-        sf_close(m_file);
-    m_file = nullptr;
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
-    if (m_target >= 0)
-        ::close(m_target);
-    m_target = -1;
 }
 
 void CAudioFileWriter::Discard()
 {
-    CloseFile();
-    // Only the temporary file has a name of its own: a special file stays.
-    if (!m_temporaryPath.empty())
-        ::unlink(m_temporaryPath.c_str());
-    m_temporaryPath.clear();
-    m_targetKind = kTargetReplace;
+    if (m_file != nullptr)
+        sf_close(m_file);
+    m_file = nullptr;
+    // Only a temporary file has a name of its own: a special file stays.
+    m_output.Discard();
     m_channels = 0;
     m_framesWritten = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Comparing files
+
+bool DiffAudioFiles(const std::string& pathA, const std::string& pathB, std::int64_t from, std::int64_t to,
+                    CAudioDifference& difference, std::string& error)
+{
+    difference = CAudioDifference();
+    CAudioFileReader a;
+    CAudioFileReader b;
+    if (!a.Open(pathA, error) || !b.Open(pathB, error))
+        return false;
+    const CAudioFormat& formatA = a.GetFormat();
+    const CAudioFormat& formatB = b.GetFormat();
+    if (formatA.channels != formatB.channels)
+    {
+        error = Quoted(pathA) + " has " + std::to_string(formatA.channels) + " channels, " + Quoted(pathB) + " " +
+                std::to_string(formatB.channels);
+        return false;
+    }
+    if (formatA.sampleRate != formatB.sampleRate)
+    {
+        error = Quoted(pathA) + " runs at " + std::to_string(formatA.sampleRate) + " Hz, " + Quoted(pathB) + " at " +
+                std::to_string(formatB.sampleRate) + " Hz";
+        return false;
+    }
+    const int channels = formatA.channels;
+    const int chunk = 4096;
+    std::vector<std::vector<float>> dataA(channels, std::vector<float>(chunk));
+    std::vector<std::vector<float>> dataB(channels, std::vector<float>(chunk));
+    std::vector<float*> pointersA(channels);
+    std::vector<float*> pointersB(channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        pointersA[c] = dataA[c].data();
+        pointersB[c] = dataB[c].data();
+    }
+    bool endedA = false;
+    bool endedB = false;
+    std::int64_t frame = 0;
+    while (!endedA || !endedB)
+    {
+        if (to >= 0 && frame >= to)
+            break;
+        const int gotA = endedA ? 0 : a.Read(pointersA.data(), chunk, error);
+        const int gotB = endedB ? 0 : b.Read(pointersB.data(), chunk, error);
+        if (gotA < 0 || gotB < 0)
+            return false;
+        endedA = endedA || gotA < chunk;
+        endedB = endedB || gotB < chunk;
+        difference.framesA += gotA;
+        difference.framesB += gotB;
+        const int frames = std::max(gotA, gotB);
+        for (int i = 0; i < frames; ++i)
+        {
+            const std::int64_t at = frame + i;
+            if (at < from || (to >= 0 && at >= to))
+                continue;
+            for (int c = 0; c < channels; ++c)
+            {
+                const float x = i < gotA ? dataA[c][i] : 0.0f;
+                const float y = i < gotB ? dataB[c][i] : 0.0f;
+                double d = 0.0;
+                if (std::isnan(x) || std::isnan(y))
+                    d = std::isnan(x) && std::isnan(y) ? 0.0 : HUGE_VAL;
+                else if (x != y)
+                    d = std::fabs(static_cast<double>(x) - static_cast<double>(y));
+                if (d > difference.largest)
+                {
+                    difference.largest = d;
+                    difference.frame = at;
+                    difference.channel = c + 1;
+                }
+            }
+        }
+        frame += frames;
+    }
+    // The lengths are those of the whole files.
+    std::string ignored;
+    while (!endedA)
+    {
+        const int got = a.Read(pointersA.data(), chunk, ignored);
+        endedA = got < chunk;
+        difference.framesA += got > 0 ? got : 0;
+    }
+    while (!endedB)
+    {
+        const int got = b.Read(pointersB.data(), chunk, ignored);
+        endedB = got < chunk;
+        difference.framesB += got > 0 ? got : 0;
+    }
+    return true;
 }
 
 } // namespace Tools

@@ -5,16 +5,18 @@
 // The reader takes any format libsndfile reads, as long as it holds one or
 // two channels, and hands the samples out block by block as planar floats
 // (integer formats scaled to -1..1). The writer produces 32-bit float WAV
-// files. A regular file (or a new one) is written into a temporary file
-// beside the output and moved into place only when everything was written:
-// a failed or abandoned render never leaves a partial output file behind,
-// and an existing file of that name stays untouched until the new one is
-// complete. Anything else that exists at the path (a device such as
-// /dev/null, a named pipe) is written into, never replaced: a device
-// directly, a pipe (where a WAV header cannot be rewritten at the end) from
-// an unnamed staging file once the file is complete.
+// files through a CReplacingFile (foundation/system/ReplacingFile.h): a
+// regular file (or a new one) is written into a temporary file beside the
+// output and moved into place only when everything was written, so a failed
+// or abandoned render never leaves a partial output file behind, and an
+// existing file of that name stays untouched until the new one is complete.
+// Anything else that exists at the path (a device such as /dev/null, a named
+// pipe) is written into, never replaced: a device directly, a pipe (where a
+// WAV header cannot be rewritten at the end) from an unnamed staging file
+// once the file is complete.
 
 #include "audio/dsp/Filter.h"
+#include "foundation/system/ReplacingFile.h"
 
 #include <cstdint>
 #include <string>
@@ -98,36 +100,35 @@ public:
 
     std::int64_t GetFramesWritten() const { return m_framesWritten; }
     // Empty while writing into a special file.
-    const std::string& GetTemporaryPath() const { return m_temporaryPath; }
+    const std::string& GetTemporaryPath() const { return m_output.GetTemporaryPath(); }
 
 private:
-    enum ETarget
-    {
-        // A temporary file renamed into place.
-        kTargetReplace,
-        // The special file itself (it can seek: a device).
-        kTargetDirect,
-        // An unnamed staging file, copied into the special file (a pipe).
-        kTargetStaged
-    };
-
-    bool OpenSpecialFile(const std::string& path, bool& isSpecial, std::string& error);
-    bool OpenTemporaryFile(const std::string& path, std::string& error);
-    bool CopyStagedFile(std::string& error);
-    void CloseFile();
-
     SNDFILE* m_file;
-    // The file libsndfile writes.
-    int m_descriptor;
-    // The special file a staging file goes to, or -1.
-    int m_target;
-    ETarget m_targetKind;
+    // The file libsndfile writes: a temporary file, the special file itself
+    // (it can seek: a device) or a staging file copied into it (a pipe).
+    System::CReplacingFile m_output;
     int m_channels;
     std::int64_t m_framesWritten;
     std::string m_path;
-    std::string m_temporaryPath;
     std::vector<float> m_interleaved;
 };
+
+// The largest absolute difference between two audio files over frames
+// [from, to) (to -1: up to the end of the longer file), channel by channel.
+// Both must have the same rate and channel count; where one file has ended
+// its frames count as silence. Equal samples (also two equal NaNs) differ by
+// 0; a NaN against a number differs without bound.
+struct CAudioDifference
+{
+    double largest = 0.0;
+    // Where it was found (-1 when nothing differed).
+    std::int64_t frame = -1;
+    int channel = -1;
+    std::int64_t framesA = 0;
+    std::int64_t framesB = 0;
+};
+bool DiffAudioFiles(const std::string& pathA, const std::string& pathB, std::int64_t from, std::int64_t to,
+                    CAudioDifference& difference, std::string& error);
 
 } // namespace Tools
 } // namespace Tavrel

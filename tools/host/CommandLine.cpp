@@ -1,10 +1,15 @@
 #include "tools/host/CommandLine.h"
 
+#include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
+#include "tools/host/AudioFiles.h"
+#include "tools/host/PluginCommands.h"
+#include "tools/host/PluginHost.h"
 
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -19,13 +24,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool ParseBlockSize(const std::string& text, int& blockSize)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
     long long value = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    if (begin == end || result.ec != std::errc() || result.ptr != end || value < 1 || value > kMaxBlockSize)
+    if (!ParseWholeNumber(text, 1, kMaxBlockSize, value))
         return false;
     blockSize = static_cast<int>(value);
     return true;
@@ -34,6 +34,70 @@ bool ParseBlockSize(const std::string& text, int& blockSize)
 std::string Padded(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// A frame: a whole number from 0.
+bool ParseFrame(const std::string& text, std::int64_t& frame)
+{
+    long long value = 0;
+    if (!ParseWholeNumber(text, 0, std::numeric_limits<long long>::max(), value))
+        return false;
+    frame = value;
+    return true;
+}
+
+bool ParseDiff(const std::vector<std::string>& arguments, CDiffOptions& diff, std::string& error)
+{
+    std::vector<std::string> files;
+    bool hasFrom = false;
+    bool hasTo = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (argument == "--from" || argument == "--to")
+        {
+            bool& seen = argument == "--from" ? hasFrom : hasTo;
+            if (seen)
+            {
+                error = argument + " given twice";
+                return false;
+            }
+            if (i + 1 >= arguments.size())
+            {
+                error = argument + " needs a frame";
+                return false;
+            }
+            const std::string& value = arguments[++i];
+            if (!ParseFrame(value, argument == "--from" ? diff.from : diff.to))
+            {
+                error = argument + " takes a whole number of frames from 0, not " + Quoted(value);
+                return false;
+            }
+            seen = true;
+        }
+        else if (argument.size() > 1 && argument[0] == '-')
+        {
+            error = "unknown option " + Quoted(argument);
+            return false;
+        }
+        else
+        {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2 || files[0].empty() || files[1].empty())
+    {
+        error = "\"diff\" needs two audio files";
+        return false;
+    }
+    if (hasTo && diff.to < diff.from)
+    {
+        error = "--to comes before --from";
+        return false;
+    }
+    diff.pathA = files[0];
+    diff.pathB = files[1];
+    return true;
 }
 
 std::string PaddedLeft(const std::string& text, std::size_t width)
@@ -50,7 +114,10 @@ std::string GetUsage()
 {
     return "Usage:\n"
            "  tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...]\n"
-           "                     [--block N] [--tail]\n"
+           "                     [--block N] [--tail] [--engine plugin|filter]\n"
+           "                     [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME]\n"
+           "                     [--report-outputs FILE] [--learn NAME] [--print-params] [--threads]\n"
+           "  tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]\n"
            "  tavrel-host params\n"
            "  tavrel-host --help\n"
            "\n"
@@ -64,8 +131,28 @@ std::string GetUsage()
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
            "  --tail            also renders the effect's latency and tail after the input ends,\n"
            "                    ending once the output has stayed below -120 dBFS for a second\n"
-           "params    lists the effect's parameters: index, name, range, default, unit, default text and,\n"
-           "          for a list, its entries by index (--set takes an entry's text, or its index)\n";
+           "  --engine E        \"plugin\" (the default) renders through the plug-in as a host sees it;\n"
+           "                    \"filter\" drives the effect directly\n"
+           "  --automate FRAME:NAME=VALUE\n"
+           "                    a host's change of NAME before the block that holds FRAME, ramped over\n"
+           "                    that block; repeat for more\n"
+           "  --midi FILE       MIDI input: lines \"FRAME cc CH NUM VAL\" and \"FRAME pc CH PROG\"\n"
+           "                    (channels 1 to 16; \"#\" starts a comment line)\n"
+           "  --bypass-from FRAME  bypasses the plug-in from the block that holds FRAME on\n"
+           "  --report-outputs FILE  one line per block that published output data: its first frame,\n"
+           "                    then NAME=VALUE for every output and meter, tab-separated\n"
+           "  --learn NAME      the first control change teaches NAME its controller (MIDI learn)\n"
+           "  --print-params    prints every parameter's final value\n"
+           "  --threads         processes on a thread of its own while the main thread automates\n"
+           "                    (--midi, --bypass-from, --report-outputs and --learn need the plug-in)\n"
+           "diff      prints the largest absolute sample difference of two audio files of one rate\n"
+           "          and channel count (frames past a file's end count as silence), optionally\n"
+           "          over frames FROM to TO (TO excluded)\n"
+           "params    lists the plug-in's parameters (\"Bypass\", then the effect's): index, name, range,\n"
+           "          default, unit, default text and, for a list, its entries by index (--set takes an\n"
+           "          entry's text, or its index)\n"
+           "\n" +
+           GetPluginCommandsUsage();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -97,6 +184,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
         commandLine.command = kCommandParams;
         return true;
     }
+    if (command == "diff")
+    {
+        commandLine.command = kCommandDiff;
+        return ParseDiff(arguments, commandLine.diff, error);
+    }
     if (command != "render")
     {
         error = "unknown command " + Quoted(command);
@@ -107,11 +199,67 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
     CRenderOptions& render = commandLine.render;
     std::vector<std::string> files;
     bool hasSideChain = false;
+    std::vector<std::string> seen;
+    std::vector<std::string> pluginOnly;
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--sidechain" || argument == "--set" || argument == "--block")
+        if (argument == "--engine" || argument == "--midi" || argument == "--bypass-from" ||
+            argument == "--report-outputs" || argument == "--learn" || argument == "--automate")
+        {
+            if (!hasValue || arguments[i + 1].empty())
+            {
+                error = argument + " needs a value";
+                return false;
+            }
+            const std::string& value = arguments[++i];
+            if (argument != "--automate")
+            {
+                if (std::find(seen.begin(), seen.end(), argument) != seen.end())
+                {
+                    error = argument + " given twice";
+                    return false;
+                }
+                seen.push_back(argument);
+            }
+            if (argument != "--automate" && argument != "--engine")
+                pluginOnly.push_back(argument);
+            if (argument == "--engine")
+            {
+                if (value == "plugin")
+                    render.engine = kEnginePlugin;
+                else if (value == "filter")
+                    render.engine = kEngineFilter;
+                else
+                {
+                    error = "--engine takes \"plugin\" or \"filter\", not " + Quoted(value);
+                    return false;
+                }
+            }
+            else if (argument == "--midi")
+                render.midiPath = value;
+            else if (argument == "--report-outputs")
+                render.reportPath = value;
+            else if (argument == "--learn")
+                render.learnName = value;
+            else if (argument == "--automate")
+                render.automation.push_back(value);
+            else if (!ParseFrame(value, render.bypassFrom))
+            {
+                error = "--bypass-from takes a whole number of frames from 0, not " + Quoted(value);
+                return false;
+            }
+        }
+        else if (argument == "--print-params")
+        {
+            commandLine.printParams = true;
+        }
+        else if (argument == "--threads")
+        {
+            render.threads = true;
+        }
+        else if (argument == "--sidechain" || argument == "--set" || argument == "--block")
         {
             if (!hasValue)
             {
@@ -174,6 +322,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
         error = "empty file name";
         return false;
     }
+    if (render.engine == kEngineFilter && !pluginOnly.empty())
+    {
+        error = pluginOnly[0] + " needs the plug-in engine, not --engine filter";
+        return false;
+    }
     render.inputPath = files[0];
     render.outputPath = files[1];
     return true;
@@ -182,7 +335,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
 // ---------------------------------------------------------------------------
 // Parameter list
 
-std::string FormatParameterList(const Audio::DSP::IFilter& filter)
+std::string FormatParameterList(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos)
 {
     struct CRow
     {
@@ -190,7 +343,6 @@ std::string FormatParameterList(const Audio::DSP::IFilter& filter)
     };
     std::vector<CRow> rows;
     rows.push_back({"Index", "Name", "Range", "Default", "Unit", "Default text", "Entries"});
-    const Audio::DSP::IFilter::IConstParamInfos& infos = filter.GetInputParamInfos();
     for (int i = 0; i < infos.GetCount(); ++i)
     {
         const DataModel::Objects::IConstParamInfo& info = infos.GetItem(i);
@@ -300,11 +452,47 @@ std::string DescribeReplacedSamples(std::int64_t count)
            " (NaN or infinite), replaced by 0";
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFactory& factory, std::FILE* out,
+namespace {
+
+int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
+{
+    CAudioDifference difference;
+    std::string error;
+    if (!DiffAudioFiles(diff.pathA, diff.pathB, diff.from, diff.to, difference, error))
+    {
+        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
+        return kExitFailure;
+    }
+    if (difference.frame < 0)
+        std::fputs("0\n", out);
+    else
+        std::fprintf(out, "%s at frame %lld, channel %d\n", FormatNumber(difference.largest).c_str(),
+                     static_cast<long long>(difference.frame), difference.channel);
+    if (difference.framesA != difference.framesB)
+        std::fprintf(err, "%s: note: %s has %lld frames, %s %lld; frames past an end count as silence\n", kProgram,
+                     Quoted(diff.pathA).c_str(), static_cast<long long>(difference.framesA),
+                     Quoted(diff.pathB).c_str(), static_cast<long long>(difference.framesB));
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+}
+
+} // namespace
+
+int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
                    std::FILE* err, const CReplacedSamplesCounter& counter)
 {
     CCommandLine commandLine;
     std::string error;
+    std::vector<std::string> arguments = allArguments;
+    CFolderOptions folders;
+    if (!ExtractFolderOptions(arguments, folders, error))
+    {
+        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
+        return kExitUsage;
+    }
+    ApplyFolderOptions(folders);
+    if (!arguments.empty() && IsPluginCommand(arguments[0]))
+        return RunPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
+
     if (!ParseCommandLine(arguments, commandLine, error))
     {
         std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
@@ -315,28 +503,37 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
         std::fputs(GetUsage().c_str(), out);
         return kExitSuccess;
     }
+    if (commandLine.command == kCommandDiff)
+        return RunDiff(commandLine.diff, out, err);
 
-    if (commandLine.command == kCommandParams)
-    {
-        std::unique_ptr<Audio::DSP::IFilter> filter(factory ? factory() : nullptr);
-        if (!filter)
-        {
-            std::fprintf(err, "%s: the effect could not be created\n", kProgram);
-            return kExitFailure;
-        }
-        std::fputs(FormatParameterList(*filter).c_str(), out);
-        return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
-    }
-
-    // The effect is made only once the input files have passed their
-    // checks.
+    // The effect (and the plug-in around it) is made only once the input
+    // files have passed their checks.
+    const CRenderOptions& render = commandLine.render;
     CRenderResult result;
     bool rendered;
     {
         CProgressLine progress(err, isatty(fileno(err)) == 1);
-        rendered = RenderFile(
-            factory, counter, commandLine.render, result, error,
-            [&progress](std::int64_t done, std::int64_t total) { progress.Update(done, total); });
+        const CProgressFunction update = [&progress](std::int64_t done, std::int64_t total) {
+            progress.Update(done, total);
+        };
+        if (render.engine == kEngineFilter)
+        {
+            rendered = RenderFile(factory, counter, render, result, error, update);
+        }
+        else
+        {
+            const CDriverFactory makePlugin = [&factory, &render](std::string& why) -> CRenderDriver* {
+                std::unique_ptr<CPluginHost> host(new CPluginHost());
+                if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
+                    return nullptr;
+                if (!render.reportPath.empty() && !host->OpenOutputReport(render.reportPath, why))
+                    return nullptr;
+                if (!render.learnName.empty() && !host->LearnController(render.learnName, why))
+                    return nullptr;
+                return host.release();
+            };
+            rendered = RenderThroughDriver(makePlugin, counter, render, result, error, update);
+        }
     }
     if (!rendered)
     {
@@ -352,7 +549,23 @@ int RunCommandLine(const std::vector<std::string>& arguments, const CFilterFacto
     std::fprintf(out, "Rendered %lld frames (%s s, %d Hz, %s) to %s\n", static_cast<long long>(result.framesWritten),
                  duration, result.sampleRate, result.channels == 1 ? "mono" : "stereo",
                  commandLine.render.outputPath.c_str());
-    return kExitSuccess;
+    if (!render.learnName.empty())
+    {
+        if (result.learned)
+            std::fprintf(out, "Learned: %s follows controller %d on channel %d\n", render.learnName.c_str(),
+                         result.learnedNumber, result.learnedChannel);
+        else
+            std::fprintf(err, "%s: no control change came for %s to learn\n", kProgram,
+                         Quoted(render.learnName).c_str());
+    }
+    if (commandLine.printParams)
+    {
+        std::fputs("Final parameter values:\n", out);
+        for (const CParameterValue& parameter : result.finalParameters)
+            std::fprintf(out, "%s=%s (%s)\n", parameter.name.c_str(), FormatNumber(parameter.value).c_str(),
+                         parameter.text.c_str());
+    }
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
 
 } // namespace Tools

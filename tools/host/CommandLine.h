@@ -4,8 +4,16 @@
 //
 //   tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav]
 //               [--set "NAME=VALUE" ...] [--block N] [--tail]
-//   tavrel-host params
+//               [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...]
+//               [--midi FILE] [--bypass-from FRAME] [--report-outputs FILE]
+//               [--learn NAME] [--print-params] [--threads]
+//   tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]
 //   tavrel-host --help
+//   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
+//                                                (tools/host/PluginCommands.h)
+//
+// Every command also takes --user-root DIR and --data-dir DIR, which move the
+// plug-in's folders (PluginCommands.h).
 //
 // Messages go to the error stream, prefixed "tavrel-host: "; the exit code
 // is 0 on success, 1 when a render or a listing failed (files, parameter
@@ -32,27 +40,43 @@ enum ECommand
 {
     kCommandHelp,
     kCommandRender,
-    kCommandParams
+    kCommandParams,
+    kCommandDiff
+};
+
+struct CDiffOptions
+{
+    std::string pathA;
+    std::string pathB;
+    std::int64_t from = 0;
+    // -1: to the end.
+    std::int64_t to = -1;
 };
 
 struct CCommandLine
 {
     ECommand command = kCommandHelp;
     CRenderOptions render;
+    // Print the final parameter values after a render.
+    bool printParams = false;
+    CDiffOptions diff;
 };
 
 // Reads the arguments after the program name. Fails with a message for an
-// unknown command or option, a missing or extra argument and a block size
-// that is not a whole number from 1 to kMaxBlockSize.
+// unknown command or option, a missing or extra argument, a block size that
+// is not a whole number from 1 to kMaxBlockSize, a frame that is not a whole
+// number from 0, an option given twice that takes one value, and an option
+// of the plug-in engine with --engine filter.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error);
 
 // The usage text.
 std::string GetUsage();
 
-// The table of `tavrel-host params`: one line per input parameter with its
-// index, name, range, default, unit, the text of the default and, for a
-// list, its entries in index order (joined by ";").
-std::string FormatParameterList(const Audio::DSP::IFilter& filter);
+// The table of `tavrel-host params`: one line per parameter description
+// (the plug-in core's: "Bypass", then the effect's) with its index, name,
+// range, default, unit, the text of the default and, for a list, its entries
+// in index order (joined by ";").
+std::string FormatParameterList(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos);
 
 // Seconds on a monotonic clock.
 typedef std::function<double()> CClock;

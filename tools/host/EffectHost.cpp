@@ -2,6 +2,7 @@
 
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/IOConfiguration.h"
+#include "audio/dsp/MIDIEventBuffer.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ParamType.h"
@@ -10,8 +11,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Tavrel {
 namespace Tools {
@@ -121,7 +126,11 @@ bool DescribeLayout(const IIOConfiguration& configuration, int index, int channe
 
 int FindParameter(const IFilter& filter, const std::string& name)
 {
-    const IFilter::IConstParamInfos& infos = filter.GetInputParamInfos();
+    return FindParameter(filter.GetInputParamInfos(), name);
+}
+
+int FindParameter(const IConstParamInfos& infos, const std::string& name)
+{
     const int count = infos.GetCount();
     for (int i = 0; i < count; ++i)
     {
@@ -161,6 +170,26 @@ bool ParseNumber(const std::string& text, double& value)
     double parsed = 0.0;
     const std::from_chars_result result = std::from_chars(begin, end, parsed);
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && *begin == '-')
+            return false;
+    }
+    if (begin == end)
+        return false;
+    long long parsed = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || parsed < low || parsed > high)
         return false;
     value = parsed;
     return true;
@@ -227,6 +256,12 @@ bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, d
 bool ParseAssignment(const IFilter& filter, const std::string& assignment, CParameterSetting& setting,
                      std::string& error)
 {
+    return ParseAssignment(filter.GetInputParamInfos(), assignment, setting, error);
+}
+
+bool ParseAssignment(const IConstParamInfos& infos, const std::string& assignment, CParameterSetting& setting,
+                     std::string& error)
+{
     const std::string::size_type equals = assignment.find('=');
     if (equals == std::string::npos)
     {
@@ -240,14 +275,14 @@ bool ParseAssignment(const IFilter& filter, const std::string& assignment, CPara
         error = "a setting is NAME=VALUE, not " + Quoted(assignment);
         return false;
     }
-    const int index = FindParameter(filter, name);
+    const int index = FindParameter(infos, name);
     if (index < 0)
     {
         error = "unknown parameter " + Quoted(name) + " (\"tavrel-host params\" lists them)";
         return false;
     }
     double value = 0.0;
-    if (!ParseParameterValue(filter.GetInputParamInfos().GetItem(index), text, value, error))
+    if (!ParseParameterValue(infos.GetItem(index), text, value, error))
         return false;
     setting.index = index;
     setting.value = value;
@@ -369,28 +404,10 @@ bool SelectChannelLayout(const IFilter& filter, int channels, bool sideChain, CC
 }
 
 // ---------------------------------------------------------------------------
-// CEffectHost
+// Preparing
 
-CEffectHost::CEffectHost(IFilter& filter)
-    : m_filter(filter),
-      m_maxBlockSize(0),
-      m_prepared(false),
-      m_changed(false),
-      m_inputStreams(nullptr),
-      m_outputStreams(nullptr)
-{
-}
-
-CEffectHost::~CEffectHost()
-{
-    if (m_prepared)
-        m_filter.Terminate();
-    delete m_inputStreams;
-    delete m_outputStreams;
-}
-
-bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
-                          const std::vector<CParameterSetting>& initial, std::string& error)
+bool CheckPrepare(const IFilter& filter, double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                  CChannelLayout& layout, std::string& error)
 {
     if (maxBlockSize < 1 || maxBlockSize > kMaxBlockSize)
     {
@@ -405,8 +422,112 @@ bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int m
                 " to " + std::to_string(kMaxSampleRate) + " Hz";
         return false;
     }
+    return SelectChannelLayout(filter, channels, sideChain, layout, error);
+}
+
+CAudioInitSettings MakeInitSettings(const CChannelLayout& layout, int maxBlockSize)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = false;
+    settings.maxBlockSize = maxBlockSize;
+    settings.variationPointsCount = 1;
+    settings.ioConfigurationIndex = layout.configurationIndex;
+    settings.inputsCount = layout.inputsCount;
+    settings.outputsCount = layout.outputsCount;
+    return settings;
+}
+
+// ---------------------------------------------------------------------------
+// CBlockStaging
+
+CBlockStaging::CBlockStaging() : m_inputStreams(nullptr), m_outputStreams(nullptr) {}
+
+CBlockStaging::~CBlockStaging()
+{
+    delete m_inputStreams;
+    delete m_outputStreams;
+}
+
+void CBlockStaging::Prepare(const CChannelLayout& layout, int maxBlockSize)
+{
+    m_layout = layout;
+    m_inputBuffers.assign(layout.inputsCount, std::vector<float>(maxBlockSize, 0.0f));
+    m_outputBuffers.assign(layout.outputsCount, std::vector<float>(maxBlockSize, 0.0f));
+    m_inputPointers.resize(layout.inputsCount);
+    m_outputPointers.resize(layout.outputsCount);
+    for (int c = 0; c < layout.inputsCount; ++c)
+        m_inputPointers[c] = m_inputBuffers[c].data();
+    for (int c = 0; c < layout.outputsCount; ++c)
+        m_outputPointers[c] = m_outputBuffers[c].data();
+    delete m_inputStreams;
+    delete m_outputStreams;
+    m_inputStreams = new CAudioStreams(layout.inputsCount);
+    m_outputStreams = new CAudioStreams(layout.outputsCount);
+}
+
+void CBlockStaging::Stage(const float* const* input, const float* const* sideChain, int frames,
+                          CProcessingBlock& block)
+{
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    const CChannelLayout& layout = m_layout;
+    const int channels = layout.channels;
+    for (int c = 0; c < layout.inputsCount; ++c)
+    {
+        float* buffer = m_inputPointers[c];
+        const float* source = nullptr;
+        if (c < channels)
+            source = input[c];
+        else if (sideChain != nullptr && c >= layout.sideChainFirst && c < layout.sideChainFirst + layout.sideChainCount)
+            source = sideChain[c - layout.sideChainFirst];
+        if (source != nullptr)
+            std::memcpy(buffer, source, bytes);
+        else
+            std::memset(buffer, 0, bytes);
+    }
+    m_inputStreams->SetBuffers(m_inputPointers.data(), frames);
+    for (int c = 0; c < layout.inputsCount; ++c)
+    {
+        // Inputs the host has nothing for are silence, and say so.
+        const bool missing = c >= channels && (sideChain == nullptr || c < layout.sideChainFirst ||
+                                               c >= layout.sideChainFirst + layout.sideChainCount);
+        m_inputStreams->GetStream(c).SetSilent(missing);
+    }
+    for (int c = 0; c < layout.outputsCount; ++c)
+        std::memset(m_outputPointers[c], 0, bytes);
+    m_outputStreams->SetBuffers(m_outputPointers.data(), frames);
+    for (int c = 0; c < layout.outputsCount; ++c)
+        m_outputStreams->GetStream(c).SetSilent(false);
+
+    block.inputs = m_inputStreams;
+    block.outputs = m_outputStreams;
+    block.samplesCount = frames;
+}
+
+void CBlockStaging::CopyOut(float* const* output, int frames) const
+{
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    for (int c = 0; c < m_layout.channels; ++c)
+        std::memcpy(output[c], m_outputPointers[c], bytes);
+}
+
+// ---------------------------------------------------------------------------
+// CEffectHost
+
+CEffectHost::CEffectHost(IFilter& filter) : m_filter(filter), m_maxBlockSize(0), m_prepared(false), m_changed(false)
+{
+}
+
+CEffectHost::~CEffectHost()
+{
+    if (m_prepared)
+        m_filter.Terminate();
+}
+
+bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                          const std::vector<CParameterSetting>& initial, std::string& error)
+{
     CChannelLayout layout;
-    if (!SelectChannelLayout(m_filter, channels, sideChain, layout, error))
+    if (!CheckPrepare(m_filter, sampleRate, channels, sideChain, maxBlockSize, layout, error))
         return false;
 
     if (m_prepared)
@@ -417,14 +538,7 @@ bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int m
 
     // What a host bridge passes, with the configuration and the largest
     // block known here.
-    CAudioInitSettings settings;
-    settings.applyDefaults = false;
-    settings.maxBlockSize = maxBlockSize;
-    settings.variationPointsCount = 1;
-    settings.ioConfigurationIndex = layout.configurationIndex;
-    settings.inputsCount = layout.inputsCount;
-    settings.outputsCount = layout.outputsCount;
-    m_filter.Init(sampleRate, settings);
+    m_filter.Init(sampleRate, MakeInitSettings(layout, maxBlockSize));
 
     // Both value sets start on the defaults with the caller's values; the
     // start set has every flag raised, so the filter takes all of them now
@@ -443,18 +557,7 @@ bool CEffectHost::Prepare(double sampleRate, int channels, bool sideChain, int m
     m_variations.GetEndProperties().ClearAllDirty();
     m_changed = false;
 
-    m_inputBuffers.assign(layout.inputsCount, std::vector<float>(maxBlockSize, 0.0f));
-    m_outputBuffers.assign(layout.outputsCount, std::vector<float>(maxBlockSize, 0.0f));
-    m_inputPointers.resize(layout.inputsCount);
-    m_outputPointers.resize(layout.outputsCount);
-    for (int c = 0; c < layout.inputsCount; ++c)
-        m_inputPointers[c] = m_inputBuffers[c].data();
-    for (int c = 0; c < layout.outputsCount; ++c)
-        m_outputPointers[c] = m_outputBuffers[c].data();
-    delete m_inputStreams;
-    delete m_outputStreams;
-    m_inputStreams = new CAudioStreams(layout.inputsCount);
-    m_outputStreams = new CAudioStreams(layout.outputsCount);
+    m_staging.Prepare(layout, maxBlockSize);
     m_prepared = true;
     return true;
 }
@@ -481,41 +584,8 @@ void CEffectHost::ProcessBlock(const float* const* input, const float* const* si
 {
     if (!m_prepared || frames < 1 || frames > m_maxBlockSize)
         return;
-    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
-    const int channels = m_layout.channels;
-
-    for (int c = 0; c < m_layout.inputsCount; ++c)
-    {
-        float* buffer = m_inputPointers[c];
-        const float* source = nullptr;
-        if (c < channels)
-            source = input[c];
-        else if (sideChain != nullptr && c >= m_layout.sideChainFirst &&
-                 c < m_layout.sideChainFirst + m_layout.sideChainCount)
-            source = sideChain[c - m_layout.sideChainFirst];
-        if (source != nullptr)
-            std::memcpy(buffer, source, bytes);
-        else
-            std::memset(buffer, 0, bytes);
-    }
-    m_inputStreams->SetBuffers(m_inputPointers.data(), frames);
-    for (int c = 0; c < m_layout.inputsCount; ++c)
-    {
-        // Inputs the host has nothing for are silence, and say so.
-        const bool missing = c >= channels && (sideChain == nullptr || c < m_layout.sideChainFirst ||
-                                               c >= m_layout.sideChainFirst + m_layout.sideChainCount);
-        m_inputStreams->GetStream(c).SetSilent(missing);
-    }
-    for (int c = 0; c < m_layout.outputsCount; ++c)
-        std::memset(m_outputPointers[c], 0, bytes);
-    m_outputStreams->SetBuffers(m_outputPointers.data(), frames);
-    for (int c = 0; c < m_layout.outputsCount; ++c)
-        m_outputStreams->GetStream(c).SetSilent(false);
-
     CProcessingBlock block;
-    block.inputs = m_inputStreams;
-    block.outputs = m_outputStreams;
-    block.samplesCount = frames;
+    m_staging.Stage(input, sideChain, frames, block);
     if (m_changed)
     {
         m_variations.ComputeVariations(frames);
@@ -527,9 +597,7 @@ void CEffectHost::ProcessBlock(const float* const* input, const float* const* si
         m_variations.CommitChanges();
         m_changed = false;
     }
-
-    for (int c = 0; c < channels; ++c)
-        std::memcpy(output[c], m_outputPointers[c], bytes);
+    m_staging.CopyOut(output, frames);
 }
 
 std::int64_t CEffectHost::GetTailLength() const
@@ -542,9 +610,266 @@ std::int64_t CEffectHost::GetTailLength() const
 }
 
 // ---------------------------------------------------------------------------
+// MIDI files and automation
+
+namespace {
+
+// Splits a line into its blank-separated fields.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string::size_type at = 0;
+    while (at < line.size())
+    {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        std::string::size_type end = at;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        if (end > at)
+            fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+// The largest frame a MIDI file or an automation may name: far beyond any
+// render, small enough that no frame arithmetic overflows.
+const long long kMaxEventFrame = (1LL << 53);
+
+} // namespace
+
+bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events, std::string& error)
+{
+    events.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read the MIDI file " + Quoted(path);
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line))
+    {
+        ++number;
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.empty() || fields[0][0] == '#')
+            continue;
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        long long frame = 0;
+        long long channel = 0;
+        long long first = 0;
+        long long second = 0;
+        CTimedMIDIEvent event;
+        const bool isCC = fields.size() > 1 && fields[1] == "cc";
+        const bool isPC = fields.size() > 1 && fields[1] == "pc";
+        if (!isCC && !isPC)
+        {
+            error = where + "a line is \"FRAME cc CH NUM VAL\" or \"FRAME pc CH PROG\"";
+            return false;
+        }
+        if (fields.size() != (isCC ? 5u : 4u))
+        {
+            error = where + (isCC ? "\"cc\" takes a channel, a controller number and a value"
+                                  : "\"pc\" takes a channel and a program number");
+            return false;
+        }
+        if (!ParseWholeNumber(fields[0], 0, kMaxEventFrame, frame))
+        {
+            error = where + "the frame must be a whole number from 0, not " + Quoted(fields[0]);
+            return false;
+        }
+        if (!ParseWholeNumber(fields[2], 1, 16, channel))
+        {
+            error = where + "the channel must be from 1 to 16, not " + Quoted(fields[2]);
+            return false;
+        }
+        for (std::size_t f = 3; f < fields.size(); ++f)
+        {
+            long long& target = f == 3 ? first : second;
+            if (!ParseWholeNumber(fields[f], 0, 127, target))
+            {
+                error = where + "MIDI data must be from 0 to 127, not " + Quoted(fields[f]);
+                return false;
+            }
+        }
+        event.frame = frame;
+        event.bytes[0] = static_cast<std::uint8_t>((isCC ? 0xB0 : 0xC0) | (channel - 1));
+        event.bytes[1] = static_cast<std::uint8_t>(first);
+        event.bytes[2] = static_cast<std::uint8_t>(second);
+        event.length = isCC ? 3 : 2;
+        events.push_back(event);
+    }
+    if (file.bad())
+    {
+        error = "cannot read the MIDI file " + Quoted(path);
+        return false;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const CTimedMIDIEvent& a, const CTimedMIDIEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
+bool ParseAutomation(const IConstParamInfos& infos, const std::string& text, CAutomationEvent& event,
+                     std::string& error)
+{
+    const std::string::size_type colon = text.find(':');
+    long long frame = 0;
+    if (colon == std::string::npos || !ParseWholeNumber(Trimmed(text.substr(0, colon)), 0, kMaxEventFrame, frame))
+    {
+        error = "an automation is FRAME:NAME=VALUE with a frame from 0, not " + Quoted(text);
+        return false;
+    }
+    CParameterSetting setting;
+    if (!ParseAssignment(infos, text.substr(colon + 1), setting, error))
+        return false;
+    event.frame = frame;
+    event.setting = setting;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Rendering files
 
 namespace {
+
+// Runs the driver's blocks on a thread of its own, one at a time: the main
+// thread hands a block over and waits until it is done, reading what a host
+// shows meanwhile. The hand-over orders every change the main thread made
+// before a block ahead of that block, and the block ahead of whatever the
+// main thread does after it, so a render comes out the same every time.
+class CProcessingThread
+{
+public:
+    explicit CProcessingThread(CRenderDriver& driver) : m_driver(driver), m_thread(&CProcessingThread::Run, this) {}
+    CProcessingThread(const CProcessingThread&) = delete;
+    CProcessingThread& operator=(const CProcessingThread&) = delete;
+    ~CProcessingThread()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output, int frames)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_input = input;
+            m_sideChain = sideChain;
+            m_output = output;
+            m_frames = frames;
+            m_pending = true;
+        }
+        m_wake.notify_all();
+        m_driver.WhileProcessing();
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_wake.wait(guard, [this] { return !m_pending; });
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;)
+        {
+            m_wake.wait(guard, [this] { return m_pending || m_quit; });
+            if (m_quit)
+                return;
+            guard.unlock();
+            m_driver.ProcessBlock(m_input, m_sideChain, m_output, m_frames);
+            guard.lock();
+            m_pending = false;
+            m_wake.notify_all();
+        }
+    }
+
+    CRenderDriver& m_driver;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    const float* const* m_input = nullptr;
+    const float* const* m_sideChain = nullptr;
+    float* const* m_output = nullptr;
+    int m_frames = 0;
+    bool m_pending = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+// What a render does around each block: the host's changes before it (the
+// automation, the bypass switch, the block's MIDI events), the block on the
+// main thread or the processing thread, and the driver's look after it.
+class CBlockSequencer
+{
+public:
+    CBlockSequencer(CRenderDriver& driver, const std::vector<CAutomationEvent>& automation,
+                    const std::vector<CTimedMIDIEvent>& midi, std::int64_t bypassFrom, bool threads)
+        : m_driver(driver),
+          m_automation(automation),
+          m_midi(midi),
+          m_bypassFrom(bypassFrom),
+          // Room for every event of the file: no block ever drops one.
+          m_blockEvents(static_cast<int>(midi.size())),
+          m_thread(threads ? new CProcessingThread(driver) : nullptr)
+    {
+    }
+
+    bool Process(std::int64_t start, const float* const* input, const float* const* sideChain, float* const* output,
+                 int frames, std::string& error)
+    {
+        const std::int64_t end = start + frames;
+        while (m_nextAutomation < m_automation.size() && m_automation[m_nextAutomation].frame < end)
+        {
+            const CParameterSetting& setting = m_automation[m_nextAutomation].setting;
+            m_driver.SetParameter(setting.index, setting.value);
+            ++m_nextAutomation;
+        }
+        if (m_bypassFrom >= 0 && !m_bypassed && m_bypassFrom < end)
+        {
+            m_driver.SetBypass(true);
+            m_bypassed = true;
+        }
+        bool hasEvents = false;
+        if (!m_midi.empty())
+        {
+            m_blockEvents.Clear();
+            while (m_nextEvent < m_midi.size() && m_midi[m_nextEvent].frame < end)
+            {
+                const CTimedMIDIEvent& timed = m_midi[m_nextEvent];
+                Audio::MIDI::CMIDIEvent event;
+                event.SetLength(timed.length);
+                for (int b = 0; b < 3; ++b)
+                    event.GetData()[b] = timed.bytes[b];
+                event.SetTime(static_cast<double>(timed.frame >= start ? timed.frame - start : 0));
+                m_blockEvents.SendEvent(event);
+                hasEvents = true;
+                ++m_nextEvent;
+            }
+        }
+        m_driver.SetBlockMIDI(hasEvents ? &m_blockEvents.GetEvents() : nullptr);
+
+        if (m_thread)
+            m_thread->ProcessBlock(input, sideChain, output, frames);
+        else
+            m_driver.ProcessBlock(input, sideChain, output, frames);
+        return m_driver.AfterBlock(start, frames, error);
+    }
+
+private:
+    CRenderDriver& m_driver;
+    const std::vector<CAutomationEvent>& m_automation;
+    const std::vector<CTimedMIDIEvent>& m_midi;
+    std::int64_t m_bypassFrom;
+    bool m_bypassed = false;
+    std::size_t m_nextAutomation = 0;
+    std::size_t m_nextEvent = 0;
+    Audio::MIDI::CBufferMIDITarget m_blockEvents;
+    std::unique_ptr<CProcessingThread> m_thread;
+};
 
 // Planar buffers of one block and the pointer tables that show them.
 struct CBlockBuffers
@@ -594,15 +919,31 @@ struct CRenderInputs
                 return false;
             }
         }
+        if (!options.midiPath.empty() && !ReadMIDIFile(options.midiPath, midi, error))
+            return false;
         return true;
     }
 
     CAudioFileReader input;
     CAudioFileReader sideChain;
     bool hasSideChain = false;
+    std::vector<CTimedMIDIEvent> midi;
 };
 
-bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& options, CRenderResult& result,
+// A host that owns the filter it drives: the filter goes after the host has
+// terminated it.
+struct COwnedFilter
+{
+    explicit COwnedFilter(IFilter* owned) : filter(owned) {}
+    std::unique_ptr<IFilter> filter;
+};
+
+struct COwningEffectHost : COwnedFilter, CEffectHost
+{
+    explicit COwningEffectHost(IFilter* owned) : COwnedFilter(owned), CEffectHost(*filter) {}
+};
+
+bool RenderOpened(CRenderDriver& driver, CRenderInputs& files, const CRenderOptions& options, CRenderResult& result,
                   std::string& error, const CProgressFunction& progress)
 {
     const int blockSize = options.blockSize;
@@ -610,20 +951,30 @@ bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& o
     CAudioFileReader& sideChain = files.sideChain;
     const bool hasSideChain = files.hasSideChain;
     const CAudioFormat format = input.GetFormat();
+    const IConstParamInfos& infos = driver.GetParamInfos();
 
     std::vector<CParameterSetting> settings;
     for (const std::string& assignment : options.assignments)
     {
         CParameterSetting setting;
-        if (!ParseAssignment(filter, assignment, setting, error))
+        if (!ParseAssignment(infos, assignment, setting, error))
             return false;
         settings.push_back(setting);
     }
+    std::vector<CAutomationEvent> automation;
+    for (const std::string& text : options.automation)
+    {
+        CAutomationEvent event;
+        if (!ParseAutomation(infos, text, event, error))
+            return false;
+        automation.push_back(event);
+    }
+    std::stable_sort(automation.begin(), automation.end(),
+                     [](const CAutomationEvent& a, const CAutomationEvent& b) { return a.frame < b.frame; });
 
-    CEffectHost host(filter);
-    if (!host.Prepare(format.sampleRate, format.channels, hasSideChain, blockSize, settings, error))
+    if (!driver.Prepare(format.sampleRate, format.channels, hasSideChain, blockSize, settings, error))
         return false;
-    const CChannelLayout& layout = host.GetLayout();
+    const CChannelLayout& layout = driver.GetLayout();
 
     // Side-chain file channels to the bus's: a mono file feeds every channel
     // of the bus, otherwise channel for channel.
@@ -651,7 +1002,9 @@ bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& o
         sideChainBus[c] = sideChainFile.pointers[sideChainFileChannels == 1 ? 0 : c];
     const float* const* sideChainInput = hasSideChain ? sideChainBus.data() : nullptr;
 
-    std::int64_t tail = options.renderTail ? host.GetTailLength() : 0;
+    CBlockSequencer sequencer(driver, automation, files.midi, options.bypassFrom, options.threads);
+
+    std::int64_t tail = options.renderTail ? driver.GetTailLength() : 0;
     const std::int64_t expected = format.frames + (tail > 0 ? tail : 0);
     std::int64_t done = 0;
     bool sideChainEnded = !hasSideChain;
@@ -677,7 +1030,8 @@ bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& o
             for (int c = 0; c < sideChainFileChannels; ++c)
                 std::fill(sideChainFile.data[c].begin() + got, sideChainFile.data[c].begin() + frames, 0.0f);
         }
-        host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
+        if (!sequencer.Process(done, in.pointers.data(), sideChainInput, out.pointers.data(), frames, error))
+            return false;
         if (!writer.Write(out.pointers.data(), frames, error))
             return false;
         done += frames;
@@ -703,7 +1057,8 @@ bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& o
         while (rendered < limit && !finished)
         {
             const int frames = static_cast<int>(std::min<std::int64_t>(blockSize, limit - rendered));
-            host.ProcessBlock(in.pointers.data(), sideChainInput, out.pointers.data(), frames);
+            if (!sequencer.Process(done, in.pointers.data(), sideChainInput, out.pointers.data(), frames, error))
+                return false;
             int keep = frames;
             // Counted sample by sample, so the end does not depend on the
             // block size.
@@ -729,11 +1084,22 @@ bool RenderOpened(IFilter& filter, CRenderInputs& files, const CRenderOptions& o
         }
     }
 
+    if (!driver.FinishRender(result, error))
+        return false;
     if (!writer.Commit(error))
         return false;
     result.sampleRate = format.sampleRate;
     result.channels = format.channels;
     result.framesWritten = done;
+    result.finalParameters.clear();
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        CParameterValue parameter;
+        parameter.name = NameOf(infos.GetItem(i));
+        parameter.value = driver.GetParameter(i);
+        parameter.text = FormatParameterValue(infos.GetItem(i), parameter.value);
+        result.finalParameters.push_back(parameter);
+    }
     return true;
 }
 
@@ -744,26 +1110,47 @@ bool RenderFile(IFilter& filter, const CRenderOptions& options, CRenderResult& r
 {
     result = CRenderResult();
     CRenderInputs files;
-    return files.Open(options, error) && RenderOpened(filter, files, options, result, error, progress);
+    if (!files.Open(options, error))
+        return false;
+    CEffectHost host(filter);
+    return RenderOpened(host, files, options, result, error, progress);
 }
 
 bool RenderFile(const CFilterFactory& factory, const CReplacedSamplesCounter& counter, const CRenderOptions& options,
                 CRenderResult& result, std::string& error, const CProgressFunction& progress)
 {
+    return RenderThroughDriver(
+        [&factory](std::string& why) -> CRenderDriver* {
+            IFilter* filter = factory ? factory() : nullptr;
+            if (filter == nullptr)
+            {
+                why = "the effect could not be created";
+                return nullptr;
+            }
+            return new COwningEffectHost(filter);
+        },
+        counter, options, result, error, progress);
+}
+
+bool RenderThroughDriver(const CDriverFactory& factory, const CReplacedSamplesCounter& counter,
+                         const CRenderOptions& options, CRenderResult& result, std::string& error,
+                         const CProgressFunction& progress)
+{
     result = CRenderResult();
     CRenderInputs files;
     if (!files.Open(options, error))
         return false;
-    std::unique_ptr<IFilter> filter(factory ? factory() : nullptr);
-    if (!filter)
+    std::unique_ptr<CRenderDriver> driver(factory ? factory(error) : nullptr);
+    if (!driver)
     {
-        error = "the effect could not be created";
+        if (error.empty())
+            error = "the effect could not be created";
         return false;
     }
-    if (!RenderOpened(*filter, files, options, result, error, progress))
+    if (!RenderOpened(*driver, files, options, result, error, progress))
         return false;
     if (counter)
-        result.replacedSamples = counter(*filter);
+        result.replacedSamples = counter(driver->GetEffect());
     return true;
 }
 

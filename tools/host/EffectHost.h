@@ -23,6 +23,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
+#include "audio/dsp/MIDIEvent.h"
 #include "audio/dsp/PropertiesVariations.h"
 
 #include <cstdint>
@@ -44,13 +45,20 @@ struct CParameterSetting
     double value = 0.0;
 };
 
-// The input parameter of that name: an exact match, else the only match
-// that ignores letter case; -1 when there is none.
+typedef Containers::IConstVector<DataModel::Objects::IConstParamInfo> IConstParamInfos;
+
+// The parameter of that name: an exact match, else the only match that
+// ignores letter case; -1 when there is none.
+int FindParameter(const IConstParamInfos& infos, const std::string& name);
+// The same among the filter's input parameters.
 int FindParameter(const Audio::DSP::IFilter& filter, const std::string& name);
 
 // The whole text (surrounding blanks allowed) as a finite number in the
 // classic "C" locale; a leading "+" is allowed.
 bool ParseNumber(const std::string& text, double& value);
+// The whole text as a whole number from `low` to `high`: digits with an
+// optional leading "+" (or "-" when low is negative), nothing else.
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long& value);
 
 // The entries of a list: a switch or a whole-number parameter whose display
 // texts are not simply its values (at most kMaxListEntries of them). Entry
@@ -69,7 +77,10 @@ std::vector<std::string> GetListEntries(const DataModel::Objects::IConstParamInf
 bool ParseParameterValue(const DataModel::Objects::IConstParamInfo& info, const std::string& text, double& value,
                          std::string& error);
 
-// "NAME=VALUE": the name up to the first "=", blanks around it ignored.
+// "NAME=VALUE": the name up to the first "=", blanks around it ignored,
+// among the given parameters (or the filter's input parameters).
+bool ParseAssignment(const IConstParamInfos& infos, const std::string& assignment, CParameterSetting& setting,
+                     std::string& error);
 bool ParseAssignment(const Audio::DSP::IFilter& filter, const std::string& assignment, CParameterSetting& setting,
                      std::string& error);
 
@@ -104,49 +115,39 @@ struct CChannelLayout
 bool SelectChannelLayout(const Audio::DSP::IFilter& filter, int channels, bool sideChain, CChannelLayout& layout,
                          std::string& error);
 
-class CEffectHost
+// The checks every driver's Prepare makes before it touches the effect: a
+// block size from 1 to kMaxBlockSize, a supported rate, and a configuration
+// for the channels (SelectChannelLayout).
+bool CheckPrepare(const Audio::DSP::IFilter& filter, double sampleRate, int channels, bool sideChain,
+                  int maxBlockSize, CChannelLayout& layout, std::string& error);
+// What a host bridge passes to Init for the layout: no defaults, the
+// largest block, one variation point, the layout's configuration and
+// channels.
+Audio::DSP::CAudioInitSettings MakeInitSettings(const CChannelLayout& layout, int maxBlockSize);
+
+// The host's side of one block for a channel layout: input buffers that
+// take the caller's audio (the side chain on its bus, inputs the host has
+// nothing for silent and flagged so) and cleared output buffers, shown to
+// the processor as stream lists. Prepare allocates; the per-block calls do
+// not.
+class CBlockStaging
 {
 public:
-    // The filter stays the caller's.
-    explicit CEffectHost(Audio::DSP::IFilter& filter);
-    CEffectHost(const CEffectHost&) = delete;
-    CEffectHost& operator=(const CEffectHost&) = delete;
-    ~CEffectHost();
+    CBlockStaging();
+    CBlockStaging(const CBlockStaging&) = delete;
+    CBlockStaging& operator=(const CBlockStaging&) = delete;
+    ~CBlockStaging();
 
-    // Chooses the configuration, initialises the filter for the rate, sizes
-    // every buffer for blocks of up to maxBlockSize frames and hands the
-    // filter its starting values: the defaults with `initial` applied. A
-    // rate outside kMinSampleRate to kMaxSampleRate fails before the filter
-    // is touched.
-    bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
-                 const std::vector<CParameterSetting>& initial, std::string& error);
-
-    // A value for the next block, which ramps to it from the current one.
-    // Ignored for an index outside the parameters.
-    void SetParameter(int index, double value);
-    // The value the filter has (or ramps to in the next block).
-    double GetParameter(int index) const;
-
-    // One block of `frames` frames (1 to the maxBlockSize of Prepare; other
-    // counts process nothing). `input` and `output` hold the layout's
-    // channels count of buffers; `sideChain` as many, or null for silence.
-    // The caller's input is copied first, so the filter never writes it.
-    void ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output, int frames);
-
-    // Frames of output that follow the end of the input: latency plus tail;
-    // -1 for an endless tail.
-    std::int64_t GetTailLength() const;
-    const CChannelLayout& GetLayout() const { return m_layout; }
-    int GetMaxBlockSize() const { return m_maxBlockSize; }
-    Audio::DSP::IFilter& GetFilter() const { return m_filter; }
+    void Prepare(const CChannelLayout& layout, int maxBlockSize);
+    // Copies the caller's input (the processor never writes it), clears the
+    // outputs and points the block at both.
+    void Stage(const float* const* input, const float* const* sideChain, int frames,
+               Audio::DSP::CProcessingBlock& block);
+    // The audio channels of the outputs into the caller's buffers.
+    void CopyOut(float* const* output, int frames) const;
 
 private:
-    Audio::DSP::IFilter& m_filter;
     CChannelLayout m_layout;
-    int m_maxBlockSize;
-    bool m_prepared;
-    bool m_changed;
-    Audio::DSP::CFilterPropertiesVariations m_variations;
     std::vector<std::vector<float>> m_inputBuffers;
     std::vector<std::vector<float>> m_outputBuffers;
     std::vector<float*> m_inputPointers;
@@ -155,8 +156,111 @@ private:
     Audio::DSP::CAudioStreams* m_outputStreams;
 };
 
+struct CRenderResult;
+
+// What a render drives, block by block: the effect itself or the plug-in
+// around it. Everything but ProcessBlock runs on the render's main thread,
+// between blocks; ProcessBlock may run on a processing thread of its own,
+// which then never runs at the same time as the others.
+class CRenderDriver
+{
+public:
+    virtual ~CRenderDriver() = default;
+
+    // The parameters that settings and automation name.
+    virtual const IConstParamInfos& GetParamInfos() const = 0;
+    // Chooses the configuration, initialises processing for the rate with
+    // the starting values (the defaults with `initial` applied) in place
+    // before the first block, and sizes everything for blocks of up to
+    // maxBlockSize frames.
+    virtual bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                         const std::vector<CParameterSetting>& initial, std::string& error) = 0;
+    virtual const CChannelLayout& GetLayout() const = 0;
+    // Frames of output that follow the end of the input; -1 for an endless
+    // tail.
+    virtual std::int64_t GetTailLength() const = 0;
+    // A host's change for the next block, which ramps to it.
+    virtual void SetParameter(int index, double value) = 0;
+    virtual double GetParameter(int index) const = 0;
+    // The MIDI events of the next block (times from its start), or null.
+    virtual void SetBlockMIDI(const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>*) {}
+    virtual void SetBypass(bool) {}
+    virtual void ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output,
+                              int frames) = 0;
+    // While a processing thread runs a block: what a host's main thread
+    // does meanwhile (reading the values it shows).
+    virtual void WhileProcessing() {}
+    // After the block that started at frame `start`; false with `error`
+    // ends the render.
+    virtual bool AfterBlock(std::int64_t /*start*/, int /*frames*/, std::string& /*error*/) { return true; }
+    // After the last block, before the output file is committed.
+    virtual bool FinishRender(CRenderResult& /*result*/, std::string& /*error*/) { return true; }
+    // The effect that renders.
+    virtual Audio::DSP::IFilter& GetEffect() const = 0;
+};
+
+class CEffectHost : public CRenderDriver
+{
+public:
+    // The filter stays the caller's.
+    explicit CEffectHost(Audio::DSP::IFilter& filter);
+    CEffectHost(const CEffectHost&) = delete;
+    CEffectHost& operator=(const CEffectHost&) = delete;
+    ~CEffectHost() override;
+
+    // The filter's input parameters.
+    const IConstParamInfos& GetParamInfos() const override { return m_filter.GetInputParamInfos(); }
+
+    // Chooses the configuration, initialises the filter for the rate, sizes
+    // every buffer for blocks of up to maxBlockSize frames and hands the
+    // filter its starting values: the defaults with `initial` applied. A
+    // rate outside kMinSampleRate to kMaxSampleRate fails before the filter
+    // is touched.
+    bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
+                 const std::vector<CParameterSetting>& initial, std::string& error) override;
+
+    // A value for the next block, which ramps to it from the current one.
+    // Ignored for an index outside the parameters.
+    void SetParameter(int index, double value) override;
+    // The value the filter has (or ramps to in the next block).
+    double GetParameter(int index) const override;
+
+    // One block of `frames` frames (1 to the maxBlockSize of Prepare; other
+    // counts process nothing). `input` and `output` hold the layout's
+    // channels count of buffers; `sideChain` as many, or null for silence.
+    // The caller's input is copied first, so the filter never writes it.
+    void ProcessBlock(const float* const* input, const float* const* sideChain, float* const* output,
+                      int frames) override;
+
+    // Frames of output that follow the end of the input: latency plus tail;
+    // -1 for an endless tail.
+    std::int64_t GetTailLength() const override;
+    const CChannelLayout& GetLayout() const override { return m_layout; }
+    int GetMaxBlockSize() const { return m_maxBlockSize; }
+    Audio::DSP::IFilter& GetFilter() const { return m_filter; }
+    Audio::DSP::IFilter& GetEffect() const override { return m_filter; }
+
+private:
+    Audio::DSP::IFilter& m_filter;
+    CChannelLayout m_layout;
+    int m_maxBlockSize;
+    bool m_prepared;
+    bool m_changed;
+    Audio::DSP::CFilterPropertiesVariations m_variations;
+    CBlockStaging m_staging;
+};
+
 // ---------------------------------------------------------------------------
 // Rendering files
+
+// What renders the audio: the plug-in as a host sees it (its core, its
+// "Bypass", its MIDI control and output publication), or the effect driven
+// directly as a filter.
+enum ERenderEngine
+{
+    kEnginePlugin,
+    kEngineFilter
+};
 
 struct CRenderOptions
 {
@@ -170,6 +274,35 @@ struct CRenderOptions
     // Renders the effect's latency and tail after the input ends, ending
     // early once the output stays quiet (kTailSilenceSeconds).
     bool renderTail = false;
+    // Which engine RunCommandLine renders through.
+    ERenderEngine engine = kEnginePlugin;
+    // "FRAME:NAME=VALUE" texts: a host's change of the parameter before the
+    // block that holds the frame, ramped over that block as every change
+    // between blocks is. Changes for one block apply in order.
+    std::vector<std::string> automation;
+    // A MIDI file (ReadMIDIFile); empty: none. Plug-in engine only.
+    std::string midiPath;
+    // The plug-in is bypassed from the block that holds this frame on; -1:
+    // never. Plug-in engine only.
+    std::int64_t bypassFrom = -1;
+    // A file that gets one line per block that published output data; empty:
+    // none. Plug-in engine only.
+    std::string reportPath;
+    // The input parameter whose controller the stream's first control change
+    // teaches it (MIDI learn); empty: none. Plug-in engine only.
+    std::string learnName;
+    // Processing runs on a thread of its own while the main thread reads
+    // the files, automates and reads the published values.
+    bool threads = false;
+};
+
+// One parameter's value after a render.
+struct CParameterValue
+{
+    std::string name;
+    double value = 0.0;
+    // Its display text.
+    std::string text;
 };
 
 struct CRenderResult
@@ -180,7 +313,40 @@ struct CRenderResult
     // Non-finite input samples the filter replaced; -1 when it keeps no
     // count (or none was asked for).
     std::int64_t replacedSamples = -1;
+    // Every parameter the settings name, with its final value.
+    std::vector<CParameterValue> finalParameters;
+    // What MIDI learn taught, when it was asked for and a control change
+    // came: the controller's channel (1 to 16) and number.
+    bool learned = false;
+    int learnedChannel = 0;
+    int learnedNumber = 0;
 };
+
+// A MIDI event at a frame of the render.
+struct CTimedMIDIEvent
+{
+    std::int64_t frame = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+    int length = 3;
+};
+
+// Reads a MIDI file of lines "FRAME cc CH NUM VAL" (a control change) and
+// "FRAME pc CH PROG" (a program change): FRAME from 0, CH 1 to 16, NUM, VAL
+// and PROG 0 to 127, fields apart by blanks; blank lines and lines starting
+// with "#" are skipped. The events come sorted by frame (a stable sort:
+// events of one frame keep their order). False with "FILE:LINE: why" for a
+// file that cannot be read or a line that is not understood.
+bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events, std::string& error);
+
+// "FRAME:NAME=VALUE" among the parameters.
+struct CAutomationEvent
+{
+    std::int64_t frame = 0;
+    CParameterSetting setting;
+};
+bool ParseAutomation(const IConstParamInfos& infos, const std::string& text, CAutomationEvent& event,
+                     std::string& error);
+
 
 // Makes the filter to host; the caller owns it (null: it could not be made).
 typedef std::function<Audio::DSP::IFilter*()> CFilterFactory;
@@ -199,6 +365,21 @@ typedef std::function<void(std::int64_t done, std::int64_t total)> CProgressFunc
 const double kTailSilenceSeconds = 1.0;
 const float kTailSilenceLevel = 1e-6f;
 const double kMaxEndlessTailSeconds = 30.0;
+
+// Makes the driver of a render, owned by the caller; null with `error` set
+// when it cannot.
+typedef std::function<CRenderDriver*(std::string& error)> CDriverFactory;
+
+// Renders the input file through a driver made by `factory` once the input
+// files and the options passed their checks (RenderFile comes here too):
+// the starting values and the automation from the options, the MIDI file's
+// events block by block, and the bypass switch when the options ask; with
+// `threads`, the blocks run on a processing thread. Files and checks as
+// RenderFile says; afterwards the counter, when given, reads the effect's
+// replaced samples and the result takes the final parameter values.
+bool RenderThroughDriver(const CDriverFactory& factory, const CReplacedSamplesCounter& counter,
+                         const CRenderOptions& options, CRenderResult& result, std::string& error,
+                         const CProgressFunction& progress = CProgressFunction());
 
 // Renders the input file through the filter into a 32-bit float WAV file of
 // the input's rate and channel count. A side-chain file must have the

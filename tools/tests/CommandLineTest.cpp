@@ -117,6 +117,34 @@ TEST(CommandLineTest, ParsesRenderWithItsOptions)
     EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandHelp);
     ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "b.wav", "--block", "65536"}, commandLine, error));
     EXPECT_EQ(commandLine.render.blockSize, 65536);
+    EXPECT_EQ(commandLine.render.engine, Tavrel::Tools::kEnginePlugin);
+
+    ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "b.wav", "--automate", "0:Mix=1", "--midi", "m.txt",
+                                  "--automate", "441:Mode=External", "--bypass-from", "+882", "--report-outputs",
+                                  "r.txt", "--learn", "Mix", "--print-params", "--threads"},
+                                 commandLine, error))
+        << error;
+    const Tavrel::Tools::CRenderOptions& render = commandLine.render;
+    EXPECT_EQ(render.automation, (std::vector<std::string>{"0:Mix=1", "441:Mode=External"}));
+    EXPECT_EQ(render.midiPath, "m.txt");
+    EXPECT_EQ(render.bypassFrom, 882);
+    EXPECT_EQ(render.reportPath, "r.txt");
+    EXPECT_EQ(render.learnName, "Mix");
+    EXPECT_TRUE(commandLine.printParams);
+    EXPECT_TRUE(render.threads);
+    ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "b.wav", "--engine", "filter", "--automate", "5:Mix=0",
+                                  "--threads", "--print-params"},
+                                 commandLine, error))
+        << error;
+    EXPECT_EQ(commandLine.render.engine, Tavrel::Tools::kEngineFilter);
+    EXPECT_EQ(commandLine.render.bypassFrom, -1);
+
+    ASSERT_TRUE(ParseCommandLine({"diff", "a.wav", "--to", "100", "b.wav", "--from", "5"}, commandLine, error));
+    EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandDiff);
+    EXPECT_EQ(commandLine.diff.pathA, "a.wav");
+    EXPECT_EQ(commandLine.diff.pathB, "b.wav");
+    EXPECT_EQ(commandLine.diff.from, 5);
+    EXPECT_EQ(commandLine.diff.to, 100);
 }
 
 TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
@@ -140,6 +168,22 @@ TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
         {{"render", "a.wav", "b.wav", "--block", "64k"}, "not \"64k\""},
         {{"render", "a.wav", "b.wav", "--block", "99999999999999999999"}, "whole number"},
         {{"render", "a.wav", "b.wav", "--sidechain", "x", "--sidechain", "y"}, "twice"},
+        {{"render", "a.wav", "b.wav", "--engine", "vst"}, "\"plugin\" or \"filter\", not \"vst\""},
+        {{"render", "a.wav", "b.wav", "--engine", "filter", "--midi", "m"}, "--midi needs the plug-in engine"},
+        {{"render", "a.wav", "b.wav", "--bypass-from", "10", "--engine", "filter"}, "--bypass-from needs the plug-in"},
+        {{"render", "a.wav", "b.wav", "--engine", "filter", "--report-outputs", "r"}, "needs the plug-in"},
+        {{"render", "a.wav", "b.wav", "--engine", "filter", "--learn", "Mix"}, "needs the plug-in"},
+        {{"render", "a.wav", "b.wav", "--bypass-from", "-1"}, "whole number of frames from 0, not \"-1\""},
+        {{"render", "a.wav", "b.wav", "--bypass-from", "1.5"}, "not \"1.5\""},
+        {{"render", "a.wav", "b.wav", "--midi", "m", "--midi", "n"}, "--midi given twice"},
+        {{"render", "a.wav", "b.wav", "--automate"}, "--automate needs a value"},
+        {{"render", "a.wav", "b.wav", "--learn", ""}, "--learn needs a value"},
+        {{"diff", "a.wav"}, "needs two audio files"},
+        {{"diff", "a.wav", "b.wav", "c.wav"}, "needs two audio files"},
+        {{"diff", "a.wav", "b.wav", "--from", "x"}, "--from takes a whole number"},
+        {{"diff", "a.wav", "b.wav", "--from", "9", "--to", "3"}, "--to comes before --from"},
+        {{"diff", "a.wav", "b.wav", "--to", "3", "--to", "4"}, "--to given twice"},
+        {{"diff", "a.wav", "b.wav", "--all"}, "unknown option \"--all\""},
     };
     for (const CCase& test : cases)
     {
@@ -185,6 +229,13 @@ TEST(CommandLineTest, BadInputFailsWithAMessageAndNoOutputFile)
         {{"--block", "0"}, good, 2, "--block takes a whole number from 1 to 65536"},
         {{"--block", "1000000"}, good, 2, "--block takes a whole number from 1 to 65536"},
         {{"--sidechain", folder.File("nothing.wav")}, good, 1, "cannot read"},
+        {{"--automate", "10:Volume=3"}, good, 1, "unknown parameter \"Volume\""},
+        {{"--automate", "Mix=1"}, good, 1, "FRAME:NAME=VALUE with a frame from 0, not \"Mix=1\""},
+        {{"--automate", "-5:Mix=1"}, good, 1, "FRAME:NAME=VALUE"},
+        {{"--automate", "5:Mix=3"}, good, 1, "outside the range of \"Mix\""},
+        {{"--midi", folder.File("missing.midi")}, good, 1, "cannot read the MIDI file"},
+        {{"--report-outputs", folder.File("no/such/folder/report.txt")}, good, 1, "report.txt"},
+        {{"--learn", "Volume"}, good, 1, "unknown parameter \"Volume\""},
     };
     for (const CCase& test : cases)
     {
@@ -208,6 +259,78 @@ TEST(CommandLineTest, BadInputFailsWithAMessageAndNoOutputFile)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(Contains(run.err, "no side-chain input")) << run.err;
     EXPECT_EQ(monoFolder.List(), std::vector<std::string>{"mono.wav"});
+}
+
+// A MIDI file that cannot be read line by line fails the render before
+// any output, and says where.
+TEST(CommandLineTest, MIDIFileLinesAreCheckedBeforeRendering)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 1000, 44100, 220.0), 44100));
+    const std::string midi = folder.File("events.midi");
+    struct CCase
+    {
+        const char* text;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {"0 cc 1 7\n", ":1: \"cc\" takes a channel, a controller number and a value"},
+        {"# fine\n\n0 pc 1 2 3\n", ":3: \"pc\" takes a channel and a program number"},
+        {"0 note 1 60 100\n", ":1: a line is \"FRAME cc CH NUM VAL\" or \"FRAME pc CH PROG\""},
+        {"-1 cc 1 7 0\n", ":1: the frame must be a whole number from 0, not \"-1\""},
+        {"x cc 1 7 0\n", "not \"x\""},
+        {"0 cc 0 7 0\n", ":1: the channel must be from 1 to 16, not \"0\""},
+        {"0 cc 17 7 0\n", "not \"17\""},
+        {"0 cc 1 128 0\n", ":1: MIDI data must be from 0 to 127, not \"128\""},
+        {"0 cc 1 7 1.5\n", "not \"1.5\""},
+        {"0 pc 16 -3\n", "not \"-3\""},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        WriteTextFile(midi, test.text);
+        const CRun run = RunHost({"render", input, folder.File("out.wav"), "--midi", midi});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(Contains(run.err, "tavrel-host: " + midi)) << run.err;
+        EXPECT_TRUE(Contains(run.err, test.message)) << run.err;
+        EXPECT_EQ(folder.List(), (std::vector<std::string>{"events.midi", "in.wav"}));
+    }
+    std::vector<Tavrel::Tools::CTimedMIDIEvent> events;
+    std::string error;
+    WriteTextFile(midi, "20 cc 2 7 1\n  5 pc 16 3\n20 cc 3 8 2\n0 cc 1 9 127  \n");
+    ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(midi, events, error)) << error;
+    ASSERT_EQ(events.size(), 4u);
+    const std::int64_t frames[] = {0, 5, 20, 20};
+    const int statuses[] = {0xB0, 0xCF, 0xB1, 0xB2};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(events[i].frame, frames[i]);
+        EXPECT_EQ(events[i].bytes[0], statuses[i]);
+    }
+    EXPECT_EQ(events[1].length, 2);
+    EXPECT_EQ(events[1].bytes[1], 3);
+    EXPECT_EQ(events[0].bytes[2], 127);
+}
+
+// --print-params gives every parameter's final value, with automation
+// applied in both engines.
+TEST(CommandLineTest, PrintParamsShowsTheFinalValues)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeConstant(2, 1000, 0.5f), 44100));
+    for (const char* engine : {"plugin", "filter"})
+    {
+        SCOPED_TRACE(engine);
+        const CRun run = RunHost({"render", input, folder.File("out.wav"), "--engine", engine, "--set", "Mix=0.5",
+                                  "--automate", "999:Mix=0.25", "--automate", "1000:Mix=1", "--print-params"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(Contains(run.out, "Final parameter values:\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "\nMix=0.25 (")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "\nMode=0 (Input)\n")) << run.out;
+        EXPECT_EQ(Contains(run.out, "\nBypass=0 (Off)\n"), std::string(engine) == "plugin") << run.out;
+    }
 }
 
 TEST(CommandLineTest, RendersAndSaysWhereTheResultIs)
@@ -236,19 +359,23 @@ TEST(CommandLineTest, RendersAndSaysWhereTheResultIs)
     EXPECT_EQ(read[1][0], 0.625f);
 }
 
+// Through the plug-in core: its "Bypass" first, then the filter's own.
 TEST(CommandLineTest, ParamsListsEveryParameter)
 {
-    const CRun run = RunHost({"params"});
+    CScratchFolder folder;
+    const std::string user = folder.File("user");
+    const CRun run = RunHost({"params", "--user-root", user});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "Index  Name  Range   Default  Unit  Default text  Entries\n"
-                       "    0  Mix   0 to 1        1        1.00\n"
-                       "    1  Mode  0 to 1        0        Input         Input;External\n");
+    EXPECT_EQ(run.out, "Index  Name    Range   Default  Unit  Default text  Entries\n"
+                       "    0  Bypass  0 to 1        0        Off           Off;On\n"
+                       "    1  Mix     0 to 1        1        1.00\n"
+                       "    2  Mode    0 to 1        0        Input         Input;External\n");
 
-    const CRun gain = RunHost({"params"}, NewGain);
+    const CRun gain = RunHost({"params", "--user-root", user}, NewGain);
     EXPECT_EQ(gain.code, 0);
-    EXPECT_TRUE(Contains(gain.out, "    0  Gain  -60 to 60        0  dB    +0.00\n")) << gain.out;
+    EXPECT_TRUE(Contains(gain.out, "    1  Gain    -60 to 60        0  dB    +0.00\n")) << gain.out;
 
-    const CRun failed = RunHost({"params"}, [] { return static_cast<IFilter*>(nullptr); });
+    const CRun failed = RunHost({"params", "--user-root", user}, [] { return static_cast<IFilter*>(nullptr); });
     EXPECT_EQ(failed.code, 1);
     EXPECT_TRUE(Contains(failed.err, "could not be created"));
 }

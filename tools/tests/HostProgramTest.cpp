@@ -133,7 +133,7 @@ protected:
 
 TEST_F(HostProgramTest, ListsParameters)
 {
-    const CRun run = RunProgram(folder, {"params"});
+    const CRun run = RunProgram(folder, {"params", "--user-root", folder.File("user")});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("Index  Name", 0), 0u) << run.out;
     EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 1);
@@ -259,7 +259,7 @@ TEST_F(HostProgramTest, DevicesAreWrittenIntoAndAWriteErrorFails)
 // (index 2), not the thirteenth entry (72 dB/oct).
 TEST_F(HostProgramTest, AListTakesTheEntryItsTextNames)
 {
-    const CRun list = RunProgram(folder, {"params"});
+    const CRun list = RunProgram(folder, {"params", "--user-root", folder.File("user")});
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("0;6;12;18;24;30;36;42;48;54;60;66;72;78;84;90;96;102;108;114;120"), std::string::npos)
         << list.out;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,17 @@ using Tavrel::Serialization::CMemDataObject;
 namespace {
 
 const int kSamples = 16;
+
+// The routing needs no parameters: an empty list.
+class CNoParams : public Tavrel::Audio::Plugin::IAudioProcessor::IParams
+{
+public:
+    typedef Tavrel::DataModel::TICaptureObject<double, Tavrel::DataModel::Objects::IConstParamInfo> CParam;
+
+    int GetCount() const override { return 0; }
+    const CParam& GetItem(int) const override { throw std::out_of_range("no parameters"); }
+    CParam& GetItem(int) override { throw std::out_of_range("no parameters"); }
+};
 
 // A processor that works channel by channel, as plug-ins do: each of its
 // outputs k that the block hands it gets 100 (k + 1) + input k (0 when it has
@@ -49,6 +61,8 @@ public:
     void SetBypass(bool) override {}
     bool IsBypassed() const override { return false; }
     void SetParamValue(int, double) override {}
+    IParams& GetParams() override { return m_params; }
+    const IParams& GetParams() const override { return m_params; }
 
     void Process(const CProcessingBlock& block) override
     {
@@ -83,6 +97,7 @@ public:
 private:
     CProcessInfo m_info;
     bool m_descending;
+    CNoParams m_params;
 };
 
 // Block streams over separate buffers; input s holds s + 1 everywhere.

@@ -18,7 +18,8 @@
 
 namespace Tavrel::Tests {
 
-// Records StartTimer and StopTimer calls; Tick runs the timed commands.
+// Records StartTimer and StopTimer calls; Tick runs the timed commands on the
+// calling thread. Not thread-safe: start, stop and tick from one thread.
 class CTestTimerProvider : public System::ITimerProvider {
 public:
     struct CCall {
@@ -62,6 +63,8 @@ public:
         return -1;
     }
     std::size_t TimerCount() const { return m_timers.size(); }
+    // The period of the only running timer (-1 when there is not exactly one).
+    int OnlyPeriod() const { return m_timers.size() == 1 ? m_timers.front().second : -1; }
 
     // One tick of the command's timer (when it has one).
     void Tick(Core::ICommand* command, int times = 1)

@@ -1,5 +1,7 @@
 #include "tools/tests/support/HostTestSupport.h"
 
+#include "tools/host/CommandLine.h"
+
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -192,6 +194,48 @@ void WriteTextFile(const std::string& path, const std::string& text)
         return;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
+}
+
+namespace {
+
+// What is left to read of the file, which is then closed.
+std::string ReadAndClose(std::FILE* file)
+{
+    std::string text;
+    if (file == nullptr)
+        return text;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, count);
+    std::fclose(file);
+    return text;
+}
+
+std::string Drain(std::FILE* file)
+{
+    if (file != nullptr)
+    {
+        std::fflush(file);
+        std::rewind(file);
+    }
+    return ReadAndClose(file);
+}
+
+} // namespace
+
+std::string ReadTextFile(const std::string& path) { return ReadAndClose(std::fopen(path.c_str(), "rb")); }
+
+CHostRun RunHostCommand(const std::vector<std::string>& arguments,
+                        const std::function<Audio::DSP::IFilter*()>& factory)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CHostRun run;
+    run.code = RunCommandLine(arguments, factory, out, err);
+    run.out = Drain(out);
+    run.err = Drain(err);
+    return run;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,19 @@ bool FileExists(const std::string& path);
 void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate);
 // Writes text to a file (for files that are not audio).
 void WriteTextFile(const std::string& path, const std::string& text);
+// A file's whole text; empty when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// One run of the command line in-process: its exit code and what it wrote
+// to its output and error streams.
+struct CHostRun
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+CHostRun RunHostCommand(const std::vector<std::string>& arguments,
+                        const std::function<Audio::DSP::IFilter*()>& factory);
 
 // The null (1, 3) or the full (1, 7) character device to write into: a node
 // of its own made in the folder, so a writer that replaced its output could

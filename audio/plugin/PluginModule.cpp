@@ -1,0 +1,88 @@
+#include "audio/plugin/PluginModule.h"
+
+#include "foundation/core/CharString.h"
+#include "foundation/system/CriticalSection.h"
+
+// Defined by the product (its definition hooks); absent, and then null, in a
+// process without one.
+const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() __attribute__((weak));
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() __attribute__((weak));
+const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() __attribute__((weak));
+double GetDefaultOutputDataRefreshRate() __attribute__((weak));
+Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() __attribute__((weak));
+
+namespace Tavrel {
+namespace Audio {
+namespace Plugin {
+
+namespace {
+
+// An address inside this library, for a process without a product.
+void FrameworkAnchor()
+{
+}
+
+System::CCriticalSection& OverrideLock()
+{
+    static System::CCriticalSection lock;
+    return lock;
+}
+
+Core::CCharString& Override()
+{
+    static Core::CCharString path;
+    return path;
+}
+
+} // namespace
+
+System::CModule GetPluginModule()
+{
+    if (&::GetPluginPackageInfo != nullptr)
+        return System::CModule::GetModuleOf(reinterpret_cast<const void*>(&::GetPluginPackageInfo));
+    return System::CModule::GetModuleOf(reinterpret_cast<const void*>(&FrameworkAnchor));
+}
+
+const IPackageInfo* GetProductPackageInfo()
+{
+    if (&::GetPluginPackageInfo == nullptr)
+        return nullptr;
+    return &::GetPluginPackageInfo();
+}
+
+bool FillDefinitionFromProduct(CAudioPluginDefinition& definition)
+{
+    if (&::GetPluginPackageInfo == nullptr || &::CreatePluginGUI == nullptr || &::GetPluginProductInfo == nullptr ||
+        &::GetDefaultOutputDataRefreshRate == nullptr || &::GetPluginOptions == nullptr)
+        return false;
+    definition.gui = ::CreatePluginGUI();
+    definition.productInfo = &::GetPluginProductInfo();
+    definition.packageInfo = &::GetPluginPackageInfo();
+    definition.refreshRate = ::GetDefaultOutputDataRefreshRate();
+    definition.options = ::GetPluginOptions();
+    return true;
+}
+
+void SetPluginDataPathOverride(const char* path)
+{
+    Core::CCharString text(path);
+    // The folder is named without a trailing "/", as the computed one is.
+    int length = text.GetLength();
+    while (length > 1 && text.GetString()[length - 1] == '/')
+        --length;
+    text.Truncate(length);
+    Core::CAutoLock guard(OverrideLock());
+    Override() = text;
+}
+
+char* GetPluginDataPathOverride()
+{
+    Core::CAutoLock guard(OverrideLock());
+    if (Override().GetLength() == 0)
+        return nullptr;
+    return Override().Duplicate();
+}
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,198 @@
+#include <algorithm>
+
+#include "platform/appkit/AppKit.h"
+#include "platform/corefoundation/AutoreleasePool.h"
+#include "platform/corefoundation/RunLoop.h"
+#include "platform/objc/Diagnostics.h"
+
+using namespace Tavrel::Platform;
+
+namespace {
+
+NSApplication::IModalObserver* s_modalObserver = nullptr;
+
+id SharedApplication(id, SEL) { return NSApplication::GetShared(); }
+
+} // namespace
+
+NSApplication::NSApplication(Class cls) : NSResponder(cls) {}
+
+Class NSApplication::GetNativeClass()
+{
+    static Class cls = BuildClass();
+    return cls;
+}
+
+Class NSApplication::BuildClass()
+{
+    Class cls = AllocateNativeClass<NSApplication>("NSApplication", NSResponder::GetNativeClass());
+    AddMethod<&NSApplication::KeyWindow>(cls, "keyWindow");
+    AddMethod<&NSApplication::KeyWindow>(cls, "mainWindow");
+    AddMethod<&NSApplication::Windows>(cls, "windows");
+    AddMethod<&NSApplication::RunModalForWindow>(cls, "runModalForWindow:");
+    AddMethod<&NSApplication::StopModal>(cls, "stopModal");
+    AddMethod<&NSApplication::StopModalWithCode>(cls, "stopModalWithCode:");
+    AddMethod<&NSApplication::AbortModal>(cls, "abortModal");
+    AddMethod<&NSApplication::EndSheetReturnCode>(cls, "endSheet:returnCode:");
+    AddMethod<&NSApplication::ModalWindow>(cls, "modalWindow");
+    AddMethod<&NSApplication::SendEvent>(cls, "sendEvent:");
+    AddMethod(object_getClass(cls), "sharedApplication", &SharedApplication);
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+NSApplication* NSApplication::GetShared()
+{
+    // Lives as long as the process.
+    static NSApplication* application = new NSApplication;
+    return application;
+}
+
+void NSApplication::SetModalObserver(IModalObserver* observer) { s_modalObserver = observer; }
+
+void NSApplication::AddWindow(NSWindow* window) { m_windows.push_back(window); }
+
+void NSApplication::RemoveWindow(NSWindow* window)
+{
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+    m_ordered.erase(std::remove(m_ordered.begin(), m_ordered.end(), window), m_ordered.end());
+    if (m_keyWindow == window)
+        m_keyWindow = nullptr;
+}
+
+void NSApplication::OrderWindowFront(NSWindow* window)
+{
+    m_ordered.erase(std::remove(m_ordered.begin(), m_ordered.end(), window), m_ordered.end());
+    if (window->IsOrderedIn())
+        m_ordered.insert(m_ordered.begin(), window);
+}
+
+void NSApplication::SetKeyWindow(NSWindow* window) { m_keyWindow = window; }
+
+NSWindow* NSApplication::GetModalWindow() const
+{
+    return m_sessions.empty() ? nullptr : m_sessions.back()->window;
+}
+
+NSWindow* NSApplication::FindWindow(NSInteger number) const
+{
+    for (NSWindow* window : m_windows)
+    {
+        if (Send<NSInteger>(window, "windowNumber") == number)
+            return window;
+    }
+    return nullptr;
+}
+
+NSArray* NSApplication::Windows()
+{
+    if (m_windowArray == nullptr)
+        m_windowArray = NSArray::Create({});
+    m_windowArray->Assign(std::vector<id>(m_windows.begin(), m_windows.end()));
+    return m_windowArray;
+}
+
+NSInteger NSApplication::RunModalForWindow(NSWindow* window)
+{
+    if (window == nullptr)
+        return NSRunAbortedResponse;
+    CSession session{window, false, false, NSRunContinuesResponse};
+    m_sessions.push_back(&session);
+    window->Retain();
+    Send<void>(window, "makeKeyAndOrderFront:", nullptr);
+    if (s_modalObserver != nullptr)
+        s_modalObserver->OnModalRunStarted(window);
+    while (!session.stopped)
+    {
+        void* pool = AutoreleasePoolPush();
+        session.running = true;
+        const CFRunLoopRunResult result = CFRunLoopRunInMode(NSModalPanelRunLoopMode, 1e10, true);
+        session.running = false;
+        AutoreleasePoolPop(pool);
+        if (session.stopped || result != kCFRunLoopRunFinished)
+            continue;
+        if (IsClockVirtual())
+        {
+            // Nothing is scheduled that could end the run, and no answer came.
+            ReportMessage(EMessageLevel::kError,
+                          "The modal run of the window \"%s\" cannot end: nothing is scheduled and nobody answers it; "
+                          "it is aborted.",
+                          window->GetTitle());
+            session.code = NSRunAbortedResponse;
+            break;
+        }
+        WaitForRunLoopWakeUp(0.1);
+    }
+    m_sessions.erase(std::find(m_sessions.begin(), m_sessions.end(), &session));
+    window->Release();
+    return session.code;
+}
+
+void NSApplication::StopSession(CSession& session, NSInteger code)
+{
+    if (session.stopped)
+        return;
+    session.stopped = true;
+    session.code = code;
+    // The run is woken so that it sees the stop; a stop before the run waits
+    // needs no wake-up.
+    if (session.running && &session == m_sessions.back())
+        CFRunLoopStop(CFRunLoopGetCurrent());
+}
+
+void NSApplication::StopModal()
+{
+    if (!m_sessions.empty())
+        StopSession(*m_sessions.back(), NSRunStoppedResponse);
+}
+
+void NSApplication::StopModalWithCode(NSInteger code)
+{
+    if (!m_sessions.empty())
+        StopSession(*m_sessions.back(), code);
+}
+
+void NSApplication::AbortModal()
+{
+    if (!m_sessions.empty())
+        StopSession(*m_sessions.back(), NSRunAbortedResponse);
+}
+
+void NSApplication::EndSheetReturnCode(NSWindow* sheet, NSInteger code)
+{
+    for (CSession* session : m_sessions)
+    {
+        if (session->window == sheet)
+        {
+            StopSession(*session, code);
+            return;
+        }
+    }
+}
+
+void NSApplication::SendEvent(NSEvent* event)
+{
+    if (event == nullptr || event->window == nullptr)
+        return;
+    if (event->type == NSLeftMouseDown || event->type == NSRightMouseDown || event->type == NSOtherMouseDown
+        || event->type == NSMouseMoved || event->type == NSLeftMouseDragged)
+        NSEvent::SetMouseLocation(Send<NSPoint>(event->window, "convertBaseToScreen:", event->locationInWindow));
+    // A modal run takes the input of every other window away.
+    if (NSWindow* modal = GetModalWindow())
+    {
+        bool allowed = false;
+        for (NSWindow* window = event->window; window != nullptr; window = window->GetParentWindow())
+            allowed = allowed || window == modal;
+        if (!allowed)
+            return;
+    }
+    Send<void>(event->window, "sendEvent:", static_cast<id>(event));
+}
+
+BOOL NSApplicationLoad()
+{
+    NSApplication::GetShared();
+    return YES;
+}
+
+NSApplication* const NSApp = NSApplication::GetShared();

@@ -1,0 +1,67 @@
+#pragma once
+
+// The Foundation classes the application layer uses: strings and arrays.
+//
+// NSString holds a text as UTF-8 and as UTF-16 units (AppKit's characters);
+// bytes that are not UTF-8 become U+FFFD. NSArray holds objects and retains
+// them. Getters of the application layer hand out arrays that belong to
+// their object (not autoreleased).
+
+#include <string>
+#include <vector>
+
+#include "platform/appkit/Geometry.h"
+
+class NSString : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSString(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+    // A new string (one reference, the caller's); null gives "".
+    static NSString* Create(const char* utf8);
+    static NSString* CreateWithUnits(const std::u16string& units);
+    // The text of a string object; "" for null or another object.
+    static const char* TextOf(id object);
+
+    const char* GetUTF8() const { return m_utf8.c_str(); }
+    const std::u16string& GetUnits() const { return m_units; }
+    void Assign(const char* utf8);
+    void AssignUnits(const std::u16string& units);
+
+    // Methods.
+    NSString* InitWithUTF8String(const char* utf8);
+    const char* UTF8String() const { return m_utf8.c_str(); }
+    NSUInteger Length() const { return m_units.size(); }
+    unsigned short CharacterAtIndex(NSUInteger index) const;
+    bool IsEqualToString(NSString* other) const;
+
+private:
+    std::string m_utf8;
+    std::u16string m_units;
+};
+
+class NSArray : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSArray(Class cls = GetNativeClass());
+    ~NSArray() override;
+
+    static Class GetNativeClass();
+    // A new array (one reference) holding the objects (each retained).
+    static NSArray* Create(const std::vector<id>& objects);
+
+    void Assign(const std::vector<id>& objects);
+    const std::vector<id>& GetObjects() const { return m_objects; }
+
+    // Methods.
+    NSUInteger Count() const { return m_objects.size(); }
+    id ObjectAtIndex(NSUInteger index) const;
+    NSUInteger IndexOfObject(id object) const;
+
+private:
+    std::vector<id> m_objects;
+};
+
+// NSNotFound.
+const NSUInteger NSNotFound = static_cast<NSUInteger>(-1) >> 1;

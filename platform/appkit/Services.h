@@ -1,0 +1,209 @@
+#pragma once
+
+// The application layer's services: alerts, the screen, colours, drawing
+// contexts and cursors.
+//
+// - NSAlert runs a panel with its buttons modally; the first button answers
+//   1000, the second 1001 and so on. Without buttons it shows one "OK"
+//   button. Who answers it in a test: NSApplication's modal observer.
+// - One screen, 1920 x 1080; its visible frame leaves out a 22-point menu
+//   bar at the top.
+// - Colours are calibrated or device RGB, calibrated white, or a pattern of
+//   an image (a CGImage object). The system colours are fixed: text black,
+//   text background white, window background grey 0.93, control background
+//   white.
+// - NSGraphicsContext wraps a drawing-layer context; NSRectFill fills with
+//   the colour last `set`, through cairo.
+// - Cursors are shared objects that live as long as the process.
+
+#include <string>
+
+#include "platform/appkit/AppKit.h"
+
+// ---------------------------------------------------------------------------
+// Alerts
+
+enum : NSUInteger
+{
+    NSWarningAlertStyle = 0,
+    NSInformationalAlertStyle = 1,
+    NSCriticalAlertStyle = 2
+};
+
+const NSInteger NSAlertFirstButtonReturn = 1000;
+const NSInteger NSAlertSecondButtonReturn = 1001;
+const NSInteger NSAlertThirdButtonReturn = 1002;
+
+class NSAlert : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSAlert(Class cls = GetNativeClass());
+    ~NSAlert() override;
+
+    static Class GetNativeClass();
+    // The alert whose panel the window is; null for any other window.
+    static NSAlert* FromWindow(NSWindow* window);
+
+    const char* GetMessageText() const { return m_messageText->GetUTF8(); }
+    const char* GetInformativeText() const { return m_informativeText->GetUTF8(); }
+    NSUInteger GetAlertStyle() const { return m_style; }
+    const std::vector<NSButton*>& GetButtons() const { return m_buttons; }
+    NSPanel* GetPanel() const { return m_panel; }
+
+protected:
+    id Init();
+    NSString* MessageText() const { return m_messageText; }
+    void SetMessageText(NSString* text);
+    NSString* InformativeText() const { return m_informativeText; }
+    void SetInformativeText(NSString* text);
+    NSUInteger AlertStyle() const { return m_style; }
+    void SetAlertStyle(NSUInteger style) { m_style = style; }
+    NSButton* AddButtonWithTitle(NSString* title);
+    NSArray* Buttons();
+    NSInteger RunModal();
+    NSWindow* Window() const;
+    void ButtonPressed(id sender);
+
+private:
+    static Class BuildClass();
+
+    NSPanel* m_panel = nullptr;    // retained
+    NSString* m_messageText;       // retained
+    NSString* m_informativeText;   // retained
+    NSUInteger m_style = NSWarningAlertStyle;
+    std::vector<NSButton*> m_buttons; // retained
+    NSArray* m_buttonArray = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The screen
+
+class NSScreen : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSScreen(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+    static NSScreen* GetMain();
+
+    static const CGFloat kWidth;
+    static const CGFloat kHeight;
+
+protected:
+    NSRect Frame() const;
+    NSRect VisibleFrame() const;
+
+private:
+    static Class BuildClass();
+};
+
+// ---------------------------------------------------------------------------
+// Colours and drawing
+
+// Colour space names.
+extern NSString* const NSCalibratedRGBColorSpace;
+extern NSString* const NSDeviceRGBColorSpace;
+extern NSString* const NSCalibratedWhiteColorSpace;
+extern NSString* const NSPatternColorSpace;
+
+class NSColor : public Tavrel::Platform::CObject
+{
+public:
+    enum class EKind
+    {
+        kCalibratedRGB,
+        kDeviceRGB,
+        kCalibratedWhite,
+        kPattern
+    };
+
+    explicit NSColor(Class cls = GetNativeClass());
+    ~NSColor() override;
+
+    static Class GetNativeClass();
+    // A new colour (one reference, the caller's).
+    static NSColor* Create(EKind kind, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    static NSColor* CreatePattern(CFTypeRef image);
+
+    EKind GetKind() const { return m_kind; }
+    CGFloat GetRed() const { return m_red; }
+    CGFloat GetGreen() const { return m_green; }
+    CGFloat GetBlue() const { return m_blue; }
+    CGFloat GetAlpha() const { return m_alpha; }
+    CFTypeRef GetPatternImage() const { return m_pattern; }
+
+protected:
+    NSColor* ColorUsingColorSpaceName(NSString* name) const;
+    NSString* ColorSpaceName() const;
+    CGFloat RedComponent() const;
+    CGFloat GreenComponent() const;
+    CGFloat BlueComponent() const;
+    CGFloat AlphaComponent() const { return m_alpha; }
+    CGFloat WhiteComponent() const;
+    void Set();
+
+private:
+    static Class BuildClass();
+    bool IsRGB() const;
+
+    EKind m_kind = EKind::kCalibratedRGB;
+    CGFloat m_red = 0, m_green = 0, m_blue = 0, m_alpha = 1;
+    CFTypeRef m_pattern = nullptr; // retained image
+};
+
+class NSGraphicsContext : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSGraphicsContext(Class cls = GetNativeClass());
+    ~NSGraphicsContext() override;
+
+    static Class GetNativeClass();
+    // The calling thread's current context; null when none.
+    static NSGraphicsContext* GetCurrent();
+
+    CGContextRef GetPort() const { return m_port; }
+    NSColor* GetFillColor() const { return m_fill; }
+    void SetFillColor(NSColor* color);
+
+protected:
+    void* GraphicsPort() const { return m_port; }
+    bool IsFlipped() const { return m_flipped; }
+
+private:
+    friend struct CGraphicsContextAccess;
+    static Class BuildClass();
+
+    CGContextRef m_port = nullptr; // retained
+    bool m_flipped = false;
+    NSColor* m_fill = nullptr; // retained
+};
+
+// Fills the rectangle of the current context with its fill colour.
+void NSRectFill(NSRect rect);
+
+// ---------------------------------------------------------------------------
+// Cursors
+
+class NSCursor : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSCursor(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+    // The shared cursor of that name ("arrow", "IBeam", "pointingHand",
+    // "crosshair", "openHand", "closedHand", "resizeUp", "resizeDown",
+    // "resizeLeft", "resizeRight", "resizeLeftRight", "resizeUpDown",
+    // "operationNotAllowed"); null for another name.
+    static NSCursor* GetShared(const char* name);
+    static NSCursor* GetCurrent();
+
+    const char* GetName() const { return m_name.c_str(); }
+
+protected:
+    void Set();
+
+private:
+    static Class BuildClass();
+
+    std::string m_name;
+};

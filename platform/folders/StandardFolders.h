@@ -1,0 +1,48 @@
+#pragma once
+
+// The standard folders of the account and of the computer: where a program
+// keeps the user's preferences, the user's documents and the settings that
+// every user of the computer shares.
+//
+//   user Library               <home>/.config
+//   user Documents             <home>/Documents
+//   shared Application Support /etc/xdg
+//   computer's applications    /opt
+//   temporary files            /tmp
+//
+// The home folder is the one the account database gives for the effective
+// user (getpwuid_r), never the environment, so a changed HOME cannot move
+// a plug-in's files.
+//
+// A process-wide root replaces all of them at once, for tests and tools that
+// must not touch the real account: with root R the folders are R/Library,
+// R/Documents, R/Shared, R/Applications and R/tmp. Every operation is
+// thread-safe.
+
+#include <string>
+
+namespace Tavrel {
+namespace Platform {
+
+enum EStandardFolder
+{
+    kFolderUserLibrary,
+    kFolderUserDocuments,
+    kFolderSharedApplicationSupport,
+    kFolderApplications,
+    kFolderTemporary
+};
+
+// The folder's path, without a trailing "/". False (and `path` empty) when
+// the system reports none: no account entry or no home folder for the
+// effective user, or an unknown folder kind. Creates nothing.
+bool FindStandardFolder(EStandardFolder folder, std::string& path);
+
+// Every standard folder moves under `root` (trailing "/" ignored; "/" stays
+// the file-system root); an empty root restores the system's folders.
+void SetStandardFoldersRoot(const std::string& root);
+// The root in force, empty when none.
+std::string GetStandardFoldersRoot();
+
+} // namespace Platform
+} // namespace Tavrel

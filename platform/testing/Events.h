@@ -1,0 +1,142 @@
+#pragma once
+
+// Test input for the application layer: events made as AppKit makes them,
+// sent through the application's own event path, and the answers to alerts
+// and other modal runs.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/Services.h"
+
+namespace Tavrel {
+namespace Platform {
+namespace Testing {
+
+// New events (one reference, the caller's). Locations are in the window's
+// base coordinates (bottom-left origin).
+NSEvent* MakeMouseEvent(NSEventType type, NSWindow* window, NSPoint locationInWindow, NSInteger clickCount = 1,
+                        NSUInteger modifierFlags = 0);
+NSEvent* MakeKeyEvent(NSEventType type, const std::u16string& characters, const std::u16string& ignoringModifiers,
+                      NSUInteger modifierFlags = 0, NSWindow* window = nullptr);
+// A key whose text is the one unit, with and without modifiers.
+NSEvent* MakeKeyEvent(NSEventType type, char16_t unit, NSUInteger modifierFlags = 0, NSWindow* window = nullptr);
+NSEvent* MakeFlagsChangedEvent(NSUInteger modifierFlags, NSWindow* window = nullptr);
+NSEvent* MakeScrollWheelEvent(CGFloat deltaY, NSWindow* window = nullptr, NSPoint locationInWindow = NSPoint{0, 0});
+
+// Hands the event to the application (NSApplication sendEvent:), then
+// releases it.
+void Post(NSEvent* event);
+
+// A window to host content in tests: borderless, its content (a plain
+// NSView) `width` x `height` with its bottom-left corner at (x, y) on the
+// screen, ordered in and key, kept when closed. One reference, the
+// caller's.
+NSWindow* MakeHostWindow(int width, int height, CGFloat x = 100, CGFloat y = 100);
+
+// Mouse and keyboard input for one window, sent through the application's
+// event path, at points given in the window's content with the top-left
+// corner as origin and y downwards: the content's pixel row y is its base
+// row height - 1 - y, as the framework's geometry maps them.
+class CEventInjector
+{
+public:
+    explicit CEventInjector(NSWindow* window) : m_window(window) {}
+
+    NSPoint ToWindow(int x, int y) const;
+
+    void Mouse(NSEventType type, int x, int y, NSInteger clickCount = 1, NSUInteger modifierFlags = 0);
+    void MoveTo(int x, int y, NSUInteger modifierFlags = 0) { Mouse(NSMouseMoved, x, y, 0, modifierFlags); }
+    // Left down and up with the count; a double click is two of them, with
+    // counts 1 and 2.
+    void Click(int x, int y, NSInteger clickCount = 1, NSUInteger modifierFlags = 0);
+    void RightClick(int x, int y, NSInteger clickCount = 1);
+    // A press at a point, drags to the others, the release at the last.
+    void Drag(int x0, int y0, int x1, int y1);
+    void KeyDown(char16_t unit, NSUInteger modifierFlags = 0);
+    void KeyUp(char16_t unit, NSUInteger modifierFlags = 0);
+    void Key(char16_t unit, NSUInteger modifierFlags = 0);
+    void Flags(NSUInteger modifierFlags);
+    void Wheel(int x, int y, CGFloat deltaY);
+
+private:
+    NSWindow* m_window; // not retained
+};
+
+// A pixel of a window's backing image: premultiplied components.
+struct CPixel
+{
+    unsigned a;
+    unsigned r;
+    unsigned g;
+    unsigned b;
+
+    bool operator==(const CPixel& other) const
+    {
+        return a == other.a && r == other.r && g == other.g && b == other.b;
+    }
+    bool operator!=(const CPixel& other) const { return !(*this == other); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CPixel& pixel)
+{
+    return out << "argb(" << pixel.a << ", " << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+}
+
+// The backing's pixel at a point of the content (top-left origin, y
+// downwards); all zero outside the backing or without one.
+CPixel GetBackingPixel(NSWindow* window, int x, int y);
+// Runs the window's display pass now.
+void DisplayWindow(NSWindow* window);
+
+// While it lives, answers every modal run that starts (an alert's above
+// all), one queued answer per run, in order. A run with no answer queued is
+// left to end by itself (an alert's time-out).
+class CModalResponder : public NSApplication::IModalObserver
+{
+public:
+    struct CShown
+    {
+        bool isAlert;
+        std::string messageText;
+        std::string informativeText;
+        NSUInteger style;
+        std::vector<std::string> buttons;
+    };
+
+    CModalResponder();
+    ~CModalResponder() override;
+    CModalResponder(const CModalResponder&) = delete;
+    CModalResponder& operator=(const CModalResponder&) = delete;
+
+    // The next run: the alert's button at that index is clicked.
+    void PressButton(int index);
+    // The next run stops with that code.
+    void StopWith(NSInteger code);
+    // The next run gets no answer.
+    void LeaveOpen();
+
+    // What each modal run showed, in order.
+    const std::vector<CShown>& GetShown() const { return m_shown; }
+
+private:
+    void OnModalRunStarted(NSWindow* window) override;
+
+    struct CAnswer
+    {
+        enum class EKind
+        {
+            kPress,
+            kStop,
+            kNone
+        } kind;
+        NSInteger value;
+    };
+    std::vector<CAnswer> m_answers;
+    std::vector<CShown> m_shown;
+};
+
+} // namespace Testing
+} // namespace Platform
+} // namespace Tavrel
