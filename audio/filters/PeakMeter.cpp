@@ -323,10 +323,13 @@ void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannel
         const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
         const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
         envelope = L::Select(rising, attacked, L::Select(holding, envelope, released));
-        counter = L::Select(rising, zero, L::Select(holding, L::Add(counter, one), counter));
+        // Counters are whole numbers from +0 up: adding +0 leaves them as
+        // they are, and a rising lane is set to +0.
+        counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
         clipped = _mm_or_pd(clipped, _mm_cmpgt_pd(a, one));
         envelope = L::FlushTinyRarely(envelope);
-        maximum = L::Select(_mm_cmpgt_pd(envelope, maximum), envelope, maximum);
+        // envelope > maximum ? envelope : maximum, as the instruction picks.
+        maximum = _mm_max_pd(envelope, maximum);
 
         // The follower takes the magnitude of its input, as its own step does.
         const L::CPair followerInput = _mm_and_pd(envelope, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
@@ -339,7 +342,7 @@ void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannel
             L::Add(followerInput, L::Mul(followerRelease, L::Sub(follower, followerInput)));
         follower = L::Select(followerRising, followerAttacked, L::Select(followerHolding, follower, followerReleased));
         followerCounter =
-            L::Select(followerRising, zero, L::Select(followerHolding, L::Add(followerCounter, one), followerCounter));
+            _mm_andnot_pd(followerRising, L::Add(followerCounter, _mm_and_pd(followerHolding, one)));
         follower = L::FlushTinyRarely(follower);
     }
     peak0.envelope = L::Low(envelope);
