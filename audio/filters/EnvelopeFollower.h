@@ -102,8 +102,9 @@ public:
             const L::CPair released = L::Add(a, L::Mul(L::Both(m_releaseCoefficient), L::Sub(envelope, a)));
             const L::CPair next =
                 L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
-            const L::CPair nextCounter =
-                L::Select(rising, _mm_setzero_pd(), L::Select(holding, L::Add(counter, L::Both(1.0)), counter));
+            // Counters are whole numbers from +0 up: adding +0 leaves them as
+            // they are, and a rising lane is set to +0.
+            const L::CPair nextCounter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, L::Both(1.0))));
             first.envelope = L::Low(next);
             second.envelope = L::High(next);
             first.holdCounter = static_cast<int>(L::Low(nextCounter));
