@@ -188,7 +188,10 @@ public:
     // The native frame's size to the nearest whole pixel; the cached size
     // when there is no native object.
     virtual Core::C2DSize GetSystemSize() const = 0;
-    // The native frame; origin (0, 0) and the cached size without one.
+    // A widget: its local rectangle, origin (0, 0) and the native frame's
+    // size (the cached size without a native view). A window: its content
+    // area in the platform's screen coordinates (bottom-left origin), all
+    // zero without a native window.
     virtual Core::C2DRectangle GetSystemRectangle() const = 0;
     // Timers that run on the GUI thread.
     virtual System::ITimerProvider* GetTimerProvider() = 0;

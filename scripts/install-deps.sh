@@ -8,6 +8,7 @@ packages=(
   libxerces-c-dev libtinyxml2-dev angelscript-dev
   libantlr3c-dev antlr3 default-jre-headless
   libcairo2-dev libpng-dev zlib1g-dev
+  libx11-dev xvfb
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libsimpleini-dev libboost-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "foundation/core/CharString.h"
+#include "foundation/core/Command.h"
 #include "foundation/core/DynamicVector.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/TypeInfo.h"
@@ -166,14 +167,27 @@ private:
 //
 // Built with a target address it writes the caller's variable; default-built
 // (as a vector element) its target is its own slot (GetObject()).
+//
+// An optional post-create callback (not owned) is run on every object the
+// reader creates, before its content is read, so that the object can be
+// prepared for the values it is about to take; objects read in place are
+// not handed to it.
 template <class Interface>
 class TRuntimeDeSerializer : public virtual IDeSerialize
 {
 public:
-    TRuntimeDeSerializer() : m_target(&m_object), m_object(nullptr) {}
-    explicit TRuntimeDeSerializer(Interface** target) : m_target(target), m_object(nullptr) {}
+    typedef Core::TIArgCommand<Interface*> IPostCreate;
+
+    TRuntimeDeSerializer() : m_target(&m_object), m_object(nullptr), m_postCreate(nullptr) {}
+    explicit TRuntimeDeSerializer(Interface** target, IPostCreate* postCreate = nullptr)
+        : m_target(target), m_object(nullptr), m_postCreate(postCreate)
+    {
+    }
     TRuntimeDeSerializer(const TRuntimeDeSerializer& other)
-        : IDeSerialize(), m_target(other.HasOwnTarget() ? &m_object : other.m_target), m_object(other.m_object)
+        : IDeSerialize(),
+          m_target(other.HasOwnTarget() ? &m_object : other.m_target),
+          m_object(other.m_object),
+          m_postCreate(other.m_postCreate)
     {
     }
     TRuntimeDeSerializer& operator=(const TRuntimeDeSerializer& other)
@@ -182,9 +196,12 @@ public:
         {
             m_target = other.HasOwnTarget() ? &m_object : other.m_target;
             m_object = other.m_object;
+            m_postCreate = other.m_postCreate;
         }
         return *this;
     }
+
+    void SetPostCreateCallback(IPostCreate* postCreate) { m_postCreate = postCreate; }
 
     // The object in the target (null when none or no target).
     Interface* GetObject() const { return m_target != nullptr ? *m_target : nullptr; }
@@ -224,6 +241,8 @@ public:
                 *m_target = nullptr;
                 return false;
             }
+            if (m_postCreate != nullptr)
+                m_postCreate->Execute(created);
             const bool result = ReadTypedContent(stream, type, *created);
             delete[] type;
             if (!result)
@@ -247,6 +266,7 @@ public:
 private:
     Interface** m_target;
     Interface* m_object;
+    IPostCreate* m_postCreate;
 };
 
 // Probes a stored typed pointer without creating anything.

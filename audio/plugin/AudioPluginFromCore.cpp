@@ -1,5 +1,7 @@
 #include "audio/plugin/AudioPluginFromCore.h"
 
+#include "audio/plugin/SharedPluginInternals.h"
+
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/IOConfiguration.h"
 #include "audio/dsp/MIDIEventBuffer.h"
@@ -236,9 +238,9 @@ void CAudioPluginFromCore::CAudioProcessor::SetParamValue(int index, double valu
 // ---------------------------------------------------------------------------
 // CAudioPluginFromCore
 
-CAudioPluginFromCore::CAudioPluginFromCore(const char*, const CAudioPluginDefinition& definition,
+CAudioPluginFromCore::CAudioPluginFromCore(const char* pluginId, const CAudioPluginDefinition& definition,
                                            CAudioPluginInternalsBase* core)
-    : m_core(core != nullptr ? core : new CAudioPluginInternals(definition), true),
+    : m_core(core != nullptr ? core : new CSharedAudioPluginInternals(pluginId, definition), true),
       m_processor(*m_core.Get()),
       m_editor(m_core.Get()->GetGUI() != nullptr ? new CPluginEditor(*m_core.Get()->GetGUI()) : nullptr)
 {

@@ -120,8 +120,9 @@ public:
     };
 
     // Over `core`, which the plug-in owns from now on. Without a core, one
-    // is built from the definition over the process-wide configuration
-    // (CAudioPluginInternals); the plug-in id is not used yet.
+    // is built from the definition over the configuration every core of the
+    // same plug-in id shares (CSharedAudioPluginInternals); the id is used
+    // only then.
     CAudioPluginFromCore(const char* pluginId, const CAudioPluginDefinition& definition,
                          CAudioPluginInternalsBase* core);
     CAudioPluginFromCore(const CAudioPluginFromCore&) = delete;

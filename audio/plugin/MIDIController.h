@@ -43,6 +43,11 @@ public:
     const IMIDICCSettings& GetOutputCCSettings() const override { return m_outputSettings; }
     IMIDICCSettings& GetOutputCCSettings() override { return m_outputSettings; }
     IMIDICCMessage& GetLastCCMessage() override { return m_lastMessage; }
+    // The collections themselves, for the state's lists of settings.
+    CInputMIDICCSettings& GetInputCCSettingsCollection() { return m_inputSettings; }
+    const CInputMIDICCSettings& GetInputCCSettingsCollection() const { return m_inputSettings; }
+    CMIDICCSettings& GetOutputCCSettingsCollection() { return m_outputSettings; }
+    const CMIDICCSettings& GetOutputCCSettingsCollection() const { return m_outputSettings; }
     Core::IEventProvider& GetChangedEvent() override { return m_changedEvent; }
 
 private:

@@ -16,7 +16,6 @@ namespace Plugin {
 namespace {
 
 const char* const kDefaultProgramName = "Default Settings";
-const char* const kModelKey = "model";
 
 // The channels of a configuration's first bus of a side, or of the whole
 // side when it declares no bus.
@@ -96,6 +95,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginDefinitio
       m_outputCCListener(nullptr),
       m_refreshRateListener(nullptr),
       m_hostNotifier(nullptr),
+      m_programs(nullptr),
+      m_factoryFiles(nullptr),
+      m_factoryFolder("Factory Presets"),
+      m_userFolder("User Presets"),
+      m_defaultPreset(nullptr),
+      m_applyingProgramChange(false),
       m_pendingRefreshRate(0.0),
       m_refreshRatePending(false),
       m_inputsApplied(false),
@@ -162,8 +167,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginDefinitio
     if (DSP::IOutputDataSync* own = m_filter->GetOutputDataSync())
         own->SetRefreshRate(global.GetOutputRefreshRate());
 
-    // The core keeps no program list of its own yet: the program-change
-    // timer still consumes handed-over changes (ApplyProgramChange).
+    SetUpPresets();
 
     m_lockedMode = m_filter->GetInternalState() != nullptr;
 
@@ -211,6 +215,10 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     m_filter = nullptr;
     delete m_productInfo;
     m_productInfo = nullptr;
+    delete m_programs;
+    m_programs = nullptr;
+    m_factoryFiles = nullptr;
+    m_defaultPreset = nullptr;
     CAudioPluginDefaultSettings& global = m_staticSettings.GetDefaultSettings();
     global.GetInputCCSettingsChangedEvent().Disconnect(m_inputCCListener, true);
     global.GetOutputCCSettingsChangedEvent().Disconnect(m_outputCCListener, true);
@@ -285,7 +293,7 @@ void CAudioPluginInternalsBase::ConnectHost(IHostInputParams* inputs, IHostOutpu
     c.defaultSettings = &m_staticSettings.GetDefaultSettings();
     c.midiInputDefault = &m_midiInputDefault;
     c.midiOutputDefault = &m_midiOutputDefault;
-    c.presetsManager = nullptr;
+    c.presetsManager = this;
     c.dataPath = &m_staticSettings.GetFilePaths();
     c.sampleRate = &m_sampleRate;
     c.maxBlockSize = &m_maxBlockSize;
@@ -369,9 +377,13 @@ void CAudioPluginInternalsBase::OnProgramChangeTimer()
 void CAudioPluginInternalsBase::TakePendingProgramChange()
 {
     // The audio thread writes bank and program before it raises the flag.
+    // The applying flag goes up before the flag is taken, so that a waiter
+    // never sees neither.
+    m_applyingProgramChange.store(true);
     std::int32_t pending = 1;
     if (m_programChangePending.compare_exchange_strong(pending, 0))
         ApplyProgramChange(m_bank, m_program);
+    m_applyingProgramChange.store(false);
 }
 
 void CAudioPluginInternalsBase::OnIdleRefreshTimer()
@@ -418,8 +430,6 @@ void CAudioPluginInternalsBase::StopTimer(Core::ICommand*& command)
     m_messageLoop.StopTimer(command, true);
     command = nullptr;
 }
-
-bool CAudioPluginInternalsBase::ApplyProgramChange(int, int) { return false; }
 
 // ---------------------------------------------------------------------------
 // Processing hand-over
@@ -715,14 +725,6 @@ void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
     ForEachInputObject([](auto& factory) { factory.SetValue(DataModel::Objects::DefaultValueOf(factory.GetInfo())); });
 }
 
-bool CAudioPluginInternalsBase::LoadDefaultSettings()
-{
-    ResetInputsToDefaults();
-    return true;
-}
-
-Containers::IVector<IPreset>* CAudioPluginInternalsBase::GetPrograms() { return nullptr; }
-
 void CAudioPluginInternalsBase::GetAudioInitConfig(DSP::CAudioInitConfig& config) const
 {
     const auto nearest = [](double value) { return static_cast<std::int32_t>(value + 0.5); };
@@ -894,26 +896,6 @@ int CAudioPluginInternalsBase::OutputParamValueToCC(int index, double value) con
         return 127;
     // Below 0 (a curve that overshoots) and not a number give 0.
     return scaled > 0.0 ? static_cast<int>(scaled + 0.5) : 0;
-}
-
-// ---------------------------------------------------------------------------
-// State
-
-bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& stream) const
-{
-    if (!m_options.stateSaving)
-        return true;
-    return stream.WriteObject(kModelKey, m_model);
-}
-
-bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream& stream)
-{
-    m_readingState.store(true);
-    m_model.SetEnabled(false);
-    const bool result = stream.ReadObject(kModelKey, m_model) || stream.IsIncremental();
-    m_model.SetEnabled(true);
-    m_readingState.store(false);
-    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,7 @@
 #include "audio/plugin/PluginGUI.h"
 #include "audio/plugin/PluginModel.h"
 #include "audio/plugin/Preset.h"
+#include "audio/plugin/Presets.h"
 #include "datamodel/capture/ThreadSafeParam.h"
 #include "datamodel/links/MultipleLinks.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -70,7 +71,7 @@ namespace Plugin {
 
 struct CAudioPluginInternalsTestPeer;
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IPresetsManager
 {
 public:
     typedef Plugin::IStaticSettings IStaticSettings;
@@ -194,10 +195,6 @@ public:
     // its description's default.
     void ResetInputsToDefaults();
     void ResetInputObjectsToDefaults();
-    // Until the core keeps presets: the inputs' defaults. True.
-    virtual bool LoadDefaultSettings();
-    // The program list; null while the core keeps none.
-    virtual Containers::IVector<IPreset>* GetPrograms();
     // The published values as an audio initialisation record, each count
     // rounded to the nearest integer.
     void GetAudioInitConfig(DSP::CAudioInitConfig& config) const;
@@ -264,18 +261,103 @@ public:
     bool IsOutputsPublicationPending() const { return m_outputsPublicationPending.load(); }
     void SetOutputsPublicationPending(bool pending) { m_outputsPublicationPending.store(pending); }
 
-    // Selects the program a MIDI bank and program number address; false
-    // while the core keeps no program list.
+    // Makes the program that a MIDI bank and program number address current
+    // and loads it (Presets.h: bank 0 is the program list, bank k the k-th
+    // user bank); false when they address nothing.
     bool ApplyProgramChange(int bank, int program);
+    // True from the moment a block hands a program change over until the
+    // core has applied it (or dropped it): a host that needs repeatable
+    // renders waits for this to clear before its next block.
+    bool IsProgramChangePending() const
+    {
+        return m_programChangePending.load() != 0 || m_applyingProgramChange.load();
+    }
 
     // The outputs lock, for hosts that read the output objects' values in
     // one piece.
     void LockOutputs() { m_outputsLock.Lock(); }
     void UnlockOutputs() { m_outputsLock.Unlock(); }
 
-    // The state record of the core: the plug-in model's state under "model".
+    // ---------------------------------------------------------------------
+    // State (PluginState.cpp)
+    //
+    // The one record of everything a user or a host can change: version 4,
+    // the program name ("currentPresetFilePath" too in undo snapshots), the
+    // MIDI CC settings unless they follow the global ones, the host-side
+    // parameter values, the filter's input texts, curves, surfaces and custom
+    // properties, the filter's internal state (locked mode only), the
+    // plug-in model and the editor. The same record serves the host's state
+    // chunk, preset files and undo snapshots.
+    //
+    // Writing: true when every write succeeded (a failed write does not
+    // stop the others). Reading never stops early and always answers true:
+    // in a full stream an absent value returns to its default, in an
+    // incremental one (an undo delta) it stays; each value takes effect as
+    // it is read. Both run on the caller's thread, never the audio thread.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+    // The host bridge's chunk: Serialize, or nothing (and true) when the
+    // definition's options turn state saving off.
+    bool SerializeState(Serialization::IWriteDataStream& stream) const;
+    // DeSerialize through the virtual table.
+    bool DeSerializeState(const Serialization::IReadDataStream& stream);
+    // True while DeSerialize runs.
+    bool IsReadingState() const { return m_readingState.load(); }
+    // The version written, and the oldest that carries the input objects and
+    // the filter's internal state.
+    static constexpr std::int32_t kStateVersion = 4;
+
+    // ---------------------------------------------------------------------
+    // Presets and the program list (PluginPresets.cpp; Presets.h)
+    //
+    // Every presets datum is guarded by the presets lock (recursive); the
+    // preset-changed event fires after the lock is released, unless the
+    // caller itself holds it. The operations run on the editor's thread or
+    // the core's message-loop thread, never on the audio thread.
+
+    Containers::IVector<IPreset>* GetPrograms() override { return m_programs; }
+    const Containers::IFolder<int>& GetFactoryPresets() const override { return m_factoryFolder; }
+    Containers::IVector<IPreset>& GetPresetFiles() override { return m_userFiles; }
+    const Containers::IFolder<int>& GetUserPresets() const override { return m_userFolder; }
+    void RefreshPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetFilePath() const override;
+    void SelectPreviousPreset() override;
+    void SelectNextPreset() override;
+    Core::IEventProvider& GetPresetChangedEvent() override { return m_presetChangedEvent; }
+    bool SavePreset(const char* path) override;
+    bool LoadPreset(const char* path) override;
+    bool SaveUserDefault() override;
+    bool LoadDefaultSettings() override;
+    void ClearUserDefault() override;
+
+    // Records `index` (at least 0) as the current program: its name becomes
+    // the program name and MIDI control's bank the one that holds it.
+    void SetCurrentProgram(int index);
+    // Brings the current index into the numbering (wrapping) and loads that
+    // entry. Called with the presets lock held.
+    void LoadCurrentProgram();
+    // -1 until a program was selected.
+    int GetCurrentProgram() const;
+    // The bank of MIDI control: the one that holds the current program.
+    int GetBank() const { return m_bank.load(); }
+    // A copy of the bank starts, under the presets lock.
+    Core::Array<int> GetBankStarts() const;
+    // The preset LoadDefaultSettings loads; null when there is none.
+    const IPreset* GetDefaultPreset() const;
+
+    // Adds the preset files of `folder` and of its sub-folders to `files`
+    // (each with `owner` and its index: its position in `files` plus
+    // `indexOffset`) and to the tree under `target`: each sub-folder, in name
+    // order, becomes a sub-folder of the tree holding its own presets, then
+    // the folder's own ".preset" files follow in name order. With bank
+    // starts, appends the index of the first preset of every sub-folder and,
+    // when there is one, of the folder's own files. An entry the folder
+    // lists as anything but a folder (a link to a folder too) counts as a
+    // file. A folder that cannot be read has no entries. The number of
+    // preset files found.
+    static int ScanPresetFolder(const char* folder, CPresetFolder& target, CXMLPresetFiles& files,
+                                CAudioPluginInternalsBase* owner, int indexOffset, Core::Array<int>* bankStarts);
 
 protected:
     // The housekeeping command of the GUI connections: releases retired
@@ -300,6 +382,24 @@ private:
     void OnProgramChangeTimer();
     // Applies a program change handed over by the audio thread, once.
     void TakePendingProgramChange();
+    // The presets of construction: the filter's programs, else the factory
+    // preset files; then the user's.
+    void SetUpPresets();
+    // The number of entries in the program list.
+    int GetProgramsCount() const { return m_programs != nullptr ? m_programs->GetCount() : 0; }
+    // The record serializers of the state (PluginState.cpp).
+    class CInputParamsSerializer;
+    class CInputStringsSerializer;
+    class CInputStringsDeSerializer;
+    template <class T, class Factories>
+    class TInputObjectsSerializer;
+    template <class T, class Factories>
+    class TInputObjectsDeSerializer;
+    // Reads the host-side parameters from an empty stream: every one to its
+    // default in one edit gesture.
+    void ResetHostParamsFromEmptyStream();
+    void ReadMIDISettings(const Serialization::IReadDataStream& stream, bool output);
+    void WriteMIDISettings(Serialization::IWriteDataStream& stream, bool output, bool& result) const;
     void OnIdleRefreshTimer();
     // Stops a timer of the message loop and deletes its command.
     void StopTimer(Core::ICommand*& command);
@@ -325,7 +425,8 @@ private:
     Core::TValue<int, System::CMTEventProvider> m_outputBuses;
     Core::TValue<double, System::CMTEventProvider> m_sampleRate;
     Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
-    Core::Array<int> m_lastCCSent;
+    // Written by state reads on other threads too.
+    Core::Array<std::atomic<int>> m_lastCCSent;
     // Written by the audio thread before it raises the pending flag, read
     // by whoever takes the flag (atomic, as a second program change may
     // arrive while the first is being taken).
@@ -347,7 +448,7 @@ private:
     System::CCriticalSection m_processingLock;
     bool m_lockedMode;
     System::CCriticalSection m_outputsLock;
-    System::CCriticalSection m_presetsLock;
+    mutable System::CCriticalSection m_presetsLock;
     mutable System::CMTEventProvider m_presetChangedEvent;
     CInputCurveFactories m_inputCurves;
     CInputStringFactories m_inputStrings;
@@ -363,6 +464,17 @@ private:
     Core::ICommand* m_refreshRateListener;
     Core::ICommand* m_hostNotifier;
     DSP::COutputDataSync m_outputDataSync;
+    // The program list (owned): the filter's programs, or the factory preset
+    // files, which m_factoryFiles then names.
+    Containers::IVector<IPreset>* m_programs;
+    CXMLPresetFiles* m_factoryFiles;
+    CPresetFolder m_factoryFolder;
+    CXMLPresetFiles m_userFiles;
+    CPresetFolder m_userFolder;
+    Core::Array<int> m_bankStarts;
+    IPreset* m_defaultPreset;
+    // Set around the application of a handed-over program change.
+    std::atomic<bool> m_applyingProgramChange;
     // A refresh rate set on the settings' thread, waiting for the thread
     // that uses the sync.
     std::atomic<double> m_pendingRefreshRate;

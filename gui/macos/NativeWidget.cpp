@@ -25,20 +25,9 @@ CWidgetBase* BoundBase(id view) { return dynamic_cast<CWidgetBase*>(OSX::GetBoun
 
 CWidget* BoundWidget(id view) { return dynamic_cast<CWidget*>(OSX::GetBoundWidget(view)); }
 
-// The class above the one of the receiver's classes that holds this
-// implementation of the selector: where an unbound callback goes on.
 Class SuperclassAbove(id self, SEL selector, IMP implementation)
 {
-    for (Class cls = object_getClass(self); cls != nullptr; cls = class_getSuperclass(cls))
-    {
-        Method method = class_getInstanceMethod(cls, selector);
-        Class above = class_getSuperclass(cls);
-        if (method != nullptr && method_getImplementation(method) == implementation
-            && (above == nullptr || class_getInstanceMethod(above, selector) == nullptr
-                || method_getImplementation(class_getInstanceMethod(above, selector)) != implementation))
-            return above;
-    }
-    return nullptr;
+    return OSX::GetSuperclassAbove(self, selector, implementation);
 }
 
 bool RespondsTo(id object, const char* selector)

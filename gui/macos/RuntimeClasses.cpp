@@ -155,6 +155,20 @@ Class GetOrBuildRuntimeClass(const char* baseName, Class superclass, ClassBuilde
     return cls;
 }
 
+Class GetSuperclassAbove(id self, SEL selector, IMP implementation)
+{
+    for (Class cls = object_getClass(self); cls != nullptr; cls = class_getSuperclass(cls))
+    {
+        Method method = class_getInstanceMethod(cls, selector);
+        Class above = class_getSuperclass(cls);
+        if (method != nullptr && method_getImplementation(method) == implementation
+            && (above == nullptr || class_getInstanceMethod(above, selector) == nullptr
+                || method_getImplementation(class_getInstanceMethod(above, selector)) != implementation))
+            return above;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 
 CObjCClassRegistry& CObjCClassRegistry::GetInstance()

@@ -58,6 +58,11 @@ bool IsClassDefined(const char* name);
 // null.
 id CastToClass(id object, Class cls);
 
+// The class above the one of the receiver's classes that holds this
+// implementation of the selector: where a callback that finds no framework
+// object goes on (null when none).
+Class GetSuperclassAbove(id self, SEL selector, IMP implementation);
+
 // The names of the instance variables that bind a framework widget to its
 // view and a framework window to its window: "m_GUIWidgetBaseMember" and
 // "m_GUIWindowBaseMember" followed by the image suffix.

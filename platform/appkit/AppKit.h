@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/appkit/Foundation.h"
+#include "platform/carbon/Windows.h"
 #include "platform/corefoundation/RunLoop.h"
 
 class NSWindow;
@@ -53,6 +54,29 @@ class NSEvent;
 class NSView;
 class NSColor;
 typedef struct _cairo_surface cairo_surface_t;
+
+namespace Tavrel {
+namespace Platform {
+namespace Encoding {
+
+// Window references of the older toolkit travel as plain pointers.
+template <>
+struct TEncoding<WindowRef>
+{
+    static const char* Get() { return "^v"; }
+};
+
+template <>
+struct TCanonical<WindowRef>
+{
+    typedef WindowRef Type;
+    static WindowRef To(WindowRef value) { return value; }
+    static WindowRef From(WindowRef value) { return value; }
+};
+
+} // namespace Encoding
+} // namespace Platform
+} // namespace Tavrel
 
 // ---------------------------------------------------------------------------
 // Events
@@ -206,6 +230,13 @@ private:
 // removed during a post is not called afterwards.
 
 extern NSString* const NSViewFrameDidChangeNotification;
+// Posted by a window (the notification's object): after a move of its
+// frame's origin, after a change of its frame's size, at the start of its
+// close, and at each of its updates.
+extern NSString* const NSWindowDidMoveNotification;
+extern NSString* const NSWindowDidResizeNotification;
+extern NSString* const NSWindowWillCloseNotification;
+extern NSString* const NSWindowDidUpdateNotification;
 
 class NSNotification : public Tavrel::Platform::CObject
 {
@@ -535,6 +566,55 @@ enum : NSUInteger
 // Height of the title bar of titled windows.
 const CGFloat kTitleBarHeight = 22;
 
+// The standard buttons of a titled window's title bar.
+enum : NSUInteger
+{
+    NSWindowCloseButton = 0,
+    NSWindowMiniaturizeButton = 1,
+    NSWindowZoomButton = 2
+};
+
+// What the screen shows of the windows: told when a window's visibility,
+// frame, title or place in the order changes, when its display pass has
+// repainted its backing, and when it goes. One at a time (the screen
+// presenter, platform/appkit/ScreenPresenter.h).
+class IWindowPresenter
+{
+public:
+    virtual void OnWindowChanged(NSWindow* window) = 0;
+    virtual void OnWindowDisplayed(NSWindow* window) = 0;
+    virtual void OnWindowGone(NSWindow* window) = 0;
+    virtual ~IWindowPresenter() = default;
+};
+
+// Windows and panels.
+//
+// - Frames are in screen coordinates; the content is the frame less a title
+//   bar of 22 for titled windows. A move of the frame's origin moves the
+//   child windows by the same distance; every move posts
+//   NSWindowDidMoveNotification, every change of size
+//   NSWindowDidResizeNotification.
+// - Titled windows have the three standard buttons (standardWindowButton:),
+//   each enabled when the style mask has its bit (closable, miniaturizable,
+//   resizable); the close button sends performClose: to the window.
+// - performClose: does nothing for a window that is not closable; it asks
+//   the window's own windowShouldClose: (when it answers it) and closes on
+//   YES. close posts NSWindowWillCloseNotification, closes the child
+//   windows, orders the window out, leaves its parent and, the first time,
+//   releases it when it is released when closed (windows are, panels and
+//   windows made with initWithWindowRef: are not).
+// - Ordering: visible windows are ordered front first, a window never in
+//   front of one of a higher level; ordering a window front orders its
+//   children front after it. Every change of visibility queues one update
+//   of all windows (NSApplication updateWindows: each window's update posts
+//   NSWindowDidUpdateNotification), and so does every event the application
+//   sends.
+// - windowRef: the window's reference in the older window toolkit
+//   (platform/carbon/Windows.h), made on first use; it mirrors the window's
+//   content bounds, visibility and title. initWithWindowRef: makes a window
+//   that shows an existing reference: it takes over one reference (released
+//   when the window is freed), takes its bounds and visibility, and follows
+//   what is done to the reference afterwards.
 class NSWindow : public NSResponder
 {
 public:
@@ -542,6 +622,8 @@ public:
     ~NSWindow() override;
 
     static Class GetNativeClass();
+    static void SetPresenter(IWindowPresenter* presenter);
+    static IWindowPresenter* GetPresenter();
 
     NSRect GetFrame() const { return m_frame; }
     NSView* GetContentView() const { return m_contentView; }
@@ -552,6 +634,12 @@ public:
     NSResponder* GetFirstResponder() const { return m_firstResponder; }
     NSUInteger GetStyleMask() const { return m_styleMask; }
     const char* GetTitle() const { return m_title->GetUTF8(); }
+    CGFloat GetAlpha() const { return m_alpha; }
+    NSButton* GetStandardButton(NSUInteger kind) const;
+    bool GetHasShadow() const { return m_hasShadow; }
+    bool GetExcludedFromWindowsMenu() const { return m_excludedFromWindowsMenu; }
+    // The reference in the older toolkit; null until windowRef made one.
+    WindowRef GetWindowRef() const { return m_windowRef; }
     // Forgets a responder that goes away.
     void ForgetResponder(NSResponder* responder);
 
@@ -578,11 +666,14 @@ public:
 
 protected:
     NSWindow* InitWithContentRect(NSRect content, NSUInteger styleMask, NSUInteger backing, bool defer);
+    NSWindow* InitWithWindowRef(WindowRef windowRef);
     id Init();
     NSRect Frame() const { return m_frame; }
     void SetFrameDisplay(NSRect frame, bool display);
     void SetFrameOrigin(NSPoint origin);
     void SetFrameTopLeftPoint(NSPoint point);
+    void SetContentSize(NSSize size);
+    void Center();
     NSView* ContentView() const { return m_contentView; }
     void SetContentView(NSView* view);
     NSRect FrameRectForContentRectMethod(NSRect content) const;
@@ -596,17 +687,19 @@ protected:
     void ResignKeyWindow() const {}
     bool IsKeyWindow() const;
     bool IsVisible() const { return m_visible; }
+    void PerformClose(id sender);
     void Close();
+    void Update();
     bool IsReleasedWhenClosed() const { return m_releasedWhenClosed; }
     void SetReleasedWhenClosed(bool released) { m_releasedWhenClosed = released; }
     NSInteger Level() const { return m_level; }
-    void SetLevel(NSInteger level) { m_level = level; }
+    void SetLevel(NSInteger level);
     void AddChildWindow(NSWindow* child, NSInteger place);
     void RemoveChildWindow(NSWindow* child);
     NSWindow* ParentWindow() const { return m_parent; }
     NSArray* ChildWindows();
     CGFloat AlphaValue() const { return m_alpha; }
-    void SetAlphaValue(CGFloat alpha) { m_alpha = alpha; }
+    void SetAlphaValue(CGFloat alpha);
     NSString* Title() const { return m_title; }
     void SetTitle(NSString* title);
     NSResponder* FirstResponder() const { return m_firstResponder; }
@@ -625,14 +718,36 @@ protected:
     void SetBackgroundColor(NSColor* color);
     bool AcceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
     void SetAcceptsMouseMovedEvents(bool accepts) { m_acceptsMouseMoved = accepts; }
+    NSButton* StandardWindowButton(NSUInteger kind) const { return GetStandardButton(kind); }
+    bool HasShadow() const { return m_hasShadow; }
+    void SetHasShadow(bool shadow) { m_hasShadow = shadow; }
+    bool IsExcludedFromWindowsMenu() const { return m_excludedFromWindowsMenu; }
+    void SetExcludedFromWindowsMenu(bool excluded) { m_excludedFromWindowsMenu = excluded; }
+    bool AutorecalculatesKeyViewLoop() const { return m_autorecalculatesKeyViewLoop; }
+    void SetAutorecalculatesKeyViewLoop(bool recalculates) { m_autorecalculatesKeyViewLoop = recalculates; }
+    void RecalculateKeyViewLoop() const {}
+    WindowRef WindowRefMethod();
 
     bool m_releasedWhenClosed = true;
 
 private:
+    friend class NSApplication;
+    struct CCarbonPeer;
     static Class BuildClass();
     void Detach();
     struct CBacking;
     void EnsureBacking();
+    // Every frame change goes here: children, the reference, the
+    // presenter, the notifications.
+    void ApplyFrame(NSRect frame, bool layOutContent);
+    void MakeStandardButtons();
+    void ReleaseStandardButtons();
+    // The reference's state from the window's.
+    void SyncWindowRef();
+    void TellPresenter();
+    void Post(NSString* name);
+    void AdoptWindowRef(WindowRef windowRef);
+    NSRect ContentRectOfWindowRef(const Rect& bounds) const;
 
     NSRect m_frame{{0, 0}, {0, 0}};
     NSUInteger m_styleMask = NSTitledWindowMask;
@@ -652,6 +767,12 @@ private:
     std::shared_ptr<bool> m_displayQueued;      // the queued pass's token; null: none queued
     NSColor* m_backgroundColor = nullptr;       // retained; null: the window background colour
     bool m_acceptsMouseMoved = false;
+    NSButton* m_buttons[3] = {nullptr, nullptr, nullptr}; // retained; titled windows only
+    bool m_hasShadow = true;
+    bool m_excludedFromWindowsMenu = false;
+    bool m_autorecalculatesKeyViewLoop = false;
+    WindowRef m_windowRef = nullptr; // one reference
+    std::unique_ptr<CCarbonPeer> m_carbonPeer;
 };
 
 class NSPanel : public NSWindow
@@ -702,6 +823,13 @@ public:
     const std::vector<NSWindow*>& GetOrderedWindows() const { return m_ordered; }
     NSWindow* GetModalWindow() const;
     NSWindow* FindWindow(NSInteger number) const;
+    // Places a visible window in the order: in front of every window of its
+    // level or a lower one, or just above or below `relative` (same rule
+    // for levels); its children follow it.
+    void PlaceWindow(NSWindow* window, NSInteger place = NSWindowAbove, NSWindow* relative = nullptr);
+    // Queues one updateWindows on the main run loop (common modes), unless
+    // one is queued already.
+    void QueueWindowUpdate();
 
 protected:
     NSWindow* KeyWindow() const { return m_keyWindow; }
@@ -713,6 +841,7 @@ protected:
     void EndSheetReturnCode(NSWindow* sheet, NSInteger code);
     NSWindow* ModalWindow() const { return GetModalWindow(); }
     void SendEvent(NSEvent* event);
+    void UpdateWindows();
 
 private:
     static Class BuildClass();
@@ -731,7 +860,12 @@ private:
     NSArray* m_windowArray = nullptr;
     NSWindow* m_keyWindow = nullptr;
     std::vector<CSession*> m_sessions; // on the stacks of their runs, innermost last
+    bool m_updateQueued = false;
 };
+
+// The version of the application layer (the platform's
+// NSAppKitVersionNumber); code may ask it, tests may set it.
+extern double NSAppKitVersionNumber;
 
 // Makes sure the application object exists; YES.
 BOOL NSApplicationLoad();

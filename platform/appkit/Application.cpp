@@ -36,6 +36,7 @@ Class NSApplication::BuildClass()
     AddMethod<&NSApplication::EndSheetReturnCode>(cls, "endSheet:returnCode:");
     AddMethod<&NSApplication::ModalWindow>(cls, "modalWindow");
     AddMethod<&NSApplication::SendEvent>(cls, "sendEvent:");
+    AddMethod<&NSApplication::UpdateWindows>(cls, "updateWindows");
     AddMethod(object_getClass(cls), "sharedApplication", &SharedApplication);
     objc_registerClassPair(cls);
     return cls;
@@ -60,11 +61,53 @@ void NSApplication::RemoveWindow(NSWindow* window)
         m_keyWindow = nullptr;
 }
 
-void NSApplication::OrderWindowFront(NSWindow* window)
+void NSApplication::OrderWindowFront(NSWindow* window) { PlaceWindow(window); }
+
+void NSApplication::PlaceWindow(NSWindow* window, NSInteger place, NSWindow* relative)
 {
     m_ordered.erase(std::remove(m_ordered.begin(), m_ordered.end(), window), m_ordered.end());
-    if (window->IsOrderedIn())
-        m_ordered.insert(m_ordered.begin(), window);
+    if (!window->IsOrderedIn())
+        return;
+    // The list runs from the highest level down: the window goes behind
+    // every window of a higher level and in front of every one of a lower.
+    const NSInteger level = window->GetLevel();
+    std::size_t first = 0;
+    while (first < m_ordered.size() && m_ordered[first]->GetLevel() > level)
+        ++first;
+    std::size_t last = first;
+    while (last < m_ordered.size() && m_ordered[last]->GetLevel() >= level)
+        ++last;
+    std::size_t index = first;
+    auto found = std::find(m_ordered.begin(), m_ordered.end(), relative);
+    if (relative != nullptr && found != m_ordered.end())
+    {
+        index = static_cast<std::size_t>(found - m_ordered.begin()) + (place == NSWindowBelow ? 1 : 0);
+        index = std::max(first, std::min(last, index));
+    }
+    m_ordered.insert(m_ordered.begin() + static_cast<std::ptrdiff_t>(index), window);
+}
+
+void NSApplication::QueueWindowUpdate()
+{
+    if (m_updateQueued)
+        return;
+    m_updateQueued = true;
+    PerformOnRunLoop(CFRunLoopGetMain(), kCFRunLoopCommonModes, [this] {
+        m_updateQueued = false;
+        Send<void>(this, "updateWindows");
+    });
+}
+
+void NSApplication::UpdateWindows()
+{
+    const std::vector<NSWindow*> windows = m_windows;
+    for (NSWindow* window : windows)
+        window->Retain();
+    for (NSWindow* window : windows)
+    {
+        Send<void>(window, "update");
+        window->Release();
+    }
 }
 
 void NSApplication::SetKeyWindow(NSWindow* window) { m_keyWindow = window; }
@@ -187,6 +230,9 @@ void NSApplication::SendEvent(NSEvent* event)
             return;
     }
     Send<void>(event->window, "sendEvent:", static_cast<id>(event));
+    // After each event the windows are updated, as the platform's event loop
+    // does.
+    QueueWindowUpdate();
 }
 
 BOOL NSApplicationLoad()
@@ -196,3 +242,5 @@ BOOL NSApplicationLoad()
 }
 
 NSApplication* const NSApp = NSApplication::GetShared();
+
+double NSAppKitVersionNumber = 1265;

@@ -458,6 +458,8 @@ void NSWindow::DisplayIfNeeded()
     }
     if (m_backing != nullptr)
         cairo_surface_mark_dirty(m_backing->surface);
+    if (IWindowPresenter* presenter = GetPresenter())
+        presenter->OnWindowDisplayed(this);
     Release();
 }
 

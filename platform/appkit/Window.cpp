@@ -1,13 +1,74 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/appkit/Backing.h"
 #include "platform/appkit/Services.h"
 
 using namespace Tavrel::Platform;
 
+NSString* const NSWindowDidMoveNotification = NSString::Create("NSWindowDidMoveNotification");
+NSString* const NSWindowDidResizeNotification = NSString::Create("NSWindowDidResizeNotification");
+NSString* const NSWindowWillCloseNotification = NSString::Create("NSWindowWillCloseNotification");
+NSString* const NSWindowDidUpdateNotification = NSString::Create("NSWindowDidUpdateNotification");
+
 namespace {
 
 NSInteger s_lastWindowNumber = 0;
+IWindowPresenter* s_presenter = nullptr;
+
+bool RespondsTo(id object, const char* selector)
+{
+    return Send<bool>(object, "respondsToSelector:", sel_registerName(selector));
+}
+
+std::int16_t ToShort(CGFloat value)
+{
+    return static_cast<std::int16_t>(std::max<CGFloat>(-32768, std::min<CGFloat>(32767, std::floor(value + 0.5f))));
+}
+
+// Global coordinates of the older toolkit have a top-left origin: a row v
+// is the screen's row (height - 1 - v) from the bottom, as the framework's
+// screen coordinates map them.
+CGFloat FlipBase() { return NSScreen::kHeight - 1; }
+
+WindowClass ClassForStyle(bool panel, NSUInteger styleMask)
+{
+    if ((styleMask & NSTitledWindowMask) == 0)
+        return kPlainWindowClass;
+    if ((styleMask & NSUtilityWindowMask) != 0)
+        return kUtilityWindowClass;
+    return panel ? kFloatingWindowClass : kDocumentWindowClass;
+}
+
+WindowAttributes AttributesForStyle(NSUInteger styleMask, bool shadow)
+{
+    WindowAttributes attributes = kWindowCompositingAttribute | kWindowStandardHandlerAttribute;
+    if ((styleMask & NSTitledWindowMask) == 0)
+        attributes |= kWindowNoTitleBarAttribute;
+    if ((styleMask & NSClosableWindowMask) != 0)
+        attributes |= kWindowCloseBoxAttribute;
+    if ((styleMask & NSMiniaturizableWindowMask) != 0)
+        attributes |= kWindowCollapseBoxAttribute;
+    if ((styleMask & NSResizableWindowMask) != 0)
+        attributes |= kWindowResizableAttribute | kWindowFullZoomAttribute;
+    if (!shadow)
+        attributes |= kWindowNoShadowAttribute;
+    return attributes;
+}
+
+NSUInteger StyleForAttributes(WindowAttributes attributes)
+{
+    if ((attributes & kWindowNoTitleBarAttribute) != 0)
+        return NSBorderlessWindowMask;
+    NSUInteger mask = NSTitledWindowMask;
+    if ((attributes & kWindowCloseBoxAttribute) != 0)
+        mask |= NSClosableWindowMask;
+    if ((attributes & kWindowCollapseBoxAttribute) != 0)
+        mask |= NSMiniaturizableWindowMask;
+    if ((attributes & kWindowResizableAttribute) != 0)
+        mask |= NSResizableWindowMask;
+    return mask;
+}
 
 NSRect FrameRectForContentRectAndMask(id, SEL, NSRect content, NSUInteger styleMask)
 {
@@ -21,6 +82,39 @@ NSRect ContentRectForFrameRectAndMask(id, SEL, NSRect frame, NSUInteger styleMas
 
 } // namespace
 
+// What Carbon calls do to the window's reference reach the window here.
+struct NSWindow::CCarbonPeer : public Carbon::IWindowPeer
+{
+    explicit CCarbonPeer(NSWindow* window_) : window(window_) {}
+
+    void OnCarbonBoundsChanged(const Rect& bounds) override
+    {
+        const NSRect content = window->ContentRectOfWindowRef(bounds);
+        Send<void>(window, "setFrame:display:", FrameRectForContentRect(content, window->m_styleMask), YES);
+    }
+
+    void OnCarbonVisibilityChanged(bool visible) override
+    {
+        Send<void>(window, visible ? "orderFront:" : "orderOut:", nullptr);
+    }
+
+    void OnCarbonBroughtToFront(bool activate) override
+    {
+        if (!window->m_visible)
+            return;
+        Send<void>(window, activate ? "makeKeyAndOrderFront:" : "orderFront:", nullptr);
+    }
+
+    void OnCarbonTitleChanged(const char* utf8) override
+    {
+        NSString* title = NSString::Create(utf8);
+        Send<void>(window, "setTitle:", title);
+        title->Release();
+    }
+
+    NSWindow* window;
+};
+
 NSWindow::NSWindow(Class cls) : NSResponder(cls), m_title(NSString::Create("")), m_number(++s_lastWindowNumber)
 {
     m_firstResponder = this;
@@ -29,6 +123,16 @@ NSWindow::NSWindow(Class cls) : NSResponder(cls), m_title(NSString::Create("")),
 
 NSWindow::~NSWindow()
 {
+    if (s_presenter != nullptr)
+        s_presenter->OnWindowGone(this);
+    NSNotificationCenter::GetDefault()->ForgetObserver(this);
+    if (m_windowRef != nullptr)
+    {
+        Carbon::SetWindowPeer(m_windowRef, nullptr);
+        CFRelease(m_windowRef);
+        m_windowRef = nullptr;
+    }
+    ReleaseStandardButtons();
     if (m_displayQueued != nullptr)
         *m_displayQueued = false;
     if (m_backgroundColor != nullptr)
@@ -63,10 +167,28 @@ Class NSWindow::GetNativeClass()
     return cls;
 }
 
+void NSWindow::SetPresenter(IWindowPresenter* presenter) { s_presenter = presenter; }
+
+IWindowPresenter* NSWindow::GetPresenter() { return s_presenter; }
+
 Class NSWindow::BuildClass()
 {
     Class cls = AllocateNativeClass<NSWindow>("NSWindow", NSResponder::GetNativeClass());
     AddMethod<&NSWindow::InitWithContentRect>(cls, "initWithContentRect:styleMask:backing:defer:");
+    AddMethod<&NSWindow::InitWithWindowRef>(cls, "initWithWindowRef:");
+    AddMethod<&NSWindow::SetContentSize>(cls, "setContentSize:");
+    AddMethod<&NSWindow::Center>(cls, "center");
+    AddMethod<&NSWindow::PerformClose>(cls, "performClose:");
+    AddMethod<&NSWindow::Update>(cls, "update");
+    AddMethod<&NSWindow::StandardWindowButton>(cls, "standardWindowButton:");
+    AddMethod<&NSWindow::HasShadow>(cls, "hasShadow");
+    AddMethod<&NSWindow::SetHasShadow>(cls, "setHasShadow:");
+    AddMethod<&NSWindow::IsExcludedFromWindowsMenu>(cls, "isExcludedFromWindowsMenu");
+    AddMethod<&NSWindow::SetExcludedFromWindowsMenu>(cls, "setExcludedFromWindowsMenu:");
+    AddMethod<&NSWindow::AutorecalculatesKeyViewLoop>(cls, "autorecalculatesKeyViewLoop");
+    AddMethod<&NSWindow::SetAutorecalculatesKeyViewLoop>(cls, "setAutorecalculatesKeyViewLoop:");
+    AddMethod<&NSWindow::RecalculateKeyViewLoop>(cls, "recalculateKeyViewLoop");
+    AddMethod<&NSWindow::WindowRefMethod>(cls, "windowRef");
     AddMethod<&NSWindow::Init>(cls, "init");
     AddMethod<&NSWindow::Frame>(cls, "frame");
     AddMethod<&NSWindow::SetFrameDisplay>(cls, "setFrame:display:");
@@ -147,13 +269,143 @@ NSWindow* NSWindow::InitWithContentRect(NSRect content, NSUInteger styleMask, NS
 {
     m_styleMask = styleMask;
     m_frame = FrameRectForContentRect(content, styleMask);
+    MakeStandardButtons();
     NSView* view = Send<NSView*>(Send<id>(NSView::GetNativeClass(), "alloc"), "initWithFrame:",
                                  NSRect{{0, 0}, content.size});
     Send<void>(this, "setContentView:", view);
     if (view != nullptr)
         view->Release();
+    SyncWindowRef();
     return this;
 }
+
+NSWindow* NSWindow::InitWithWindowRef(WindowRef windowRef)
+{
+    Rect bounds{0, 0, 0, 0};
+    WindowAttributes attributes = 0;
+    if (!IsValidWindowPtr(windowRef) || GetWindowBounds(windowRef, kWindowContentRgn, &bounds) != noErr
+        || GetWindowAttributes(windowRef, &attributes) != noErr || m_windowRef != nullptr)
+    {
+        // An initialiser that fails gives its object up.
+        Release();
+        return nullptr;
+    }
+    const NSUInteger styleMask = StyleForAttributes(attributes);
+    NSWindow* self = Send<NSWindow*>(this, "initWithContentRect:styleMask:backing:defer:",
+                                     ContentRectOfWindowRef(bounds), styleMask,
+                                     static_cast<NSUInteger>(NSBackingStoreBuffered), YES);
+    if (self != this)
+        return self;
+    AdoptWindowRef(windowRef);
+    return this;
+}
+
+void NSWindow::AdoptWindowRef(WindowRef windowRef)
+{
+    m_windowRef = windowRef;
+    m_releasedWhenClosed = false;
+    m_hasShadow = false;
+    WindowAttributes attributes = 0;
+    if (GetWindowAttributes(windowRef, &attributes) == noErr)
+        m_hasShadow = (attributes & kWindowNoShadowAttribute) == 0;
+    CFStringRef title = nullptr;
+    if (CopyWindowTitleAsCFString(windowRef, &title) == noErr && title != nullptr)
+    {
+        m_title->Assign(CFStringGetCStringPtr(title, kCFStringEncodingUTF8));
+        CFRelease(title);
+    }
+    if (m_carbonPeer == nullptr)
+        m_carbonPeer = std::make_unique<CCarbonPeer>(this);
+    Carbon::SetWindowPeer(windowRef, m_carbonPeer.get());
+    if (IsWindowVisible(windowRef))
+        Send<void>(this, "orderFront:", nullptr);
+}
+
+WindowRef NSWindow::WindowRefMethod()
+{
+    if (m_windowRef != nullptr)
+        return m_windowRef;
+    const Rect one{0, 0, 1, 1};
+    WindowRef made = nullptr;
+    if (CreateNewWindow(ClassForStyle(dynamic_cast<NSPanel*>(this) != nullptr, m_styleMask),
+                        AttributesForStyle(m_styleMask, m_hasShadow), &one, &made)
+        != noErr)
+        return nullptr;
+    m_windowRef = made;
+    if (m_carbonPeer == nullptr)
+        m_carbonPeer = std::make_unique<CCarbonPeer>(this);
+    Carbon::SetWindowPeer(made, m_carbonPeer.get());
+    SyncWindowRef();
+    if (m_visible)
+        Carbon::NoteWindowOrderedFront(made);
+    return made;
+}
+
+NSRect NSWindow::ContentRectOfWindowRef(const Rect& bounds) const
+{
+    return NSMakeRect(static_cast<CGFloat>(bounds.left), FlipBase() - static_cast<CGFloat>(bounds.bottom),
+                      static_cast<CGFloat>(bounds.right - bounds.left),
+                      static_cast<CGFloat>(bounds.bottom - bounds.top));
+}
+
+void NSWindow::SyncWindowRef()
+{
+    if (m_windowRef == nullptr)
+        return;
+    const NSRect content = ContentRectForFrameRect(m_frame, m_styleMask);
+    const Rect bounds{ToShort(FlipBase() - (content.origin.y + content.size.height)), ToShort(content.origin.x),
+                      ToShort(FlipBase() - content.origin.y), ToShort(content.origin.x + content.size.width)};
+    Carbon::NoteWindowState(m_windowRef, bounds, m_visible);
+    Carbon::NoteWindowTitle(m_windowRef, m_title->GetUTF8());
+}
+
+void NSWindow::TellPresenter()
+{
+    if (s_presenter != nullptr)
+        s_presenter->OnWindowChanged(this);
+}
+
+void NSWindow::Post(NSString* name)
+{
+    Send<void>(NSNotificationCenter::GetDefault(), "postNotificationName:object:", name, static_cast<id>(this));
+}
+
+void NSWindow::MakeStandardButtons()
+{
+    ReleaseStandardButtons();
+    if ((m_styleMask & NSTitledWindowMask) == 0)
+        return;
+    const NSUInteger enabling[3] = {NSClosableWindowMask, NSMiniaturizableWindowMask, NSResizableWindowMask};
+    for (NSUInteger kind = 0; kind < 3; ++kind)
+    {
+        NSButton* button = Send<NSButton*>(Send<id>(NSButton::GetNativeClass(), "alloc"), "initWithFrame:",
+                                           NSMakeRect(7 + 20 * static_cast<CGFloat>(kind), 3, 14, 16));
+        if (button == nullptr)
+            continue;
+        Send<void>(button, "setEnabled:", (m_styleMask & enabling[kind]) != 0);
+        if (kind == NSWindowCloseButton)
+        {
+            Send<void>(button, "setTarget:", static_cast<id>(this));
+            Send<void>(button, "setAction:", sel_registerName("performClose:"));
+        }
+        m_buttons[kind] = button;
+    }
+}
+
+void NSWindow::ReleaseStandardButtons()
+{
+    for (NSButton*& button : m_buttons)
+    {
+        if (button != nullptr)
+        {
+            Send<void>(button, "setTarget:", nullptr);
+            button->Release();
+        }
+        button = nullptr;
+    }
+}
+
+NSButton* NSWindow::GetStandardButton(NSUInteger kind) const { return kind < 3 ? m_buttons[kind] : nullptr; }
 
 id NSWindow::Init()
 {
@@ -161,18 +413,63 @@ id NSWindow::Init()
                     static_cast<NSUInteger>(NSTitledWindowMask), static_cast<NSUInteger>(NSBackingStoreBuffered), YES);
 }
 
-void NSWindow::SetFrameDisplay(NSRect frame, bool)
+void NSWindow::ApplyFrame(NSRect frame, bool layOutContent)
 {
+    const NSRect old = m_frame;
+    const bool moved = !NSEqualPoints(old.origin, frame.origin);
+    const bool resized = old.size.width != frame.size.width || old.size.height != frame.size.height;
     m_frame = frame;
-    if (m_contentView != nullptr)
+    if (m_contentView != nullptr && (resized || layOutContent))
         Send<void>(m_contentView, "setFrame:", NSRect{{0, 0}, ContentRectForFrameRect(frame, m_styleMask).size});
+    if (moved)
+    {
+        // Child windows keep their place relative to their parent.
+        const CGFloat dx = frame.origin.x - old.origin.x;
+        const CGFloat dy = frame.origin.y - old.origin.y;
+        for (NSWindow* child : std::vector<NSWindow*>(m_children))
+        {
+            const NSPoint origin = child->m_frame.origin;
+            Send<void>(child, "setFrameOrigin:", NSMakePoint(origin.x + dx, origin.y + dy));
+        }
+    }
+    if (!moved && !resized)
+        return;
+    if (resized)
+        SetViewsNeedDisplay(true);
+    SyncWindowRef();
+    TellPresenter();
+    Retain();
+    if (moved)
+        Post(NSWindowDidMoveNotification);
+    if (resized)
+        Post(NSWindowDidResizeNotification);
+    Release();
 }
 
-void NSWindow::SetFrameOrigin(NSPoint origin) { m_frame.origin = origin; }
+void NSWindow::SetFrameDisplay(NSRect frame, bool) { ApplyFrame(frame, true); }
+
+void NSWindow::SetFrameOrigin(NSPoint origin) { ApplyFrame(NSRect{origin, m_frame.size}, false); }
 
 void NSWindow::SetFrameTopLeftPoint(NSPoint point)
 {
-    m_frame.origin = NSPoint{point.x, point.y - m_frame.size.height};
+    ApplyFrame(NSRect{NSPoint{point.x, point.y - m_frame.size.height}, m_frame.size}, false);
+}
+
+void NSWindow::SetContentSize(NSSize size)
+{
+    // The frame's origin stays.
+    const NSRect frame = FrameRectForContentRect(NSRect{m_frame.origin, size}, m_styleMask);
+    ApplyFrame(NSRect{m_frame.origin, frame.size}, false);
+}
+
+void NSWindow::Center()
+{
+    // Centred across, and a third of the free height below, two thirds above.
+    const CGFloat width = NSScreen::kWidth;
+    const CGFloat height = NSScreen::kHeight - kTitleBarHeight;
+    const NSPoint origin{std::floor((width - m_frame.size.width) / 2),
+                         std::floor((height - m_frame.size.height) / 3)};
+    Send<void>(this, "setFrameOrigin:", origin);
 }
 
 void NSWindow::SetContentView(NSView* view)
@@ -212,10 +509,7 @@ NSRect NSWindow::ContentRectForFrameRectMethod(NSRect frame) const
 
 void NSWindow::OrderFront(id)
 {
-    m_visible = true;
-    NSApplication::GetShared()->OrderWindowFront(this);
-    for (NSWindow* child : std::vector<NSWindow*>(m_children))
-        Send<void>(child, "orderFront:", nullptr);
+    Send<void>(this, "orderWindow:relativeTo:", NSInteger(NSWindowAbove), NSInteger(0));
 }
 
 void NSWindow::OrderOut(id)
@@ -230,15 +524,37 @@ void NSWindow::OrderOut(id)
     if (!m_visible)
         return;
     m_visible = false;
-    application->OrderWindowFront(this); // takes it off the visible list
+    application->PlaceWindow(this); // takes it off the visible list
+    // Child windows go with their parent.
+    for (NSWindow* child : std::vector<NSWindow*>(m_children))
+        Send<void>(child, "orderOut:", nullptr);
+    SyncWindowRef();
+    TellPresenter();
+    application->QueueWindowUpdate();
 }
 
-void NSWindow::OrderWindowRelativeTo(NSInteger place, NSInteger)
+void NSWindow::OrderWindowRelativeTo(NSInteger place, NSInteger otherWindowNumber)
 {
     if (place == NSWindowOut)
+    {
         Send<void>(this, "orderOut:", nullptr);
-    else
-        Send<void>(this, "orderFront:", nullptr);
+        return;
+    }
+    NSApplication* application = NSApplication::GetShared();
+    const bool wasVisible = m_visible;
+    m_visible = true;
+    application->PlaceWindow(this, place, otherWindowNumber != 0 ? application->FindWindow(otherWindowNumber) : nullptr);
+    if (m_windowRef != nullptr)
+    {
+        SyncWindowRef();
+        Carbon::NoteWindowOrderedFront(m_windowRef);
+    }
+    // Child windows stay in front of their parent.
+    for (NSWindow* child : std::vector<NSWindow*>(m_children))
+        Send<void>(child, "orderFront:", nullptr);
+    TellPresenter();
+    if (!wasVisible)
+        application->QueueWindowUpdate();
 }
 
 void NSWindow::MakeKeyAndOrderFront(id)
@@ -261,9 +577,28 @@ void NSWindow::MakeKeyWindow()
 
 bool NSWindow::IsKeyWindow() const { return NSApplication::GetShared()->GetKeyWindow() == this; }
 
+void NSWindow::PerformClose(id sender)
+{
+    // A window without a close box cannot be closed by the user.
+    if ((m_styleMask & NSClosableWindowMask) == 0)
+        return;
+    Retain();
+    const bool close = !RespondsTo(this, "windowShouldClose:") || Send<bool>(this, "windowShouldClose:", sender);
+    if (close)
+        Send<void>(this, "close");
+    Release();
+}
+
 void NSWindow::Close()
 {
     Retain();
+    Post(NSWindowWillCloseNotification);
+    // Child windows close with their parent.
+    for (NSWindow* child : std::vector<NSWindow*>(m_children))
+    {
+        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+            Send<void>(child, "close");
+    }
     Send<void>(this, "orderOut:", nullptr);
     if (m_parent != nullptr)
         m_parent->RemoveChildWindow(this);
@@ -273,6 +608,28 @@ void NSWindow::Close()
     if (release)
         Release();
     Release();
+}
+
+void NSWindow::Update() { Post(NSWindowDidUpdateNotification); }
+
+void NSWindow::SetLevel(NSInteger level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    if (m_visible)
+    {
+        NSApplication::GetShared()->PlaceWindow(this);
+        TellPresenter();
+    }
+}
+
+void NSWindow::SetAlphaValue(CGFloat alpha)
+{
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    TellPresenter();
 }
 
 void NSWindow::AddChildWindow(NSWindow* child, NSInteger)
@@ -309,6 +666,9 @@ void NSWindow::SetTitle(NSString* title)
     NSString* text = NSString::Create(title != nullptr ? title->GetUTF8() : "");
     m_title->Release();
     m_title = text;
+    if (m_windowRef != nullptr)
+        Carbon::NoteWindowTitle(m_windowRef, m_title->GetUTF8());
+    TellPresenter();
 }
 
 bool NSWindow::MakeFirstResponder(NSResponder* responder)

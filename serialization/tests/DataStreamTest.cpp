@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/core/Array.h"
 #include "foundation/core/CharString.h"
 #include "foundation/core/DynamicVector.h"
@@ -454,6 +456,42 @@ TEST_F(ShapeCountTest, UnknownTypeAndUnreadableContentGiveNull)
 
     // No target at all.
     EXPECT_FALSE(TRuntimeDeSerializer<IShape>(nullptr).DeSerialize(xml));
+}
+
+// The callback sees every object the reader creates, before its content is
+// read (its size is still the class default), and none that is read in place.
+TEST_F(ShapeCountTest, PostCreateCallbackSeesOnlyCreatedObjectsBeforeTheirContent)
+{
+    struct CRecorder : public Core::TIArgCommand<IShape*>
+    {
+        void Execute(IShape* shape) override
+        {
+            seen.push_back(shape);
+            sizesSeen.push_back(shape != nullptr ? shape->GetSize() : -1.0);
+        }
+        std::vector<IShape*> seen;
+        std::vector<double> sizesSeen;
+    };
+    CSquare square;
+    square.SetSize(3.0);
+    CXmlDataObject xml("T", kXmlModeAttributes);
+    ASSERT_TRUE(CTypeSerializer(&square).Serialize(xml));
+
+    CRecorder recorder;
+    CCircle circle;
+    IShape* target = &circle;
+    ASSERT_TRUE(TRuntimeDeSerializer<IShape>(&target, &recorder).DeSerialize(xml));
+    ASSERT_EQ(1u, recorder.seen.size());
+    EXPECT_EQ(target, recorder.seen[0]);
+    EXPECT_EQ(1.0, recorder.sizesSeen[0]);
+    EXPECT_EQ(3.0, target->GetSize());
+
+    // Same type: read in place, nothing created, nothing told.
+    IShape* created = target;
+    ASSERT_TRUE(TRuntimeDeSerializer<IShape>(&target, &recorder).DeSerialize(xml));
+    EXPECT_EQ(created, target);
+    EXPECT_EQ(1u, recorder.seen.size());
+    delete created;
 }
 
 TEST_F(ShapeCountTest, PlainContentNameIsTheFallback)

@@ -101,6 +101,34 @@ bool ParseDiff(const std::vector<std::string>& arguments, CDiffOptions& diff, st
     return true;
 }
 
+// --preset FILE and --save-preset FILE, each at most once, at arguments[i]
+// (i moves past the value).
+bool ParsePresetOption(const std::vector<std::string>& arguments, std::size_t& i, CRenderOptions& render,
+                       std::vector<std::string>& seen, std::string& error)
+{
+    const std::string& argument = arguments[i];
+    if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+    {
+        error = argument + " needs a file name";
+        return false;
+    }
+    if (std::find(seen.begin(), seen.end(), argument) != seen.end())
+    {
+        error = argument + " given twice";
+        return false;
+    }
+    seen.push_back(argument);
+    (argument == "--preset" ? render.presetPath : render.savePresetPath) = arguments[++i];
+    return true;
+}
+
+std::string GetPresetOptionsUsage()
+{
+    return "  --preset FILE     loads the preset FILE into the plug-in before rendering (--set values\n"
+           "                    apply over it); a file that is not a preset renders nothing (exit code 4)\n"
+           "  --save-preset FILE  saves the plug-in's state as a preset FILE after rendering\n";
+}
+
 std::string PaddedLeft(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -118,6 +146,7 @@ std::string GetUsage()
            "                     [--block N] [--tail] [--engine plugin|filter]\n"
            "                     [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME]\n"
            "                     [--report-outputs FILE] [--learn NAME] [--print-params] [--threads]\n"
+           "                     [--preset FILE] [--save-preset FILE]\n"
            "  tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]\n"
            "  tavrel-host params\n"
            "  tavrel-host --help\n"
@@ -144,8 +173,10 @@ std::string GetUsage()
            "                    then NAME=VALUE for every output and meter, tab-separated\n"
            "  --learn NAME      the first control change teaches NAME its controller (MIDI learn)\n"
            "  --print-params    prints every parameter's final value\n"
-           "  --threads         processes on a thread of its own while the main thread automates\n"
-           "                    (--midi, --bypass-from, --report-outputs and --learn need the plug-in)\n"
+           "  --threads         processes on a thread of its own while the main thread automates\n" +
+           GetPresetOptionsUsage() +
+           "                    (--midi, --bypass-from, --report-outputs, --learn and the presets need\n"
+           "                    the plug-in)\n"
            "diff      prints the largest absolute sample difference of two audio files of one rate\n"
            "          and channel count (frames past a file's end count as silence), optionally\n"
            "          over frames FROM to TO (TO excluded)\n"
@@ -206,7 +237,13 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
     {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--engine" || argument == "--midi" || argument == "--bypass-from" ||
+        if (argument == "--preset" || argument == "--save-preset")
+        {
+            if (!ParsePresetOption(arguments, i, render, seen, error))
+                return false;
+            pluginOnly.push_back(argument);
+        }
+        else if (argument == "--engine" || argument == "--midi" || argument == "--bypass-from" ||
             argument == "--report-outputs" || argument == "--learn" || argument == "--automate")
         {
             if (!hasValue || arguments[i + 1].empty())
@@ -455,6 +492,17 @@ std::string DescribeReplacedSamples(std::int64_t count)
 
 namespace {
 
+// The preset to load before the render and the one to save after it; false
+// with a message when the plug-in refuses the preset to load.
+bool ApplyPresetOptions(CPluginHost& host, const CRenderOptions& render, std::string& error)
+{
+    if (!render.presetPath.empty() && !host.LoadPreset(render.presetPath, error))
+        return false;
+    if (!render.savePresetPath.empty())
+        host.SetSavePresetPath(render.savePresetPath);
+    return true;
+}
+
 int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
 {
     CAudioDifference difference;
@@ -514,6 +562,7 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     const CRenderOptions& render = commandLine.render;
     CRenderResult result;
     bool rendered;
+    bool presetRefused = false;
     {
         CProgressLine progress(err, isatty(fileno(err)) == 1);
         const CProgressFunction update = [&progress](std::int64_t done, std::int64_t total) {
@@ -525,10 +574,15 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         }
         else
         {
-            const CDriverFactory makePlugin = [&factory, &render](std::string& why) -> CRenderDriver* {
+            const CDriverFactory makePlugin = [&factory, &render, &presetRefused](std::string& why) -> CRenderDriver* {
                 std::unique_ptr<CPluginHost> host(new CPluginHost());
                 if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
                     return nullptr;
+                if (!ApplyPresetOptions(*host, render, why))
+                {
+                    presetRefused = true;
+                    return nullptr;
+                }
                 if (!render.reportPath.empty() && !host->OpenOutputReport(render.reportPath, why))
                     return nullptr;
                 if (!render.learnName.empty() && !host->LearnController(render.learnName, why))
@@ -541,7 +595,7 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     if (!rendered)
     {
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
-        return kExitFailure;
+        return presetRefused ? kExitPresetRefused : kExitFailure;
     }
     if (result.replacedSamples > 0)
         std::fprintf(err, "%s: %s\n", kProgram, DescribeReplacedSamples(result.replacedSamples).c_str());

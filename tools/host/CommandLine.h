@@ -7,6 +7,7 @@
 //               [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...]
 //               [--midi FILE] [--bypass-from FRAME] [--report-outputs FILE]
 //               [--learn NAME] [--print-params] [--threads]
+//               [--preset FILE] [--save-preset FILE]
 //   tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]
 //   tavrel-host --help
 //   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
@@ -17,8 +18,9 @@
 //
 // Messages go to the error stream, prefixed "tavrel-host: "; the exit code
 // is 0 on success, 1 when a render or a listing failed (files, parameter
-// names or values) and 2 for a command line that is not understood (a block
-// size out of range included).
+// names or values), 2 for a command line that is not understood (a block
+// size out of range included) and 4 for a preset that --preset names and the
+// plug-in refuses.
 
 #include "audio/dsp/Filter.h"
 #include "tools/host/EffectHost.h"
@@ -35,6 +37,9 @@ namespace Tools {
 const int kExitSuccess = 0;
 const int kExitFailure = 1;
 const int kExitUsage = 2;
+// A preset that --preset names was refused (unreadable, not well-formed XML,
+// not a preset): nothing was rendered and nothing written.
+const int kExitPresetRefused = 4;
 
 enum ECommand
 {

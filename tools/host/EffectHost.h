@@ -294,6 +294,10 @@ struct CRenderOptions
     // Processing runs on a thread of its own while the main thread reads
     // the files, automates and reads the published values.
     bool threads = false;
+    // A preset file the plug-in loads before the render, and one it saves
+    // its state into after the render; empty: none. Plug-in engine only.
+    std::string presetPath;
+    std::string savePresetPath;
 };
 
 // One parameter's value after a render.

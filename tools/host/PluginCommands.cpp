@@ -5,6 +5,7 @@
 #include "audio/plugin/MIDICCSetting.h"
 #include "audio/plugin/PluginConfig.h"
 #include "audio/plugin/PluginModule.h"
+#include "audio/plugin/Presets.h"
 #include "audio/plugin/ValueConversions.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ResponseCurves.h"
@@ -375,6 +376,67 @@ int RunMap(CPlugin& plugin, const std::string& name, int controllerValue, std::F
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
 
+// ---------------------------------------------------------------------------
+// The program list
+
+// The folder of every entry of the numbering, as a path of folder names
+// from the tree's root; items are positions in a flat list, `offset` turns
+// them into indices.
+void CollectFolders(const Containers::IFolder<int>& folder, const std::string& parent, int offset,
+                    std::vector<std::string>& folders)
+{
+    const std::string here = parent.empty() ? folder.GetName() : parent + "/" + folder.GetName();
+    const Containers::IVector<Containers::IFolder<int>>& subFolders = folder.GetSubFolders();
+    for (int i = 0; i < subFolders.GetCount(); ++i)
+        CollectFolders(subFolders.GetItem(i), here, offset, folders);
+    const Containers::IVector<int>& items = folder.GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+    {
+        const int index = items.GetItem(i) + offset;
+        if (index >= 0 && index < static_cast<int>(folders.size()))
+            folders[index] = here;
+    }
+}
+
+int RunPrograms(CPlugin& plugin, std::FILE* out)
+{
+    Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
+    Containers::IVector<Audio::Plugin::IPreset>* programs = core.GetPrograms();
+    Containers::IVector<Audio::Plugin::IPreset>& files = core.GetPresetFiles();
+    const int programsCount = programs != nullptr ? programs->GetCount() : 0;
+    const int total = programsCount + files.GetCount();
+    std::vector<std::string> folders(static_cast<std::size_t>(total));
+    CollectFolders(core.GetFactoryPresets(), "", 0, folders);
+    CollectFolders(core.GetUserPresets(), "", programsCount, folders);
+    const Core::Array<int> starts = core.GetBankStarts();
+
+    // Bank and program as MIDI bank select and program change address the
+    // entry: bank 0 is the program list, bank k starts at bank start k - 1.
+    std::vector<std::vector<std::string>> rows = {{"Index", "Bank", "Program", "Name", "Folder"}};
+    for (int index = 0; index < total; ++index)
+    {
+        int bank = 0;
+        int program = index;
+        if (index >= programsCount)
+        {
+            while (bank < starts.GetSize() && starts[bank] <= index)
+                ++bank;
+            program = bank > 0 ? index - starts[bank - 1] : index;
+        }
+        const Audio::Plugin::IPreset& preset =
+            index < programsCount ? programs->GetItem(index) : files.GetItem(index - programsCount);
+        rows.push_back({std::to_string(index), std::to_string(bank), std::to_string(program), preset.GetName(),
+                        folders[static_cast<std::size_t>(index)]});
+    }
+    std::string text = FormatTable(rows, "");
+    text += "Bank starts:";
+    for (int k = 0; k < starts.GetSize(); ++k)
+        text += " " + std::to_string(starts[k]);
+    text += starts.GetSize() == 0 ? " none\n" : "\n";
+    std::fputs(text.c_str(), out);
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+}
+
 } // namespace
 
 bool ExtractFolderOptions(std::vector<std::string>& arguments, CFolderOptions& options, std::string& error)
@@ -419,7 +481,8 @@ void ApplyFolderOptions(const CFolderOptions& options)
 
 bool IsPluginCommand(const std::string& command)
 {
-    return command == "params" || command == "info" || command == "paths" || command == "prefs" || command == "map";
+    return command == "params" || command == "info" || command == "paths" || command == "prefs" || command == "map" ||
+           command == "programs";
 }
 
 std::string GetPluginCommandsUsage()
@@ -429,6 +492,7 @@ std::string GetPluginCommandsUsage()
            "  tavrel-host paths\n"
            "  tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ] [--cc NAME=CH:NUM ...] [--save]\n"
            "  tavrel-host map NAME CC-VALUE\n"
+           "  tavrel-host programs\n"
            "Every command also takes:\n"
            "  --user-root DIR   the user's folders become DIR/Library, DIR/Documents and DIR/Shared\n"
            "  --data-dir DIR    the plug-in's data folder becomes DIR\n"
@@ -442,7 +506,9 @@ std::string GetPluginCommandsUsage()
            "  --cc NAME=CH:NUM            parameter NAME follows controller NUM (0 to 127) on channel CH\n"
            "                              (0 any, 1 to 16); repeat for more parameters\n"
            "map       prints the value of parameter NAME that controller value CC-VALUE (0 to 127) gives\n"
-           "          with the saved settings\n";
+           "          with the saved settings\n"
+           "programs  lists the factory programs, then the user presets, each with the MIDI bank and\n"
+           "          program that select it, and the first index of every user bank (bank starts)\n";
 }
 
 int RunPluginCommand(const std::vector<std::string>& arguments,
@@ -455,7 +521,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     std::string mapName;
     int controllerValue = 0;
     bool parsed = true;
-    if (command == "paths" || command == "params" || command == "info")
+    if (command == "paths" || command == "params" || command == "info" || command == "programs")
     {
         if (arguments.size() > 1)
         {
@@ -509,6 +575,8 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         return RunPaths(plugin, out);
     if (command == "prefs")
         return RunPrefs(plugin, changes, out, err);
+    if (command == "programs")
+        return RunPrograms(plugin, out);
     return RunMap(plugin, mapName, controllerValue, out, err);
 }
 

@@ -10,6 +10,7 @@
 //   tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ]
 //                     [--cc NAME=CH:NUM ...] [--save]
 //   tavrel-host map NAME CC-VALUE
+//   tavrel-host programs
 //
 // and the two options every command takes, which move the plug-in's
 // folders for the rest of the run:
@@ -46,7 +47,7 @@ bool ExtractFolderOptions(std::vector<std::string>& arguments, CFolderOptions& o
 // nothing.
 void ApplyFolderOptions(const CFolderOptions& options);
 
-// Whether the command is one of params, info, paths, prefs and map.
+// Whether the command is one of params, info, paths, prefs, map and programs.
 bool IsPluginCommand(const std::string& command);
 
 // The usage lines of these commands and options.

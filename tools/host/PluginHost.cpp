@@ -1,6 +1,12 @@
 #include "tools/host/PluginHost.h"
 
 #include "audio/plugin/PluginModule.h"
+#include "audio/plugin/Presets.h"
+#include "serialization/XMLDataObject.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace Tavrel {
 namespace Tools {
@@ -102,6 +108,31 @@ bool CPluginHost::LearnController(const std::string& name, std::string& error)
     return true;
 }
 
+bool CPluginHost::LoadPreset(const std::string& path, std::string& error)
+{
+    // The document is looked at first, so that a refusal can say why; the
+    // core reads it again and refuses the same files.
+    Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
+    if (!xml.LoadFromFile(path.c_str()))
+    {
+        error = "the preset " + Quoted(path) + " cannot be read or is not well-formed XML";
+        return false;
+    }
+    const char* root = xml.GetName() != nullptr ? xml.GetName() : "";
+    if (std::strcmp(root, Audio::Plugin::kPresetRootElement) != 0)
+    {
+        error = "the preset " + Quoted(path) + " is not a preset: its root element is " + Quoted(root) + ", not " +
+                Quoted(Audio::Plugin::kPresetRootElement);
+        return false;
+    }
+    if (!m_instance.GetCore().LoadPreset(path.c_str()))
+    {
+        error = "the preset " + Quoted(path) + " was refused";
+        return false;
+    }
+    return true;
+}
+
 const IConstParamInfos& CPluginHost::GetParamInfos() const { return m_instance.GetCore().GetInputParamInfos(); }
 
 bool CPluginHost::Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -185,6 +216,25 @@ bool CPluginHost::AfterBlock(std::int64_t start, int, std::string& error)
         m_learner->SetEnabled(false);
         m_learned = true;
     }
+    // A program change the block handed over is applied by the core's own
+    // thread; the next block waits for it, so that a render does not depend
+    // on timing.
+    Audio::Plugin::CAudioPluginInternalsBase& changing = m_instance.GetCore();
+    if (changing.IsProgramChangePending())
+    {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(kProgramChangeWaitSeconds));
+        while (changing.IsProgramChangePending())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                error = "the plug-in did not apply a program change";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     const std::int64_t publications = processor.GetPublicationsCount();
     if (!m_report || publications == m_publicationsSeen)
         return true;
@@ -221,6 +271,15 @@ bool CPluginHost::FinishRender(CRenderResult& result, std::string& error)
     }
     if (m_report && !m_report->Commit(error))
         return false;
+    if (!m_savePresetPath.empty())
+    {
+        Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
+        if (!m_instance.GetCore().SerializeState(xml) || !xml.SaveToFile(m_savePresetPath.c_str()))
+        {
+            error = "cannot write the preset " + Quoted(m_savePresetPath);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -83,6 +83,14 @@ public:
     // parameter `name` its channel and controller (its setting follows MIDI
     // from now on); later ones are not learnt.
     bool LearnController(const std::string& name, std::string& error);
+    // Loads a preset file into the plug-in before the render: false with a
+    // message, and nothing changed, for a file that cannot be read, is not
+    // well-formed XML or holds another document than a preset.
+    bool LoadPreset(const std::string& path, std::string& error);
+    // Once the render is done, the plug-in's state goes into this preset
+    // file (written whole, then renamed into place), its program name as it
+    // stands: a preset loaded and saved again gives the same text.
+    void SetSavePresetPath(const std::string& path) { m_savePresetPath = path; }
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -126,7 +134,12 @@ private:
     std::atomic<int> m_messagesReceived{0};
     Core::TCommand<CPluginHost> m_receivedListener{this, &CPluginHost::OnMessageReceived};
     volatile double m_shown = 0.0;
+    std::string m_savePresetPath;
 };
+
+// The longest tavrel-host waits after a block for the plug-in to apply a
+// program change that the block handed over.
+const double kProgramChangeWaitSeconds = 10.0;
 
 } // namespace Tools
 } // namespace Tavrel

@@ -138,6 +138,12 @@ TEST(CommandLineTest, ParsesRenderWithItsOptions)
         << error;
     EXPECT_EQ(commandLine.render.engine, Tavrel::Tools::kEngineFilter);
     EXPECT_EQ(commandLine.render.bypassFrom, -1);
+    ASSERT_TRUE(ParseCommandLine({"render", "a.wav", "--save-preset", "q.preset", "b.wav", "--preset", "p.preset"},
+                                 commandLine, error))
+        << error;
+    EXPECT_EQ(commandLine.render.presetPath, "p.preset");
+    EXPECT_EQ(commandLine.render.savePresetPath, "q.preset");
+    EXPECT_EQ(commandLine.render.outputPath, "b.wav");
 
     ASSERT_TRUE(ParseCommandLine({"diff", "a.wav", "--to", "100", "b.wav", "--from", "5"}, commandLine, error));
     EXPECT_EQ(commandLine.command, Tavrel::Tools::kCommandDiff);
@@ -178,6 +184,10 @@ TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
         {{"render", "a.wav", "b.wav", "--midi", "m", "--midi", "n"}, "--midi given twice"},
         {{"render", "a.wav", "b.wav", "--automate"}, "--automate needs a value"},
         {{"render", "a.wav", "b.wav", "--learn", ""}, "--learn needs a value"},
+        {{"render", "a.wav", "b.wav", "--preset"}, "--preset needs a file name"},
+        {{"render", "a.wav", "b.wav", "--save-preset", ""}, "--save-preset needs a file name"},
+        {{"render", "a.wav", "b.wav", "--preset", "p", "--preset", "q"}, "--preset given twice"},
+        {{"render", "a.wav", "b.wav", "--engine", "filter", "--save-preset", "p"}, "--save-preset needs the plug-in"},
         {{"diff", "a.wav"}, "needs two audio files"},
         {{"diff", "a.wav", "b.wav", "c.wav"}, "needs two audio files"},
         {{"diff", "a.wav", "b.wav", "--from", "x"}, "--from takes a whole number"},

@@ -241,7 +241,8 @@ TEST_F(FaceTest, TheFaceCarriesEveryParameterAndAnEditorOverTheGUI)
         EXPECT_EQ(params.GetItem(i).GetValue(), params.GetItem(i).GetInfo().GetDefault()) << i;
     EXPECT_EQ(Core().GetConnections().inputParams->GetCount(), 4);
     EXPECT_EQ(&Core().GetConnections().inputParams->GetItem(2), &params.GetItem(2));
-    EXPECT_EQ(plugin->GetPrograms(), nullptr);
+    EXPECT_EQ(plugin->GetPrograms(), Core().GetPrograms());
+    ASSERT_NE(plugin->GetPrograms(), nullptr);
 
     IPluginEditor* editor = plugin->GetEditor();
     ASSERT_NE(editor, nullptr);

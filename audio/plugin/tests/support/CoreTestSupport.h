@@ -244,6 +244,8 @@ public:
     // The values the filter took last (SetProperties), by parameter.
     double TakenValue(int index) const { return m_takenValues.GetValue(index); }
     CTracedFunction& OutputFunction(int index) { return *m_outputFunctions[index]; }
+    // The number the internal state holds (shape.internalState).
+    double& InternalValue() { return m_internalState.value; }
 
     std::atomic<int> updates{0};
     std::atomic<int> setPropertiesCalls{0};
@@ -333,11 +335,17 @@ private:
         const std::vector<std::unique_ptr<CTracedFunction>>& m_functions;
     };
 
+    // One number, "v".
     class CInternalState : public virtual Serialization::ISerializable
     {
     public:
-        bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-        bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+        bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteDouble("v", value); }
+        bool DeSerialize(const Serialization::IReadDataStream& stream) override
+        {
+            stream.ReadDouble("v", value);
+            return true;
+        }
+        double value = 0.0;
     };
 
     CTestFilterShape m_shape;

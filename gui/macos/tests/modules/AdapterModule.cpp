@@ -2,6 +2,7 @@
 // with it, for unloading while an adopted view lives on.
 
 #include "gui/macos/WidgetAdapter.h"
+#include "gui/macos/WindowAdapter.h"
 
 extern "C" {
 
@@ -16,3 +17,8 @@ __attribute__((visibility("default"))) int TestModuleAdapterCount()
 }
 
 } // extern "C"
+
+extern "C" __attribute__((visibility("default"))) void* TestModuleAdoptWindow(void* window)
+{
+    return Tavrel::GUI::OSX::GetOrAdoptWindow(window);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The script engine of a skin model, as the model and the skin elements see
+// it: the model only creates it through a factory, keeps it and disconnects
+// it; the skin elements load scripts into it and create script commands. The
+// engine itself lives in the script bindings, so the model needs no script
+// library.
+
+#include "foundation/core/Command.h"
+#include "foundation/core/Disconnect.h"
+#include "foundation/core/MessageLog.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+class IConstSkinDynamicObjectsDictionary;
+
+class IScriptLoader
+{
+public:
+    // Adds a script file or a script text to the module; false when it cannot
+    // be read (the module is left unchanged). Problems go to the log.
+    virtual bool LoadScriptFile(const char* path, Core::IMessageLog* log) = 0;
+    virtual bool LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log) = 0;
+    // Registers an optional script interface ("OpenGL", "Tv::Graphics"); true
+    // only when this call registered it.
+    virtual bool Require(const char* apiName) = 0;
+    // A new command that runs `text` once the scripts are compiled; owned by
+    // the caller. `ownerId` names the object the script belongs to.
+    virtual Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* filePath,
+                                                int lineNumber) = 0;
+    // Builds the module (once) and compiles the pending commands.
+    virtual bool CompileScripts(Core::IMessageLog* log) = 0;
+    virtual ~IScriptLoader() = default;
+};
+
+class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScriptLoader
+{
+public:
+    // Declares the script types of the objects to expose.
+    virtual bool PreCompileScriptModel(const IConstSkinDynamicObjectsDictionary& objects) = 0;
+    // Binds the exposed objects and makes them script globals.
+    virtual bool BuildScriptModel(const IConstSkinDynamicObjectsDictionary& objects) = 0;
+};
+
+class IAppScriptEngineFactory
+{
+public:
+    // A new engine owned by the caller, or null.
+    virtual IAppScriptEngine* CreateScriptEngine() = 0;
+    virtual ~IAppScriptEngineFactory() = default;
+};
+
+} // namespace AppEngine
+} // namespace Tavrel

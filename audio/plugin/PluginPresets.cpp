@@ -1,0 +1,491 @@
+// Presets and the program list of the plug-in core (see Presets.h).
+
+#include "audio/dsp/LegacyPresets.h"
+#include "audio/plugin/PluginInternals.h"
+#include "foundation/system/DirectoryWalker.h"
+#include "math/RandomGenerator.h"
+#include "serialization/XMLDataObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Audio {
+namespace Plugin {
+
+const char* const kPresetFileExtension = ".preset";
+const char* const kUserDefaultPresetFile = "Default.preset";
+const char* const kPresetRootElement = "Preset";
+
+namespace {
+
+const char* const kDefaultPresetName = "Default";
+
+std::string TakeText(char* text)
+{
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+struct CEntry
+{
+    std::string name;
+    bool directory;
+};
+
+// The folder's entries but "." and "..", in name order (byte by byte), so
+// that the numbering of presets is the same on every file system.
+std::vector<CEntry> ListFolder(const char* folder)
+{
+    std::vector<CEntry> entries;
+    System::CDirectoryWalker walker(folder);
+    for (walker.GoFirst(); !walker.IsEnd(); walker.GoNext())
+    {
+        const char* name = walker.GetValue();
+        if (name == nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        entries.push_back({name, walker.IsDirectory()});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const CEntry& a, const CEntry& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
+    return entries;
+}
+
+bool HasPresetExtension(const std::string& name)
+{
+    const std::string::size_type dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot, std::string::npos, kPresetFileExtension) == 0;
+}
+
+std::string InFolder(const char* folder, const std::string& name)
+{
+    System::CFilePath path(folder);
+    path.Append(name.c_str());
+    return path.GetString();
+}
+
+void AppendBankStart(Core::Array<int>& starts, int start)
+{
+    const int count = starts.GetSize();
+    if (count < 0 || count >= (1 << 30))
+        return;
+    starts.SetSize(count + 1);
+    starts.GetData()[count] = start;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Preset classes
+
+CXMLPresetFile::CXMLPresetFile(const CXMLPresetFile& other)
+    : IPreset(), m_path(other.m_path), m_name(other.m_name), m_index(other.m_index), m_owner(other.m_owner)
+{
+}
+
+CXMLPresetFile& CXMLPresetFile::operator=(const CXMLPresetFile& other)
+{
+    if (this != &other)
+    {
+        m_path = other.m_path;
+        m_name = other.m_name;
+        m_index = other.m_index;
+        m_owner = other.m_owner;
+    }
+    return *this;
+}
+
+void CXMLPresetFile::SetFile(int index, const char* path)
+{
+    m_index = index;
+    m_path = path != nullptr ? path : "";
+    m_name = TakeText(m_path.GetFileNameWithoutExtension()).c_str();
+}
+
+bool CXMLPresetFile::Load()
+{
+    if (m_owner == nullptr)
+        return false;
+    m_owner->SetCurrentProgram(m_index);
+    return m_owner->LoadPreset(m_path.GetString());
+}
+
+CAudioPluginLegacyPreset::CAudioPluginLegacyPreset(const CAudioPluginLegacyPreset& other)
+    : IPreset(), m_owner(other.m_owner), m_index(other.m_index), m_unused(other.m_unused)
+{
+}
+
+CAudioPluginLegacyPreset& CAudioPluginLegacyPreset::operator=(const CAudioPluginLegacyPreset& other)
+{
+    if (this != &other)
+    {
+        m_owner = other.m_owner;
+        m_index = other.m_index;
+        m_unused = other.m_unused;
+    }
+    return *this;
+}
+
+const char* CAudioPluginLegacyPreset::GetName() const
+{
+    if (m_owner == nullptr || m_owner->GetFilter() == nullptr)
+        return "";
+    const DSP::ILegacyPresets& presets = m_owner->GetFilter()->GetLegacyPresets();
+    if (m_index < 0 || m_index >= presets.GetCount())
+        return "";
+    const char* name = presets.GetPreset(m_index).GetName();
+    return name != nullptr ? name : "";
+}
+
+bool CAudioPluginLegacyPreset::Load()
+{
+    if (m_owner == nullptr || m_owner->GetFilter() == nullptr)
+        return true;
+    const DSP::ILegacyPresets& presets = m_owner->GetFilter()->GetLegacyPresets();
+    if (m_index < 0 || m_index >= presets.GetCount())
+        return true;
+    m_owner->SetCurrentProgram(m_index);
+    IHostInputParams* params = m_owner->GetConnections().inputParams;
+    if (params == nullptr || params->GetCount() < 1)
+        return true;
+
+    params->GetItem(0).SetValue(0.0);
+    const DSP::ILegacyPreset& preset = presets.GetPreset(m_index);
+    const Containers::IConstValueVector<double>& values = preset.GetValues();
+    // A program shorter than the parameter list gives the rest 0.
+    const auto valueAt = [&values](int i) { return i < values.GetCount() ? values.GetValue(i) : 0.0; };
+    if (preset.GetType() == 0)
+    {
+        for (int i = 1; i < params->GetCount(); ++i)
+        {
+            DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>& param = params->GetItem(i);
+            param.BeginCapture();
+            param.SetValue(valueAt(i - 1));
+            param.EndCapture();
+        }
+    }
+    else if (preset.GetType() == 1)
+    {
+        Math::CMersenneTwister random;
+        random.Seed();
+        for (int i = 1; i < params->GetCount(); ++i)
+        {
+            if (valueAt(i - 1) == 0.0)
+                continue;
+            DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>& param = params->GetItem(i);
+            const double value = random.UniformDouble(param.GetInfo().GetMin(), param.GetInfo().GetMax());
+            param.BeginCapture();
+            param.SetValue(value);
+            param.EndCapture();
+        }
+    }
+    return true;
+}
+
+CAudioPluginLegacyPresets::CAudioPluginLegacyPresets(CAudioPluginInternalsBase& owner, int count)
+    : Containers::Vector<IPreset, CAudioPluginLegacyPreset>(count > 0 ? count : 0)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetStorage()[i] = CAudioPluginLegacyPreset(&owner, i);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and scanning
+
+void CAudioPluginInternalsBase::SetUpPresets()
+{
+    const DSP::ILegacyPresets& legacy = m_filter->GetLegacyPresets();
+    if (legacy.GetCount() > 0)
+    {
+        m_programs = new CAudioPluginLegacyPresets(*this, legacy.GetCount());
+        for (int i = 0; i < legacy.GetCount(); ++i)
+            m_factoryFolder.AddItem(i);
+    }
+    else
+    {
+        m_factoryFiles = new CXMLPresetFiles();
+        m_programs = m_factoryFiles;
+        ScanPresetFolder(m_staticSettings.GetFilePaths().GetFactoryPresetsPath(), m_factoryFolder, *m_factoryFiles,
+                         this, 0, nullptr);
+    }
+    RefreshPresets();
+}
+
+int CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolder& target, CXMLPresetFiles& files,
+                                                CAudioPluginInternalsBase* owner, int indexOffset,
+                                                Core::Array<int>* bankStarts)
+{
+    if (folder == nullptr || folder[0] == '\0')
+        return 0;
+    const std::vector<CEntry> entries = ListFolder(folder);
+    int found = 0;
+    for (const CEntry& entry : entries)
+    {
+        if (!entry.directory)
+            continue;
+        CPresetFolder& sub = target.AddSubFolder(entry.name.c_str());
+        const int n = ScanPresetFolder(InFolder(folder, entry.name).c_str(), sub, files, owner, indexOffset, nullptr);
+        if (bankStarts != nullptr)
+            AppendBankStart(*bankStarts, found + indexOffset);
+        found += n;
+    }
+    bool first = true;
+    for (const CEntry& entry : entries)
+    {
+        if (entry.directory || !HasPresetExtension(entry.name))
+            continue;
+        if (bankStarts != nullptr && first)
+            AppendBankStart(*bankStarts, found + indexOffset);
+        first = false;
+        const int j = files.GetCount();
+        files.GetStorage().SetSize(j + 1, true);
+        CXMLPresetFile& file = files.GetStorage()[j];
+        file = CXMLPresetFile();
+        file.SetOwner(owner);
+        file.SetFile(j + indexOffset, InFolder(folder, entry.name).c_str());
+        target.AddItem(j);
+        ++found;
+    }
+    return found;
+}
+
+void CAudioPluginInternalsBase::RefreshPresets()
+{
+    Core::CAutoLock guard(m_presetsLock);
+    m_userFiles.GetStorage().SetSize(0, true);
+    m_userFolder.Clear();
+    m_bankStarts = Core::Array<int>();
+
+    const int programs = GetProgramsCount();
+    ScanPresetFolder(m_staticSettings.GetFilePaths().GetUserPresetsPath(), m_userFolder, m_userFiles, this, programs,
+                     &m_bankStarts);
+
+    // Only presets lying directly in the folders count, never those of a
+    // sub-folder.
+    m_defaultPreset = nullptr;
+    for (int i = 0; i < m_userFolder.GetItemsCount() && m_defaultPreset == nullptr; ++i)
+    {
+        IPreset& preset = m_userFiles.GetItem(m_userFolder.GetItem(i));
+        if (std::strcmp(preset.GetName(), kDefaultPresetName) == 0)
+            m_defaultPreset = &preset;
+    }
+    for (int i = 0; i < m_factoryFolder.GetItemsCount() && m_defaultPreset == nullptr; ++i)
+    {
+        const int index = m_factoryFolder.GetItem(i);
+        if (index < 0 || index >= programs)
+            continue;
+        IPreset& preset = m_programs->GetItem(index);
+        if (std::strcmp(preset.GetName(), kDefaultPresetName) == 0)
+            m_defaultPreset = &preset;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The current program
+
+char* CAudioPluginInternalsBase::GetCurrentPresetName() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return Core::CCharString::DuplicateText(m_programName.GetString());
+}
+
+char* CAudioPluginInternalsBase::GetCurrentPresetFilePath() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return Core::CCharString::DuplicateText(m_currentPresetFilePath.GetString());
+}
+
+int CAudioPluginInternalsBase::GetCurrentProgram() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return m_currentProgramIndex;
+}
+
+Core::Array<int> CAudioPluginInternalsBase::GetBankStarts() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return m_bankStarts;
+}
+
+const IPreset* CAudioPluginInternalsBase::GetDefaultPreset() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return m_defaultPreset;
+}
+
+void CAudioPluginInternalsBase::SetCurrentProgram(int index)
+{
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        m_currentProgramIndex = index;
+        const int programs = GetProgramsCount();
+        if (index < programs)
+        {
+            m_bank.store(0);
+            m_programName = m_programs->GetItem(index).GetName();
+        }
+        else
+        {
+            if (index - programs < m_userFiles.GetCount())
+                m_programName = m_userFiles.GetItem(index - programs).GetName();
+            // The bank that holds the index: the count of bank starts not
+            // greater than it.
+            int bank = 0;
+            while (bank < m_bankStarts.GetSize() && m_bankStarts[bank] <= index)
+                ++bank;
+            m_bank.store(bank);
+        }
+    }
+    m_presetChangedEvent.Notify();
+}
+
+void CAudioPluginInternalsBase::LoadCurrentProgram()
+{
+    Core::CAutoLock guard(m_presetsLock);
+    const int programs = GetProgramsCount();
+    const int total = programs + m_userFiles.GetCount();
+    if (m_currentProgramIndex >= total)
+        m_currentProgramIndex = 0;
+    else if (m_currentProgramIndex < 0)
+        m_currentProgramIndex = total > 0 ? total - 1 : 0;
+    const int index = m_currentProgramIndex;
+    if (index < programs)
+        m_programs->GetItem(index).Load();
+    else if (index - programs < m_userFiles.GetCount())
+        m_userFiles.GetItem(index - programs).Load();
+}
+
+void CAudioPluginInternalsBase::SelectNextPreset()
+{
+    Core::CAutoLock guard(m_presetsLock);
+    if (GetProgramsCount() + m_userFiles.GetCount() == 0)
+        return;
+    ++m_currentProgramIndex;
+    LoadCurrentProgram();
+}
+
+void CAudioPluginInternalsBase::SelectPreviousPreset()
+{
+    Core::CAutoLock guard(m_presetsLock);
+    if (GetProgramsCount() + m_userFiles.GetCount() == 0)
+        return;
+    --m_currentProgramIndex;
+    LoadCurrentProgram();
+}
+
+// ---------------------------------------------------------------------------
+// Preset files
+
+bool CAudioPluginInternalsBase::SavePreset(const char* path)
+{
+    const System::CFilePath file(path != nullptr ? path : "");
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        m_programName = TakeText(file.GetFileNameWithoutExtension()).c_str();
+        m_currentPresetFilePath = file.GetString();
+    }
+    bool result = false;
+    {
+        Serialization::CXmlDataObject xml(kPresetRootElement, Serialization::kXmlModeAttributes);
+        if (!m_options.stateSaving || Serialize(xml))
+            result = xml.SaveToFile(file.GetString());
+    }
+    RefreshPresets();
+    m_presetChangedEvent.Notify();
+    return result;
+}
+
+bool CAudioPluginInternalsBase::LoadPreset(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    {
+        Serialization::CXmlDataObject xml(kPresetRootElement, Serialization::kXmlModeAttributes);
+        if (!xml.LoadFromFile(path))
+            return false;
+        // Another document (a settings file, a model state) would read as an
+        // empty state and reset everything: only presets are taken.
+        const char* root = xml.GetName();
+        if (root == nullptr || std::strcmp(root, kPresetRootElement) != 0)
+            return false;
+        DeSerialize(xml);
+    }
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        m_currentPresetFilePath = path;
+    }
+    m_presetChangedEvent.Notify();
+    return true;
+}
+
+bool CAudioPluginInternalsBase::SaveUserDefault()
+{
+    return SavePreset(InFolder(m_staticSettings.GetFilePaths().GetUserPresetsPath(), kUserDefaultPresetFile).c_str());
+}
+
+bool CAudioPluginInternalsBase::LoadDefaultSettings()
+{
+    // Held while the preset loads, as the selections do: a rescan on another
+    // thread cannot retire the entry under it.
+    Core::CAutoLock guard(m_presetsLock);
+    if (m_defaultPreset != nullptr)
+        m_defaultPreset->Load();
+    else
+        ResetInputsToDefaults();
+    return true;
+}
+
+void CAudioPluginInternalsBase::ClearUserDefault()
+{
+    const char* folder = m_staticSettings.GetFilePaths().GetUserPresetsPath();
+    if (folder != nullptr && folder[0] != '\0')
+        System::CFilePath::RemoveFile(InFolder(folder, kUserDefaultPresetFile).c_str());
+    RefreshPresets();
+}
+
+// ---------------------------------------------------------------------------
+// MIDI program changes
+
+bool CAudioPluginInternalsBase::ApplyProgramChange(int bank, int program)
+{
+    if (bank < 0 || program < 0)
+        return false;
+    int index = -1;
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        int start = 0;
+        int end = 0;
+        if (bank == 0)
+        {
+            end = GetProgramsCount();
+        }
+        else
+        {
+            RefreshPresets();
+            const int banks = m_bankStarts.GetSize();
+            if (bank <= banks)
+            {
+                start = m_bankStarts[bank - 1];
+                end = bank < banks ? m_bankStarts[bank] : GetProgramsCount() + m_userFiles.GetCount();
+            }
+        }
+        // Compared without the sum, which a large program number could
+        // overflow.
+        if (program < end - start)
+            index = start + program;
+    }
+    if (index < 0)
+        return false;
+    SetCurrentProgram(index);
+    Core::CAutoLock guard(m_presetsLock);
+    LoadCurrentProgram();
+    return true;
+}
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Tavrel

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/appkit/ScreenPresenter.h"
+#include "gui/macos/tests/support/TestWidget.h"
+#include "gui/macos/tests/support/TestWindow.h"
+#include "gui/macos/tests/support/VirtualScreen.h"
+
+using namespace Tavrel;
+using namespace Tavrel::GUI;
+using namespace Tavrel::GUI::Testing;
+using namespace Tavrel::Platform;
+
+namespace {
+
+class ScreenPresenterTest : public CWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_screen = std::make_unique<CVirtualScreen>();
+        if (!m_screen->IsRunning())
+            GTEST_SKIP() << "Xvfb is not available";
+        CWidgetTest::SetUp();
+        ASSERT_TRUE(StartScreenPresenter(m_screen->GetDisplayName()));
+    }
+
+    void TearDown() override
+    {
+        if (m_screen->IsRunning())
+        {
+            StopScreenPresenter();
+            CWidgetTest::TearDown();
+        }
+        m_screen.reset();
+    }
+
+    // Pumps the presenter's events (real time) until the condition holds.
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            PumpScreenPresenterEvents();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The pixel of the X window as the server has it (0xRRGGBB).
+    static unsigned long ScreenPixel(::Window window, int x, int y)
+    {
+        ::Display* display = GetScreenPresenterDisplay();
+        XSync(display, False);
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return ~0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return pixel & 0xFFFFFFul;
+    }
+
+    static void SendButton(::Window window, int type, unsigned button, int x, int y)
+    {
+        ::Display* display = GetScreenPresenterDisplay();
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = button;
+        event.xbutton.same_screen = True;
+        event.xbutton.time = 1000;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XFlush(display);
+    }
+
+    std::unique_ptr<CVirtualScreen> m_screen;
+};
+
+} // namespace
+
+TEST(ScreenPresenterStartTest, NoDisplayChangesNothing)
+{
+    EXPECT_FALSE(StartScreenPresenter("/nonexistent/display:99"));
+    EXPECT_FALSE(IsScreenPresenterRunning());
+    EXPECT_EQ(NSWindow::GetPresenter(), nullptr);
+    EXPECT_EQ(GetScreenPresenterDisplay(), nullptr);
+    PumpScreenPresenterEvents();
+}
+
+TEST_F(ScreenPresenterTest, ARedWidgetShowsRedAndAPressReachesItWhereItWasMade)
+{
+    CLoggingWidget* widget = AddWidget(Core::C2DRectangle(0, 0, 200, 100));
+    Display();
+    const ::Window shown = GetPresentedWindow(Window());
+    ASSERT_NE(shown, 0ul);
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    EXPECT_EQ(ScreenPixel(shown, 10, 10), 0xFF0000ul);
+
+    widget->log.clear();
+    SendButton(shown, ButtonPress, Button1, 20, 30);
+    SendButton(shown, ButtonRelease, Button1, 20, 30);
+    ASSERT_TRUE(PumpUntil([&] { return widget->Entries("left up").size() == 1; }));
+    EXPECT_EQ(widget->Entries("left down"), std::vector<std::string>{"left down (20, 30)"});
+    EXPECT_EQ(widget->Entries("left up"), std::vector<std::string>{"left up (20, 30)"});
+}
+
+TEST_F(ScreenPresenterTest, TheXWindowFollowsTheWindowAndItsCloseRequestIsTheCloseBox)
+{
+    CTestWindow window;
+    window.SetPosition(Core::C2DPoint(300, 200));
+    window.SetSize(Core::C2DSize(160, 122));
+    ASSERT_TRUE(window.CreateNative(nullptr));
+    NSWindow* native = window.Native();
+    const ::Window shown = GetPresentedWindow(native);
+    ASSERT_NE(shown, 0ul);
+    ::Display* display = GetScreenPresenterDisplay();
+    XSync(display, False);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, shown, &attributes);
+    // The content, below the title bar.
+    EXPECT_EQ(attributes.width, 160);
+    EXPECT_EQ(attributes.height, 100);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+
+    window.SetVisible(false);
+    XGetWindowAttributes(display, shown, &attributes);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+    window.SetVisible(true);
+
+    CCounted closed(window.GetClosedEventProvider());
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = shown;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, shown, False, NoEventMask, &event);
+    ASSERT_TRUE(PumpUntil([&] { return !window.HasSystemObject(); }));
+    EXPECT_EQ(closed.Count(), 1);
+    EXPECT_EQ(GetPresentedWindow(native), 0ul) << "the X window went with the window";
+}
+
+TEST_F(ScreenPresenterTest, DragsAndKeysArriveAsTheDriversEvents)
+{
+    CLoggingWidget* widget = AddWidget(Core::C2DRectangle(0, 0, 200, 100));
+    Display();
+    const ::Window shown = GetPresentedWindow(Window());
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    widget->log.clear();
+    widget->only = {"left", "drag", "key down"};
+
+    ::Display* display = GetScreenPresenterDisplay();
+    SendButton(shown, ButtonPress, Button1, 20, 30);
+    XEvent motion = {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display;
+    motion.xmotion.window = shown;
+    motion.xmotion.x = 40;
+    motion.xmotion.y = 50;
+    motion.xmotion.state = Button1Mask;
+    motion.xmotion.same_screen = True;
+    XSendEvent(display, shown, True, PointerMotionMask, &motion);
+    SendButton(shown, ButtonRelease, Button1, 40, 50);
+
+    XEvent key = {};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display;
+    key.xkey.window = shown;
+    key.xkey.keycode = XKeysymToKeycode(display, XK_a);
+    key.xkey.same_screen = True;
+    XSendEvent(display, shown, True, KeyPressMask, &key);
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([&] { return !widget->Entries("key down").empty(); }));
+    EXPECT_EQ(widget->Entries("left down"), std::vector<std::string>{"left down (20, 30)"});
+    EXPECT_EQ(widget->Entries("drag"), std::vector<std::string>{"drag (40, 50)"});
+    EXPECT_EQ(widget->Entries("left up"), std::vector<std::string>{"left up (40, 50)"});
+    EXPECT_EQ(widget->Entries("key down").size(), 1u);
+}

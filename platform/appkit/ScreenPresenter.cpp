@@ -1,0 +1,368 @@
+#include "platform/appkit/ScreenPresenter.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "platform/appkit/AppKit.h"
+#include "platform/appkit/Services.h"
+#include "platform/corefoundation/Clock.h"
+#include "platform/corefoundation/RunLoop.h"
+#include "platform/corefoundation/Timer.h"
+#include "platform/testing/Events.h"
+
+namespace Tavrel {
+namespace Platform {
+
+namespace {
+
+// Two presses of one button within this time (and a few pixels) are a
+// double click.
+const Time kDoubleClickMilliseconds = 400;
+const int kDoubleClickDistance = 4;
+
+class CScreenPresenter : public IWindowPresenter
+{
+public:
+    explicit CScreenPresenter(Display* display);
+    ~CScreenPresenter() override;
+
+    void OnWindowChanged(NSWindow* window) override;
+    void OnWindowDisplayed(NSWindow* window) override;
+    void OnWindowGone(NSWindow* window) override;
+
+    void Pump();
+    Display* GetDisplay() const { return m_display; }
+    Window Find(NSWindow* window) const;
+    bool IsExposed(NSWindow* window) const;
+
+private:
+    struct CShown
+    {
+        Window xWindow = 0;
+        bool mapped = false;
+        bool exposed = false;
+        int width = 0;
+        int height = 0;
+        unsigned buttonsDown = 0;
+        // Last press, for double clicks.
+        unsigned lastButton = 0;
+        Time lastPressTime = 0;
+        int lastX = 0;
+        int lastY = 0;
+        int clickCount = 0;
+    };
+
+    static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Pump(); }
+
+    // The window's content rectangle in X root coordinates.
+    void ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const;
+    void Copy(NSWindow* window, CShown& shown);
+    NSWindow* WindowOf(Window xWindow);
+    void Handle(const XEvent& event);
+    static NSUInteger Modifiers(unsigned state);
+
+    Display* m_display;
+    Atom m_deleteWindow;
+    std::map<NSWindow*, CShown> m_windows;
+    CFRunLoopTimerRef m_timer = nullptr;
+};
+
+std::unique_ptr<CScreenPresenter> s_presenter;
+
+CScreenPresenter::CScreenPresenter(Display* display)
+    : m_display(display), m_deleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False))
+{
+    CFRunLoopTimerContext context = {0, this, nullptr, nullptr};
+    m_timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.01, 0.01, 0, 0, &OnTimer, &context);
+    CFRunLoopAddTimer(CFRunLoopGetMain(), m_timer, kCFRunLoopCommonModes);
+}
+
+CScreenPresenter::~CScreenPresenter()
+{
+    CFRunLoopTimerInvalidate(m_timer);
+    CFRelease(m_timer);
+    for (auto& entry : m_windows)
+        XDestroyWindow(m_display, entry.second.xWindow);
+    m_windows.clear();
+    XCloseDisplay(m_display);
+}
+
+void CScreenPresenter::ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const
+{
+    const NSRect content = NSWindow::ContentRectForFrameRect(window->GetFrame(), window->GetStyleMask());
+    const NSRect screen = Send<NSRect>(NSScreen::GetMain(), "frame");
+    width = static_cast<int>(content.size.width + 0.5f);
+    height = static_cast<int>(content.size.height + 0.5f);
+    x = static_cast<int>(content.origin.x);
+    y = static_cast<int>(screen.size.height - (content.origin.y + content.size.height));
+}
+
+void CScreenPresenter::OnWindowChanged(NSWindow* window)
+{
+    int x, y, width, height;
+    ContentOnScreen(window, x, y, width, height);
+    const bool visible = window->IsOrderedIn() && width > 0 && height > 0;
+    auto found = m_windows.find(window);
+    if (!visible)
+    {
+        if (found != m_windows.end() && found->second.mapped)
+        {
+            XUnmapWindow(m_display, found->second.xWindow);
+            found->second.mapped = false;
+            found->second.exposed = false;
+            XFlush(m_display);
+        }
+        return;
+    }
+    if (found == m_windows.end())
+    {
+        const int screen = DefaultScreen(m_display);
+        CShown shown;
+        XSetWindowAttributes attributes;
+        attributes.background_pixel = BlackPixel(m_display, screen);
+        // Placed where the window is, without the window manager's say.
+        attributes.override_redirect = window->GetStyleMask() == NSBorderlessWindowMask ? True : False;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
+                                | KeyReleaseMask | StructureNotifyMask;
+        shown.xWindow = XCreateWindow(m_display, RootWindow(m_display, screen), x, y, width, height, 0,
+                                      CopyFromParent, InputOutput, CopyFromParent,
+                                      CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+        XSetWMProtocols(m_display, shown.xWindow, &m_deleteWindow, 1);
+        found = m_windows.emplace(window, shown).first;
+    }
+    CShown& shown = found->second;
+    XMoveResizeWindow(m_display, shown.xWindow, x, y, width, height);
+    shown.width = width;
+    shown.height = height;
+    XStoreName(m_display, shown.xWindow, window->GetTitle());
+    if (!shown.mapped)
+    {
+        XMapRaised(m_display, shown.xWindow);
+        shown.mapped = true;
+    }
+    XFlush(m_display);
+}
+
+void CScreenPresenter::Copy(NSWindow* window, CShown& shown)
+{
+    cairo_surface_t* backing = window->GetBackingSurface();
+    if (backing == nullptr || !shown.mapped)
+        return;
+    const int screen = DefaultScreen(m_display);
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, shown.xWindow, DefaultVisual(m_display, screen),
+                                                        shown.width, shown.height);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, backing, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    XFlush(m_display);
+}
+
+void CScreenPresenter::OnWindowDisplayed(NSWindow* window)
+{
+    auto found = m_windows.find(window);
+    if (found != m_windows.end())
+        Copy(window, found->second);
+}
+
+void CScreenPresenter::OnWindowGone(NSWindow* window)
+{
+    auto found = m_windows.find(window);
+    if (found == m_windows.end())
+        return;
+    XDestroyWindow(m_display, found->second.xWindow);
+    XFlush(m_display);
+    m_windows.erase(found);
+}
+
+Window CScreenPresenter::Find(NSWindow* window) const
+{
+    auto found = m_windows.find(window);
+    return found != m_windows.end() ? found->second.xWindow : 0;
+}
+
+bool CScreenPresenter::IsExposed(NSWindow* window) const
+{
+    auto found = m_windows.find(window);
+    return found != m_windows.end() && found->second.exposed;
+}
+
+NSWindow* CScreenPresenter::WindowOf(Window xWindow)
+{
+    for (auto& entry : m_windows)
+    {
+        if (entry.second.xWindow == xWindow)
+            return entry.first;
+    }
+    return nullptr;
+}
+
+NSUInteger CScreenPresenter::Modifiers(unsigned state)
+{
+    NSUInteger flags = 0;
+    if ((state & ShiftMask) != 0)
+        flags |= NSShiftKeyMask;
+    if ((state & ControlMask) != 0)
+        flags |= NSControlKeyMask;
+    if ((state & Mod1Mask) != 0)
+        flags |= NSAlternateKeyMask;
+    return flags;
+}
+
+void CScreenPresenter::Pump()
+{
+    XSync(m_display, False);
+    while (s_presenter.get() == this && XPending(m_display) > 0)
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        Handle(event);
+    }
+}
+
+void CScreenPresenter::Handle(const XEvent& event)
+{
+    NSWindow* window = WindowOf(event.xany.window);
+    if (window == nullptr)
+        return;
+    CShown& shown = m_windows[window];
+    Testing::CEventInjector input(window);
+    switch (event.type)
+    {
+    case Expose:
+        shown.exposed = true;
+        if (event.xexpose.count == 0)
+            Copy(window, shown);
+        break;
+    case UnmapNotify:
+        shown.exposed = false;
+        break;
+    case ButtonPress:
+    {
+        const XButtonEvent& press = event.xbutton;
+        const NSUInteger flags = Modifiers(press.state);
+        if (press.button == Button4 || press.button == Button5)
+        {
+            input.Wheel(press.x, press.y, press.button == Button4 ? 1 : -1);
+            break;
+        }
+        const bool again = press.button == shown.lastButton && press.time - shown.lastPressTime <= kDoubleClickMilliseconds
+                           && std::abs(press.x - shown.lastX) <= kDoubleClickDistance
+                           && std::abs(press.y - shown.lastY) <= kDoubleClickDistance;
+        shown.clickCount = again ? shown.clickCount + 1 : 1;
+        shown.lastButton = press.button;
+        shown.lastPressTime = press.time;
+        shown.lastX = press.x;
+        shown.lastY = press.y;
+        shown.buttonsDown |= 1u << press.button;
+        input.Mouse(press.button == Button1   ? NSLeftMouseDown
+                    : press.button == Button3 ? NSRightMouseDown
+                                              : NSOtherMouseDown,
+                    press.x, press.y, shown.clickCount, flags);
+        break;
+    }
+    case ButtonRelease:
+    {
+        const XButtonEvent& release = event.xbutton;
+        if (release.button == Button4 || release.button == Button5)
+            break;
+        shown.buttonsDown &= ~(1u << release.button);
+        input.Mouse(release.button == Button1   ? NSLeftMouseUp
+                    : release.button == Button3 ? NSRightMouseUp
+                                                : NSOtherMouseUp,
+                    release.x, release.y, shown.clickCount, Modifiers(release.state));
+        break;
+    }
+    case MotionNotify:
+    {
+        const XMotionEvent& motion = event.xmotion;
+        const NSUInteger flags = Modifiers(motion.state);
+        if ((motion.state & Button1Mask) != 0)
+            input.Mouse(NSLeftMouseDragged, motion.x, motion.y, 0, flags);
+        else if ((motion.state & Button3Mask) != 0)
+            input.Mouse(NSRightMouseDragged, motion.x, motion.y, 0, flags);
+        else
+            input.MoveTo(motion.x, motion.y, flags);
+        break;
+    }
+    case KeyPress:
+    case KeyRelease:
+    {
+        XKeyEvent key = event.xkey;
+        char text[8] = {};
+        KeySym symbol = 0;
+        const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
+        char16_t unit = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
+        if (symbol == XK_Escape)
+            unit = 27;
+        if (unit == 0)
+            break;
+        if (event.type == KeyPress)
+            input.KeyDown(unit, Modifiers(key.state));
+        else
+            input.KeyUp(unit, Modifiers(key.state));
+        break;
+    }
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
+            Send<void>(window, "performClose:", nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool StartScreenPresenter(const char* displayName)
+{
+    StopScreenPresenter();
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return false;
+    s_presenter = std::make_unique<CScreenPresenter>(display);
+    NSWindow::SetPresenter(s_presenter.get());
+    // The windows already shown appear too.
+    for (NSWindow* window : NSApplication::GetShared()->GetOrderedWindows())
+    {
+        s_presenter->OnWindowChanged(window);
+        s_presenter->OnWindowDisplayed(window);
+    }
+    return true;
+}
+
+void StopScreenPresenter()
+{
+    if (!s_presenter)
+        return;
+    if (NSWindow::GetPresenter() == s_presenter.get())
+        NSWindow::SetPresenter(nullptr);
+    s_presenter.reset();
+}
+
+bool IsScreenPresenterRunning() { return s_presenter != nullptr; }
+
+_XDisplay* GetScreenPresenterDisplay() { return s_presenter ? s_presenter->GetDisplay() : nullptr; }
+
+unsigned long GetPresentedWindow(NSWindow* window) { return s_presenter ? s_presenter->Find(window) : 0; }
+
+bool IsPresentedWindowExposed(NSWindow* window) { return s_presenter && s_presenter->IsExposed(window); }
+
+void PumpScreenPresenterEvents()
+{
+    if (s_presenter)
+        s_presenter->Pump();
+}
+
+} // namespace Platform
+} // namespace Tavrel

@@ -1,0 +1,201 @@
+// Presets through tavrel-host, in-process over the product: a saved preset
+// renders as the settings it was saved from and saves back the same text;
+// refused presets render nothing; the program list with its user banks;
+// MIDI program changes; the user default.
+
+#include "tools/host/CommandLine.h"
+
+#include "audio/plugin/PluginModule.h"
+#include "effect/ProductDefinition.h"
+#include "foundation/system/StandardFolders.h"
+#include "tools/tests/support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::FileExists;
+using Tavrel::Tools::Testing::MakeSine;
+using Tavrel::Tools::Testing::ReadTextFile;
+using Tavrel::Tools::Testing::RunHostCommand;
+using Tavrel::Tools::Testing::WriteSoundFile;
+using Tavrel::Tools::Testing::WriteTextFile;
+typedef Tavrel::Tools::Testing::CHostRun CRun;
+
+namespace {
+
+class PluginPresetsRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        user = folder.File("user");
+        input = folder.File("in.wav");
+        ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 44100 / 2, 44100, 220.0, 0.5), 44100));
+    }
+
+    void TearDown() override
+    {
+        Tavrel::System::SetStandardFoldersRoot(nullptr);
+        Tavrel::Audio::Plugin::SetPluginDataPathOverride(nullptr);
+    }
+
+    CRun Host(std::vector<std::string> arguments)
+    {
+        arguments.push_back("--user-root");
+        arguments.push_back(user);
+        return RunHostCommand(arguments, &CreatePluginFilter);
+    }
+
+    // Renders the input into `name` with the options; the run.
+    CRun Render(const std::string& name, std::vector<std::string> options)
+    {
+        options.insert(options.begin(), {"render", input, folder.File(name)});
+        return Host(options);
+    }
+
+    std::string Diff(const std::string& a, const std::string& b)
+    {
+        const CRun run = Host({"diff", folder.File(a), folder.File(b)});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.out;
+    }
+
+    // The user presets folder, as the plug-in reports it.
+    std::string UserPresets()
+    {
+        const CRun run = Host({"paths"});
+        std::smatch match;
+        if (!std::regex_search(run.out, match, std::regex("User presets: +([^\n]*)\n")))
+            return "";
+        return match[1];
+    }
+
+    CScratchFolder folder;
+    std::string user;
+    std::string input;
+};
+
+TEST_F(PluginPresetsRenderTest, ASavedPresetRendersAsItsSettingsAndSavesBackTheSameText)
+{
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
+    ASSERT_TRUE(FileExists(folder.File("p.preset")));
+    const CRun loaded =
+        Render("loaded.wav", {"--preset", folder.File("p.preset"), "--save-preset", folder.File("q.preset")});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_EQ(Diff("set.wav", "loaded.wav"), "0\n");
+    EXPECT_EQ(ReadTextFile(folder.File("q.preset")), ReadTextFile(folder.File("p.preset")));
+
+    ASSERT_EQ(Render("plain.wav", {}).code, 0);
+    EXPECT_NE(Diff("plain.wav", "loaded.wav"), "0\n") << "the preset changes the sound";
+    // --set applies over the preset.
+    ASSERT_EQ(Render("over.wav", {"--preset", folder.File("p.preset"), "--set", "Drive=0", "--set", "Out Gain=0"}).code,
+              0);
+    EXPECT_EQ(Diff("plain.wav", "over.wav"), "0\n");
+}
+
+// A settings file, a file that is not well-formed XML, an empty file and a
+// missing one: a message naming the file, exit code 4, no output and no
+// saved preset.
+TEST_F(PluginPresetsRenderTest, ARefusedPresetRendersNothing)
+{
+    ASSERT_EQ(Host({"prefs", "--refresh-rate", "30", "--save"}).code, 0);
+    std::string settings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user))
+        if (entry.path().filename() == "global.pref")
+            settings = entry.path().string();
+    ASSERT_FALSE(settings.empty());
+    WriteTextFile(folder.File("broken.preset"), "<?xml version=\"1.0\"?>\n<Preset version=\"4\"><inputParams>\n");
+    WriteTextFile(folder.File("empty.preset"), "");
+    for (const std::string& path : {settings, folder.File("broken.preset"), folder.File("empty.preset"),
+                                    folder.File("missing.preset")})
+    {
+        SCOPED_TRACE(path);
+        const std::string before = FileExists(path) ? ReadTextFile(path) : "";
+        const CRun run = Render("out.wav", {"--preset", path, "--save-preset", folder.File("saved.preset")});
+        EXPECT_EQ(run.code, 4);
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(folder.File("out.wav")));
+        EXPECT_FALSE(FileExists(folder.File("saved.preset")));
+        EXPECT_EQ(FileExists(path) ? ReadTextFile(path) : "", before);
+    }
+}
+
+// Reading never stops early: unknown keys are skipped, a value out of range
+// loads clamped.
+TEST_F(PluginPresetsRenderTest, UnknownKeysAreIgnoredAndOutOfRangeValuesClamped)
+{
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
+    std::string text = ReadTextFile(folder.File("p.preset"));
+    text = std::regex_replace(text, std::regex("p60=\"6\""), "p60=\"50\" shade=\"blue\"");
+    text = std::regex_replace(text, std::regex("<model/>"), "<model/><futureThing a=\"1\"/>");
+    ASSERT_NE(text.find("p60=\"50\""), std::string::npos);
+    WriteTextFile(folder.File("odd.preset"), text);
+    const CRun run = Render("odd.wav", {"--preset", folder.File("odd.preset"), "--print-params"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nDrive=11 ("), std::string::npos) << run.out;
+}
+
+// The layout of banks over the five factory presets: a sub-folder A
+// with two presets, an empty B, three presets of the folder's own.
+TEST_F(PluginPresetsRenderTest, ProgramsListsTheNumberingAndTheBankStarts)
+{
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
+    const std::string presets = UserPresets();
+    ASSERT_FALSE(presets.empty());
+    std::filesystem::create_directories(presets + "A");
+    std::filesystem::create_directories(presets + "B");
+    for (const char* name : {"A/a2", "A/a1", "u2", "u3", "u1"})
+        std::filesystem::copy_file(folder.File("p.preset"), presets + std::string(name) + ".preset");
+    const CRun run = Host({"programs"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nBank starts: 5 7 7\n"), std::string::npos) << run.out;
+    const std::vector<std::string> rows = {"0 +0 +0 +Crunch +Factory Presets\n", "5 +1 +0 +a1 +User Presets/A\n",
+                                           "6 +1 +1 +a2 +User Presets/A\n", "9 +3 +2 +u3 +User Presets\n"};
+    for (const std::string& row : rows)
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("\n" + row))) << row << run.out;
+}
+
+// Bank select then program change on the program-change channel loads the
+// preset before the next block, the same way every run.
+TEST_F(PluginPresetsRenderTest, AProgramChangeFromTheStreamLoadsThePreset)
+{
+    ASSERT_EQ(Host({"prefs", "--program-change-channel", "0", "--save"}).code, 0);
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
+    const std::string presets = UserPresets();
+    std::filesystem::create_directories(presets + "A");
+    std::filesystem::create_directories(presets + "B");
+    WriteTextFile(presets + "u1.preset", "<?xml version=\"1.0\"?>\n<Preset version=\"4\"/>\n");
+    WriteTextFile(presets + "u2.preset", "<?xml version=\"1.0\"?>\n<Preset version=\"4\"/>\n");
+    std::filesystem::copy_file(folder.File("p.preset"), presets + "u3.preset");
+    WriteTextFile(folder.File("pc.txt"), "# bank 3, program 2: u3\n0 cc 1 0 3\n0 pc 1 2\n");
+    std::vector<std::string> options = {"--midi", folder.File("pc.txt"), "--block", "256", "--print-params"};
+    const CRun first = Render("pc1.wav", options);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("\nDrive=6 ("), std::string::npos) << first.out;
+    ASSERT_EQ(Render("pc2.wav", options).code, 0);
+    EXPECT_EQ(Diff("pc1.wav", "pc2.wav"), "0\n");
+    // From the second block on, the sound is the preset's.
+    const CRun tail = Host({"diff", folder.File("pc1.wav"), folder.File("set.wav"), "--from", "4410"});
+    EXPECT_EQ(tail.out, "0\n") << tail.err;
+}
+
+TEST_F(PluginPresetsRenderTest, AUserDefaultPresetIsAppliedByAPlainRender)
+{
+    ASSERT_EQ(Render("plain.wav", {}).code, 0);
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
+    const std::string presets = UserPresets();
+    std::filesystem::copy_file(folder.File("p.preset"), presets + "Default.preset");
+    ASSERT_EQ(Render("default.wav", {}).code, 0);
+    EXPECT_EQ(Diff("default.wav", "set.wav"), "0\n");
+
+    std::filesystem::remove(presets + "Default.preset");
+    ASSERT_EQ(Render("cleared.wav", {}).code, 0);
+    EXPECT_EQ(Diff("cleared.wav", "plain.wav"), "0\n");
+}
+
+} // namespace
