@@ -104,13 +104,14 @@ int32_t CRTASEffectProcess::SetChunk(uint32_t id, const SFicPlugInChunk* chunk)
         const int64_t room = TextRoom(chunk);
         if (room > 0)
         {
-            // The text runs to its zero, and never past the chunk's size.
+            // The text runs to its zero, and never past the chunk's size; a
+            // text without its zero within the chunk is no saved state.
             const std::size_t length = strnlen(ChunkText(chunk), static_cast<std::size_t>(room));
             Tavrel::Serialization::CXmlDataObject xml(kChunkRootElement, Tavrel::Serialization::kXmlModeAttributes);
             // Another document would read as an empty state and reset
             // everything: only a preset's root is taken, as for presets.
-            if (xml.LoadFromString(ChunkText(chunk), length) && xml.GetName() != nullptr &&
-                std::strcmp(xml.GetName(), kChunkRootElement) == 0)
+            if (static_cast<int64_t>(length) < room && xml.LoadFromString(ChunkText(chunk), length) &&
+                xml.GetName() != nullptr && std::strcmp(xml.GetName(), kChunkRootElement) == 0)
                 m_core.DeSerializeState(xml);
         }
     }
