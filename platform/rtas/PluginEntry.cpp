@@ -418,9 +418,22 @@ int32_t GetChunk(TavrelRTASInstance* instance, uint32_t id, void* buffer, int32_
 {
     if (instance == nullptr || buffer == nullptr || room < kChunkHeaderSize)
         return kTavrelRTASErrorArgument;
+    // The host's header: the room, the instance's ids, the chunk's label.
     std::memset(buffer, 0, static_cast<std::size_t>(kChunkHeaderSize));
     SetChunkSizeField(buffer, room);
+    SetChunkField(buffer, kChunkVersionOffset, 1);
+    SetChunkField(buffer, kChunkManufacturerOffset, instance->group->group->GetManufacturerId());
+    if (const CEffectType* type = instance->process->GetEffectType())
+    {
+        SetChunkField(buffer, kChunkProductOffset, type->GetProductCode());
+        SetChunkField(buffer, kChunkPlugInOffset, type->GetTypeId());
+    }
     SetChunkIdField(buffer, id);
+    uint32_t known = 0;
+    std::string label;
+    for (int32_t i = 0; instance->process->GetChunkInfo(i, known, label); ++i)
+        if (known == id)
+            std::strncpy(static_cast<char*>(buffer) + kChunkNameOffset, label.c_str(), kChunkNameBytes - 1);
     return instance->process->GetChunk(id, static_cast<SFicPlugInChunk*>(buffer));
 }
 
