@@ -103,7 +103,7 @@ CRTASEffectProcess::CRTASEffectProcess()
     filter.Init(44100.0, init);
     m_core.UnlockProcessing();
 
-    DefineChunk(m_chunkId, "Orvane Audio Plugin State", -152);
+    RegisterChunk(m_chunkId, "Orvane Audio Plugin State", -152);
 
     int inputs = 0;
     int outputs = 0;
@@ -178,7 +178,7 @@ int CRTASEffectProcess::FindHostConfiguration() const
         if (configuration.GetOutputBusses().GetCount() > 0)
             outputs = configuration.GetOutputBusses().GetItem(0).GetChannelsCount();
         Tavrel::Audio::Plugin::ResolveDefaultChannelCounts(inputs, outputs);
-        if (inputs == GetNumInputs() && outputs == GetNumOutputs())
+        if (inputs == GetInputsCount() && outputs == GetOutputsCount())
             return index;
     }
     return -1;
@@ -216,7 +216,7 @@ void CRTASEffectProcess::DefineControls()
     const int outputs = m_outputAdapters.GetCount();
     m_controlTable.assign(static_cast<std::size_t>(inputs + outputs), nullptr);
     AddControl(new CPluginControl_OnOff(kBypassControlId, "Bypass\nByp", false, true));
-    SetMasterBypassControl(1);
+    SetBypassControl(1);
     for (int i = 1; i < inputs; ++i)
     {
         CRTASPluginControl* control = new CRTASPluginControl(m_inputAdapters.GetAdapter(i), false);
@@ -227,7 +227,7 @@ void CRTASEffectProcess::DefineControls()
     {
         CRTASPluginControl* control = new CRTASPluginControl(m_outputAdapters.GetAdapter(j), true);
         AddControl(control);
-        AddControlIdentifier(control->GetID());
+        AddReservedControlId(control->GetID());
         m_controlTable[static_cast<std::size_t>(inputs + j)] = control;
     }
 
@@ -269,20 +269,20 @@ int32_t CRTASEffectProcess::Initialize()
     int outputs = configuration.GetOutputs().GetCount();
     if (configuration.GetOutputBusses().GetCount() > 0)
         outputs = BusChannels(configuration.GetOutputBusses(), 0, configuration.GetOutputBusses().GetCount());
-    int inputs = GetNumInputs();
+    int inputs = GetInputsCount();
     if (configuration.GetInputBusses().GetCount() > 0)
         inputs = BusChannels(configuration.GetInputBusses(), 0, 2);
 
     CAudioInitSettings init;
     init.applyDefaults = true;
-    init.maxBlockSize = GetMaximumBlockSize() > 0 ? GetMaximumBlockSize() : kDefaultHostBlockSize;
+    init.maxBlockSize = GetMaxBlockSize() > 0 ? GetMaxBlockSize() : kDefaultHostBlockSize;
     init.variationPointsCount = 1;
     init.ioConfigurationIndex = index;
     init.inputsCount = inputs;
     init.outputsCount = outputs;
     m_core.InitProcessing(rate, init);
 
-    m_hostOutputCount = std::max(GetNumOutputs(), outputs);
+    m_hostOutputCount = std::max(GetOutputsCount(), outputs);
 
     const int inputAdapters = m_inputAdapters.GetCount();
     for (std::size_t i = 0; i < m_controlTable.size(); ++i)
@@ -327,7 +327,7 @@ const int16_t* CRTASEffectProcess::GetControlPageTable(uint32_t type, int32_t* c
         return CProcess::GetControlPageTable(type, count);
     if (m_pageTable == nullptr)
     {
-        const int controls = GetNumControls();
+        const int controls = GetControlsCount();
         if (controls > 0)
         {
             const int pages = (controls + 7) / 8;
@@ -374,8 +374,9 @@ void CRTASEffectProcess::ReceiveMIDI(int samples)
 
     bool controlChange = false;
     // Fetch by the buffer's size until the node has nothing left, so no
-    // record beyond the buffer is ever read.
-    for (;;)
+    // record beyond the buffer is ever read; a block takes at most what the
+    // node holds, so a host that keeps queueing cannot hold the block up.
+    for (int fetch = 0; fetch < kMIDINodeCapacity / kMIDIBufferRecords; ++fetch)
     {
         const int32_t fetched = m_midiInput->FetchRecords(samples, kMIDIBufferRecords);
         if (fetched <= 0)
@@ -452,7 +453,7 @@ void CRTASEffectProcess::Render(float** inputs, float** outputs, int32_t samples
     const int nIn = std::min(current.GetInputs().GetCount(), m_inputStreamsCount);
     const int nOut = std::min(current.GetOutputs().GetCount(), m_outputStreamsCount);
     const int sc = current.GetInputBusses().GetCount() >= 2 ? current.GetInputBusses().GetItem(1).GetChannelsCount() : 0;
-    const int hostInputs = inputs != nullptr ? GetNumInputs() : 0;
+    const int hostInputs = inputs != nullptr ? GetInputsCount() : 0;
 
     const int direct = std::min(nIn, hostInputs);
     int stream = 0;
@@ -461,7 +462,7 @@ void CRTASEffectProcess::Render(float** inputs, float** outputs, int32_t samples
     const float* sideChain = nullptr;
     if (m_sideChainPresent && inputs != nullptr && IsSideChainConnected())
     {
-        sideChain = inputs[GetSideChainInputNum() - 1];
+        sideChain = inputs[GetSideChainInput() - 1];
         for (int i = 0; i < sc && stream < nIn; ++i, ++stream)
             m_inputStreams[stream].SetBuffer(const_cast<float*>(sideChain), n, 1);
     }
@@ -516,7 +517,7 @@ void CRTASEffectProcess::Render(float** inputs, float** outputs, int32_t samples
     {
         for (int i = 0; i < m_hostOutputCount; ++i)
         {
-            if (inputs != nullptr && i < GetNumInputs())
+            if (inputs != nullptr && i < GetInputsCount())
                 std::memmove(outputs[i], inputs[i], sizeof(float) * static_cast<std::size_t>(n));
             else
                 std::fill(outputs[i], outputs[i] + n, 0.0f);

@@ -151,7 +151,7 @@ void CRTASPluginControl::SetDefaultValue(double value)
     SetValue(m_adapter.ValueToControl(value));
 }
 
-int32_t CRTASPluginControl::GetNumSteps() const
+int32_t CRTASPluginControl::GetStepsCount() const
 {
     const IConstParamInfo& info = m_adapter.GetInfo();
     switch (info.GetType())
@@ -182,7 +182,7 @@ bool CRTASPluginControl::IsContinuous() const
     }
 }
 
-bool CRTASPluginControl::ConvertStringToValue(const char* text, int32_t* value) const
+bool CRTASPluginControl::TextToControlValue(const char* text, int32_t* value) const
 {
     if (text == nullptr || value == nullptr)
         return false;
@@ -195,7 +195,7 @@ bool CRTASPluginControl::ConvertStringToValue(const char* text, int32_t* value) 
     return true;
 }
 
-void CRTASPluginControl::GetNameOfLength(char* name, int32_t length) const
+void CRTASPluginControl::WriteName(char* name, int32_t length) const
 {
     if (name == nullptr || length < 1)
         return;
@@ -204,7 +204,7 @@ void CRTASPluginControl::GetNameOfLength(char* name, int32_t length) const
     CopyToHost(Tavrel::CoreUtilities::ShortenText(text, length, false), name, length);
 }
 
-void CRTASPluginControl::GetValueString(char* text, int32_t length, int32_t value) const
+void CRTASPluginControl::WriteValueText(char* text, int32_t length, int32_t value) const
 {
     if (text == nullptr || length < 1)
         return;

@@ -146,12 +146,12 @@ public:
     void SetDefaultValue(int32_t control) override { m_defaultValue = m_adapter.ControlToValue(control); }
     // The default in parameter units; the control's value follows.
     void SetDefaultValue(double value);
-    int32_t GetNumSteps() const override;
-    bool ConvertStringToValue(const char* text, int32_t* value) const override;
-    bool IsKeyValid(char) const override { return true; }
-    void GetNameOfLength(char* name, int32_t length) const override;
+    int32_t GetStepsCount() const override;
+    bool TextToControlValue(const char* text, int32_t* value) const override;
+    bool AcceptsCharacter(char) const override { return true; }
+    void WriteName(char* name, int32_t length) const override;
     bool IsContinuous() const override;
-    void GetValueString(char* text, int32_t length, int32_t value) const override;
+    void WriteValueText(char* text, int32_t length, int32_t value) const override;
     bool IsAutomatable() const override { return true; }
 
     bool IsOutput() const { return m_isOutput; }

@@ -147,8 +147,8 @@ CRTASProcessGroup::CRTASProcessGroup(uint32_t productCode, TEffectProcessCreator
       m_extraMonoType(false),
       m_plainNumberTypeIds(false)
 {
-    DefineManufacturerNamesAndID(GetPluginProductInfo().GetVendor(), GetManufacturerCode());
-    DefinePlugInNamesAndVersion(BuildPluginNames(m_productInfo).GetString(), version);
+    SetManufacturer(GetPluginProductInfo().GetVendor(), GetManufacturerCode());
+    SetPluginNamesAndVersion(BuildPluginNames(m_productInfo).GetString(), version);
 }
 
 CRTASProcessGroup::~CRTASProcessGroup() = default;
@@ -160,11 +160,11 @@ uint32_t CRTASProcessGroup::MakeTypeId(int code) const
 
 void CRTASProcessGroup::ConfigureEffectType(CEffectType& type) const
 {
-    type.DefineTypeNames(BuildPluginNames(m_productInfo).GetString());
+    type.SetTypeNames(BuildPluginNames(m_productInfo).GetString());
     type.SetQueryAnswer(32, 6);
     for (int32_t option : {8, 48, 55, 60})
         type.AddOptionCode(option);
-    type.AttachEffectProcessCreator(m_creationCallback);
+    type.SetProcessCreator(m_creationCallback);
 }
 
 void CRTASProcessGroup::DeclareEffectTypes()
@@ -195,7 +195,7 @@ void CRTASProcessGroup::DeclareEffectTypes()
             const int code = m_plainNumberTypeIds ? kind * count + c : c * 10 + kind;
             std::unique_ptr<CEffectTypeRTAS> type(new CEffectTypeRTAS(MakeTypeId(code), m_productCode, category));
             ConfigureEffectType(*type);
-            type->DefineStemFormats(GetStemFormat(inputs, kind), GetStemFormat(outputs, kind), 0);
+            type->SetStemFormats(GetStemFormat(inputs, kind), GetStemFormat(outputs, kind), 0);
             if (configuration.GetInputBusses().GetCount() >= 2)
                 type->AddOptionCode(5);
             if (configuration.GetOutputBusses().GetCount() >= 2)
@@ -214,7 +214,7 @@ void CRTASProcessGroup::DeclareEffectTypes()
             const int code = lastCode + 1;
             std::unique_ptr<CEffectTypeRTAS> type(new CEffectTypeRTAS(MakeTypeId(code), m_productCode, category));
             ConfigureEffectType(*type);
-            type->DefineStemFormats(0, 0, 0);
+            type->SetStemFormats(0, 0, 0);
             AddEffectType(type.release());
         }
     }

@@ -2,45 +2,35 @@
 
 // A chunk of instance state as the host stores it in a project: a 56-byte
 // header followed by the data. The header's first field is the chunk's
-// total size in bytes and its field at byte 20 the chunk id; the library
-// keeps the others (version, manufacturer, product and plug-in ids, name).
-// The fields are stored little-endian whatever the processor's order, so a
-// chunk reads back the same on every machine: read and write them through
-// the accessors below, never through the structure's members.
+// total size in bytes and its field at byte 20 the chunk id; the other
+// header bytes are the library's own bookkeeping (the stand-in keeps the
+// chunk's label in its name bytes). The fields are stored little-endian
+// whatever the processor's order, so a chunk reads back the same on every
+// machine: read and write them through the accessors below, never through
+// the structure's members.
 
 #include <cstddef>
 #include <cstdint>
 
 struct SFicPlugInChunk
 {
-    int32_t fSize;
-    int32_t fVersion;
-    uint32_t fManufacturerID;
-    uint32_t fProductID;
-    uint32_t fPlugInID;
-    uint32_t fChunkID;
-    char fName[32];
-    char fData[1];
+    int32_t size;
+    uint8_t libraryFields[16];
+    uint32_t chunkId;
+    uint8_t libraryNames[32];
+    char data[1];
 };
 
 // The header's size in bytes.
 constexpr int32_t kChunkHeaderSize = 56;
 constexpr std::size_t kChunkSizeOffset = 0;
-constexpr std::size_t kChunkVersionOffset = 4;
-constexpr std::size_t kChunkManufacturerOffset = 8;
-constexpr std::size_t kChunkProductOffset = 12;
-constexpr std::size_t kChunkPlugInOffset = 16;
 constexpr std::size_t kChunkIdOffset = 20;
-constexpr std::size_t kChunkNameOffset = 24;
-constexpr std::size_t kChunkNameBytes = 32;
-static_assert(offsetof(SFicPlugInChunk, fSize) == kChunkSizeOffset, "the size comes first");
-static_assert(offsetof(SFicPlugInChunk, fVersion) == kChunkVersionOffset, "the version lies at byte 4");
-static_assert(offsetof(SFicPlugInChunk, fManufacturerID) == kChunkManufacturerOffset, "the manufacturer at byte 8");
-static_assert(offsetof(SFicPlugInChunk, fProductID) == kChunkProductOffset, "the product at byte 12");
-static_assert(offsetof(SFicPlugInChunk, fPlugInID) == kChunkPlugInOffset, "the plug-in at byte 16");
-static_assert(offsetof(SFicPlugInChunk, fChunkID) == kChunkIdOffset, "the chunk id lies at byte 20");
-static_assert(offsetof(SFicPlugInChunk, fName) == kChunkNameOffset, "the name lies at byte 24");
-static_assert(offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize, "the data follow a 56-byte header");
+constexpr std::size_t kChunkNamesOffset = 24;
+constexpr std::size_t kChunkNamesBytes = 32;
+static_assert(offsetof(SFicPlugInChunk, size) == kChunkSizeOffset, "the size comes first");
+static_assert(offsetof(SFicPlugInChunk, chunkId) == kChunkIdOffset, "the chunk id lies at byte 20");
+static_assert(offsetof(SFicPlugInChunk, libraryNames) == kChunkNamesOffset, "the names lie at byte 24");
+static_assert(offsetof(SFicPlugInChunk, data) == kChunkHeaderSize, "the data follow a 56-byte header");
 
 // Answers of the library's chunk requests.
 constexpr int32_t kChunkUnknownId = -20601;

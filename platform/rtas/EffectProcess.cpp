@@ -35,12 +35,12 @@ int32_t CProcess::AddControl(CPluginControl* control)
         delete control;
         throw;
     }
-    return GetNumControls();
+    return GetControlsCount();
 }
 
 CPluginControl* CProcess::GetControl(int32_t index) const
 {
-    if (index < 1 || index > GetNumControls())
+    if (index < 1 || index > GetControlsCount())
         return nullptr;
     return m_controls[static_cast<std::size_t>(index - 1)];
 }
@@ -73,16 +73,16 @@ void CProcess::UpdateControlValue(int32_t index, int32_t value)
         control->SetValue(value);
 }
 
-void CProcess::SetMasterBypassControl(int32_t index)
+void CProcess::SetBypassControl(int32_t index)
 {
     CPluginControl* control = GetControl(index);
     if (control == nullptr)
         return;
     m_masterBypass = index;
-    AddControlIdentifier(control->GetID());
+    AddReservedControlId(control->GetID());
 }
 
-void CProcess::AddControlIdentifier(uint32_t id)
+void CProcess::AddReservedControlId(uint32_t id)
 {
     if (std::find(m_controlIdentifiers.begin(), m_controlIdentifiers.end(), id) == m_controlIdentifiers.end())
         m_controlIdentifiers.push_back(id);
@@ -95,7 +95,7 @@ const int16_t* CProcess::GetControlPageTable(uint32_t, int32_t* count)
     return nullptr;
 }
 
-void CProcess::DefineChunk(uint32_t id, const char* label, int32_t value)
+void CProcess::RegisterChunk(uint32_t id, const char* label, int32_t value)
 {
     for (CChunkEntry& entry : m_chunks)
     {

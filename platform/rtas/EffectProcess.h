@@ -28,6 +28,7 @@
 #include "platform/rtas/ProcessGroup.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,8 @@ public:
     // Controls. AddControl takes the control over (null is ignored) and
     // answers its number.
     int32_t AddControl(CPluginControl* control);
-    int32_t GetNumControls() const { return static_cast<int32_t>(m_controls.size()); }
-    // Null outside 1 .. GetNumControls().
+    int32_t GetControlsCount() const { return static_cast<int32_t>(m_controls.size()); }
+    // Null outside 1 .. GetControlsCount().
     CPluginControl* GetControl(int32_t index) const;
     // The plug-in moves a control: the host follows and records the value.
     // Control numbers outside the controls are ignored.
@@ -75,17 +76,17 @@ public:
     virtual void UpdateControlValue(int32_t index, int32_t value);
 
     // Makes control `index` the instance's bypass switch and keeps its
-    // identifier apart with AddControlIdentifier.
-    void SetMasterBypassControl(int32_t index);
-    int32_t GetMasterBypassControl() const { return m_masterBypass; }
-    void AddControlIdentifier(uint32_t id);
-    const std::vector<uint32_t>& GetControlIdentifiers() const { return m_controlIdentifiers; }
+    // identifier apart with AddReservedControlId.
+    void SetBypassControl(int32_t index);
+    int32_t GetBypassControl() const { return m_masterBypass; }
+    void AddReservedControlId(uint32_t id);
+    const std::vector<uint32_t>& GetReservedControlIds() const { return m_controlIdentifiers; }
 
     // The library's own answer: no table.
     virtual const int16_t* GetControlPageTable(uint32_t type, int32_t* count);
 
     // Chunks of state the instance keeps with the host.
-    void DefineChunk(uint32_t id, const char* label, int32_t value);
+    void RegisterChunk(uint32_t id, const char* label, int32_t value);
     bool HasChunk(uint32_t id) const;
     // The registered chunk `index` (in the order of registration); false
     // beyond them.
@@ -167,27 +168,27 @@ public:
     virtual int32_t SetSampleRate(int32_t sampleRate);
     // 0 samples; 0.
     virtual int32_t GetLatency(int32_t* samples);
-    // One block on the audio thread: `inputs` holds GetNumInputs() buffers,
+    // One block on the audio thread: `inputs` holds GetInputsCount() buffers,
     // then the side-chain input when one is connected.
     virtual void Render(float** inputs, float** outputs, int32_t samples) = 0;
 
     const CEffectType* GetEffectType() const { return m_type; }
     int32_t GetInputStemFormat() const;
     int32_t GetOutputStemFormat() const;
-    int32_t GetNumInputs() const { return m_inputs; }
-    int32_t GetNumOutputs() const { return m_outputs; }
+    int32_t GetInputsCount() const { return m_inputs; }
+    int32_t GetOutputsCount() const { return m_outputs; }
     int32_t GetSampleRate() const { return m_sampleRate.load(std::memory_order_acquire); }
     // 0 when the host did not tell.
-    int32_t GetMaximumBlockSize() const { return m_maxBlockSize; }
+    int32_t GetMaxBlockSize() const { return m_maxBlockSize; }
     bool IsMIDIOffered() const { return m_midiOffered; }
 
     bool IsBypassed() const { return m_bypassed.load(std::memory_order_acquire); }
     void SetBypassed(bool bypassed) { m_bypassed.store(bypassed, std::memory_order_release); }
 
     // The host input (1-based) that carries the side chain, 0 for none.
-    int32_t GetSideChainInputNum() const { return m_sideChainInput.load(std::memory_order_acquire); }
-    bool IsSideChainConnected() const { return GetSideChainInputNum() != 0; }
-    void SetSideChainInputNum(int32_t input) { m_sideChainInput.store(input, std::memory_order_release); }
+    int32_t GetSideChainInput() const { return m_sideChainInput.load(std::memory_order_acquire); }
+    bool IsSideChainConnected() const { return GetSideChainInput() != 0; }
+    void SetSideChainInput(int32_t input) { m_sideChainInput.store(input, std::memory_order_release); }
 
     void AddAuxOutputStem(const CAOSInfo& info) { m_auxOutputs.push_back(info); }
     const std::vector<CAOSInfo>& GetAuxOutputStems() const { return m_auxOutputs; }

@@ -40,7 +40,7 @@ CPluginControl_OnOff::CPluginControl_OnOff(uint32_t id, const char* names, bool 
 
 CPluginControl_OnOff::~CPluginControl_OnOff() = default;
 
-bool CPluginControl_OnOff::ConvertStringToValue(const char* text, int32_t* value) const
+bool CPluginControl_OnOff::TextToControlValue(const char* text, int32_t* value) const
 {
     if (text == nullptr || value == nullptr)
         return false;
@@ -57,7 +57,7 @@ bool CPluginControl_OnOff::ConvertStringToValue(const char* text, int32_t* value
     return false;
 }
 
-void CPluginControl_OnOff::GetNameOfLength(char* name, int32_t length) const
+void CPluginControl_OnOff::WriteName(char* name, int32_t length) const
 {
     std::string shortest;
     std::size_t start = 0;
@@ -78,7 +78,7 @@ void CPluginControl_OnOff::GetNameOfLength(char* name, int32_t length) const
     CopyText(shortest, name, length);
 }
 
-void CPluginControl_OnOff::GetValueString(char* text, int32_t length, int32_t value) const
+void CPluginControl_OnOff::WriteValueText(char* text, int32_t length, int32_t value) const
 {
     CopyText(value > 0 ? "on" : "off", text, length);
 }

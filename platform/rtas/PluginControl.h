@@ -27,17 +27,17 @@ public:
     virtual uint32_t GetID() const = 0;
     virtual int32_t GetDefaultValue() const = 0;
     virtual void SetDefaultValue(int32_t value) = 0;
-    virtual int32_t GetNumSteps() const = 0;
+    virtual int32_t GetStepsCount() const = 0;
     // The control value a typed text stands for: true with `value` set, or
     // false (value untouched) for a text the control does not understand.
-    virtual bool ConvertStringToValue(const char* text, int32_t* value) const = 0;
-    virtual bool IsKeyValid(char key) const = 0;
+    virtual bool TextToControlValue(const char* text, int32_t* value) const = 0;
+    virtual bool AcceptsCharacter(char key) const = 0;
     // The name in at most `length` characters, with its terminating zero,
     // into `name`, which holds length + 1 bytes.
-    virtual void GetNameOfLength(char* name, int32_t length) const = 0;
+    virtual void WriteName(char* name, int32_t length) const = 0;
     virtual bool IsContinuous() const = 0;
-    // The text of a control value, as GetNameOfLength.
-    virtual void GetValueString(char* text, int32_t length, int32_t value) const = 0;
+    // The text of a control value, as WriteName.
+    virtual void WriteValueText(char* text, int32_t length, int32_t value) const = 0;
     virtual bool IsAutomatable() const = 0;
 
     int32_t GetValue() const { return m_value.load(std::memory_order_acquire); }
@@ -68,15 +68,15 @@ public:
     uint32_t GetID() const override { return m_id; }
     int32_t GetDefaultValue() const override { return m_defaultOn ? kOn : kOff; }
     void SetDefaultValue(int32_t value) override { m_defaultOn = value > 0; }
-    int32_t GetNumSteps() const override { return 2; }
+    int32_t GetStepsCount() const override { return 2; }
     // "on"/"off" in any letter case, "1"/"0".
-    bool ConvertStringToValue(const char* text, int32_t* value) const override;
-    bool IsKeyValid(char) const override { return true; }
+    bool TextToControlValue(const char* text, int32_t* value) const override;
+    bool AcceptsCharacter(char) const override { return true; }
     // The longest form that fits, else the shortest cut to the length.
-    void GetNameOfLength(char* name, int32_t length) const override;
+    void WriteName(char* name, int32_t length) const override;
     bool IsContinuous() const override { return false; }
     // "on" or "off".
-    void GetValueString(char* text, int32_t length, int32_t value) const override;
+    void WriteValueText(char* text, int32_t length, int32_t value) const override;
     bool IsAutomatable() const override { return m_automatable; }
 
 private:

@@ -181,14 +181,14 @@ int32_t GetInstanceChannels(const TavrelRTASInstance* instance, int32_t* inputs,
 {
     if (instance == nullptr || inputs == nullptr || outputs == nullptr)
         return kTavrelRTASErrorArgument;
-    *inputs = instance->process->GetNumInputs();
-    *outputs = instance->process->GetNumOutputs();
+    *inputs = instance->process->GetInputsCount();
+    *outputs = instance->process->GetOutputsCount();
     return kTavrelRTASNoError;
 }
 
 int32_t GetControlsCount(const TavrelRTASInstance* instance)
 {
-    return instance != nullptr ? instance->process->GetNumControls() : kTavrelRTASErrorArgument;
+    return instance != nullptr ? instance->process->GetControlsCount() : kTavrelRTASErrorArgument;
 }
 
 const CPluginControl* FindControl(const TavrelRTASInstance* instance, int32_t control)
@@ -202,7 +202,7 @@ int32_t GetControlInfo(const TavrelRTASInstance* instance, int32_t control, Tavr
     if (found == nullptr || info == nullptr)
         return kTavrelRTASErrorArgument;
     info->id = found->GetID();
-    info->steps = found->GetNumSteps();
+    info->steps = found->GetStepsCount();
     info->continuous = found->IsContinuous() ? 1 : 0;
     info->automatable = found->IsAutomatable() ? 1 : 0;
     info->defaultValue = found->GetDefaultValue();
@@ -215,7 +215,7 @@ int32_t GetControlName(const TavrelRTASInstance* instance, int32_t control, int3
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || buffer == nullptr || length < 1)
         return kTavrelRTASErrorArgument;
-    found->GetNameOfLength(buffer, length);
+    found->WriteName(buffer, length);
     return kTavrelRTASNoError;
 }
 
@@ -225,7 +225,7 @@ int32_t GetControlValueText(const TavrelRTASInstance* instance, int32_t control,
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || buffer == nullptr || length < 1)
         return kTavrelRTASErrorArgument;
-    found->GetValueString(buffer, length, value);
+    found->WriteValueText(buffer, length, value);
     return kTavrelRTASNoError;
 }
 
@@ -235,7 +235,7 @@ int32_t GetControlValueFromText(const TavrelRTASInstance* instance, int32_t cont
     const CPluginControl* found = FindControl(instance, control);
     if (found == nullptr || text == nullptr || value == nullptr)
         return kTavrelRTASErrorArgument;
-    return found->ConvertStringToValue(text, value) ? kTavrelRTASNoError : kTavrelRTASErrorNotSupported;
+    return found->TextToControlValue(text, value) ? kTavrelRTASNoError : kTavrelRTASErrorNotSupported;
 }
 
 int32_t SetControlValue(TavrelRTASInstance* instance, int32_t control, int32_t value)
@@ -252,7 +252,7 @@ int32_t SetSideChainInput(TavrelRTASInstance* instance, int32_t input)
 {
     if (instance == nullptr || input < 0)
         return kTavrelRTASErrorArgument;
-    instance->process->SetSideChainInputNum(input);
+    instance->process->SetSideChainInput(input);
     return kTavrelRTASNoError;
 }
 
@@ -324,7 +324,7 @@ int32_t Render(TavrelRTASInstance* instance, float** inputs, float** outputs, in
 {
     if (instance == nullptr || frames < 0)
         return kTavrelRTASErrorArgument;
-    const int32_t maximum = instance->process->GetMaximumBlockSize();
+    const int32_t maximum = instance->process->GetMaxBlockSize();
     if (maximum > 0 && frames > maximum)
         return kTavrelRTASErrorBlockTooLarge;
     instance->host.SetBlockStart(instance->frame);
@@ -418,22 +418,15 @@ int32_t GetChunk(TavrelRTASInstance* instance, uint32_t id, void* buffer, int32_
 {
     if (instance == nullptr || buffer == nullptr || room < kChunkHeaderSize)
         return kTavrelRTASErrorArgument;
-    // The host's header: the room, the instance's ids, the chunk's label.
+    // The host's header: the room, the id, the chunk's label.
     std::memset(buffer, 0, static_cast<std::size_t>(kChunkHeaderSize));
     SetChunkSizeField(buffer, room);
-    SetChunkField(buffer, kChunkVersionOffset, 1);
-    SetChunkField(buffer, kChunkManufacturerOffset, instance->group->group->GetManufacturerId());
-    if (const CEffectType* type = instance->process->GetEffectType())
-    {
-        SetChunkField(buffer, kChunkProductOffset, type->GetProductCode());
-        SetChunkField(buffer, kChunkPlugInOffset, type->GetTypeId());
-    }
     SetChunkIdField(buffer, id);
     uint32_t known = 0;
     std::string label;
     for (int32_t i = 0; instance->process->GetChunkInfo(i, known, label); ++i)
         if (known == id)
-            std::strncpy(static_cast<char*>(buffer) + kChunkNameOffset, label.c_str(), kChunkNameBytes - 1);
+            std::strncpy(static_cast<char*>(buffer) + kChunkNamesOffset, label.c_str(), kChunkNamesBytes - 1);
     return instance->process->GetChunk(id, static_cast<SFicPlugInChunk*>(buffer));
 }
 

@@ -50,7 +50,7 @@ CEffectType::CEffectType(uint32_t typeId, uint32_t productCode, int32_t category
 
 CEffectType::~CEffectType() = default;
 
-void CEffectType::DefineTypeNames(const char* names) { m_names = names != nullptr ? names : ""; }
+void CEffectType::SetTypeNames(const char* names) { m_names = names != nullptr ? names : ""; }
 
 void CEffectType::AddOptionCode(int32_t code)
 {
@@ -84,9 +84,9 @@ int32_t CEffectType::GetQueryAnswer(int32_t query) const
     return 0;
 }
 
-void CEffectType::AttachEffectProcessCreator(TEffectProcessCreator creator) { m_creator = creator; }
+void CEffectType::SetProcessCreator(TEffectProcessCreator creator) { m_creator = creator; }
 
-void CEffectType::DefineStemFormats(int32_t input, int32_t output, int32_t third)
+void CEffectType::SetStemFormats(int32_t input, int32_t output, int32_t third)
 {
     m_inputStem = input;
     m_outputStem = output;
@@ -115,13 +115,13 @@ CProcessGroup::~CProcessGroup()
         delete type;
 }
 
-void CProcessGroup::DefineManufacturerNamesAndID(const char* names, uint32_t id)
+void CProcessGroup::SetManufacturer(const char* names, uint32_t id)
 {
     m_manufacturerNames = names != nullptr ? names : "";
     m_manufacturerId = id;
 }
 
-void CProcessGroup::DefinePlugInNamesAndVersion(const char* names, int32_t version)
+void CProcessGroup::SetPluginNamesAndVersion(const char* names, int32_t version)
 {
     m_plugInNames = names != nullptr ? names : "";
     m_version = version;

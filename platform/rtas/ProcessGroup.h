@@ -32,15 +32,15 @@ public:
     virtual ~CEffectType();
 
     // Names, longest first, joined by "\n".
-    void DefineTypeNames(const char* names);
+    void SetTypeNames(const char* names);
     // Adds a code to the type's option set (once: a second add changes
     // nothing), keeping the order of first addition.
     void AddOptionCode(int32_t code);
     // The value the type answers to host query `query`.
     void SetQueryAnswer(int32_t query, int32_t value);
-    void AttachEffectProcessCreator(TEffectProcessCreator creator);
+    void SetProcessCreator(TEffectProcessCreator creator);
     // Input and output stem formats and the host's third layout value.
-    void DefineStemFormats(int32_t input, int32_t output, int32_t third);
+    void SetStemFormats(int32_t input, int32_t output, int32_t third);
 
     uint32_t GetTypeId() const { return m_typeId; }
     uint32_t GetProductCode() const { return m_productCode; }
@@ -97,8 +97,8 @@ public:
     CProcessGroup& operator=(const CProcessGroup&) = delete;
     ~CProcessGroup() override;
 
-    void DefineManufacturerNamesAndID(const char* names, uint32_t id);
-    void DefinePlugInNamesAndVersion(const char* names, int32_t version);
+    void SetManufacturer(const char* names, uint32_t id);
+    void SetPluginNamesAndVersion(const char* names, int32_t version);
     // The group owns the type from now on; null is ignored.
     void AddEffectType(CEffectType* type);
 

@@ -137,7 +137,7 @@ TEST(RTASPluginControlTest, StepsAndContinuityFollowTheParameterType)
         CRTASParamAdapter adapter;
         adapter.SetInfo(CParamInfo(c.type, c.minimum, c.maximum, c.minimum, "Level", "", "dB", nullptr, nullptr));
         CRTASPluginControl control(adapter, false);
-        EXPECT_EQ(control.GetNumSteps(), c.steps) << c.type;
+        EXPECT_EQ(control.GetStepsCount(), c.steps) << c.type;
         EXPECT_EQ(control.IsContinuous(), c.continuous) << c.type;
         EXPECT_TRUE(control.IsAutomatable());
     }
@@ -161,14 +161,14 @@ TEST(RTASPluginControlTest, OutputNamesTakeTheirPrefixOnlyWhenThereIsRoom)
     {
         char buffer[40];
         std::fill(buffer, buffer + sizeof(buffer), 'x');
-        c.control->GetNameOfLength(buffer, c.length);
+        c.control->WriteName(buffer, c.length);
         EXPECT_STREQ(buffer, c.name) << c.length;
     }
     // A null buffer or a length below 1 leaves the host's buffer alone.
     char untouched[4] = {'a', 'b', 'c', '\0'};
-    output.GetNameOfLength(untouched, 0);
+    output.WriteName(untouched, 0);
     EXPECT_STREQ(untouched, "abc");
-    output.GetNameOfLength(nullptr, 10);
+    output.WriteName(nullptr, 10);
 }
 
 TEST(RTASPluginControlTest, ValueTextsCarryTheUnitAndTypedTextsConvertBack)
@@ -179,14 +179,14 @@ TEST(RTASPluginControlTest, ValueTextsCarryTheUnitAndTypedTextsConvertBack)
     const CPluginControl* control = instance->GetControl(gain + 1);
     ASSERT_NE(control, nullptr);
     char text[32];
-    control->GetValueString(text, 31, adapter.ValueToControl(adapter.GetInfo().GetMax()));
+    control->WriteValueText(text, 31, adapter.ValueToControl(adapter.GetInfo().GetMax()));
     EXPECT_EQ(std::string(text).substr(std::string(text).size() - 3), " dB") << text;
     int32_t value = 0;
-    ASSERT_TRUE(control->ConvertStringToValue("0", &value));
+    ASSERT_TRUE(control->TextToControlValue("0", &value));
     EXPECT_EQ(value, 0);
     // A text the parameter cannot read leaves the value as it was.
     value = 17;
-    EXPECT_FALSE(control->ConvertStringToValue("loud", &value));
+    EXPECT_FALSE(control->TextToControlValue("loud", &value));
     EXPECT_EQ(value, 17);
 }
 
@@ -231,7 +231,7 @@ TEST(RTASParamAdapterTest, HostEchoChangesNothingAndGesturesTouchOnce)
 TEST(RTASEffectProcessTest, BypassControlSetsTheHostFlagAndTheBypassParameter)
 {
     CInstance instance(2);
-    EXPECT_EQ(instance->GetMasterBypassControl(), 1);
+    EXPECT_EQ(instance->GetBypassControl(), 1);
     EXPECT_EQ(instance->GetControl(1)->GetID(), 0x62797061u);
     instance->UpdateControlValue(1, 5);
     EXPECT_TRUE(instance->IsBypassed());
@@ -269,14 +269,14 @@ TEST(RTASEffectProcessTest, ControlsAreBypassThenInputsThenOutputs)
     CInstance instance(2);
     const int inputs = instance->GetInputAdapters().GetCount();
     const int outputs = instance->GetOutputAdapters().GetCount();
-    ASSERT_EQ(instance->GetNumControls(), inputs + outputs);
+    ASSERT_EQ(instance->GetControlsCount(), inputs + outputs);
     for (int control = 2; control <= inputs + outputs; ++control)
         EXPECT_EQ(instance->GetControl(control)->GetID(), static_cast<uint32_t>(control));
     // The library keeps the bypass and every output identifier apart.
     std::vector<uint32_t> apart = {0x62797061u};
     for (int j = 0; j < outputs; ++j)
         apart.push_back(static_cast<uint32_t>(inputs + 1 + j));
-    EXPECT_EQ(instance->GetControlIdentifiers(), apart);
+    EXPECT_EQ(instance->GetReservedControlIds(), apart);
     // Every control starts on its parameter's value.
     for (int i = 1; i < inputs; ++i)
     {
@@ -291,7 +291,7 @@ TEST(RTASEffectProcessTest, PageTableListsEightControlsAPage)
     int32_t count = 0;
     const int16_t* table = instance->GetControlPageTable(CRTASEffectProcess::kPageTableType, &count);
     ASSERT_NE(table, nullptr);
-    const int controls = instance->GetNumControls();
+    const int controls = instance->GetControlsCount();
     const int pages = (controls + 7) / 8;
     ASSERT_EQ(count, 16 * pages + 5);
     std::vector<int16_t> expected = {16, static_cast<int16_t>(pages), static_cast<int16_t>(16 * pages)};
@@ -410,7 +410,7 @@ TEST(RTASEffectProcessTest, SideChainReadsTheHostsBufferOnlyWhenConnected)
         // plain one, so the side chain's level shows in the output.
         instance->UpdateControlValue(instance.Find("Dyn Range") + 1, std::numeric_limits<int32_t>::max());
         instance->UpdateControlValue(instance.Find("Y+ Down") + 1, std::numeric_limits<int32_t>::min() / 2);
-        instance->SetSideChainInputNum(connected ? 3 : 0);
+        instance->SetSideChainInput(connected ? 3 : 0);
         std::vector<float> result;
         for (int block = 0; block < 40; ++block)
         {
@@ -468,27 +468,29 @@ TEST(RTASEffectProcessTest, HostChangesWhileTheAudioThreadRenders)
     setting.SetNumber(22);
     setting.SetMIDIEnabled(true);
     CEffectMIDIOtherBufferedNode* node = instance->GetMIDIContext()->GetInputNode();
-    std::atomic<bool> done(false);
+    std::atomic<bool> hostDone(false);
+    std::atomic<int> blocks(0);
     std::thread audio([&] {
-        for (int block = 0; block < 200; ++block)
+        while (!hostDone || blocks < 50)
+        {
             instance.Render(kBlock);
-        done = true;
+            ++blocks;
+        }
     });
-    int round = 0;
-    while (!done)
+    for (int round = 0; round < 2000; ++round)
     {
         SMIDIRecord record = {0, 3, {0xB0, 22, static_cast<uint8_t>(round % 128), 0}, {0, 0, 0, 0}};
         node->QueueRecord(record);
-        instance->UpdateControlValue(gain + 1, round * 7919);
+        instance->UpdateControlValue(gain + 1, round * 1000003);
         instance->UpdateControlValue(1, round % 2 ? 1 : -1);
         SAutomationEntry entry;
         while (instance.Host().TakeAutomation(entry))
             if (entry.kind == SAutomationEntry::kValue)
                 instance->UpdateControlValue(entry.control, entry.value);
-        ++round;
     }
+    hostDone = true;
     audio.join();
-    EXPECT_GT(round, 0);
+    EXPECT_GE(blocks.load(), 50);
 }
 
 TEST(RTASEffectProcessTest, LatencyIsTheBypassManagers)

@@ -61,20 +61,13 @@ protected:
     uint32_t m_id = 0;
 };
 
-TEST_F(RTASEntryChunkTest, TheHostsHeaderCarriesTheInstancesIdsAndTheLabel)
+TEST_F(RTASEntryChunkTest, TheHostsHeaderCarriesTheSizeTheIdAndTheLabel)
 {
     const CBytes chunk = Save();
-    TavrelRTASGroupInfo group;
-    TavrelRTASEffectTypeInfo type;
-    ASSERT_EQ(m_plugin->GetGroupInfo(m_group, &group), kTavrelRTASNoError);
-    ASSERT_EQ(m_plugin->GetEffectTypeInfo(m_group, 0, &type), kTavrelRTASNoError);
     EXPECT_EQ(GetChunkSizeField(chunk.data()), static_cast<int32_t>(chunk.size()));
-    EXPECT_EQ(GetChunkField(chunk.data(), kChunkVersionOffset), 1u);
-    EXPECT_EQ(GetChunkField(chunk.data(), kChunkManufacturerOffset), group.manufacturerId);
-    EXPECT_EQ(GetChunkField(chunk.data(), kChunkProductOffset), type.productCode);
-    EXPECT_EQ(GetChunkField(chunk.data(), kChunkPlugInOffset), type.typeId);
     EXPECT_EQ(GetChunkIdField(chunk.data()), m_id);
-    EXPECT_STREQ(reinterpret_cast<const char*>(chunk.data()) + kChunkNameOffset, "Orvane Audio Plugin State");
+    EXPECT_STREQ(reinterpret_cast<const char*>(chunk.data()) + kChunkNamesOffset, "Orvane Audio Plugin State");
+    EXPECT_EQ(CBytes(chunk.begin() + 4, chunk.begin() + 20), CBytes(16, 0));
 
     // Room for less than a header is no request at all.
     CBytes small(40, 0xEE);
