@@ -81,8 +81,7 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
-    // The value is left alone; typing a value belongs to the fine-edit
-    // dialog, which this build does not open yet.
+    OpenParamFineEditDialog(m_dialog, m_control, m_owner, event.GetPosition());
     GUI::CMouseTarget::OnLeftDoubleClick(event);
 }
 
@@ -204,9 +203,11 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
         case 'd':
             m_control.ResetToDefault();
             break;
+        case 'E':
+        case 'e':
+            OpenParamFineEditDialog(m_dialog, m_control, m_owner, Core::C2DPoint(0, 0));
+            break;
         default:
-            // E and e ask for the fine-edit dialog, which this build does not
-            // open yet.
             break;
         }
         break;

@@ -11,14 +11,18 @@
 // or a right click sets the default; each wheel event is one gesture.
 // Keys: + and - (following the mapping's reverse flag), the arrows and the
 // page keys step; D sets the default; a gesture a key began lasts until the
-// key is released.
+// key is released. A double click, or the key E, opens the fine-edit dialog
+// (each control owns the one it opened last; a new one replaces it).
 //
 // Both hand every event on to their forward target afterwards. GUI thread
 // only; nothing is locked.
 
+#include <memory>
+
 #include "datamodel/controls/ParamControl.h"
 #include "gui/Events.h"
 #include "gui/LightWidget.h"
+#include "gui/widgets/FineEditDialogs.h"
 #include "gui/widgets/PushableWidgetState.h"
 
 namespace Tavrel {
@@ -49,6 +53,7 @@ public:
     void SetResetModifierKey(GUI::EModifierKey key) { m_resetModifier = key; }
     GUI::EModifierKey GetResetModifierKey() const { return m_resetModifier; }
     bool IsDragging() const { return m_dragging; }
+    CGUISysParamFineEditDialog* GetDialog() const { return m_dialog.get(); }
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;
@@ -72,6 +77,7 @@ private:
     double m_startPosition;
     double m_pixelRange;
     bool m_horizontal;
+    std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget
@@ -87,6 +93,7 @@ public:
     // A negative range reverses the steps of a continuous parameter.
     void SetPixelRange(int range) { m_pixelRange = range; }
     double GetPixelRange() const { return m_pixelRange; }
+    CGUISysParamFineEditDialog* GetDialog() const { return m_dialog.get(); }
 
     void OnKeyDown(const GUI::IKeyEvent& event) override;
     // Ends the gesture only when a key of this control began it: releasing
@@ -103,6 +110,7 @@ private:
 
     Controls::IParamControl& m_control;
     double m_pixelRange;
+    std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
     GUI::CLightWidget& m_owner;
     // The open gesture was begun by a key of this control.
     bool m_ownCapture;

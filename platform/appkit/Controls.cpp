@@ -409,7 +409,9 @@ void NSTextView::KeyDown(NSEvent* event)
     if (event == nullptr || m_field == nullptr)
         return;
     const std::u16string units = event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
-    if (units.empty() || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)
+    // Escape is not the editor's either: it cancels in the window (a panel
+    // that closes on Escape closes also while a field is being edited).
+    if (units.empty() || units[0] == 0x1B || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)
     {
         // Not the editor's: up the chain.
         if (NextResponder() != nullptr)
