@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libxerces-c-dev libtinyxml2-dev angelscript-dev
   libantlr3c-dev antlr3 default-jre-headless
-  libcairo2-dev libpng-dev zlib1g-dev
+  libcairo2-dev libpng-dev zlib1g-dev libosmesa6-dev
   libx11-dev xvfb
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libsimpleini-dev libboost-dev libsndfile1-dev

@@ -1,0 +1,209 @@
+#pragma once
+
+// The embedded script engine of the framework: one AngelScript engine with
+// its context, its current module and the standard add-ons, a few built-in
+// script functions (print, rand, exec, eval, compile, compileEval) and the
+// script type `bytecode`, compiler messages and script exceptions turned
+// into message-log lines, pieces of script text compiled into callable
+// functions, and the optional drawing and OpenGL interfaces registered when
+// a script asks for them.
+//
+// Messages: "Error: " / "Warning: " + text + " in " + section + "(row:col)"
+// for compiler messages (types 0, 1; others as information without prefix),
+// "Exception: " + text + " in " + section + "(line:col)" for exceptions.
+//
+// One thread at a time uses an engine and the scripts it compiled. No time
+// limit is put on scripts; the script stack is limited to 1 MiB, so runaway
+// recursion ends in a logged "Stack overflow".
+
+#include <string>
+
+#include <angelscript.h>
+
+#include "foundation/core/Command.h"
+#include "foundation/core/MessageLog.h"
+#include "foundation/core/Ownership.h"
+#include "math/RandomGenerator.h"
+
+namespace AngelScript {
+class CScriptBuilder;
+class CScriptAny;
+} // namespace AngelScript
+
+namespace Tavrel {
+namespace AngelScriptEngine {
+
+// A compiled script function. A null log means the engine's own log; a
+// non-null one replaces it for the duration of the call.
+class IASScript
+{
+public:
+    virtual bool Execute(Core::IMessageLog* log) = 0;
+    // Runs the function and copies its return value into `destination`
+    // when its return type is `typeId`; false otherwise.
+    virtual bool Evaluate(void* destination, int typeId, Core::IMessageLog* log) = 0;
+    virtual ~IASScript() = default;
+};
+
+class CASEngine;
+
+// The script type `bytecode`: a reference-counted holder of one compiled
+// script (count 1 when made; the last Release deletes holder and script).
+class CASBytecode
+{
+public:
+    explicit CASBytecode(IASScript* script) : m_script(script) {}
+    CASBytecode(const CASBytecode&) = delete;
+    CASBytecode& operator=(const CASBytecode&) = delete;
+
+    void AddRef() { ++m_count; }
+    void Release();
+    int GetRefCount() const { return m_count; }
+    IASScript& GetScript() const { return *m_script; }
+
+private:
+    ~CASBytecode();
+
+    IASScript* m_script;
+    int m_count = 1;
+};
+
+class CASEngine
+{
+public:
+    CASEngine();
+    CASEngine(const CASEngine&) = delete;
+    CASEngine& operator=(const CASEngine&) = delete;
+    virtual ~CASEngine();
+    // One incremental step / one full cycle of the garbage collector; 0
+    // without engine.
+    virtual int CollectGarbageStep();
+    virtual int CollectGarbage();
+    // Registers what a derived engine adds to every engine, after the
+    // add-ons and before the built-ins; false fails Init.
+    virtual bool RegisterApplicationInterface(AngelScript::asIScriptEngine* engine);
+
+    // Releases the scripts this engine still has out (their later runs do
+    // nothing), the context and the engine; deletes the builder; forgets
+    // the module; clears the optional-interface flags; ends the calling
+    // thread's use of the script library.
+    void Shutdown();
+    // Builds a configured engine; false (with a logged reason when a
+    // registration was refused) when a step fails.
+    bool Init(Core::IMessageLog* log = nullptr);
+
+    void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
+    AngelScript::asIScriptContext* GetContext() const { return m_context; }
+    AngelScript::asIScriptModule* GetModule() const { return m_module; }
+    int GetAnyTypeId() const { return m_anyTypeId; }
+    Math::CMersenneTwister& GetRandomGenerator() { return m_random; }
+
+    // True when the engine accepts the variable (a property index >= 0).
+    bool RegisterGlobalProperty(const char* declaration, void* address, Core::IMessageLog* log = nullptr);
+    bool StartNewModule(const char* name, Core::IMessageLog* log = nullptr);
+    bool AddScriptFile(const char* path, Core::IMessageLog* log = nullptr);
+    bool AddScriptSection(const char* name, const char* text, Core::IMessageLog* log = nullptr);
+    bool BuildModule(Core::IMessageLog* log = nullptr);
+    // A new script owned by the caller (delete it before Shutdown), or null.
+    IASScript* CompileScript(const char* text, Core::IMessageLog* log = nullptr, const char* sectionName = nullptr,
+                             int firstLine = 0);
+    IASScript* CompileExpression(const char* text, int typeId, Core::IMessageLog* log = nullptr);
+    bool ExecuteString(const char* text, Core::IMessageLog* log = nullptr);
+    bool EvaluateString(const char* text, void* destination, int typeId, Core::IMessageLog* log = nullptr);
+    // "OpenGL" or "Tv::Graphics": true when this call registered it.
+    bool RequireAPI(const char* name);
+
+    // Script-side built-ins (called by the script engine).
+    void Print(const std::string& text);
+    double Random(double minimum, double maximum);
+    bool ExecText(const std::string& text);
+    bool ExecBytecode(const CASBytecode& code);
+    CASBytecode* CompileText(const std::string& text);
+    AngelScript::CScriptAny* EvalText(const std::string& text);
+    AngelScript::CScriptAny* EvalBytecode(const CASBytecode& code);
+    CASBytecode* CompileEvalText(const std::string& text);
+
+    class CASScript;
+
+private:
+    class CLogScope;
+
+    // Starts the unnamed module when there is none; false when that fails.
+    bool EnsureModule();
+    AngelScript::asIScriptFunction* CompileLocal(const char* text, int typeId, const char* sectionName, int firstLine);
+    int ExecuteLocal(const char* text, void* destination, int typeId);
+    // Runs a prepared-to-be function on the active context (pushed) or the
+    // engine's; copies the return value. 0 when the run finished.
+    int Run(AngelScript::asIScriptFunction* function, void* destination, int typeId);
+    void TakeReturnValue(AngelScript::asIScriptContext* context, void* destination, int typeId, int& result);
+    bool Check(int result, const char* what);
+    void Forget(CASScript* script);
+
+    static void MessageCallback(const AngelScript::asSMessageInfo* message, void* engine);
+    static void ExceptionCallback(AngelScript::asIScriptContext* context, void* engine);
+
+    AngelScript::asIScriptEngine* m_engine = nullptr;
+    AngelScript::asIScriptContext* m_context = nullptr;
+    AngelScript::asIScriptModule* m_module = nullptr;
+    AngelScript::CScriptBuilder* m_builder = nullptr;
+    Core::IMessageLog* m_log = nullptr;
+    bool m_openGLRegistered = false;
+    bool m_graphicsRegistered = false;
+    int m_anyTypeId = 0;
+    Math::CMersenneTwister m_random;
+    // The scripts compiled by this engine and not yet deleted.
+    CASScript* m_scripts = nullptr;
+};
+
+class CASEngine::CASScript : public virtual IASScript
+{
+public:
+    CASScript(CASEngine& engine, AngelScript::asIScriptFunction* function);
+    ~CASScript() override;
+
+    bool Execute(Core::IMessageLog* log) override;
+    bool Evaluate(void* destination, int typeId, Core::IMessageLog* log) override;
+
+    AngelScript::asIScriptFunction* GetFunction() const { return m_function; }
+    // Gives the function back; later runs do nothing.
+    void ReleaseFunction();
+
+private:
+    friend class CASEngine;
+    int Run(void* destination, int typeId, bool compareType);
+
+    AngelScript::asIScriptFunction* m_function;
+    CASEngine* m_engine;
+    CASScript* m_previous = nullptr;
+    CASScript* m_next = nullptr;
+};
+
+// The command that runs one compiled script with a fixed log.
+class CASCommand : public virtual Core::ICommand
+{
+public:
+    explicit CASCommand(IASScript* script = nullptr, bool owned = false, Core::IMessageLog* log = nullptr)
+        : m_script(script, owned), m_log(log)
+    {
+    }
+    ~CASCommand() override = default;
+
+    void Execute() override;
+    // Deletes the previous script when it was owned and differs.
+    void SetScript(IASScript* script, bool owned);
+    bool HasScript() const { return m_script.Get() != nullptr; }
+    IASScript* GetScript() const { return m_script.Get(); }
+
+private:
+    Core::TOwnership<IASScript> m_script;
+    Core::IMessageLog* m_log;
+};
+
+// Raises a script exception on the context active on this thread (nothing
+// when no script runs).
+void RaiseScriptException(const char* text);
+
+} // namespace AngelScriptEngine
+} // namespace Tavrel

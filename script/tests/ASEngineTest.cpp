@@ -1,0 +1,234 @@
+#include "script/ASEngine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <angelscript/scriptany.h>
+#include <gtest/gtest.h>
+
+#include "foundation/utilities/MemMessageLog.h"
+#include "script/tests/support/ScriptFixtures.h"
+
+using namespace Tavrel;
+using namespace Tavrel::AngelScriptEngine;
+using ScriptTests::Lines;
+
+namespace {
+
+class ScriptEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.Init());
+        engine.SetMessageLog(&log);
+        ASSERT_TRUE(engine.RegisterGlobalProperty("string trace", &trace));
+        ASSERT_TRUE(engine.RegisterGlobalProperty("bool flag", &flag));
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const auto& message : log.GetMessages())
+                std::printf("log %d: %s\n", message.type, message.text.GetString());
+    }
+
+    bool HasLineStartingWith(int type, const std::string& start) const
+    {
+        for (const std::string& line : Lines(log, type))
+            if (line.compare(0, start.size(), start) == 0)
+                return true;
+        return false;
+    }
+
+    CoreUtilities::CMemMessageLog log;
+    CASEngine engine;
+    std::string trace;
+    bool flag = false;
+};
+
+TEST_F(ScriptEngineTest, EvalOfAnExpressionHoldsItsValueWithOrWithoutSemicolon)
+{
+    for (const char* text : {"return eval(\"1+1\");", "return eval(\"1+1;\");", "return eval(\"return any(1+1);\");"})
+    {
+        SCOPED_TRACE(text);
+        AngelScript::CScriptAny* any = nullptr;
+        ASSERT_TRUE(engine.EvaluateString(text, &any, engine.GetAnyTypeId()));
+        ASSERT_NE(any, nullptr);
+        AngelScript::asINT64 value = 0;
+        EXPECT_TRUE(any->Retrieve(value));
+        EXPECT_EQ(value, 2);
+        any->Release();
+    }
+    // Two statements end up inside the parentheses and do not compile.
+    EXPECT_TRUE(engine.ExecuteString("flag = eval(\"1; 2\") is null;"));
+    EXPECT_TRUE(flag);
+}
+
+TEST_F(ScriptEngineTest, SyntaxErrorInCompileGivesNullAndErrorLinesNamingTheFirstRow)
+{
+    struct Case
+    {
+        const char* text; // as written inside the script's string literal
+        std::vector<std::string> errors;
+    };
+    // The parser reports a bad token as what it expected and, on a second
+    // line, what it found instead.
+    const Case cases[] = {
+        {"x y;", {"Error: Identifier 'x' is not a data type in _LocalScript_(1:1)"}},
+        {"int x = 1 2;",
+         {"Error: Expected ',' or ';' in _LocalScript_(1:11)",
+          "Error: Instead found '<integer constant>' in _LocalScript_(1:11)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.Clear();
+        flag = false;
+        ASSERT_TRUE(engine.ExecuteString(
+            (std::string("bytecode@ b = compile(\"") + c.text + "\"); flag = b is null;").c_str()));
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(Lines(log, 0), c.errors);
+    }
+}
+
+TEST_F(ScriptEngineTest, NestedExecResumesTheOuterScript)
+{
+    EXPECT_TRUE(engine.ExecuteString("trace += \"a\"; flag = exec(\"trace += \\\"b\\\";\"); trace += \"c\";"));
+    EXPECT_EQ(trace, "abc");
+    EXPECT_TRUE(flag);
+    trace.clear();
+    EXPECT_TRUE(engine.ExecuteString("bytecode@ b = compile(\"trace += \\\"b\\\";\"); trace += \"a\"; exec(b); exec(b); "
+                                     "trace += \"c\";"));
+    EXPECT_EQ(trace, "abbc");
+}
+
+TEST_F(ScriptEngineTest, EvalOfBytecodeReturningNothingGivesNull)
+{
+    EXPECT_TRUE(engine.ExecuteString("bytecode@ b = compile(\"trace = \\\"ran\\\";\"); flag = eval(b) is null;"));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(trace, "ran");
+    EXPECT_TRUE(engine.ExecuteString("bytecode@ b = compileEval(\"20 + 22\"); any@ a = eval(b); int64 v = 0; "
+                                     "a.retrieve(v); flag = v == 42;"));
+    EXPECT_TRUE(flag);
+}
+
+TEST_F(ScriptEngineTest, RequireAPIRegistersEachInterfaceOnceByItsExactName)
+{
+    struct Case
+    {
+        const char* name;
+        bool result;
+    };
+    const Case cases[] = {{"OpenGL", true},        {"OpenGL", false}, {"opengl", false}, {"Tv::Graphics", true},
+                          {"Tv::Graphics", false}, {"Other", false},  {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(engine.RequireAPI(c.name), c.result) << (c.name != nullptr ? c.name : "null");
+}
+
+TEST_F(ScriptEngineTest, RandSeededWith5489FollowsTheReferenceGenerator)
+{
+    engine.GetRandomGenerator().Seed(5489);
+    double value = 0;
+    ASSERT_TRUE(engine.EvaluateString("return rand();", &value, AngelScript::asTYPEID_DOUBLE));
+    EXPECT_NEAR(value, 0.8147236921, 1e-9);
+    // The next output 581869302 scaled into [10, 20].
+    ASSERT_TRUE(engine.EvaluateString("return rand(10, 20);", &value, AngelScript::asTYPEID_DOUBLE));
+    EXPECT_NEAR(value, 10 + 10 * 581869302.0 / 4294967295.0, 1e-9);
+}
+
+TEST_F(ScriptEngineTest, ScriptFileSectionsBuildIntoTheModule)
+{
+    ASSERT_TRUE(engine.AddScriptFile(TAVREL_SCRIPT_FIXTURES "/counter.as"));
+    ASSERT_TRUE(engine.BuildModule());
+    int value = 0;
+    ASSERT_TRUE(engine.EvaluateString("return Next() + Next();", &value, AngelScript::asTYPEID_INT32));
+    EXPECT_EQ(value, 3);
+}
+
+TEST_F(ScriptEngineTest, RunawayRecursionEndsInALoggedStackOverflow)
+{
+    ASSERT_TRUE(engine.AddScriptFile(TAVREL_SCRIPT_FIXTURES "/counter.as"));
+    ASSERT_TRUE(engine.BuildModule());
+    EXPECT_FALSE(engine.ExecuteString("Recurse(0);"));
+    EXPECT_TRUE(HasLineStartingWith(0, "Exception: Stack overflow")) << (Lines(log, 0).empty() ? "" : Lines(log, 0)[0]);
+    // The engine stays usable.
+    EXPECT_TRUE(engine.ExecuteString("trace = \"again\";"));
+    EXPECT_EQ(trace, "again");
+}
+
+TEST_F(ScriptEngineTest, ExceptionsAreLoggedWithTheirPlace)
+{
+    IASScript* script = engine.CompileScript("int[] a;\na[3] = 1;", nullptr, "actions.xml", 10);
+    ASSERT_NE(script, nullptr);
+    EXPECT_FALSE(script->Execute(nullptr));
+    delete script;
+    ASSERT_FALSE(Lines(log, 0).empty());
+    EXPECT_EQ(Lines(log, 0)[0], "Exception: Index out of bounds in actions.xml(12:1)");
+}
+
+TEST_F(ScriptEngineTest, InitAgainGivesAFreshEngine)
+{
+    ASSERT_TRUE(engine.ExecuteString("trace = \"x\";"));
+    ASSERT_TRUE(engine.Init());
+    EXPECT_FALSE(engine.ExecuteString("trace = \"y\";", &log));
+    EXPECT_EQ(trace, "x");
+}
+
+// An engine whose application interface takes a declaration of the
+// built-ins first, so that the built-in's registration is refused.
+class CClashingEngine : public CASEngine
+{
+public:
+    explicit CClashingEngine(const char* declaration) : m_declaration(declaration) {}
+    bool RegisterApplicationInterface(AngelScript::asIScriptEngine* engine) override
+    {
+        return engine->RegisterGlobalFunction(m_declaration, AngelScript::asFUNCTION(Nothing),
+                                              AngelScript::asCALL_CDECL) >= 0;
+    }
+    static bool Nothing() { return false; }
+
+private:
+    const char* m_declaration;
+};
+
+TEST(ScriptEngineInit, EveryRefusedRegistrationFailsInitAndIsLogged)
+{
+    for (const char* declaration : {"void print(const string &in)", "bool exec(const string &in)",
+                                    "bytecode@ compile(const string &in)"})
+    {
+        SCOPED_TRACE(declaration);
+        CoreUtilities::CMemMessageLog log;
+        CClashingEngine engine(declaration);
+        EXPECT_FALSE(engine.Init(&log));
+        ASSERT_EQ(Lines(log, 0).size() >= 1, true);
+        EXPECT_NE(Lines(log, 0).back().find(declaration), std::string::npos) << Lines(log, 0).back();
+    }
+}
+
+TEST(ScriptEngineShutdown, CommandsOutlivingTheEngineDoNothingAndFreeCleanly)
+{
+    CoreUtilities::CMemMessageLog log;
+    std::unique_ptr<CASEngine> engine(new CASEngine);
+    ASSERT_TRUE(engine->Init(&log));
+    std::string trace;
+    ASSERT_TRUE(engine->RegisterGlobalProperty("string trace", &trace));
+    CASCommand kept(engine->CompileScript("trace += \"k\";"), true);
+    std::unique_ptr<CASCommand> later(new CASCommand(engine->CompileScript("trace += \"l\";"), true));
+    kept.Execute();
+    EXPECT_EQ(trace, "k");
+
+    engine->Shutdown();
+    kept.Execute();
+    EXPECT_EQ(trace, "k");
+    later.reset();
+
+    engine.reset();
+    kept.Execute();
+    EXPECT_EQ(trace, "k");
+}
+
+} // namespace
