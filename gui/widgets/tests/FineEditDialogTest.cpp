@@ -134,6 +134,28 @@ TEST_F(DialogTest, EscapeOrAClickElsewhereEndsTheGestureOnce)
     EXPECT_EQ(log.Entries(), (Log{"begin", "end"}));
 }
 
+TEST_F(DialogTest, TheBoxFollowsTheParameterTheControlFollows)
+{
+    Objects::CCaptureParam other;
+    other.GetInfo().SetName("Tone");
+    other.GetInfo().SetMax(10.0);
+    CGUISysParamFineEditDialog* dialog = OpenWithE();
+    knob->GetParamControl().Connect(other);
+    EXPECT_EQ(dialog->GetParamEditBox().GetTextControl().GetControlledParam(), &other);
+    ASSERT_TRUE(IsOpen(*dialog));
+    EXPECT_TRUE(dialog->GetEditBox().HasFocus());
+    // The field took the new parameter's text; editing starts again over it.
+    dialog->GetEditBox().SelectAll();
+    CEventInjector keys(Panel(*dialog));
+    keys.Type(u"7");
+    keys.Key(u'\r');
+    EXPECT_DOUBLE_EQ(other.GetValue(), 7.0);
+    EXPECT_DOUBLE_EQ(param.GetValue(), 40.0);
+    EXPECT_FALSE(IsOpen(*dialog));
+    EXPECT_FALSE(other.IsCaptured());
+    knob->GetParamControl().Connect(param);
+}
+
 TEST_F(DialogTest, DeletingAnOpenDialogEndsItsGesture)
 {
     OpenWithE();
