@@ -134,6 +134,22 @@ TEST_F(DialogTest, EscapeOrAClickElsewhereEndsTheGestureOnce)
     EXPECT_EQ(log.Entries(), (Log{"begin", "end"}));
 }
 
+TEST_F(DialogTest, ADoubleClickOpensTheMouseControlsOwnDialogWhereItWas)
+{
+    CGUISysParamFineEditDialog* keyDialog = OpenWithE();
+    knob->GetOwnMouseTarget()->OnLeftDoubleClick(CMouse(3, 4));
+    CGUISysParamFineEditDialog* mouseDialog = knob->GetMouseControl().GetDialog();
+    ASSERT_NE(mouseDialog, nullptr);
+    // Two dialogs, each its control's.
+    EXPECT_TRUE(IsOpen(*keyDialog));
+    EXPECT_TRUE(IsOpen(*mouseDialog));
+    C2DPoint expected(3, 4);
+    knob->LocalToScreen(expected);
+    EXPECT_EQ(mouseDialog->GetPosition(), expected);
+    // The double click itself leaves the value alone.
+    EXPECT_DOUBLE_EQ(param.GetValue(), 40.0);
+}
+
 TEST_F(DialogTest, TheBoxFollowsTheParameterTheControlFollows)
 {
     Objects::CCaptureParam other;
