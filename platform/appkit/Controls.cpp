@@ -271,6 +271,10 @@ NSTextView::NSTextView(Class cls) : NSView(cls) {}
 
 NSTextView::~NSTextView()
 {
+    // The window goes with its editor while a field is still being edited:
+    // the field must not reach the editor any more.
+    if (m_field != nullptr && m_field->GetEditor() == this)
+        m_field->SetEditor(nullptr);
     if (m_string != nullptr)
         m_string->Release();
 }
