@@ -64,6 +64,16 @@ bool IsSafeValueFormat(const char* text)
     return *p == '\0';
 }
 
+// The refresh-time face of a model object: offered by its entry when it
+// was registered as a timed object, else found on the object itself (an
+// animator registered as a parameter, for instance).
+Core::IRefreshTime* FindRefreshTime(Runtime::IDynamicObject* entry)
+{
+    if (Core::IRefreshTime* timed = Runtime::QueryInterface<Core::IRefreshTime>(entry))
+        return timed;
+    return dynamic_cast<Core::IRefreshTime*>(Runtime::QueryInterface<Core::IValueChangedEventProvider>(entry));
+}
+
 } // namespace
 
 // A pre-parse handler that only requires ids: attributes whose value is one
@@ -534,7 +544,7 @@ bool CSkinModelFactory::ApplyModelAttributes(const Attributes& attributes, bool 
         for (objects->GoFirst(), names->GoFirst(); !objects->IsEnd() && !names->IsEnd();
              objects->GoNext(), names->GoNext())
         {
-            Core::IRefreshTime* timed = Runtime::QueryInterface<Core::IRefreshTime>(objects->GetValue());
+            Core::IRefreshTime* timed = FindRefreshTime(objects->GetValue());
             if (timed == nullptr)
                 continue;
             Core::CCharString own(names->GetValue());

@@ -3,6 +3,7 @@
 
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/model/tests/support/ModelRig.h"
+#include "datamodel/derived/ParamAnimator.h"
 #include "datamodel/objects/ParamValueToText.h"
 #include "foundation/core/Command.h"
 
@@ -313,6 +314,42 @@ TEST(ModelFactory, ValueChangedScriptRunsOnEveryChangeWithThisBound)
                                         "Linking objects...", "Executing Post Build Commands", "Cleaning..."}),
               precompiled.Messages(IMessageLog::kInfo));
     EXPECT_EQ(nullptr, precompiled.model.PeekScriptEngine());
+}
+
+TEST(ModelFactory, ModelRefreshTimesReachTimedObjectsAlreadyInTheModel)
+{
+    CModelRig rig;
+    auto* fast = new DataModel::Objects::CCaptureParamAnimation(nullptr, nullptr);
+    auto* slow = new DataModel::Objects::CCaptureParamAnimation(nullptr, nullptr);
+    ASSERT_TRUE(rig.model.AddDisconnectableParam("fast", fast, nullptr, true));
+    ASSERT_TRUE(rig.model.AddDisconnectableParam("slow", slow, nullptr, true));
+    ASSERT_TRUE(rig.factory.ParseModelText("<MODEL refresh_time_ms='30' slow_refresh_time='70'/>", false))
+        << rig.AllMessages();
+    EXPECT_EQ(30, fast->GetRefreshTime());
+    EXPECT_EQ(70, slow->GetRefreshTime()) << "the object's own attribute wins";
+}
+
+TEST(ModelFactory, CollectionItemBuildsIntoItsParent)
+{
+    CModelRig parent;
+    ASSERT_TRUE(parent.Parse("<PARAM id='g' max='10' default='3'/>", false));
+    CModelRig item;
+    item.factory.SetParentModel(&parent.model);
+    ASSERT_TRUE(item.factory.ParseModelText("<MODEL><FORMULA_PARAM id='f' formula='g + 1'/></MODEL>", false))
+        << item.AllMessages();
+    // The item's objects are reachable from the enclosing model, and its
+    // names resolve against it.
+    auto* f = AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Const>(parent.model.GetObjectsDictionary(), "f",
+                                                                           false);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(4.0, f->GetValue());
+    EXPECT_EQ(std::vector<std::string>({"Parsing the model...",
+                                        "Pre-Linking objects (managing dynamic collections)...",
+                                        "Storing objects information...", "Setting up collections count...",
+                                        "Linking objects...", "Executing Post Build Commands", "Cleaning..."}),
+              item.Messages(IMessageLog::kInfo));
+    EXPECT_EQ(nullptr, item.model.GetObjectsDictionary().GetObject("alive")) << "an item never publishes alive";
+    parent.model.RemoveObject("f");
 }
 
 TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)

@@ -79,6 +79,32 @@ TEST(SubObjects, NothingIsPublishedUnlessRequired)
     }
 }
 
+struct CSwitch : Core::IEnable
+{
+    bool enabled = false;
+    mutable Core::CEventProvider changed;
+    void SetEnabled(bool on) override { enabled = on; }
+    bool IsEnabled() const override { return enabled; }
+    Core::IEventProvider& GetEnabledChangedEvent() const override { return changed; }
+};
+
+TEST(SubObjects, OnlyTheExactFalseDisables)
+{
+    const std::pair<const char*, bool> cases[] = {{nullptr, true}, {"false", false}, {"False", true}, {"true", true},
+                                                  {"", true},      {"0", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first != nullptr ? c.first : "(absent)");
+        CModelRig rig;
+        CSwitch object;
+        Containers::CNamedAttributes attributes;
+        if (c.first != nullptr)
+            attributes.SetValue("x_enabled", c.first);
+        EXPECT_TRUE(rig.factory.SetupEnabledAttribute(object, attributes, "x_"));
+        EXPECT_EQ(c.second, object.enabled);
+    }
+}
+
 TEST(SubObjects, AnimatorPublishesRefreshTimeAndEnabled)
 {
     CModelRig rig;
