@@ -133,6 +133,16 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     BindModels();
     if (m_parentModel == nullptr)
         m_model->SetScriptEngineFactory(&AppEngineAngelScript::CASAppScriptEngineFactory::GetShared());
+    // Defines the loader gave the reader before this factory hold for both
+    // passes: the reader forgets its own at the end of each.
+    {
+        const Containers::IConstNamedAttributes& defines = m_parser->GetDefines();
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> names(defines.CreateNamesIterator());
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> values(defines.CreateValuesIterator());
+        for (names->GoFirst(), values->GoFirst(); !names->IsEnd() && !values->IsEnd();
+             names->GoNext(), values->GoNext())
+            m_defines.SetValue(names->GetValue(), values->GetValue());
+    }
     // The largest finite double written out in full: 309 digits and six
     // decimals, whatever the process locale.
     char text[626];

@@ -268,6 +268,24 @@ TEST(ModelFactory, ParamMaxDefineIsTheLargestDoubleInFull)
     EXPECT_EQ(1.7976931348623157e308, rig.Param("p")->GetInfo().GetMax());
 }
 
+TEST(ModelFactory, ReaderDefinesHoldForBothPasses)
+{
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinParser parser(&log);
+    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    parser.SetDefine("KEPT", "kept");
+    AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    factory.GetDefines().SetValue("LIMIT", "7");
+    // The pre-parse requires "kept" through the define; the full pass builds
+    // it with the other define.
+    ASSERT_TRUE(factory.ParseModelText("<MODEL><PARAM id='$KEPT$' max='$LIMIT$' persistent='true'/></MODEL>", true));
+    auto* param = AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Const>(model.GetObjectsDictionary(), "kept",
+                                                                               false);
+    ASSERT_NE(nullptr, param);
+    EXPECT_EQ(7.0, param->GetInfo().GetMax());
+    model.Clear();
+}
+
 TEST(ModelFactory, ParamMaxDefineIgnoresTheProcessLocale)
 {
     locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
