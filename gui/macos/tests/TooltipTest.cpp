@@ -39,16 +39,6 @@ protected:
     }
 };
 
-bool operator==(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-std::ostream& operator<<(std::ostream& out, const Core::C2DRectangle& r)
-{
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-
 } // namespace
 
 TEST_F(TooltipTest, AnEmptyWidgetGetsNoTipUntilItGrows)
