@@ -242,8 +242,9 @@ TEST(ModelFactory, LinkPhaseReportsUnknownIdsAndWrongKinds)
               rig.Messages(IMessageLog::kError));
     for (const auto& message : rig.log.GetMessages())
     {
-        if (message.type == IMessageLog::kError)
+        if (message.type == IMessageLog::kError) {
             EXPECT_EQ(0u, message.level);
+        }
     }
     auto* animator = rig.Param("a");
     ASSERT_NE(nullptr, animator);
@@ -405,8 +406,9 @@ TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)
         char* text = reinterpret_cast<char*>(1);
         EXPECT_EQ(c.result, AppEngine::CSkinModelFactory::LoadTextFile(c.path.c_str(), text, &log));
         EXPECT_EQ(c.hasText, text != nullptr);
-        if (c.path == small)
+        if (c.path == small) {
             EXPECT_STREQ("void f() {}", text);
+        }
         delete[] text;
         if (c.error.empty())
         {

@@ -132,8 +132,9 @@ TEST(SubObjects, AliveIsPublishedForATopLevelModelWhenRequired)
     {
         SCOPED_TRACE(required);
         CModelRig rig;
-        if (required)
+        if (required) {
             ASSERT_TRUE(rig.factory.PreParseModelText("<MODEL><PARAM_ANIMATOR id='x' param_id='alive'/></MODEL>"));
+        }
         ASSERT_TRUE(rig.factory.ParseModelText("<MODEL/>", true)) << rig.AllMessages();
         AppEngine::CParamFaces::Writable* alive = rig.Param("alive");
         ASSERT_EQ(required, alive != nullptr);
