@@ -362,26 +362,6 @@ void CAggregateFilter::RefreshOutputPointers()
 // ---------------------------------------------------------------------------
 // Members and bypass
 
-CAggregateFilter::CFilterItem* CAggregateFilter::GetFilterItem(int position)
-{
-    if (position < 0 || position >= m_filters.GetCount())
-        return nullptr;
-    return &m_filters[position];
-}
-
-const CAggregateFilter::CFilterItem* CAggregateFilter::GetFilterItem(int position) const
-{
-    if (position < 0 || position >= m_filters.GetCount())
-        return nullptr;
-    return &m_filters[position];
-}
-
-IFilter* CAggregateFilter::GetFilter(int position) const
-{
-    const CFilterItem* entry = GetFilterItem(position);
-    return entry != nullptr ? entry->GetFilter() : nullptr;
-}
-
 CAggregateFilter::CFilterItem* CAggregateFilter::GetLastMemberEntry() const
 {
     if (m_filters.GetCount() == 0)

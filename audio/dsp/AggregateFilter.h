@@ -312,11 +312,22 @@ public:
     // ---- Members ----------------------------------------------------------
 
     int GetFilterCount() const { return m_filters.GetCount(); }
-    // Null for a position out of the member list.
-    CFilterItem* GetFilterItem(int position);
-    const CFilterItem* GetFilterItem(int position) const;
+    // Null for a position out of the member list. Inline: chains look their
+    // members up several times a block.
+    CFilterItem* GetFilterItem(int position)
+    {
+        return position >= 0 && position < m_filters.GetCount() ? &m_filters[position] : nullptr;
+    }
+    const CFilterItem* GetFilterItem(int position) const
+    {
+        return position >= 0 && position < m_filters.GetCount() ? &m_filters[position] : nullptr;
+    }
     // Null for a position out of the list or an entry without a member.
-    IFilter* GetFilter(int position) const;
+    IFilter* GetFilter(int position) const
+    {
+        const CFilterItem* entry = GetFilterItem(position);
+        return entry != nullptr ? entry->GetFilter() : nullptr;
+    }
     // Where an aggregate output comes from; null for an index out of the
     // list of that kind (kinds: 0 parameters, 1 strings, 2 curves, 3
     // surfaces, 4 custom properties; private output parameters below).

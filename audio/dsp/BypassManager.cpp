@@ -490,12 +490,11 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     CEmptyStreams silence(inputsCount, samplesCount);
     CEmptyStreams noOutputs(0, samplesCount);
 
-    // Steady and active without latency, no dry signal is heard: the lines
-    // need not record this block.
-    if (m_state == kStateSteady && m_active && m_latency < 1)
-        m_linesHoldInput = false;
-    else
-        UpdateDryLines(block.inputs, samplesCount);
+    // The lines record every block, even while no dry signal is heard
+    // (steady, active, without latency): a latency that rises in the block
+    // that begins a bypass delays the previous block's input, which only
+    // the lines still hold. Without latency that is one copy of the block.
+    UpdateDryLines(block.inputs, samplesCount);
     const IAudioStreams& inputs = block.inputs != nullptr ? *block.inputs : static_cast<IAudioStreams&>(silence);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines) : inputs;
     IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
@@ -560,6 +559,8 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
     // The dry lines still carry the last latency samples of earlier input:
     // that tail is heard while the filter is (partly) bypassed, and the
     // answer says so, so that no caller takes the block for silence.
+    // Steady and active without latency, the block's silence need not be
+    // written: the lines note that their history is silence.
     if (m_state == kStateSteady && m_active && m_latency < 1)
         m_linesHoldInput = false;
     else

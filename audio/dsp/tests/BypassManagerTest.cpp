@@ -386,33 +386,84 @@ TEST(BypassManager, ChangingTheLatencyNeverSendsStaleOrUnwrittenSamples)
     }
 }
 
-// An active filter without latency has no dry signal to keep: when its
-// latency appears and it is bypassed at once, the delayed dry signal starts
-// from silence, never from older samples left in the lines.
-TEST(BypassManager, LatencyOfAnActiveFilterStartsTheDryDelayFromSilence)
+// A filter bypassed in the very block whose latency rises from 0 delays its
+// dry signal by the new latency: y[n] = x[n - L]. The first L samples come
+// from the block before (the lines keep at least the last block), never
+// silence, and never older samples left in the lines from an earlier
+// bypassed stretch. After silent blocks the history is that silence.
+TEST(BypassManager, LatencyRisingAsTheFilterIsBypassedDelaysTheLastInput)
 {
-    CDelayFilter filter(1, 1, 8, 2.0f);
-    filter.Init(44100.0, CAudioInitSettings());
-    CFilterBypassManager manager;
-    manager.Init(filter, 44100.0, 64);
-    std::vector<float> input(768);
-    for (int t = 0; t < 768; ++t)
-        input[t] = Signal(t);
-    // Bypassed with latency first: the lines fill with real history.
-    manager.SetBypass(true);
-    RunMono(manager, std::vector<float>(input.begin(), input.begin() + 256), 64);
-    // Active without latency: nothing is recorded.
-    manager.SetBypass(false);
-    filter.SetLatency(0);
-    const std::vector<float> active =
-        RunMono(manager, std::vector<float>(input.begin() + 256, input.begin() + 512), 64);
-    for (int t = 0; t < 256; ++t)
-        ASSERT_EQ(active[t], 2.0f * input[256 + t]) << "sample " << t;
-    filter.SetLatency(24);
-    manager.SetBypass(true);
-    const std::vector<float> bypassed = RunMono(manager, std::vector<float>(input.begin() + 512, input.end()), 64);
-    for (int t = 0; t < 256; ++t)
-        ASSERT_EQ(bypassed[t], t < 24 ? 0.0f : input[512 + t - 24]) << "sample " << t;
+    struct
+    {
+        int latency;
+        bool silentBefore; // the last active block was a silent one
+        bool ramp;         // bypass crossfades instead of switching at once
+    } cases[] = {{24, false, false}, {64, false, false}, {1, false, false}, {24, true, false}, {24, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "latency " << c.latency << (c.silentBefore ? ", silent before" : "")
+                                        << (c.ramp ? ", ramped" : ""));
+        CDelayFilter filter(1, 1, 8, 2.0f);
+        filter.Init(44100.0, CAudioInitSettings());
+        CFilterBypassManager manager;
+        manager.Init(filter, 44100.0, 64);
+        std::vector<float> input(768);
+        for (int t = 0; t < 768; ++t)
+            input[t] = Signal(t);
+        // Bypassed with latency first: the lines fill with older history.
+        manager.SetBypass(true);
+        RunMono(manager, std::vector<float>(input.begin(), input.begin() + 256), 64);
+        // Active without latency: the filter's own output is heard.
+        manager.SetBypass(false);
+        filter.SetLatency(0);
+        const std::vector<float> active =
+            RunMono(manager, std::vector<float>(input.begin() + 256, input.begin() + 512), 64);
+        for (int t = 0; t < 256; ++t)
+            ASSERT_EQ(active[t], 2.0f * input[256 + t]) << "sample " << t;
+        if (c.silentBefore)
+        {
+            CChannels out(1, 64);
+            CProcessingBlock block;
+            block.outputs = &out.Streams();
+            block.samplesCount = 64;
+            manager.ProcessSilentInput(block);
+            for (int t = 448; t < 512; ++t)
+                input[t] = 0.0f; // what the filter heard in that block
+        }
+        if (c.ramp)
+            manager.SetRampTime(1.0);
+        filter.SetLatency(c.latency);
+        manager.SetBypass(true);
+        const std::vector<float> bypassed =
+            RunMono(manager, std::vector<float>(input.begin() + 512, input.end()), 64);
+        if (!c.ramp)
+        {
+            for (int t = 0; t < 256; ++t)
+                ASSERT_EQ(bypassed[t], input[512 + t - c.latency]) << "sample " << t;
+            continue;
+        }
+        // Crossfading: y = g x[n - L] + (1 - g) w[n], g rising from 0 to 1
+        // over the ramp, w the filter's own output (its input doubled and
+        // delayed by the new latency, its delay starting empty); once the
+        // fade ends, y = x[n - L].
+        for (int t = 0; t < 256; ++t)
+        {
+            const float dry = input[512 + t - c.latency];
+            const float wet = t < c.latency ? 0.0f : 2.0f * input[512 + t - c.latency];
+            ASSERT_GE(bypassed[t], std::min(dry, wet) - 1e-6f) << "sample " << t;
+            ASSERT_LE(bypassed[t], std::max(dry, wet) + 1e-6f) << "sample " << t;
+        }
+        // Over the first L samples w is silent and y = (1 - g) x[n - L], the
+        // dry share growing by one step (1 / 45: 1 ms at 44.1 kHz) a sample.
+        const float step = 1.0f / 45.0f;
+        for (int t = 0; t < c.latency; ++t)
+        {
+            const float dry = input[512 + t - c.latency];
+            ASSERT_NEAR(bypassed[t], t * step * dry, step * std::fabs(dry) + 1e-6f) << "sample " << t;
+        }
+        for (int t = 100; t < 256; ++t)
+            ASSERT_EQ(bypassed[t], input[512 + t - c.latency]) << "sample " << t;
+    }
 }
 
 // A bypassed filter's delayed dry tail is heard when the input turns silent,
