@@ -5,6 +5,7 @@
 #include "tools/host/AudioFiles.h"
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
+#include "tools/host/RTASPluginHost.h"
 
 #include <algorithm>
 #include <charconv>
@@ -183,7 +184,7 @@ std::string GetUsage()
            "          default, unit, default text and, for a list, its entries by index (--set takes an\n"
            "          entry's text, or its index)\n"
            "\n" +
-           GetPluginCommandsUsage();
+           GetPluginCommandsUsage() + "\n" + GetRTASPluginCommandUsage();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -538,6 +539,8 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         return kExitUsage;
     }
     ApplyFolderOptions(folders);
+    if (IsRTASPluginCommand(arguments))
+        return RunRTASPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
     if (!arguments.empty() && IsPluginCommand(arguments[0]))
         return RunPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
 

@@ -1,0 +1,416 @@
+#include "platform/rtas/PluginEntry.h"
+
+#include "platform/rtas/EffectProcess.h"
+#include "platform/rtas/PluginHooks.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::atomic<int32_t> g_processInfoBuilds(0);
+std::atomic<int32_t> g_liveGroups(0);
+std::atomic<int32_t> g_liveInstances(0);
+
+void CopyName(const std::string& text, char (&buffer)[TAVREL_RTAS_NAME_BYTES])
+{
+    const std::size_t count = text.size() < sizeof(buffer) - 1 ? text.size() : sizeof(buffer) - 1;
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+}
+
+} // namespace
+
+struct TavrelRTASGroup
+{
+    CProcessGroup* group = nullptr;
+    std::atomic<int32_t> instances{0};
+};
+
+struct TavrelRTASInstance
+{
+    TavrelRTASGroup* group = nullptr;
+    CEffectProcess* process = nullptr;
+    CHostConnection host;
+    int64_t frame = 0;
+};
+
+void NoteProcessInfoBuilt() { g_processInfoBuilds.fetch_add(1); }
+
+namespace {
+
+int32_t GetModuleInfo(TavrelRTASModuleInfo* info)
+{
+    if (info == nullptr)
+        return kTavrelRTASErrorArgument;
+    info->processInfoBuilds = g_processInfoBuilds.load();
+    info->liveGroups = g_liveGroups.load();
+    info->liveInstances = g_liveInstances.load();
+    return kTavrelRTASNoError;
+}
+
+TavrelRTASGroup* CreateGroup()
+{
+    TavrelRTASGroup* handle = new (std::nothrow) TavrelRTASGroup;
+    if (handle == nullptr)
+        return nullptr;
+    try
+    {
+        handle->group = NewRTASProcessGroup();
+        if (handle->group != nullptr)
+            handle->group->Initialize();
+    }
+    catch (...)
+    {
+        delete handle->group;
+        handle->group = nullptr;
+    }
+    if (handle->group == nullptr)
+    {
+        delete handle;
+        return nullptr;
+    }
+    g_liveGroups.fetch_add(1);
+    return handle;
+}
+
+int32_t DeleteGroup(TavrelRTASGroup* group)
+{
+    if (group == nullptr)
+        return kTavrelRTASErrorArgument;
+    if (group->instances.load() != 0)
+        return kTavrelRTASErrorBusy;
+    delete group->group;
+    delete group;
+    g_liveGroups.fetch_sub(1);
+    return kTavrelRTASNoError;
+}
+
+int32_t GetGroupInfo(const TavrelRTASGroup* group, TavrelRTASGroupInfo* info)
+{
+    if (group == nullptr || info == nullptr)
+        return kTavrelRTASErrorArgument;
+    std::memset(info, 0, sizeof(*info));
+    CopyName(group->group->GetManufacturerNames(), info->manufacturerName);
+    info->manufacturerId = group->group->GetManufacturerId();
+    CopyName(group->group->GetPlugInNames(), info->names);
+    info->version = group->group->GetVersion();
+    info->effectTypesCount = group->group->GetEffectTypesCount();
+    return kTavrelRTASNoError;
+}
+
+int32_t GetEffectTypeInfo(const TavrelRTASGroup* group, int32_t index, TavrelRTASEffectTypeInfo* info)
+{
+    if (group == nullptr || info == nullptr)
+        return kTavrelRTASErrorArgument;
+    const CEffectType* type = group->group->GetEffectType(index);
+    if (type == nullptr)
+        return kTavrelRTASErrorArgument;
+    std::memset(info, 0, sizeof(*info));
+    info->typeId = type->GetTypeId();
+    info->productCode = type->GetProductCode();
+    info->category = type->GetCategory();
+    info->inputStemFormat = type->GetInputStemFormat();
+    info->outputStemFormat = type->GetOutputStemFormat();
+    info->inputChannels = GetStemFormatChannels(type->GetInputStemFormat());
+    info->outputChannels = GetStemFormatChannels(type->GetOutputStemFormat());
+    const std::vector<int32_t>& options = type->GetOptionCodes();
+    for (std::size_t i = 0; i < options.size() && i < TAVREL_RTAS_MAX_OPTIONS; ++i)
+        info->options[info->optionsCount++] = options[i];
+    info->query32 = type->GetQueryAnswer(32);
+    CopyName(type->GetNames(), info->names);
+    return kTavrelRTASNoError;
+}
+
+TavrelRTASInstance* CreateInstance(TavrelRTASGroup* group, int32_t index, const TavrelRTASInstanceSetup* setup)
+{
+    if (group == nullptr || setup == nullptr || setup->sampleRate <= 0 || setup->maxBlockSize < 0)
+        return nullptr;
+    const CEffectType* type = group->group->GetEffectType(index);
+    if (type == nullptr)
+        return nullptr;
+    TavrelRTASInstance* instance = new (std::nothrow) TavrelRTASInstance;
+    if (instance == nullptr)
+        return nullptr;
+    try
+    {
+        instance->process = type->CreateEffectProcess();
+        if (instance->process != nullptr)
+        {
+            instance->process->SetHostConnection(&instance->host);
+            instance->process->AttachToHost(*type, setup->sampleRate, setup->maxBlockSize, setup->midi != 0);
+            instance->process->Initialize();
+        }
+    }
+    catch (...)
+    {
+        delete instance->process;
+        instance->process = nullptr;
+    }
+    if (instance->process == nullptr)
+    {
+        delete instance;
+        return nullptr;
+    }
+    instance->group = group;
+    group->instances.fetch_add(1);
+    g_liveInstances.fetch_add(1);
+    return instance;
+}
+
+int32_t DeleteInstance(TavrelRTASInstance* instance)
+{
+    if (instance == nullptr)
+        return kTavrelRTASErrorArgument;
+    delete instance->process;
+    instance->group->instances.fetch_sub(1);
+    delete instance;
+    g_liveInstances.fetch_sub(1);
+    return kTavrelRTASNoError;
+}
+
+int32_t GetInstanceChannels(const TavrelRTASInstance* instance, int32_t* inputs, int32_t* outputs)
+{
+    if (instance == nullptr || inputs == nullptr || outputs == nullptr)
+        return kTavrelRTASErrorArgument;
+    *inputs = instance->process->GetInputsCount();
+    *outputs = instance->process->GetOutputsCount();
+    return kTavrelRTASNoError;
+}
+
+int32_t GetControlsCount(const TavrelRTASInstance* instance)
+{
+    return instance != nullptr ? instance->process->GetControlsCount() : kTavrelRTASErrorArgument;
+}
+
+const CPluginControl* FindControl(const TavrelRTASInstance* instance, int32_t control)
+{
+    return instance != nullptr ? instance->process->GetControl(control) : nullptr;
+}
+
+int32_t GetControlInfo(const TavrelRTASInstance* instance, int32_t control, TavrelRTASControlInfo* info)
+{
+    const CPluginControl* found = FindControl(instance, control);
+    if (found == nullptr || info == nullptr)
+        return kTavrelRTASErrorArgument;
+    info->id = found->GetID();
+    info->steps = found->GetStepsCount();
+    info->continuous = found->IsContinuous() ? 1 : 0;
+    info->automatable = found->IsAutomatable() ? 1 : 0;
+    info->defaultValue = found->GetDefaultValue();
+    info->value = found->GetValue();
+    return kTavrelRTASNoError;
+}
+
+int32_t GetControlName(const TavrelRTASInstance* instance, int32_t control, int32_t length, char* buffer)
+{
+    const CPluginControl* found = FindControl(instance, control);
+    if (found == nullptr || buffer == nullptr || length < 1)
+        return kTavrelRTASErrorArgument;
+    found->WriteName(buffer, length);
+    return kTavrelRTASNoError;
+}
+
+int32_t GetControlValueText(const TavrelRTASInstance* instance, int32_t control, int32_t value, int32_t length,
+                            char* buffer)
+{
+    const CPluginControl* found = FindControl(instance, control);
+    if (found == nullptr || buffer == nullptr || length < 1)
+        return kTavrelRTASErrorArgument;
+    found->WriteValueText(buffer, length, value);
+    return kTavrelRTASNoError;
+}
+
+int32_t GetControlValueFromText(const TavrelRTASInstance* instance, int32_t control, const char* text,
+                                int32_t* value)
+{
+    const CPluginControl* found = FindControl(instance, control);
+    if (found == nullptr || text == nullptr || value == nullptr)
+        return kTavrelRTASErrorArgument;
+    return found->TextToControlValue(text, value) ? kTavrelRTASNoError : kTavrelRTASErrorNotSupported;
+}
+
+int32_t SetControlValue(TavrelRTASInstance* instance, int32_t control, int32_t value)
+{
+    if (instance == nullptr)
+        return kTavrelRTASErrorArgument;
+    // A control number the instance does not have still reaches it, as a
+    // host's stray change would; the host learns that it was out of range.
+    instance->process->UpdateControlValue(control, value);
+    return instance->process->GetControl(control) != nullptr ? kTavrelRTASNoError : kTavrelRTASErrorArgument;
+}
+
+int32_t SetSideChainInput(TavrelRTASInstance* instance, int32_t input)
+{
+    if (instance == nullptr || input < 0)
+        return kTavrelRTASErrorArgument;
+    instance->process->SetSideChainInput(input);
+    return kTavrelRTASNoError;
+}
+
+int32_t SetSampleRate(TavrelRTASInstance* instance, int32_t sampleRate)
+{
+    if (instance == nullptr || sampleRate <= 0)
+        return kTavrelRTASErrorArgument;
+    return instance->process->SetSampleRate(sampleRate);
+}
+
+int32_t GetLatency(const TavrelRTASInstance* instance, int32_t* samples)
+{
+    if (instance == nullptr || samples == nullptr)
+        return kTavrelRTASErrorArgument;
+    return instance->process->GetLatency(samples);
+}
+
+CMIDIContext* GetMIDIContext(const TavrelRTASInstance* instance)
+{
+    const CEffectProcessMIDI* midi = dynamic_cast<const CEffectProcessMIDI*>(instance->process);
+    return midi != nullptr ? midi->GetMIDIContext() : nullptr;
+}
+
+int32_t QueueMIDI(TavrelRTASInstance* instance, const TavrelRTASMIDIRecord* records, int32_t count)
+{
+    if (instance == nullptr || (records == nullptr && count != 0) || count < 0)
+        return kTavrelRTASErrorArgument;
+    CMIDIContext* context = GetMIDIContext(instance);
+    CEffectMIDIOtherBufferedNode* node = context != nullptr ? context->GetInputNode() : nullptr;
+    if (node == nullptr)
+        return kTavrelRTASErrorNotSupported;
+    int32_t taken = 0;
+    for (; taken < count; ++taken)
+    {
+        SMIDIRecord record;
+        static_assert(sizeof(record) == sizeof(records[taken]), "one record layout on both sides");
+        std::memcpy(&record, &records[taken], sizeof(record));
+        if (!node->QueueRecord(record))
+            break;
+    }
+    return taken;
+}
+
+int32_t SetTransport(TavrelRTASInstance* instance, const TavrelRTASTransport* transport)
+{
+    if (instance == nullptr || transport == nullptr)
+        return kTavrelRTASErrorArgument;
+    STransportState state;
+    state.tempo = transport->tempo;
+    state.numerator = transport->numerator;
+    state.denominator = transport->denominator;
+    state.playing = transport->playing != 0;
+    state.looping = transport->looping != 0;
+    state.recording = transport->recording != 0;
+    state.samplePosition = transport->samplePosition;
+    state.loopStart = transport->loopStart;
+    state.loopEnd = transport->loopEnd;
+    instance->host.SetTransport(state);
+    return kTavrelRTASNoError;
+}
+
+int32_t Render(TavrelRTASInstance* instance, float** inputs, float** outputs, int32_t frames)
+{
+    if (instance == nullptr || frames < 0)
+        return kTavrelRTASErrorArgument;
+    const int32_t maximum = instance->process->GetMaxBlockSize();
+    if (maximum > 0 && frames > maximum)
+        return kTavrelRTASErrorBlockTooLarge;
+    instance->host.SetBlockStart(instance->frame);
+    instance->process->Render(inputs, outputs, frames);
+    instance->frame += frames;
+    instance->host.SetBlockStart(instance->frame);
+    return kTavrelRTASNoError;
+}
+
+int32_t ReadAutomation(TavrelRTASInstance* instance, TavrelRTASAutomationEntry* entries, int32_t max)
+{
+    if (instance == nullptr || (entries == nullptr && max != 0) || max < 0)
+        return kTavrelRTASErrorArgument;
+    int32_t taken = 0;
+    SAutomationEntry entry;
+    while (taken < max && instance->host.TakeAutomation(entry))
+    {
+        entries[taken].frame = entry.frame;
+        entries[taken].kind = entry.kind;
+        entries[taken].control = entry.control;
+        entries[taken].value = entry.value;
+        entries[taken].reserved = 0;
+        ++taken;
+    }
+    // The host's controls follow what they recorded and echo it back.
+    for (int32_t i = 0; i < taken; ++i)
+        if (entries[i].kind == kTavrelRTASAutomationValue)
+            instance->process->UpdateControlValue(entries[i].control, entries[i].value);
+    return taken;
+}
+
+int64_t GetAutomationDropped(const TavrelRTASInstance* instance)
+{
+    return instance != nullptr ? instance->host.GetAutomationDropped() : int64_t{kTavrelRTASErrorArgument};
+}
+
+int64_t GetStateChangesCount(const TavrelRTASInstance* instance)
+{
+    return instance != nullptr ? instance->host.GetStateChangesCount() : int64_t{kTavrelRTASErrorArgument};
+}
+
+int32_t ReadMIDI(TavrelRTASInstance* instance, TavrelRTASMIDIRecord* records, int32_t max)
+{
+    if (instance == nullptr || (records == nullptr && max != 0) || max < 0)
+        return kTavrelRTASErrorArgument;
+    CMIDIContext* context = GetMIDIContext(instance);
+    CEffectMIDIRTASBufferedOutputNode* node = context != nullptr ? context->GetOutputNode() : nullptr;
+    if (node == nullptr)
+        return 0;
+    int32_t taken = 0;
+    SMIDIRecord record;
+    while (taken < max && node->TakeRecord(record))
+        std::memcpy(&records[taken++], &record, sizeof(record));
+    return taken;
+}
+
+int32_t GetControlPageTable(const TavrelRTASInstance* instance, uint32_t type, int16_t* values, int32_t max)
+{
+    if (instance == nullptr || (values == nullptr && max != 0) || max < 0)
+        return kTavrelRTASErrorArgument;
+    int32_t count = 0;
+    const int16_t* table = instance->process->GetControlPageTable(type, &count);
+    if (table == nullptr || count <= 0)
+        return 0;
+    const int32_t written = count < max ? count : max;
+    std::memcpy(values, table, sizeof(int16_t) * static_cast<std::size_t>(written));
+    return written;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const TavrelRTASEntryTable TavrelRTASPluginEntry;
+
+const TavrelRTASEntryTable TavrelRTASPluginEntry = {
+    TAVREL_RTAS_ENTRY_VERSION,
+    static_cast<int32_t>(sizeof(TavrelRTASEntryTable)),
+    GetModuleInfo,
+    CreateGroup,
+    DeleteGroup,
+    GetGroupInfo,
+    GetEffectTypeInfo,
+    CreateInstance,
+    DeleteInstance,
+    GetInstanceChannels,
+    GetControlsCount,
+    GetControlInfo,
+    GetControlName,
+    GetControlValueText,
+    GetControlValueFromText,
+    SetControlValue,
+    SetSideChainInput,
+    SetSampleRate,
+    GetLatency,
+    QueueMIDI,
+    SetTransport,
+    Render,
+    ReadAutomation,
+    GetAutomationDropped,
+    GetStateChangesCount,
+    ReadMIDI,
+    GetControlPageTable,
+};
