@@ -716,6 +716,10 @@ bool CWidget::CreateNativeView(void* parentHandle, Class superclass, const char*
     }
     Send<void>(parent, "addSubview:", view);
     SetNativeHandle(view);
+    // Only now does the view's own class hear the state (a control that
+    // starts disabled).
+    if (!IsEnabled())
+        OSX::SetViewEnabled(view, false);
     SetOpacity(GetOpacity());
     AttachToCurrentThread();
     Private::COSXOpenEvent open(rectangle);

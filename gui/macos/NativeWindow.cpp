@@ -560,6 +560,12 @@ void CWindow::OnKeyEvent(Private::COSXNativeNSEvent& event)
         DestroySystemObject();
         return;
     }
+    // Return belongs to the window's own default button, owner or not.
+    if (key.GetKeyCode() == IKeyEvent::kKeyReturn && GetDefaultButtonManager()->GetDefaultButton() != nullptr)
+    {
+        CallNativeDefault(event);
+        return;
+    }
     if (owner == nullptr || m_forwardingKeyDown)
     {
         CallNativeDefault(event);

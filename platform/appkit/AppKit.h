@@ -410,6 +410,16 @@ public:
     // The view's bounds in its window's base coordinates.
     NSRect GetRectInWindow();
 
+    // Tool-tip rectangles (view coordinates), oldest first.
+    struct CToolTip
+    {
+        NSInteger tag;
+        NSRect rect;
+        id owner;      // not retained
+        void* userData;
+    };
+    const std::vector<CToolTip>& GetToolTips() const { return m_toolTips; }
+
     // The display pass's hold on the view while it draws.
     struct CDrawing;
     void SetDrawing(CDrawing* drawing) { m_drawing = drawing; }
@@ -461,6 +471,10 @@ protected:
     void ViewDidHide() const {}
     void ViewDidUnhide() const {}
     bool AcceptsFirstMouse(NSEvent*) const { return false; }
+    NSInteger AddToolTipRect(NSRect rect, id owner, void* userData);
+    void RemoveToolTip(NSInteger tag);
+    void RemoveAllToolTips() { m_toolTips.clear(); }
+    bool PerformKeyEquivalent(NSEvent* event);
 
 private:
     static Class BuildClass();
@@ -485,6 +499,7 @@ private:
     bool m_postsFrameChanged = false;
     CGFloat m_alpha = 1;
     CDrawing* m_drawing = nullptr;
+    std::vector<CToolTip> m_toolTips;
 };
 
 class NSControl : public NSView
@@ -517,6 +532,11 @@ private:
     NSInteger m_tag = 0;
 };
 
+class NSButtonCell;
+
+// A left press and a release inside send performClick:; performClick: flips
+// the state of the toggling types (1 push on/push off, 3 switch) before the
+// action goes out.
 class NSButton : public NSControl
 {
 public:
@@ -526,6 +546,12 @@ public:
     static Class GetNativeClass();
 
     const char* GetTitle() const { return m_title->GetUTF8(); }
+    NSInteger GetState() const { return m_state; }
+    NSUInteger GetButtonType() const { return m_buttonType; }
+    NSUInteger GetBezelStyle() const { return m_bezelStyle; }
+    bool GetAllowsMixedState() const { return m_allowsMixedState; }
+    bool IsPressed() const { return m_pressed; }
+    NSButtonCell* GetCell() const { return m_cell; }
 
 protected:
     NSString* Title() const { return m_title; }
@@ -535,14 +561,24 @@ protected:
     void SetState(NSInteger state) { m_state = state; }
     void SetButtonType(NSUInteger type) { m_buttonType = type; }
     void SetBezelStyle(NSUInteger style) { m_bezelStyle = style; }
+    bool AllowsMixedState() const { return m_allowsMixedState; }
+    void SetAllowsMixedState(bool allows) { m_allowsMixedState = allows; }
+    NSButtonCell* Cell() const { return m_cell; }
+    void MouseDown(NSEvent* event);
+    void MouseUp(NSEvent* event);
+    // Buttons take the keyboard focus (full keyboard access).
+    bool AcceptsFirstResponder() const { return IsEnabled(); }
 
 private:
     static Class BuildClass();
 
     NSString* m_title; // retained
+    NSButtonCell* m_cell; // owned
     NSInteger m_state = 0;
     NSUInteger m_buttonType = 0;
     NSUInteger m_bezelStyle = 0;
+    bool m_allowsMixedState = false;
+    bool m_pressed = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -642,6 +678,13 @@ public:
     WindowRef GetWindowRef() const { return m_windowRef; }
     // Forgets a responder that goes away.
     void ForgetResponder(NSResponder* responder);
+    // Makes the responder the first one without asking anybody: a text
+    // field handing the first responder to its field editor.
+    void HandFirstResponderTo(NSResponder* responder) { m_firstResponder = responder; }
+    NSButtonCell* GetDefaultButtonCell() const { return m_defaultButtonCell; }
+    // The window's field editor (made by NSTextView::ForWindow), retained.
+    NSView* GetFieldEditor() const { return m_fieldEditor; }
+    void SetFieldEditor(NSView* editor);
 
     // The backing image: content size, 32-bit premultiplied ARGB words
     // (native byte order), rows top first, `GetBackingStride` bytes apart.
@@ -727,6 +770,9 @@ protected:
     void SetAutorecalculatesKeyViewLoop(bool recalculates) { m_autorecalculatesKeyViewLoop = recalculates; }
     void RecalculateKeyViewLoop() const {}
     WindowRef WindowRefMethod();
+    NSButtonCell* DefaultButtonCell() const { return m_defaultButtonCell; }
+    void SetDefaultButtonCell(NSButtonCell* cell);
+    void KeyDown(NSEvent* event);
 
     bool m_releasedWhenClosed = true;
 
@@ -773,6 +819,8 @@ private:
     bool m_autorecalculatesKeyViewLoop = false;
     WindowRef m_windowRef = nullptr; // one reference
     std::unique_ptr<CCarbonPeer> m_carbonPeer;
+    NSButtonCell* m_defaultButtonCell = nullptr; // retained
+    NSView* m_fieldEditor = nullptr;             // retained
 };
 
 class NSPanel : public NSWindow
@@ -842,6 +890,9 @@ protected:
     NSWindow* ModalWindow() const { return GetModalWindow(); }
     void SendEvent(NSEvent* event);
     void UpdateWindows();
+    // A null target: the key window's first responder, or the first of its
+    // next responders that answers the action.
+    bool SendActionToFrom(SEL action, id target, id sender);
 
 private:
     static Class BuildClass();

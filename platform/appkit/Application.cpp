@@ -37,6 +37,7 @@ Class NSApplication::BuildClass()
     AddMethod<&NSApplication::ModalWindow>(cls, "modalWindow");
     AddMethod<&NSApplication::SendEvent>(cls, "sendEvent:");
     AddMethod<&NSApplication::UpdateWindows>(cls, "updateWindows");
+    AddMethod<&NSApplication::SendActionToFrom>(cls, "sendAction:to:from:");
     AddMethod(object_getClass(cls), "sharedApplication", &SharedApplication);
     objc_registerClassPair(cls);
     return cls;
@@ -233,6 +234,29 @@ void NSApplication::SendEvent(NSEvent* event)
     // After each event the windows are updated, as the platform's event loop
     // does.
     QueueWindowUpdate();
+}
+
+bool NSApplication::SendActionToFrom(SEL action, id target, id sender)
+{
+    if (action == nullptr)
+        return false;
+    if (target == nullptr)
+    {
+        NSWindow* window = m_keyWindow;
+        for (NSResponder* responder = window != nullptr ? window->GetFirstResponder() : nullptr; responder != nullptr;
+             responder = responder->NextResponder())
+        {
+            if (Send<bool>(responder, "respondsToSelector:", action))
+            {
+                target = responder;
+                break;
+            }
+        }
+    }
+    if (target == nullptr || !Send<bool>(target, "respondsToSelector:", action))
+        return false;
+    Send<void>(target, action, sender);
+    return true;
 }
 
 BOOL NSApplicationLoad()

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/appkit/AppKit.h"
+#include "platform/appkit/Controls.h"
 
 using namespace Tavrel::Platform;
 
@@ -133,6 +133,10 @@ Class NSView::BuildClass()
     AddMethod<&NSView::TrackingAreas>(cls, "trackingAreas");
     AddMethod<&NSView::UpdateTrackingAreas>(cls, "updateTrackingAreas");
     AddMethod<&NSView::CanBecomeKeyView>(cls, "canBecomeKeyView");
+    AddMethod<&NSView::AddToolTipRect>(cls, "addToolTipRect:owner:userData:");
+    AddMethod<&NSView::RemoveToolTip>(cls, "removeToolTip:");
+    AddMethod<&NSView::RemoveAllToolTips>(cls, "removeAllToolTips");
+    AddMethod<&NSView::PerformKeyEquivalent>(cls, "performKeyEquivalent:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -241,6 +245,40 @@ void NSView::SetAlphaValue(CGFloat alpha)
         return;
     m_alpha = alpha;
     MarkWindowDirty(GetRectInWindow());
+}
+
+NSInteger NSView::AddToolTipRect(NSRect rect, id owner, void* userData)
+{
+    static NSInteger s_lastTag = 0;
+    const NSInteger tag = ++s_lastTag;
+    m_toolTips.push_back(CToolTip{tag, rect, owner, userData});
+    return tag;
+}
+
+void NSView::RemoveToolTip(NSInteger tag)
+{
+    m_toolTips.erase(std::remove_if(m_toolTips.begin(), m_toolTips.end(),
+                                    [tag](const CToolTip& tip) { return tip.tag == tag; }),
+                     m_toolTips.end());
+}
+
+bool NSView::PerformKeyEquivalent(NSEvent* event)
+{
+    if (m_hidden)
+        return false;
+    Retain();
+    const std::vector<NSView*> subviews = m_subviews;
+    for (NSView* view : subviews)
+        view->Retain();
+    bool taken = false;
+    for (NSView* view : subviews)
+    {
+        if (!taken && Send<bool>(view, "performKeyEquivalent:", static_cast<id>(event)))
+            taken = true;
+        view->Release();
+    }
+    Release();
+    return taken;
 }
 
 bool NSView::CanBecomeKeyView()
@@ -517,9 +555,17 @@ bool NSControl::SendActionTo(SEL action, id target)
     return true;
 }
 
-NSButton::NSButton(Class cls) : NSControl(cls), m_title(NSString::Create("")) {}
+NSButton::NSButton(Class cls) : NSControl(cls), m_title(NSString::Create("")), m_cell(new NSButtonCell)
+{
+    m_cell->SetControl(this);
+}
 
-NSButton::~NSButton() { m_title->Release(); }
+NSButton::~NSButton()
+{
+    m_cell->SetControl(nullptr);
+    m_cell->Release();
+    m_title->Release();
+}
 
 Class NSButton::GetNativeClass()
 {
@@ -537,6 +583,12 @@ Class NSButton::BuildClass()
     AddMethod<&NSButton::SetState>(cls, "setState:");
     AddMethod<&NSButton::SetButtonType>(cls, "setButtonType:");
     AddMethod<&NSButton::SetBezelStyle>(cls, "setBezelStyle:");
+    AddMethod<&NSButton::AllowsMixedState>(cls, "allowsMixedState");
+    AddMethod<&NSButton::SetAllowsMixedState>(cls, "setAllowsMixedState:");
+    AddMethod<&NSButton::Cell>(cls, "cell");
+    AddMethod<&NSButton::MouseDown>(cls, "mouseDown:");
+    AddMethod<&NSButton::MouseUp>(cls, "mouseUp:");
+    AddMethod<&NSButton::AcceptsFirstResponder>(cls, "acceptsFirstResponder");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -550,8 +602,60 @@ void NSButton::SetTitle(NSString* title)
 
 void NSButton::PerformClick(id)
 {
+    if (!Send<bool>(this, "isEnabled"))
+        return;
+    if (m_buttonType == 1 || m_buttonType == 3)
+        Send<void>(this, "setState:", NSInteger(m_state != 0 ? 0 : 1));
+    Send<bool>(this, "sendAction:to:", GetAction(), GetTarget());
+}
+
+void NSButton::MouseDown(NSEvent*)
+{
     if (Send<bool>(this, "isEnabled"))
-        Send<bool>(this, "sendAction:to:", GetAction(), GetTarget());
+        m_pressed = true;
+}
+
+void NSButton::MouseUp(NSEvent* event)
+{
+    // A release may be handed on more than once; only the first after a
+    // press clicks.
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    if (event == nullptr)
+        return;
+    const NSPoint point = ConvertFromWindow(event->locationInWindow);
+    if (point.x < 0 || point.y < 0 || point.x >= GetFrame().size.width || point.y >= GetFrame().size.height)
+        return;
+    Retain();
+    Send<void>(this, "performClick:", static_cast<id>(this));
+    Release();
+}
+
+// ---------------------------------------------------------------------------
+// NSButtonCell
+
+NSButtonCell::NSButtonCell(Class cls) : CObject(cls) {}
+
+Class NSButtonCell::GetNativeClass()
+{
+    static Class cls = BuildClass();
+    return cls;
+}
+
+Class NSButtonCell::BuildClass()
+{
+    Class cls = AllocateNativeClass<NSButtonCell>("NSButtonCell", GetRootClass());
+    AddMethod<&NSButtonCell::ControlView>(cls, "controlView");
+    AddMethod<&NSButtonCell::PerformClick>(cls, "performClick:");
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+void NSButtonCell::PerformClick(id sender)
+{
+    if (m_control != nullptr)
+        Send<void>(m_control, "performClick:", sender);
 }
 
 static const bool s_viewClassesMade = NSButton::GetNativeClass() != nullptr;

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/appkit/Backing.h"
-#include "platform/appkit/Services.h"
+#include "platform/appkit/Controls.h"
 
 using namespace Tavrel::Platform;
 
@@ -133,6 +133,8 @@ NSWindow::~NSWindow()
         m_windowRef = nullptr;
     }
     ReleaseStandardButtons();
+    SetDefaultButtonCell(nullptr);
+    SetFieldEditor(nullptr);
     if (m_displayQueued != nullptr)
         *m_displayQueued = false;
     if (m_backgroundColor != nullptr)
@@ -236,6 +238,9 @@ Class NSWindow::BuildClass()
     AddMethod<&NSWindow::SetBackgroundColor>(cls, "setBackgroundColor:");
     AddMethod<&NSWindow::AcceptsMouseMovedEvents>(cls, "acceptsMouseMovedEvents");
     AddMethod<&NSWindow::SetAcceptsMouseMovedEvents>(cls, "setAcceptsMouseMovedEvents:");
+    AddMethod<&NSWindow::DefaultButtonCell>(cls, "defaultButtonCell");
+    AddMethod<&NSWindow::SetDefaultButtonCell>(cls, "setDefaultButtonCell:");
+    AddMethod<&NSWindow::KeyDown>(cls, "keyDown:");
     Class meta = object_getClass(cls);
     AddMethod(meta, "frameRectForContentRect:styleMask:", &FrameRectForContentRectAndMask);
     AddMethod(meta, "contentRectForFrameRect:styleMask:", &ContentRectForFrameRectAndMask);
@@ -255,6 +260,43 @@ NSRect NSWindow::ContentRectForFrameRect(NSRect frame, NSUInteger styleMask)
     if ((styleMask & NSTitledWindowMask) != 0)
         frame.size.height = std::max<CGFloat>(0, frame.size.height - kTitleBarHeight);
     return frame;
+}
+
+void NSWindow::SetDefaultButtonCell(NSButtonCell* cell)
+{
+    if (cell != nullptr)
+        cell->Retain();
+    if (m_defaultButtonCell != nullptr)
+        m_defaultButtonCell->Release();
+    m_defaultButtonCell = cell;
+}
+
+void NSWindow::SetFieldEditor(NSView* editor)
+{
+    if (editor != nullptr)
+        editor->Retain();
+    NSView* old = m_fieldEditor;
+    m_fieldEditor = editor;
+    if (old != nullptr)
+    {
+        ForgetResponder(old);
+        old->Release();
+    }
+}
+
+void NSWindow::KeyDown(NSEvent* event)
+{
+    // The end of the responder chain: Return and Enter click the default
+    // button.
+    if (event == nullptr || m_defaultButtonCell == nullptr || m_defaultButtonCell->GetControl() == nullptr)
+        return;
+    const std::u16string& units = event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
+    if (units.size() != 1 || (units[0] != u'\r' && units[0] != 0x03))
+        return;
+    NSButtonCell* cell = m_defaultButtonCell;
+    cell->Retain();
+    Send<void>(cell, "performClick:", static_cast<id>(this));
+    cell->Release();
 }
 
 void NSWindow::ForgetResponder(NSResponder* responder)
@@ -675,13 +717,28 @@ bool NSWindow::MakeFirstResponder(NSResponder* responder)
 {
     if (responder == m_firstResponder)
         return true;
+    // A field that edits in the field editor already has the keys.
+    if (NSTextView* editor = dynamic_cast<NSTextView*>(m_firstResponder))
+    {
+        if (responder != nullptr && static_cast<NSResponder*>(editor->GetField()) == responder)
+            return true;
+    }
     if (m_firstResponder != nullptr && m_firstResponder != this
         && !Send<bool>(m_firstResponder, "resignFirstResponder"))
         return false;
     m_firstResponder = this;
     if (responder != nullptr && responder != this && Send<bool>(responder, "acceptsFirstResponder")
         && Send<bool>(responder, "becomeFirstResponder"))
-        m_firstResponder = responder;
+    {
+        // Unless it handed the place on (a text field to its editor).
+        if (m_firstResponder == this)
+            m_firstResponder = responder;
+        if (NSTextField* field = dynamic_cast<NSTextField*>(responder))
+        {
+            if (m_firstResponder == responder)
+                field->StartEditing();
+        }
+    }
     return true;
 }
 
@@ -754,6 +811,10 @@ void NSWindow::SendEvent(NSEvent* event)
     case NSKeyDown:
     case NSKeyUp:
     case NSFlagsChanged:
+        // Key equivalents first.
+        if (event->type == NSKeyDown && (event->modifierFlags & NSCommandKeyMask) != 0 && m_contentView != nullptr
+            && Send<bool>(m_contentView, "performKeyEquivalent:", static_cast<id>(event)))
+            break;
         Send<void>(m_firstResponder != nullptr ? m_firstResponder : this,
                    event->type == NSKeyDown ? "keyDown:" : event->type == NSKeyUp ? "keyUp:" : "flagsChanged:",
                    static_cast<id>(event));

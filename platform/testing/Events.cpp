@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/corefoundation/Clock.h"
+#include "platform/corefoundation/RunLoop.h"
 
 namespace Tavrel {
 namespace Platform {
@@ -127,6 +128,12 @@ void CEventInjector::Key(char16_t unit, NSUInteger modifierFlags)
     KeyUp(unit, modifierFlags);
 }
 
+void CEventInjector::Type(const std::u16string& text, NSUInteger modifierFlags)
+{
+    for (char16_t unit : text)
+        Key(unit, modifierFlags);
+}
+
 void CEventInjector::Flags(NSUInteger modifierFlags) { Post(MakeFlagsChangedEvent(modifierFlags, m_window)); }
 
 void CEventInjector::Wheel(int x, int y, CGFloat deltaY)
@@ -152,11 +159,16 @@ CModalResponder::CModalResponder() { NSApplication::SetModalObserver(this); }
 
 CModalResponder::~CModalResponder() { NSApplication::SetModalObserver(nullptr); }
 
-void CModalResponder::PressButton(int index) { m_answers.push_back(CAnswer{CAnswer::EKind::kPress, index}); }
+void CModalResponder::PressButton(int index) { m_answers.push_back(CAnswer{CAnswer::EKind::kPress, index, nullptr}); }
 
-void CModalResponder::StopWith(NSInteger code) { m_answers.push_back(CAnswer{CAnswer::EKind::kStop, code}); }
+void CModalResponder::StopWith(NSInteger code) { m_answers.push_back(CAnswer{CAnswer::EKind::kStop, code, nullptr}); }
 
-void CModalResponder::LeaveOpen() { m_answers.push_back(CAnswer{CAnswer::EKind::kNone, 0}); }
+void CModalResponder::LeaveOpen() { m_answers.push_back(CAnswer{CAnswer::EKind::kNone, 0, nullptr}); }
+
+void CModalResponder::Run(std::function<void(NSWindow*)> script)
+{
+    m_answers.push_back(CAnswer{CAnswer::EKind::kScript, 0, std::move(script)});
+}
 
 void CModalResponder::OnModalRunStarted(NSWindow* window)
 {
@@ -188,7 +200,57 @@ void CModalResponder::OnModalRunStarted(NSWindow* window)
         break;
     case CAnswer::EKind::kNone:
         break;
+    case CAnswer::EKind::kScript:
+        if (answer.script)
+            answer.script(window);
+        break;
     }
+}
+
+CMenuResponder::CMenuResponder() { NSMenu::SetTracker(this); }
+
+CMenuResponder::~CMenuResponder() { NSMenu::SetTracker(nullptr); }
+
+void CMenuResponder::Choose(std::vector<int> path) { m_answers.push_back(std::move(path)); }
+
+void CMenuResponder::Dismiss() { m_answers.push_back(std::vector<int>()); }
+
+NSMenuItem* CMenuResponder::ChooseItem(NSMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (NSMenuItem* item : menu->GetItems())
+        titles.push_back(item->GetTitle());
+    m_shown.push_back(titles);
+    const CFRunLoopMode mode = CFRunLoopCopyCurrentMode(CFRunLoopGetCurrent());
+    m_modes.push_back(mode != nullptr ? mode : "");
+    if (m_answers.empty())
+        return nullptr;
+    const std::vector<int> path = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    NSMenuItem* item = nullptr;
+    NSMenu* current = menu;
+    for (int index : path)
+    {
+        if (current == nullptr || index < 0 || static_cast<std::size_t>(index) >= current->GetItems().size())
+            return nullptr;
+        item = current->GetItems()[static_cast<std::size_t>(index)];
+        current = item->GetSubmenu();
+    }
+    return item;
+}
+
+CToolTipAnswer RequestToolTip(NSWindow* window, int x, int y)
+{
+    CToolTipAnswer answer{false, false, ""};
+    const NSPoint point = CEventInjector(window).ToWindow(x, y);
+    NSString* text = ::RequestToolTip(window, point, answer.found);
+    if (text != nullptr)
+    {
+        answer.answered = true;
+        answer.text = text->GetUTF8();
+        text->Release();
+    }
+    return answer;
 }
 
 } // namespace Testing

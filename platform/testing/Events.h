@@ -4,11 +4,12 @@
 // sent through the application's own event path, and the answers to alerts
 // and other modal runs.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/appkit/Services.h"
+#include "platform/appkit/Controls.h"
 
 namespace Tavrel {
 namespace Platform {
@@ -57,6 +58,8 @@ public:
     void KeyDown(char16_t unit, NSUInteger modifierFlags = 0);
     void KeyUp(char16_t unit, NSUInteger modifierFlags = 0);
     void Key(char16_t unit, NSUInteger modifierFlags = 0);
+    // A key down and up for every unit of the text.
+    void Type(const std::u16string& text, NSUInteger modifierFlags = 0);
     void Flags(NSUInteger modifierFlags);
     void Wheel(int x, int y, CGFloat deltaY);
 
@@ -116,6 +119,10 @@ public:
     void StopWith(NSInteger code);
     // The next run gets no answer.
     void LeaveOpen();
+    // The next run: the script runs with the run's window once the run has
+    // started (it may type, click, choose in menus); whatever it leaves
+    // open stays open.
+    void Run(std::function<void(NSWindow*)> script);
 
     // What each modal run showed, in order.
     const std::vector<CShown>& GetShown() const { return m_shown; }
@@ -129,13 +136,56 @@ private:
         {
             kPress,
             kStop,
-            kNone
+            kNone,
+            kScript
         } kind;
         NSInteger value;
+        std::function<void(NSWindow*)> script;
     };
     std::vector<CAnswer> m_answers;
     std::vector<CShown> m_shown;
 };
+
+// While it lives, chooses in every menu that is tracked (pop-up buttons,
+// context menus): one queued answer per tracking, in order. Without an
+// answer the menu is dismissed.
+class CMenuResponder : public NSMenu::ITracker
+{
+public:
+    CMenuResponder();
+    ~CMenuResponder() override;
+    CMenuResponder(const CMenuResponder&) = delete;
+    CMenuResponder& operator=(const CMenuResponder&) = delete;
+
+    // The next tracking chooses the item at the path: an index in the
+    // tracked menu, then in the sub-menu of that item, and so on.
+    void Choose(std::vector<int> path);
+    // The next tracking is dismissed.
+    void Dismiss();
+
+    // The item titles of each tracked menu, in order.
+    const std::vector<std::vector<std::string>>& GetShown() const { return m_shown; }
+    // The run-loop mode that was current while each menu was tracked.
+    const std::vector<std::string>& GetModes() const { return m_modes; }
+
+private:
+    NSMenuItem* ChooseItem(NSMenu* menu) override;
+
+    std::vector<std::vector<int>> m_answers; // empty path: dismiss
+    std::vector<std::vector<std::string>> m_shown;
+    std::vector<std::string> m_modes;
+};
+
+// What a window's tool tips say at a point of its content (top-left origin):
+// whether a tip rectangle holds the point, whether its owner answered with
+// a text, and the text.
+struct CToolTipAnswer
+{
+    bool found;
+    bool answered;
+    std::string text;
+};
+CToolTipAnswer RequestToolTip(NSWindow* window, int x, int y);
 
 } // namespace Testing
 } // namespace Platform

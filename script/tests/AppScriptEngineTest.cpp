@@ -243,13 +243,15 @@ TEST_F(ScriptModelTest, OperatorsOnLiveAndDeadProxies)
     }
     // Outside a script a dead proxy reads 0 or the empty text.
     for (CASProxyBase* proxy : engine.GetRootBlock()->GetProxies())
-        if (auto* param = dynamic_cast<CASConstCaptureParamProxy*>(proxy))
+        if (auto* param = dynamic_cast<CASConstCaptureParamProxy*>(proxy)) {
             EXPECT_EQ(param->Read(), 0.0);
+        }
     auto* items = dynamic_cast<CASCollectionProxy*>(engine.GetRootBlock()->GetProxies().back());
     ASSERT_NE(items, nullptr);
     for (CASProxyBase* proxy : items->GetItemBlock(0)->GetProxies())
-        if (auto* name = dynamic_cast<CASConstCaptureStringProxy*>(proxy))
+        if (auto* name = dynamic_cast<CASConstCaptureStringProxy*>(proxy)) {
             EXPECT_EQ(name->Read(), "");
+        }
     // Writes to dead proxies change nothing.
     const double before = gain->GetValue();
     EXPECT_FALSE(Run("dsp.gain = 0.75;"));
@@ -365,8 +367,9 @@ TEST_F(ScriptModelTest, HandleKeptOverDisconnectMeetsDeadObjects)
     // reference only, its proxies dead.
     EXPECT_EQ(block->GetReferences(), 1);
     for (CASProxyBase* proxy : block->GetProxies())
-        if (auto* param = dynamic_cast<CASConstCaptureParamProxy*>(proxy))
+        if (auto* param = dynamic_cast<CASConstCaptureParamProxy*>(proxy)) {
             EXPECT_EQ(param->GetConstObject(), nullptr);
+        }
     block->Release();
 }
 

@@ -573,13 +573,6 @@ TEST_F(NativeWidgetTest, RawEventsReachListenersOnce)
 
 // --- Frame changes, hiding ------------------------------------------------------------
 
-namespace {
-
-BOOL s_stays = YES;
-BOOL Stays(id, SEL) { return s_stays; }
-
-} // namespace
-
 TEST_F(NativeWidgetTest, GrowingANonFlippedWidgetKeepsItsSubviewsDistanceToTheTop)
 {
     CLoggingWidget* parent = AddWidget(Core::C2DRectangle(0, 0, 100, 50));

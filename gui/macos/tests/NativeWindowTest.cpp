@@ -566,7 +566,8 @@ TEST_F(FrameWindowTest, AGenericWindowFollowsItsStyleFlags)
         NSWindow* native = OSX::AsWindow(window.GetNativeHandle());
         EXPECT_EQ(Send<NSUInteger>(native, "styleMask"), c.mask) << c.flags;
         EXPECT_EQ(Send<bool>(native, "isKindOfClass:", NSPanel::GetNativeClass()), c.panel) << c.flags;
-        if (c.flags == 0)
+        if (c.flags == 0) {
             EXPECT_EQ(Send<id>(native, "standardWindowButton:", NSUInteger(NSWindowCloseButton)), nullptr);
+        }
     }
 }

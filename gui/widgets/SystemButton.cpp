@@ -1,48 +1,6 @@
-#include "datamodel/controls/SystemButton.h"
+#include "gui/widgets/SystemButton.h"
 
 namespace Tavrel {
-namespace GUI {
-namespace Widgets {
-
-// --- CButton --------------------------------------------------------------------
-
-CButton::CButton()
-{
-    m_native.SetSize(Platform::CNativeButton::kInitialWidth, Platform::CNativeButton::kInitialHeight);
-    m_native.SetClickCallback([this]() { HandleNativeClick(); });
-}
-
-CButton::~CButton() { m_native.SetClickCallback({}); }
-
-void CButton::SetTitle(const char* title) { m_native.SetTitle(title); }
-
-const char* CButton::GetTitle() const { return m_native.GetTitle(); }
-
-Core::IEventProvider& CButton::GetClickedEventProvider() { return m_clickedEvent; }
-
-void CButton::SetEnabled(bool enabled) { m_native.SetEnabled(enabled); }
-
-bool CButton::IsEnabled() const { return m_native.IsEnabled(); }
-
-void CButton::SetDefaultButton(bool isDefault) { m_native.SetDefaultButton(isDefault); }
-
-bool CButton::IsDefaultButton() const { return m_native.IsDefaultButton(); }
-
-void CButton::SetSize(int width, int height) { m_native.SetSize(width, height); }
-
-int CButton::GetWidth() const { return m_native.GetWidth(); }
-
-int CButton::GetHeight() const { return m_native.GetHeight(); }
-
-void CButton::HandleNativeClick()
-{
-    OnClicked();
-    m_clickedEvent.Notify();
-}
-
-} // namespace Widgets
-} // namespace GUI
-
 namespace DataModel {
 namespace GUIWidgets {
 

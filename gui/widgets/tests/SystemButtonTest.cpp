@@ -1,4 +1,4 @@
-#include "datamodel/controls/SystemButton.h"
+#include "gui/widgets/SystemButton.h"
 
 #include <memory>
 #include <string>
@@ -7,6 +7,10 @@
 
 #include "datamodel/tests/support/CaptureTestHelpers.h"
 #include "datamodel/tests/support/TrackedIcon.h"
+#include "gui/macos/FrameWindow.h"
+#include "gui/macos/Utilities.h"
+#include "platform/appkit/Controls.h"
+#include "platform/testing/Fixture.h"
 
 namespace Tavrel {
 namespace DataModel {
@@ -41,7 +45,8 @@ public:
     Log calls;
 };
 
-class SystemButtonTest : public ::testing::Test
+// Shows a button in a window, as a dialog would, and presses it there.
+class SystemButtonTest : public Platform::Testing::CPlatformTest
 {
 protected:
     SystemButtonTest() : action(&run, false), other(&runOther, false)
@@ -49,6 +54,35 @@ protected:
         action.GetInfo().SetName("Save");
         other.GetInfo().SetName("Load");
     }
+
+    void SetUp() override
+    {
+        CPlatformTest::SetUp();
+        window = std::make_unique<GUI::CFrameWindow>();
+        window->SetSize(Core::C2DSize(300, 200));
+        ASSERT_TRUE(window->CreateNative(nullptr));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CPlatformTest::TearDown();
+    }
+
+    void Show(GUI::Widgets::CButton& button) { ASSERT_TRUE(button.CreateInWidget(*window->GetContent())); }
+
+    // A click of the platform's button; false when the button took none.
+    bool Press(GUI::Widgets::CButton& button)
+    {
+        int count = 0;
+        CFunctionCommand counter([&count]() { ++count; });
+        button.GetClickedEventProvider().Connect(&counter);
+        button.PerformClick();
+        button.GetClickedEventProvider().DisconnectAll(&counter);
+        return count == 1;
+    }
+
+    std::unique_ptr<GUI::CFrameWindow> window;
 
     std::string trace;
     CFunctionCommand run{[this]() { trace += "save "; }};
@@ -61,17 +95,20 @@ TEST_F(SystemButtonTest, StartsAsTheActionShowsIt)
 {
     action.SetEnabled(false);
     CGUISysActionButton button(action);
+    Show(button);
+    NSButton* native = GUI::OSX::AsButton(button.GetNativeHandle());
+    ASSERT_NE(native, nullptr);
     EXPECT_STREQ("Save", button.GetTitle());
-    EXPECT_STREQ("Save", button.GetNativeButton().GetTitle());
+    EXPECT_STREQ("Save", native->GetTitle());
     EXPECT_FALSE(button.IsEnabled());
-    EXPECT_FALSE(button.GetNativeButton().IsEnabled());
-    EXPECT_EQ(80, button.GetWidth());
-    EXPECT_EQ(25, button.GetHeight());
-    EXPECT_FALSE(button.IsDefaultButton());
+    EXPECT_FALSE(Platform::Send<bool>(native, "isEnabled"));
+    EXPECT_EQ(Core::C2DSize(80, 25), button.GetSize());
+    EXPECT_FALSE(button.IsDefault());
     EXPECT_EQ(&action, &button.GetActionControl().GetAction());
 
-    button.SetDefaultButton(true);
-    EXPECT_TRUE(button.GetNativeButton().IsDefaultButton());
+    button.SetDefault(true);
+    NSWindow* nativeWindow = GUI::OSX::AsWindow(window->GetNativeHandle());
+    EXPECT_EQ(nativeWindow->GetDefaultButtonCell(), native->GetCell());
 }
 
 TEST_F(SystemButtonTest, CaptionFollowsTheDescription)
@@ -101,12 +138,13 @@ TEST_F(SystemButtonTest, EnabledStateFollowsTheAction)
 TEST_F(SystemButtonTest, PressRunsTheActionThenFiresClicked)
 {
     CGUISysActionButton button(action);
+    Show(button);
     CEventLog log;
     log.Watch(button.GetClickedEventProvider(), "clicked", [&]() { return trace; });
     log.Watch(button.GetActionControl().GetBeginCaptureEvent(), "begin");
     log.Watch(button.GetActionControl().GetEndCaptureEvent(), "end");
 
-    EXPECT_TRUE(button.GetNativeButton().Press());
+    EXPECT_TRUE(Press(button));
     EXPECT_EQ("save ", trace);
     // No gesture on the control: a press just runs the action.
     EXPECT_EQ((Log{"clicked:save "}), log.Entries());
@@ -115,18 +153,19 @@ TEST_F(SystemButtonTest, PressRunsTheActionThenFiresClicked)
 TEST_F(SystemButtonTest, PressOnADisabledActionRunsNothing)
 {
     CGUISysActionButton button(action);
+    Show(button);
     CEventLog log;
     log.Watch(button.GetClickedEventProvider(), "clicked");
 
     action.SetEnabled(false);
     // The greyed native button takes no press.
-    EXPECT_FALSE(button.GetNativeButton().Press());
+    EXPECT_FALSE(Press(button));
     EXPECT_TRUE(log.Entries().empty());
 
     // Even a press that gets through runs nothing; the clicked event still
     // fires.
     button.SetEnabled(true);
-    EXPECT_TRUE(button.GetNativeButton().Press());
+    EXPECT_TRUE(Press(button));
     EXPECT_EQ("", trace);
     EXPECT_EQ((Log{"clicked"}), log.Entries());
 }
@@ -148,6 +187,8 @@ TEST_F(SystemButtonTest, BindingAnotherActionUpdatesCaptionAndState)
         SCOPED_TRACE(c.name);
         other.SetEnabled(c.otherEnabled);
         CRecordingButton button(action);
+        Show(button);
+        button.calls.clear();
         Core::TIConnect<Objects::IConstAction>& binding = button.GetActionControl();
         binding.Connect(other);
         EXPECT_EQ(c.expected, button.calls);
@@ -156,7 +197,7 @@ TEST_F(SystemButtonTest, BindingAnotherActionUpdatesCaptionAndState)
 
         trace.clear();
         button.SetEnabled(true);
-        button.GetNativeButton().Press();
+        Press(button);
         EXPECT_EQ(c.otherEnabled ? "load " : "", trace);
 
         // The first action no longer reaches the button.
@@ -181,7 +222,7 @@ TEST_F(SystemButtonTest, TearDownLeavesTheActionUnobserved)
 }
 
 // The plain native button, without an action.
-TEST(ButtonTest, OnClickedRunsBeforeTheClickedEvent)
+TEST_F(SystemButtonTest, OnClickedRunsBeforeTheClickedEvent)
 {
     class CHookedButton : public GUI::Widgets::CButton
     {
@@ -197,11 +238,12 @@ TEST(ButtonTest, OnClickedRunsBeforeTheClickedEvent)
 
     std::string trace;
     CHookedButton button(&trace);
+    Show(button);
     CFunctionCommand clicked([&]() { trace += "clicked "; });
     button.GetClickedEventProvider().Connect(&clicked);
     button.SetTitle(nullptr);
     EXPECT_STREQ("", button.GetTitle());
-    button.GetNativeButton().Press();
+    button.PerformClick();
     EXPECT_EQ("hook clicked ", trace);
     button.GetClickedEventProvider().DisconnectAll(&clicked);
 }
