@@ -8,8 +8,9 @@
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/GainFilter.h"
 #include "audio/filters/GateCompressor.h"
+#include "audio/filters/PeakMeter.h"
 
-// Per-block cost of the library's simple filters at 44.1 kHz stereo, with
+// Per-block cost of the library's simple filters and of a level meter at 44.1 kHz stereo, with
 // the parameters steady and with every block ramping them (the frame loop
 // then advances the parameter sets and rebuilds coefficients every frame).
 // Items are frames (one sample per channel).
@@ -22,6 +23,7 @@ using Tavrel::Audio::DSP::CFilterPropertiesVariations;
 using Tavrel::Audio::DSP::CProcessingBlock;
 using Tavrel::Audio::DSP::IFilter;
 using Tavrel::Audio::DSP::Filters::CGain;
+using Tavrel::Audio::DSP::Filters::CPeakMeter;
 using Tavrel::Audio::DSP::Filters::CSimpleCompressor;
 using Tavrel::Audio::DSP::Filters::CSimpleGate;
 
@@ -32,7 +34,8 @@ enum EFilterKind
 {
     kGain,
     kGate,
-    kCompressor
+    kCompressor,
+    kMeter
 };
 
 std::unique_ptr<IFilter> MakeFilter(EFilterKind kind)
@@ -47,6 +50,12 @@ std::unique_ptr<IFilter> MakeFilter(EFilterKind kind)
     }
     case kGate:
         return std::unique_ptr<IFilter>(new CSimpleGate(kChannels));
+    case kMeter:
+    {
+        CPeakMeter::CSettings settings;
+        settings.channels = kChannels;
+        return std::unique_ptr<IFilter>(new CPeakMeter(settings));
+    }
     case kCompressor:
     default:
         return std::unique_ptr<IFilter>(new CSimpleCompressor(kChannels));
@@ -64,6 +73,11 @@ double RampValue(EFilterKind kind, int index, bool odd)
     case kGate:
     {
         const double values[2][4] = {{-50.0, 4.0, 5.0, 200.0}, {-30.0, 8.0, 15.0, 400.0}};
+        return values[odd ? 1 : 0][index];
+    }
+    case kMeter:
+    {
+        const double values[2][7] = {{1.0, 10.0, 300.0, 1000.0, 20.0, 0.0, 0.0}, {2.0, 20.0, 500.0, 1500.0, 30.0, 0.0, 0.0}};
         return values[odd ? 1 : 0][index];
     }
     case kCompressor:
@@ -137,6 +151,7 @@ void BM_GateBlock(benchmark::State& state) { ProcessBlocks(state, kGate, false);
 void BM_GateBlockRamp(benchmark::State& state) { ProcessBlocks(state, kGate, true); }
 void BM_CompressorBlock(benchmark::State& state) { ProcessBlocks(state, kCompressor, false); }
 void BM_CompressorBlockRamp(benchmark::State& state) { ProcessBlocks(state, kCompressor, true); }
+void BM_PeakMeterBlock(benchmark::State& state) { ProcessBlocks(state, kMeter, false); }
 
 } // namespace
 
@@ -146,3 +161,4 @@ BENCHMARK(BM_GateBlock)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateBlockRamp)->Arg(64)->Arg(512);
 BENCHMARK(BM_CompressorBlock)->Arg(64)->Arg(512);
 BENCHMARK(BM_CompressorBlockRamp)->Arg(64)->Arg(512);
+BENCHMARK(BM_PeakMeterBlock)->Arg(64)->Arg(512);

@@ -1,6 +1,10 @@
 # Build helpers shared by every subsystem folder.
 
 add_compile_options(-Wall -Wextra)
+# Every subsystem is a shared library, and nothing interposes the symbols of
+# one: calls inside a library bind locally, so the per-sample hooks of the
+# frame loops inline instead of going through the PLT.
+add_compile_options(-fno-semantic-interposition)
 # Registrations made by static initialisers must survive linking: every
 # subsystem is a shared library, and no library is dropped for looking unused.
 add_link_options(-Wl,--no-as-needed)

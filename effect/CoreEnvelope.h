@@ -12,9 +12,12 @@
 // The coefficient rule (90 % of a step covered in the given time with
 // exponent 1) is part of the sound of stored presets: keep it as it is.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -80,10 +83,33 @@ public:
     {
         x = std::fabs(x);
         T level = state.level;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            if (m_attackExponent == 1.0 && m_releaseExponent == 1.0)
+            {
+                // Straight shapes: every branch is computed and the taken
+                // one selected, with the values of the steps below, so that
+                // no branch follows the side-chain signal.
+                const __m128d in = _mm_set_sd(x);
+                const __m128d current = _mm_set_sd(level);
+                const __m128d rising = _mm_cmpgt_sd(in, current);
+                __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(m_attack), _mm_sub_sd(in, current)));
+                attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
+                __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(m_release), _mm_sub_sd(current, in)));
+                released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
+                // All ones when rising, 0 otherwise; holding likewise.
+                const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
+                const int holding = ~up & -static_cast<int>(state.holdCount < m_holdLength);
+                const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
+                level = _mm_cvtsd_f64(Select(rising, attacked, Select(holdMask, current, released)));
+                state.holdCount = (state.holdCount + (holding & 1)) & ~up;
+                return Shape(state, level);
+            }
+        }
         if (x > level)
         {
             state.holdCount = 0;
-            level = level + T(m_attack) * std::pow(x - level, T(m_attackExponent));
+            level = level + T(m_attack) * Power(x - level, T(m_attackExponent));
             if (level > x)
                 level = x;
         }
@@ -91,18 +117,11 @@ public:
             ++state.holdCount;
         else
         {
-            level = level - T(m_release) * std::pow(level - x, T(m_releaseExponent));
+            level = level - T(m_release) * Power(level - x, T(m_releaseExponent));
             if (level < T(0))
                 level = T(0);
         }
-        state.level = FlushTiny(level);
-
-        T t = (state.level - T(m_threshold)) / (T(m_ceiling) - T(m_threshold));
-        if (!(t <= T(1)))
-            t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
-        if (t < T(0))
-            t = T(0);
-        return (t * T(m_range) + (T(1) - T(m_range))) * T(m_shapeMix);
+        return Shape(state, level);
     }
 
     // The same step, writing p into the shape amount it drives.
@@ -138,6 +157,28 @@ public:
     }
 
 private:
+    // The level stored (flushed) and turned into the shape amount.
+    T Shape(CState& state, T level) const
+    {
+        state.level = FlushTiny(level);
+
+        T t = (state.level - T(m_threshold)) / (T(m_ceiling) - T(m_threshold));
+        if (!(t <= T(1)))
+            t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
+        if (t < T(0))
+            t = T(0);
+        return (t * T(m_range) + (T(1) - T(m_range))) * T(m_shapeMix);
+    }
+
+    static __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)
+    {
+        return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
+    }
+
+    // v^e; the straight shapes (exponent 1, the default) take no power:
+    // v^1 is v exactly.
+    static T Power(T v, T e) { return e == T(1) ? v : std::pow(v, e); }
+
     double m_release;
     double m_attack;
     double m_attackExponent;

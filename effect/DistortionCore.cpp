@@ -3,6 +3,7 @@
 #include "math/FunctionsLibrary.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace PluginsFilters {
 
@@ -88,7 +89,8 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_channelsCount(other.m_channelsCount),
       m_privateOutputs(other.m_privateOutputs),
       m_displayCurve(other.m_displayCurve),
-      m_display(other.m_display)
+      m_display(other.m_display),
+      m_built(other.m_built)
 {
     // The copy's display data is sized like the source's, empty.
     m_display.Size(m_sampleRate, m_channelsCount);
@@ -197,11 +199,35 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
                                                        s[kSmooth], 1.0, s[kYMinusMax]);
 }
 
-void CDrevakCore::BuildTransferFunction()
+void CDrevakCore::BuildTransferFunction() { Rebuild(false); }
+
+void CDrevakCore::Rebuild(bool ramping)
 {
     const CValueSet& s = m_sets[0];
+    // Each part is rebuilt only when the values it is made from changed
+    // since it was last built: what a rebuild would produce from the same
+    // values is what it holds already.
+    CBuilt& built = m_built;
+    const auto same = [](const double* kept, std::initializer_list<double> values) {
+        const double* v = values.begin();
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!(kept[i] == v[i]))
+                return false;
+        return true;
+    };
+    const auto keep = [](double* kept, std::initializer_list<double> values) {
+        const double* v = values.begin();
+        for (size_t i = 0; i < values.size(); ++i)
+            kept[i] = v[i];
+    };
 
-    m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
+    const std::initializer_list<double> envelope = {s[kDynAttack], s[kDynAttackShape], s[kDynRelease],
+                                                    s[kDynReleaseShape]};
+    if (!built.valid || !same(built.envelope, envelope))
+    {
+        m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
+        keep(built.envelope, envelope);
+    }
     m_envelope.SetShapeMix(s[kShapeMix]);
 
     m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
@@ -209,19 +235,49 @@ void CDrevakCore::BuildTransferFunction()
 
     CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
-    positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
-                       s[kYPlusMax]);
+    const std::initializer_list<double> positivePoints = {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp],
+                                                          s[kSmooth],    s[kDrive],     s[kYPlusMax]};
+    const bool positiveChanged = !built.valid || !same(built.positive, positivePoints);
+    if (positiveChanged)
+    {
+        positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
+                           s[kYPlusMax]);
+        keep(built.positive, positivePoints);
+    }
     if (s[kSymmetric] <= 0.5)
-        curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
-                                              s[kSmooth], s[kDrive], s[kYMinusMax]);
-    else
+    {
+        const std::initializer_list<double> negativePoints = {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp],
+                                                              s[kYMinusUp],   s[kSmooth],     s[kDrive],
+                                                              s[kYMinusMax]};
+        if (!built.valid || built.negativeIsCopy || !same(built.negative, negativePoints))
+        {
+            curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
+                                                  s[kSmooth], s[kDrive], s[kYMinusMax]);
+            keep(built.negative, negativePoints);
+            built.negativeIsCopy = false;
+        }
+    }
+    else if (!built.valid || !built.negativeIsCopy || positiveChanged)
+    {
         curve.GetNegativeFunction() = positive;
+        built.negativeIsCopy = true;
+    }
 
     m_envelope.SetRange(s[kDynRange]);
     m_envelope.SetThreshold(s[kDynThreshold]);
     m_envelope.SetCeiling(s[kDynCeiling]);
 
-    PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq]);
+    // A design whose pole sines came from the ramp's recurrence is made
+    // again with exact ones when the values settle.
+    if (!built.valid || !(built.shiftAmount == s[kShiftAmount]) || !(built.shiftFreq == s[kShiftFreq]) ||
+        (!ramping && !built.shiftExact))
+    {
+        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !ramping);
+        built.shiftAmount = s[kShiftAmount];
+        built.shiftFreq = s[kShiftFreq];
+        built.shiftExact = !ramping;
+    }
+    built.valid = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +312,37 @@ void CDrevakCore::ProcessFrame(double* frame)
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
     double sum = 0.0;
-    for (int i = 0; i < m_channelsCount; ++i)
+    // Channels in pairs run each step of the phase shifter, the shaping and
+    // the dry path together.
+    int i = 0;
+    for (; i + 1 < m_channelsCount; i += 2)
+    {
+        const double dry0 = frame[i];
+        const double dry1 = frame[i + 1];
+        double x0 = dry0;
+        double x1 = dry1;
+        PhaseShifter::ProcessPair(m_phaseShifter, shifterStates[i], shifterStates[i + 1], x0, x1);
+        const double shifted0 = x0;
+        const double shifted1 = x1;
+        m_display.AddInputValue(x0);
+        m_display.AddInputValue(x1);
+        PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
+        m_display.AddOutputValue(x0);
+        m_display.AddOutputValue(x1);
+        decimators[i].Process(x0);
+        decimators[i + 1].Process(x1);
+        x0 = FlushTiny(x0);
+        x1 = FlushTiny(x1);
+        double linear0 = dry0;
+        double linear1 = dry1;
+        if (level > 0)
+            PluginsFilters::ShapeOversampledPair(m_dryOversampler, CLinearPath(), linear0, linear1, i, i + 1, level);
+        frame[i] = (x0 - linear0) * mix + linear0;
+        frame[i + 1] = (x1 - linear1) * mix + linear1;
+        sum += shifted0;
+        sum += shifted1;
+    }
+    if (i < m_channelsCount)
     {
         const double dry = frame[i];
         double x = dry;
@@ -288,6 +374,8 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
     m_firstSideChainInput = GetIOConfiguration().GetInputs().GetCount() / 2;
 
     PhaseShifter::Size(m_phaseShifter, outputsCount, kMaxShiftOrder);
+    // Sizing leaves no design behind: the next update builds everything.
+    m_built.valid = false;
 
     m_decimators.SetSize(outputsCount);
     m_decimatorsCount = outputsCount;

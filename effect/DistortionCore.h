@@ -111,7 +111,8 @@ public:
     // Set `set` moves by set `set` + 1 (the drive gain by its ratio); ignored
     // for the last set and outside.
     void AdvanceRamp(int set);
-    void UpdateCoefficients() { BuildTransferFunction(); }
+    // The rebuild after a ramp's sample.
+    void UpdateCoefficients() { Rebuild(true); }
     // Rebuilds everything that depends on set 0: envelope, transfer
     // function, phase shifter.
     void BuildTransferFunction();
@@ -157,6 +158,24 @@ protected:
     void DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block) override;
 
 private:
+    // What set 0 held when each part was last built.
+    struct CBuilt
+    {
+        bool valid = false;
+        double envelope[4] = {};
+        double positive[7] = {};
+        double negative[7] = {};
+        bool negativeIsCopy = false;
+        double shiftAmount = 0.0;
+        double shiftFreq = 0.0;
+        bool shiftExact = false;
+    };
+
+    // BuildTransferFunction, rebuilding only the parts whose values
+    // changed; while `ramping`, the phase shifter's pole sines may come
+    // from the recurrence of its cascade.
+    void Rebuild(bool ramping);
+
     Tavrel::Audio::DSP::CFilterProcessingState<double> m_state;
     COversampler m_oversampler;
     // The dry path's interpolation and decimation: the same stages as
@@ -183,6 +202,7 @@ private:
     // The designed curve for display, without drive.
     CAsymWaveShapingFunction m_displayCurve;
     CDrevakCoreDisplay m_display;
+    CBuilt m_built;
 };
 
 } // namespace PluginsFilters

@@ -38,20 +38,6 @@ int CValueHistogram::CapacityFor(int window)
     return capacity;
 }
 
-int CValueHistogram::BinOf(double value)
-{
-    // Limiting before the conversion gives the same bin as converting first
-    // and keeps huge values clear of the float range.
-    if (!(value >= static_cast<double>(kMin)))
-        value = kMin; // below the range, or not a number
-    else if (value > static_cast<double>(kMax))
-        value = kMax;
-    const float v = static_cast<float>(value);
-    const float scale = static_cast<float>(kBinsCount - 1) / (kMax - kMin);
-    const int bin = static_cast<int>((v - kMin) * scale + 0.5f);
-    return bin < kBinsCount ? bin : kBinsCount - 1;
-}
-
 void CValueHistogram::SetWindow(int window)
 {
     if (window < 0)

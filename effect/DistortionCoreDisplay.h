@@ -63,7 +63,19 @@ public:
     // (0 gives 1, 1 gives 2, 2 gives 4, 17640 gives 32768).
     static int CapacityFor(int window);
     // The bin a value falls in (single precision, as counted).
-    static int BinOf(double value);
+    static int BinOf(double value)
+    {
+        // Limiting before the conversion gives the same bin as converting first
+        // and keeps huge values clear of the float range.
+        if (!(value >= static_cast<double>(kMin)))
+            value = kMin; // below the range, or not a number
+        else if (value > static_cast<double>(kMax))
+            value = kMax;
+        const float v = static_cast<float>(value);
+        const float scale = static_cast<float>(kBinsCount - 1) / (kMax - kMin);
+        const int bin = static_cast<int>((v - kMin) * scale + 0.5f);
+        return bin < kBinsCount ? bin : kBinsCount - 1;
+    }
 
     // Sets the window (negative counts as 0); the ring is reallocated only
     // when its size changes; every history entry becomes empty. Bins stay.

@@ -311,14 +311,7 @@ void CDecimator::Process(double& sample)
         }
         m_phase[k] = 0;
         if (m_antiAlias)
-        {
-            double previous = down[down.GetPosition() - 1];
-            double newest = x;
-            CHalfBandFilter& filter = m_stages[k].GetDecimator();
-            filter.Process(0, previous);
-            filter.Process(0, newest);
-            x = previous;
-        }
+            x = m_stages[k].GetDecimator().Decimate(0, down[down.GetPosition() - 1], x);
     }
 
     // Going up: the top level's sample becomes a pair, every lower level
@@ -331,10 +324,9 @@ void CDecimator::Process(double& sample)
             Tavrel::Core::TCircularBuffer<double>& up = m_up[j];
             if (j == levels - 1)
             {
-                double s0 = x;
-                double s1 = 0.0;
-                interpolator.Process(0, s0);
-                interpolator.Process(0, s1);
+                double s0;
+                double s1;
+                interpolator.Interpolate(0, x, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 m_pending[j] += 2;
@@ -347,11 +339,7 @@ void CDecimator::Process(double& sample)
                 double s0 = a;
                 double s1 = a;
                 if (m_antiAlias)
-                {
-                    s1 = 0.0;
-                    interpolator.Process(0, s0);
-                    interpolator.Process(0, s1);
-                }
+                    interpolator.Interpolate(0, a, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 --m_pending[j + 1];

@@ -20,7 +20,13 @@
 // section memories are fixed arrays of the largest design, the ring buffers
 // are sized at construction. Tiny values (magnitude below 2^-1021) are
 // flushed to +0 after every recursive step.
+//
+// The oversampler and the decimator run their half-band filters in the
+// polyphase forms of CHalfBandFilter (Interpolate, Decimate), which skip the
+// work on stuffed zeros and on outputs that are dropped and give the same
+// values as filtering every sample.
 
+#include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 #include "foundation/core/CircularBuffer.h"
 #include "math/Constants.h"
@@ -89,6 +95,76 @@ public:
         const double a = RunPath(m_pathA, m_sectionsCount, state.pathA, sample);
         sample = FlushTiny((a + state.delayedB) * m_gain);
         state.delayedB = RunPath(m_pathB, m_sectionsCount, state.pathB, u);
+    }
+
+    // The polyphase forms of the two uses the stages make of a filter. Every
+    // section works in z^-2, so the samples at even and at odd positions run
+    // through two independent chains of each path; the output at an even
+    // position is A (even) + B (odd, one sample late), at an odd position
+    // A (odd) + B (even). Each form runs only the chains whose values reach
+    // an output that is kept, with the very operations Process would apply,
+    // so the outputs are bit for bit those of Process.
+
+    // The zero-stuffed pair (x, 0): Process (channel, x) gives `first`,
+    // Process (channel, 0) gives `second`. The chains of the odd positions
+    // only ever see zeros and stay at rest (all 0), so only the even chains
+    // run, and the memories end as Process would leave them. Holds for a
+    // filter that only ever sees such pairs (or is reset).
+    void Interpolate(int channel, double x, double& first, double& second)
+    {
+        namespace L = Tavrel::Audio::DSP::Lanes;
+        CChannelState& state = m_channels[channel];
+        // Path A in the low lane, path B in the high one, both on x; the
+        // even chain's previous input and output sit in x1 and y1 at a pair
+        // boundary (Process shifts them to x2 and y2 before it uses them).
+        L::CPair value = L::Both(x);
+        for (int i = 0; i < m_sectionsCount; ++i)
+        {
+            CSectionState& a = state.pathA[i];
+            CSectionState& b = state.pathB[i];
+            const L::CPair previousIn = L::Load(a.x1, b.x1);
+            const L::CPair previousOut = L::Load(a.y1, b.y1);
+            const L::CPair out = L::FlushTinyRarely(
+                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
+            L::Store(value, a.x1, b.x1);
+            L::Store(out, a.y1, b.y1);
+            value = out;
+        }
+        first = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
+        second = FlushTiny(L::High(value) * m_gain);
+    }
+
+    // The pair (first, second) when only the output for the first is kept:
+    // returns what Process (channel, first) gives, and advances the chain
+    // that carries `second` into the next kept output (path B at odd
+    // positions). The chains that only feed the dropped output (path A at
+    // odd, path B at even positions) keep their memories unchanged.
+    double Decimate(int channel, double first, double second)
+    {
+        namespace L = Tavrel::Audio::DSP::Lanes;
+        CChannelState& state = m_channels[channel];
+        // The even chain of path A on `first` in the low lane; the odd chain
+        // of path B on `second` in the high one, whose previous input and
+        // output sit in x0 and y0 (and the ones before in x2 and y2) once
+        // the even sample has passed.
+        L::CPair value = L::Make(first, second);
+        for (int i = 0; i < m_sectionsCount; ++i)
+        {
+            CSectionState& a = state.pathA[i];
+            CSectionState& b = state.pathB[i];
+            const L::CPair previousIn = L::Load(a.x1, b.x0);
+            const L::CPair previousOut = L::Load(a.y1, b.y0);
+            const L::CPair out = L::FlushTinyRarely(
+                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
+            b.x2 = L::High(previousIn);
+            b.y2 = L::High(previousOut);
+            L::Store(value, a.x1, b.x0);
+            L::Store(out, a.y1, b.y0);
+            value = out;
+        }
+        const double kept = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
+        state.delayedB = L::High(value);
+        return kept;
     }
 
     int GetSectionsCount() const { return m_sectionsCount; }
@@ -191,7 +267,9 @@ private:
 // const) at 2^level times the rate: level 0 evaluates the function; level L
 // runs stage L - 1's interpolator over the pair (sample, 0), shapes both at
 // level L - 1 and keeps the decimator's output for the first of the pair.
-// A level above the stage count is held to it.
+// A level above the stage count is held to it. The stages run in their
+// polyphase forms (CHalfBandFilter::Interpolate, Decimate): the values are
+// those of processing every sample of the pair.
 template <class Transfer>
 void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, double& sample, int channel, int level)
 {
@@ -203,15 +281,77 @@ void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, doubl
         return;
     }
     COversamplingStage& stage = oversampler.GetStage(level - 1);
-    double s0 = sample;
-    double s1 = 0.0;
-    stage.GetInterpolator().Process(channel, s0);
-    stage.GetInterpolator().Process(channel, s1);
-    ShapeOversampled(oversampler, transfer, s0, channel, level - 1);
-    ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
-    stage.GetDecimator().Process(channel, s0);
-    stage.GetDecimator().Process(channel, s1);
-    sample = s0;
+    double s0;
+    double s1;
+    stage.GetInterpolator().Interpolate(channel, sample, s0, s1);
+    if (level == 1)
+    {
+        s0 = transfer.Evaluate(s0);
+        s1 = transfer.Evaluate(s1);
+    }
+    else
+    {
+        ShapeOversampled(oversampler, transfer, s0, channel, level - 1);
+        ShapeOversampled(oversampler, transfer, s1, channel, level - 1);
+    }
+    sample = stage.GetDecimator().Decimate(channel, s0, s1);
+}
+
+// ShapeOversampled on two channels at once: each channel's filters take
+// exactly the steps of its own ShapeOversampled, in the same order, so both
+// samples get the same values; the two channels' steps alternate, so that
+// the processor overlaps their chains. Levels above 2 shape the channels
+// one after the other.
+template <class Transfer>
+void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, double& sample0, double& sample1,
+                          int channel0, int channel1, int level)
+{
+    if (level > oversampler.GetStageCount())
+        level = oversampler.GetStageCount();
+    if (level <= 0)
+    {
+        sample0 = transfer.Evaluate(sample0);
+        sample1 = transfer.Evaluate(sample1);
+        return;
+    }
+    if (level > 2)
+    {
+        ShapeOversampled(oversampler, transfer, sample0, channel0, level);
+        ShapeOversampled(oversampler, transfer, sample1, channel1, level);
+        return;
+    }
+    // One stage around the transfer itself.
+    const auto once = [&transfer](COversamplingStage& stage, double& x0, double& x1, int c0, int c1) {
+        double a0;
+        double a1;
+        double b0;
+        double b1;
+        stage.GetInterpolator().Interpolate(c0, x0, a0, a1);
+        stage.GetInterpolator().Interpolate(c1, x1, b0, b1);
+        a0 = transfer.Evaluate(a0);
+        b0 = transfer.Evaluate(b0);
+        a1 = transfer.Evaluate(a1);
+        b1 = transfer.Evaluate(b1);
+        x0 = stage.GetDecimator().Decimate(c0, a0, a1);
+        x1 = stage.GetDecimator().Decimate(c1, b0, b1);
+    };
+    COversamplingStage& inner = oversampler.GetStage(0);
+    if (level == 1)
+    {
+        once(inner, sample0, sample1, channel0, channel1);
+        return;
+    }
+    COversamplingStage& outer = oversampler.GetStage(1);
+    double a0;
+    double a1;
+    double b0;
+    double b1;
+    outer.GetInterpolator().Interpolate(channel0, sample0, a0, a1);
+    outer.GetInterpolator().Interpolate(channel1, sample1, b0, b1);
+    once(inner, a0, b0, channel0, channel1);
+    once(inner, a1, b1, channel0, channel1);
+    sample0 = outer.GetDecimator().Decimate(channel0, a0, a1);
+    sample1 = outer.GetDecimator().Decimate(channel1, b0, b1);
 }
 
 class CDecimator

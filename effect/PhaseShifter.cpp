@@ -1,5 +1,8 @@
 #include "effect/PhaseShifter.h"
 
+#include "audio/dsp/SineCosine.h"
+#include "audio/dsp/TwoLanes.h"
+
 #include <cmath>
 
 namespace PluginsFilters {
@@ -25,7 +28,7 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void Design(CCascade& shifter, double order, double w)
+void Design(CCascade& shifter, double order, double w, bool exactPoles)
 {
     if (!(order > 0.0))
         order = 0.0;
@@ -61,6 +64,9 @@ void Design(CCascade& shifter, double order, double w)
     for (int c = 0; c < states.GetSize(); ++c)
     {
         CCascade::CChannelState& state = states[c];
+        // Already at this structure: nothing to size or clear.
+        if (state.order == e && state.sections.GetSize() == sectionsCount)
+            continue;
         const int oldCount = state.sections.GetSize();
         state.sections.SetSize(sectionsCount);
         for (int k = oldCount; k < sectionsCount; ++k)
@@ -71,13 +77,45 @@ void Design(CCascade& shifter, double order, double w)
     }
 
     const double heldW = HoldAngle(w);
-    const double sinW = std::sin(heldW);
-    const double cosW = std::cos(heldW);
-    const double step = shifter.GetPoleStep();
-    CCascade::CSectionCoefficients* coefficients = sections.GetData();
-    for (int i = 0; i < sectionsCount; ++i)
+    double sinW;
+    double cosW;
+    if (exactPoles)
     {
-        const double m = std::sin((static_cast<double>(i) + 0.5) * step) * sinW;
+        sinW = std::sin(heldW);
+        cosW = std::cos(heldW);
+    }
+    else
+        Tavrel::Audio::DSP::SineCosine(heldW, sinW, cosW);
+    shifter.PoleSines(sectionsCount, exactPoles);
+    CCascade::CSectionCoefficients* coefficients = sections.GetData();
+    int i = 0;
+    {
+        // Two sections at a time, one per register lane, with the scalar
+        // loop's operations below.
+        namespace L = Tavrel::Audio::DSP::Lanes;
+        const L::CPair sine = L::Both(sinW);
+        const L::CPair one = L::Both(1.0);
+        const L::CPair minusTwoCos = L::Both(-2.0 * cosW);
+        const L::CPair twoCos = L::Both(2.0 * cosW);
+        for (; i + 1 < sectionsCount; i += 2)
+        {
+            const L::CPair m = L::Mul(L::Make(shifter.GetPoleSine(i), shifter.GetPoleSine(i + 1)), sine);
+            const L::CPair inverse = _mm_div_pd(one, L::Add(one, m));
+            const L::CPair oneMinus = L::Sub(one, m);
+            CCascade::CSectionCoefficients& a = coefficients[i];
+            CCascade::CSectionCoefficients& b = coefficients[i + 1];
+            L::Store(L::Mul(oneMinus, inverse), a.c0, b.c0);
+            L::Store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
+            a.c2 = 1.0;
+            b.c2 = 1.0;
+            L::Store(L::Mul(twoCos, inverse), a.c3, b.c3);
+            // -(1 - m) x inverse: the negation is exact, so it is taken last.
+            L::Store(_mm_xor_pd(L::Mul(oneMinus, inverse), _mm_set1_pd(-0.0)), a.c4, b.c4);
+        }
+    }
+    for (; i < sectionsCount; ++i)
+    {
+        const double m = shifter.GetPoleSine(i) * sinW;
         const double inverse = 1.0 / (1.0 + m);
         CCascade::CSectionCoefficients& section = coefficients[i];
         section.c0 = (1.0 - m) * inverse;

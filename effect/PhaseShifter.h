@@ -42,13 +42,23 @@ double HoldAngle(double w);
 
 // The design for order C (held to 0..kMaxOrder; not-a-number counts as 0)
 // at w radians per sample (held by HoldAngle). Allocates nothing once Size
-// has run for an order of at least C.
-void Design(CCascade& shifter, double order, double w);
+// has run for an order of at least C. `exactPoles` false, for the designs
+// a ramp makes every sample, takes the pole sines from the cascade's
+// recurrence when the order moved (ButterworthFilterProc::PoleSines) and
+// sin and cos w from SineCosine.
+void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
 
 // One sample of one channel, in place: the cascade's own per-sample step.
 inline void Process(const CCascade& shifter, CCascade::CChannelState& state, double& x)
 {
     shifter.ProcessSample(state, x);
+}
+
+// Process on two channels at once: the same values, bit for bit.
+inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first, CCascade::CChannelState& second,
+                        double& x0, double& x1)
+{
+    shifter.ProcessSamplePair(first, second, x0, x1);
 }
 
 } // namespace PhaseShifter

@@ -10,6 +10,8 @@
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,7 +52,20 @@ std::int64_t CountNonFinite(const Tavrel::Audio::DSP::IAudioStream& stream, int 
     if (stride == 0)
         return std::isfinite(data[0]) ? 0 : n;
     std::int64_t count = 0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    if (stride == 1)
+    {
+        // Four samples at a time: a float is not finite when its exponent
+        // field is all ones.
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        static const int kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), exponent);
+            count += kBits[_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)))];
+        }
+    }
+    for (; i < n; ++i)
         count += std::isfinite(data[i * stride]) ? 0 : 1;
     return count;
 }

@@ -28,10 +28,6 @@ const char* const kResponseCurveKey = "responseCurve";
 const char* const kRectifyKey = "rectify";
 const char* const kMaxValueKey = "maxValue";
 
-// From this magnitude on every double is a whole number, so a scaled value
-// this large is already on the quantisation grid.
-const double kWholeNumbersFrom = 4503599627370496.0; // 2^52
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -73,23 +69,6 @@ bool CWaveShapingFunction::Serialize(IWriteDataStream& stream) const
 const char* CWaveShapingFunction::GetTypeId() const
 {
     return Tavrel::Runtime::TTypeInfo<CWaveShapingFunction>::TypeId();
-}
-
-double CWaveShapingFunction::Evaluate(double x) const
-{
-    // The knees are entered only when their width is not 0, so the division
-    // by the width never meets a zero.
-    const double b = x - xUp;
-    if (b >= upKnee)
-        return yUp + b * upRatio;
-    if (b >= -upKnee)
-        return yUp + b * upKneeSlope + (b * b / upKnee + upKnee) * upKneeCurvature;
-    const double d = x - xDown;
-    if (d >= downKnee)
-        return yDown + d * midRatio;
-    if (d >= -downKnee)
-        return yDown + d * downKneeSlope + (d * d / downKnee + downKnee) * downKneeCurvature;
-    return x * downRatio;
 }
 
 IFunction* CWaveShapingFunction::Clone() const { return new CWaveShapingFunction(*this); }
@@ -167,13 +146,6 @@ const char* CAsymWaveShapingFunction::GetTypeId() const
     return Tavrel::Runtime::TTypeInfo<CAsymWaveShapingFunction>::TypeId();
 }
 
-double CAsymWaveShapingFunction::Evaluate(double x) const
-{
-    if (x < 0.0)
-        return -negativeFunction.Evaluate(-x);
-    return positiveFunction.Evaluate(x);
-}
-
 IFunction* CAsymWaveShapingFunction::Clone() const { return new CAsymWaveShapingFunction(*this); }
 
 bool CAsymWaveShapingFunction::DeSerialize(const IReadDataStream& stream)
@@ -203,24 +175,6 @@ const char* CTransferFunction::GetTypeId() const
     return Tavrel::Runtime::TTypeInfo<CTransferFunction>::TypeId();
 }
 
-double CTransferFunction::Quantize(double value, double levels)
-{
-    // Rounding in double precision instead of through a 32-bit integer: no
-    // level of signal or of bit depth can overflow the conversion.
-    if (levels == kNoQuantization || levels != levels || levels == 0.0)
-        return value;
-    const double scaled = levels * value;
-    // Not a number or infinite (an infinite input, or a finite one whose
-    // product overflowed): nothing finer than the value itself to round to.
-    if (!std::isfinite(scaled))
-        return value;
-    if (std::fabs(scaled) >= kWholeNumbersFrom)
-        return value;
-    // std::round rounds halves away from zero, exactly; adding +0 turns a
-    // rounded negative zero into +0.
-    return (std::round(scaled) + 0.0) / levels;
-}
-
 double CTransferFunction::MaxValueForBitDepth(int bits)
 {
     if (bits >= 32)
@@ -228,19 +182,6 @@ double CTransferFunction::MaxValueForBitDepth(int bits)
     if (bits < 1)
         bits = 1;
     return std::ldexp(1.0, bits - 1);
-}
-
-double CTransferFunction::Evaluate(double x) const
-{
-    double a = responseCurve.Evaluate(x);
-    if (!(a >= 0.0))
-        a *= rectify;
-    a = Quantize(a, maxValue);
-
-    const double sa = a >= 0.0 ? 1.0 : -1.0;
-    const double sx = x >= 0.0 ? 1.0 : -1.0;
-    const double p = shapeAmount;
-    return ((sa - sx) * p + sx) * std::pow(std::fabs(a), p) * std::pow(std::fabs(x), 1.0 - p);
 }
 
 IFunction* CTransferFunction::Clone() const { return new CTransferFunction(*this); }

@@ -36,13 +36,15 @@
 #include "foundation/runtime/TypeInfo.h"
 #include "math/Function.h"
 
+#include <cmath>
+
 namespace PluginsFilters {
 namespace DrevakCoreCurves {
 
 // One polarity of the curve. The first nine values are its stored state;
 // the four knee coefficients are derived from the three slopes and kept up to
 // date by every operation that changes a slope.
-class CWaveShapingFunction : public virtual Tavrel::Math::IFunction
+class CWaveShapingFunction final : public virtual Tavrel::Math::IFunction
 {
 public:
     // The identity: both points at (1, 1) and (1, 0), every slope 1, no knees.
@@ -107,7 +109,7 @@ private:
 // The curve over all real inputs: the positive curve for x >= 0 (and for
 // inputs that are not numbers), the negative curve mirrored through the
 // origin for x < 0.
-class CAsymWaveShapingFunction : public virtual Tavrel::Math::IFunction
+class CAsymWaveShapingFunction final : public virtual Tavrel::Math::IFunction
 {
 public:
     // Both halves the identity.
@@ -138,7 +140,7 @@ private:
 };
 
 // The complete per-sample transfer.
-class CTransferFunction : public virtual Tavrel::Math::IFunction
+class CTransferFunction final : public virtual Tavrel::Math::IFunction
 {
 public:
     // The value of maxValue that turns quantisation off (the 32-bit integer
@@ -163,6 +165,10 @@ public:
     // input and a with the shape amount p:
     //   ((sa - sx) p + sx) |a|^p |x|^(1 - p)
     // where sa and sx are the signs of a and x (+1 for zeros of either sign).
+    // With p = 0 the value is sx |x| and the curve is not evaluated; with
+    // p = 1 it is sa |a| (both exactly what the powers give); otherwise,
+    // while |a| / |x| is a finite normal number, one power of that ratio
+    // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)).
     double Evaluate(double x) const override;
     Tavrel::Math::IFunction* Clone() const override;
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
@@ -202,6 +208,92 @@ private:
     double maxValue;
     double shapeAmount;
 };
+
+// ---------------------------------------------------------------------------
+// Evaluation, inline: the core shapes every (oversampled) sample through it.
+
+inline double CWaveShapingFunction::Evaluate(double x) const
+{
+    // The knees are entered only when their width is not 0, so the division
+    // by the width never meets a zero.
+    const double b = x - xUp;
+    if (b >= upKnee)
+        return yUp + b * upRatio;
+    if (b >= -upKnee)
+        return yUp + b * upKneeSlope + (b * b / upKnee + upKnee) * upKneeCurvature;
+    const double d = x - xDown;
+    if (d >= downKnee)
+        return yDown + d * midRatio;
+    if (d >= -downKnee)
+        return yDown + d * downKneeSlope + (d * d / downKnee + downKnee) * downKneeCurvature;
+    return x * downRatio;
+}
+
+inline double CAsymWaveShapingFunction::Evaluate(double x) const
+{
+    if (x < 0.0)
+        return -negativeFunction.Evaluate(-x);
+    return positiveFunction.Evaluate(x);
+}
+
+inline double CTransferFunction::Quantize(double value, double levels)
+{
+    // Rounding in double precision instead of through a 32-bit integer: no
+    // level of signal or of bit depth can overflow the conversion.
+    if (levels == kNoQuantization || levels != levels || levels == 0.0)
+        return value;
+    const double scaled = levels * value;
+    // Not a number or infinite (an infinite input, or a finite one whose
+    // product overflowed): nothing finer than the value itself to round to.
+    if (!std::isfinite(scaled))
+        return value;
+    // From 2^52 on every double is a whole number, so a scaled value this
+    // large is already on the quantisation grid.
+    if (std::fabs(scaled) >= 4503599627370496.0)
+        return value;
+    // Rounded halves away from zero, as std::round does, without the call:
+    // below 2^52 the whole part fits an integer and the fraction
+    // scaled - whole is exact. Adding +0 turns a rounded negative zero into
+    // +0.
+    double whole = static_cast<double>(static_cast<long long>(scaled));
+    const double fraction = scaled - whole;
+    if (fraction >= 0.5)
+        whole += 1.0;
+    else if (fraction <= -0.5)
+        whole -= 1.0;
+    return (whole + 0.0) / levels;
+}
+
+inline double CTransferFunction::Evaluate(double x) const
+{
+    const double p = shapeAmount;
+    const double sx = x >= 0.0 ? 1.0 : -1.0;
+    // |a|^0 is 1 for every a: the curve does not matter.
+    if (p == 0.0)
+        return sx * std::fabs(x);
+
+    double a = responseCurve.Evaluate(x);
+    if (!(a >= 0.0))
+        a *= rectify;
+    a = Quantize(a, maxValue);
+    const double sa = a >= 0.0 ? 1.0 : -1.0;
+    // |a|^1 is |a| and |x|^0 is 1, exactly.
+    if (p == 1.0)
+        return sa * std::fabs(a);
+
+    const double k = (sa - sx) * p + sx;
+    const double ax = std::fabs(x);
+    const double aa = std::fabs(a);
+    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)): the
+    // library's exponential and logarithm together cost about half its
+    // power, within a few units in the last place of it. A ratio that is 0,
+    // not finite or subnormal (a zero, an infinity, extreme magnitudes)
+    // takes the two powers.
+    const double ratio = aa / ax;
+    if (ratio >= 0x1p-1022 && ratio <= 0x1.fffffffffffffp+1023)
+        return k * (ax * std::exp(p * std::log(ratio)));
+    return k * std::pow(aa, p) * std::pow(ax, 1.0 - p);
+}
 
 } // namespace DrevakCoreCurves
 } // namespace PluginsFilters

@@ -37,6 +37,16 @@ struct CTextSettings
 
 namespace Draw {
 
+// Pen styles of graph and grid lines, as skins number them.
+enum EPenStyle : int
+{
+    kSolidPen = 0,
+    kDashPen = 1,
+    kDotPen = 2,
+    kDashDotPen = 3,
+    kDashDotDotPen = 4
+};
+
 // Each byte times the single-precision 1/255; an opacity below 1 becomes
 // the alpha of an RGBA source, otherwise the source is plain RGB.
 void SetSourceColor(IDrawSurface& surface, const CColor& color, double opacity);

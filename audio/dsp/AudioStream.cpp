@@ -124,20 +124,6 @@ void CAudioStream::FreeData()
     m_owns = false;
 }
 
-const float* CAudioStream::GetData() const { return m_data != nullptr ? m_data + m_offset : nullptr; }
-
-float* CAudioStream::GetData()
-{
-    m_silent = false;
-    return m_data != nullptr ? m_data + m_offset : nullptr;
-}
-
-int CAudioStream::GetSamplesCount() const { return m_stride != 0 ? m_size / m_stride : m_size; }
-
-int CAudioStream::GetStride() const { return m_stride; }
-
-bool CAudioStream::IsSilent() const { return m_silent; }
-
 void CAudioStream::SetSilent(bool silent)
 {
     if (silent == m_silent)
@@ -180,18 +166,6 @@ CDynamicAudioStream& CDynamicAudioStream::operator=(const CDynamicAudioStream& o
     return *this;
 }
 
-const float* CDynamicAudioStream::GetData() const { return m_samples.GetData(); }
-
-float* CDynamicAudioStream::GetData()
-{
-    m_silent = false;
-    return m_samples.GetData();
-}
-
-int CDynamicAudioStream::GetSamplesCount() const { return m_samples.GetSize(); }
-
-bool CDynamicAudioStream::IsSilent() const { return m_silent; }
-
 void CDynamicAudioStream::SetSilent(bool silent)
 {
     if (silent == m_silent)
@@ -200,7 +174,7 @@ void CDynamicAudioStream::SetSilent(bool silent)
     ZeroStorage();
 }
 
-void CDynamicAudioStream::SetSamplesCount(int n)
+void CDynamicAudioStream::Resize(int n)
 {
     const int oldCount = m_samples.GetSize();
     m_samples.SetSize(n, false);

@@ -31,7 +31,7 @@ public:
 };
 
 // A view on external float memory, or on a buffer of its own (owns set).
-class CAudioStream : public virtual IAudioStream
+class CAudioStream final : public virtual IAudioStream
 {
 public:
     // Host wrappers build their stream arrays with the defaults and point
@@ -45,11 +45,15 @@ public:
     CAudioStream& operator=(const CAudioStream& other);
     ~CAudioStream() override;
 
-    const float* GetData() const override;
-    float* GetData() override;
-    int GetSamplesCount() const override;
-    int GetStride() const override;
-    bool IsSilent() const override;
+    const float* GetData() const override { return m_data != nullptr ? m_data + m_offset : nullptr; }
+    float* GetData() override
+    {
+        m_silent = false;
+        return m_data != nullptr ? m_data + m_offset : nullptr;
+    }
+    int GetSamplesCount() const override { return m_stride != 0 ? m_size / m_stride : m_size; }
+    int GetStride() const override { return m_stride; }
+    bool IsSilent() const override { return m_silent; }
     // Raising the flag zeroes the samples; clearing it leaves them.
     void SetSilent(bool silent) override;
 
@@ -76,7 +80,7 @@ private:
 // A scratch channel that owns a growable sample vector (stride 1). The owner
 // sizes it before each block; growing happens in Init, so the per-block
 // resize finds the capacity already there.
-class CDynamicAudioStream : public virtual IAudioStream
+class CDynamicAudioStream final : public virtual IAudioStream
 {
 public:
     typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CSamples;
@@ -86,22 +90,31 @@ public:
     CDynamicAudioStream& operator=(const CDynamicAudioStream& other);
     ~CDynamicAudioStream() override = default;
 
-    const float* GetData() const override;
-    float* GetData() override;
-    int GetSamplesCount() const override;
+    const float* GetData() const override { return m_samples.GetData(); }
+    float* GetData() override
+    {
+        m_silent = false;
+        return m_samples.GetData();
+    }
+    int GetSamplesCount() const override { return m_samples.GetSize(); }
     int GetStride() const override { return 1; }
-    bool IsSilent() const override;
+    bool IsSilent() const override { return m_silent; }
     // Either change of the flag zeroes the whole vector.
     void SetSilent(bool silent) override;
 
     // Grows the vector to at least n samples (keeping the old ones) and never
     // shrinks its storage. While the stream is flagged silent the samples
     // that become visible are zeroed, so the flag stays true to its word.
-    void SetSamplesCount(int n);
+    void SetSamplesCount(int n)
+    {
+        if (n != m_samples.GetSize())
+            Resize(n);
+    }
     CSamples& GetSamples() { return m_samples; }
     const CSamples& GetSamples() const { return m_samples; }
 
 private:
+    void Resize(int n);
     void ZeroStorage();
 
     CSamples m_samples;

@@ -137,7 +137,10 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch
       m_step(0.0f),
       m_active(true),
       m_filter(nullptr),
-      m_latency(0)
+      m_latency(0),
+      m_linesHoldInput(true),
+      m_inputsCount(-1),
+      m_outputsCount(-1)
 {
 }
 
@@ -151,7 +154,10 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       m_active(other.m_active),
       m_filter(filter),
       m_dryLines(other.m_dryLines),
-      m_latency(other.m_latency)
+      m_latency(other.m_latency),
+      m_linesHoldInput(other.m_linesHoldInput),
+      m_inputsCount(-1),
+      m_outputsCount(-1)
 {
 }
 
@@ -167,6 +173,9 @@ void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other,
     m_filter = filter;
     m_dryLines = other.m_dryLines;
     m_latency = other.m_latency;
+    m_linesHoldInput = other.m_linesHoldInput;
+    m_inputsCount = -1;
+    m_outputsCount = -1;
 }
 
 CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
@@ -180,6 +189,12 @@ void CFilterBypassManagerBase::GetChannelCounts(int& inputsCount, int& outputsCo
     outputsCount = 0;
     if (m_filter == nullptr)
         return;
+    if (m_inputsCount >= 0)
+    {
+        inputsCount = m_inputsCount;
+        outputsCount = m_outputsCount;
+        return;
+    }
     const IIOConfiguration& configuration = m_filter->GetIOConfiguration();
     inputsCount = configuration.GetInputs().GetCount();
     outputsCount = configuration.GetOutputs().GetCount();
@@ -195,7 +210,10 @@ void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxB
 
     int inputsCount = 0;
     int outputsCount = 0;
+    m_inputsCount = -1;
     GetChannelCounts(inputsCount, outputsCount);
+    m_inputsCount = inputsCount;
+    m_outputsCount = outputsCount;
     m_scratch->GetStorage().SetSize(std::max(inputsCount, outputsCount), true);
     m_dryLines.GetStorage().SetSize(inputsCount, true);
 
@@ -213,6 +231,7 @@ void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxB
             m_dryLines.GetStorage()[i].SetSamplesCount(maxBlockSize + latency);
     }
     ZeroStreams(m_dryLines);
+    m_linesHoldInput = true;
 
     m_state = kStateSteady;
     m_gain = m_active ? 1.0f : 0.0f;
@@ -303,7 +322,8 @@ bool CFilterBypassManagerBase::PassesMIDIThrough() const
 
 void CFilterBypassManagerBase::SizeScratch(int count, int samplesCount)
 {
-    m_scratch->GetStorage().SetSize(count, false);
+    if (m_scratch->GetStorage().GetSize() != count)
+        m_scratch->GetStorage().SetSize(count, false);
     for (int i = 0; i < count; ++i)
         m_scratch->GetStorage()[i].SetSamplesCount(samplesCount);
 }
@@ -314,10 +334,13 @@ void CFilterBypassManagerBase::UpdateDryLines(const IAudioStreams* inputs, int s
     // later finds real history instead of samples never written.
     const int latency = m_latency > 0 ? m_latency : 0;
     const int count = m_dryLines.GetCount();
+    const int inputsCount = ChannelCount(inputs);
+    const bool history = m_linesHoldInput;
+    m_linesHoldInput = true;
     for (int c = 0; c < count; ++c)
     {
         CDynamicAudioStream& line = m_dryLines.GetStorage()[c];
-        const int held = line.GetSamplesCount();
+        const int held = history ? line.GetSamplesCount() : 0;
         line.SetSamplesCount(latency + samplesCount);
         float* data = line.GetData();
         if (data == nullptr)
@@ -341,7 +364,7 @@ void CFilterBypassManagerBase::UpdateDryLines(const IAudioStreams* inputs, int s
         }
 
         float* target = data + latency;
-        const IAudioStream* source = c < ChannelCount(inputs) ? &inputs->GetItem(c) : nullptr;
+        const IAudioStream* source = c < inputsCount ? &inputs->GetItem(c) : nullptr;
         const float* sourceData = source != nullptr && !source->IsSilent() ? source->GetData() : nullptr;
         int written = 0;
         if (sourceData != nullptr)
@@ -467,7 +490,12 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     CEmptyStreams silence(inputsCount, samplesCount);
     CEmptyStreams noOutputs(0, samplesCount);
 
-    UpdateDryLines(block.inputs, samplesCount);
+    // Steady and active without latency, no dry signal is heard: the lines
+    // need not record this block.
+    if (m_state == kStateSteady && m_active && m_latency < 1)
+        m_linesHoldInput = false;
+    else
+        UpdateDryLines(block.inputs, samplesCount);
     const IAudioStreams& inputs = block.inputs != nullptr ? *block.inputs : static_cast<IAudioStreams&>(silence);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines) : inputs;
     IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
@@ -532,7 +560,10 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
     // The dry lines still carry the last latency samples of earlier input:
     // that tail is heard while the filter is (partly) bypassed, and the
     // answer says so, so that no caller takes the block for silence.
-    UpdateDryLines(nullptr, samplesCount);
+    if (m_state == kStateSteady && m_active && m_latency < 1)
+        m_linesHoldInput = false;
+    else
+        UpdateDryLines(nullptr, samplesCount);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines)
                                               : static_cast<const IAudioStreams&>(silence);
     const bool dryAudible = IsDryAudible(samplesCount);

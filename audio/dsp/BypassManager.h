@@ -137,6 +137,16 @@ private:
     CDynamicAudioStreams m_dryLines;
     // 9.
     int m_latency;
+    // False after blocks whose input the dry lines did not record (steady,
+    // active and without latency, where no dry signal is heard): their
+    // history is then the silence before the next recorded input, never
+    // older samples.
+    bool m_linesHoldInput;
+    // The filter's channel counts, read at Init (its configuration changes
+    // only when it is initialised again, which comes with the manager's
+    // Init); -1 until then.
+    int m_inputsCount;
+    int m_outputsCount;
 };
 
 class CFilterBypassManager : public Detail::THolder<CDynamicAudioStreams>, public CFilterBypassManagerBase

@@ -1,5 +1,9 @@
 #include "audio/dsp/FilterCascade.h"
 
+#include "audio/dsp/SineCosine.h"
+
+#include <type_traits>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -135,7 +139,73 @@ T ButterworthFilterProc<T>::HoldAngularFrequency(T w)
 }
 
 template <class T>
-void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
+void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
+{
+    if (count > kKeptPoleSines)
+        count = kKeptPoleSines;
+    if (count <= 0)
+        return;
+    const T step = m_poleStep;
+    if (step == m_poleSinesStep && count <= m_poleSinesCount && (m_poleSinesExact || !exact))
+        return;
+    if (exact)
+    {
+        for (int k = 0; k < count; ++k)
+            m_poleSines[k] = std::sin((T(k) + T(0.5)) * step);
+    }
+    else
+    {
+        T half;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            double unused;
+            SineCosine(0.5 * step, half, unused);
+        }
+        else
+            half = std::sin(T(0.5) * step);
+        const T twiceCos = T(2) * (T(1) - T(2) * half * half);
+        m_poleSines[0] = half;
+        if (count > 1)
+            m_poleSines[1] = twiceCos * half + half;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            // The even and the odd angles as two recurrences side by side,
+            // each a step of 2a: s(k + 2) = 2 cos (2a) s(k) - s(k - 2).
+            namespace L = Lanes;
+            const L::CPair twiceCos2 = L::Both(twiceCos * twiceCos - 2.0);
+            L::CPair previous = L::Make(-m_poleSines[1], -half);
+            L::CPair current = L::Make(half, m_poleSines[1]);
+            int k = 2;
+            for (; k + 1 < count; k += 2)
+            {
+                const L::CPair next = L::Sub(L::Mul(twiceCos2, current), previous);
+                previous = current;
+                current = next;
+                _mm_storeu_pd(&m_poleSines[k], next);
+            }
+            if (k < count)
+                m_poleSines[k] = L::Low(L::Sub(L::Mul(twiceCos2, current), previous));
+        }
+        else
+        {
+            T previous = half;
+            T current = m_poleSines[1];
+            for (int k = 2; k < count; ++k)
+            {
+                const T next = twiceCos * current - previous;
+                previous = current;
+                current = next;
+                m_poleSines[k] = next;
+            }
+        }
+    }
+    m_poleSinesStep = step;
+    m_poleSinesCount = count;
+    m_poleSinesExact = exact;
+}
+
+template <class T>
+void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exactPoles)
 {
     if (!(order > T(0)))
         order = T(0);
@@ -168,6 +238,9 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
     for (int c = 0; c < channelsCount; ++c)
     {
         CChannelState& channel = this->m_channels[c];
+        // Already at this structure: nothing to size or clear.
+        if (channel.order == n && channel.sections.GetSize() == sectionsCount)
+            continue;
         const int oldCount = channel.sections.GetSize();
         channel.sections.SetSize(sectionsCount);
         for (int k = oldCount; k < sectionsCount; ++k)
@@ -178,12 +251,52 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order)
     }
 
     const T heldW = HoldAngularFrequency(w);
-    const T s = std::sin(heldW);
-    const T c = std::cos(heldW);
-    CSectionCoefficients* coefficients = this->m_sections.GetData();
-    for (int k = 0; k < sectionsCount; ++k)
+    T s;
+    T c;
+    if (exactPoles || !std::is_same<T, double>::value)
     {
-        const T alpha = s * std::sin((T(k) + T(0.5)) * m_poleStep);
+        s = std::sin(heldW);
+        c = std::cos(heldW);
+    }
+    else
+    {
+        double sd;
+        double cd;
+        SineCosine(static_cast<double>(heldW), sd, cd);
+        s = static_cast<T>(sd);
+        c = static_cast<T>(cd);
+    }
+    PoleSines(sectionsCount, exactPoles);
+    CSectionCoefficients* coefficients = this->m_sections.GetData();
+    int k = 0;
+    if constexpr (std::is_same<T, double>::value)
+    {
+        // Two sections at a time, one per register lane, with the scalar
+        // loop's operations below.
+        namespace L = Lanes;
+        const L::CPair sine = L::Both(s);
+        const L::CPair one = L::Both(1.0);
+        const L::CPair c1Factor = L::Both(response == kHighPass ? -(T(1) + c) : (T(1) - c));
+        const L::CPair c0Factor = L::Both(response == kHighPass ? T(-0.5) : T(0.5));
+        const L::CPair c3Factor = L::Both(T(2) * c);
+        for (; k + 1 < sectionsCount && k + 1 < kKeptPoleSines; k += 2)
+        {
+            const L::CPair alpha = L::Mul(sine, _mm_loadu_pd(&m_poleSines[k]));
+            const L::CPair g = _mm_div_pd(one, L::Add(one, alpha));
+            const L::CPair c1 = L::Mul(c1Factor, g);
+            const L::CPair c0 = L::Mul(c0Factor, c1);
+            CSectionCoefficients& a = coefficients[k];
+            CSectionCoefficients& b = coefficients[k + 1];
+            L::Store(c1, a.c1, b.c1);
+            L::Store(c0, a.c0, b.c0);
+            L::Store(c0, a.c2, b.c2);
+            L::Store(L::Mul(c3Factor, g), a.c3, b.c3);
+            L::Store(L::Mul(L::Sub(alpha, one), g), a.c4, b.c4);
+        }
+    }
+    for (; k < sectionsCount; ++k)
+    {
+        const T alpha = s * GetPoleSine(k);
         const T g = T(1) / (T(1) + alpha);
         CSectionCoefficients& section = coefficients[k];
         if (response == kHighPass)

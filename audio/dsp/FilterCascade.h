@@ -14,9 +14,11 @@
 // a copied cascade sized for its maximum order can move between orders
 // without allocating, exactly as the source could.
 
+#include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -211,7 +213,28 @@ public:
     // w is held inside the design range first; a negative or not-a-number
     // order counts as 0 (no section, no stage: the signal passes). Moving
     // within the arrays' capacities allocates nothing.
-    void Design(EResponse response, T w, T order);
+    //
+    // `exactPoles` false (a design made while a parameter ramps, once per
+    // sample) takes the pole sines from a recurrence, which stays within
+    // 1e-13 of the sines (see PoleSines), whenever the order changed since
+    // the last design, and sin and cos w from SineCosine; true computes
+    // every sine with the library.
+    void Design(EResponse response, T w, T order, bool exactPoles = true);
+
+    // sin ((k + 0.5) x the pole step) for k below `count`, the angles of the
+    // pole pairs, as GetPoleSine (k) then reads them. The values are kept
+    // for the pole step they were made for and made again only when the
+    // step changed (or exact sines are asked for where the kept ones came
+    // from the recurrence). Exact: std::sin of each angle. Otherwise:
+    // sin (a / 2) once (SineCosine), cos (a) taken as 1 - 2 sin^2 (a / 2),
+    // and the recurrence s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even
+    // and the odd angles side by side, whose rounding grows by less than
+    // 1e-13 over the 50 pairs of order 100. Allocates nothing.
+    void PoleSines(int count, bool exact);
+    T GetPoleSine(int k) const
+    {
+        return k < kKeptPoleSines ? m_poleSines[k] : std::sin((T(k) + T(0.5)) * m_poleStep);
+    }
 
     // One sample of one channel through the cascade, in place. Sections run
     // in order (the last one crossfaded when the section weight is not 0),
@@ -249,14 +272,92 @@ public:
         x = value;
     }
 
+    // ProcessSample on two channels at once, `x0` through `first` and `x1`
+    // through `second`: the values of two ProcessSample calls, bit for bit,
+    // with both channels in the two lanes of one register (double cascades;
+    // other types make the two calls).
+    void ProcessSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
+    {
+        if constexpr (!std::is_same<T, double>::value)
+        {
+            ProcessSample(first, x0);
+            ProcessSample(second, x1);
+        }
+        else
+        {
+            namespace L = Lanes;
+            const CSectionCoefficients* coefficients = this->m_sections.GetData();
+            const int sectionsCount = this->m_sections.GetSize();
+            CSectionState* a = first.sections.GetData();
+            CSectionState* b = second.sections.GetData();
+            const T sectionWeight = m_sectionWeight;
+            const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
+
+            L::CPair value = L::Make(x0, x1);
+            for (int j = 0; j < plainCount; ++j)
+                value = RunSectionPair(coefficients[j], a[j], b[j], value);
+
+            if (plainCount < sectionsCount)
+            {
+                const L::CPair v = L::Mul(L::Both(sectionWeight), value);
+                const L::CPair y = RunSectionPair(coefficients[plainCount], a[plainCount], b[plainCount], v);
+                value = L::Add(y, L::Mul(L::Both(T(1) - sectionWeight), value));
+            }
+
+            const T stageWeight = m_stageWeight;
+            if (stageWeight != T(0))
+            {
+                const L::CPair v = L::Mul(L::Both(stageWeight), value);
+                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& ma = first.firstOrder;
+                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& mb = second.firstOrder;
+                const L::CPair sum = L::Add(L::Mul(L::Both(m_firstOrder.d0), v),
+                                            L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1)));
+                const L::CPair y =
+                    L::FlushTinyRarely(L::Add(sum, L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
+                L::Store(v, ma.x1, mb.x1);
+                L::Store(y, ma.y1, mb.y1);
+                value = L::Add(y, L::Mul(L::Both(T(1) - stageWeight), value));
+            }
+            x0 = L::Low(value);
+            x1 = L::High(value);
+        }
+    }
+
 private:
     // Values below 2^-1021 in magnitude (zeros and subnormals of either
     // sign) become +0.
     static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
 
+    // RunSection on two channels' memories, one per lane, in the same
+    // order of operations.
+    static Lanes::CPair RunSectionPair(const CSectionCoefficients& c, CSectionState& a, CSectionState& b,
+                                       Lanes::CPair x)
+    {
+        namespace L = Lanes;
+        const L::CPair x1 = L::Load(a.x1, b.x1);
+        const L::CPair x2 = L::Load(a.x2, b.x2);
+        const L::CPair y1 = L::Load(a.y1, b.y1);
+        const L::CPair y2 = L::Load(a.y2, b.y2);
+        const L::CPair rest =
+            L::Add(L::Add(L::Add(L::Mul(L::Both(c.c1), x1), L::Mul(L::Both(c.c2), x2)), L::Mul(L::Both(c.c4), y2)),
+                   L::Mul(L::Both(c.c3), y1));
+        const L::CPair y = L::FlushTinyRarely(L::Add(L::Mul(L::Both(c.c0), x), rest));
+        L::Store(x1, a.x2, b.x2);
+        L::Store(x, a.x1, b.x1);
+        L::Store(y1, a.y2, b.y2);
+        L::Store(y, a.y1, b.y1);
+        return y;
+    }
+
+    // y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2, summed so that the new
+    // input and the last output enter last: the sample's way through a
+    // cascade of sections, and each section's recursion, pass one product
+    // and one or two sums per section instead of four sums. (Summed left to
+    // right the result differs only in rounding, by a few units in the
+    // last place.)
     static T RunSection(const CSectionCoefficients& c, CSectionState& m, T x)
     {
-        const T y = FlushTiny(c.c0 * x + c.c1 * m.x1 + c.c2 * m.x2 + c.c3 * m.y1 + c.c4 * m.y2);
+        const T y = FlushTiny(c.c0 * x + (((c.c1 * m.x1 + c.c2 * m.x2) + c.c4 * m.y2) + c.c3 * m.y1));
         m.x2 = m.x1;
         m.x1 = x;
         m.y2 = m.y1;
@@ -271,6 +372,14 @@ private:
     T m_sectionWeight;
     T m_stageWeight;
     T m_poleStep;
+
+    // The pole sines of the last design (PoleSines): the step they were
+    // made for, how many are valid, and whether each is std::sin's.
+    static constexpr int kKeptPoleSines = 64;
+    T m_poleSines[kKeptPoleSines] = {};
+    T m_poleSinesStep = T(-1);
+    int m_poleSinesCount = 0;
+    bool m_poleSinesExact = false;
 };
 
 extern template class BiquadFiltersCascadeProc<double>;

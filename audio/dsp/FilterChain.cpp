@@ -51,12 +51,37 @@ bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// CRoutingTable
+
+void CRoutingTable::Resize(int count, bool free)
+{
+    if (count < 0)
+        count = 0;
+    CBase::SetSize(count, free);
+    m_streams.SetSize(count, free);
+    m_count = count;
+}
+
+// ---------------------------------------------------------------------------
 // Construction
 
-CFilterChain::CFilterChain(int memberCapacity) : CAggregateFilter(memberCapacity), m_routedChannelsCount(0) {}
+CFilterChain::CFilterChain(int memberCapacity)
+    : CAggregateFilter(memberCapacity),
+      m_routedChannelsCount(0),
+      m_configuredInputsCount(-1),
+      m_configuredOutputsCount(-1),
+      m_tablesShareStreams(false)
+{
+}
 
 CFilterChain::CFilterChain(const CFilterChain& other)
-    : IFilter(), CAggregateFilter(other), m_scratch(other.m_scratch), m_routedChannelsCount(other.m_routedChannelsCount)
+    : IFilter(),
+      CAggregateFilter(other),
+      m_scratch(other.m_scratch),
+      m_routedChannelsCount(other.m_routedChannelsCount),
+      m_configuredInputsCount(-1),
+      m_configuredOutputsCount(-1),
+      m_tablesShareStreams(false)
 {
     // Routing tables sized like the source's: a copy that processes before
     // its own Init finds a table for every routed channel, never an entry
@@ -92,14 +117,17 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
     const int inputsCount = configuration.GetInputs().GetCount();
     const int outputsCount = configuration.GetOutputs().GetCount();
     int routed = std::max(inputsCount, outputsCount);
+    m_memberChannels.SetSize(GetFilterCount(), true);
     for (int i = 0; i < GetFilterCount(); ++i)
     {
-        int memberInputs = 0;
-        int memberOutputs = 0;
-        GetMemberChannels(GetFilter(i), memberInputs, memberOutputs);
-        routed = std::max(routed, std::max(memberInputs, memberOutputs));
+        CMemberChannels& member = m_memberChannels[i];
+        member.filter = GetFilter(i);
+        GetMemberChannels(member.filter, member.inputsCount, member.outputsCount);
+        routed = std::max(routed, std::max(member.inputsCount, member.outputsCount));
     }
     m_routedChannelsCount = routed;
+    m_configuredInputsCount = inputsCount;
+    m_configuredOutputsCount = outputsCount;
 
     m_inputTable.SetSize(routed, true);
     m_outputTable.SetSize(routed, true);
@@ -147,23 +175,45 @@ int CFilterChain::GetSubFilterMaxChannels(int member) const
 {
     int inputsCount = 0;
     int outputsCount = 0;
-    GetMemberChannels(GetFilter(member), inputsCount, outputsCount);
+    MemberChannels(member, inputsCount, outputsCount);
     return std::min(outputsCount, GetCurrentOutputsCount());
 }
 
 // ---------------------------------------------------------------------------
 // Routing helpers
 
+void CFilterChain::MemberChannels(int position, int& inputsCount, int& outputsCount) const
+{
+    const IFilter* filter = GetFilter(position);
+    if (position >= 0 && position < m_memberChannels.GetSize() && m_memberChannels[position].filter == filter)
+    {
+        inputsCount = filter != nullptr ? m_memberChannels[position].inputsCount : 0;
+        outputsCount = filter != nullptr ? m_memberChannels[position].outputsCount : 0;
+        return;
+    }
+    GetMemberChannels(filter, inputsCount, outputsCount);
+}
+
+int CFilterChain::ConfiguredInputsCount() const
+{
+    return m_configuredInputsCount >= 0 ? m_configuredInputsCount : GetIOConfiguration().GetInputs().GetCount();
+}
+
+int CFilterChain::ConfiguredOutputsCount() const
+{
+    return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : GetIOConfiguration().GetOutputs().GetCount();
+}
+
 int CFilterChain::BlockInputsCount(const CProcessingBlock& block) const
 {
-    const int configured = GetIOConfiguration().GetInputs().GetCount();
+    const int configured = ConfiguredInputsCount();
     const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
     return std::min(configured, given);
 }
 
 int CFilterChain::BlockOutputsCount(const CProcessingBlock& block) const
 {
-    const int configured = GetIOConfiguration().GetOutputs().GetCount();
+    const int configured = ConfiguredOutputsCount();
     const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
     return std::min(configured, given);
 }
@@ -210,10 +260,10 @@ const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterIt
 void CFilterChain::LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock,
                                        bool& midiForwarded) const
 {
+    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
+        return;
     const CFilterBypassManager* manager = entry.GetBypassManager();
     if (manager == nullptr || !manager->PassesMIDIThrough())
-        return;
-    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
         return;
     if (midiForwarded)
         memberBlock.midiInput = nullptr;
@@ -231,7 +281,7 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 
     int memberInputs = 0;
     int memberOutputs = 0;
-    GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+    MemberChannels(position, memberInputs, memberOutputs);
 
     if (routed == 0)
     {
@@ -245,7 +295,10 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 
     // From the second member on, inputs and outputs are the same streams.
     if (position == 1)
+    {
         FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+        m_tablesShareStreams = true;
+    }
 
     m_inputTable.SetSize(std::min(memberInputs, routed), false);
     m_outputTable.SetSize(std::min(memberOutputs, routed), false);
@@ -256,7 +309,11 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
     m_inputTable.SetSize(routed, false);
     m_outputTable.SetSize(routed, false);
 
-    // Channels the member did not write carry its input on.
+    // Channels the member did not write carry its input on. (Where the
+    // tables hold the same streams, input and output are one stream and
+    // there is nothing to carry.)
+    if (m_tablesShareStreams)
+        return;
     const int inputsCount = m_inputTable.GetCount();
     const int outputsCount = m_outputTable.GetCount();
     for (int i = std::max(GetSubFilterMaxChannels(position), 0); i < outputsCount; ++i)
@@ -274,8 +331,11 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
 void CFilterChain::Process(const CProcessingBlock& block)
 {
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    m_scratch.GetStorage().SetSize(ScratchNeeded(block), false);
+    const int scratchNeeded = ScratchNeeded(block);
+    if (m_scratch.GetStorage().GetSize() != scratchNeeded)
+        m_scratch.GetStorage().SetSize(scratchNeeded, false);
     SizeScratch(samplesCount);
+    m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
     {
         FillTable(m_inputTable, block.inputs, BlockInputsCount(block));
@@ -298,10 +358,12 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
     // Both tables come from the outputs: only they need scratch behind them.
     m_scratch.GetStorage().SetSize(std::max(routed - outputsCount, 0), false);
     SizeScratch(samplesCount);
+    m_tablesShareStreams = false;
     if (routed != 0)
     {
         FillTable(m_inputTable, block.outputs, outputsCount);
         FillTable(m_outputTable, block.outputs, outputsCount);
+        m_tablesShareStreams = true;
     }
 
     bool midiForwarded = false;
@@ -315,7 +377,7 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
 
         int memberInputs = 0;
         int memberOutputs = 0;
-        GetMemberChannels(entry.GetFilter(), memberInputs, memberOutputs);
+        MemberChannels(m, memberInputs, memberOutputs);
         if (routed != 0)
         {
             m_outputTable.SetSize(std::min(memberOutputs, routed), false);

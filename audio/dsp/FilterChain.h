@@ -26,10 +26,51 @@ namespace DSP {
 
 using Containers::TVectorMapper;
 
+// The chain's routing table: a TVectorMapper whose entries also keep the
+// stream they stand for, found when the entry is set. The chain sets its
+// tables at the start of a block from lists that stay as they are while the
+// block is processed, so every look-up of a member goes straight to the
+// stream instead of through the lists (which, for a chain inside a chain,
+// are the outer chain's tables).
+class CRoutingTable : public TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>>
+{
+public:
+    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CBase;
+
+    int GetCount() const override { return m_count; }
+    const IAudioStream& GetItem(int index) const override { return *m_streams[index]; }
+    IAudioStream& GetItem(int index) override { return *m_streams[index]; }
+
+    // As the base's, for both the entries and the streams they stand for.
+    // The chain cuts its tables to a member's channels and back twice per
+    // member and block: within the entries already there only the count
+    // moves.
+    void SetSize(int count, bool free)
+    {
+        if (!free && count >= 0 && count <= m_streams.GetSize())
+            m_count = count;
+        else
+            Resize(count, free);
+    }
+    void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
+    {
+        CBase::SetItem(position, source, index);
+        m_streams[position] = &source->GetItem(index);
+    }
+
+private:
+    // SetSize beyond the entries there are, or giving back capacity (kept
+    // out of SetSize, so that its common case stays a few instructions).
+    [[gnu::noinline]] void Resize(int count, bool free);
+
+    Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
+    int m_count = 0;
+};
+
 class CFilterChain : public CAggregateFilter
 {
 public:
-    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CStreamMapper;
+    typedef CRoutingTable CStreamMapper;
 
     // memberCapacity: the initial room of the member list.
     explicit CFilterChain(int memberCapacity = 0);
@@ -80,12 +121,35 @@ private:
     void LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock, bool& midiForwarded) const;
     int BlockInputsCount(const CProcessingBlock& block) const;
     int BlockOutputsCount(const CProcessingBlock& block) const;
+    // The input and output counts of the member's configuration: read at
+    // Init (a member's configuration changes only when it is initialised,
+    // which the chain's Init does), looked up again for a member entry that
+    // holds another filter since.
+    void MemberChannels(int position, int& inputsCount, int& outputsCount) const;
+    // The chain's own configured counts, read at Init (looked up before).
+    int ConfiguredInputsCount() const;
+    int ConfiguredOutputsCount() const;
+
+    // A member's channel counts as read at Init.
+    struct CMemberChannels
+    {
+        const IFilter* filter = nullptr;
+        int inputsCount = 0;
+        int outputsCount = 0;
+    };
 
     // Fields in order.
     CDynamicAudioStreams m_scratch;
     CStreamMapper m_inputTable;
     CStreamMapper m_outputTable;
     int m_routedChannelsCount;
+    // Per-block look-ups done once at Init; -1 and empty before it.
+    int m_configuredInputsCount;
+    int m_configuredOutputsCount;
+    Core::TDynamicVector<CMemberChannels, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_memberChannels;
+    // Set while both routing tables hold the same streams (from the second
+    // member on, and on the silent-input path).
+    bool m_tablesShareStreams;
 };
 
 } // namespace DSP

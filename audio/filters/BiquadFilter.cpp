@@ -1,5 +1,8 @@
 #include "audio/filters/BiquadFilter.h"
 
+#include "audio/dsp/SineCosine.h"
+#include "audio/dsp/TwoLanes.h"
+
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -143,7 +146,31 @@ void CBiquadSection::ProcessFrame(double* frame)
 {
     CChannelState* states = m_states.GetData();
     const int count = m_states.GetSize();
-    for (int j = 0; j < count; ++j)
+    int j = 0;
+    // Channel pairs in the two lanes of one register, each lane with the
+    // scalar step's operations in the same order.
+    for (; j + 1 < count; j += 2)
+    {
+        namespace L = Lanes;
+        CChannelState& a = states[j];
+        CChannelState& b = states[j + 1];
+        const L::CPair x = L::Make(frame[j], frame[j + 1]);
+        const L::CPair x1 = L::Load(a.x1, b.x1);
+        const L::CPair x2 = L::Load(a.x2, b.x2);
+        const L::CPair y1 = L::Load(a.y1, b.y1);
+        const L::CPair y2 = L::Load(a.y2, b.y2);
+        const L::CPair y = L::FlushTinyRarely(
+            L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(b0), x), L::Mul(L::Both(b1), x1)), L::Mul(L::Both(b2), x2)),
+                          L::Mul(L::Both(a1), y1)),
+                   L::Mul(L::Both(a2), y2)));
+        L::Store(x1, a.x2, b.x2);
+        L::Store(x, a.x1, b.x1);
+        L::Store(y1, a.y2, b.y2);
+        L::Store(y, a.y1, b.y1);
+        frame[j] = L::Low(y);
+        frame[j + 1] = L::High(y);
+    }
+    for (; j < count; ++j)
     {
         CChannelState& state = states[j];
         const double x = frame[j];
@@ -339,15 +366,22 @@ void CPeakFilter::AdvanceRamp(int set)
     params.gain *= step.gain;
 }
 
-void CPeakFilter::UpdateCoefficients()
+void CPeakFilter::UpdateCoefficients(bool exact)
 {
     const CParams& params = m_parameterSets[0];
     const double w0 = ClampAngularFrequency(params.w0);
     const double halfBandwidth = params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
     const double A = params.gain;
 
-    const double s = std::sin(w0);
-    const double c = std::cos(w0);
+    double s;
+    double c;
+    if (exact)
+    {
+        s = std::sin(w0);
+        c = std::cos(w0);
+    }
+    else
+        SineCosine(w0, s, c);
     const double alpha = s * halfBandwidth;
     const double n = 1.0 / (1.0 + alpha / A);
     SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(1.0 - alpha / A) * n);
@@ -358,7 +392,7 @@ void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    UpdateCoefficients(true);
 }
 
 void CPeakFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }

@@ -226,8 +226,9 @@ public:
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set).
     void AdvanceRamp(int set);
-    // The section from set 0.
-    void UpdateCoefficients();
+    // The section from set 0: exactly for a parameter update, through
+    // SineCosine for a ramp's sample (the frame loop's call).
+    void UpdateCoefficients(bool exact = false);
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 

@@ -194,11 +194,14 @@ void CButterworthFilter::ProcessFrame(double* frame)
     Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
     CCascade::CChannelState* states = channels.GetData();
     const int count = channels.GetSize();
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        m_cascade.ProcessSamplePair(states[i], states[i + 1], frame[i], frame[i + 1]);
+    if (i < count)
         m_cascade.ProcessSample(states[i], frame[i]);
 }
 
-void CButterworthFilter::Design(CCascade::EResponse response)
+void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
 {
     const CParams& params = m_parameterSets[0];
     // Values outside the slope range (an owner that does not clamp, the
@@ -210,7 +213,7 @@ void CButterworthFilter::Design(CCascade::EResponse response)
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
     if (order > maxOrder)
         order = maxOrder;
-    m_cascade.Design(response, params.w, order);
+    m_cascade.Design(response, params.w, order, exactPoles);
     m_curvesChanged = true;
 }
 
@@ -343,14 +346,14 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
     return info;
 }
 
-void CButterworthHighPassFilter::UpdateCoefficients() { Design(CCascade::kHighPass); }
+void CButterworthHighPassFilter::UpdateCoefficients() { Design(CCascade::kHighPass, false); }
 
 void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    Design(CCascade::kHighPass, true);
 }
 
 void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
@@ -381,14 +384,14 @@ const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
     return info;
 }
 
-void CButterworthLowPassFilter::UpdateCoefficients() { Design(CCascade::kLowPass); }
+void CButterworthLowPassFilter::UpdateCoefficients() { Design(CCascade::kLowPass, false); }
 
 void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    Design(CCascade::kLowPass, true);
 }
 
 void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }

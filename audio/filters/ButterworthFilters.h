@@ -127,8 +127,11 @@ protected:
     void OnReset() override;
 
     // The cascade from set 0 for the given response; the order is held
-    // within 0 and the maximum order.
-    void Design(CCascade::EResponse response);
+    // within 0 and the maximum order. Designs made while a ramp moves the
+    // parameters (the frame loop's UpdateCoefficients) take the pole sines
+    // from the cascade's recurrence (exactPoles false); parameter updates
+    // compute them.
+    void Design(CCascade::EResponse response, bool exactPoles = true);
 
     CCascade::EResponse m_responseKind;
     CFilterProcessingState<double> m_state;
@@ -163,7 +166,7 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The high-pass design from set 0.
+    // The high-pass design from set 0, for a ramp's sample.
     void UpdateCoefficients();
 
 protected:
@@ -183,7 +186,7 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The low-pass design from set 0.
+    // The low-pass design from set 0, for a ramp's sample.
     void UpdateCoefficients();
 
 protected:

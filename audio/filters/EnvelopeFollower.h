@@ -4,11 +4,13 @@
 // the gate, the compressor and the brickwall limiter use as their detector
 // and the peak meter as its peak-hold follower.
 
+#include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -74,6 +76,42 @@ public:
         channel.envelope = FlushTiny(channel.envelope);
     }
 
+    // ProcessSample on two records at once, x0 for `first` and x1 for
+    // `second`, one per lane of a register: every branch is computed and
+    // the taken one selected, so the values are those of the two scalar
+    // steps without a branch that depends on the signal (double followers;
+    // other types make the two calls).
+    void ProcessSamplePair(CChannelData& first, CChannelData& second, T x0, T x1) const
+    {
+        if constexpr (!std::is_same<T, double>::value)
+        {
+            ProcessSample(first, x0);
+            ProcessSample(second, x1);
+        }
+        else
+        {
+            namespace L = Lanes;
+            const L::CPair a = L::Make(std::fabs(x0), std::fabs(x1));
+            const L::CPair envelope = L::Make(first.envelope, second.envelope);
+            const L::CPair counter =
+                L::Make(static_cast<double>(first.holdCounter), static_cast<double>(second.holdCounter));
+            const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+            const L::CPair holding =
+                _mm_andnot_pd(rising, _mm_cmplt_pd(counter, L::Both(static_cast<double>(m_holdLength))));
+            const L::CPair attacked = L::Add(a, L::Mul(L::Both(m_attackCoefficient), L::Sub(envelope, a)));
+            const L::CPair released = L::Add(a, L::Mul(L::Both(m_releaseCoefficient), L::Sub(envelope, a)));
+            const L::CPair next =
+                L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
+            // Counters are whole numbers from +0 up: adding +0 leaves them as
+            // they are, and a rising lane is set to +0.
+            const L::CPair nextCounter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, L::Both(1.0))));
+            first.envelope = L::Low(next);
+            second.envelope = L::High(next);
+            first.holdCounter = static_cast<int>(L::Low(nextCounter));
+            second.holdCounter = static_cast<int>(L::High(nextCounter));
+        }
+    }
+
     // The envelope step of channel `channel` (below GetChannelsCount ()).
     T ProcessSample(int channel, T x)
     {
@@ -89,7 +127,16 @@ public:
         T level = T(0);
         CChannelData* channels = m_channels.GetData();
         const int count = m_channels.GetSize();
-        for (int c = 0; c < count; ++c)
+        int c = 0;
+        for (; c + 1 < count; c += 2)
+        {
+            ProcessSamplePair(channels[c], channels[c + 1], frame[c], frame[c + 1]);
+            if (channels[c].envelope > level)
+                level = channels[c].envelope;
+            if (channels[c + 1].envelope > level)
+                level = channels[c + 1].envelope;
+        }
+        if (c < count)
         {
             ProcessSample(channels[c], frame[c]);
             if (channels[c].envelope > level)

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -97,6 +98,66 @@ inline float* DiscardOutputCell()
     return &sink;
 }
 
+// The frame loop for kInputs inputs and kOutputs outputs known at compile
+// time: the same steps as the general loop of ProcessBlock, with the cursors
+// in locals. The positions are written back after the block.
+template <int kInputs, int kOutputs, class T, class TFilter, class TFrameProcessor>
+void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, T* frame, const float* const* inputData,
+                    const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
+                    int* outputPositions, int samplesCount, int rampOrders, int updateMask)
+{
+    const float* in[kInputs];
+    int inStride[kInputs];
+    int inPosition[kInputs];
+    for (int i = 0; i < kInputs; ++i)
+    {
+        in[i] = inputData[i];
+        inStride[i] = inputStrides[i];
+        inPosition[i] = inputPositions[i];
+    }
+    float* out[kOutputs];
+    int outStride[kOutputs];
+    int outPosition[kOutputs];
+    for (int o = 0; o < kOutputs; ++o)
+    {
+        out[o] = outputData[o];
+        outStride[o] = outputStrides[o];
+        outPosition[o] = outputPositions[o];
+    }
+
+    for (int s = 0; s < samplesCount; ++s)
+    {
+        for (int i = 0; i < kInputs; ++i)
+        {
+            ToFrameSample(in[i][inPosition[i]], frame[i]);
+            inPosition[i] += inStride[i];
+        }
+        for (int c = kInputs; c < kOutputs; ++c)
+            frame[c] = T(0);
+
+        frameProcessor.ProcessFrame(frame);
+
+        for (int o = 0; o < kOutputs; ++o)
+        {
+            out[o][outPosition[o]] = ToOutputSample(frame[o]);
+            outPosition[o] += outStride[o];
+        }
+
+        if (rampOrders > 0)
+        {
+            for (int k = rampOrders - 1; k >= 0; --k)
+                filter.AdvanceRamp(k);
+            if ((s & updateMask) == 0)
+                filter.UpdateCoefficients();
+        }
+    }
+
+    for (int i = 0; i < kInputs; ++i)
+        inputPositions[i] = inPosition[i];
+    for (int o = 0; o < kOutputs; ++o)
+        outputPositions[o] = outPosition[o];
+}
+
 } // namespace FrameLoopDetail
 
 template <class T>
@@ -166,32 +227,56 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     T* frame = m_frame.GetData();
     const int samplesCount = block.samplesCount;
     const int updateMask = m_updateMask;
-    for (int s = 0; s < samplesCount; ++s)
+    // The common layouts run with their channel counts known to the
+    // compiler: the channel loops unroll and the cursors live in registers.
+    // The order of every operation is the same as in the general loop.
+    const auto fixed = [&](auto inputs, auto outputs) {
+        FrameLoopDetail::RunFixedFrames<decltype(inputs)::value, decltype(outputs)::value>(
+            filter, frameProcessor, frame, inputData, inputStrides, inputPositions, outputData, outputStrides,
+            outputPositions, samplesCount, rampOrders, updateMask);
+    };
+    typedef std::integral_constant<int, 1> COne;
+    typedef std::integral_constant<int, 2> CTwo;
+    typedef std::integral_constant<int, 4> CFour;
+    if (inputsCount == 2 && outputsCount == 2)
+        fixed(CTwo(), CTwo());
+    else if (inputsCount == 4 && outputsCount == 2)
+        fixed(CFour(), CTwo());
+    else if (inputsCount == 4 && outputsCount == 4)
+        fixed(CFour(), CFour());
+    else if (inputsCount == 1 && outputsCount == 1)
+        fixed(COne(), COne());
+    else if (inputsCount == 2 && outputsCount == 1)
+        fixed(CTwo(), COne());
+    else
     {
-        for (int i = 0; i < inputsCount; ++i)
+        for (int s = 0; s < samplesCount; ++s)
         {
-            FrameLoopDetail::ToFrameSample(inputData[i][inputPositions[i]], frame[i]);
-            inputPositions[i] += inputStrides[i];
-        }
-        for (int c = inputsCount; c < outputsCount; ++c)
-            frame[c] = T(0);
+            for (int i = 0; i < inputsCount; ++i)
+            {
+                FrameLoopDetail::ToFrameSample(inputData[i][inputPositions[i]], frame[i]);
+                inputPositions[i] += inputStrides[i];
+            }
+            for (int c = inputsCount; c < outputsCount; ++c)
+                frame[c] = T(0);
 
-        frameProcessor.ProcessFrame(frame);
+            frameProcessor.ProcessFrame(frame);
 
-        for (int o = 0; o < outputsCount; ++o)
-        {
-            outputData[o][outputPositions[o]] = FrameLoopDetail::ToOutputSample(frame[o]);
-            outputPositions[o] += outputStrides[o];
-        }
+            for (int o = 0; o < outputsCount; ++o)
+            {
+                outputData[o][outputPositions[o]] = FrameLoopDetail::ToOutputSample(frame[o]);
+                outputPositions[o] += outputStrides[o];
+            }
 
-        if (rampOrders > 0)
-        {
-            // Highest order first, so each set moves by the set above it
-            // already advanced.
-            for (int k = rampOrders - 1; k >= 0; --k)
-                filter.AdvanceRamp(k);
-            if ((s & updateMask) == 0)
-                filter.UpdateCoefficients();
+            if (rampOrders > 0)
+            {
+                // Highest order first, so each set moves by the set above it
+                // already advanced.
+                for (int k = rampOrders - 1; k >= 0; --k)
+                    filter.AdvanceRamp(k);
+                if ((s & updateMask) == 0)
+                    filter.UpdateCoefficients();
+            }
         }
     }
 

@@ -4,6 +4,10 @@
 #include "datamodel/objects/ParamValueToText.h"
 #include "math/FunctionsLibrary.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -149,7 +153,105 @@ void CGain::UpdateParams(const Containers::IConstValueVector<double>& values)
 
 void CGain::OnInit(const CAudioInitSettings&) { m_state.SetChannelsCount(GetInputsCount(), GetOutputsCount()); }
 
-void CGain::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+namespace {
+
+// out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
+// time where both streams are contiguous.
+void ScaleStream(const float* in, int inStride, float* out, int outStride, int n, float gain)
+{
+    int i = 0;
+    if (inStride == 1 && outStride == 1)
+    {
+        const __m128 factor = _mm_set1_ps(gain);
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 product = _mm_mul_ps(_mm_loadu_ps(in + i), factor);
+            // Lanes whose exponent field is 0 (zeros, subnormals) become +0.
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(product), exponent);
+            const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()),
+                                                               _mm_set1_epi32(-1)));
+            _mm_storeu_ps(out + i, _mm_and_ps(product, keep));
+        }
+    }
+    for (; i < n; ++i)
+        out[static_cast<std::ptrdiff_t>(i) * outStride] =
+            FlushToPositiveZero(in[static_cast<std::ptrdiff_t>(i) * inStride] * gain);
+}
+
+} // namespace
+
+void CGain::DoProcess(const CProcessingBlock& block)
+{
+    // Without a ramp every sample is one product: the channels run one
+    // after the other, with the frame loop's results, unless an output
+    // shares memory with another channel's input, where only the frame
+    // loop's order is right.
+    const int inputsCount = m_state.GetInputsCount();
+    const int outputsCount = m_state.GetOutputsCount();
+    const int n = block.samplesCount;
+    if (block.propertiesVariations != nullptr || block.inputs == nullptr || block.outputs == nullptr ||
+        block.inputs->GetCount() < inputsCount || block.outputs->GetCount() < outputsCount || n <= 0 ||
+        outputsCount > kMaxDirectChannels || inputsCount > outputsCount)
+    {
+        m_state.ProcessBlock(*this, *this, block);
+        return;
+    }
+    const float* in[kMaxDirectChannels];
+    int inStride[kMaxDirectChannels];
+    float* out[kMaxDirectChannels];
+    int outStride[kMaxDirectChannels];
+    for (int c = 0; c < outputsCount; ++c)
+    {
+        in[c] = nullptr;
+        inStride[c] = 0;
+        if (c < inputsCount)
+        {
+            const IAudioStream& stream = block.inputs->GetItem(c);
+            in[c] = stream.GetData();
+            inStride[c] = stream.GetStride();
+        }
+        IAudioStream& stream = block.outputs->GetItem(c);
+        out[c] = stream.GetData();
+        outStride[c] = stream.GetStride();
+        if (inStride[c] < 0 || outStride[c] < 0)
+        {
+            m_state.ProcessBlock(*this, *this, block);
+            return;
+        }
+    }
+    for (int c = 0; c < outputsCount; ++c)
+        for (int d = 0; d < outputsCount; ++d)
+        {
+            if (c == d || out[c] == nullptr || in[d] == nullptr)
+                continue;
+            const std::ptrdiff_t outSpan = static_cast<std::ptrdiff_t>(n - 1) * outStride[c] + 1;
+            const std::ptrdiff_t inSpan = static_cast<std::ptrdiff_t>(n - 1) * inStride[d] + 1;
+            if (out[c] < in[d] + inSpan && in[d] < out[c] + outSpan)
+            {
+                m_state.ProcessBlock(*this, *this, block);
+                return;
+            }
+        }
+    const float gain = m_parameterSets[0];
+    const float zero = 0.0f;
+    for (int c = 0; c < outputsCount; ++c)
+    {
+        if (out[c] == nullptr)
+            continue;
+        if (outStride[c] == 0)
+        {
+            // One cell that every sample overwrites: the last one stays.
+            const float last = in[c] != nullptr ? in[c][static_cast<std::ptrdiff_t>(n - 1) * inStride[c]] : zero;
+            *out[c] = FlushToPositiveZero(last * gain);
+            continue;
+        }
+        if (in[c] == nullptr)
+            ScaleStream(&zero, 0, out[c], outStride[c], n, gain);
+        else
+            ScaleStream(in[c], inStride[c], out[c], outStride[c], n, gain);
+    }
+}
 
 } // namespace Filters
 } // namespace DSP

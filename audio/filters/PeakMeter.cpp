@@ -2,6 +2,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/TwoLanes.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -271,7 +272,7 @@ double CPeakMeter::GetSilenceLevel() const
     return level;
 }
 
-void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
+inline void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
 {
     const float a = std::fabs(x);
     const double ad = a;
@@ -290,6 +291,75 @@ void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
         channel.maximum = channel.envelope;
 }
 
+void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannelData& hold0, const float* data0,
+                                    long long stride0, CPeakChannel& peak1, CHoldFollower::CChannelData& hold1,
+                                    const float* data1, long long stride1, int n) const
+{
+    namespace L = Lanes;
+    // ProcessSample and the hold follower's step for two channels, one per
+    // lane: every branch is computed and the taken one selected, so the
+    // values are those of the two scalar steps (hold counters ride as
+    // doubles, which hold every int exactly).
+    const L::CPair attack = L::Both(m_peakAttackCoefficient);
+    const L::CPair release = L::Both(m_peakReleaseCoefficient);
+    const L::CPair holdLength = L::Both(static_cast<double>(m_peakHoldLength));
+    const L::CPair followerAttack = L::Both(m_holdFollower.GetAttackCoefficient());
+    const L::CPair followerRelease = L::Both(m_holdFollower.GetReleaseCoefficient());
+    const L::CPair followerHoldLength = L::Both(static_cast<double>(m_holdFollower.GetHoldLength()));
+    const L::CPair one = L::Both(1.0);
+    const L::CPair zero = _mm_setzero_pd();
+
+    L::CPair envelope = L::Make(peak0.envelope, peak1.envelope);
+    L::CPair counter = L::Make(peak0.holdCounter, peak1.holdCounter);
+    L::CPair maximum = L::Make(peak0.maximum, peak1.maximum);
+    L::CPair clipped = zero;
+    L::CPair follower = L::Make(hold0.envelope, hold1.envelope);
+    L::CPair followerCounter = L::Make(hold0.holdCounter, hold1.holdCounter);
+    for (int i = 0; i < n; ++i)
+    {
+        const L::CPair a = L::Make(std::fabs(data0[i * stride0]), std::fabs(data1[i * stride1]));
+        const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+        const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
+        const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+        const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+        envelope = L::Select(rising, attacked, L::Select(holding, envelope, released));
+        // Counters are whole numbers from +0 up: adding +0 leaves them as
+        // they are, and a rising lane is set to +0.
+        counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
+        clipped = _mm_or_pd(clipped, _mm_cmpgt_pd(a, one));
+        envelope = L::FlushTinyRarely(envelope);
+        // envelope > maximum ? envelope : maximum, as the instruction picks.
+        maximum = _mm_max_pd(envelope, maximum);
+
+        // The follower takes the magnitude of its input, as its own step does.
+        const L::CPair followerInput = _mm_and_pd(envelope, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+        const L::CPair followerRising = _mm_cmpgt_pd(followerInput, follower);
+        const L::CPair followerHolding =
+            _mm_andnot_pd(followerRising, _mm_cmplt_pd(followerCounter, followerHoldLength));
+        const L::CPair followerAttacked =
+            L::Add(followerInput, L::Mul(followerAttack, L::Sub(follower, followerInput)));
+        const L::CPair followerReleased =
+            L::Add(followerInput, L::Mul(followerRelease, L::Sub(follower, followerInput)));
+        follower = L::Select(followerRising, followerAttacked, L::Select(followerHolding, follower, followerReleased));
+        followerCounter =
+            _mm_andnot_pd(followerRising, L::Add(followerCounter, _mm_and_pd(followerHolding, one)));
+        follower = L::FlushTinyRarely(follower);
+    }
+    peak0.envelope = L::Low(envelope);
+    peak1.envelope = L::High(envelope);
+    peak0.holdCounter = static_cast<int>(L::Low(counter));
+    peak1.holdCounter = static_cast<int>(L::High(counter));
+    peak0.maximum = L::Low(maximum);
+    peak1.maximum = L::High(maximum);
+    const int clippedMask = _mm_movemask_pd(clipped);
+    peak0.clipped = peak0.clipped || (clippedMask & 1) != 0;
+    peak1.clipped = peak1.clipped || (clippedMask & 2) != 0;
+    hold0.envelope = L::Low(follower);
+    hold1.envelope = L::High(follower);
+    hold0.holdCounter = static_cast<int>(L::Low(followerCounter));
+    hold1.holdCounter = static_cast<int>(L::High(followerCounter));
+}
+
 void CPeakMeter::DoProcess(const CProcessingBlock& block)
 {
     if (block.inputs == nullptr || block.outputs == nullptr)
@@ -306,6 +376,10 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     const int channels = Smallest(inputsCount, Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
     const int n = block.samplesCount;
     CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
+    // The channels that run in this block; they go two at a time.
+    int pending = -1;
+    const float* pendingData = nullptr;
+    long long pendingStride = 0;
     for (int c = 0; c < channels; ++c)
     {
         const IAudioStream& stream = inputs.GetItem(c);
@@ -317,11 +391,30 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         if (data == nullptr)
             continue;
         const long long stride = stream.GetStride();
+        if (pending < 0)
+        {
+            pending = c;
+            pendingData = data;
+            pendingStride = stride;
+            continue;
+        }
+        ProcessChannelPair(m_peakChannels[pending], holdChannels[pending], pendingData, pendingStride, peak, hold, data,
+                           stride, n);
+        pending = -1;
+    }
+    if (pending >= 0)
+    {
+        // The block runs on copies of the two records, which stay in
+        // registers; the records take the copies back at the end.
+        CPeakChannel peakState = m_peakChannels[pending];
+        CHoldFollower::CChannelData holdState = holdChannels[pending];
         for (int i = 0; i < n; ++i)
         {
-            ProcessSample(peak, data[i * stride]);
-            m_holdFollower.ProcessSample(hold, peak.envelope);
+            ProcessSample(peakState, pendingData[i * pendingStride]);
+            m_holdFollower.ProcessSample(holdState, peakState.envelope);
         }
+        m_peakChannels[pending] = peakState;
+        holdChannels[pending] = holdState;
     }
 
     if (block.propertiesVariations != nullptr)

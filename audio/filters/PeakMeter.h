@@ -118,6 +118,11 @@ protected:
 private:
     // The peak follower's step for one sample of one channel.
     void ProcessSample(CPeakChannel& channel, float x) const;
+    // ProcessSample and the hold follower's step over n samples of two
+    // channels at once: the same values as stepping each channel.
+    void ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannelData& hold0, const float* data0,
+                            long long stride0, CPeakChannel& peak1, CHoldFollower::CChannelData& hold1,
+                            const float* data1, long long stride1, int n) const;
     // Fills `list` with 4 x channels entries from `templates`, suffixing
     // "(k)" to the names when there is more than one channel.
     static void BuildOutputInfos(const CParamInfos& templates, CParamInfos& list, int channels);

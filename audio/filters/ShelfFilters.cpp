@@ -1,5 +1,7 @@
 #include "audio/filters/ShelfFilters.h"
 
+#include "audio/dsp/SineCosine.h"
+
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -103,14 +105,21 @@ void CShelfFilter::AdvanceRamp(int set)
     params.s *= step.s;
 }
 
-void CShelfFilter::ComputeTerms(double& A, double& c, double& kt) const
+void CShelfFilter::ComputeTerms(double& A, double& c, double& kt, bool exact) const
 {
     const CParams& params = m_parameterSets[0];
     const double w0 = ClampAngularFrequency(params.w0);
     const double s = params.s;
     A = s * s;
-    c = std::cos(w0);
-    kt = kSlopeOne * (2.0 * s * std::sin(w0));
+    double sine;
+    if (exact)
+    {
+        c = std::cos(w0);
+        sine = std::sin(w0);
+    }
+    else
+        SineCosine(w0, sine, c);
+    kt = kSlopeOne * (2.0 * s * sine);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,10 +149,10 @@ const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
     return info;
 }
 
-void CLowShelfFilter::UpdateCoefficients()
+void CLowShelfFilter::UpdateCoefficients(bool exact)
 {
     double A, c, kt;
-    ComputeTerms(A, c, kt);
+    ComputeTerms(A, c, kt, exact);
     const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
     SetCoefficients(A * ((A + 1.0) - (A - 1.0) * c + kt) / a0, 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
                     A * ((A + 1.0) - (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c + (A - 1.0)) / a0,
@@ -155,7 +164,7 @@ void CLowShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& 
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    UpdateCoefficients(true);
 }
 
 void CLowShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
@@ -187,10 +196,10 @@ const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
     return info;
 }
 
-void CHighShelfFilter::UpdateCoefficients()
+void CHighShelfFilter::UpdateCoefficients(bool exact)
 {
     double A, c, kt;
-    ComputeTerms(A, c, kt);
+    ComputeTerms(A, c, kt, exact);
     const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
     SetCoefficients(A * ((A + 1.0) + (A - 1.0) * c + kt) / a0, -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
                     A * ((A + 1.0) + (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c - (A - 1.0)) / a0,
@@ -202,7 +211,7 @@ void CHighShelfFilter::UpdateParams(const Containers::IConstValueVector<double>&
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients();
+    UpdateCoefficients(true);
 }
 
 void CHighShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }

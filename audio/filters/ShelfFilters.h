@@ -57,8 +57,9 @@ protected:
     CShelfFilter& operator=(const CShelfFilter&) = delete;
 
     // The common terms of both designs from set 0: A = s^2, cos w0 and the
-    // slope-1 term K T = 2 sqrt(A) alpha.
-    void ComputeTerms(double& A, double& c, double& kt) const;
+    // slope-1 term K T = 2 sqrt(A) alpha; `exact` false (a ramp's sample)
+    // takes sin and cos w0 from SineCosine.
+    void ComputeTerms(double& A, double& c, double& kt, bool exact) const;
 
     CParameterSets m_parameterSets;
 };
@@ -74,8 +75,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0.
-    void UpdateCoefficients();
+    // The section from set 0: exactly for a parameter update, through
+    // SineCosine for a ramp's sample (the frame loop's call).
+    void UpdateCoefficients(bool exact = false);
 
 protected:
     // Ignored before Init (sample rate 0).
@@ -94,8 +96,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0.
-    void UpdateCoefficients();
+    // The section from set 0: exactly for a parameter update, through
+    // SineCosine for a ramp's sample (the frame loop's call).
+    void UpdateCoefficients(bool exact = false);
 
 protected:
     // Ignored before Init (sample rate 0).

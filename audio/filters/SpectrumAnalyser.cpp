@@ -1,5 +1,6 @@
 #include "audio/filters/SpectrumAnalyser.h"
 
+#include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
@@ -344,6 +345,30 @@ void CSpectrumAnalyzer::SkipSilence(int samplesCount)
 {
     for (CEnginePointer& engine : m_engines)
         engine->SkipSamples(samplesCount);
+}
+
+// ---------------------------------------------------------------------------
+// Bypass
+
+bool CSpectrumAnalyzer::ProcessSilentInput(const CProcessingBlock& block)
+{
+    if (!IsBypassed())
+        return CBaseCoreDSPFilter::ProcessSilentInput(block);
+    if (block.propertiesVariations != nullptr)
+    {
+        SetProperties(block.propertiesVariations->GetStartProperties());
+        SetProperties(block.propertiesVariations->GetEndProperties());
+    }
+    if (block.outputs != nullptr)
+        ZeroStreams(*block.outputs);
+    return false;
+}
+
+void CSpectrumAnalyzer::SetBypass(bool bypass)
+{
+    if (IsBypassed() && !bypass)
+        OnReset();
+    CBaseCoreDSPFilter::SetBypass(bypass);
 }
 
 // ---------------------------------------------------------------------------

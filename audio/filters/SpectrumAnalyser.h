@@ -101,6 +101,14 @@ public:
     // Copies the engines' new curves into the published functions and flags
     // them.
     void UpdateOutputData() override;
+    // While bypassed the analyser shows nothing, so its silent-input path
+    // analyses nothing and writes nothing: it only takes the block's
+    // values and answers false. Otherwise the base's path.
+    bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // Enabled again after a bypass, the engines start from silence (the
+    // state a long bypass used to leave them in), not from the audio
+    // before it.
+    void SetBypass(bool bypass) override;
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override
     {
         return m_curves;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using Envelope = Tavrel::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>;
@@ -216,4 +217,54 @@ TEST(ShapedEnvelopeTest, StepsAllocateNothing)
     const long long allocations = counter.GetCount();
     EXPECT_EQ(0, allocations);
     EXPECT_TRUE(std::isfinite(shapeAmount));
+}
+
+// The straight shapes' step, as written: a rising input is followed by the
+// attack coefficient and never passed, a falling one held for the hold
+// length and then followed by the release coefficient down to 0 at most.
+// The follower gives exactly these values, tiny levels and a hold included.
+TEST(ShapedEnvelopeTest, StraightShapesFollowTheStepExactly)
+{
+    for (int holdLength : {0, 7})
+    {
+        Envelope envelope;
+        envelope.Setup(3.0, 1.0, 25.0, 1.0);
+        envelope.SetHoldLength(holdLength);
+        envelope.SetRange(0.8);
+        envelope.SetThreshold(0.1);
+        envelope.SetCeiling(0.6);
+        envelope.SetShapeMix(0.9);
+        Envelope::CState state;
+        double level = 0.0;
+        int hold = 0;
+        for (int n = 0; n < 2000; ++n)
+        {
+            const double x = n % 400 < 150 ? std::sin(0.05 * n) : (n % 400 < 300 ? 1e-310 * (n % 3) : 0.0);
+            const double a = std::fabs(x);
+            if (a > level)
+            {
+                hold = 0;
+                level = level + envelope.GetAttackCoefficient() * (a - level);
+                if (level > a)
+                    level = a;
+            }
+            else if (hold < holdLength)
+                ++hold;
+            else
+            {
+                level = level - envelope.GetReleaseCoefficient() * (level - a);
+                if (level < 0.0)
+                    level = 0.0;
+            }
+            level = std::fabs(level) < 0x1p-1021 ? 0.0 : level;
+            double t = (level - 0.1) / (0.6 - 0.1);
+            t = t > 1.0 ? 1.0 : (t < 0.0 ? 0.0 : t);
+            const double p = (t * 0.8 + (1.0 - 0.8)) * 0.9;
+
+            const double shape = envelope.Process(state, x);
+            ASSERT_EQ(0, std::memcmp(&level, &state.level, sizeof(double))) << n;
+            ASSERT_EQ(hold, state.holdCount) << n;
+            ASSERT_EQ(0, std::memcmp(&p, &shape, sizeof(double))) << n;
+        }
+    }
 }

@@ -16,6 +16,7 @@ using PluginsFilters::COversampler;
 using PluginsFilters::COversamplingStage;
 using PluginsFilters::CScaledLUTFunction;
 using PluginsFilters::ShapeOversampled;
+using PluginsFilters::ShapeOversampledPair;
 
 namespace {
 
@@ -163,6 +164,25 @@ double Amplitude(const std::vector<double>& x, size_t from, size_t count, double
 bool IsPositiveZero(double value)
 {
     return value == 0.0 && !std::signbit(value);
+}
+
+// Two channel memories hold the same values, bit for bit (compared field by
+// field: the record has padding).
+bool SameMemories(const CHalfBandFilter::CChannelState& a, const CHalfBandFilter::CChannelState& b)
+{
+    if (a.sectionsCount != b.sectionsCount)
+        return false;
+    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; };
+    for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+        for (const auto* pair : {&a.pathA[i], &a.pathB[i]})
+        {
+            const CHalfBandFilter::CSectionState& x = *pair;
+            const CHalfBandFilter::CSectionState& y = pair == &a.pathA[i] ? b.pathA[i] : b.pathB[i];
+            if (!same(x.x0, y.x0) || !same(x.x1, y.x1) || !same(x.x2, y.x2) || !same(x.y0, y.y0) ||
+                !same(x.y1, y.y1) || !same(x.y2, y.y2))
+                return false;
+        }
+    return same(a.delayedB, b.delayedB);
 }
 
 } // namespace
@@ -340,6 +360,55 @@ TEST(HalfBandFilterTest, TinyValuesBecomePositiveZero)
     }
 }
 
+// The polyphase forms against the filter run over every sample: for every
+// design, a long signal with values that exercise the flush (tiny values,
+// negative zeros) gives bit-identical outputs, and the interpolator's
+// memories end exactly where processing the stuffed zeros leaves them.
+TEST(HalfBandFilterTest, PolyphaseFormsGiveTheValuesOfProcessingEverySample)
+{
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, 3.0, -2.5};
+    for (const CDesignCase& design : Designs())
+    {
+        SCOPED_TRACE(design.name);
+        CHalfBandFilter direct(1, 6);
+        CHalfBandFilter polyphase(1, 6);
+        direct.Design(design.sections, design.steep);
+        polyphase.Design(design.sections, design.steep);
+        direct.SetGain(0.75);
+        polyphase.SetGain(0.75);
+        for (int n = 0; n < 400; ++n)
+        {
+            const double x = n % 37 < 7 ? specials[n % 37] : std::sin(0.37 * n) * (n % 5 == 0 ? 1e-3 : 1.0);
+            double first = x;
+            double second = 0.0;
+            direct.Process(0, first);
+            direct.Process(0, second);
+            double polyFirst = 1.0;
+            double polySecond = 1.0;
+            polyphase.Interpolate(0, x, polyFirst, polySecond);
+            ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&second, &polySecond, sizeof(double))) << n;
+        }
+        EXPECT_TRUE(SameMemories(direct.GetChannelState(0), polyphase.GetChannelState(0)));
+
+        CHalfBandFilter decimating(1, 6);
+        CHalfBandFilter kept(1, 6);
+        decimating.Design(design.sections, design.steep);
+        kept.Design(design.sections, design.steep);
+        for (int n = 0; n < 400; ++n)
+        {
+            const double x0 = n % 29 < 7 ? specials[n % 29] : std::cos(0.21 * n);
+            const double x1 = n % 31 < 7 ? specials[n % 31] : std::sin(0.53 * n + 1.0);
+            double first = x0;
+            double second = x1;
+            kept.Process(0, first);
+            kept.Process(0, second);
+            const double polyFirst = decimating.Decimate(0, x0, x1);
+            ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
+        }
+    }
+}
+
 TEST(HalfBandFilterTest, ResetClearsMemoriesAndCopiesAreDeep)
 {
     CHalfBandFilter filter(1, 6);
@@ -507,6 +576,45 @@ TEST(OversamplerTest, EachInputCostsTwoToTheLevelEvaluations)
         double x = 0.5;
         ShapeOversampled(oversampler, counting, x, 0, level);
         EXPECT_EQ(1 << level, counting.count);
+    }
+}
+
+// Two channels shaped together get, bit for bit, what shaping each alone
+// gives, and leave the same memories behind, at every level.
+TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
+{
+    struct CCubic
+    {
+        double Evaluate(double x) const { return x - x * x * x / 3.0; }
+    };
+    const CCubic cubic;
+    for (int level = 0; level <= 2; ++level)
+    {
+        SCOPED_TRACE(level);
+        COversampler paired(3, 2);
+        COversampler single(3, 2);
+        paired.SetStages(level, 3, true);
+        single.SetStages(level, 3, true);
+        for (int n = 0; n < 300; ++n)
+        {
+            double a = std::sin(0.31 * n);
+            double b = n % 50 == 0 ? 1e-310 : 0.8 * std::cos(0.07 * n);
+            double a1 = a;
+            double b1 = b;
+            ShapeOversampledPair(paired, cubic, a, b, 2, 0, level);
+            ShapeOversampled(single, cubic, a1, 2, level);
+            ShapeOversampled(single, cubic, b1, 0, level);
+            ASSERT_EQ(0, std::memcmp(&a, &a1, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&b, &b1, sizeof(double))) << n;
+        }
+        for (int s = 0; s < 2; ++s)
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
+                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
+            }
     }
 }
 

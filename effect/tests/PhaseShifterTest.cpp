@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <vector>
 
@@ -386,4 +388,61 @@ TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
     const long long allocations = counter.GetCount();
     EXPECT_EQ(0, allocations);
     EXPECT_EQ(50, shifter.GetSections().GetSize());
+}
+
+// The designs a ramp makes every sample (pole sines from the recurrence,
+// series sine and cosine) stay within 1e-13 of the exact designs up to the
+// largest order, where the recurrence runs longest.
+TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
+{
+    CCascade ramped(1, 0);
+    CCascade exact(1, 0);
+    PhaseShifter::Size(ramped, 1);
+    PhaseShifter::Size(exact, 1);
+    double worst = 0.0;
+    for (double order = 0.5; order <= 100.0; order += 1.37)
+        for (double w : {0.001, 0.2, 1.5, 3.0})
+        {
+            PhaseShifter::Design(ramped, order, w, false);
+            PhaseShifter::Design(exact, order, w, true);
+            const auto& a = ramped.GetSections();
+            const auto& e = exact.GetSections();
+            ASSERT_EQ(a.GetSize(), e.GetSize());
+            for (int k = 0; k < a.GetSize(); ++k)
+                for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c3 - e[k].c3, a[k].c4 - e[k].c4})
+                    worst = std::max(worst, std::fabs(d));
+        }
+    EXPECT_LT(worst, 1e-13);
+    EXPECT_GT(worst, 0.0);
+}
+
+// A settled design is, bit for bit, the all-pass formula worked out section
+// by section: m = sin ((i + 0.5) pi / C) sin w, and the coefficients
+// (1 - m) / (1 + m), -2 cos w / (1 + m), 1, 2 cos w / (1 + m),
+// -(1 - m) / (1 + m), each through the reciprocal of 1 + m.
+TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
+{
+    CCascade shifter = MakeShifter();
+    for (double order : {1.0, 2.0, 7.0, 40.0, 63.5, 100.0})
+        for (double w : {0.001, 0.5, 2.8})
+        {
+            PhaseShifter::Design(shifter, order, w);
+            const double sinW = std::sin(w);
+            const double cosW = std::cos(w);
+            const int sections = static_cast<int>(std::ceil(order)) / 2;
+            ASSERT_EQ(sections, shifter.GetSections().GetSize());
+            for (int i = 0; i < sections; ++i)
+            {
+                const double m = std::sin((i + 0.5) * (kPi / order)) * sinW;
+                const double inverse = 1.0 / (1.0 + m);
+                CCascade::CSectionCoefficients e;
+                e.c0 = (1.0 - m) * inverse;
+                e.c1 = -2.0 * cosW * inverse;
+                e.c2 = 1.0;
+                e.c3 = 2.0 * cosW * inverse;
+                e.c4 = -(1.0 - m) * inverse;
+                EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
+                    << "order " << order << " w " << w << " section " << i;
+            }
+        }
 }

@@ -336,6 +336,57 @@ TEST(TransferFunctionTest, ShapedCurveBlendedWithTheDryInput)
     EXPECT_NEAR(std::sqrt(0.2 * 0.1), f.Evaluate(0.1), 1e-12);
 }
 
+// The blend as written, with both powers: ((sa - sx) p + sx) |a|^p |x|^(1 - p).
+double TwoPowers(double x, double a, double p)
+{
+    const double sa = a >= 0.0 ? 1.0 : -1.0;
+    const double sx = x >= 0.0 ? 1.0 : -1.0;
+    return ((sa - sx) * p + sx) * std::pow(std::fabs(a), p) * std::pow(std::fabs(x), 1.0 - p);
+}
+
+// Shape amounts 0 and 1 give exactly what the two powers give, without
+// them; between, one power of |a| / |x| stays within what the two powers'
+// own rounding allows: a few units in the last place, more for magnitudes
+// far from 1, where the rounding of 1 - p is multiplied by |ln |x||.
+TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
+{
+    CTransferFunction f;
+    Apply(f.GetResponseCurve().GetPositiveFunction(), {0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0});
+    Apply(f.GetResponseCurve().GetNegativeFunction(), {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0});
+    f.SetRectify(-0.6);
+    std::vector<double> inputs = {0.0, -0.0, 1e-310, -1e-310, 0x1p-1022, 1e-300, -1e-300, 1e300, -1e300};
+    for (int i = -400; i <= 400; ++i)
+        inputs.push_back(i / 173.0);
+    for (double maxValue : {CTransferFunction::kNoQuantization, 64.0})
+    {
+        f.SetMaxValue(maxValue);
+        for (double p : {0.0, -0.0, 1.0, 0.999, 0.5, 0.25, 1e-9})
+        {
+            f.SetShapeAmount(p);
+            for (double x : inputs)
+            {
+                double a = f.GetResponseCurve().Evaluate(x);
+                if (!(a >= 0.0))
+                    a *= -0.6;
+                a = CTransferFunction::Quantize(a, maxValue);
+                const double expected = TwoPowers(x, a, p);
+                const double actual = f.Evaluate(x);
+                if (p == 0.0 || p == 1.0 || expected == 0.0 || !std::isfinite(expected))
+                {
+                    EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double)))
+                        << "p = " << p << " x = " << x << ": " << expected << " " << actual;
+                }
+                else
+                {
+                    const double spread = 1.0 + std::fabs(std::log(std::fabs(x))) + std::fabs(std::log(std::fabs(a)));
+                    EXPECT_NEAR(expected, actual, 4.0 * DBL_EPSILON * spread * std::fabs(expected) + 1e-323)
+                        << "p = " << p << " x = " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(TransferFunctionTest, OriginWithAStepAtTheDownPoint)
 {
     CTransferFunction f;
@@ -774,3 +825,31 @@ TEST(TransferCurveStorageTest, MissingValuesKeepTheirFieldsAndFailTheRead)
 }
 
 } // namespace
+
+// Quantisation rounds exactly as std::round does (halves away from zero),
+// at the halves, next to them and across the whole range of magnitudes
+// that are not yet whole numbers.
+TEST(TransferFunctionTest, QuantizationRoundsAsStdRound)
+{
+    std::vector<double> values = {0.5, -0.5, 1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 0.0, -0.0,
+                                  4503599627370495.5, -4503599627370495.5, 1e-300, -1e-300};
+    for (int e = -30; e <= 51; ++e)
+        for (double m : {1.0, 1.25, 1.5, 1.75, 1.9999999999999998})
+            for (double sign : {1.0, -1.0})
+            {
+                const double v = sign * std::ldexp(m, e);
+                values.push_back(v);
+                values.push_back(std::nextafter(v, 0.0));
+                values.push_back(std::nextafter(v, 2.0 * v));
+            }
+    for (double levels : {1.0, 64.0, 0.25})
+        for (double v : values)
+        {
+            const double scaled = levels * v;
+            if (!(std::fabs(scaled) < 4503599627370496.0))
+                continue;
+            const double expected = (std::round(scaled) + 0.0) / levels;
+            const double actual = CTransferFunction::Quantize(v, levels);
+            ASSERT_EQ(0, std::memcmp(&expected, &actual, sizeof(double))) << v << " at " << levels;
+        }
+}

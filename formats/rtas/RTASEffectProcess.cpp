@@ -2,7 +2,10 @@
 
 #include "audio/plugin/ChannelCounts.h"
 #include "effect/ProductDefinition.h"
+#include "formats/rtas/RTASMIDITarget.h"
 #include "formats/rtas/RTASProcessGroup.h"
+#include "formats/rtas/RTASTransportInfo.h"
+#include "formats/rtas/RTASViewHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -486,12 +489,18 @@ void CRTASEffectProcess::Render(float** inputs, float** outputs, int32_t samples
     m_outputView.SetCount(nOut);
     Tavrel::Audio::DSP::CFilterPropertiesVariations* variations = m_core.PrepareBlockInputs(n);
 
+    CRTASMIDITarget midiOutput(m_midiOutput, n);
     Tavrel::Audio::DSP::CProcessingBlock block;
     block.inputs = &m_inputView;
     block.outputs = &m_outputView;
     block.samplesCount = n;
     block.propertiesVariations = variations;
     block.midiInput = &m_blockEventsView;
+    if (m_midiOutput != nullptr)
+        block.midiOutput = &midiOutput;
+    CRTASTransportInfo transport(m_transport, m_core.GetSampleRate().GetValue());
+    if (m_transport != nullptr)
+        block.transport = &transport;
 
     m_core.LockProcessing();
     if (silent && nIn != 0)

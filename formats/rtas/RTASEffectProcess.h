@@ -25,6 +25,7 @@
 #include "platform/rtas/MIDINodes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace TavrelExt {
@@ -33,6 +34,8 @@ namespace RTASPlugin {
 // The sizes of an instance's stream arrays: the most input and output
 // channels of any configuration, the main one included.
 void GetStreamArraySizes(const Tavrel::Audio::DSP::IProcessInfo& info, int& inputs, int& outputs);
+
+class IRTASViewHelper;
 
 class CRTASEffectProcess : public CEffectProcessMIDI, public CEffectProcessRTAS
 {
@@ -59,6 +62,28 @@ public:
     void UpdateControlValue(int32_t control, int32_t value) override;
     // Texts of kind 5 stay as they are.
     void MapTextRequest(int32_t, char*, int32_t) override {}
+
+    // The state chunk (RTASChunk.cpp): the core's state as the XML text of
+    // a preset, after the host's 56-byte header. Other ids are the
+    // library's. Main thread.
+    int32_t GetChunkSize(uint32_t id, int32_t* size) override;
+    int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk) override;
+    int32_t SetChunk(uint32_t id, const SFicPlugInChunk* chunk) override;
+    int32_t CompareChunk(const SFicPlugInChunk* chunk, bool* equal) override;
+    uint32_t GetChunkId() const { return m_chunkId; }
+
+    // The editor view (RTASPluginView.cpp). Main thread.
+    void GetViewSize(Rect* size) override;
+    CPlugInView* CreateView() override;
+    void AttachView(GrafPtr port) override;
+    // The helper that places the editor in the host's window, made by the
+    // native window layer when the core has an editor; null without one.
+    IRTASViewHelper* GetViewHelper() const { return m_viewHelper.get(); }
+    void AdoptViewHelper(std::unique_ptr<IRTASViewHelper> helper);
+    // The editor took a new size: the library view takes it as its
+    // rectangle and the host is asked to resize its window. False, with
+    // nothing done, while the host shows no editor.
+    bool ResizeHostView(int width, int height);
 
     // The index of the filter configuration that matches the host's channel
     // counts, or -1.
@@ -102,6 +127,8 @@ private:
         CBlockEventsView;
 
     const Tavrel::Audio::DSP::IIOConfiguration& GetHostConfiguration() const;
+    // The core's state as compact XML text; false when writing failed.
+    bool SerializeChunkText(Tavrel::Core::CCharString& text) const;
     void OnStateChanged() { IncrementStateChanges(); }
 
     Tavrel::Audio::Plugin::CAudioPluginInternals m_core;
@@ -136,6 +163,7 @@ private:
     int32_t m_pageTableCount;
     Tavrel::Core::TCommand<CRTASEffectProcess> m_stateListener;
     bool m_stateListenerConnected;
+    std::unique_ptr<IRTASViewHelper> m_viewHelper;
 };
 
 } // namespace RTASPlugin

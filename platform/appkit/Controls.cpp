@@ -197,6 +197,10 @@ NSTextView::NSTextView(Class cls) : NSView(cls) {}
 
 NSTextView::~NSTextView()
 {
+    // The window goes with its editor while a field is still being edited:
+    // the field must not reach the editor any more.
+    if (m_field != nullptr && m_field->GetEditor() == this)
+        m_field->SetEditor(nullptr);
     if (m_string != nullptr)
         m_string->Release();
 }
@@ -335,7 +339,9 @@ void NSTextView::KeyDown(NSEvent* event)
     if (event == nullptr || m_field == nullptr)
         return;
     const std::u16string units = event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
-    if (units.empty() || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)
+    // Escape is not the editor's either: it cancels in the window (a panel
+    // that closes on Escape closes also while a field is being edited).
+    if (units.empty() || units[0] == 0x1B || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)
     {
         // Not the editor's: up the chain.
         if (NextResponder() != nullptr)

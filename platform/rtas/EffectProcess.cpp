@@ -10,10 +10,14 @@ CAOSInfo::CAOSInfo(int32_t stemFormat_, int32_t firstChannel_, const char* name_
 // ---------------------------------------------------------------------------
 // CProcess
 
-CProcess::CProcess() : m_masterBypass(0), m_host(nullptr) {}
+CProcess::CProcess()
+    : m_masterBypass(0), m_host(nullptr), m_chunksSet(0), m_view(nullptr), m_hostProcessRef(NewHostProcessRef())
+{
+}
 
 CProcess::~CProcess()
 {
+    delete m_view;
     for (CPluginControl* control : m_controls)
         delete control;
 }

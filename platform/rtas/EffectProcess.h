@@ -20,8 +20,10 @@
 // bypass flag and the side-chain input are atomic; the plug-in may touch,
 // set and release controls from any thread.
 
+#include "platform/rtas/Chunk.h"
 #include "platform/rtas/HostConnection.h"
 #include "platform/rtas/MIDINodes.h"
+#include "platform/rtas/PlugInView.h"
 #include "platform/rtas/PluginControl.h"
 #include "platform/rtas/ProcessGroup.h"
 
@@ -30,23 +32,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A chunk of instance state as the host stores it: a 56-byte header whose
-// first field is the total size in bytes and whose field at byte 20 is the
-// chunk id (the other header bytes are the library's own bookkeeping),
-// followed by the data.
-struct SFicPlugInChunk
-{
-    int32_t size;
-    uint8_t libraryFields[16];
-    uint32_t chunkId;
-    uint8_t libraryNames[32];
-    char data[1];
-};
-// The header's size in bytes.
-constexpr int32_t kChunkHeaderSize = 56;
-static_assert(offsetof(SFicPlugInChunk, chunkId) == 20, "the chunk id lies at byte 20");
-static_assert(offsetof(SFicPlugInChunk, data) == kChunkHeaderSize, "the data follow a 56-byte header");
 
 // An auxiliary output stem: the outputs from firstChannel (1-based, counted
 // over all outputs) in the layout of stemFormat.
@@ -59,6 +44,12 @@ struct CAOSInfo
     std::string name;
     int32_t flags;
 };
+
+// The answer of SendHostRequest when the host cannot take the block.
+constexpr int32_t kHostRequestRefused = -20801;
+
+// A new reference by which the host knows an instance (never 0).
+int32_t NewHostProcessRef();
 
 class CProcess
 {
@@ -97,6 +88,41 @@ public:
     // Chunks of state the instance keeps with the host.
     void RegisterChunk(uint32_t id, const char* label, int32_t value);
     bool HasChunk(uint32_t id) const;
+    // The registered chunk `index` (in the order of registration); false
+    // beyond them.
+    bool GetChunkInfo(int32_t index, uint32_t& id, std::string& label) const;
+    // The host's chunk requests (ProcessChunks.cpp). The library answers
+    // them for the chunk ids it knows with an empty chunk (the header
+    // alone) and refuses every other id with kChunkUnknownId; an instance
+    // overrides them for its own ids and passes the others on.
+    virtual int32_t GetChunkSize(uint32_t id, int32_t* size);
+    virtual int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk);
+    // The library checks the chunk (a known id, at least the header) and
+    // counts it as seen.
+    virtual int32_t SetChunk(uint32_t id, const SFicPlugInChunk* chunk);
+    // The library finds no difference in a chunk of an id it knows.
+    virtual int32_t CompareChunk(const SFicPlugInChunk* chunk, bool* equal);
+    // The chunks the library accepted through SetChunk.
+    int64_t GetChunksSetCount() const { return m_chunksSet; }
+
+    // The editor view (ProcessViews.cpp). The library view is what
+    // CreateView made when the host opened an editor; the library owns it.
+    // GetViewSize answers its rectangle (nothing without a view);
+    // AttachView hands it the host's port (null: the editor closes).
+    virtual void GetViewSize(Rect* size);
+    virtual CPlugInView* CreateView();
+    virtual void AttachView(GrafPtr port);
+    // The host opens an editor: CreateView, kept as the library view (the
+    // previous one is deleted). The host closes it: AttachView(null), then
+    // the view goes.
+    CPlugInView* OpenView();
+    void CloseView();
+    CPlugInView* GetPlugInView() const { return m_view; }
+    // The reference by which the host knows the instance in requests.
+    int32_t GetHostProcessRef() const { return m_hostProcessRef; }
+    // Hands a parameter block to the host: 0, or kHostRequestRefused
+    // without a host or for a block the host cannot take.
+    int32_t SendHostRequest(const void* block, int32_t length);
 
     // Tells the host that the instance's state changed.
     void IncrementStateChanges();
@@ -118,6 +144,9 @@ private:
     std::vector<CChunkEntry> m_chunks;
     int32_t m_masterBypass;
     CHostConnection* m_host;
+    int64_t m_chunksSet;
+    CPlugInView* m_view;
+    int32_t m_hostProcessRef;
 };
 
 class CEffectProcess : public virtual CProcess
@@ -207,7 +236,12 @@ private:
 };
 
 // The transport of one instance's host, as the instance reads it on the
-// audio thread.
+// audio thread (TransportAccess.cpp). Each query answers 0, or
+// kTransportQueryUnsupported when the host's transport interface is too old
+// for it (then it writes nothing). Without a connected host the queries
+// answer the defaults of STransportState.
+constexpr int32_t kTransportQueryUnsupported = -20701;
+
 class CTransportAccess
 {
 public:
@@ -215,8 +249,23 @@ public:
     CTransportAccess(const CTransportAccess&) = delete;
     CTransportAccess& operator=(const CTransportAccess&) = delete;
 
-    // The defaults of STransportState while no host is connected.
     STransportState Read() const;
+
+    // Beats per minute.
+    int32_t GetTempo(double* tempo) const;
+    int32_t GetMeter(int32_t* numerator, int32_t* denominator) const;
+    int32_t IsPlaying(bool* playing) const;
+    // Ticks, 960,000 to the quarter note.
+    int32_t GetTickPosition(int64_t* ticks) const;
+    int32_t GetLoop(bool* looping, int64_t* startTicks, int64_t* endTicks) const;
+    // Samples from the song's start, of the stopped and of the playing
+    // transport.
+    int32_t GetStoppedSamplePosition(int64_t* samples) const;
+    int32_t GetPlayingSamplePosition(int64_t* samples) const;
+    // The bar and beat (both from 1) and the ticks into that beat of a
+    // sample position. The host knows them for its song position only; any
+    // other position fails with kTransportQueryUnsupported.
+    int32_t GetBarBeatPosition(int64_t samplePosition, int32_t* bars, int32_t* beats, int64_t* ticksIntoBeat) const;
 
 private:
     const CEffectProcess& m_process;

@@ -21,8 +21,15 @@ double BitsDouble(uint64_t bits)
 } // namespace
 
 CHostConnection::CHostConnection()
-    : m_automation(kAutomationCapacity), m_dropped(0), m_stateChanges(0), m_blockStart(0), m_transportSequence(0)
+    : m_automation(kAutomationCapacity),
+      m_dropped(0),
+      m_stateChanges(0),
+      m_blockStart(0),
+      m_transportSequence(0),
+      m_requests(0),
+      m_requestLength(0)
 {
+    std::memset(m_request, 0, sizeof(m_request));
     for (std::atomic<uint64_t>& word : m_transport)
         word.store(0, std::memory_order_relaxed);
     SetTransport(STransportState());
@@ -45,10 +52,16 @@ void CHostConnection::SetTransport(const STransportState& state)
         DoubleBits(state.tempo),
         static_cast<uint64_t>(static_cast<uint32_t>(state.numerator)) |
             (static_cast<uint64_t>(static_cast<uint32_t>(state.denominator)) << 32),
-        (state.playing ? 1u : 0u) | (state.looping ? 2u : 0u) | (state.recording ? 4u : 0u),
-        static_cast<uint64_t>(state.samplePosition),
-        DoubleBits(state.loopStart),
-        DoubleBits(state.loopEnd),
+        (state.playing ? 1u : 0u) | (state.looping ? 2u : 0u) | (state.recording ? 4u : 0u) |
+            (static_cast<uint64_t>(state.queries) << 32),
+        static_cast<uint64_t>(state.playingSamplePosition),
+        static_cast<uint64_t>(state.stoppedSamplePosition),
+        static_cast<uint64_t>(state.tickPosition),
+        static_cast<uint64_t>(state.loopStartTicks),
+        static_cast<uint64_t>(state.loopEndTicks),
+        static_cast<uint64_t>(static_cast<uint32_t>(state.bar)) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(state.beat)) << 32),
+        static_cast<uint64_t>(state.ticksIntoBeat),
         0};
     const uint32_t sequence = m_transportSequence.load(std::memory_order_relaxed);
     m_transportSequence.store(sequence + 1, std::memory_order_relaxed);
@@ -79,8 +92,25 @@ STransportState CHostConnection::ReadTransport() const
     state.playing = (words[2] & 1u) != 0;
     state.looping = (words[2] & 2u) != 0;
     state.recording = (words[2] & 4u) != 0;
-    state.samplePosition = static_cast<int64_t>(words[3]);
-    state.loopStart = BitsDouble(words[4]);
-    state.loopEnd = BitsDouble(words[5]);
+    state.queries = static_cast<uint32_t>(words[2] >> 32);
+    state.playingSamplePosition = static_cast<int64_t>(words[3]);
+    state.stoppedSamplePosition = static_cast<int64_t>(words[4]);
+    state.tickPosition = static_cast<int64_t>(words[5]);
+    state.loopStartTicks = static_cast<int64_t>(words[6]);
+    state.loopEndTicks = static_cast<int64_t>(words[7]);
+    state.bar = static_cast<int32_t>(static_cast<uint32_t>(words[8]));
+    state.beat = static_cast<int32_t>(static_cast<uint32_t>(words[8] >> 32));
+    state.ticksIntoBeat = static_cast<int64_t>(words[9]);
     return state;
+}
+
+bool CHostConnection::RecordHostRequest(const void* block, int32_t length)
+{
+    if (block == nullptr || length < 0 || length > kHostRequestBytes)
+        return false;
+    std::memset(m_request, 0, sizeof(m_request));
+    std::memcpy(m_request, block, static_cast<std::size_t>(length));
+    m_requestLength = length;
+    ++m_requests;
+    return true;
 }

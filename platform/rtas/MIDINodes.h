@@ -115,13 +115,13 @@ public:
     CEffectMIDIRTASBufferedOutputNode(CMIDIContext* context, const char* name, int32_t capacity);
     CEffectMIDIRTASBufferedOutputNode(const CEffectMIDIRTASBufferedOutputNode&) = delete;
     CEffectMIDIRTASBufferedOutputNode& operator=(const CEffectMIDIRTASBufferedOutputNode&) = delete;
-    ~CEffectMIDIRTASBufferedOutputNode();
+    virtual ~CEffectMIDIRTASBufferedOutputNode();
 
     int32_t Open(int32_t channelMask);
     bool IsOpen() const { return m_open; }
 
     // Any thread: 0, or kMIDINodeRefused when the node is full or closed.
-    int32_t SendRecord(const SMIDIRecord& record);
+    virtual int32_t SendRecord(const SMIDIRecord& record);
     // Host side: the oldest event sent; false when there is none.
     bool TakeRecord(SMIDIRecord& record) { return m_queue.Pop(record); }
 

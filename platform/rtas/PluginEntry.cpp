@@ -123,6 +123,13 @@ int32_t GetEffectTypeInfo(const TavrelRTASGroup* group, int32_t index, TavrelRTA
     return kTavrelRTASNoError;
 }
 
+// Whether `bytes` bytes hold a whole chunk: a header and no more than the
+// size field claims to have.
+bool IsWholeChunk(const void* chunk, int32_t bytes)
+{
+    return chunk != nullptr && bytes >= kChunkHeaderSize && GetChunkSizeField(chunk) <= bytes;
+}
+
 TavrelRTASInstance* CreateInstance(TavrelRTASGroup* group, int32_t index, const TavrelRTASInstanceSetup* setup)
 {
     if (group == nullptr || setup == nullptr || setup->sampleRate <= 0 || setup->maxBlockSize < 0)
@@ -294,15 +301,21 @@ int32_t SetTransport(TavrelRTASInstance* instance, const TavrelRTASTransport* tr
     if (instance == nullptr || transport == nullptr)
         return kTavrelRTASErrorArgument;
     STransportState state;
+    state.queries = transport->queries & kAllTransportQueries;
     state.tempo = transport->tempo;
     state.numerator = transport->numerator;
     state.denominator = transport->denominator;
     state.playing = transport->playing != 0;
     state.looping = transport->looping != 0;
     state.recording = transport->recording != 0;
-    state.samplePosition = transport->samplePosition;
-    state.loopStart = transport->loopStart;
-    state.loopEnd = transport->loopEnd;
+    state.playingSamplePosition = transport->playingSamplePosition;
+    state.stoppedSamplePosition = transport->stoppedSamplePosition;
+    state.tickPosition = transport->tickPosition;
+    state.loopStartTicks = transport->loopStartTicks;
+    state.loopEndTicks = transport->loopEndTicks;
+    state.bar = transport->bar;
+    state.beat = transport->beat;
+    state.ticksIntoBeat = transport->ticksIntoBeat;
     instance->host.SetTransport(state);
     return kTavrelRTASNoError;
 }
@@ -381,6 +394,59 @@ int32_t GetControlPageTable(const TavrelRTASInstance* instance, uint32_t type, i
     return written;
 }
 
+int32_t GetChunkInfo(const TavrelRTASInstance* instance, int32_t index, uint32_t* id, char* label)
+{
+    if (instance == nullptr || id == nullptr || label == nullptr)
+        return kTavrelRTASErrorArgument;
+    std::string text;
+    if (!instance->process->GetChunkInfo(index, *id, text))
+        return kTavrelRTASErrorArgument;
+    char buffer[TAVREL_RTAS_NAME_BYTES];
+    CopyName(text, buffer);
+    std::memcpy(label, buffer, sizeof(buffer));
+    return kTavrelRTASNoError;
+}
+
+int32_t GetChunkSize(TavrelRTASInstance* instance, uint32_t id, int32_t* size)
+{
+    if (instance == nullptr || size == nullptr)
+        return kTavrelRTASErrorArgument;
+    return instance->process->GetChunkSize(id, size);
+}
+
+int32_t GetChunk(TavrelRTASInstance* instance, uint32_t id, void* buffer, int32_t room)
+{
+    if (instance == nullptr || buffer == nullptr || room < kChunkHeaderSize)
+        return kTavrelRTASErrorArgument;
+    // The host's header: the room, the id, the chunk's label.
+    std::memset(buffer, 0, static_cast<std::size_t>(kChunkHeaderSize));
+    SetChunkSizeField(buffer, room);
+    SetChunkIdField(buffer, id);
+    uint32_t known = 0;
+    std::string label;
+    for (int32_t i = 0; instance->process->GetChunkInfo(i, known, label); ++i)
+        if (known == id)
+            std::strncpy(static_cast<char*>(buffer) + kChunkNamesOffset, label.c_str(), kChunkNamesBytes - 1);
+    return instance->process->GetChunk(id, static_cast<SFicPlugInChunk*>(buffer));
+}
+
+int32_t SetChunk(TavrelRTASInstance* instance, const void* chunk, int32_t bytes)
+{
+    if (instance == nullptr || !IsWholeChunk(chunk, bytes))
+        return kTavrelRTASErrorArgument;
+    return instance->process->SetChunk(GetChunkIdField(chunk), static_cast<const SFicPlugInChunk*>(chunk));
+}
+
+int32_t CompareChunk(TavrelRTASInstance* instance, const void* chunk, int32_t bytes, int32_t* equal)
+{
+    if (instance == nullptr || equal == nullptr || !IsWholeChunk(chunk, bytes))
+        return kTavrelRTASErrorArgument;
+    bool same = false;
+    const int32_t result = instance->process->CompareChunk(static_cast<const SFicPlugInChunk*>(chunk), &same);
+    *equal = same ? 1 : 0;
+    return result;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const TavrelRTASEntryTable TavrelRTASPluginEntry;
@@ -413,4 +479,9 @@ const TavrelRTASEntryTable TavrelRTASPluginEntry = {
     GetStateChangesCount,
     ReadMIDI,
     GetControlPageTable,
+    GetChunkInfo,
+    GetChunkSize,
+    GetChunk,
+    SetChunk,
+    CompareChunk,
 };

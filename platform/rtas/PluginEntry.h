@@ -24,7 +24,7 @@ extern "C" {
 #endif
 
 #define TAVREL_RTAS_ENTRY_SYMBOL "TavrelRTASPluginEntry"
-#define TAVREL_RTAS_ENTRY_VERSION 1
+#define TAVREL_RTAS_ENTRY_VERSION 2
 
 enum
 {
@@ -131,18 +131,41 @@ typedef struct TavrelRTASAutomationEntry
     int32_t reserved;
 } TavrelRTASAutomationEntry;
 
+/* The host's transport for the coming blocks. `queries` holds the
+ * kTavrelRTASTransport... bits of what the host's transport interface
+ * answers (a query left out fails, as on a host whose interface is too old).
+ * Positions in ticks count 960,000 to the quarter note; bar and beat count
+ * from 1 and, with the ticks into that beat, describe the song position
+ * (the playing position while playing, else the stopped one). */
+enum
+{
+    kTavrelRTASTransportTempo = 1 << 0,
+    kTavrelRTASTransportMeter = 1 << 1,
+    kTavrelRTASTransportPlayState = 1 << 2,
+    kTavrelRTASTransportTickPosition = 1 << 3,
+    kTavrelRTASTransportLoop = 1 << 4,
+    kTavrelRTASTransportSamplePosition = 1 << 5,
+    kTavrelRTASTransportBarBeat = 1 << 6,
+    kTavrelRTASTransportAll = (1 << 7) - 1
+};
+
 typedef struct TavrelRTASTransport
 {
-    double tempo;
+    uint32_t queries;
     int32_t numerator;
     int32_t denominator;
     int32_t playing;
     int32_t looping;
     int32_t recording;
-    int32_t reserved;
-    int64_t samplePosition;
-    double loopStart;
-    double loopEnd;
+    double tempo;
+    int64_t playingSamplePosition;
+    int64_t stoppedSamplePosition;
+    int64_t tickPosition;
+    int64_t loopStartTicks;
+    int64_t loopEndTicks;
+    int32_t bar;
+    int32_t beat;
+    int64_t ticksIntoBeat;
 } TavrelRTASTransport;
 
 typedef struct TavrelRTASEntryTable
@@ -212,6 +235,29 @@ typedef struct TavrelRTASEntryTable
     /* The control page table of `type` (16-bit values): the count of values
      * written, at most `max`; 0 when the plug-in has none. */
     int32_t (*GetControlPageTable)(const TavrelRTASInstance* instance, uint32_t type, int16_t* values, int32_t max);
+
+    /* State chunks. A chunk is the host's 56-byte header (size at byte 0,
+     * chunk id at byte 20, little-endian) and the data (platform/rtas/Chunk.h).
+     * The chunks an instance registered, by index from 0: its id and label
+     * (into TAVREL_RTAS_NAME_BYTES bytes); kTavrelRTASErrorArgument beyond
+     * them. */
+    int32_t (*GetChunkInfo)(const TavrelRTASInstance* instance, int32_t index, uint32_t* id, char* label);
+    /* The size of chunk `id` as the instance would write it now: the
+     * instance's answer (0 or its negative code). */
+    int32_t (*GetChunkSize)(TavrelRTASInstance* instance, uint32_t id, int32_t* size);
+    /* Writes chunk `id` into `buffer` of `room` bytes: the host's header
+     * (the room as size, the id, the rest 0) goes first, then the instance
+     * fills it; its answer. kTavrelRTASErrorArgument for a room below the
+     * header. */
+    int32_t (*GetChunk)(TavrelRTASInstance* instance, uint32_t id, void* buffer, int32_t room);
+    /* Hands the chunk of `bytes` bytes (its id at byte 20) to the instance:
+     * its answer. kTavrelRTASErrorArgument, before the instance sees it,
+     * for fewer bytes than a header or a size field beyond `bytes` (a
+     * truncated chunk). */
+    int32_t (*SetChunk)(TavrelRTASInstance* instance, const void* chunk, int32_t bytes);
+    /* Whether the chunk matches the instance's current state (`equal` 1 or
+     * 0), checked as SetChunk checks it; the instance's answer. */
+    int32_t (*CompareChunk)(TavrelRTASInstance* instance, const void* chunk, int32_t bytes, int32_t* equal);
 } TavrelRTASEntryTable;
 
 #ifdef __cplusplus

@@ -342,6 +342,9 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
         error = "the plug-in could not make an instance of effect type " + FormatFourCharCode(type.typeId);
         return false;
     }
+    m_sampleRate = sampleRate;
+    m_framesRendered = 0;
+    m_midiOut.clear();
     const int inputsCount = GetParamInfos().GetCount();
     const int outputsCount = m_local.GetCore().GetOutputParamInfos().GetCount();
     if (table.GetControlsCount(m_instance) != inputsCount + outputsCount)
@@ -358,9 +361,13 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
 
     for (int i = 0; i < inputsCount; ++i)
         m_values[static_cast<std::size_t>(i)] = GetParamInfos().GetItem(i).GetDefault();
+    // A chunk first, as a session restores, then the values set over it.
+    if (!RestoreChunk(error))
+        return false;
+    CollectAutomation();
     for (const CParameterSetting& setting : initial)
         SetParameter(setting.index, setting.value);
-    if (!initial.empty())
+    if (!initial.empty() || !m_chunkPath.empty())
     {
         // A restart at the rate hands the starting values to the effect
         // at once, as a restored session starts on them, instead of
@@ -461,7 +468,10 @@ void CRTASPluginDriver::ProcessBlock(const float* const* input, const float* con
         else
             std::fill(buffer, buffer + frames, 0.0f);
     }
+    SendTransport();
     m_lastRender = table.Render(m_instance, m_inputPointers.data(), m_outputPointers.data(), frames);
+    m_blockStart = m_framesRendered;
+    m_framesRendered += frames;
     for (int c = 0; c < channels; ++c)
     {
         if (c < m_hostOutputs)
@@ -501,12 +511,16 @@ bool CRTASPluginDriver::AfterBlock(std::int64_t, int, std::string& error)
         return false;
     }
     CollectAutomation();
+    CollectMIDIOut();
     return true;
 }
 
 bool CRTASPluginDriver::FinishRender(CRenderResult&, std::string& error)
 {
     CollectAutomation();
+    CollectMIDIOut();
+    if (!WriteMIDIOut(error))
+        return false;
     if (m_logPath.empty())
         return true;
     std::string text;
@@ -555,7 +569,9 @@ std::string GetRTASPluginCommandUsage()
            "  tavrel-host plugin controls SO [--type ID]\n"
            "  tavrel-host plugin render SO IN.wav OUT.wav [--type ID] [--automation-log FILE]\n"
            "              [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
-           "              [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME] [--threads]\n";
+           "              [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME] [--threads]\n"
+           "              [--chunk FILE] [--transport \"tempo=120,meter=4/4,playing=1,pos=0\"] [--midi-out FILE]\n" +
+           GetRTASChunkCommandUsage();
 }
 
 namespace {
@@ -602,16 +618,28 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
                          const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err)
 {
     std::vector<std::string> arguments(allArguments.begin() + 1, allArguments.end());
+    if (IsRTASChunkCommand(arguments))
+        return RunRTASChunkCommand(arguments, factory, package, out, err);
     std::string error;
     if (arguments.size() < 2)
-        return UsageError(err, "plugin takes a command (list, controls or render) and a plug-in file");
+        return UsageError(err, "plugin takes a command (list, controls, render or chunk) and a plug-in file");
     const std::string command = arguments[0];
     const std::string path = arguments[1];
     arguments.erase(arguments.begin(), arguments.begin() + 2);
 
     std::string typeId;
     std::string logPath;
-    if (!TakeOption(arguments, "--type", typeId, error) || !TakeOption(arguments, "--automation-log", logPath, error))
+    std::string chunkPath;
+    std::string transportText;
+    std::string midiOutPath;
+    if (!TakeOption(arguments, "--type", typeId, error) || !TakeOption(arguments, "--automation-log", logPath, error) ||
+        !TakeOption(arguments, "--chunk", chunkPath, error) || !TakeOption(arguments, "--transport", transportText, error) ||
+        !TakeOption(arguments, "--midi-out", midiOutPath, error))
+        return UsageError(err, error);
+    if (command != "render" && (!chunkPath.empty() || !transportText.empty() || !midiOutPath.empty()))
+        return UsageError(err, "--chunk, --transport and --midi-out are options of plugin render");
+    CHostTransport transport;
+    if (!transportText.empty() && !ParseHostTransport(transportText, transport, error))
         return UsageError(err, error);
 
     if (command == "list" || command == "controls")
@@ -672,6 +700,10 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
             if (!driver->Open(path, typeId, factory, package, why))
                 return nullptr;
             driver->SetAutomationLogPath(logPath);
+            driver->SetChunkPath(chunkPath);
+            if (!transportText.empty())
+                driver->SetTransport(transport);
+            driver->SetMIDIOutPath(midiOutPath);
             return driver.release();
         },
         CReplacedSamplesCounter(), options, result, error);

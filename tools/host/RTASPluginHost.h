@@ -30,6 +30,7 @@
 #include "platform/rtas/PluginEntry.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/PluginHost.h"
+#include "tools/host/RTASPluginSession.h"
 
 #include <cstdio>
 #include <functional>
@@ -97,6 +98,19 @@ public:
     // Entries of the automation log go to this file once the render
     // finished.
     void SetAutomationLogPath(const std::string& path) { m_logPath = path; }
+    // The session beside the audio (RTASPluginSession.h): a chunk file
+    // restored once the instance is made, the transport the host plays and
+    // the file that gets the MIDI the plug-in sends.
+    void SetChunkPath(const std::string& path) { m_chunkPath = path; }
+    void SetTransport(const CHostTransport& transport)
+    {
+        m_transport = transport;
+        m_hasTransport = true;
+    }
+    void SetMIDIOutPath(const std::string& path) { m_midiOutPath = path; }
+    const CLoadedRTASPlugin& GetPlugin() const { return m_plugin; }
+    // Null before Prepare.
+    TavrelRTASInstance* GetInstance() const { return m_instance; }
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -123,6 +137,11 @@ public:
 private:
     void CollectAutomation();
     void DestroyInstance();
+    // RTASPluginSession.cpp.
+    bool RestoreChunk(std::string& error);
+    void SendTransport();
+    void CollectMIDIOut();
+    bool WriteMIDIOut(std::string& error);
 
     CLoadedRTASPlugin m_plugin;
     CPluginInstance m_local;
@@ -144,6 +163,14 @@ private:
     std::vector<TavrelRTASAutomationEntry> m_log;
     const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* m_blockMIDI = nullptr;
     std::int32_t m_lastRender = 0;
+    std::string m_chunkPath;
+    CHostTransport m_transport;
+    bool m_hasTransport = false;
+    std::string m_midiOutPath;
+    std::vector<std::string> m_midiOut;
+    double m_sampleRate = 0.0;
+    std::int64_t m_framesRendered = 0;
+    std::int64_t m_blockStart = 0;
 };
 
 // Whether the arguments (after the program name) are a `plugin` command.

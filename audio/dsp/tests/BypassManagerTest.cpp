@@ -386,6 +386,35 @@ TEST(BypassManager, ChangingTheLatencyNeverSendsStaleOrUnwrittenSamples)
     }
 }
 
+// An active filter without latency has no dry signal to keep: when its
+// latency appears and it is bypassed at once, the delayed dry signal starts
+// from silence, never from older samples left in the lines.
+TEST(BypassManager, LatencyOfAnActiveFilterStartsTheDryDelayFromSilence)
+{
+    CDelayFilter filter(1, 1, 8, 2.0f);
+    filter.Init(44100.0, CAudioInitSettings());
+    CFilterBypassManager manager;
+    manager.Init(filter, 44100.0, 64);
+    std::vector<float> input(768);
+    for (int t = 0; t < 768; ++t)
+        input[t] = Signal(t);
+    // Bypassed with latency first: the lines fill with real history.
+    manager.SetBypass(true);
+    RunMono(manager, std::vector<float>(input.begin(), input.begin() + 256), 64);
+    // Active without latency: nothing is recorded.
+    manager.SetBypass(false);
+    filter.SetLatency(0);
+    const std::vector<float> active =
+        RunMono(manager, std::vector<float>(input.begin() + 256, input.begin() + 512), 64);
+    for (int t = 0; t < 256; ++t)
+        ASSERT_EQ(active[t], 2.0f * input[256 + t]) << "sample " << t;
+    filter.SetLatency(24);
+    manager.SetBypass(true);
+    const std::vector<float> bypassed = RunMono(manager, std::vector<float>(input.begin() + 512, input.end()), 64);
+    for (int t = 0; t < 256; ++t)
+        ASSERT_EQ(bypassed[t], t < 24 ? 0.0f : input[512 + t - 24]) << "sample " << t;
+}
+
 // A bypassed filter's delayed dry tail is heard when the input turns silent,
 // and the answer says so even though the filter itself has nothing left.
 TEST(BypassManager, SilentInputKeepsTheDelayedDryTailAndAnswersTrueWhileItLasts)

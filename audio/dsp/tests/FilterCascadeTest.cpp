@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,4 +216,128 @@ TEST(FilterCascadeTest, CopiesKeepTheRoomOfTheMaximumOrder)
     EXPECT_EQ(assigned.GetChannels().GetSize(), 2);
     EXPECT_EQ(assigned.GetSections().GetCapacity(), 10);
     EXPECT_EQ(assigned.GetChannels()[1].sections[0].y1, 0.125);
+}
+
+// Two channels stepped together give, bit for bit, what stepping each on
+// its own gives: plain sections, a crossfaded last section, the first-order
+// stage, both responses, tiny values that the flush catches and a value
+// that is not a number.
+TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
+{
+    const double orders[] = {0.0, 1.0, 2.0, 3.5, 4.0, 6.25, 7.0, 9.9, 20.0};
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.5, 0x1p-1020, 4.0};
+    for (int response = 0; response < 2; ++response)
+        for (double order : orders)
+        {
+            SCOPED_TRACE(order);
+            CCascade paired(2, 20);
+            CCascade single(2, 20);
+            for (CCascade* cascade : {&paired, &single})
+            {
+                for (int c = 0; c < cascade->GetChannels().GetSize(); ++c)
+                    cascade->GetChannels()[c].SetOrder(20);
+                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order);
+            }
+            auto& p = paired.GetChannels();
+            auto& s = single.GetChannels();
+            for (int n = 0; n < 300; ++n)
+            {
+                double a = n % 23 < 6 ? specials[n % 23] : std::sin(0.17 * n);
+                double b = n == 150 ? std::nan("") : std::cos(0.05 * n) * (n % 7 == 0 ? 1e-300 : 1.0);
+                double a1 = a;
+                double b1 = b;
+                paired.ProcessSamplePair(p[0], p[1], a, b);
+                single.ProcessSample(s[0], a1);
+                single.ProcessSample(s[1], b1);
+                ASSERT_EQ(0, std::memcmp(&a, &a1, sizeof(double))) << n;
+                ASSERT_EQ(0, std::memcmp(&b, &b1, sizeof(double))) << n;
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ(p[c].sections.GetSize(), s[c].sections.GetSize());
+                EXPECT_EQ(0, std::memcmp(p[c].sections.GetData(), s[c].sections.GetData(),
+                                         sizeof(CCascade::CSectionState) * s[c].sections.GetSize()));
+                EXPECT_EQ(0, std::memcmp(&p[c].firstOrder, &s[c].firstOrder, sizeof(s[c].firstOrder)));
+            }
+        }
+}
+
+// Designs made while a ramp moves the order (recurrent pole sines, series
+// sine and cosine) stay within 1e-13 of the designs for settled values,
+// coefficient by coefficient, over every order and the whole frequency
+// range; and a settled design after a ramp is the exact one again.
+TEST(FilterCascadeTest, RampDesignsStayWithinRoundingOfExactDesigns)
+{
+    for (int response = 0; response < 2; ++response)
+    {
+        CCascade ramped(1, 20);
+        CCascade exact(1, 20);
+        double worst = 0.0;
+        for (double order = 0.25; order <= 20.0; order += 0.37)
+            for (double w : {1e-4, 0.01, 0.3, 1.0, 2.0, 3.1})
+            {
+                ramped.Design(static_cast<CCascade::EResponse>(response), w, order, false);
+                exact.Design(static_cast<CCascade::EResponse>(response), w, order, true);
+                const auto& a = ramped.GetSections();
+                const auto& e = exact.GetSections();
+                ASSERT_EQ(a.GetSize(), e.GetSize());
+                for (int k = 0; k < a.GetSize(); ++k)
+                    for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c2 - e[k].c2, a[k].c3 - e[k].c3,
+                                     a[k].c4 - e[k].c4})
+                        worst = std::max(worst, std::fabs(d));
+                const auto& fa = ramped.GetFirstOrderCoefficients();
+                const auto& fe = exact.GetFirstOrderCoefficients();
+                for (double d : {fa.d0 - fe.d0, fa.d1 - fe.d1, fa.d2 - fe.d2})
+                    worst = std::max(worst, std::fabs(d));
+            }
+        EXPECT_LT(worst, 1e-13);
+        EXPECT_GT(worst, 0.0);
+
+        // Settled again: the library's values, bit for bit.
+        ramped.Design(static_cast<CCascade::EResponse>(response), 0.7, 13.3, true);
+        exact.Design(static_cast<CCascade::EResponse>(response), 0.7, 13.3, true);
+        for (int k = 0; k < exact.GetSections().GetSize(); ++k)
+            EXPECT_EQ(0, std::memcmp(&exact.GetSections()[k], &ramped.GetSections()[k],
+                                     sizeof(CCascade::CSectionCoefficients)));
+    }
+}
+
+// A settled design is, bit for bit, the Butterworth formula worked out
+// section by section: alpha = sin w sin ((k + 0.5) pi / order),
+// g = 1 / (1 + alpha), and the low- or high-pass numerator.
+TEST(FilterCascadeTest, SettledDesignsAreTheFormulaBitForBit)
+{
+    for (int response = 0; response < 2; ++response)
+        for (double order : {1.0, 2.0, 5.0, 7.5, 12.0, 19.25, 20.0})
+            for (double w : {0.001, 0.4, 2.9})
+            {
+                CCascade cascade(1, 20);
+                cascade.Design(static_cast<CCascade::EResponse>(response), w, order, true);
+                const double s = std::sin(w);
+                const double c = std::cos(w);
+                const double step = kPi / order;
+                const int sections = static_cast<int>(std::ceil(order)) / 2;
+                ASSERT_EQ(sections, cascade.GetSections().GetSize());
+                for (int k = 0; k < sections; ++k)
+                {
+                    const double alpha = s * std::sin((k + 0.5) * step);
+                    const double g = 1.0 / (1.0 + alpha);
+                    CCascade::CSectionCoefficients e;
+                    if (response == CCascade::kHighPass)
+                    {
+                        e.c1 = -(1.0 + c) * g;
+                        e.c0 = -0.5 * e.c1;
+                    }
+                    else
+                    {
+                        e.c1 = (1.0 - c) * g;
+                        e.c0 = 0.5 * e.c1;
+                    }
+                    e.c2 = e.c0;
+                    e.c3 = 2.0 * c * g;
+                    e.c4 = (alpha - 1.0) * g;
+                    EXPECT_EQ(0, std::memcmp(&e, &cascade.GetSections()[k], sizeof(e)))
+                        << "order " << order << " w " << w << " section " << k;
+                }
+            }
 }

@@ -534,3 +534,38 @@ TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
         EXPECT_EQ(fresh.GetParameterSets()[k].gain, 1.0);
     }
 }
+
+// Channels filtered two at a time give, bit for bit, what filtering each
+// alone gives, tiny and non-number values included; an odd channel runs on
+// its own.
+TEST(BiquadSectionTest, PairedChannelsFilterExactlyAsSingleOnes)
+{
+    Tavrel::Audio::DSP::Filters::CBiquadSection together(3);
+    Tavrel::Audio::DSP::Filters::CBiquadSection alone(1);
+    for (auto* section : {&together, &alone})
+    {
+        section->b0 = 0.2929;
+        section->b1 = 0.5858;
+        section->b2 = 0.2929;
+        section->a1 = 0.0;
+        section->a2 = -0.1716;
+    }
+    std::vector<Tavrel::Audio::DSP::Filters::CBiquadSection> singles(3, alone);
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.5, std::nan("")};
+    for (int n = 0; n < 400; ++n)
+    {
+        double frame[3];
+        for (int c = 0; c < 3; ++c)
+            frame[c] = n % 37 == 5 * c ? specials[(n / 37 + c) % 5]
+                                       : std::sin(0.13 * n * (c + 1)) * (n % 9 ? 1.0 : 1e-300);
+        double expected[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            expected[c] = frame[c];
+            singles[c].ProcessFrame(&expected[c]);
+        }
+        together.ProcessFrame(frame);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(0, std::memcmp(&expected[c], &frame[c], sizeof(double))) << n << " " << c;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using Tavrel::Audio::DSP::Algorithm::PeakEnvelopeProc;
@@ -255,4 +256,43 @@ TEST(EnvelopeFollowerTest, DetectionAllocatesNothing)
 
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(level, 0.85);
+}
+
+// Two records stepped together, and a linked frame of three channels, give
+// bit for bit what stepping each record alone gives: attacks, holds,
+// releases, tiny values, negative inputs and a value that is not a number.
+TEST(EnvelopeFollowerTest, PairedRecordsStepExactlyAsSingleOnes)
+{
+    CFollower paired(3);
+    CFollower single(3);
+    for (CFollower* f : {&paired, &single})
+    {
+        f->SetAttackCoefficient(CFollower::TimeToCoefficient(3.0));
+        f->SetReleaseCoefficient(CFollower::TimeToCoefficient(40.0));
+        f->SetHoldLength(5);
+    }
+    const double specials[] = {0.0, -0.0, 1e-310, -0.75, 2.0, std::numeric_limits<double>::quiet_NaN()};
+    for (int n = 0; n < 600; ++n)
+    {
+        double frame[3];
+        for (int c = 0; c < 3; ++c)
+            frame[c] = n % 41 == c ? specials[(n / 41 + c) % 6]
+                                   : ((n / (20 + 7 * c)) % 2 ? 0.9 : 0.1) * std::sin(0.2 * n);
+        const double level = paired.ProcessFrame(frame);
+        double expected = 0.0;
+        for (int c = 0; c < 3; ++c)
+        {
+            single.ProcessSample(single.GetChannels()[c], frame[c]);
+            if (single.GetChannels()[c].envelope > expected)
+                expected = single.GetChannels()[c].envelope;
+        }
+        ASSERT_EQ(0, std::memcmp(&expected, &level, sizeof(double))) << n;
+        for (int c = 0; c < 3; ++c)
+        {
+            ASSERT_EQ(0, std::memcmp(&single.GetChannels()[c].envelope, &paired.GetChannels()[c].envelope,
+                                     sizeof(double)))
+                << n << " " << c;
+            ASSERT_EQ(single.GetChannels()[c].holdCounter, paired.GetChannels()[c].holdCounter) << n << " " << c;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -320,6 +321,94 @@ TEST(GainFilterTest, BlockWithoutChangesKeepsTheFactorConstant)
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 64; ++s)
             EXPECT_EQ(driver.outputs.buffers[c][s], driver.inputs.buffers[c][s] * factor);
+}
+
+// Blocks without a ramp give what multiplying frame by frame gives, for
+// contiguous, strided and single-cell streams, and for an output that is
+// another channel's input (read before it is written, frame by frame).
+TEST(GainFilterTest, BlocksWithoutARampMatchTheFrameByFrameProduct)
+{
+    const int n = 37;
+    const float factor = static_cast<float>(DecibelsToGain(-7.5));
+    auto flushed = [](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        return (bits & 0x7F800000u) == 0 ? 0.0f : v;
+    };
+    auto input = [](int c, int s) {
+        return s % 11 == 3 ? 1e-39f : (c == 0 ? 0.75f : -1.25f) * static_cast<float>(std::sin(0.3 * s + c));
+    };
+    enum ELayout
+    {
+        kContiguous,
+        kInterleaved,
+        kCell,
+        kCrossed
+    };
+    for (int layout = kContiguous; layout <= kCrossed; ++layout)
+    {
+        SCOPED_TRACE(layout);
+        CGain filter(GainSettings(2));
+        filter.Init(kSampleRate, Settings(true));
+        SetGain(filter, -7.5);
+        std::vector<float> memory(static_cast<size_t>(4 * n), 0.0f);
+        CAudioStreams inputs(2);
+        CAudioStreams outputs(2);
+        std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < n; ++s)
+                in[c][s] = input(c, s);
+        if (layout == kContiguous || layout == kCell)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                std::copy(in[c].begin(), in[c].end(), memory.begin() + c * n);
+                inputs.GetStream(c).SetBuffer(memory.data() + c * n, n, 1);
+                outputs.GetStream(c).SetBuffer(memory.data() + (2 + c) * n, layout == kCell ? 1 : n,
+                                               layout == kCell ? 0 : 1);
+            }
+        }
+        else if (layout == kInterleaved)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int s = 0; s < n; ++s)
+                    memory[static_cast<size_t>(2 * s + c)] = in[c][s];
+                inputs.GetStream(c).SetBuffer(memory.data() + c, 2 * n, 2);
+                outputs.GetStream(c).SetBuffer(memory.data() + 2 * n + c, 2 * n, 2);
+            }
+        }
+        else
+        {
+            // Output 0 writes over input 1; output 1 has memory of its own.
+            std::copy(in[0].begin(), in[0].end(), memory.begin());
+            std::copy(in[1].begin(), in[1].end(), memory.begin() + n);
+            inputs.GetStream(0).SetBuffer(memory.data(), n, 1);
+            inputs.GetStream(1).SetBuffer(memory.data() + n, n, 1);
+            outputs.GetStream(0).SetBuffer(memory.data() + n, n, 1);
+            outputs.GetStream(1).SetBuffer(memory.data() + 2 * n, n, 1);
+        }
+        CProcessingBlock block;
+        block.inputs = &inputs;
+        block.outputs = &outputs;
+        block.samplesCount = n;
+        filter.Process(block);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* out = outputs.GetStream(c).GetData();
+            const int stride = outputs.GetStream(c).GetStride();
+            if (layout == kCell)
+            {
+                EXPECT_EQ(flushed(in[c][n - 1] * factor), out[0]);
+                continue;
+            }
+            for (int s = 0; s < n; ++s)
+            {
+                const float expected = flushed(in[c][s] * factor);
+                ASSERT_EQ(0, std::memcmp(&expected, &out[s * stride], sizeof(float))) << c << " " << s;
+            }
+        }
+    }
 }
 
 TEST(GainFilterTest, ChannelCountsBelowTheLayoutDropOrZeroTheExtraChannels)

@@ -466,6 +466,77 @@ TEST(PeakMeterTest, ChannelsAreMeteredSeparately)
     EXPECT_NEAR(values.GetValue(CPeakMeter::kPeakMax), dB(0.5), 1e-9);
 }
 
+// Channels metered two at a time follow, bit for bit, what a meter of one
+// channel does with the same signal: attacks, holds of both followers,
+// releases, clipping and the maximum, with a stride and a third channel left
+// over on its own.
+TEST(PeakMeterTest, PairedChannelsFollowExactlyAsSingleOnes)
+{
+    const int n = 97;
+    const int channels = 3;
+    CPeakMeter together(MeterSettings(channels));
+    std::vector<std::unique_ptr<CPeakMeter>> alone;
+    CAudioInitSettings settings;
+    settings.applyDefaults = true;
+    together.Init(kSampleRate, settings);
+    CFilterProperties properties;
+    properties.Init(together);
+    // Attack 2 ms, Hold 1 ms, Release 50 ms, Meter Hold 3 ms.
+    properties.GetParams().SetValue(CPeakMeter::kAttack, 2.0);
+    properties.GetParams().SetValue(CPeakMeter::kHold, 1.0);
+    properties.GetParams().SetValue(CPeakMeter::kRelease, 50.0);
+    properties.GetParams().SetValue(CPeakMeter::kMeterHold, 3.0);
+    together.SetProperties(properties);
+    for (int c = 0; c < channels; ++c)
+    {
+        alone.emplace_back(new CPeakMeter(MeterSettings(1)));
+        alone.back()->Init(kSampleRate, settings);
+        alone.back()->SetProperties(properties);
+    }
+    // Interleaved in one buffer: stride 3.
+    std::vector<float> interleaved(static_cast<size_t>(n * channels));
+    CAudioStreams streams(channels);
+    for (int c = 0; c < channels; ++c)
+        streams.GetStream(c).SetBuffer(interleaved.data() + c, n * channels, channels);
+    std::vector<std::vector<float>> single(channels, std::vector<float>(n));
+    CAudioStreams none(0);
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+            {
+                const long t = static_cast<long>(b) * n + i;
+                const double burst = (t / (300 + 50 * c)) % 3 == 0 ? 1.3 : 0.2;
+                const float x = static_cast<float>(burst * std::sin(0.01 * t * (c + 1)));
+                interleaved[static_cast<size_t>(i * channels + c)] = x;
+                single[c][i] = x;
+            }
+        CProcessingBlock block;
+        block.inputs = &streams;
+        block.outputs = &none;
+        block.samplesCount = n;
+        together.Process(block);
+        for (int c = 0; c < channels; ++c)
+        {
+            CAudioStreams one(1);
+            one.GetStream(0).SetBuffer(single[c].data(), n, 1);
+            block.inputs = &one;
+            alone[c]->Process(block);
+            const CPeakMeter::CPeakChannel& a = together.GetPeakChannels()[c];
+            const CPeakMeter::CPeakChannel& e = alone[c]->GetPeakChannels()[0];
+            ASSERT_EQ(0, std::memcmp(&a.envelope, &e.envelope, sizeof(double))) << b << " " << c;
+            ASSERT_EQ(a.holdCounter, e.holdCounter) << b << " " << c;
+            ASSERT_EQ(a.maximum, e.maximum) << b << " " << c;
+            ASSERT_EQ(a.clipped, e.clipped) << b << " " << c;
+            const auto& ah = together.GetHoldFollower().GetChannels()[c];
+            const auto& eh = alone[c]->GetHoldFollower().GetChannels()[0];
+            ASSERT_EQ(0, std::memcmp(&ah.envelope, &eh.envelope, sizeof(double))) << b << " " << c;
+            ASSERT_EQ(ah.holdCounter, eh.holdCounter) << b << " " << c;
+        }
+    }
+    EXPECT_TRUE(together.GetPeakChannels()[0].clipped);
+}
+
 TEST(PeakMeterTest, SilentChannelBelowTheSilenceLevelIsSkipped)
 {
     CMeter m(1, 100);

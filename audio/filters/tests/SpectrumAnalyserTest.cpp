@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -502,6 +503,37 @@ TEST(SpectrumAnalyserAnalysis, SilenceAfterTheTailIsSkipped)
     for (int b = 0; b < (tail / 512) + 10; ++b)
         processed += a.analyser.ProcessSilentInput(block) ? 1 : 0;
     EXPECT_EQ(processed, (tail + 511) / 512);
+}
+
+// A bypassed analyser is not shown: its silent-input path leaves the
+// engines and the curves alone and answers false from the first block on;
+// enabled again it starts from silence instead of the audio before the
+// bypass.
+TEST(SpectrumAnalyserAnalysis, BypassedSilenceIsNotAnalysed)
+{
+    CAnalyser a(Settings(1), 44100.0);
+    a.Feed(8192, [](int, long long i) { return 0.5 * std::sin(0.05 * i); });
+    a.Publish();
+    a.analyser.GetOutputCurvesDirty().GetItem(0).ClearDirty();
+    const int position = a.analyser.GetEngine(0).GetFramePosition(0);
+    float power = 0.0f;
+    for (int k = 0; k < a.analyser.GetEngine(0).GetBinsCount(); ++k)
+        power = std::max(power, a.analyser.GetEngine(0).GetSmoothedPower(k));
+    ASSERT_GT(power, 0.0f);
+
+    a.analyser.SetBypass(true);
+    CProcessingBlock block = a.Block(512);
+    for (int b = 0; b < 20; ++b)
+        EXPECT_FALSE(a.analyser.ProcessSilentInput(block)) << b;
+    EXPECT_EQ(position, a.analyser.GetEngine(0).GetFramePosition(0));
+    a.Publish();
+    EXPECT_FALSE(a.analyser.GetOutputCurvesDirty().GetItem(0).IsDirty());
+
+    a.analyser.SetBypass(false);
+    for (int k = 0; k < a.analyser.GetEngine(0).GetBinsCount(); ++k)
+        ASSERT_EQ(0.0f, a.analyser.GetEngine(0).GetSmoothedPower(k)) << k;
+    // Not bypassed, silence is analysed again while the tail lasts.
+    EXPECT_TRUE(a.analyser.ProcessSilentInput(block));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,33 @@
+#include "gui/widgets/SysEditBoxes.h"
+
+namespace Tavrel {
+namespace DataModel {
+namespace GUIWidgets {
+
+CGUISysParamTextEditBox::CGUISysParamTextEditBox(ICaptureParam& parameter)
+    : Core::TRefHolder<Controls::CParamTextControl, 0>(parameter),
+      GUI::Widgets::CTextEditBoxBase(static_cast<Controls::IParamTextControl*>(&m_held))
+{
+    SetChangeOnType(false);
+}
+
+CGUISysStringEditBox::CGUISysStringEditBox(ICaptureString& string)
+    : Core::TRefHolder<Controls::CStringControl, 0>(string), GUI::Widgets::CTextEditBoxBase(&m_held)
+{
+    SetChangeOnType(true);
+}
+
+CGUISysParamTooltip::CGUISysParamTooltip(const IConstCaptureParam& parameter, bool)
+    : Core::TRefHolder<Controls::CParamTextViewer, 0>(parameter),
+      GUI::Widgets::CTooltipBase(static_cast<Controls::IParamTextViewer*>(&m_held))
+{
+}
+
+CGUISysStringTooltip::CGUISysStringTooltip(const IConstCaptureString& string, bool)
+    : Core::TRefHolder<Controls::CStringViewer, 0>(string), GUI::Widgets::CTooltipBase(&m_held)
+{
+}
+
+} // namespace GUIWidgets
+} // namespace DataModel
+} // namespace Tavrel
