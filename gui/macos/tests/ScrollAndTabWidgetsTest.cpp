@@ -107,7 +107,9 @@ TEST_F(ScrollAndTabWidgetsTest, TheDocumentIsReplacedAtOnceAndLaidFromTheTop)
     ASSERT_TRUE(next->CreateInWidget(pane));
     pane.SetContent(next.get(), false);
     EXPECT_EQ(scroll->DocumentView(), Platform::ObjectCast<NSView>(next->GetNativeHandle()));
-    EXPECT_EQ(view->GetSuperview(), nullptr);
+    // The old document left the clip view (which let go of it).
+    ASSERT_EQ(clip->GetSubviews().size(), 1u);
+    EXPECT_EQ(clip->GetSubviews()[0], Platform::ObjectCast<NSView>(next->GetNativeHandle()));
     Display();
     EXPECT_EQ(Pixel(10, 0), Opaque(0, 255, 0)); // at the top, not the bottom
     EXPECT_NE(Pixel(10, 59), Opaque(0, 255, 0));
