@@ -1,111 +1,105 @@
 #include "serialization/Clipboard.h"
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "gui/macos/AutoreleasePoolScope.h"
+#include "platform/appkit/Pasteboard.h"
 
-#include "platform/clipboard/Pasteboard.h"
+using Tavrel::Platform::Send;
 
 namespace Tavrel {
 namespace System {
 
 namespace {
 
-// A copy of the bytes of one clipboard type.
-class CByteBuffer : public virtual Core::IConstBuffer
+const char* const kPrivateTypePrefix = "_OrvaneAudio_-[";
+const char* const kPrivateTypeKindEnd = "]-";
+
+id MakeString(const char* text)
 {
-public:
-    explicit CByteBuffer(std::vector<unsigned char>&& bytes) : m_bytes(std::move(bytes)) {}
-
-    const void* GetData() const override { return m_bytes.empty() ? nullptr : m_bytes.data(); }
-    std::size_t GetSize() const override { return m_bytes.size(); }
-
-private:
-    std::vector<unsigned char> m_bytes;
-};
-
-// The type names of the clipboard at the time it was made.
-class CFormatsIterator : public virtual Containers::IConstValueIterator<const char*>
-{
-public:
-    explicit CFormatsIterator(std::vector<std::string>&& types) : m_types(std::move(types)), m_index(-1) {}
-
-    bool IsEnd() const override { return m_index < 0; }
-    void Reset() override { m_index = -1; }
-    void GoFirst() override { m_index = m_types.empty() ? -1 : 0; }
-    void GoNext() override
-    {
-        if (m_index < 0)
-            return;
-        ++m_index;
-        if (static_cast<std::size_t>(m_index) >= m_types.size())
-            m_index = -1;
-    }
-    const char* GetValue() const override
-    {
-        return m_index < 0 ? nullptr : m_types[static_cast<std::size_t>(m_index)].c_str();
-    }
-
-private:
-    std::vector<std::string> m_types;
-    long m_index; // -1 at the end
-};
+    return Send<id>(Send<id>(objc_getClass("NSString"), "alloc"), "initWithUTF8String:", text);
+}
 
 } // namespace
 
-CClipboard::CClipboard(Platform::CPasteboard* pasteboard)
-    : m_pasteboard(pasteboard != nullptr ? pasteboard : &Platform::CPasteboard::General())
+CClipboard::CClipboard(id pasteboard)
+    : m_pasteboard(pasteboard != nullptr ? pasteboard : Send<id>(objc_getClass("NSPasteboard"), "generalPasteboard"))
 {
+    Send<id>(m_pasteboard, "retain");
 }
 
-CClipboard::~CClipboard() {}
+CClipboard::~CClipboard() { Send<void>(m_pasteboard, "release"); }
+
+bool CClipboard::IsPasteboard() const
+{
+    return m_pasteboard != nullptr && Send<bool>(m_pasteboard, "isKindOfClass:", objc_getClass("NSPasteboard"));
+}
 
 bool CClipboard::Clear()
 {
-    if (m_pasteboard == nullptr)
+    if (!IsPasteboard())
         return false;
-    m_pasteboard->ClearContents();
+    Send<NSInteger>(m_pasteboard, "declareTypes:owner:", nullptr, nullptr);
     return true;
 }
 
 bool CClipboard::SetData(const void* data, int size, const char* type)
 {
-    if (m_pasteboard == nullptr || type == nullptr || size < 0 || (data == nullptr && size != 0))
+    // A negative length would become a huge one: nothing is read.
+    if (!IsPasteboard() || type == nullptr || size < 0 || (data == nullptr && size != 0))
         return false;
-    if (!m_pasteboard->AddType(type))
-        return false;
-    return m_pasteboard->SetData(data, static_cast<std::size_t>(size), type);
+    CAutoreleasePoolScope pool;
+    id typeName = MakeString(type);
+    id types = Send<id>(m_pasteboard, "types");
+    if (Send<NSUInteger>(types, "indexOfObject:", typeName) == NSNotFound)
+    {
+        id added = NSArray::Create({typeName});
+        Send<NSInteger>(m_pasteboard, "addTypes:owner:", added, nullptr);
+        Send<void>(added, "release");
+    }
+    id bytes = Send<id>(Send<id>(objc_getClass("NSData"), "alloc"), "initWithBytes:length:", data,
+                        static_cast<NSUInteger>(size));
+    const bool stored = Send<bool>(m_pasteboard, "setData:forType:", bytes, typeName);
+    Send<void>(bytes, "release");
+    Send<void>(typeName, "release");
+    return stored;
 }
 
 bool CClipboard::HasFormat(const char* type) const
 {
-    if (m_pasteboard == nullptr || type == nullptr)
+    if (!IsPasteboard() || type == nullptr)
         return false;
-    return m_pasteboard->HasType(type);
+    CAutoreleasePoolScope pool;
+    id typeName = MakeString(type);
+    const bool found = Send<NSUInteger>(Send<id>(m_pasteboard, "types"), "indexOfObject:", typeName) != NSNotFound;
+    Send<void>(typeName, "release");
+    return found;
 }
 
 int CClipboard::GetChangeCount() const
 {
-    if (m_pasteboard == nullptr)
+    if (!IsPasteboard())
         return -1;
-    return static_cast<int>(m_pasteboard->GetChangeCount());
+    return static_cast<int>(Send<NSInteger>(m_pasteboard, "changeCount"));
 }
 
 Core::IConstBuffer* CClipboard::GetData(const char* type) const
 {
-    if (m_pasteboard == nullptr || type == nullptr)
+    if (!IsPasteboard() || type == nullptr)
         return nullptr;
-    std::vector<unsigned char> bytes;
-    if (!m_pasteboard->GetData(type, bytes))
+    CAutoreleasePoolScope pool;
+    id typeName = MakeString(type);
+    id data = Send<id>(m_pasteboard, "dataForType:", typeName);
+    Send<void>(typeName, "release");
+    if (data == nullptr)
         return nullptr;
-    return new CByteBuffer(std::move(bytes));
+    return new CNSDataBuffer(data);
 }
 
-Containers::IConstValueIterator<const char*>* CClipboard::CreateFormatsIterator() const
+Containers::IConstValueIterator<const char*>* CClipboard::GetFormats() const
 {
-    if (m_pasteboard == nullptr)
+    if (!IsPasteboard())
         return nullptr;
-    return new CFormatsIterator(m_pasteboard->GetTypes());
+    CAutoreleasePoolScope pool;
+    return new COSXClipboardFormatsIter(Send<id>(m_pasteboard, "types"));
 }
 
 IClipboard* GetClipboard()
@@ -114,5 +108,68 @@ IClipboard* GetClipboard()
     return &clipboard;
 }
 
+void MakePrivateClipboardType(const char* name, const char* kind, Core::CCharString& result)
+{
+    result = kPrivateTypePrefix;
+    result.Append(kind);
+    result.Append(kPrivateTypeKindEnd);
+    result.Append(name);
+}
+
 } // namespace System
 } // namespace Tavrel
+
+CNSDataBuffer::CNSDataBuffer(id data) : m_data(data) { Send<id>(m_data, "retain"); }
+
+CNSDataBuffer::~CNSDataBuffer() { Send<void>(m_data, "release"); }
+
+const void* CNSDataBuffer::GetData() const
+{
+    return m_data != nullptr ? Send<const void*>(m_data, "bytes") : nullptr;
+}
+
+std::size_t CNSDataBuffer::GetSize() const
+{
+    return m_data != nullptr ? Send<NSUInteger>(m_data, "length") : 0;
+}
+
+COSXClipboardFormatsIter::COSXClipboardFormatsIter(id types) : m_types(types), m_index(-1)
+{
+    Send<id>(m_types, "retain");
+}
+
+COSXClipboardFormatsIter::~COSXClipboardFormatsIter() { Send<void>(m_types, "release"); }
+
+bool COSXClipboardFormatsIter::IsEnd() const { return m_index == -1; }
+
+void COSXClipboardFormatsIter::Reset() { m_index = -1; }
+
+void COSXClipboardFormatsIter::GoFirst()
+{
+    m_index = 0;
+    TakeValue();
+}
+
+void COSXClipboardFormatsIter::GoNext()
+{
+    if (m_index == -1)
+        return;
+    ++m_index;
+    TakeValue();
+}
+
+const char* COSXClipboardFormatsIter::GetValue() const { return m_value.GetString(); }
+
+void COSXClipboardFormatsIter::TakeValue()
+{
+    const NSUInteger count = m_types != nullptr ? Send<NSUInteger>(m_types, "count") : 0;
+    if (m_index < 0 || static_cast<NSUInteger>(m_index) >= count)
+    {
+        m_index = -1;
+        m_value = "";
+        return;
+    }
+    id type = Send<id>(m_types, "objectAtIndex:", static_cast<NSUInteger>(m_index));
+    const bool isString = type != nullptr && Send<bool>(type, "isKindOfClass:", objc_getClass("NSString"));
+    m_value = isString ? Send<const char*>(type, "UTF8String") : "";
+}

@@ -67,7 +67,7 @@ class CEntryWalker
 {
 public:
     explicit CEntryWalker(const System::IClipboard* clipboard)
-        : m_iterator(clipboard != nullptr ? clipboard->CreateFormatsIterator() : nullptr)
+        : m_iterator(clipboard != nullptr ? clipboard->GetFormats() : nullptr)
     {
         if (m_iterator != nullptr)
             m_iterator->GoFirst();
@@ -82,12 +82,12 @@ public:
     {
         while (m_iterator != nullptr && !m_iterator->IsEnd())
         {
+            // The name is the iterator's until it moves: keep a copy.
             const char* name = m_iterator->GetValue();
+            std::string copy(name != nullptr ? name : "");
             m_iterator->GoNext();
             if (name == nullptr)
                 continue;
-            // The name is the iterator's until it moves: keep a copy.
-            std::string copy(name);
             if (ParseEntryName(copy.c_str(), parts) && KeyMatches(parts, key))
             {
                 typeName.swap(copy);
@@ -156,12 +156,8 @@ bool CObjectClipboard::Copy(const ISerialize& object, const char* typeName, cons
     if (m_clipboard == nullptr)
         return false;
 
-    std::string type(kPrivateClipboardTypePrefix);
-    if (key != nullptr)
-        type += key;
-    type += kKeyEnd;
-    if (typeName != nullptr)
-        type += typeName;
+    Core::CCharString type;
+    System::MakePrivateClipboardType(typeName, key, type);
 
     CXmlDataObject xml(kRootName, kXmlModeAttributes);
     if (dataType != nullptr && !xml.WriteString(kDataTypeName, dataType))
@@ -178,7 +174,7 @@ bool CObjectClipboard::Copy(const ISerialize& object, const char* typeName, cons
     const std::size_t length = std::strlen(text);
     bool result = false;
     if (length < static_cast<std::size_t>(INT_MAX))
-        result = m_clipboard->SetData(text, static_cast<int>(length + 1), type.c_str());
+        result = m_clipboard->SetData(text, static_cast<int>(length + 1), type.GetString());
     delete[] text;
     return result;
 }

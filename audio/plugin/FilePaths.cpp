@@ -3,7 +3,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "foundation/system/FilePath.h"
 #include "foundation/system/Module.h"
-#include "foundation/system/StandardFolders.h"
+#include "gui/macos/folders/SystemFolders.h"
 
 #include <cstring>
 #include <initializer_list>

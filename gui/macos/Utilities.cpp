@@ -9,14 +9,6 @@
 
 using namespace Tavrel::Platform;
 
-CAutoreleasePoolScope::CAutoreleasePoolScope() : m_pool(nullptr)
-{
-    NSApplicationLoad();
-    m_pool = Send<id>(Send<id>(objc_getClass("NSAutoreleasePool"), "alloc"), "init");
-}
-
-CAutoreleasePoolScope::~CAutoreleasePoolScope() { Send<void>(m_pool, "release"); }
-
 namespace Tavrel {
 namespace GUI {
 namespace OSX {

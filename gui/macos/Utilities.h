@@ -19,21 +19,8 @@
 #include "foundation/core/Color.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Geometry.h"
+#include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/appkit/Services.h"
-
-// Makes sure the application layer is loaded, then holds an autorelease pool
-// for its scope.
-class CAutoreleasePoolScope
-{
-public:
-    CAutoreleasePoolScope();
-    ~CAutoreleasePoolScope();
-    CAutoreleasePoolScope(const CAutoreleasePoolScope&) = delete;
-    CAutoreleasePoolScope& operator=(const CAutoreleasePoolScope&) = delete;
-
-private:
-    id m_pool;
-};
 
 namespace Tavrel {
 namespace GUI {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/clipboard/Pasteboard.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/objc/Diagnostics.h"
 
 using namespace Tavrel::Platform;
 
-NSString* const NSStringPboardType = NSString::Create("NSStringPboardType");
 
 namespace {
 
@@ -67,78 +65,6 @@ NSNumber* NSNumber::Create(long value)
     NSNumber* number = new NSNumber;
     number->m_value = value;
     return number;
-}
-
-// ---------------------------------------------------------------------------
-// NSPasteboard
-
-NSPasteboard::NSPasteboard(Class cls) : CObject(cls) {}
-
-namespace {
-
-id GeneralPasteboard(id, SEL) { return NSPasteboard::GetGeneral(); }
-
-} // namespace
-
-Class NSPasteboard::GetNativeClass()
-{
-    static Class cls = BuildClass();
-    return cls;
-}
-
-Class NSPasteboard::BuildClass()
-{
-    Class cls = AllocateNativeClass<NSPasteboard>("NSPasteboard", GetRootClass());
-    AddMethod<&NSPasteboard::ClearContents>(cls, "clearContents");
-    AddMethod<&NSPasteboard::ChangeCount>(cls, "changeCount");
-    AddMethod<&NSPasteboard::DeclareTypesOwner>(cls, "declareTypes:owner:");
-    AddMethod<&NSPasteboard::SetStringForType>(cls, "setString:forType:");
-    AddMethod<&NSPasteboard::StringForType>(cls, "stringForType:");
-    AddMethod(object_getClass(cls), "generalPasteboard", &GeneralPasteboard);
-    objc_registerClassPair(cls);
-    return cls;
-}
-
-NSPasteboard* NSPasteboard::GetGeneral()
-{
-    static NSPasteboard* general = new NSPasteboard;
-    return general;
-}
-
-NSInteger NSPasteboard::ClearContents() { return CPasteboard::General().ClearContents(); }
-
-NSInteger NSPasteboard::ChangeCount() const { return CPasteboard::General().GetChangeCount(); }
-
-NSInteger NSPasteboard::DeclareTypesOwner(NSArray* types, id)
-{
-    CPasteboard& board = CPasteboard::General();
-    const NSInteger count = board.ClearContents();
-    if (types != nullptr)
-    {
-        for (id type : types->GetObjects())
-            board.AddType(NSString::TextOf(type));
-    }
-    return count;
-}
-
-bool NSPasteboard::SetStringForType(NSString* text, NSString* type)
-{
-    if (text == nullptr || type == nullptr)
-        return false;
-    CPasteboard& board = CPasteboard::General();
-    board.AddType(type->GetUTF8());
-    const std::string bytes = text->GetUTF8();
-    return board.SetData(bytes.data(), bytes.size(), type->GetUTF8());
-}
-
-NSString* NSPasteboard::StringForType(NSString* type)
-{
-    std::vector<unsigned char> bytes;
-    if (type == nullptr || !CPasteboard::General().GetData(type->GetUTF8(), bytes))
-        return nullptr;
-    // The bytes need not end with a zero.
-    const std::string text(bytes.begin(), bytes.end());
-    return static_cast<NSString*>(Autoreleased(NSString::Create(text.c_str())));
 }
 
 // ---------------------------------------------------------------------------

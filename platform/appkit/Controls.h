@@ -25,8 +25,7 @@
 //   object is the editor. Return and Tab end the session and start a new one
 //   with the whole text selected. While a session runs, the field's
 //   stringValue is the editor's text. cut:, copy: and paste: of the editor
-//   go through the general pasteboard (NSPasteboard, over the process's one
-//   pasteboard, platform/clipboard/Pasteboard.h).
+//   go through the general pasteboard (platform/appkit/Pasteboard.h).
 // - Menus are lists of items; tracking a menu (a pop-up button's press, or
 //   a pop-up button cell's performClickWithFrame:inView:) runs the current
 //   run loop once in the event-tracking mode, then asks the menu tracker (a
@@ -43,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Services.h"
 
 class NSMenu;
@@ -90,30 +90,6 @@ private:
     void PerformClick(id sender);
 
     NSButton* m_control = nullptr; // not retained; cleared when the button goes
-};
-
-// ---------------------------------------------------------------------------
-// The general pasteboard
-
-extern NSString* const NSStringPboardType;
-
-class NSPasteboard : public Tavrel::Platform::CObject
-{
-public:
-    explicit NSPasteboard(Class cls = GetNativeClass());
-
-    static Class GetNativeClass();
-    // The one general pasteboard (lives as long as the process).
-    static NSPasteboard* GetGeneral();
-
-private:
-    static Class BuildClass();
-    NSInteger ClearContents();
-    NSInteger ChangeCount() const;
-    NSInteger DeclareTypesOwner(NSArray* types, id owner);
-    bool SetStringForType(NSString* text, NSString* type);
-    // Autoreleased; null when the type holds no text.
-    NSString* StringForType(NSString* type);
 };
 
 // ---------------------------------------------------------------------------

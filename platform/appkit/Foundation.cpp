@@ -114,6 +114,26 @@ Class BuildArrayClass()
     return cls;
 }
 
+Class BuildMutableArrayClass()
+{
+    Class cls = AllocateNativeClass<NSMutableArray>("NSMutableArray", NSArray::GetNativeClass());
+    AddMethod<&NSMutableArray::InitWithCapacity>(cls, "initWithCapacity:");
+    AddMethod<&NSMutableArray::AddObject>(cls, "addObject:");
+    AddMethod<&NSMutableArray::RemoveAllObjects>(cls, "removeAllObjects");
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+Class BuildDataClass()
+{
+    Class cls = AllocateNativeClass<NSData>("NSData", GetRootClass());
+    AddMethod<&NSData::InitWithBytesLength>(cls, "initWithBytes:length:");
+    AddMethod<&NSData::Bytes>(cls, "bytes");
+    AddMethod<&NSData::Length>(cls, "length");
+    objc_registerClassPair(cls);
+    return cls;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -223,12 +243,69 @@ id NSArray::ObjectAtIndex(NSUInteger index) const
 
 NSUInteger NSArray::IndexOfObject(id object) const
 {
+    const NSString* string = dynamic_cast<const NSString*>(object);
     for (std::size_t i = 0; i < m_objects.size(); ++i)
     {
         if (m_objects[i] == object)
+            return i;
+        const NSString* other = dynamic_cast<const NSString*>(m_objects[i]);
+        if (string != nullptr && other != nullptr && other->GetUnits() == string->GetUnits())
             return i;
     }
     return NSNotFound;
 }
 
-static const bool s_foundationClassesMade = NSString::GetNativeClass() != nullptr && NSArray::GetNativeClass() != nullptr;
+NSMutableArray::NSMutableArray(Class cls) : NSArray(cls) {}
+
+Class NSMutableArray::GetNativeClass()
+{
+    static Class cls = BuildMutableArrayClass();
+    return cls;
+}
+
+NSMutableArray* NSMutableArray::InitWithCapacity(NSUInteger capacity)
+{
+    m_objects.reserve(capacity);
+    return this;
+}
+
+void NSMutableArray::AddObject(id object)
+{
+    if (object == nullptr)
+    {
+        ReportMessage(EMessageLevel::kError, "addObject: was given no object.");
+        return;
+    }
+    object->Retain();
+    m_objects.push_back(object);
+}
+
+void NSMutableArray::RemoveAllObjects() { Assign({}); }
+
+NSData::NSData(Class cls) : CObject(cls) {}
+
+Class NSData::GetNativeClass()
+{
+    static Class cls = BuildDataClass();
+    return cls;
+}
+
+NSData* NSData::Create(const void* bytes, NSUInteger length)
+{
+    return (new NSData)->InitWithBytesLength(bytes, length);
+}
+
+NSData* NSData::InitWithBytesLength(const void* bytes, NSUInteger length)
+{
+    if (bytes == nullptr && length != 0)
+    {
+        ReportMessage(EMessageLevel::kError, "initWithBytes:length: was given no bytes for %lu bytes.", length);
+        length = 0;
+    }
+    const unsigned char* begin = static_cast<const unsigned char*>(bytes);
+    m_bytes.assign(begin, begin + length);
+    return this;
+}
+
+static const bool s_foundationClassesMade = NSString::GetNativeClass() != nullptr && NSArray::GetNativeClass() != nullptr &&
+                                           NSMutableArray::GetNativeClass() != nullptr && NSData::GetNativeClass() != nullptr;

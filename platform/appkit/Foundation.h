@@ -57,10 +57,46 @@ public:
     // Methods.
     NSUInteger Count() const { return m_objects.size(); }
     id ObjectAtIndex(NSUInteger index) const;
+    // The first object equal to it (strings: the same characters; other
+    // objects: the same object).
     NSUInteger IndexOfObject(id object) const;
 
-private:
+protected:
     std::vector<id> m_objects;
+};
+
+// An array that grows: addObject: retains, removeAllObjects releases.
+class NSMutableArray : public NSArray
+{
+public:
+    explicit NSMutableArray(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+
+    // Methods.
+    NSMutableArray* InitWithCapacity(NSUInteger capacity);
+    void AddObject(id object);
+    void RemoveAllObjects();
+};
+
+// Immutable bytes.
+class NSData : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSData(Class cls = GetNativeClass());
+
+    static Class GetNativeClass();
+    // New data (one reference, the caller's) holding a copy of the bytes.
+    static NSData* Create(const void* bytes, NSUInteger length);
+
+    // Methods.
+    NSData* InitWithBytesLength(const void* bytes, NSUInteger length);
+    // Null for no bytes.
+    const void* Bytes() const { return m_bytes.empty() ? nullptr : m_bytes.data(); }
+    NSUInteger Length() const { return m_bytes.size(); }
+
+private:
+    std::vector<unsigned char> m_bytes;
 };
 
 // NSNotFound.

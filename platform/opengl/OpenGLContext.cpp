@@ -2,12 +2,17 @@
 
 #include "platform/objc/Diagnostics.h"
 
+#include <atomic>
+#include <cairo.h>
+#include <cstring>
+
 using namespace Tavrel::Platform;
 using Tavrel::Platform::OpenGL::COffscreenContext;
 
 namespace {
 
 thread_local NSOpenGLContext* t_currentContext = nullptr;
+std::atomic<bool> g_refusesMultisample{false};
 
 id ClearCurrentContext(id self, SEL)
 {
@@ -73,7 +78,7 @@ NSOpenGLPixelFormat* NSOpenGLPixelFormat::InitWithAttributes(const NSOpenGLPixel
             break;
         case NSOpenGLPFASampleBuffers:
         case NSOpenGLPFASamples:
-            if (a[1] == 0 && *a == NSOpenGLPFASamples)
+            if ((a[1] == 0 && *a == NSOpenGLPFASamples) || (a[1] > 0 && g_refusesMultisample))
             {
                 Release();
                 return nullptr;
@@ -147,9 +152,46 @@ void NSOpenGLContext::ClearDrawable() { m_view = nullptr; }
 
 void NSOpenGLContext::FlushBuffer()
 {
-    if (m_context)
-        m_context->Flush();
+    if (!m_context)
+        return;
+    m_context->Flush();
+    NSWindow* window = m_view != nullptr ? m_view->GetWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    window->EnsureBackingForFocus();
+    cairo_surface_t* backing = window->GetBackingSurface();
+    if (backing == nullptr)
+        return;
+    const int backingWidth = window->GetBackingWidth();
+    const int backingHeight = window->GetBackingHeight();
+    const NSRect place = m_view->GetRectInWindow();
+    const int left = static_cast<int>(place.origin.x);
+    const int top = backingHeight - static_cast<int>(place.origin.y + place.size.height);
+    const int width = m_context->GetWidth();
+    const int height = m_context->GetHeight();
+    const std::vector<unsigned char> pixels = m_context->ReadPixels();
+    cairo_surface_flush(backing);
+    unsigned char* data = cairo_image_surface_get_data(backing);
+    const int stride = cairo_image_surface_get_stride(backing);
+    for (int y = 0; y < height; ++y)
+    {
+        const int row = top + y;
+        if (row < 0 || row >= backingHeight)
+            continue;
+        for (int x = 0; x < width; ++x)
+        {
+            const int column = left + x;
+            if (column < 0 || column >= backingWidth)
+                continue;
+            const unsigned char* rgba = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            const std::uint32_t word = 0xFF000000u | (std::uint32_t(rgba[0]) << 16) | (std::uint32_t(rgba[1]) << 8) | rgba[2];
+            std::memcpy(data + row * stride + column * 4, &word, 4);
+        }
+    }
+    cairo_surface_mark_dirty(backing);
 }
+
+void NSOpenGLPixelFormat::SetRefusesMultisample(bool refuses) { g_refusesMultisample = refuses; }
 
 static const bool s_openGLClassesMade =
     NSOpenGLPixelFormat::GetNativeClass() != nullptr && NSOpenGLContext::GetNativeClass() != nullptr;

@@ -13,9 +13,13 @@
 //                      makeCurrentContext, +clearCurrentContext,
 //                      +currentContext; setView: and view (the view is not
 //                      retained); update gives the buffer the view's frame
-//                      size; clearDrawable forgets the view; flushBuffer
-//                      completes the drawing, whose pixels are then read
-//                      through GetOffscreenContext.
+//                      size (one buffer per context); clearDrawable
+//                      forgets the view; flushBuffer completes the
+//                      drawing and copies it, turned top row first, into
+//                      the backing image of the view's window at the
+//                      view's place (opaque, as a view's OpenGL surface
+//                      is); its pixels can also be read through
+//                      GetOffscreenContext.
 //
 // One thread at a time uses a context; the current context is per thread.
 
@@ -43,6 +47,10 @@ public:
     static Class GetNativeClass();
 
     int GetDepthSize() const { return m_depthSize; }
+
+    // While set, formats asking for multisampling (sample buffers or
+    // samples above 0) are refused, as on a machine without it. For tests.
+    static void SetRefusesMultisample(bool refuses);
 
     // Methods.
     NSOpenGLPixelFormat* InitWithAttributes(const NSOpenGLPixelFormatAttribute* attributes);

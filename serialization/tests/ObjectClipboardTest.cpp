@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/runtime/ObjectsFactory.h"
-#include "platform/clipboard/Pasteboard.h"
+#include "gui/macos/AutoreleasePoolScope.h"
+#include "platform/appkit/Pasteboard.h"
 #include "serialization/Clipboard.h"
 
 namespace ClipTest {
@@ -88,20 +89,32 @@ std::string TypeName(const char* key, const char* type)
 class ObjectClipboardTest : public ::testing::Test
 {
 protected:
-    ObjectClipboardTest() : system(&pasteboard), clipboard(&system)
+    ObjectClipboardTest() : pasteboard(new NSPasteboard), system(pasteboard), clipboard(&system)
     {
         sound.program = 12;
         sound.name = "Warm <Pad> & co";
     }
 
-    std::vector<std::string> Types() const { return pasteboard.GetTypes(); }
+    ~ObjectClipboardTest() override { pasteboard->Release(); }
+
+    std::vector<std::string> Types() const
+    {
+        CAutoreleasePoolScope pool;
+        std::vector<std::string> types;
+        for (id type : pasteboard->Types()->GetObjects())
+            types.push_back(NSString::TextOf(type));
+        return types;
+    }
 
     std::string Bytes(const std::string& type) const
     {
-        std::vector<unsigned char> bytes;
-        if (!pasteboard.GetData(type.c_str(), bytes))
+        CAutoreleasePoolScope pool;
+        NSString* name = NSString::Create(type.c_str());
+        NSData* data = pasteboard->DataForType(name);
+        name->Release();
+        if (data == nullptr || data->Bytes() == nullptr)
             return std::string();
-        return std::string(bytes.begin(), bytes.end());
+        return std::string(static_cast<const char*>(data->Bytes()), data->Length());
     }
 
     void Put(const std::string& type, const std::string& bytes)
@@ -109,7 +122,7 @@ protected:
         ASSERT_TRUE(system.SetData(bytes.data(), static_cast<int>(bytes.size()), type.c_str()));
     }
 
-    Platform::CPasteboard pasteboard;
+    NSPasteboard* pasteboard; // one reference
     System::CClipboard system;
     CObjectClipboard clipboard;
     CSound sound;
@@ -320,14 +333,15 @@ TEST_F(ObjectClipboardTest, WithoutASystemClipboardEverythingFails)
 
 TEST(Clipboard, KeepsTypesInOrderAndReplacesDataInPlace)
 {
-    Platform::CPasteboard pasteboard;
-    System::CClipboard clipboard(&pasteboard);
+    NSPasteboard* pasteboard = new NSPasteboard;
+    System::CClipboard clipboard(pasteboard);
+    pasteboard->Release();
     ASSERT_TRUE(clipboard.Clear());
     ASSERT_TRUE(clipboard.SetData("one", 3, "a"));
     ASSERT_TRUE(clipboard.SetData("two", 3, "b"));
     ASSERT_TRUE(clipboard.SetData("uno", 3, "a")); // stays first
 
-    Containers::IConstValueIterator<const char*>* formats = clipboard.CreateFormatsIterator();
+    Containers::IConstValueIterator<const char*>* formats = clipboard.GetFormats();
     ASSERT_NE(formats, nullptr);
     EXPECT_TRUE(formats->IsEnd()); // starts at its end
     std::vector<std::string> names;
@@ -362,9 +376,10 @@ TEST(Clipboard, KeepsTypesInOrderAndReplacesDataInPlace)
 
 TEST(Clipboard, AnEmptyClipboardIteratesNothing)
 {
-    Platform::CPasteboard pasteboard;
-    System::CClipboard clipboard(&pasteboard);
-    Containers::IConstValueIterator<const char*>* formats = clipboard.CreateFormatsIterator();
+    NSPasteboard* pasteboard = new NSPasteboard;
+    System::CClipboard clipboard(pasteboard);
+    pasteboard->Release();
+    Containers::IConstValueIterator<const char*>* formats = clipboard.GetFormats();
     ASSERT_NE(formats, nullptr);
     formats->GoFirst();
     EXPECT_TRUE(formats->IsEnd());
@@ -376,19 +391,22 @@ TEST(Clipboard, TheProcessClipboardIsTheGeneralPasteboard)
     System::IClipboard* clipboard = System::GetClipboard();
     ASSERT_NE(clipboard, nullptr);
     EXPECT_EQ(clipboard, System::GetClipboard());
-    const long before = Platform::CPasteboard::General().GetChangeCount();
+    NSPasteboard* general = NSPasteboard::GetGeneral();
+    const long before = general->ChangeCount();
     ASSERT_TRUE(clipboard->Clear());
-    EXPECT_EQ(Platform::CPasteboard::General().GetChangeCount(), before + 1);
+    EXPECT_EQ(general->ChangeCount(), before + 1);
     EXPECT_EQ(clipboard->GetChangeCount(), static_cast<int>(before + 1));
     ASSERT_TRUE(clipboard->SetData("hi", 2, "t"));
-    EXPECT_TRUE(Platform::CPasteboard::General().HasType("t"));
+    CAutoreleasePoolScope pool;
+    EXPECT_EQ(general->Types()->Count(), 1u);
     ASSERT_TRUE(clipboard->Clear());
 }
 
 TEST(Clipboard, ThreadsMayUseItTogether)
 {
-    Platform::CPasteboard pasteboard;
-    System::CClipboard clipboard(&pasteboard);
+    NSPasteboard* pasteboard = new NSPasteboard;
+    System::CClipboard clipboard(pasteboard);
+    pasteboard->Release();
     const int kThreads = 4;
     const int kRounds = 200;
     std::vector<std::thread> threads;
@@ -400,7 +418,7 @@ TEST(Clipboard, ThreadsMayUseItTogether)
             {
                 clipboard.SetData(type.data(), static_cast<int>(type.size()), type.c_str());
                 delete clipboard.GetData(type.c_str());
-                delete clipboard.CreateFormatsIterator();
+                delete clipboard.GetFormats();
                 if (i % 50 == 0)
                     clipboard.Clear();
             }

@@ -4,7 +4,7 @@
 #include "gui/TextEditBox.h"
 #include "gui/macos/Button.h"
 #include "gui/macos/tests/support/ControlsFixture.h"
-#include "platform/clipboard/Pasteboard.h"
+#include "platform/appkit/Pasteboard.h"
 
 using namespace Tavrel;
 using namespace Tavrel::GUI;
@@ -142,9 +142,12 @@ TEST_F(TextEditBoxTest, CommandKeysEditThroughTheGeneralPasteboardOnlyInTheFocus
     EXPECT_EQ(Editor()->GetSelection().length, 5u);
 
     injector->Key(u'c', NSCommandKeyMask);
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(Platform::CPasteboard::General().GetData("NSStringPboardType", bytes));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
+    {
+        CAutoreleasePoolScope pool;
+        NSData* data = NSPasteboard::GetGeneral()->DataForType(NSStringPboardType);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(data->Bytes()), data->Length()), "hello");
+    }
 
     injector->Key(u'x', NSCommandKeyMask);
     EXPECT_STREQ(text.GetValue(), "");
@@ -154,9 +157,9 @@ TEST_F(TextEditBoxTest, CommandKeysEditThroughTheGeneralPasteboardOnlyInTheFocus
 
     // A field without the focus takes none of them.
     other.SetFocus(true);
-    const long count = Platform::CPasteboard::General().GetChangeCount();
+    const long count = NSPasteboard::GetGeneral()->ChangeCount();
     injector->Key(u'c', NSCommandKeyMask);
-    EXPECT_EQ(Platform::CPasteboard::General().GetChangeCount(), count);
+    EXPECT_EQ(NSPasteboard::GetGeneral()->ChangeCount(), count);
 }
 
 TEST_F(TextEditBoxTest, EachReturnKeyUpFiresTheEventOnce)

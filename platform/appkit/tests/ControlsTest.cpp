@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "platform/appkit/Controls.h"
-#include "platform/clipboard/Pasteboard.h"
+#include "platform/appkit/Pasteboard.h"
+#include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
@@ -140,13 +141,21 @@ TEST_F(ControlsTest, TheGeneralPasteboardIsTheProcesssOne)
     NSArray* types = NSArray::Create({NSStringPboardType});
     EXPECT_EQ(Send<NSInteger>(board, "declareTypes:owner:", types, nullptr), before + 1);
     EXPECT_TRUE(Send<bool>(board, "setString:forType:", text, NSStringPboardType));
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(CPasteboard::General().GetData("NSStringPboardType", bytes));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "g\xC3\xA9n\xC3\xA9ral");
+    struct CPool
+    {
+        CPool() : token(AutoreleasePoolPush()) {}
+        ~CPool() { AutoreleasePoolPop(token); }
+        void* token;
+    } pool;
+    NSData* data = NSPasteboard::GetGeneral()->DataForType(NSStringPboardType);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(data->Bytes()), data->Length()), "g\xC3\xA9n\xC3\xA9ral");
 
     // Bytes without a final zero are read within their size.
     const char raw[3] = {'a', 'b', 'c'};
-    CPasteboard::General().SetData(raw, 2, "NSStringPboardType");
+    NSData* two = NSData::Create(raw, 2);
+    EXPECT_TRUE(NSPasteboard::GetGeneral()->SetDataForType(two, NSStringPboardType));
+    two->Release();
     NSString* back = Send<NSString*>(board, "stringForType:", NSStringPboardType);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->GetUTF8(), "ab");

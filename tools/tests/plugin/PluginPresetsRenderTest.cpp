@@ -7,7 +7,7 @@
 
 #include "audio/plugin/PluginModule.h"
 #include "effect/ProductDefinition.h"
-#include "foundation/system/StandardFolders.h"
+#include "gui/macos/folders/SystemFolders.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

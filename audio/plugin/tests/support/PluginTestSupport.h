@@ -6,7 +6,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
-#include "foundation/system/StandardFolders.h"
+#include "gui/macos/folders/SystemFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/system/StandardFolders.h"
+#include "gui/macos/folders/SystemFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,106 @@
+#include "platform/appkit/FilePanels.h"
+
+using namespace Tavrel::Platform;
+
+namespace {
+
+IFilePanelResponder* g_responder = nullptr;
+
+std::vector<std::string> Texts(NSArray* array)
+{
+    std::vector<std::string> texts;
+    if (array != nullptr)
+    {
+        for (id object : array->GetObjects())
+            texts.push_back(NSString::TextOf(object));
+    }
+    return texts;
+}
+
+} // namespace
+
+NSSavePanel::NSSavePanel(Class cls) : NSPanel(cls) {}
+
+NSSavePanel::~NSSavePanel()
+{
+    if (m_filename != nullptr)
+        m_filename->Release();
+    if (m_allowedTypes != nullptr)
+        m_allowedTypes->Release();
+}
+
+Class NSSavePanel::GetNativeClass()
+{
+    static Class cls = BuildClass();
+    return cls;
+}
+
+Class NSSavePanel::BuildClass()
+{
+    Class cls = AllocateNativeClass<NSSavePanel>("NSSavePanel", NSPanel::GetNativeClass());
+    AddMethod<&NSSavePanel::RunModalForDirectoryFile>(cls, "runModalForDirectory:file:");
+    AddMethod<&NSSavePanel::Filename>(cls, "filename");
+    AddMethod<&NSSavePanel::SetAllowedFileTypes>(cls, "setAllowedFileTypes:");
+    AddMethod<&NSSavePanel::SetTreatsFilePackagesAsDirectories>(cls, "setTreatsFilePackagesAsDirectories:");
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+void NSSavePanel::SetResponder(IFilePanelResponder* responder) { g_responder = responder; }
+
+bool NSSavePanel::IsOpenPanel() const { return dynamic_cast<const NSOpenPanel*>(this) != nullptr; }
+
+void NSSavePanel::SetAllowedFileTypes(NSArray* types)
+{
+    if (types != nullptr)
+        types->Retain();
+    if (m_allowedTypes != nullptr)
+        m_allowedTypes->Release();
+    m_allowedTypes = types;
+}
+
+NSInteger NSSavePanel::RunModalForDirectoryFile(NSString* directory, NSString* file)
+{
+    return Run(directory, file, m_allowedTypes);
+}
+
+NSInteger NSSavePanel::RunModalForDirectoryFileTypes(NSString* directory, NSString* file, NSArray* types)
+{
+    return Run(directory, file, types);
+}
+
+NSInteger NSSavePanel::Run(NSString* directory, NSString* file, NSArray* types)
+{
+    m_runDirectory = directory != nullptr ? directory->GetUTF8() : "";
+    m_runFile = file != nullptr ? file->GetUTF8() : "";
+    m_typesGiven = types != nullptr;
+    m_runTypes = Texts(types);
+    std::string chosen;
+    const NSInteger answer = g_responder != nullptr ? g_responder->OnRunPanel(this, chosen) : NSCancelButton;
+    if (answer != NSOKButton)
+        return NSCancelButton;
+    if (m_filename != nullptr)
+        m_filename->Release();
+    m_filename = NSString::Create(chosen.c_str());
+    return NSOKButton;
+}
+
+NSOpenPanel::NSOpenPanel(Class cls) : NSSavePanel(cls) {}
+
+Class NSOpenPanel::GetNativeClass()
+{
+    static Class cls = BuildClass();
+    return cls;
+}
+
+Class NSOpenPanel::BuildClass()
+{
+    Class cls = AllocateNativeClass<NSOpenPanel>("NSOpenPanel", NSSavePanel::GetNativeClass());
+    AddMethod<&NSSavePanel::RunModalForDirectoryFileTypes>(cls, "runModalForDirectory:file:types:");
+    AddMethod<&NSSavePanel::SetCanChooseDirectories>(cls, "setCanChooseDirectories:");
+    AddMethod<&NSSavePanel::SetCanChooseFiles>(cls, "setCanChooseFiles:");
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+static const bool s_panelClassesMade = NSOpenPanel::GetNativeClass() != nullptr;
