@@ -43,8 +43,9 @@ protected:
     {
         m_pane.reset(new CScrollablePane);
         m_pane->SetSize(Core::C2DSize(100, 60));
-        if (create)
+        if (create) {
             EXPECT_TRUE(m_pane->CreateInWidget(Content()));
+        }
         return *m_pane;
     }
 
