@@ -118,6 +118,8 @@ public:
     void SetRootElementName(const char* name);
     // Sets a macro for the next pass.
     void SetDefine(const char* name, const char* value);
+    // The macros set so far (the defines for the next pass, between passes).
+    const Containers::IConstNamedAttributes& GetDefines() const { return m_macros; }
 
     bool ParseFile(const char* path);
     // A NUL-terminated document in memory; false for null.

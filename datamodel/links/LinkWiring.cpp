@@ -2,6 +2,7 @@
 
 namespace Tavrel {
 namespace AppEngine {
+namespace LinkWiring {
 
 using Containers::CNamedAttributesUtilities;
 using Containers::IConstNamedAttributes;
@@ -127,5 +128,6 @@ bool CSkinModelFactory::ConnectMultipleLink(const IConstNamedAttributes& attribu
     return ConnectMultipleLinkOf(attributes, link);
 }
 
+} // namespace LinkWiring
 } // namespace AppEngine
 } // namespace Tavrel

@@ -34,6 +34,9 @@
 
 namespace Tavrel {
 namespace AppEngine {
+// Kept apart from the skin model factory of the model elements, which
+// shares the namespace.
+namespace LinkWiring {
 
 // What the wiring uses of the skin model: its objects by id, its message log
 // and the publishing of an element's enabled state.
@@ -227,5 +230,6 @@ bool CSkinModelFactory::ConnectMultipleLinkOf(const Containers::IConstNamedAttri
     return SetupEnabledAttribute(link, attributes);
 }
 
+} // namespace LinkWiring
 } // namespace AppEngine
 } // namespace Tavrel

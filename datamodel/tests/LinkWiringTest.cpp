@@ -20,6 +20,7 @@
 
 namespace Tavrel {
 namespace AppEngine {
+namespace LinkWiring {
 namespace {
 
 using Containers::CNamedAttributes;
@@ -372,5 +373,6 @@ TEST_F(LinkWiringFixture, UnrunCommandsAreReleasedWithTheFactory)
 }
 
 } // namespace
+} // namespace LinkWiring
 } // namespace AppEngine
 } // namespace Tavrel

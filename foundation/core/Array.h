@@ -42,8 +42,11 @@ public:
 
     void SetSize(int count)
     {
-        if (count < 0)
-            count = 0;
+        if (count <= 0)
+        {
+            m_size = 0;
+            return;
+        }
         if (count == m_size)
             return;
         if (count > m_capacity)

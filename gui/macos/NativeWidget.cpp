@@ -261,10 +261,15 @@ Class BuildWithWidget(Class superclass, const char* fullName)
 // ---------------------------------------------------------------------------
 // CWidgetBase
 
+// The guard lives on the stack of the call it watches and takes itself out
+// again in its destructor, so the object never keeps its address past the call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 CWidgetBase::CLifeGuard::CLifeGuard(CWidgetBase& widget) : m_widget(&widget), m_outer(widget.m_lifeGuard)
 {
     widget.m_lifeGuard = this;
 }
+#pragma GCC diagnostic pop
 
 CWidgetBase::CLifeGuard::~CLifeGuard()
 {

@@ -145,10 +145,15 @@ void StopObserving(id observer, NSString* name, id object)
 // ---------------------------------------------------------------------------
 // CWindowBase
 
+// The guard lives on the stack of the call it watches and takes itself out
+// again in its destructor, so the object never keeps its address past the call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 CWindowBase::CLifeGuard::CLifeGuard(CWindowBase& window) : m_window(&window), m_outer(window.m_lifeGuard)
 {
     window.m_lifeGuard = this;
 }
+#pragma GCC diagnostic pop
 
 CWindowBase::CLifeGuard::~CLifeGuard()
 {

@@ -1,7 +1,6 @@
 #include "gui/macos/WidgetAdapter.h"
 
-#include <boost/unordered_map.hpp>
-
+#include "gui/macos/AdapterMap.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "gui/macos/ViewHelpers.h"
 
@@ -10,33 +9,11 @@ namespace GUI {
 
 namespace {
 
-struct CAdapterMap
-{
-    System::CCriticalSection lock;
-    boost::unordered_map<void*, CWidgetAdapter*> adapters;
-};
-
 // Made before the unload list, so that it goes after it at unload.
-CAdapterMap& GetMap()
+OSX::TAdapterMap<CWidgetAdapter>& GetMap()
 {
-    static CAdapterMap map;
+    static OSX::TAdapterMap<CWidgetAdapter> map;
     return map;
-}
-
-void Record(void* view, CWidgetAdapter* adapter)
-{
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    map.adapters[view] = adapter;
-}
-
-void Forget(void* view, CWidgetAdapter* adapter)
-{
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    auto found = map.adapters.find(view);
-    if (found != map.adapters.end() && found->second == adapter)
-        map.adapters.erase(found);
 }
 
 IWidget* LookUpAdapter(void* view) { return OSX::FindWidgetAdapter(view); }
@@ -64,7 +41,7 @@ CWidgetAdapter::CWidgetAdapter(void* nativeHandle)
         }
         InstallTracking();
         if (view != nullptr)
-            Record(view, this);
+            GetMap().Record(view, this);
     }
     RememberFrame();
     OSX::GetViewAdapterUnloadList().Add(static_cast<IObjectAdapter*>(this));
@@ -98,7 +75,7 @@ void CWidgetAdapter::Detach()
     if (view != nullptr && GetSuperclass() != nullptr)
         OSX::SetObjectClass(view, GetSuperclass());
     if (view != nullptr)
-        Forget(view, this);
+        GetMap().Forget(view, this);
     ClearNativeState();
 }
 
@@ -108,7 +85,7 @@ void CWidgetAdapter::OnNativeDealloc(INativeEvent& event)
     if (view != nullptr && GetSuperclass() != nullptr)
         OSX::SetObjectClass(view, GetSuperclass());
     if (view != nullptr)
-        Forget(view, this);
+        GetMap().Forget(view, this);
     CWidgetBase::OnNativeDealloc(event);
     ClearNativeState();
     if (m_onUnloadList)
@@ -130,17 +107,12 @@ IWidget* GetOrAdoptWidget(void* nativeHandle)
 
 CWidgetAdapter* FindWidgetAdapter(void* view)
 {
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    auto found = map.adapters.find(view);
-    return found != map.adapters.end() ? found->second : nullptr;
+    return GetMap().Find(view);
 }
 
 int GetWidgetAdapterCount()
 {
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    return static_cast<int>(map.adapters.size());
+    return GetMap().GetCount();
 }
 
 } // namespace OSX

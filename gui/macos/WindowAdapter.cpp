@@ -1,7 +1,6 @@
 #include "gui/macos/WindowAdapter.h"
 
-#include <boost/unordered_map.hpp>
-
+#include "gui/macos/AdapterMap.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "gui/macos/ViewHelpers.h"
 
@@ -10,33 +9,11 @@ namespace GUI {
 
 namespace {
 
-struct CAdapterMap
-{
-    System::CCriticalSection lock;
-    boost::unordered_map<void*, CWindowAdapter*> adapters;
-};
-
 // Made before the unload list, so that it goes after it at unload.
-CAdapterMap& GetMap()
+OSX::TAdapterMap<CWindowAdapter>& GetMap()
 {
-    static CAdapterMap map;
+    static OSX::TAdapterMap<CWindowAdapter> map;
     return map;
-}
-
-void Record(void* window, CWindowAdapter* adapter)
-{
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    map.adapters[window] = adapter;
-}
-
-void Forget(void* window, CWindowAdapter* adapter)
-{
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    auto found = map.adapters.find(window);
-    if (found != map.adapters.end() && found->second == adapter)
-        map.adapters.erase(found);
 }
 
 IWindow* LookUpAdapter(void* window) { return OSX::FindWindowAdapter(window); }
@@ -62,7 +39,7 @@ CWindowAdapter::CWindowAdapter(void* nativeHandle)
                 OSX::SetObjectClass(window, cls);
             AttachToCurrentThread();
             AddObservers();
-            Record(window, this);
+            GetMap().Record(window, this);
         }
     }
     OSX::GetWindowAdapterUnloadList().Add(static_cast<IObjectAdapter*>(this));
@@ -100,7 +77,7 @@ void CWindowAdapter::Detach()
     RemoveObservers();
     GiveClassBack();
     if (void* window = GetNativeHandle())
-        Forget(window, this);
+        GetMap().Forget(window, this);
     ClearNativeState();
 }
 
@@ -109,7 +86,7 @@ void CWindowAdapter::OnNativeWindowGone(INativeEvent& event)
     RemoveObservers();
     GiveClassBack();
     if (void* window = GetNativeHandle())
-        Forget(window, this);
+        GetMap().Forget(window, this);
     CLifeGuard guard(*this);
     CWindowBase::OnNativeWindowGone(event);
     if (guard.IsDeleted())
@@ -134,17 +111,12 @@ IWindow* GetOrAdoptWindow(void* nativeHandle)
 
 CWindowAdapter* FindWindowAdapter(void* window)
 {
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    auto found = map.adapters.find(window);
-    return found != map.adapters.end() ? found->second : nullptr;
+    return GetMap().Find(window);
 }
 
 int GetWindowAdapterCount()
 {
-    CAdapterMap& map = GetMap();
-    Core::CAutoLock guard(map.lock);
-    return static_cast<int>(map.adapters.size());
+    return GetMap().GetCount();
 }
 
 } // namespace OSX

@@ -151,8 +151,9 @@ TEST(MathClassIdentity, ClassesAreFoundOnlyUnderTheirOwnInterfaceAndExactText)
         // Math classes are registered under their interface only.
         EXPECT_EQ(nullptr, Runtime::CreateObjectByClassId(entry.classId));
         for (const char* other : {kF, kB, kC})
-            if (other != entry.interfaceId)
+            if (other != entry.interfaceId) {
                 EXPECT_FALSE(Runtime::IsObjectFactoryRegistered(entry.classId, other));
+            }
         // Identifiers are matched byte for byte: another letter case is another class.
         std::string flipped(entry.classId);
         for (char& c : flipped)

@@ -586,8 +586,9 @@ TEST(IniDataObject, AnyNameReadsBackAsItselfAndForgesNothing)
     EXPECT_EQ(sections.size(), count + 1);
     for (const std::string& section : sections)
     {
-        if (section != "Root")
+        if (section != "Root") {
             EXPECT_EQ(KeyNames(ini.GetDocument(), section.c_str()), std::vector<std::string>{"text"}) << section;
+        }
     }
     EXPECT_FALSE(ini.HasValue("bypass"));
     EXPECT_FALSE(ini.HasValue("gain"));

@@ -561,8 +561,9 @@ TEST_F(HostDriverTest, AListEntryIsMatchedByItsTextBeforeItsIndex)
         CParameterSetting setting;
         std::string error;
         ASSERT_EQ(Tavrel::Tools::ParseAssignment(*test.filter, test.text, setting, error), test.ok) << error;
-        if (test.ok)
+        if (test.ok) {
             EXPECT_EQ(setting.value, test.value);
+        }
     }
 
     const std::vector<std::string> entries = Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(1));

@@ -144,6 +144,12 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
 {
     ASSERT_EQ(Save("good.bin").code, 0);
     const CBytes good = ReadBytes(m_folder.File("good.bin"));
+    ASSERT_GT(good.size(), 57u);
+    // GCC's flow analysis loses the size asserted above in the copies below
+    // and warns of writes into an empty buffer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     CBytes longer = good;
     longer.push_back(0);
     CBytes noZero = good;
@@ -152,6 +158,7 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
     SetChunkIdField(otherId.data(), 0x61626364u);
     CBytes notXML = good;
     std::fill(notXML.begin() + 56, notXML.end() - 1, 'x');
+#pragma GCC diagnostic pop
     struct
     {
         const char* name;

@@ -50,6 +50,7 @@ TEST_F(SystemFoldersTest, EveryFolderMovesUnderTheRootAndComesBackWithoutIt)
         EXPECT_EQ(Folder(c.getter), c.underRoot) << c.name;
     SetStandardFoldersRoot(nullptr);
     for (const auto& c : cases)
-        if (c.system != nullptr)
+        if (c.system != nullptr) {
             EXPECT_EQ(Folder(c.getter), c.system) << c.name;
+        }
 }

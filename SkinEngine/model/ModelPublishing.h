@@ -1,0 +1,36 @@
+#pragma once
+
+// Skin models joined to one another: a model file loaded into a model, and
+// the objects of a source model made reachable in a target model, through
+// multi-thread proxies when the two live on different threads, by plain
+// shared registration when they share one, and withdrawn again.
+//
+// Published names are the source model's name, a dot when that name is not
+// empty, and the object's id. A filter (the target's id set, may be null)
+// lets through only the names it contains.
+
+#include "SkinEngine/reader/SkinModel.h"
+#include "foundation/core/MessageLog.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+// Parses the model file into the model with a pre-parse pass; the caller
+// decides from the log whether the model is usable.
+bool LoadModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log);
+
+// The exposed objects of a source living on another thread, as proxies owned
+// by the target (writable where the object is). Runs on the target's thread;
+// the sources must outlive the proxies. True when every registration
+// succeeded; objects of no published kind are left out.
+bool PublishModelObjectsMT(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter);
+// The exposed objects, or all the objects, of a source on the same thread,
+// added to the target's dictionary without ownership.
+bool PublishModelExposedObjects(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter);
+bool PublishModelObjects(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter);
+// Removes from the target every id of the source's dictionary, exactly as
+// the source names it (without the source's name in front).
+void UnpublishModelObjects(ISkinModel& target, ISkinModel& source);
+
+} // namespace AppEngine
+} // namespace Tavrel

@@ -1,0 +1,211 @@
+#pragma once
+
+// The model part of a skin, or a model file, turned into live objects of a
+// skin object model. The factory registers one start handler per model
+// element with a skin reader and drives two passes over a document: a
+// pre-parse pass that only collects the ids somebody requires, and the full
+// pass that creates the objects. When the model element ends, the build
+// phases run: objects are stored as persistent or exposed, the script model
+// is built and compiled, objects are linked by id and the model is enabled.
+// The model stays disabled from the model element's start to the end of the
+// build, so its links are paused meanwhile.
+//
+// One thread at a time (the one that loads the document); no locks.
+
+#include "SkinEngine/model/ConnectCommands.h"
+#include "SkinEngine/reader/SkinModel.h"
+#include "SkinEngine/reader/SkinModelExposure.h"
+#include "SkinEngine/reader/SkinParser.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "foundation/containers/NamedAttributes.h"
+#include "foundation/core/Capture.h"
+#include "foundation/core/CharString.h"
+#include "foundation/core/Disconnect.h"
+#include "foundation/core/Enable.h"
+#include "foundation/core/EventProvider.h"
+#include "foundation/core/MessageLog.h"
+#include "foundation/core/RefreshTime.h"
+#include "math/formula/ParametrizedFormula.h"
+
+#include <vector>
+
+namespace Tavrel {
+namespace DataModel {
+class IReverse;
+} // namespace DataModel
+
+namespace AppEngine {
+
+class CModelState;
+
+// Keeps a command subscribed to an event until it is disconnected.
+class CEventConnector : public virtual Core::IDisconnect
+{
+public:
+    CEventConnector(Core::IEventProvider& eventProvider, Core::ICommand& command);
+    // Releases nothing: the model owns the command.
+    ~CEventConnector() override = default;
+    void Disconnect() override;
+
+private:
+    Core::IEventProvider* m_eventProvider;
+    Core::ICommand* m_command;
+};
+
+class CSkinModelFactory
+{
+public:
+    typedef Containers::IConstNamedAttributes Attributes;
+
+    // Without a parent model, the model gets the shared script engine
+    // factory. Registers the element handlers with the reader.
+    CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* parentModel);
+    CSkinModelFactory(const CSkinModelFactory&) = delete;
+    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+    // Queued commands that never ran are destroyed unrun.
+    virtual ~CSkinModelFactory();
+
+    virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+    void SetParentModel(ISkinModel* parentModel);
+    IAppScriptEngine* GetScriptEngine();
+    IAppScriptEngine* PeekScriptEngine() const;
+    void SetSkinGesture(Core::ICapture* gesture) { m_skinGesture = gesture; }
+    // Applied to the model when the build ends (not owned; null: none).
+    void SetPendingState(CModelState* state) { m_pendingState = state; }
+
+    // The defines pushed into the reader before every pass; always holds
+    // "_PARAM_MAX_".
+    Containers::INamedAttributes& GetDefines() { return m_defines; }
+
+    void RegisterElementHandlers();
+    void RegisterPreParseHandlers();
+    void PushDefinesToParser();
+
+    bool ParseModelFile(const char* path, bool preParse);
+    bool ParseModelText(const char* text, bool preParse);
+    bool PreParseModelFile(const char* path);
+    bool PreParseModelText(const char* text);
+
+    bool OnModelStart(const Attributes& attributes);
+    bool OnModelEnd();
+    void Clean();
+
+    static const char* GetLanguageVersion() { return "2.3"; }
+
+    // Shared attribute readers of the model elements.
+    bool ReadLinkEnds(const Attributes& attributes, Core::CCharString& from, Core::CCharString& to);
+    bool ReadConnectionEnds(const Attributes& attributes, Core::CCharString& id1, Core::CCharString& id2);
+    bool ReadValueFormatAttribute(DataModel::Objects::CParamValueToText& converter, const Attributes& attributes);
+    bool ApplyModelAttributes(const Attributes& attributes, bool preCompile);
+    bool SetupEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix);
+    bool SetupReverseAttribute(DataModel::IReverse& object, const Attributes& attributes, const char* prefix);
+    bool SetupRefreshTimeAttribute(Core::IRefreshTime& object, const Attributes& attributes, const char* name);
+    bool ReadParamInfoAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                 const char* prefix);
+    bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info, const Attributes& attributes,
+                                  const char* prefix);
+    void AddIdsFromList(const char* list, ISkinModelExposure* ids);
+    void RequireObjectFromAttribute(const Attributes& attributes, const char* name);
+    void RegisterPersistenceAttributes(const char* id, const Attributes& attributes);
+    void AddPersistentId(const char* id) { m_persistentIds.AddId(id); }
+    static bool IsQuotedLiteral(const char* text);
+    // A new[] copy of the whole file (the caller frees it), null for an empty
+    // file. Files above kMaxTextFileBytes are refused.
+    static bool LoadTextFile(const char* path, char*& text, Core::IMessageLog* log);
+    static const long kMaxTextFileBytes = 8L * 1024 * 1024;
+
+    // Adds the formula's names to the required ids; false (and the error)
+    // for a formula that did not build.
+    template <class Function>
+    bool RequireFormulaObjects(const char* id, Math::TIParametrizedFunction<Function>* function);
+
+    // Read by the tests and the backend.
+    ISkinModel& GetModel() { return *m_model; }
+    ISkinModelExposure& GetRequiredIds() { return *m_requiredIds; }
+    const CSkinModelExposure& GetPersistentIds() const { return m_persistentIds; }
+    bool IsPreParsed() const { return m_preParsed; }
+    bool IsPreCompileMode() const { return m_preCompile; }
+
+private:
+    class CPreParseRequire;
+
+    // Element handlers of the full pass.
+    bool OnParam(const Attributes& attributes);
+    bool OnFormulaParam(const Attributes& attributes);
+    bool OnFormulaCurve(const Attributes& attributes);
+    bool OnParamAnimator(const Attributes& attributes);
+
+    // Pre-parse handlers that are not plain id requirements.
+    bool OnPreParseModel(const Attributes& attributes);
+    bool OnPreParseLink(const Attributes& attributes);
+    bool OnPreParseMultiLink(const Attributes& attributes);
+    bool OnPreParseConnection(const Attributes& attributes);
+    bool OnPreParseFunctionInvokeAction(const Attributes& attributes);
+    bool OnPreParseAction(const Attributes& attributes);
+    bool OnPreParseActionTrigger(const Attributes& attributes);
+    bool OnPreParseFormulaParam(const Attributes& attributes);
+    bool OnPreParseFormulaCurve(const Attributes& attributes);
+    bool OnPreParseFormulaSurface(const Attributes& attributes);
+
+    void AddStartHandler(const char* name, bool (CSkinModelFactory::*member)(const Attributes&));
+    void RequirePersistable(const Attributes& attributes);
+    void BindModels();
+    bool RunPass(bool (CSkinParser::*parse)(const char*), const char* source, bool preParse, bool isText);
+    bool PreParse(bool (CSkinParser::*parse)(const char*), const char* source);
+    void Log(int level, const char* text) const;
+    void LogElement(int level, const char* text) const;
+    static bool RunAndDelete(std::vector<IBuildCommand*>& commands);
+
+    // Publishes a sub-object of `owner` as parameter id + "." + word when
+    // that name is required; true when nothing is published.
+    template <class Owner, class TGet, class TSet, class Getter, class Setter>
+    bool PublishSubParam(const char* id, const char* word, Owner& owner, Getter getter, Setter setter,
+                         Core::IEventProvider* ownerEvent, const DataModel::Objects::CParamInfo& info);
+
+    template <class Function, class Object>
+    void QueueFormulaConnections(Object& object, Math::TIParametrizedFunction<Function>& function);
+
+    CModelState* m_pendingState = nullptr;
+    std::vector<IBuildCommand*> m_preLinkCommands;
+    std::vector<Core::ICommand*> m_collectionCountCommands;
+    std::vector<IBuildCommand*> m_linkCommands;
+    std::vector<IBuildCommand*> m_postBuildCommands;
+    CSkinModelExposure m_persistentIds;
+    Core::IMessageLog* m_log;
+    CSkinParser* m_parser;
+    ISkinModel* m_model;
+    ISkinModel* m_parentModel;
+    ISkinDynamicObjectsDictionary* m_objects = nullptr;
+    ISkinModelExposure* m_requiredIds = nullptr;
+    ISkinModelExposure* m_exposedIds = nullptr;
+    bool m_preParsed = false;
+    Containers::CNamedAttributes m_defines;
+    Core::ICapture* m_skinGesture = nullptr;
+    bool m_preCompile = false;
+};
+
+template <class Function>
+bool CSkinModelFactory::RequireFormulaObjects(const char* id, Math::TIParametrizedFunction<Function>* function)
+{
+    if (function == nullptr)
+    {
+        Core::CCharString text(id);
+        text.Append(": cannot create object (invalid formula)");
+        Log(Core::IMessageLog::kError, text.GetString());
+        return false;
+    }
+    typedef Containers::IConstValueIterator<const char*> CNames;
+    CNames* iterators[] = {function->CreateParameterNamesIterator(), function->CreateFunctionParameterNamesIterator(),
+                           function->CreateBinaryFunctionParameterNamesIterator()};
+    for (CNames* names : iterators)
+    {
+        for (names->GoFirst(); !names->IsEnd(); names->GoNext())
+            m_requiredIds->AddId(names->GetValue());
+        delete names;
+    }
+    return true;
+}
+
+} // namespace AppEngine
+} // namespace Tavrel

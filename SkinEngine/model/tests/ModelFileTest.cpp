@@ -1,0 +1,125 @@
+// Model files read from disk, by the loading function and through the
+// plug-in framework's model seam.
+
+#include "SkinEngine/model/ModelPublishing.h"
+#include "SkinEngine/model/SkinModelBackend.h"
+#include "SkinEngine/model/tests/support/ModelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tavrel;
+using namespace Tavrel::ModelTests;
+using AppEngine::CParamFaces;
+
+namespace {
+
+const std::string kDspFile = std::string(TAVREL_MODEL_FIXTURES) + "/dsp.xml";
+
+TEST(ModelFile, LoadModelFileBuildsWhatTheFileRequires)
+{
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    ASSERT_TRUE(AppEngine::LoadModelFile(kDspFile.c_str(), model, &log));
+    EXPECT_EQ(0, log.GetCount(Core::IMessageLog::kError));
+    EXPECT_STREQ("dsp", model.GetName());
+    EXPECT_TRUE(model.IsEnabled());
+    auto& objects = model.GetObjectsDictionary();
+    auto* drive = AppEngine::GetDictionaryObject<CParamFaces::Const>(objects, "drive", false);
+    auto* mode = AppEngine::GetDictionaryObject<CParamFaces::Writable>(objects, "mode", false);
+    ASSERT_NE(nullptr, drive);
+    ASSERT_NE(nullptr, mode);
+    EXPECT_EQ(0.5, drive->GetValue());
+    mode->SetValue(2.0);
+    EXPECT_EQ(1.5, drive->GetValue());
+    EXPECT_EQ(2.0, mode->GetInfo().GetMax());
+    EXPECT_EQ(nullptr, objects.GetObject("smooth_gain")) << "the pre-parse found nobody requiring the animator";
+    EXPECT_NE(nullptr, model.GetPersistentObjectsDictionary().GetObject("gain"));
+    EXPECT_NE(nullptr, model.GetPersistentObjectsDictionary().GetObject("mode"));
+    EXPECT_NE(nullptr, model.GetExposedObjectsDictionary().GetObject("drive"));
+    model.Clear();
+}
+
+TEST(ModelFile, MissingFileFails)
+{
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    EXPECT_FALSE(AppEngine::LoadModelFile((std::string(TAVREL_MODEL_FIXTURES) + "/none.xml").c_str(), model, &log));
+    ASSERT_GT(log.GetCount(Core::IMessageLog::kError), 0);
+    EXPECT_STREQ("Fatal error: model parsing failed", log.GetMessages().back().text.GetString());
+}
+
+TEST(ModelFile, BackendIsRegisteredAndRunsModels)
+{
+    Audio::Plugin::ISkinModelBackend* backend = Audio::Plugin::GetSkinModelBackend();
+    ASSERT_EQ(&AppEngine::CSkinModelBackend::GetShared(), backend);
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::ISkinModel* model = backend->CreateModel(nullptr, nullptr);
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(nullptr, backend->SetMessageLog(*model, &log));
+    EXPECT_STREQ("", backend->GetName(*model));
+    ASSERT_TRUE(backend->LoadModelFile(kDspFile.c_str(), *model, &log));
+    EXPECT_STREQ("dsp", backend->GetName(*model));
+    EXPECT_TRUE(backend->IsEnabled(*model));
+
+    struct CCounter : Core::ICommand
+    {
+        int count = 0;
+        void Execute() override { ++count; }
+    } changes;
+    backend->GetStateChangedEvent(*model).Connect(changes);
+    auto* gain = AppEngine::GetDictionaryObject<CParamFaces::Writable>(model->GetObjectsDictionary(), "gain", false);
+    ASSERT_NE(nullptr, gain);
+    gain->SetValue(1.5);
+    EXPECT_EQ(1, changes.count) << "a persistent value changed";
+    backend->GetStateChangedEvent(*model).DisconnectAll(&changes);
+
+    backend->SetEnabled(*model, false);
+    EXPECT_FALSE(backend->IsEnabled(*model));
+    struct CProbe : Core::IVoid
+    {
+        bool* gone;
+        ~CProbe() override { *gone = true; }
+    };
+    bool gone = false;
+    CProbe* probe = new CProbe;
+    probe->gone = &gone;
+    backend->AdoptObject(*model, probe);
+    backend->DeleteModel(model);
+    EXPECT_TRUE(gone);
+}
+
+TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
+{
+    CoreUtilities::CMemMessageLog log;
+    CModelRig shared;
+    ASSERT_TRUE(shared.factory.ParseModelText(
+        "<MODEL><PARAM id='tempo' max='300' default='120' exposed='true'/>"
+        "<PARAM id='unused' max='1' exposed='true'/></MODEL>",
+        false));
+    char folder[] = "/tmp/skinmodel-buildXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/plugin.xml";
+    {
+        FILE* file = fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        fputs("<MODEL id='plugin'><FORMULA_PARAM id='beat' formula='60 / tempo'/></MODEL>", file);
+        fclose(file);
+    }
+    AppEngine::CSkinModelBackend& backend = AppEngine::CSkinModelBackend::GetShared();
+    AppEngine::ISkinModel* model = backend.CreateModel(nullptr, nullptr);
+    backend.SetMessageLog(*model, &log);
+    EXPECT_TRUE(backend.BuildPluginModel(path.c_str(), *model, nullptr, &log, nullptr, nullptr, &shared.model,
+                                         nullptr))
+        << shared.AllMessages();
+    auto* beat = AppEngine::GetDictionaryObject<CParamFaces::Const>(model->GetObjectsDictionary(), "beat", false);
+    ASSERT_NE(nullptr, beat);
+    EXPECT_DOUBLE_EQ(0.5, beat->GetValue());
+    EXPECT_EQ(nullptr, model->GetObjectsDictionary().GetObject("unused"));
+    backend.DeleteModel(model);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+// A skin model built from a MODEL text held in memory, with the real reader
+// and script engine, and every message kept in a memory log.
+
+#include "SkinEngine/model/SkinModelFactory.h"
+#include "SkinEngine/reader/SkinModel.h"
+#include "SkinEngine/reader/SkinParser.h"
+#include "foundation/utilities/MemMessageLog.h"
+
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace ModelTests {
+
+struct CModelRig
+{
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinParser parser{&log};
+    AppEngine::CSkinModel model{nullptr, nullptr, &log};
+    AppEngine::CSkinModelFactory factory{&log, &parser, &model, nullptr};
+
+    bool Parse(const std::string& body, bool preParse)
+    {
+        return factory.ParseModelText(("<MODEL id=\"m\">" + body + "</MODEL>").c_str(), preParse);
+    }
+
+    // The texts of the messages of one type, in logging order.
+    std::vector<std::string> Messages(int type) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& message : log.GetMessages())
+        {
+            if (message.type == type)
+                texts.push_back(message.text.GetString());
+        }
+        return texts;
+    }
+
+    std::string AllMessages() const
+    {
+        std::string text;
+        for (const auto& message : log.GetMessages())
+            text += std::to_string(message.type) + ": " + message.text.GetString() + "\n";
+        return text;
+    }
+
+    AppEngine::CParamFaces::Const* ConstParam(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Const>(model.GetObjectsDictionary(), id, false);
+    }
+    AppEngine::CParamFaces::Writable* Param(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Writable>(model.GetObjectsDictionary(), id,
+                                                                                false);
+    }
+};
+
+} // namespace ModelTests
+} // namespace Tavrel
