@@ -5,6 +5,7 @@
 #include "formats/rtas/RTASMIDITarget.h"
 #include "formats/rtas/RTASProcessGroup.h"
 #include "formats/rtas/RTASTransportInfo.h"
+#include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/RTASViewHelper.h"
 
 #include <algorithm>
@@ -130,10 +131,15 @@ CRTASEffectProcess::CRTASEffectProcess()
     m_outputCCEvent.SetLength(3);
     m_blockEvents.SetSize(kMaxBlockEvents, false);
     m_blockEvents.SetSize(0, false);
+
+    if (Tavrel::Audio::Plugin::IPluginGUI* gui = m_core.GetGUI())
+        m_viewHelper.reset(new CRTASPluginViewHelper(*gui, *this));
 }
 
 CRTASEffectProcess::~CRTASEffectProcess()
 {
+    // The editor's window goes before the core that owns the editor.
+    m_viewHelper.reset();
     if (m_midiCreated && TearDownMIDI() == 0)
     {
         delete m_midiInput;

@@ -908,7 +908,6 @@ private:
 
     std::vector<NSWindow*> m_windows; // all windows, not retained
     std::vector<NSWindow*> m_ordered; // visible ones, front first
-    NSArray* m_windowArray = nullptr;
     NSWindow* m_keyWindow = nullptr;
     std::vector<CSession*> m_sessions; // on the stacks of their runs, innermost last
     bool m_updateQueued = false;

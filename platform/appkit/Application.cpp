@@ -130,10 +130,10 @@ NSWindow* NSApplication::FindWindow(NSInteger number) const
 
 NSArray* NSApplication::Windows()
 {
-    if (m_windowArray == nullptr)
-        m_windowArray = NSArray::Create({});
-    m_windowArray->Assign(std::vector<id>(m_windows.begin(), m_windows.end()));
-    return m_windowArray;
+    // A new array each time, autoreleased: a kept one would hold every
+    // window it listed alive until the next call.
+    NSArray* windows = NSArray::Create(std::vector<id>(m_windows.begin(), m_windows.end()));
+    return Send<NSArray*>(windows, "autorelease");
 }
 
 NSInteger NSApplication::RunModalForWindow(NSWindow* window)

@@ -1,0 +1,230 @@
+#include "formats/rtas/RTASPluginViewHelper.h"
+
+#include "formats/rtas/RTASEffectProcess.h"
+#include "gui/NativeFacade.h"
+#include "gui/Widget.h"
+#include "gui/macos/CarbonBridge.h"
+#include "gui/macos/Utilities.h"
+#include "platform/carbon/Windows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+using namespace Tavrel::Platform;
+
+namespace TavrelExt {
+namespace RTASPlugin {
+
+using Tavrel::Core::C2DPoint;
+using Tavrel::Core::C2DSize;
+using Tavrel::GUI::NativeWindowHandle;
+
+namespace {
+
+int16_t ToRectCoordinate(int value)
+{
+    return static_cast<int16_t>(std::min<int>(std::max<int>(value, 0), std::numeric_limits<int16_t>::max()));
+}
+
+Rect SizeRect(const C2DSize& size) { return Rect{0, 0, ToRectCoordinate(size.height), ToRectCoordinate(size.width)}; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+const char* const CMyRTASWindow::kTitle = "__OVACMyRTASWindow";
+
+CMyRTASWindow::~CMyRTASWindow() { BeginTeardown(); }
+
+bool CMyRTASWindow::CreateNative(NativeWindowHandle owner)
+{
+    SetTitle(kTitle);
+    if (!CreateNativeWindowOfClass(nullptr, NSWindow::GetNativeClass(), "CGUIWindow", NSBorderlessWindowMask))
+        return false;
+    NSWindow* native = Tavrel::GUI::OSX::AsWindow(GetNativeHandle());
+    if (native == nullptr)
+        return false;
+    Send<void>(native, "setExcludedFromWindowsMenu:", YES);
+    Send<void>(native, "setHasShadow:", NO);
+    SetParent(owner, true);
+    NSWindow* ownerWindow = Tavrel::GUI::OSX::AsWindow(owner);
+    const NSInteger ownerNumber = ownerWindow != nullptr ? Send<NSInteger>(ownerWindow, "windowNumber") : 0;
+    Send<void>(native, "orderWindow:relativeTo:", NSInteger(NSWindowAbove), ownerNumber);
+    return true;
+}
+
+void CMyRTASWindow::OnKeyEvent(Tavrel::GUI::Private::COSXNativeNSEvent& event)
+{
+    NSEvent* nsEvent = event.event;
+    if (nsEvent == nullptr || Send<NSUInteger>(nsEvent, "type") != NSKeyDown)
+    {
+        CWindow::OnKeyEvent(event);
+        return;
+    }
+    if (m_forwardingKey)
+        return;
+    CLifeGuard guard(*this);
+    m_forwardingKey = true;
+    WindowRef candidate = FrontNonFloatingWindow();
+    while (IsValidWindowPtr(candidate) && IsExcludedKeyWindow(candidate))
+        candidate = GetNextWindowOfClass(candidate, kDocumentWindowClass, true);
+    if (IsValidWindowPtr(candidate))
+    {
+        ActivateWindow(candidate, true);
+        Send<void>(Tavrel::GUI::GetSharedApplication(), "sendEvent:", static_cast<id>(nsEvent));
+    }
+    if (!guard.IsDeleted())
+        m_forwardingKey = false;
+}
+
+bool CMyRTASWindow::IsExcludedKeyWindow(WindowRef window) const
+{
+    if (!IsValidWindowPtr(window))
+        return true;
+    CFStringRef title = nullptr;
+    if (CopyWindowTitleAsCFString(window, &title) != noErr || title == nullptr)
+        return true;
+    Tavrel::Core::CCharString text;
+    const bool read = Tavrel::GUI::CFStringToCharString(title, text);
+    CFRelease(title);
+    if (!read)
+        return true;
+    NSWindow* own = Tavrel::GUI::OSX::AsWindow(GetNativeHandle());
+    const char* ownTitle = own != nullptr ? own->GetTitle() : kTitle;
+    if (std::strcmp(text.GetBuffer(), ownTitle) == 0)
+        return true;
+    const NSInteger ownLevel = own != nullptr ? Send<NSInteger>(own, "level") : 0;
+    CAutoreleasePoolScope pool;
+    NSArray* windows = Send<NSArray*>(Tavrel::GUI::GetSharedApplication(), "windows");
+    if (windows == nullptr)
+        return false;
+    for (id object : windows->GetObjects())
+    {
+        NSWindow* other = Tavrel::GUI::OSX::AsWindow(object);
+        // The wrapper's reference is read without making one.
+        if (other != nullptr && other->GetWindowRef() == window && Send<NSInteger>(other, "level") >= ownLevel)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+CRTASPluginViewHelper::CRTASPluginViewHelper(Tavrel::Audio::Plugin::IPluginGUI& gui, CRTASEffectProcess& process)
+    : m_sizeCommand(this, &CRTASPluginViewHelper::OnGUISizeChanged),
+      m_gui(gui),
+      m_process(process),
+      m_placeholderView(nullptr),
+      m_pluginWindow(nullptr)
+{
+    CAutoreleasePoolScope pool;
+    m_placeholderView = Send<NSView*>(Send<id>(NSView::GetNativeClass(), "alloc"), "init");
+    m_pluginWindow = new CMyRTASWindow;
+    m_gui.GetSizeChangedEvent().Connect(m_sizeCommand);
+}
+
+CRTASPluginViewHelper::~CRTASPluginViewHelper()
+{
+    CAutoreleasePoolScope pool;
+    if (m_placeholderView != nullptr)
+        Send<void>(m_placeholderView, "release");
+    m_placeholderView = nullptr;
+    m_pluginWindow->DestroySystemObject();
+    ReleaseHostWindow();
+    m_gui.GetSizeChangedEvent().DisconnectAll(&m_sizeCommand);
+    delete m_pluginWindow;
+}
+
+void CRTASPluginViewHelper::ReleaseHostWindow()
+{
+    if (m_hostWindow != nullptr)
+        Send<void>(m_hostWindow, "release");
+    m_hostWindow = nullptr;
+}
+
+void CRTASPluginViewHelper::GetViewSize(Rect* size)
+{
+    if (size == nullptr)
+        return;
+    if (!m_guiOpen && m_placeholderView != nullptr)
+        m_gui.Open(m_placeholderView);
+    *size = SizeRect(m_gui.GetSize());
+}
+
+void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
+{
+    CAutoreleasePoolScope pool;
+    if (port == nullptr)
+    {
+        m_gui.Close();
+        m_pluginWindow->DestroySystemObject();
+        ReleaseHostWindow();
+        m_guiOpen = false;
+        return;
+    }
+    WindowRef carbonWindow = GetWindowFromPort(port);
+    if (carbonWindow == nullptr)
+        return;
+    NSWindow* pluginNative = Tavrel::GUI::OSX::AsWindow(m_pluginWindow->GetNativeHandle());
+    if (m_hostWindow != nullptr)
+    {
+        if (pluginNative != nullptr)
+            Send<void>(m_hostWindow, "removeChildWindow:", pluginNative);
+        ReleaseHostWindow();
+    }
+    CFRetain(carbonWindow);
+    m_hostWindow = Send<NSWindow*>(Send<id>(NSWindow::GetNativeClass(), "alloc"), "initWithWindowRef:", carbonWindow);
+    if (m_hostWindow == nullptr)
+    {
+        // Nobody took over the reference.
+        CFRelease(carbonWindow);
+        return;
+    }
+    if (m_pluginWindow->HasSystemObject())
+    {
+        Send<void>(m_hostWindow, "addChildWindow:ordered:", pluginNative, NSInteger(NSWindowAbove));
+    }
+    else
+    {
+        m_pluginWindow->SetSize(C2DSize(0, 0));
+        m_pluginWindow->SetVisible(false);
+        m_pluginWindow->CreateNative(m_hostWindow);
+    }
+    Tavrel::GUI::IWidget* content = m_pluginWindow->GetContent();
+    if (content == nullptr)
+        return;
+    m_gui.Open(content->GetNativeHandle());
+    m_guiOpen = true;
+    C2DPoint offset(0, 0);
+    Rect bounds = {0, 0, 0, 0};
+    GetPortBounds(port, &bounds);
+    if (bounds.left <= 0 && bounds.top <= 0)
+        offset = C2DPoint(-bounds.left, -bounds.top);
+    C2DPoint position = Tavrel::GUI::GetNativeViewScreenPosition(Send<NSView*>(m_hostWindow, "contentView"));
+    position.x += offset.x;
+    position.y += offset.y;
+    m_lastSize = m_gui.GetSize();
+    m_pluginWindow->SetPosition(position);
+    m_gui.SetVisible(true);
+    content->SetSize(m_gui.GetSize());
+    m_pluginWindow->SetVisible(true);
+}
+
+void CRTASPluginViewHelper::OnGUISizeChanged()
+{
+    if (!m_guiOpen || m_process.GetPlugInView() == nullptr)
+        return;
+    const C2DSize size = m_gui.GetSize();
+    if (size == m_lastSize)
+        return;
+    m_lastSize = size;
+    if (Tavrel::GUI::IWidget* content = m_pluginWindow->GetContent())
+        content->SetSize(size);
+    // Sets the library view's rectangle and hands the host the request; what
+    // the host answers is its own matter.
+    m_process.ResizeHostView(size.width, size.height);
+}
+
+} // namespace RTASPlugin
+} // namespace TavrelExt

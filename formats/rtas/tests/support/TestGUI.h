@@ -1,0 +1,58 @@
+#pragma once
+
+// A small editor object for the tests of the editor window: opened in a
+// native parent view, it fills that view with one colour (a custom view of
+// its own), has a size the test sets, and counts its opens and closes.
+
+#include "audio/plugin/PluginGUI.h"
+
+#include <cstdint>
+
+namespace TavrelExt {
+namespace RTASPlugin {
+namespace Testing {
+
+class CTestGUI : public Tavrel::Audio::Plugin::IPluginGUI
+{
+public:
+    // The colour as 0xRRGGBB.
+    static constexpr std::uint32_t kColour = 0x2080E0;
+
+    CTestGUI();
+    ~CTestGUI() override;
+
+    void SetConnections(const Tavrel::Audio::Plugin::IPluginGUIConnections*) override {}
+    bool Open(void* parent) override;
+    void Close() override;
+    void SetVisible(bool visible) override { m_visible = visible; }
+    Tavrel::Core::C2DSize GetSize() const override { return m_size; }
+    Tavrel::Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
+    Tavrel::Core::IEventProvider& GetStateChangedEvent() const override { return m_stateChanged; }
+    void BeginStateChange() override {}
+    void EndStateChange() override {}
+    bool Serialize(Tavrel::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream&) override { return true; }
+
+    // Changes the size and tells the listeners.
+    void Resize(const Tavrel::Core::C2DSize& size);
+    void* GetParent() const { return m_parent; }
+    bool IsVisible() const { return m_visible; }
+    int GetOpens() const { return m_opens; }
+    int GetCloses() const { return m_closes; }
+
+private:
+    void RemoveView();
+
+    Tavrel::Core::C2DSize m_size;
+    void* m_parent = nullptr;
+    void* m_view = nullptr; // one reference
+    bool m_visible = false;
+    int m_opens = 0;
+    int m_closes = 0;
+    mutable Tavrel::Core::CEventProvider m_sizeChanged;
+    mutable Tavrel::Core::CEventProvider m_stateChanged;
+};
+
+} // namespace Testing
+} // namespace RTASPlugin
+} // namespace TavrelExt
