@@ -12,6 +12,7 @@
 #include "graphics/GraphicsBase.h"
 #include "graphics/ImageDrawers.h"
 #include "gui/LightWidget.h"
+#include "gui/widgets/ParamFilmStripGraphics.h"
 #include "gui/widgets/ParamKnobControls.h"
 #include "gui/widgets/PushableWidgetState.h"
 
@@ -19,48 +20,8 @@ namespace Tavrel {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CParamKnobGraphics : public Graphics::C2DGraphicsBase
-{
-public:
-    // Neither is owned; both must outlive the drawer.
-    CParamKnobGraphics(Controls::IParamViewer& viewer, const Core::TIConstValue<PushableWidget::EStateValue>& state);
-    CParamKnobGraphics(const CParamKnobGraphics&) = delete;
-    CParamKnobGraphics& operator=(const CParamKnobGraphics&) = delete;
-    ~CParamKnobGraphics() override;
-
-    // Five strip slots, n frames each, and n positions on the viewer's
-    // mapping. A count below 1 is taken as 1: one frame, one position.
-    void SetImagesCount(int count);
-    int GetImagesCount() const { return m_imagesCount; }
-    void SetImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask = nullptr);
-    void SetAlphaImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
-                       int alpha);
-    // Frames stacked top to bottom (the default) or side by side.
-    void SetVertical(bool vertical);
-    // One frame of the largest strip.
-    void UpdateSize();
-
-    // The nearest frame to the position, in the strip of the current look.
-    void Refresh();
-    int GetFrameIndex() const { return m_strip.GetFrameIndex(); }
-    int GetStripIndex() const { return m_strip.GetImageIndex(); }
-
-    void Draw(Graphics::IDrawSurface& surface) const override;
-    bool HitTest(const Core::C2DPoint& point) const override;
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override;
-    void SetSize(const Core::C2DSize& size) override;
-
-private:
-    void ForwardInvalidate(const Core::C2DRectangle& rectangle);
-
-    Controls::IParamViewer& m_viewer;
-    const Core::TIConstValue<PushableWidget::EStateValue>& m_state;
-    Graphics::CMultiFilmStripDrawer m_strip;
-    Core::TCommand<CParamKnobGraphics> m_refreshCommand;
-    Core::TArgCommand<CParamKnobGraphics, const Core::C2DRectangle&> m_invalidateForwarder;
-    int m_imagesCount;
-};
+using CParamKnobGraphics =
+    TParamFilmStripGraphics<PushableWidget::EStateValue, PushableWidget::kStatesCount, true>;
 
 class CGUIImageParamKnob : public GUI::CLightWidget
 {

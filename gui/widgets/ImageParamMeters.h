@@ -15,6 +15,7 @@
 #include "graphics/ImageDrawers.h"
 #include "gui/LightWidget.h"
 #include "gui/widgets/LinearMeterGraphics.h"
+#include "gui/widgets/ParamFilmStripGraphics.h"
 
 namespace Tavrel {
 namespace DataModel {
@@ -58,46 +59,7 @@ private:
 
 // One frame of a film strip per value: slot 0 holds the inactive strip,
 // slot 1 the active one.
-class CGUIImageParamMeterGraphics : public Graphics::C2DGraphicsBase
-{
-public:
-    // Neither is owned; both must outlive the drawer.
-    CGUIImageParamMeterGraphics(Controls::IParamViewer& viewer,
-                                const Core::TIConstValue<InactiveWidget::EStateValue>& state);
-    CGUIImageParamMeterGraphics(const CGUIImageParamMeterGraphics&) = delete;
-    CGUIImageParamMeterGraphics& operator=(const CGUIImageParamMeterGraphics&) = delete;
-    ~CGUIImageParamMeterGraphics() override;
-
-    // A count below 1 is taken as 1: one frame.
-    void SetImagesCount(int count);
-    int GetImagesCount() const { return m_imagesCount; }
-    void SetImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask = nullptr);
-    void SetAlphaImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
-                       int alpha);
-    void SetVertical(bool vertical);
-    // One frame of the largest strip.
-    void UpdateSize();
-
-    void Refresh();
-    int GetFrameIndex() const { return m_strip.GetFrameIndex(); }
-    int GetStripIndex() const { return m_strip.GetImageIndex(); }
-
-    void Draw(Graphics::IDrawSurface& surface) const override;
-    bool HitTest(const Core::C2DPoint& point) const override;
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override;
-    void SetSize(const Core::C2DSize& size) override;
-
-private:
-    void ForwardInvalidate(const Core::C2DRectangle& rectangle);
-
-    Controls::IParamViewer& m_viewer;
-    const Core::TIConstValue<InactiveWidget::EStateValue>& m_state;
-    Graphics::CMultiFilmStripDrawer m_strip;
-    Core::TCommand<CGUIImageParamMeterGraphics> m_refreshCommand;
-    Core::TArgCommand<CGUIImageParamMeterGraphics, const Core::C2DRectangle&> m_invalidateForwarder;
-    int m_imagesCount;
-};
+using CGUIImageParamMeterGraphics = TParamFilmStripGraphics<InactiveWidget::EStateValue, 2, false>;
 
 class CGUIImageParamMeter : public GUI::CLightWidget
 {
