@@ -37,9 +37,7 @@ CLightWidget::~CLightWidget()
     // The derived class and its look are gone: from here on the widget's
     // size is the look's last known size, and nothing asks the look.
     m_tearingDown = true;
-    for (CLifeGuard* guard = m_lifeGuard; guard != nullptr; guard = guard->m_outer)
-        guard->m_deleted = true;
-    m_lifeGuard = nullptr;
+    m_lifeGuards.MarkDeleted();
     ForgetSubtree(GetInputManager(), *this);
 
     CChildren children;

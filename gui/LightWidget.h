@@ -25,6 +25,7 @@
 
 #include <list>
 
+#include "foundation/core/LifeGuard.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Value.h"
@@ -164,27 +165,10 @@ protected:
 private:
     // Lives while a target operation runs; the teardown marks it, so that
     // an operation whose handler deleted the widget touches it no more.
-    class CLifeGuard
+    class CLifeGuard : public Core::CLifeGuard
     {
     public:
-        explicit CLifeGuard(CLightWidget& widget) : m_widget(&widget), m_outer(widget.m_lifeGuard)
-        {
-            widget.m_lifeGuard = this;
-        }
-        ~CLifeGuard()
-        {
-            if (!m_deleted)
-                m_widget->m_lifeGuard = m_outer;
-        }
-        CLifeGuard(const CLifeGuard&) = delete;
-        CLifeGuard& operator=(const CLifeGuard&) = delete;
-        bool IsDeleted() const { return m_deleted; }
-
-    private:
-        CLightWidget* m_widget;
-        CLifeGuard* m_outer;
-        bool m_deleted = false;
-        friend class CLightWidget;
+        explicit CLifeGuard(CLightWidget& widget) : Core::CLifeGuard(widget.m_lifeGuards) {}
     };
 
     class CRecursiveGraphics : public virtual Graphics::I2DGraphics
@@ -318,7 +302,7 @@ private:
     bool m_graphicsConnected = false;
     // Set for the base teardown: the look is gone, its last size stands in.
     bool m_tearingDown = false;
-    CLifeGuard* m_lifeGuard = nullptr;
+    Core::CLifeGuards m_lifeGuards;
 };
 
 } // namespace GUI

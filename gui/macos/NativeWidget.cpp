@@ -261,22 +261,6 @@ Class BuildWithWidget(Class superclass, const char* fullName)
 // ---------------------------------------------------------------------------
 // CWidgetBase
 
-// The guard lives on the stack of the call it watches and takes itself out
-// again in its destructor, so the object never keeps its address past the call.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-CWidgetBase::CLifeGuard::CLifeGuard(CWidgetBase& widget) : m_widget(&widget), m_outer(widget.m_lifeGuard)
-{
-    widget.m_lifeGuard = this;
-}
-#pragma GCC diagnostic pop
-
-CWidgetBase::CLifeGuard::~CLifeGuard()
-{
-    if (!m_deleted)
-        m_widget->m_lifeGuard = m_outer;
-}
-
 CWidgetBase::CWidgetBase() : m_redrawCommand(this, &CWidgetBase::RunRedraw)
 {
     NSApplicationLoad();
@@ -288,9 +272,7 @@ CWidgetBase::CWidgetBase() : m_redrawCommand(this, &CWidgetBase::RunRedraw)
 CWidgetBase::~CWidgetBase()
 {
     NotifyDestroyed();
-    for (CLifeGuard* guard = m_lifeGuard; guard != nullptr; guard = guard->m_outer)
-        guard->m_deleted = true;
-    m_lifeGuard = nullptr;
+    m_lifeGuards.MarkDeleted();
     if (void* view = GetNativeHandle())
     {
         OSX::BindView(view, nullptr);

@@ -28,6 +28,7 @@
 // is not released again. GUI (main) thread only; other threads reach the
 // widget through GetThreadInvoker.
 
+#include "foundation/core/LifeGuard.h"
 #include "foundation/core/Command.h"
 #include "graphics/Bitmap.h"
 #include "gui/WidgetRoot.h"
@@ -125,20 +126,10 @@ public:
 
     // Set while a callback runs; the teardown marks it, so that the callback
     // knows not to touch the widget any more.
-    class CLifeGuard
+    class CLifeGuard : public Core::CLifeGuard
     {
     public:
-        explicit CLifeGuard(CWidgetBase& widget);
-        ~CLifeGuard();
-        CLifeGuard(const CLifeGuard&) = delete;
-        CLifeGuard& operator=(const CLifeGuard&) = delete;
-        bool IsDeleted() const { return m_deleted; }
-
-    private:
-        CWidgetBase* m_widget;
-        CLifeGuard* m_outer;
-        bool m_deleted = false;
-        friend class CWidgetBase;
+        explicit CLifeGuard(CWidgetBase& widget) : Core::CLifeGuard(widget.m_lifeGuards) {}
     };
 
 protected:
@@ -167,7 +158,7 @@ private:
     bool m_redrawPending = false;
     bool m_redrawNow = false;
     Core::TCommand<CWidgetBase> m_redrawCommand;
-    CLifeGuard* m_lifeGuard = nullptr;
+    Core::CLifeGuards m_lifeGuards;
 };
 
 class CWidget : public CWidgetBase, public virtual ICreatableWidget

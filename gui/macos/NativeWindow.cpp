@@ -145,30 +145,12 @@ void StopObserving(id observer, NSString* name, id object)
 // ---------------------------------------------------------------------------
 // CWindowBase
 
-// The guard lives on the stack of the call it watches and takes itself out
-// again in its destructor, so the object never keeps its address past the call.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-CWindowBase::CLifeGuard::CLifeGuard(CWindowBase& window) : m_window(&window), m_outer(window.m_lifeGuard)
-{
-    window.m_lifeGuard = this;
-}
-#pragma GCC diagnostic pop
-
-CWindowBase::CLifeGuard::~CLifeGuard()
-{
-    if (!m_deleted)
-        m_window->m_lifeGuard = m_outer;
-}
-
 CWindowBase::CWindowBase() { NSApplicationLoad(); }
 
 CWindowBase::~CWindowBase()
 {
     BeginTeardown();
-    for (CLifeGuard* guard = m_lifeGuard; guard != nullptr; guard = guard->m_outer)
-        guard->m_deleted = true;
-    m_lifeGuard = nullptr;
+    m_lifeGuards.MarkDeleted();
     if (void* window = GetNativeHandle())
     {
         EndModal();

@@ -31,6 +31,7 @@
 // while it notifies). Deleting the object closes its native window.
 // Main thread only; other threads use GetThreadInvoker.
 
+#include "foundation/core/LifeGuard.h"
 #include "gui/WindowRoot.h"
 #include "gui/macos/NativeEvents.h"
 #include "gui/macos/NativeTargets.h"
@@ -106,20 +107,10 @@ public:
 
     // Set while a callback runs; the teardown marks it, so that the callback
     // knows not to touch the window any more.
-    class CLifeGuard
+    class CLifeGuard : public Core::CLifeGuard
     {
     public:
-        explicit CLifeGuard(CWindowBase& window);
-        ~CLifeGuard();
-        CLifeGuard(const CLifeGuard&) = delete;
-        CLifeGuard& operator=(const CLifeGuard&) = delete;
-        bool IsDeleted() const { return m_deleted; }
-
-    private:
-        CWindowBase* m_window;
-        CLifeGuard* m_outer;
-        bool m_deleted = false;
-        friend class CWindowBase;
+        explicit CLifeGuard(CWindowBase& window) : Core::CLifeGuard(window.m_lifeGuards) {}
     };
 
 protected:
@@ -138,7 +129,7 @@ private:
     NSWindow* m_owningWindow = nullptr; // not retained
     bool m_inModal = false;
     bool m_modal = false;
-    CLifeGuard* m_lifeGuard = nullptr;
+    Core::CLifeGuards m_lifeGuards;
 };
 
 class CWindow : public CWindowBase, public virtual ICreatableWindow
