@@ -1,0 +1,283 @@
+// The value elements of a model besides parameters: curves and surfaces
+// (writable, recorded over time, or read as a parameter at other
+// parameters' values), strings and custom properties, and the lists that
+// declare objects persistent or exposed. An element whose id nobody
+// requires creates nothing and succeeds; sources named by id are connected
+// in the linking phase, until then the objects read the model's
+// placeholders.
+
+#include "SkinEngine/model/SkinModelFactory.h"
+#include "datamodel/capture/CapturedCurve.h"
+#include "datamodel/capture/CapturedCustomProperty.h"
+#include "datamodel/capture/CapturedString.h"
+#include "datamodel/capture/CapturedSurface.h"
+#include "datamodel/derived/CurveSurfaceOverTime.h"
+#include "datamodel/derived/ParamCurveOverTime.h"
+#include "datamodel/derived/ParamFromFunction.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "math/Constants.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+using Containers::CNamedAttributesUtilities;
+using namespace DataModel::Objects;
+
+namespace {
+
+typedef Containers::IConstNamedAttributes Attributes;
+
+bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
+
+// The history an over-time object keeps when the element names none.
+const int kDefaultOverTimeDurationMs = 5000;
+
+} // namespace
+
+bool CSkinModelFactory::OnCurve(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    CCaptureCurve* curve = new CCaptureCurve();
+    CCurveInfo& info = curve->GetInfo();
+    bool result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
+    result = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && result;
+    curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
+    result = m_model->AddCurve(id, curve, m_requiredIds, true) && result;
+    RegisterPersistenceAttributes(id, attributes);
+    return result;
+}
+
+bool CSkinModelFactory::OnSurface(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    CCaptureSurface* surface = new CCaptureSurface();
+    CSurfaceInfo& info = surface->GetInfo();
+    bool result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
+    result = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && result;
+    result = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_") && result;
+    surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
+    result = m_model->AddSurface(id, surface, m_requiredIds, true) && result;
+    RegisterPersistenceAttributes(id, attributes);
+    return result;
+}
+
+// History length, refresh period (its result in `refreshed`), description
+// texts and the paused state of a recording object.
+template <class OverTime>
+bool CSkinModelFactory::SetupOverTimeObject(const Attributes& attributes, OverTime& object, bool& refreshed)
+{
+    object.SetDuration(CNamedAttributesUtilities::GetInt(attributes, "duration_ms", kDefaultOverTimeDurationMs));
+    refreshed = SetupRefreshTimeAttribute(object, attributes, "refresh_time_ms");
+    object.GetInfo().SetComment(attributes.GetValue("comment"));
+    object.GetInfo().SetName(attributes.GetValue("name"));
+    object.SetPaused(CNamedAttributesUtilities::IsValueEqual(attributes, "paused", "true"));
+    return true;
+}
+
+// id + ".paused": a writable boolean over the recording's paused state.
+template <class OverTime>
+bool CSkinModelFactory::PublishPausedParam(const char* id, OverTime& object)
+{
+    CParamInfo info(kParamTypeBoolean, 0.0, 1.0, object.IsPaused() ? 1.0 : 0.0);
+    info.SetValueToText(new CEnumToText("running;paused", 0), true);
+    return PublishSubParam<OverTime, bool, bool>(id, "paused", object, &OverTime::IsPaused, &OverTime::SetPaused,
+                                                 nullptr, info);
+}
+
+bool CSkinModelFactory::OnCurveFromParamOverTime(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    typedef CCurveFromParamOverTime::Param CParam;
+    CCurveFromParamOverTime* curve = new CCurveFromParamOverTime(&m_model->GetMissingParam(), m_model->GetTimerProvider());
+    bool refreshed = true;
+    SetupOverTimeObject(attributes, *curve, refreshed);
+    if (!m_model->AddDisconnectableConstCurve(id, curve, m_requiredIds, true))
+        return false;
+    RegisterPersistenceAttributes(id, attributes);
+    m_linkCommands.push_back(new TConnectByRefCommand<CCurveFromParamOverTime, CParam>(
+        *m_objects, curve, &CCurveFromParamOverTime::Connect, attributes.GetValue("param_id")));
+    if (!refreshed)
+        return false;
+    return PublishPausedParam(id, *curve);
+}
+
+bool CSkinModelFactory::OnSurfaceFromCurveOverTime(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+        return false;
+    if (!m_requiredIds->Contains(id))
+        return true;
+    typedef CCaptureSurfaceFromCurveOverTime::Curve CCurve;
+    CCaptureSurfaceFromCurveOverTime* surface =
+        new CCaptureSurfaceFromCurveOverTime(&m_model->GetMissingCurve(), m_model->GetTimerProvider());
+    bool refreshed = true;
+    SetupOverTimeObject(attributes, *surface, refreshed);
+    if (!m_model->AddDisconnectableConstSurface(id, surface, m_requiredIds, true))
+        return false;
+    RegisterPersistenceAttributes(id, attributes);
+    m_linkCommands.push_back(new TConnectByRefCommand<CCaptureSurfaceFromCurveOverTime, CCurve>(
+        *m_objects, surface, &CCaptureSurfaceFromCurveOverTime::Connect, attributes.GetValue("curve_id")));
+    if (!refreshed)
+        return false;
+    return PublishPausedParam(id, *surface);
+}
+
+bool CSkinModelFactory::OnCurveValueParam(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    typedef CCaptureCurveValueParam::Curve CCurve;
+    typedef CCaptureCurveValueParam::Param CParam;
+    CCaptureCurveValueParam* param = new CCaptureCurveValueParam(&m_model->GetMissingCurve(), &m_model->GetMissingParam());
+    if (!m_model->AddDisconnectableConstParam(id, param, m_requiredIds, true))
+        return false;
+    // Registered first: a missing source id leaves the object on its
+    // placeholders.
+    const char* curveId = attributes.GetValue("curve_id");
+    if (curveId == nullptr)
+    {
+        Log(Core::IMessageLog::kError, "Cannot create curve, an id field is missing.");
+        return false;
+    }
+    m_linkCommands.push_back(new TConnectCommand<CCaptureCurveValueParam, CCurve>(
+        *m_objects, param, &CCaptureCurveValueParam::SetCurve, curveId));
+    const char* xId = attributes.GetValue("x_param_id");
+    if (xId == nullptr)
+    {
+        Log(Core::IMessageLog::kError, "Cannot create curve, an id field is missing.");
+        return false;
+    }
+    m_linkCommands.push_back(new TConnectCommand<CCaptureCurveValueParam, CParam>(
+        *m_objects, param, &CCaptureCurveValueParam::SetXParam, xId));
+    return true;
+}
+
+bool CSkinModelFactory::OnSurfaceValueParam(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    typedef CCaptureSurfaceValueParam::Surface CSurface;
+    typedef CCaptureSurfaceValueParam::Param CParam;
+    CCaptureSurfaceValueParam* param = new CCaptureSurfaceValueParam(
+        &m_model->GetMissingSurface(), &m_model->GetMissingParam(), &m_model->GetMissingParam());
+    if (!m_model->AddDisconnectableConstParam(id, param, m_requiredIds, true))
+        return false;
+    // Registered first: a missing source id leaves the object on its
+    // placeholders for the sources not yet named.
+    const char* surfaceId = attributes.GetValue("surface_id");
+    if (surfaceId == nullptr)
+    {
+        Log(Core::IMessageLog::kError, "Cannot create surface, an id field is missing.");
+        return false;
+    }
+    m_linkCommands.push_back(new TConnectCommand<CCaptureSurfaceValueParam, CSurface>(
+        *m_objects, param, &CCaptureSurfaceValueParam::SetSurface, surfaceId));
+    const struct
+    {
+        const char* name;
+        void (CCaptureSurfaceValueParam::*member)(CParam*);
+    } axes[] = {{"x_param_id", &CCaptureSurfaceValueParam::SetXParam},
+                {"y_param_id", &CCaptureSurfaceValueParam::SetYParam}};
+    for (const auto& axis : axes)
+    {
+        const char* axisId = attributes.GetValue(axis.name);
+        if (axisId == nullptr)
+        {
+            Log(Core::IMessageLog::kError, "Cannot create surface, an id field is missing.");
+            return false;
+        }
+        m_linkCommands.push_back(
+            new TConnectCommand<CCaptureSurfaceValueParam, CParam>(*m_objects, param, axis.member, axisId));
+    }
+    return true;
+}
+
+bool CSkinModelFactory::OnString(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create string, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    CCaptureString* text = new CCaptureString();
+    CStringInfo& info = text->GetInfo();
+    info.SetDefaultValue(attributes.GetValue("default"));
+    ReadObjectInfoAttributes(info, attributes, nullptr);
+    text->SetValue(info.GetDefaultValue());
+    m_model->AddString(id, text, m_requiredIds, true);
+    RegisterPersistenceAttributes(id, attributes);
+    return true;
+}
+
+bool CSkinModelFactory::OnProperty(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (!HasText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create property, id field is empty.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    CCaptureCustomProperty* property = new CCaptureCustomProperty();
+    ReadObjectInfoAttributes(property->GetInfo(), attributes, nullptr);
+    m_model->AddCustomProperty(id, property, m_requiredIds, true);
+    RegisterPersistenceAttributes(id, attributes);
+    return true;
+}
+
+bool CSkinModelFactory::OnPersistentParams(const Attributes& attributes)
+{
+    // "param_ids" wins whenever it is given, even empty.
+    const char* list = attributes.GetValue("param_ids");
+    if (list == nullptr)
+        list = attributes.GetValue("object_ids");
+    AddIdsFromList(list, &m_persistentIds);
+    return true;
+}
+
+bool CSkinModelFactory::OnExposedObjects(const Attributes& attributes)
+{
+    AddIdsFromList(attributes.GetValue("object_ids"), m_exposedIds);
+    return true;
+}
+
+} // namespace AppEngine
+} // namespace Tavrel
