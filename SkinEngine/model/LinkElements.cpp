@@ -34,8 +34,6 @@ bool IsValue(const Attributes& attributes, const char* name, const char* value)
     return CNamedAttributesUtilities::IsValueEqual(attributes, name, value);
 }
 
-bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
-
 // The mapping of a parameter link from "formula" (a function of "variable",
 // x by default), or else from "response_curve". False, with the message,
 // for a formula that does not build; the link keeps its mapping then.

@@ -174,10 +174,10 @@ private:
     bool OnProperty(const Attributes& attributes);
     bool OnPersistentParams(const Attributes& attributes);
     bool OnExposedObjects(const Attributes& attributes);
-    template <class OverTime>
-    bool SetupOverTimeObject(const Attributes& attributes, OverTime& object, bool& refreshed);
-    template <class OverTime>
-    bool PublishPausedParam(const char* id, OverTime& object);
+    template <class Source, class OverTime, class Face>
+    bool BuildOverTimeObject(const Attributes& attributes, const char* id, OverTime* object,
+                             bool (ISkinModel::*add)(const char*, Face*, ISkinModel::Filter, bool),
+                             const char* sourceName);
 
     // Pre-parse handlers that are not plain id requirements.
     bool OnPreParseModel(const Attributes& attributes);

@@ -75,26 +75,30 @@ bool CSkinModelFactory::OnSurface(const Attributes& attributes)
     return result;
 }
 
-// History length, refresh period (its result in `refreshed`), description
-// texts and the paused state of a recording object.
-template <class OverTime>
-bool CSkinModelFactory::SetupOverTimeObject(const Attributes& attributes, OverTime& object, bool& refreshed)
+// The rest of a recording element once its object exists: history length,
+// refresh period, description texts and paused state, registration, the
+// connection to what it records (the id in `sourceName`), and the published
+// paused state, id + ".paused".
+template <class Source, class OverTime, class Face>
+bool CSkinModelFactory::BuildOverTimeObject(const Attributes& attributes, const char* id, OverTime* object,
+                                            bool (ISkinModel::*add)(const char*, Face*, ISkinModel::Filter, bool),
+                                            const char* sourceName)
 {
-    object.SetDuration(CNamedAttributesUtilities::GetInt(attributes, "duration_ms", kDefaultOverTimeDurationMs));
-    refreshed = SetupRefreshTimeAttribute(object, attributes, "refresh_time_ms");
-    object.GetInfo().SetComment(attributes.GetValue("comment"));
-    object.GetInfo().SetName(attributes.GetValue("name"));
-    object.SetPaused(CNamedAttributesUtilities::IsValueEqual(attributes, "paused", "true"));
-    return true;
-}
-
-// id + ".paused": a writable boolean over the recording's paused state.
-template <class OverTime>
-bool CSkinModelFactory::PublishPausedParam(const char* id, OverTime& object)
-{
-    CParamInfo info(kParamTypeBoolean, 0.0, 1.0, object.IsPaused() ? 1.0 : 0.0);
+    object->SetDuration(CNamedAttributesUtilities::GetInt(attributes, "duration_ms", kDefaultOverTimeDurationMs));
+    const bool refreshed = SetupRefreshTimeAttribute(*object, attributes, "refresh_time_ms");
+    object->GetInfo().SetComment(attributes.GetValue("comment"));
+    object->GetInfo().SetName(attributes.GetValue("name"));
+    object->SetPaused(CNamedAttributesUtilities::IsValueEqual(attributes, "paused", "true"));
+    if (!(m_model->*add)(id, object, m_requiredIds, true))
+        return false;
+    RegisterPersistenceAttributes(id, attributes);
+    m_linkCommands.push_back(new TConnectByRefCommand<OverTime, Source>(*m_objects, object, &OverTime::Connect,
+                                                                        attributes.GetValue(sourceName)));
+    if (!refreshed)
+        return false;
+    CParamInfo info(kParamTypeBoolean, 0.0, 1.0, object->IsPaused() ? 1.0 : 0.0);
     info.SetValueToText(new CEnumToText("running;paused", 0), true);
-    return PublishSubParam<OverTime, bool, bool>(id, "paused", object, &OverTime::IsPaused, &OverTime::SetPaused,
+    return PublishSubParam<OverTime, bool, bool>(id, "paused", *object, &OverTime::IsPaused, &OverTime::SetPaused,
                                                  nullptr, info);
 }
 
@@ -108,18 +112,9 @@ bool CSkinModelFactory::OnCurveFromParamOverTime(const Attributes& attributes)
     }
     if (!m_requiredIds->Contains(id))
         return true;
-    typedef CCurveFromParamOverTime::Param CParam;
-    CCurveFromParamOverTime* curve = new CCurveFromParamOverTime(&m_model->GetMissingParam(), m_model->GetTimerProvider());
-    bool refreshed = true;
-    SetupOverTimeObject(attributes, *curve, refreshed);
-    if (!m_model->AddDisconnectableConstCurve(id, curve, m_requiredIds, true))
-        return false;
-    RegisterPersistenceAttributes(id, attributes);
-    m_linkCommands.push_back(new TConnectByRefCommand<CCurveFromParamOverTime, CParam>(
-        *m_objects, curve, &CCurveFromParamOverTime::Connect, attributes.GetValue("param_id")));
-    if (!refreshed)
-        return false;
-    return PublishPausedParam(id, *curve);
+    return BuildOverTimeObject<CCurveFromParamOverTime::Param>(
+        attributes, id, new CCurveFromParamOverTime(&m_model->GetMissingParam(), m_model->GetTimerProvider()),
+        &ISkinModel::AddDisconnectableConstCurve, "param_id");
 }
 
 bool CSkinModelFactory::OnSurfaceFromCurveOverTime(const Attributes& attributes)
@@ -129,19 +124,9 @@ bool CSkinModelFactory::OnSurfaceFromCurveOverTime(const Attributes& attributes)
         return false;
     if (!m_requiredIds->Contains(id))
         return true;
-    typedef CCaptureSurfaceFromCurveOverTime::Curve CCurve;
-    CCaptureSurfaceFromCurveOverTime* surface =
-        new CCaptureSurfaceFromCurveOverTime(&m_model->GetMissingCurve(), m_model->GetTimerProvider());
-    bool refreshed = true;
-    SetupOverTimeObject(attributes, *surface, refreshed);
-    if (!m_model->AddDisconnectableConstSurface(id, surface, m_requiredIds, true))
-        return false;
-    RegisterPersistenceAttributes(id, attributes);
-    m_linkCommands.push_back(new TConnectByRefCommand<CCaptureSurfaceFromCurveOverTime, CCurve>(
-        *m_objects, surface, &CCaptureSurfaceFromCurveOverTime::Connect, attributes.GetValue("curve_id")));
-    if (!refreshed)
-        return false;
-    return PublishPausedParam(id, *surface);
+    return BuildOverTimeObject<CCaptureSurfaceFromCurveOverTime::Curve>(
+        attributes, id, new CCaptureSurfaceFromCurveOverTime(&m_model->GetMissingCurve(), m_model->GetTimerProvider()),
+        &ISkinModel::AddDisconnectableConstSurface, "curve_id");
 }
 
 bool CSkinModelFactory::OnCurveValueParam(const Attributes& attributes)

@@ -30,15 +30,6 @@ Link* OnlyLink(CModelRig& rig)
     return rig.model.links.size() == 1 ? dynamic_cast<Link*>(rig.model.links.front()) : nullptr;
 }
 
-std::string Text(const DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result(text != nullptr ? text : "(null)");
-    delete[] text;
-    return result;
-}
-
 AppEngine::CStringFaces::Writable* String(CModelRig& rig, const char* id)
 {
     return AppEngine::GetDictionaryObject<AppEngine::CStringFaces::Writable>(rig.model.GetObjectsDictionary(), id,
@@ -399,8 +390,8 @@ TEST(LinkElements, ModeSubObjectSwitchesDifferenceMode)
     auto* mode = rig.Param("l.mode");
     ASSERT_NE(nullptr, mode);
     EXPECT_EQ(1.0, mode->GetValue());
-    EXPECT_EQ("diff", Text(mode->GetInfo(), 1.0));
-    EXPECT_EQ("normal", Text(mode->GetInfo(), 0.0));
+    EXPECT_EQ("diff", ValueText(mode->GetInfo(), 1.0));
+    EXPECT_EQ("normal", ValueText(mode->GetInfo(), 0.0));
     EXPECT_STREQ("l.mode", mode->GetInfo().GetName());
     mode->SetValue(0.0);
     auto* link = OnlyLink<CCaptureParamLink>(rig);

@@ -30,15 +30,6 @@ Face* Find(const AppEngine::IConstSkinDynamicObjectsDictionary& dictionary, cons
     return AppEngine::GetDictionaryObject<Face>(dictionary, id, false);
 }
 
-std::string Text(const DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result(text != nullptr ? text : "(null)");
-    delete[] text;
-    return result;
-}
-
 std::vector<std::string> Names(const AppEngine::IConstSkinDynamicObjectsDictionary& dictionary)
 {
     std::vector<std::string> names;
@@ -167,7 +158,7 @@ TEST(ValueElements, CurveFromParamOverTimeDurationAndPausedState)
         ASSERT_NE(nullptr, paused);
         EXPECT_EQ(c.paused, paused->GetValue());
         EXPECT_EQ(c.paused, paused->GetInfo().GetDefault());
-        EXPECT_EQ(c.text, Text(paused->GetInfo(), paused->GetValue()));
+        EXPECT_EQ(c.text, ValueText(paused->GetInfo(), paused->GetValue()));
         paused->SetValue(1.0 - c.paused);
         EXPECT_EQ(c.paused == 0.0, curve->IsPaused()) << "the published state is the object's";
     }

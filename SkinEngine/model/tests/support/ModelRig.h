@@ -15,6 +15,16 @@
 namespace Tavrel {
 namespace ModelTests {
 
+// What a parameter description shows for a value.
+inline std::string ValueText(const DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result(text != nullptr ? text : "(null)");
+    delete[] text;
+    return result;
+}
+
 // The skin model, keeping a list of the links it was given.
 struct CRigModel : AppEngine::CSkinModel
 {
