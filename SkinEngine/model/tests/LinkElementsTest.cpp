@@ -88,24 +88,31 @@ TEST(LinkElements, ParamLinkFormulaThatDoesNotBuildFailsButTheLinkStays)
 
 TEST(LinkElements, MultiLinkQueuesSourcesThenTargetsInListOrder)
 {
-    CModelRig rig;
-    // Unknown ids are reported in the order their commands were queued.
-    EXPECT_FALSE(rig.Parse("<PARAM id='s1'/><PARAM id='s2'/><PARAM id='s3'/><PARAM id='t1'/><PARAM id='t2'/>"
-                           "<PARAM_MULTI_LINK from='s3;u1;s1;s2' to='t2;u2;t1'/>",
-                           false));
-    EXPECT_EQ(std::vector<std::string>({"u1: Unknown identifier (object does not exist).",
-                                        "u2: Unknown identifier (object does not exist).",
-                                        "Fatal error: model parsing failed"}),
-              rig.Messages(IMessageLog::kError));
-    auto* link = OnlyLink<CMultipleCaptureParamLink>(rig);
-    ASSERT_NE(nullptr, link);
-    ASSERT_EQ(3, link->GetSourceCount());
-    EXPECT_EQ(rig.Param("s3"), link->GetSource(0));
-    EXPECT_EQ(rig.Param("s1"), link->GetSource(1));
-    EXPECT_EQ(rig.Param("s2"), link->GetSource(2));
-    ASSERT_EQ(2, link->GetTargetCount());
-    EXPECT_EQ(rig.Param("t2"), link->GetTarget(0));
-    EXPECT_EQ(rig.Param("t1"), link->GetTarget(1));
+    const std::string objects = "<PARAM id='s1'/><PARAM id='s2'/><PARAM id='s3'/><PARAM id='t1'/><PARAM id='t2'/>";
+    {
+        CModelRig rig;
+        ASSERT_TRUE(rig.Parse(objects + "<PARAM_MULTI_LINK from='s3;s1;s2' to='t2;t1'/>", false))
+            << rig.AllMessages();
+        auto* link = OnlyLink<CMultipleCaptureParamLink>(rig);
+        ASSERT_NE(nullptr, link);
+        ASSERT_EQ(3, link->GetSourceCount());
+        EXPECT_EQ(rig.Param("s3"), link->GetSource(0));
+        EXPECT_EQ(rig.Param("s1"), link->GetSource(1));
+        EXPECT_EQ(rig.Param("s2"), link->GetSource(2));
+        ASSERT_EQ(2, link->GetTargetCount());
+        EXPECT_EQ(rig.Param("t2"), link->GetTarget(0));
+        EXPECT_EQ(rig.Param("t1"), link->GetTarget(1));
+    }
+    {
+        // Unknown ids are reported in the order their commands run: the
+        // last source before the first target.
+        CModelRig rig;
+        EXPECT_FALSE(rig.Parse(objects + "<PARAM_MULTI_LINK from='s1;s2;u1' to='u2;t1'/>", false));
+        EXPECT_EQ(std::vector<std::string>({"u1: Unknown identifier (object does not exist).",
+                                            "u2: Unknown identifier (object does not exist).",
+                                            "Fatal error: model parsing failed"}),
+                  rig.Messages(IMessageLog::kError));
+    }
 }
 
 TEST(LinkElements, EmptyPieceOfAnIdListFailsAsAnUnknownId)
@@ -321,6 +328,51 @@ TEST(LinkElements, CurveLinksFollowTheirSources)
     EXPECT_DOUBLE_EQ(6.0, curve("product")->GetValue().Evaluate(0.3));
     // No operation named: the link keeps its own, the sum.
     EXPECT_DOUBLE_EQ(5.0, curve("sum")->GetValue().Evaluate(0.3));
+}
+
+TEST(LinkElements, SurfaceAndPropertyLinksConnectTheirKinds)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<SURFACE id='s1' z_max='10' z_default='4'/><SURFACE id='s2'/>"
+                          "<PROPERTY id='p1'/><PROPERTY id='p2'/>"
+                          "<SURFACE_LINK from='s1' to='s2'/><PROPERTY_LINK from='p1' to='p2'/>",
+                          false))
+        << rig.AllMessages();
+    auto* copy = AppEngine::GetDictionaryObject<AppEngine::CSurfaceFaces::Const>(rig.model.GetObjectsDictionary(),
+                                                                                "s2", false);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_DOUBLE_EQ(4.0, copy->GetValue().Evaluate(0.5, 0.5));
+    // A property is no surface: the kinds are told apart.
+    CModelRig wrong;
+    EXPECT_FALSE(wrong.Parse("<SURFACE id='s'/><PROPERTY id='p'/><PROPERTY_LINK from='s' to='p'/>", false));
+}
+
+TEST(LinkElements, MultiLinkMapsTheCombinedValue)
+{
+    struct SCase
+    {
+        const char* attributes;
+        bool built;
+        double expected;
+    };
+    const SCase cases[] = {
+        {"formula='x * 2' response_curve='square'", true, 4.0},
+        {"formula='v - 1' variable='v'", true, 1.0},
+        {"formula='1 +* x'", false, 2.0},
+        {"reverse='true' normalized='true'", true, 8.0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CModelRig rig;
+        EXPECT_EQ(c.built, rig.Parse(std::string("<PARAM id='a' max='10' default='1'/><PARAM id='b' max='10' "
+                                                 "default='3'/><PARAM id='t' max='10'/>"
+                                                 "<PARAM_MULTI_LINK from='a;b' to='t' ") +
+                                         c.attributes + "/>",
+                                     false))
+            << rig.AllMessages();
+        EXPECT_DOUBLE_EQ(c.expected, rig.Param("t")->GetValue());
+    }
 }
 
 TEST(LinkElements, AnimatedLinkDurationIsKeptWithoutTheAttribute)
