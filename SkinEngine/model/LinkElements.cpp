@@ -112,7 +112,7 @@ Math::TNFunctionsAggregate<Math::IFunction>* CSkinModelFactory::CreateCurveMuxOp
 // The part every single link shares once its ends are read and it is in the
 // model: the two connections and the modify-only flag.
 template <class Link>
-bool CSkinModelFactory::StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
+void CSkinModelFactory::StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
                                         const Core::CCharString& to)
 {
     typedef typename Link::SourceType Source;
@@ -124,7 +124,6 @@ bool CSkinModelFactory::StartSingleLink(const Attributes& attributes, Link& link
         new TConnectCommand<Link, Target>(*m_objects, &link, &Link::SetTarget, to.GetString()));
     if (IsValue(attributes, "trigger_condition", "modify"))
         link.SetTriggerOnModify(true);
-    return true;
 }
 
 template <class Link>

@@ -161,7 +161,7 @@ private:
     template <class Link>
     bool BuildMultiLink(const Attributes& attributes, Link& link);
     template <class Link>
-    bool StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
+    void StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
                          const Core::CCharString& to);
     bool OnCurve(const Attributes& attributes);
     bool OnSurface(const Attributes& attributes);
