@@ -163,6 +163,10 @@ private:
     template <class Link>
     void StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
                          const Core::CCharString& to);
+    // Whether an element with this id creates its object. When not, `result`
+    // is the element's result: false, with the message (when one is given),
+    // for an empty id; true for an id nobody requires.
+    bool IsElementToCreate(const char* id, const char* emptyMessage, bool& result);
     bool OnCurve(const Attributes& attributes);
     bool OnSurface(const Attributes& attributes);
     bool OnFormulaSurface(const Attributes& attributes);

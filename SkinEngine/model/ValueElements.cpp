@@ -34,19 +34,28 @@ const int kDefaultOverTimeDurationMs = 5000;
 
 } // namespace
 
+bool CSkinModelFactory::IsElementToCreate(const char* id, const char* emptyMessage, bool& result)
+{
+    if (!HasText(id))
+    {
+        if (emptyMessage != nullptr)
+            Log(Core::IMessageLog::kError, emptyMessage);
+        result = false;
+        return false;
+    }
+    result = true;
+    return m_requiredIds->Contains(id);
+}
+
 bool CSkinModelFactory::OnCurve(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create curve, id field is empty.", result))
+        return result;
     CCaptureCurve* curve = new CCaptureCurve();
     CCurveInfo& info = curve->GetInfo();
-    bool result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
+    result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
     result = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && result;
     curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
     result = m_model->AddCurve(id, curve, m_requiredIds, true) && result;
@@ -57,16 +66,12 @@ bool CSkinModelFactory::OnCurve(const Attributes& attributes)
 bool CSkinModelFactory::OnSurface(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create surface, id field is empty.", result))
+        return result;
     CCaptureSurface* surface = new CCaptureSurface();
     CSurfaceInfo& info = surface->GetInfo();
-    bool result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
+    result = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
     result = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && result;
     result = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_") && result;
     surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
@@ -105,13 +110,9 @@ bool CSkinModelFactory::BuildOverTimeObject(const Attributes& attributes, const 
 bool CSkinModelFactory::OnCurveFromParamOverTime(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create curve, id field is empty.", result))
+        return result;
     return BuildOverTimeObject<CCurveFromParamOverTime::Param>(
         attributes, id, new CCurveFromParamOverTime(&m_model->GetMissingParam(), m_model->GetTimerProvider()),
         &ISkinModel::AddDisconnectableConstCurve, "param_id");
@@ -120,10 +121,9 @@ bool CSkinModelFactory::OnCurveFromParamOverTime(const Attributes& attributes)
 bool CSkinModelFactory::OnSurfaceFromCurveOverTime(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-        return false;
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, nullptr, result))
+        return result;
     return BuildOverTimeObject<CCaptureSurfaceFromCurveOverTime::Curve>(
         attributes, id, new CCaptureSurfaceFromCurveOverTime(&m_model->GetMissingCurve(), m_model->GetTimerProvider()),
         &ISkinModel::AddDisconnectableConstSurface, "curve_id");
@@ -132,13 +132,9 @@ bool CSkinModelFactory::OnSurfaceFromCurveOverTime(const Attributes& attributes)
 bool CSkinModelFactory::OnCurveValueParam(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create curve, id field is empty.", result))
+        return result;
     typedef CCaptureCurveValueParam::Curve CCurve;
     typedef CCaptureCurveValueParam::Param CParam;
     CCaptureCurveValueParam* param = new CCaptureCurveValueParam(&m_model->GetMissingCurve(), &m_model->GetMissingParam());
@@ -168,13 +164,9 @@ bool CSkinModelFactory::OnCurveValueParam(const Attributes& attributes)
 bool CSkinModelFactory::OnSurfaceValueParam(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create surface, id field is empty.", result))
+        return result;
     typedef CCaptureSurfaceValueParam::Surface CSurface;
     typedef CCaptureSurfaceValueParam::Param CParam;
     CCaptureSurfaceValueParam* param = new CCaptureSurfaceValueParam(
@@ -214,13 +206,9 @@ bool CSkinModelFactory::OnSurfaceValueParam(const Attributes& attributes)
 bool CSkinModelFactory::OnString(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create string, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create string, id field is empty.", result))
+        return result;
     CCaptureString* text = new CCaptureString();
     CStringInfo& info = text->GetInfo();
     info.SetDefaultValue(attributes.GetValue("default"));
@@ -234,13 +222,9 @@ bool CSkinModelFactory::OnString(const Attributes& attributes)
 bool CSkinModelFactory::OnProperty(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (!HasText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create property, id field is empty.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
+    bool result = true;
+    if (!IsElementToCreate(id, "Cannot create property, id field is empty.", result))
+        return result;
     CCaptureCustomProperty* property = new CCaptureCustomProperty();
     ReadObjectInfoAttributes(property->GetInfo(), attributes, nullptr);
     m_model->AddCustomProperty(id, property, m_requiredIds, true);
