@@ -1,11 +1,12 @@
 #pragma once
 
 // Model objects whose value is a formula over other model objects: a
-// read-only parameter (FORMULA_PARAM, the condition of a trigger) and a
-// read-only curve (FORMULA_CURVE). The formula's names are bound to model
-// objects by the deferred connections: a number parameter to a read-only
-// parameter, a function parameter to a read-only curve, a binary-function
-// parameter to a read-only surface. Every notification of an input is pushed
+// read-only parameter (FORMULA_PARAM, the condition of a trigger), a
+// read-only curve (FORMULA_CURVE) and a read-only surface (FORMULA_SURFACE).
+// The formula's names are bound to model objects by the deferred
+// connections: a number parameter to a read-only parameter, a function
+// parameter to a read-only curve, a binary-function parameter to a
+// read-only surface. Every notification of an input is pushed
 // into the formula and announced once as a change of the formula object;
 // overlapping gestures of the inputs are announced as one gesture.
 //
@@ -93,6 +94,36 @@ public:
 protected:
     CCurveInfo m_info;
     const Math::IFunction* m_function;
+    bool m_owned;
+    mutable Core::CEventProvider m_valueChangedEvent;
+    mutable Core::CEventProvider m_beginCaptureEvent;
+    mutable Core::CEventProvider m_endCaptureEvent;
+};
+
+// A read-only surface over a binary function that is not owned.
+class CBinaryFunctionToCaptureSurfaceAdapter : public virtual IConstCaptureSurfaceFace
+{
+public:
+    typedef Math::IBinaryFunction FunctionType;
+
+    CBinaryFunctionToCaptureSurfaceAdapter(const Math::IBinaryFunction* function, bool owned);
+    CBinaryFunctionToCaptureSurfaceAdapter(const CBinaryFunctionToCaptureSurfaceAdapter&) = delete;
+    CBinaryFunctionToCaptureSurfaceAdapter& operator=(const CBinaryFunctionToCaptureSurfaceAdapter&) = delete;
+    ~CBinaryFunctionToCaptureSurfaceAdapter() override;
+
+    const Math::IBinaryFunction& GetValue() const override { return *m_function; }
+    const IConstSurfaceInfo& GetInfo() const override { return m_info; }
+    const IConstSurfaceInfo& GetInfo() override { return m_info; }
+    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
+    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
+    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
+    bool IsCaptured() const override { return false; }
+
+    CSurfaceInfo& GetWritableInfo() { return m_info; }
+
+protected:
+    CSurfaceInfo m_info;
+    const Math::IBinaryFunction* m_function;
     bool m_owned;
     mutable Core::CEventProvider m_valueChangedEvent;
     mutable Core::CEventProvider m_beginCaptureEvent;
@@ -228,6 +259,9 @@ typedef TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapt
 typedef TParametrizedCaptureObject<Math::IFunction, CFunctionToCaptureCurveAdapter,
                                    TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo>>
     CFormulaCurve;
+typedef TParametrizedCaptureObject<Math::IBinaryFunction, CBinaryFunctionToCaptureSurfaceAdapter,
+                                   TIConstCaptureObjectWrapper<const Math::IBinaryFunction&, IConstSurfaceInfo>>
+    CFormulaSurface;
 
 } // namespace Objects
 } // namespace DataModel

@@ -218,6 +218,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     AddStartHandler("FORMULA_PARAM", &CSkinModelFactory::OnFormulaParam);
     AddStartHandler("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimator);
     AddStartHandler("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurve);
+    RegisterLinkAndValueElementHandlers();
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
@@ -520,28 +521,6 @@ bool CSkinModelFactory::ReadValueFormatAttribute(CParamValueToText& converter, c
     return true;
 }
 
-template <class Owner, class TGet, class TSet, class Getter, class Setter>
-bool CSkinModelFactory::PublishSubParam(const char* id, const char* word, Owner& owner, Getter getter, Setter setter,
-                                        Core::IEventProvider* ownerEvent, const CParamInfo& info)
-{
-    Core::CCharString name;
-    if (id != nullptr)
-    {
-        if (id[0] == '\0')
-            return true;
-        name = id;
-        name.Append(".");
-    }
-    name.Append(word);
-    if (!m_requiredIds->Contains(name.GetString()))
-        return true;
-    typedef DataModel::TCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, TGet, TSet> CWrapper;
-    CWrapper* wrapper = new CWrapper(&owner, getter, setter, nullptr, nullptr, ownerEvent, nullptr, nullptr);
-    wrapper->GetWritableInfo() = info;
-    wrapper->GetWritableInfo().SetName(name.GetString());
-    return m_model->AddDisconnectableParam(name.GetString(), wrapper, m_requiredIds, true);
-}
-
 bool CSkinModelFactory::ApplyModelAttributes(const Attributes& attributes, bool preCompile)
 {
     m_preCompile = preCompile;
@@ -693,7 +672,9 @@ void CSkinModelFactory::AddIdsFromList(const char* list, ISkinModelExposure* ids
     if (IsEmptyText(list))
         return;
     ISkinModelExposure& target = ids != nullptr ? *ids : *m_requiredIds;
-    Core::CCharStringTokenizer tokens(Core::CCharString(list), ';');
+    // The tokenizer reads its source as it walks: the copy lives as long.
+    const Core::CCharString source(list);
+    Core::CCharStringTokenizer tokens(source, ';');
     for (tokens.GoFirst(); !tokens.IsAtEnd(); tokens.GoNext())
         target.AddId(tokens.GetString());
 }
@@ -888,6 +869,40 @@ bool CSkinModelFactory::OnFormulaCurve(const Attributes& attributes)
     bool described = ReadParamInfoAttributes(object->GetWritableInfo().GetXInfo(), attributes, "x_");
     described = ReadParamInfoAttributes(object->GetWritableInfo().GetYInfo(), attributes, "y_") && described;
     if (!m_model->AddDisconnectableConstCurve(id, object, m_requiredIds, true))
+        return false;
+    RegisterPersistenceAttributes(id, attributes);
+    QueueFormulaConnections(*object, object->GetParametrizedFunction());
+    return described;
+}
+
+bool CSkinModelFactory::OnFormulaSurface(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (IsEmptyText(id))
+    {
+        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
+        return false;
+    }
+    const char* formula = attributes.GetValue("formula");
+    const char* x = attributes.GetValue("x_variable");
+    const char* y = attributes.GetValue("y_variable");
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(
+        formula != nullptr ? Math::BuildParametrizedBinaryFunctionFromFormula(formula, x != nullptr ? x : "x",
+                                                                             y != nullptr ? y : "y")
+                           : nullptr);
+    if (!function)
+    {
+        Log(Core::IMessageLog::kError, "Cannot create surface, invalid formula.");
+        return false;
+    }
+    if (!m_requiredIds->Contains(id))
+        return true;
+    CFormulaSurface* object = new CFormulaSurface(function.release());
+    CSurfaceInfo& info = object->GetWritableInfo();
+    bool described = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
+    described = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && described;
+    described = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_") && described;
+    if (!m_model->AddDisconnectableConstSurface(id, object, m_requiredIds, true))
         return false;
     RegisterPersistenceAttributes(id, attributes);
     QueueFormulaConnections(*object, object->GetParametrizedFunction());

@@ -16,6 +16,8 @@
 #include "SkinEngine/reader/SkinModel.h"
 #include "SkinEngine/reader/SkinModelExposure.h"
 #include "SkinEngine/reader/SkinParser.h"
+#include "datamodel/binding/CaptureValueWrapper.h"
+#include "datamodel/links/MultipleLinks.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ParamValueToText.h"
 #include "foundation/containers/NamedAttributes.h"
@@ -120,6 +122,12 @@ public:
     template <class Function>
     bool RequireFormulaObjects(const char* id, Math::TIParametrizedFunction<Function>* function);
 
+    // The mux function named by "mux_function" (the mean when absent or
+    // unknown) and the curve operation it names (null for none; the caller
+    // owns it).
+    DataModel::Objects::MuxFunction ReadMuxFunction(const Attributes& attributes);
+    Math::TNFunctionsAggregate<Math::IFunction>* CreateCurveMuxOperation(const Attributes& attributes);
+
     // Read by the tests and the backend.
     ISkinModel& GetModel() { return *m_model; }
     ISkinModelExposure& GetRequiredIds() { return *m_requiredIds; }
@@ -135,6 +143,45 @@ private:
     bool OnFormulaParam(const Attributes& attributes);
     bool OnFormulaCurve(const Attributes& attributes);
     bool OnParamAnimator(const Attributes& attributes);
+
+    // Links, and the curve, surface, string, property, persistence and
+    // exposure elements (registered together by the function below).
+    void RegisterLinkAndValueElementHandlers();
+    bool OnParamLinkStart(const Attributes& attributes);
+    bool OnParamToStringLinkStart(const Attributes& attributes);
+    bool OnParamMultiLinkStart(const Attributes& attributes);
+    bool OnParamConnectionStart(const Attributes& attributes);
+    bool OnCurveLinkStart(const Attributes& attributes);
+    bool OnSurfaceLinkStart(const Attributes& attributes);
+    bool OnCurveMultiLinkStart(const Attributes& attributes);
+    bool OnStringLinkStart(const Attributes& attributes);
+    bool OnStringMultiLinkStart(const Attributes& attributes);
+    bool OnParamAnimatedLinkStart(const Attributes& attributes);
+    bool OnPropertyLinkStart(const Attributes& attributes);
+    template <class Link>
+    bool BuildMultiLink(const Attributes& attributes, Link& link);
+    template <class Link>
+    void StartSingleLink(const Attributes& attributes, Link& link, const Core::CCharString& from,
+                         const Core::CCharString& to);
+    // Whether an element with this id creates its object. When not, `result`
+    // is the element's result: false, with the message (when one is given),
+    // for an empty id; true for an id nobody requires.
+    bool IsElementToCreate(const char* id, const char* emptyMessage, bool& result);
+    bool OnCurve(const Attributes& attributes);
+    bool OnSurface(const Attributes& attributes);
+    bool OnFormulaSurface(const Attributes& attributes);
+    bool OnCurveFromParamOverTime(const Attributes& attributes);
+    bool OnSurfaceFromCurveOverTime(const Attributes& attributes);
+    bool OnCurveValueParam(const Attributes& attributes);
+    bool OnSurfaceValueParam(const Attributes& attributes);
+    bool OnString(const Attributes& attributes);
+    bool OnProperty(const Attributes& attributes);
+    bool OnPersistentParams(const Attributes& attributes);
+    bool OnExposedObjects(const Attributes& attributes);
+    template <class Source, class OverTime, class Face>
+    bool BuildOverTimeObject(const Attributes& attributes, const char* id, OverTime* object,
+                             bool (ISkinModel::*add)(const char*, Face*, ISkinModel::Filter, bool),
+                             const char* sourceName);
 
     // Pre-parse handlers that are not plain id requirements.
     bool OnPreParseModel(const Attributes& attributes);
@@ -205,6 +252,30 @@ bool CSkinModelFactory::RequireFormulaObjects(const char* id, Math::TIParametriz
         delete names;
     }
     return true;
+}
+
+template <class Owner, class TGet, class TSet, class Getter, class Setter>
+bool CSkinModelFactory::PublishSubParam(const char* id, const char* word, Owner& owner, Getter getter, Setter setter,
+                                        Core::IEventProvider* ownerEvent, const DataModel::Objects::CParamInfo& info)
+{
+    Core::CCharString name;
+    if (id != nullptr)
+    {
+        if (id[0] == '\0')
+            return true;
+        name = id;
+        name.Append(".");
+    }
+    name.Append(word);
+    if (!m_requiredIds->Contains(name.GetString()))
+        return true;
+    typedef DataModel::TCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo,
+                                          TGet, TSet>
+        CWrapper;
+    CWrapper* wrapper = new CWrapper(&owner, getter, setter, nullptr, nullptr, ownerEvent, nullptr, nullptr);
+    wrapper->GetWritableInfo() = info;
+    wrapper->GetWritableInfo().SetName(name.GetString());
+    return m_model->AddDisconnectableParam(name.GetString(), wrapper, m_requiredIds, true);
 }
 
 } // namespace AppEngine

@@ -6,6 +6,7 @@
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "SkinEngine/reader/SkinParser.h"
+#include "foundation/tests/support/TestTimerProvider.h"
 #include "foundation/utilities/MemMessageLog.h"
 
 #include <string>
@@ -14,11 +15,35 @@
 namespace Tavrel {
 namespace ModelTests {
 
+// What a parameter description shows for a value.
+inline std::string ValueText(const DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result(text != nullptr ? text : "(null)");
+    delete[] text;
+    return result;
+}
+
+// The skin model, keeping a list of the links it was given.
+struct CRigModel : AppEngine::CSkinModel
+{
+    using AppEngine::CSkinModel::CSkinModel;
+    void AddLink(DataModel::IDisconnectAndPause* link, bool owned) override
+    {
+        links.push_back(link);
+        AppEngine::CSkinModel::AddLink(link, owned);
+    }
+    std::vector<DataModel::IDisconnectAndPause*> links;
+};
+
 struct CModelRig
 {
     CoreUtilities::CMemMessageLog log;
+    // Timed objects of the model tick only when a test ticks this.
+    Tests::CTestTimerProvider timers;
     AppEngine::CSkinParser parser{&log};
-    AppEngine::CSkinModel model{nullptr, nullptr, &log};
+    CRigModel model{&timers, nullptr, &log};
     AppEngine::CSkinModelFactory factory{&log, &parser, &model, nullptr};
 
     bool Parse(const std::string& body, bool preParse)
