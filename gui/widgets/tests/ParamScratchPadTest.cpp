@@ -165,7 +165,8 @@ TEST_F(ScratchPadTest, TheWheelMovesZInOneGesturePerEvent)
         {"continuous: 1 / 40 per unit", -1, 40, 1, kNoKeys, {"z begin", "z:0.025", "z end"}},
         {"continuous with Shift", -1, 40, 1, kShift, {"z begin", "z:0.0025", "z end"}},
         {"continuous, range 0", -1, 0, 3, kNoKeys, {"z begin", "z end"}},
-        // x and y never follow the wheel.
+        // One position leaves nowhere to step to (and nothing to divide by).
+        {"a single position", 1, 40, 1, kNoKeys, {"z begin", "z end"}},
         {"down stops at 0", -1, 40, -1, kNoKeys, {"z begin", "z end"}},
     };
     for (const SCase& c : cases)

@@ -243,6 +243,15 @@ TEST_F(ZoomPadTest, APadTooSmallToZoomStillClosesItsGestures)
                                   "yo end"}));
 }
 
+TEST_F(ZoomPadTest, ADetachedZoomControlLeavesTheOtherAxisWorking)
+{
+    pad->GetXZoomControl().Connect(nullptr);
+    Drag({10, 20}, {29, 59});
+    EXPECT_DOUBLE_EQ(xZoom.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(xOffset.GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(yZoom.GetValue(), 2.525);
+}
+
 TEST_F(ZoomPadTest, TheSelectionInvalidatesWhereItWasAndWhereItIs)
 {
     CGUIXYZoomSelectorGraphics& drawer = pad->GetDrawer();
