@@ -1,13 +1,14 @@
 #pragma once
 
 // Model objects whose value is a formula over other model objects: a
-// read-only parameter (FORMULA_PARAM, the condition of a trigger) and a
-// read-only curve (FORMULA_CURVE). The formula's names are bound to model
-// objects by the deferred connections: a number parameter to a read-only
-// parameter, a function parameter to a read-only curve, a binary-function
-// parameter to a read-only surface. Every notification of an input is pushed
-// into the formula and announced once as a change of the formula object;
-// overlapping gestures of the inputs are announced as one gesture.
+// read-only parameter (FORMULA_PARAM, the condition of a trigger), a
+// read-only curve (FORMULA_CURVE) and a read-only surface (FORMULA_SURFACE).
+// The formula's names are bound to model objects by the deferred
+// connections: a number parameter to a read-only parameter, a function
+// parameter to a read-only curve, a binary-function parameter to a read-only
+// surface. Every notification of an input is pushed into the formula and
+// announced once as a change of the formula object; overlapping gestures of
+// the inputs are announced as one gesture.
 //
 // No locks: handlers run on the thread that notifies the input. An event
 // provider skips a listener that is still running, so formulas that depend
@@ -15,6 +16,7 @@
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/CaptureObjectWrapper.h"
+#include "datamodel/capture/CapturedSurface.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/SurfaceInfo.h"
@@ -228,6 +230,11 @@ typedef TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapt
 typedef TParametrizedCaptureObject<Math::IFunction, CFunctionToCaptureCurveAdapter,
                                    TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo>>
     CFormulaCurve;
+// The surface reads its value through the surface object's own holder,
+// which is given the built function without ownership.
+typedef TParametrizedCaptureObject<Math::IBinaryFunction, CConstCaptureSurface,
+                                   TIConstCaptureObjectWrapper<const Math::IBinaryFunction&, IConstSurfaceInfo>>
+    CFormulaSurface;
 
 } // namespace Objects
 } // namespace DataModel

@@ -1,5 +1,6 @@
 #include "SkinEngine/model/SkinModelFactory.h"
 
+#include "SkinEngine/model/ActionElements.h"
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
 #include "SkinEngine/reader/ModelState.h"
@@ -218,6 +219,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     AddStartHandler("FORMULA_PARAM", &CSkinModelFactory::OnFormulaParam);
     AddStartHandler("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimator);
     AddStartHandler("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurve);
+    RegisterActionElementHandlers(*this);
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
@@ -693,7 +695,9 @@ void CSkinModelFactory::AddIdsFromList(const char* list, ISkinModelExposure* ids
     if (IsEmptyText(list))
         return;
     ISkinModelExposure& target = ids != nullptr ? *ids : *m_requiredIds;
-    Core::CCharStringTokenizer tokens(Core::CCharString(list), ';');
+    // The tokenizer only refers to its source, which must outlive the walk.
+    const Core::CCharString source(list);
+    Core::CCharStringTokenizer tokens(source, ';');
     for (tokens.GoFirst(); !tokens.IsAtEnd(); tokens.GoNext())
         target.AddId(tokens.GetString());
 }
@@ -836,6 +840,25 @@ void CSkinModelFactory::QueueFormulaConnections(Object& object, Math::TIParametr
                 *m_objects, &object, &Object::ConnectSurfaceInput, names->GetValue(), nullptr));
     }
 }
+
+void CSkinModelFactory::QueueFormulaParamConnections(CFormulaParam& object)
+{
+    QueueFormulaConnections(object, object.GetParametrizedFunction());
+}
+
+bool CSkinModelFactory::RegisterCustomActionFactory(const char* type, ICustomActionFactory* factory, bool owned)
+{
+    if (factory == nullptr)
+        return false;
+    factory->SetMessageLog(m_log);
+    CCustomActionEntry* entry = new CCustomActionEntry(*this, type, factory, owned);
+    if (m_customActions.Insert(entry))
+        return true;
+    delete entry;
+    return false;
+}
+
+bool CSkinModelFactory::UnregisterCustomActionFactory(const char* type) { return m_customActions.Remove(type); }
 
 bool CSkinModelFactory::OnFormulaParam(const Attributes& attributes)
 {
@@ -985,9 +1008,12 @@ bool CSkinModelFactory::OnPreParseAction(const Attributes& attributes)
     {
         AddIdsFromList(attributes.GetValue("requires"), nullptr);
     }
+    else if (const CCustomActionEntry* entry = m_customActions.Find(type))
+    {
+        result = PreParseCustomAction(*entry, attributes);
+    }
     else
     {
-        // No application action types are registered with this factory.
         Core::CCharString text(type != nullptr ? type : "");
         text.Append(": unkown action type");
         Log(Core::IMessageLog::kError, text.GetString());

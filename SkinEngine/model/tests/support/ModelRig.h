@@ -16,6 +16,12 @@ namespace ModelTests {
 
 struct CModelRig
 {
+    // The model's timers and invoker, when given, must outlive the rig.
+    explicit CModelRig(System::ITimerProvider* timers = nullptr, System::IThreadInvoker* invoker = nullptr)
+        : model{timers, invoker, &log}
+    {
+    }
+
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinParser parser{&log};
     AppEngine::CSkinModel model{nullptr, nullptr, &log};
