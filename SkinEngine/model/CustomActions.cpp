@@ -22,6 +22,10 @@ Core::IMessageLog* CBaseCustomActionFactory::SetMessageLog(Core::IMessageLog* lo
 // ---------------------------------------------------------------------------
 // Model access
 
+System::IThreadInvoker* CFactoryModelAccess::GetThreadInvoker() { return m_factory.GetModel().GetThreadInvoker(); }
+
+System::ITimerProvider* CFactoryModelAccess::GetTimerProvider() { return m_factory.GetModel().GetTimerProvider(); }
+
 Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* id)
 {
     if (id != nullptr)
@@ -29,18 +33,10 @@ Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* id)
     return nullptr;
 }
 
-System::IThreadInvoker* CPreProAppModel::GetThreadInvoker() { return m_factory.GetModel().GetThreadInvoker(); }
-
-System::ITimerProvider* CPreProAppModel::GetTimerProvider() { return m_factory.GetModel().GetTimerProvider(); }
-
 Runtime::IDynamicObject* CLinkAppModel::GetObject(const char* id)
 {
     return id != nullptr ? m_factory.GetObjects().GetObject(id) : nullptr;
 }
-
-System::IThreadInvoker* CLinkAppModel::GetThreadInvoker() { return m_factory.GetModel().GetThreadInvoker(); }
-
-System::ITimerProvider* CLinkAppModel::GetTimerProvider() { return m_factory.GetModel().GetTimerProvider(); }
 
 // ---------------------------------------------------------------------------
 // Registry

@@ -107,31 +107,34 @@ T* GetDictionaryObject(IAppModelConnect& source, const char* id, Core::IMessageL
     return result;
 }
 
-// The pre-parse pass's access: every id asked for becomes required; nothing
-// is found.
-class CPreProAppModel : public virtual IAppModelConnect
+// What both passes' model accesses share: the skin model's invoker and
+// timers.
+class CFactoryModelAccess : public virtual IAppModelConnect
 {
 public:
-    explicit CPreProAppModel(CSkinModelFactory& factory) : m_factory(factory) {}
-    Runtime::IDynamicObject* GetObject(const char* id) override;
+    explicit CFactoryModelAccess(CSkinModelFactory& factory) : m_factory(factory) {}
     System::IThreadInvoker* GetThreadInvoker() override;
     System::ITimerProvider* GetTimerProvider() override;
 
-private:
+protected:
     CSkinModelFactory& m_factory;
 };
 
-// The link phase's access: the objects of the model being built.
-class CLinkAppModel : public virtual IAppModelConnect
+// The pre-parse pass's access: every id asked for becomes required; nothing
+// is found.
+class CPreProAppModel : public CFactoryModelAccess
 {
 public:
-    explicit CLinkAppModel(CSkinModelFactory& factory) : m_factory(factory) {}
+    using CFactoryModelAccess::CFactoryModelAccess;
     Runtime::IDynamicObject* GetObject(const char* id) override;
-    System::IThreadInvoker* GetThreadInvoker() override;
-    System::ITimerProvider* GetTimerProvider() override;
+};
 
-private:
-    CSkinModelFactory& m_factory;
+// The link phase's access: the objects of the model being built.
+class CLinkAppModel : public CFactoryModelAccess
+{
+public:
+    using CFactoryModelAccess::CFactoryModelAccess;
+    Runtime::IDynamicObject* GetObject(const char* id) override;
 };
 
 // One registered type.

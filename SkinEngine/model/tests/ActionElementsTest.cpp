@@ -23,16 +23,6 @@ using DataModel::Objects::IConstAction;
 
 namespace {
 
-IConstAction* Action(CModelRig& rig, const char* id)
-{
-    return AppEngine::GetDictionaryObject<IConstAction>(rig.model.GetObjectsDictionary(), id, false);
-}
-
-Core::IEventProvider* Event(CModelRig& rig, const char* id)
-{
-    return AppEngine::GetDictionaryObject<Core::IEventProvider>(rig.model.GetObjectsDictionary(), id, false);
-}
-
 // The errors, without the closing line of a pass that failed.
 std::vector<std::string> Errors(const CModelRig& rig)
 {
@@ -84,12 +74,12 @@ TEST(ActionElements, OpenUrlOpensALiteralOrTheStringsValueAtRunTime)
                           "<FUNCTION_INVOKE_ACTION id='byId' function='OpenUrl' arg_url='page'/>",
                           false))
         << rig.AllMessages();
-    ASSERT_NE(nullptr, Action(rig, "literal"));
-    ASSERT_NE(nullptr, Action(rig, "byId"));
+    ASSERT_NE(nullptr, rig.Action("literal"));
+    ASSERT_NE(nullptr, rig.Action("byId"));
 
-    Action(rig, "literal")->Execute();
+    rig.Action("literal")->Execute();
     page->SetValue("mailto:me@x.org");
-    Action(rig, "byId")->Execute();
+    rig.Action("byId")->Execute();
     EXPECT_EQ(std::vector<std::string>({"https://x.org/a b", "mailto:me@x.org"}), opener.Arguments());
 }
 
@@ -118,7 +108,7 @@ TEST(ActionElements, OpenUrlOpensOnlyWebAndMailAddresses)
         SCOPED_TRACE(c.url);
         opener.Forget();
         page->SetValue(c.url);
-        Action(rig, "open")->Execute();
+        rig.Action("open")->Execute();
         EXPECT_EQ(c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}, opener.Arguments());
         EXPECT_EQ(c.opened, AppEngine::IsOpenableUrl(c.url));
     }
@@ -166,16 +156,16 @@ TEST(ActionElements, ScriptActionRunsItsSnippetAndKeepsItsDescription)
                           "<ACTION type='Script' id='off' enabled='false' script='count = count + 10;'/>",
                           false))
         << rig.AllMessages();
-    IConstAction* bump = Action(rig, "bump");
+    IConstAction* bump = rig.Action("bump");
     ASSERT_NE(nullptr, bump);
     EXPECT_STREQ("Bump", bump->GetInfo().GetName());
     EXPECT_STREQ("adds one", bump->GetInfo().GetComment());
     bump->Execute();
     bump->Execute();
     EXPECT_EQ(2.0, rig.Param("count")->GetValue());
-    ASSERT_NE(nullptr, Action(rig, "off"));
-    EXPECT_FALSE(Action(rig, "off")->IsEnabled());
-    Action(rig, "off")->Execute();
+    ASSERT_NE(nullptr, rig.Action("off"));
+    EXPECT_FALSE(rig.Action("off")->IsEnabled());
+    rig.Action("off")->Execute();
     EXPECT_EQ(2.0, rig.Param("count")->GetValue());
 }
 
@@ -428,7 +418,7 @@ protected:
     // Counts the ticks of a timer's elapsed event.
     int Ticks(const char* id, int milliseconds)
     {
-        Core::IEventProvider* elapsed = Event(*m_rig, id);
+        Core::IEventProvider* elapsed = m_rig->Event(id);
         EXPECT_NE(nullptr, elapsed) << id;
         if (elapsed == nullptr)
             return -1;

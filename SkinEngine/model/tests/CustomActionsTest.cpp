@@ -15,11 +15,6 @@ using DataModel::Objects::IConstAction;
 
 namespace {
 
-IConstAction* Action(CModelRig& rig, const char* id)
-{
-    return AppEngine::GetDictionaryObject<IConstAction>(rig.model.GetObjectsDictionary(), id, false);
-}
-
 const char* const kEcho = "<ACTION type='TestEcho' id='echo' first='a' second='b'/>"
                           "<PARAM id='a'/><PARAM id='b'/>";
 
@@ -72,7 +67,7 @@ TEST(CustomActions, AnUnrequiredActionStillDeclaresTheIdsItNeeds)
     rig.factory.RegisterCustomActionFactory("TestEcho", new CEchoFactory(record, &own), true);
     ASSERT_TRUE(rig.Parse(kEcho, true)) << rig.AllMessages();
 
-    EXPECT_EQ(nullptr, Action(rig, "echo")) << "nothing requires the action";
+    EXPECT_EQ(nullptr, rig.Action("echo")) << "nothing requires the action";
     EXPECT_EQ(2, record.created) << "one action in each pass";
     EXPECT_EQ(2, record.destroyed);
     ASSERT_EQ(1u, record.connects.size()) << "only the pre-parse pass connects it";
@@ -98,7 +93,7 @@ TEST(CustomActions, ARequiredActionIsConnectedInTheLinkPhaseWithTheFactorysLog)
     EXPECT_TRUE(record.connects[1].foundFirst);
     EXPECT_TRUE(record.connects[1].foundSecond);
 
-    IConstAction* echo = Action(rig, "echo");
+    IConstAction* echo = rig.Action("echo");
     ASSERT_NE(nullptr, echo);
     echo->Execute();
     EXPECT_EQ(std::vector<std::string>{"echo"}, record.executed);
@@ -118,7 +113,7 @@ TEST(CustomActions, TheWrapperIsAModelAction)
                                                 "enabled='false' name='Off' comment='never'/>",
                           false))
         << rig.AllMessages();
-    IConstAction* off = Action(rig, "off");
+    IConstAction* off = rig.Action("off");
     ASSERT_NE(nullptr, off);
     EXPECT_STREQ("Off", off->GetInfo().GetName());
     EXPECT_STREQ("never", off->GetInfo().GetComment());
@@ -157,7 +152,7 @@ TEST(CustomActions, Failures)
         EXPECT_EQ("Fatal error: model parsing failed", errors.back());
         errors.pop_back();
         EXPECT_EQ(c.errors, errors);
-        EXPECT_EQ(c.registered, Action(rig, "echo") != nullptr);
+        EXPECT_EQ(c.registered, rig.Action("echo") != nullptr);
         EXPECT_EQ(record.created, record.destroyed + (c.registered ? 1 : 0));
     }
 }

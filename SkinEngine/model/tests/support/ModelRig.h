@@ -56,6 +56,15 @@ struct CModelRig
     {
         return AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Const>(model.GetObjectsDictionary(), id, false);
     }
+    DataModel::Objects::IConstAction* Action(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<DataModel::Objects::IConstAction>(model.GetObjectsDictionary(), id,
+                                                                                false);
+    }
+    Core::IEventProvider* Event(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<Core::IEventProvider>(model.GetObjectsDictionary(), id, false);
+    }
     AppEngine::CParamFaces::Writable* Param(const char* id)
     {
         return AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Writable>(model.GetObjectsDictionary(), id,
