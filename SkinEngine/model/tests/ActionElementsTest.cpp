@@ -371,9 +371,12 @@ TEST(ActionElements, EventsFromAnotherThreadMeetPausingOnTheModelThread)
     CAsyncRig async;
     CModelRig& rig = *async.rig;
     const int kEvents = 200;
+    AppEngine::CParamFaces::Writable* p = rig.Param("p");
+    ASSERT_NE(nullptr, p);
+    // The parameter and its event belong to the notifying thread meanwhile.
     std::thread notifier([&] {
         for (int i = 0; i < kEvents; ++i)
-            rig.Param("p")->SetValue(i % 2 == 0 ? 1.0 : 2.0);
+            p->SetValue(i % 2 == 0 ? 1.0 : 2.0);
     });
     for (int i = 0; i < kEvents; ++i)
         rig.model.SetEnabled(i % 2 != 0);
@@ -384,7 +387,7 @@ TEST(ActionElements, EventsFromAnotherThreadMeetPausingOnTheModelThread)
     EXPECT_GE(async.record.executed.size(), 1u);
     EXPECT_LE(async.record.executed.size(), static_cast<std::size_t>(kEvents));
     const std::size_t before = async.record.executed.size();
-    rig.Param("p")->SetValue(5.0);
+    p->SetValue(5.0);
     async.invoker.RunPending();
     EXPECT_EQ(before + 1, async.record.executed.size()) << "nothing stays pending once resumed";
 }
