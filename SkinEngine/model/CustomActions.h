@@ -90,9 +90,10 @@ private:
 };
 
 // The typed lookup over a model access: the object's interface T, or null,
-// with the reason logged when a log is given.
+// with the reason logged when a log is given. The kind word names T in the
+// wrong-type complaint; each action type words its own.
 template <class T>
-T* GetDictionaryObject(IAppModelConnect& source, const char* id, Core::IMessageLog* log)
+T* GetDictionaryObject(IAppModelConnect& source, const char* id, Core::IMessageLog* log, const char* kind)
 {
     Runtime::IDynamicObject* object = source.GetObject(id);
     if (object == nullptr)
@@ -103,7 +104,7 @@ T* GetDictionaryObject(IAppModelConnect& source, const char* id, Core::IMessageL
     }
     T* result = Runtime::QueryInterface<T>(object);
     if (result == nullptr && log != nullptr)
-        Detail::LogUnknownIdentifier(*log, id, TDictionaryKind<T>::Word());
+        Detail::LogUnknownIdentifier(*log, id, kind);
     return result;
 }
 

@@ -92,10 +92,16 @@ TEST(ActionElements, OpenUrlOpensOnlyWebAndMailAddresses)
         const char* url;
         bool opened;
     } cases[] = {
-        {"https://x.org", true},   {"HTTP://X.ORG", true},      {"mailto:a@b", true},
-        {"file:///etc/passwd", false}, {"/usr/bin/xterm", false}, {"javascript:alert(1)", false},
-        {"httpx://x.org", false},  {"", false},                 {"-e", false},
+        {"https://x.org", true},
+        {"HTTP://X.ORG", true},
+        {"mailto:a@b", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"httpx://x.org", false},
         {" http://x.org", false},
+        {"", false},
+        {"-e", false},
     };
     Tests::CRecordingOpener opener;
     CModelRig rig;

@@ -157,4 +157,26 @@ TEST(CustomActions, Failures)
     }
 }
 
+TEST(CustomActions, TheTypedLookupOfTheLinkPhaseSaysWhyNothingCame)
+{
+    using AppEngine::GetDictionaryObject;
+    typedef AppEngine::CParamFaces::Writable IParam;
+    typedef AppEngine::CStringFaces::Writable IString;
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<PARAM id='gain' max='1'/>", false)) << rig.AllMessages();
+    AppEngine::CLinkAppModel access(rig.factory);
+    CoreUtilities::CMemMessageLog log;
+    EXPECT_NE(nullptr, GetDictionaryObject<IParam>(access, "gain", &log, "writable parameter"));
+    EXPECT_EQ(nullptr, GetDictionaryObject<IParam>(access, "missing", &log, "writable parameter"));
+    EXPECT_EQ(nullptr, GetDictionaryObject<IString>(access, "gain", &log, "writable string"));
+    EXPECT_EQ(nullptr, GetDictionaryObject<IString>(access, "gain", nullptr, "writable string"));
+    std::vector<std::string> texts;
+    for (const auto& message : log.GetMessages())
+        texts.push_back(message.text.GetString());
+    EXPECT_EQ(std::vector<std::string>({"missing: Unknown identifier (object does not exist).",
+                                        "gain: Unknown writable string identifier (wrong object type)."}),
+              texts);
+    EXPECT_EQ(nullptr, AppEngine::CPreProAppModel(rig.factory).GetObject("gain")) << "the pre-parse finds nothing";
+}
+
 } // namespace
