@@ -485,7 +485,9 @@ TEST_F(TimerElements, OneTriggerElementOverTwoTimersMakesTwoTriggers)
 {
     ASSERT_TRUE(m_rig->Parse(std::string(kCounted) +
                                  "<TIMER id='fast' refresh_time_ms='10'/><TIMER id='slow' refresh_time_ms='30'/>"
-                                 "<ACTION_TRIGGER event_ids='fast.elapsed;slow.elapsed' action_id='bump'/>",
+                                 "<PARAM id='gate' max='1' default='1'/>"
+                                 "<ACTION_TRIGGER event_ids='fast.elapsed;slow.elapsed' action_id='bump' "
+                                 "condition_formula='gate'/>",
                              false))
         << m_rig->AllMessages();
     Platform::Testing::Advance(60 + kMargin);
@@ -494,6 +496,11 @@ TEST_F(TimerElements, OneTriggerElementOverTwoTimersMakesTwoTriggers)
     m_rig->Param("fast.enabled")->SetValue(0.0);
     Platform::Testing::Advance(60 + kMargin);
     EXPECT_EQ(2.0, m_rig->Param("count")->GetValue()) << "the slow timer's trigger alone";
+    // Both share one condition, which the model frees once.
+    m_rig->Param("fast.enabled")->SetValue(1.0);
+    m_rig->Param("gate")->SetValue(0.0);
+    Platform::Testing::Advance(60 + kMargin);
+    EXPECT_EQ(2.0, m_rig->Param("count")->GetValue());
 }
 
 TEST_F(TimerElements, ATimerNeedsAnId)
