@@ -16,6 +16,7 @@
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/CaptureObjectWrapper.h"
+#include "datamodel/capture/CapturedSurface.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/SurfaceInfo.h"

@@ -1,5 +1,6 @@
 #include "SkinEngine/model/SkinModelFactory.h"
 
+#include "SkinEngine/model/ActionElements.h"
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
 #include "SkinEngine/reader/ModelState.h"
@@ -219,6 +220,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     AddStartHandler("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimator);
     AddStartHandler("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurve);
     RegisterLinkAndValueElementHandlers();
+    RegisterActionElementHandlers(*this);
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
@@ -818,6 +820,25 @@ void CSkinModelFactory::QueueFormulaConnections(Object& object, Math::TIParametr
     }
 }
 
+void CSkinModelFactory::QueueFormulaParamConnections(CFormulaParam& object)
+{
+    QueueFormulaConnections(object, object.GetParametrizedFunction());
+}
+
+bool CSkinModelFactory::RegisterCustomActionFactory(const char* type, ICustomActionFactory* factory, bool owned)
+{
+    if (factory == nullptr)
+        return false;
+    factory->SetMessageLog(m_log);
+    CCustomActionEntry* entry = new CCustomActionEntry(*this, type, factory, owned);
+    if (m_customActions.Insert(entry))
+        return true;
+    delete entry;
+    return false;
+}
+
+bool CSkinModelFactory::UnregisterCustomActionFactory(const char* type) { return m_customActions.Remove(type); }
+
 bool CSkinModelFactory::OnFormulaParam(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
@@ -1000,9 +1021,12 @@ bool CSkinModelFactory::OnPreParseAction(const Attributes& attributes)
     {
         AddIdsFromList(attributes.GetValue("requires"), nullptr);
     }
+    else if (const CCustomActionEntry* entry = m_customActions.Find(type))
+    {
+        result = PreParseCustomAction(*entry, attributes);
+    }
     else
     {
-        // No application action types are registered with this factory.
         Core::CCharString text(type != nullptr ? type : "");
         text.Append(": unkown action type");
         Log(Core::IMessageLog::kError, text.GetString());

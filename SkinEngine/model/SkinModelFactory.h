@@ -13,6 +13,8 @@
 // One thread at a time (the one that loads the document); no locks.
 
 #include "SkinEngine/model/ConnectCommands.h"
+#include "SkinEngine/model/CustomActions.h"
+#include "SkinEngine/model/FormulaObjects.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "SkinEngine/reader/SkinModelExposure.h"
 #include "SkinEngine/reader/SkinParser.h"
@@ -127,6 +129,24 @@ public:
     // owns it).
     DataModel::Objects::MuxFunction ReadMuxFunction(const Attributes& attributes);
     Math::TNFunctionsAggregate<Math::IFunction>* CreateCurveMuxOperation(const Attributes& attributes);
+    // Application ACTION types. Registering gives the factory this
+    // factory's log; a taken or empty name is refused (false), and an owned
+    // factory is then deleted at once.
+    bool RegisterCustomActionFactory(const char* type, ICustomActionFactory* factory, bool owned);
+    bool UnregisterCustomActionFactory(const char* type);
+    const CCustomActionRegistry& GetCustomActionFactories() const { return m_customActions; }
+
+    // What element handlers kept in other files work with.
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    CSkinParser& GetParser() { return *m_parser; }
+    ISkinDynamicObjectsDictionary& GetObjects() { return *m_objects; }
+    ISkinModelExposure& GetExposedIds() { return *m_exposedIds; }
+    Core::ICapture* GetSkinGesture() const { return m_skinGesture; }
+    // Run, in order, in the "Linking objects..." phase; owned until then.
+    void QueueLinkCommand(IBuildCommand* command) { m_linkCommands.push_back(command); }
+    // The connections of a formula parameter's names, as FORMULA_PARAM
+    // queues them.
+    void QueueFormulaParamConnections(DataModel::Objects::CFormulaParam& object);
 
     // Read by the tests and the backend.
     ISkinModel& GetModel() { return *m_model; }
@@ -230,6 +250,7 @@ private:
     Containers::CNamedAttributes m_defines;
     Core::ICapture* m_skinGesture = nullptr;
     bool m_preCompile = false;
+    CCustomActionRegistry m_customActions;
 };
 
 template <class Function>

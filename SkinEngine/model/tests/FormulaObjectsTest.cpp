@@ -163,4 +163,36 @@ TEST(FormulaObjects, CyclicFormulasSettle)
     EXPECT_TRUE(a == b + 1 || b == a + 1) << a << " " << b;
 }
 
+TEST(FormulaObjects, FormulaSurfaceEvaluatesItsInputsAtEveryRead)
+{
+    using namespace DataModel::Objects;
+    DataModel::Objects::CFormulaSurface surface(
+        Math::BuildParametrizedBinaryFunctionFromFormula("g(x, y) + k * x", "x", "y"));
+    const Math::IBinaryFunction& value = surface.GetValue();
+    EXPECT_EQ(3.0, value.Evaluate(2.0, 4.0)) << "g is the average and k is 0 until connected";
+    CCounter changes;
+    surface.GetValueChangedEvent().Connect(changes);
+
+    CCaptureParam k;
+    k.GetInfo().SetMax(10.0);
+    k.SetValue(3.0);
+    CCaptureSurface g;
+    g.SetValue(Math::CConstantBinaryFunction(5.0));
+    surface.ConnectParamInput("k", k);
+    EXPECT_EQ(9.0, value.Evaluate(2.0, 4.0));
+    surface.ConnectSurfaceInput("g", g);
+    EXPECT_EQ(11.0, value.Evaluate(2.0, 4.0));
+    EXPECT_EQ(2, changes.count);
+
+    g.SetValue(Math::CConstantBinaryFunction(1.0));
+    EXPECT_EQ(7.0, value.Evaluate(2.0, 4.0)) << "the formula keeps a copy of the input's new function";
+    EXPECT_EQ(3, changes.count);
+
+    surface.Disconnect();
+    k.SetValue(1.0);
+    EXPECT_EQ(7.0, value.Evaluate(2.0, 4.0)) << "a disconnected input has no effect";
+    EXPECT_EQ(3, changes.count);
+    surface.GetValueChangedEvent().DisconnectAll(&changes);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // the owner's conversions.
 
 #include "SkinEngine/model/tests/support/ModelRig.h"
+#include "datamodel/links/CaptureLink.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,56 @@ TEST(SubObjects, AnimatorPublishesRefreshTimeAndEnabled)
     auto* animator = dynamic_cast<Core::IEnable*>(rig.Param("anim"));
     ASSERT_NE(nullptr, animator);
     EXPECT_TRUE(animator->IsEnabled());
+}
+
+TEST(SubObjects, ReverseFollowsItsOwnersEvent)
+{
+    struct CReversible : DataModel::IReverse
+    {
+        bool reverse = false;
+        mutable Core::CEventProvider changed;
+        void SetReverse(bool value) override
+        {
+            if (value == reverse)
+                return;
+            reverse = value;
+            changed.Notify();
+        }
+        bool IsReverse() const override { return reverse; }
+        Core::IEventProvider& GetReverseChangedEvent() const override { return changed; }
+    };
+    struct CCounter : Core::ICommand
+    {
+        int count = 0;
+        void Execute() override { ++count; }
+    };
+
+    CModelRig rig;
+    rig.factory.GetRequiredIds().AddId("link.reverse");
+    CReversible link;
+    ASSERT_TRUE(rig.factory.SetupReverseAttribute(link, Attributes({{"id", "link"}, {"reverse", "true"}}), nullptr));
+    EXPECT_TRUE(link.reverse);
+    AppEngine::CParamFaces::Writable* reverse = rig.Param("link.reverse");
+    ASSERT_NE(nullptr, reverse);
+    EXPECT_EQ(DataModel::Objects::kParamTypeBoolean, reverse->GetInfo().GetType());
+    EXPECT_EQ(1.0, reverse->GetInfo().GetDefault()) << "the flag after the attribute";
+    char* text = nullptr;
+    reverse->GetInfo().GetValueToText().ValueToText(0.0, text);
+    EXPECT_STREQ("normal", text);
+    delete[] text;
+
+    CCounter changes;
+    reverse->GetValueChangedEvent().Connect(changes);
+    reverse->SetValue(1.0);
+    EXPECT_EQ(0, changes.count) << "an unchanged flag: the owner fired nothing, so neither does the sub-object";
+    reverse->SetValue(0.0);
+    EXPECT_FALSE(link.reverse);
+    EXPECT_EQ(1, changes.count);
+    link.SetReverse(true);
+    EXPECT_EQ(1.0, reverse->GetValue());
+    EXPECT_EQ(2, changes.count) << "a change made elsewhere is announced through the owner's event";
+    reverse->GetValueChangedEvent().DisconnectAll(&changes);
+    rig.model.DisconnectAll();
 }
 
 TEST(SubObjects, AliveIsPublishedForATopLevelModelWhenRequired)

@@ -39,11 +39,19 @@ struct CRigModel : AppEngine::CSkinModel
 
 struct CModelRig
 {
+    // The model's timers and invoker, when given, must outlive the rig;
+    // without timers the model's timed objects run on the rig's own, which
+    // tick only when a test ticks them.
+    explicit CModelRig(System::ITimerProvider* timers = nullptr, System::IThreadInvoker* invoker = nullptr)
+        : model{timers != nullptr ? timers : &this->timers, invoker, &log}
+    {
+    }
+
     CoreUtilities::CMemMessageLog log;
     // Timed objects of the model tick only when a test ticks this.
     Tests::CTestTimerProvider timers;
     AppEngine::CSkinParser parser{&log};
-    CRigModel model{&timers, nullptr, &log};
+    CRigModel model;
     AppEngine::CSkinModelFactory factory{&log, &parser, &model, nullptr};
 
     bool Parse(const std::string& body, bool preParse)
@@ -74,6 +82,15 @@ struct CModelRig
     AppEngine::CParamFaces::Const* ConstParam(const char* id)
     {
         return AppEngine::GetDictionaryObject<AppEngine::CParamFaces::Const>(model.GetObjectsDictionary(), id, false);
+    }
+    DataModel::Objects::IConstAction* Action(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<DataModel::Objects::IConstAction>(model.GetObjectsDictionary(), id,
+                                                                                false);
+    }
+    Core::IEventProvider* Event(const char* id)
+    {
+        return AppEngine::GetDictionaryObject<Core::IEventProvider>(model.GetObjectsDictionary(), id, false);
     }
     AppEngine::CParamFaces::Writable* Param(const char* id)
     {

@@ -1,4 +1,5 @@
 #include "gui/macos/folders/SystemFolders.h"
+#include "gui/macos/folders/tests/support/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -15,57 +16,18 @@ using namespace Tavrel::System;
 
 namespace {
 
-// A scratch folder with a recording program that stands in for the opener:
-// it writes its program name and each argument on a line of its own (an
-// argument "<end>" line closes each run) and exits with the status kept in
-// the file "status".
+// The recording program stands in for the opener (see RecordingOpener.h).
 class OpenDocumentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tavrel-open-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_program = m_folder + "/recorder";
-        std::ofstream script(m_program);
-        script << "#!/bin/sh\n"
-               << "{ printf '%s\\n' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; "
-               << "echo '<end>'; } >> '" << m_folder << "/log'\n"
-               << "exit $(cat '" << m_folder << "/status')\n";
-        script.close();
-        chmod(m_program.c_str(), 0755);
-        SetStatus(0);
-        SetDocumentOpener(m_program.c_str());
-    }
+    void TearDown() override { SetStandardFoldersRoot(nullptr); }
 
-    void TearDown() override
-    {
-        SetDocumentOpener(nullptr);
-        SetStandardFoldersRoot(nullptr);
-        const std::string command = "rm -rf '" + m_folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    void SetStatus(int status) { m_opener.SetStatus(status); }
+    std::vector<std::string> Log() const { return m_opener.Log(); }
 
-    void SetStatus(int status)
-    {
-        std::ofstream file(m_folder + "/status");
-        file << status << "\n";
-    }
-
-    // The recorded lines; empty when nothing ran.
-    std::vector<std::string> Log() const
-    {
-        std::ifstream file(m_folder + "/log");
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(file, line))
-            lines.push_back(line);
-        return lines;
-    }
-
-    std::string m_folder;
-    std::string m_program;
+    Tavrel::Tests::CRecordingOpener m_opener;
+    const std::string& m_folder = m_opener.GetFolder();
+    const std::string& m_program = m_opener.GetProgram();
 };
 
 } // namespace
