@@ -1,38 +1,18 @@
 #include "gui/widgets/XYCurvesGraph.h"
 
-#include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio/dsp/tests/support/AllocationCounter.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "graphics/tests/support/Probe.h"
 #include "gui/tests/support/LightTestSupport.h"
 #include "gui/widgets/tests/support/WidgetTestSupport.h"
-
-// Counts the bytes this test program asks of operator new while counting is
-// on, to show what one draw allocates.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_allocated{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocated += size;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace Tavrel {
 namespace DataModel {
@@ -178,20 +158,18 @@ TEST_F(XYCurvesGraphTest, AnyPositionsCountDrawsWithinABoundedBuffer)
         Graphics().SetGraphStyle(style);
         CCanvas canvas(11, 11);
         CPlain::evaluations = 0;
-        g_allocated = 0;
-        g_counting = true;
+        Tavrel::Testing::CScopedAllocationCounter counter;
         Graphics().Draw(*canvas);
-        g_counting = false;
-        EXPECT_LE(g_allocated.load(), 2u << 20) << style;
+        const long long bytes = counter.GetBytes();
+        EXPECT_LE(bytes, 2LL << 20) << style;
         EXPECT_EQ(CPlain::evaluations, 2L * kMaxXYPositions) << style;
         // The diagonal is drawn.
         EXPECT_NE(canvas.Word(5, 5), 0u) << style;
         // The buffer is kept: a second draw allocates nothing more.
-        g_allocated = 0;
-        g_counting = true;
+        counter.Restart();
         Graphics().Draw(*canvas);
-        g_counting = false;
-        EXPECT_EQ(g_allocated.load(), 0u) << style;
+        const long long again = counter.GetCount();
+        EXPECT_EQ(again, 0) << style;
     }
 }
 
