@@ -12,11 +12,8 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer)
-    : m_viewer(viewer),
-      m_highColor(255, 255, 255),
-      m_sampleRate(1.0f),
-      m_antiAlias(false),
-      m_opacity(1.0),
+    : CColorMapGraphicsBase(viewer.GetXConfig(), viewer.GetYConfig()),
+      m_viewer(viewer),
       m_zoomOrSizeCommand(this, &CGUICurveOverTimeColorMapDrawer::OnZoomOrSizeChanged),
       m_viewerCommand(this, &CGUICurveOverTimeColorMapDrawer::OnViewerChanged),
       m_vertical(0),
@@ -28,8 +25,6 @@ CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurv
       m_bank(0),
       m_thread(std::this_thread::get_id())
 {
-    m_range.SetLowColor(m_lowColor);
-    m_range.SetHighColor(m_highColor);
     GetSizeChangedEventProvider().Connect(m_zoomOrSizeCommand);
     m_viewer.GetZoomChangedEvent().Connect(m_zoomOrSizeCommand);
     m_viewer.GetChangedEvent().Connect(m_viewerCommand);
@@ -40,40 +35,6 @@ CGUICurveOverTimeColorMapDrawer::~CGUICurveOverTimeColorMapDrawer()
     GetSizeChangedEventProvider().DisconnectAll(&m_zoomOrSizeCommand);
     m_viewer.GetZoomChangedEvent().DisconnectAll(&m_zoomOrSizeCommand);
     m_viewer.GetChangedEvent().DisconnectAll(&m_viewerCommand);
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetLowColor(const Graphics::CColor& color)
-{
-    if (color == m_lowColor)
-        return;
-    m_lowColor = color;
-    m_range.SetLowColor(color);
-    m_settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetHighColor(const Graphics::CColor& color)
-{
-    if (color == m_highColor)
-        return;
-    m_highColor = color;
-    m_range.SetHighColor(color);
-    m_settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetSampleRate(float rate)
-{
-    if (rate == m_sampleRate)
-        return;
-    m_sampleRate = rate;
-    m_settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetAntiAlias(bool antiAlias)
-{
-    if (antiAlias == m_antiAlias)
-        return;
-    m_antiAlias = antiAlias;
-    m_settingsChanged.Notify();
 }
 
 void CGUICurveOverTimeColorMapDrawer::SetVertical(int vertical)
@@ -103,23 +64,7 @@ void CGUICurveOverTimeColorMapDrawer::SetPaused(bool paused)
         Reset();
 }
 
-bool CGUICurveOverTimeColorMapDrawer::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-double CGUICurveOverTimeColorMapDrawer::GetXExtraPixels() const
-{
-    return (m_viewer.GetXConfig().GetZoom() - 1.0) * GetSize().width;
-}
-
-double CGUICurveOverTimeColorMapDrawer::GetYExtraPixels() const
-{
-    return (m_viewer.GetYConfig().GetZoom() - 1.0) * GetSize().height;
-}
-
-void CGUICurveOverTimeColorMapDrawer::OnZoomOrSizeChanged() { m_extraPixelsChanged.Notify(); }
+void CGUICurveOverTimeColorMapDrawer::OnZoomOrSizeChanged() { NotifyExtraPixelsChanged(); }
 
 // The next tick redraws anyway.
 void CGUICurveOverTimeColorMapDrawer::OnViewerChanged() {}
@@ -133,7 +78,7 @@ void CGUICurveOverTimeColorMapDrawer::UpdateGeometry() const
     const Core::C2DSize size = GetSize();
     const bool vertical = m_vertical != 0;
     auto scaled = [this](int length) {
-        return CapColorMapSide(static_cast<double>(static_cast<float>(length) * m_sampleRate));
+        return CapColorMapSide(static_cast<double>(static_cast<float>(length) * GetSampleRate()));
     };
     const int timeLength = scaled(vertical ? size.height : size.width);
     int curveLength = scaled(vertical ? size.width : size.height);
@@ -225,7 +170,7 @@ void CGUICurveOverTimeColorMapDrawer::AddSamples()
     {
         const double v = m_viewer.GetPositionAt(p, true);
         m_values[i][newest] = v;
-        m_range.Interpolate(v, color);
+        GetRange().Interpolate(v, color);
         Put(col, i, color);
     }
 
@@ -239,7 +184,7 @@ void CGUICurveOverTimeColorMapDrawer::AddSamples()
         for (int i = 0; i < H; ++i)
         {
             const std::array<double, 2>& values = m_values[i];
-            m_range.Interpolate(values[previous] + (values[newest] - values[previous]) * t, color);
+            GetRange().Interpolate(values[previous] + (values[newest] - values[previous]) * t, color);
             Put(column, i, color);
         }
     }
@@ -262,22 +207,22 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface) cons
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.width) / W) + 0.5);
         Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, 0, last + 1, H),
                                    C2DRectangle(size.width - d, 0, d, size.height), Graphics::kFilterBilinear,
-                                   m_opacity);
+                                   GetOpacity());
         if (older > 0)
             Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(last + 1, 0, older, H),
                                        C2DRectangle(0, 0, size.width - d, size.height), Graphics::kFilterBilinear,
-                                       m_opacity);
+                                       GetOpacity());
     }
     else
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.height) / W) + 0.5);
         Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, 0, H, last + 1),
                                    C2DRectangle(0, size.height - d, size.width, d), Graphics::kFilterBilinear,
-                                   m_opacity);
+                                   GetOpacity());
         if (older > 0)
             Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, last + 1, H, older),
                                        C2DRectangle(0, 0, size.width, size.height - d), Graphics::kFilterBilinear,
-                                       m_opacity);
+                                       GetOpacity());
     }
 }
 

@@ -30,41 +30,27 @@
 #include <vector>
 
 #include "datamodel/controls/CurveViewer.h"
-#include "foundation/core/Color.h"
 #include "foundation/core/Command.h"
-#include "foundation/core/EventProvider.h"
 #include "foundation/system/PreciseCPUWatch.h"
 #include "foundation/system/TimerProvider.h"
 #include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/HSVColorRange.h"
 #include "gui/LightWidget.h"
+#include "gui/widgets/ColorMapGraphics.h"
 
 namespace Tavrel {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase
+// The sample rate is recording columns per pixel along time, and curve
+// samples per pixel along the curve axis when it is continuous; the colour
+// and rate setters neither invalidate nor restart the recording (a rate that
+// changes the recording's size restarts it at the next tick or draw).
+class CGUICurveOverTimeColorMapDrawer : public CColorMapGraphicsBase
 {
 public:
     // The viewer is not owned and must outlive the drawer.
     explicit CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer);
-    CGUICurveOverTimeColorMapDrawer(const CGUICurveOverTimeColorMapDrawer&) = delete;
-    CGUICurveOverTimeColorMapDrawer& operator=(const CGUICurveOverTimeColorMapDrawer&) = delete;
     ~CGUICurveOverTimeColorMapDrawer() override;
-
-    // These notify the settings-changed event on a change; they neither
-    // invalidate nor restart the recording.
-    void SetLowColor(const Graphics::CColor& color);
-    void SetHighColor(const Graphics::CColor& color);
-    // Recording columns per pixel along time, and curve samples per pixel
-    // along the curve axis when it is continuous.
-    void SetSampleRate(float rate);
-    // Kept and reported; not used in drawing.
-    void SetAntiAlias(bool antiAlias);
-    float GetSampleRate() const { return m_sampleRate; }
-    bool IsAntiAlias() const { return m_antiAlias; }
-    Core::IEventProvider& GetSettingsChangedEvent() const { return m_settingsChanged; }
 
     // A change restarts the recording and invalidates.
     void SetVertical(int vertical);
@@ -75,10 +61,6 @@ public:
     // Pausing freezes the recording on screen; resuming starts afresh.
     void SetPaused(bool paused);
     bool IsPaused() const { return !m_running; }
-
-    double GetXExtraPixels() const;
-    double GetYExtraPixels() const;
-    Core::IEventProvider& GetExtraPixelsChangedEvent() const { return m_extraPixelsChanged; }
 
     // One timer period: samples the curve into the columns that the time
     // since the previous tick fills, then invalidates.
@@ -91,9 +73,6 @@ public:
     int GetLastColumn() const { return m_lastColumn; }
 
     void Draw(Graphics::IDrawSurface& surface) const override;
-    bool HitTest(const Core::C2DPoint&) const override { return true; }
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override { return false; }
 
 private:
     // Time length (W) and curve length (H) of the recording.
@@ -107,16 +86,8 @@ private:
     void OnViewerChanged();
 
     Controls::ICurveViewer& m_viewer;
-    Graphics::CColor m_lowColor;
-    Graphics::CColor m_highColor;
-    mutable Core::CEventProvider m_settingsChanged;
-    mutable Core::CEventProvider m_extraPixelsChanged;
-    float m_sampleRate;
-    bool m_antiAlias;
-    double m_opacity;
     Core::TCommand<CGUICurveOverTimeColorMapDrawer> m_zoomOrSizeCommand;
     Core::TCommand<CGUICurveOverTimeColorMapDrawer> m_viewerCommand;
-    Graphics::CHSVColorRange m_range;
     int m_vertical;
     int m_duration;
     bool m_running;

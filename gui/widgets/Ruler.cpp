@@ -148,23 +148,15 @@ CGUIRuler::CGUIRuler(const Objects::IConstParamInfo& info) : m_mapping(info), m_
 
 CGUIRuler::~CGUIRuler() { DisconnectGraphics(); }
 
-CGUIXCurveRuler::CGUIXCurveRuler(const IConstCaptureCurve& curve) : m_viewer(curve), m_graphics(m_viewer.GetXConfig())
+CGUICurveRuler::CGUICurveRuler(const IConstCaptureCurve& curve, bool yAxis)
+    : m_viewer(curve), m_graphics(yAxis ? m_viewer.GetYConfig() : m_viewer.GetXConfig())
 {
-    m_graphics.SetVertical(false);
+    m_graphics.SetVertical(yAxis);
     SetMouseSensitive(false);
     ConnectGraphics();
 }
 
-CGUIXCurveRuler::~CGUIXCurveRuler() { DisconnectGraphics(); }
-
-CGUIYCurveRuler::CGUIYCurveRuler(const IConstCaptureCurve& curve) : m_viewer(curve), m_graphics(m_viewer.GetYConfig())
-{
-    m_graphics.SetVertical(true);
-    SetMouseSensitive(false);
-    ConnectGraphics();
-}
-
-CGUIYCurveRuler::~CGUIYCurveRuler() { DisconnectGraphics(); }
+CGUICurveRuler::~CGUICurveRuler() { DisconnectGraphics(); }
 
 } // namespace GUIWidgets
 } // namespace DataModel

@@ -119,37 +119,36 @@ private:
     CGUIRulerGraphics m_graphics;
 };
 
-// The x axis labels of a curve graph.
-class CGUIXCurveRuler : public GUI::CLightWidget
+// The labels of one axis of a curve graph, on a viewer of its own.
+class CGUICurveRuler : public GUI::CLightWidget
 {
 public:
-    // The curve must outlive the widget.
-    explicit CGUIXCurveRuler(const IConstCaptureCurve& curve);
-    ~CGUIXCurveRuler() override;
+    ~CGUICurveRuler() override;
 
     Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
     CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
     Controls::CCurveViewer& GetViewer() { return m_viewer; }
+
+protected:
+    // The curve must outlive the widget. The y axis gets a vertical ruler
+    // on the y mapping, the x axis a horizontal one on the x mapping.
+    CGUICurveRuler(const IConstCaptureCurve& curve, bool yAxis);
 
 private:
     Controls::CCurveViewer m_viewer;
     CGUIRulerGraphics m_graphics;
 };
 
-// The y axis labels of a curve graph.
-class CGUIYCurveRuler : public GUI::CLightWidget
+class CGUIXCurveRuler : public CGUICurveRuler
 {
 public:
-    explicit CGUIYCurveRuler(const IConstCaptureCurve& curve);
-    ~CGUIYCurveRuler() override;
+    explicit CGUIXCurveRuler(const IConstCaptureCurve& curve) : CGUICurveRuler(curve, false) {}
+};
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
-    Controls::CCurveViewer& GetViewer() { return m_viewer; }
-
-private:
-    Controls::CCurveViewer m_viewer;
-    CGUIRulerGraphics m_graphics;
+class CGUIYCurveRuler : public CGUICurveRuler
+{
+public:
+    explicit CGUIYCurveRuler(const IConstCaptureCurve& curve) : CGUICurveRuler(curve, true) {}
 };
 
 } // namespace GUIWidgets

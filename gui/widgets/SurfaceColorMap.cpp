@@ -10,18 +10,13 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer)
-    : m_viewer(viewer),
-      m_highColor(255, 255, 255),
-      m_sampleRate(1.0f),
-      m_antiAlias(false),
+    : CColorMapGraphicsBase(viewer.GetXConfig(), viewer.GetYConfig()),
+      m_viewer(viewer),
       m_plot(Core::C2DSize(0, 0), 32),
       m_zoomOrSizeCommand(this, &CGUISurfaceColorMapDrawer::OnZoomOrSizeChanged),
       m_viewerCommand(this, &CGUISurfaceColorMapDrawer::OnViewerChanged),
-      m_vertical(0),
-      m_opacity(1.0)
+      m_vertical(0)
 {
-    m_range.SetLowColor(m_lowColor);
-    m_range.SetHighColor(m_highColor);
     GetSizeChangedEventProvider().Connect(m_zoomOrSizeCommand);
     m_viewer.GetZoomChangedEvent().Connect(m_zoomOrSizeCommand);
     m_viewer.GetChangedEvent().Connect(m_viewerCommand);
@@ -34,40 +29,6 @@ CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
     m_viewer.GetChangedEvent().DisconnectAll(&m_viewerCommand);
 }
 
-void CGUISurfaceColorMapDrawer::SetLowColor(const Graphics::CColor& color)
-{
-    if (color == m_lowColor)
-        return;
-    m_lowColor = color;
-    m_range.SetLowColor(color);
-    m_settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetHighColor(const Graphics::CColor& color)
-{
-    if (color == m_highColor)
-        return;
-    m_highColor = color;
-    m_range.SetHighColor(color);
-    m_settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetSampleRate(float rate)
-{
-    if (rate == m_sampleRate)
-        return;
-    m_sampleRate = rate;
-    m_settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetAntiAlias(bool antiAlias)
-{
-    if (antiAlias == m_antiAlias)
-        return;
-    m_antiAlias = antiAlias;
-    m_settingsChanged.Notify();
-}
-
 void CGUISurfaceColorMapDrawer::SetVertical(int vertical)
 {
     if (vertical == m_vertical)
@@ -76,31 +37,15 @@ void CGUISurfaceColorMapDrawer::SetVertical(int vertical)
     InvalidateAll();
 }
 
-bool CGUISurfaceColorMapDrawer::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-double CGUISurfaceColorMapDrawer::GetXExtraPixels() const
-{
-    return (m_viewer.GetXConfig().GetZoom() - 1.0) * GetSize().width;
-}
-
-double CGUISurfaceColorMapDrawer::GetYExtraPixels() const
-{
-    return (m_viewer.GetYConfig().GetZoom() - 1.0) * GetSize().height;
-}
-
-void CGUISurfaceColorMapDrawer::OnZoomOrSizeChanged() { m_extraPixelsChanged.Notify(); }
+void CGUISurfaceColorMapDrawer::OnZoomOrSizeChanged() { NotifyExtraPixelsChanged(); }
 
 void CGUISurfaceColorMapDrawer::OnViewerChanged() { InvalidateAll(); }
 
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
 {
     const Core::C2DSize size = GetSize();
-    const int nx = ColorMapCells(m_viewer.GetXConfig().GetVisiblePositionsCount(), size.width, m_sampleRate);
-    const int ny = ColorMapCells(m_viewer.GetYConfig().GetVisiblePositionsCount(), size.height, m_sampleRate);
+    const int nx = ColorMapCells(m_viewer.GetXConfig().GetVisiblePositionsCount(), size.width, GetSampleRate());
+    const int ny = ColorMapCells(m_viewer.GetYConfig().GetVisiblePositionsCount(), size.height, GetSampleRate());
     const bool vertical = m_vertical != 0;
     const int cols = vertical ? ny : nx;
     const int rows = vertical ? nx : ny;
@@ -115,7 +60,7 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
 
     if (cols >= 2 && rows >= 2 && m_plot.GetData() != nullptr)
     {
-        const int alpha = static_cast<int>(m_opacity * 255 + 0.5);
+        const int alpha = static_cast<int>(GetOpacity() * 255 + 0.5);
         const double uStep = 1.0 / (cols - 1);
         const double vStep = 1.0 / (rows - 1);
         double u = 0.0;
@@ -126,7 +71,7 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
             {
                 const double z = vertical ? m_viewer.GetPositionAt(v, u, true) : m_viewer.GetPositionAt(u, v, true);
                 Graphics::CColor color;
-                m_range.Interpolate(z, color);
+                GetRange().Interpolate(z, color);
                 PixelRow(m_plot, rows - 1 - r)[c] = ColorWord(color, alpha);
             }
         }

@@ -12,68 +12,37 @@
 // GUI thread only; nothing is locked.
 
 #include "datamodel/controls/CurveViewer.h"
-#include "foundation/core/Color.h"
 #include "foundation/core/Command.h"
-#include "foundation/core/EventProvider.h"
 #include "graphics/Bitmap.h"
-#include "graphics/GraphicsBase.h"
-#include "graphics/HSVColorRange.h"
 #include "gui/LightWidget.h"
+#include "gui/widgets/ColorMapGraphics.h"
 
 namespace Tavrel {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CGUISurfaceColorMapDrawer : public Graphics::C2DGraphicsBase
+class CGUISurfaceColorMapDrawer : public CColorMapGraphicsBase
 {
 public:
     // The viewer is not owned and must outlive the drawer.
     explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
-    CGUISurfaceColorMapDrawer(const CGUISurfaceColorMapDrawer&) = delete;
-    CGUISurfaceColorMapDrawer& operator=(const CGUISurfaceColorMapDrawer&) = delete;
     ~CGUISurfaceColorMapDrawer() override;
-
-    // These notify the settings-changed event on a change; they do not
-    // invalidate: the next redraw shows them.
-    void SetLowColor(const Graphics::CColor& color);
-    void SetHighColor(const Graphics::CColor& color);
-    void SetSampleRate(float rate);
-    // Kept and reported; not used in drawing.
-    void SetAntiAlias(bool antiAlias);
-    Core::IEventProvider& GetSettingsChangedEvent() const { return m_settingsChanged; }
-    float GetSampleRate() const { return m_sampleRate; }
-    bool IsAntiAlias() const { return m_antiAlias; }
 
     // Invalidates on a change.
     void SetVertical(int vertical);
     int GetVertical() const { return m_vertical; }
 
-    double GetXExtraPixels() const;
-    double GetYExtraPixels() const;
-    Core::IEventProvider& GetExtraPixelsChangedEvent() const { return m_extraPixelsChanged; }
-
     void Draw(Graphics::IDrawSurface& surface) const override;
-    bool HitTest(const Core::C2DPoint&) const override { return true; }
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override { return false; }
 
 private:
     void OnZoomOrSizeChanged();
     void OnViewerChanged();
 
     Controls::ISurfaceViewer& m_viewer;
-    Graphics::CColor m_lowColor;
-    Graphics::CColor m_highColor;
-    mutable Core::CEventProvider m_settingsChanged;
-    mutable Core::CEventProvider m_extraPixelsChanged;
-    float m_sampleRate;
-    bool m_antiAlias;
     mutable Graphics::CDIBBitmap m_plot;
     Core::TCommand<CGUISurfaceColorMapDrawer> m_zoomOrSizeCommand;
     Core::TCommand<CGUISurfaceColorMapDrawer> m_viewerCommand;
-    Graphics::CHSVColorRange m_range;
     int m_vertical;
-    double m_opacity;
 };
 
 class CGUISurfaceColorMap : public GUI::CLightWidget

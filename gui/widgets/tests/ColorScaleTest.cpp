@@ -9,6 +9,7 @@
 #include "datamodel/objects/ParamInfo.h"
 #include "graphics/tests/support/Probe.h"
 #include "gui/tests/support/LightTestSupport.h"
+#include "gui/widgets/tests/support/HSVTable.h"
 
 namespace Tavrel {
 namespace DataModel {
@@ -19,13 +20,9 @@ using Core::C2DSize;
 using Graphics::CColor;
 using Graphics::Testing::CCanvas;
 
-// From red (hue 0) to blue (hue 4) in HSV, saturation 1 and value 255
-// throughout: the hue passes yellow, green and cyan at quarters.
-const std::uint32_t kRed = 0xFFFF0000u;
-const std::uint32_t kYellow = 0xFFFFFF00u;
-const std::uint32_t kGreen = 0xFF00FF00u;
-const std::uint32_t kCyan = 0xFF00FFFFu;
-const std::uint32_t kBlue = 0xFF0000FFu;
+using namespace Testing;
+
+// The positions 0, 1/4, 1/2, 3/4 and 1 from red to blue.
 const std::vector<std::uint32_t> kRedToBlue = {kRed, kYellow, kGreen, kCyan, kBlue};
 
 class ColorScaleTest : public ::testing::Test

@@ -10,6 +10,7 @@
 #include "graphics/tests/support/Probe.h"
 #include "gui/macos/TimerProvider.h"
 #include "gui/tests/support/LightTestSupport.h"
+#include "gui/widgets/tests/support/HSVTable.h"
 #include "gui/widgets/tests/support/WidgetTestSupport.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/testing/Driver.h"
@@ -25,11 +26,10 @@ using Graphics::CColor;
 using Graphics::Testing::CCanvas;
 using Platform::Testing::Advance;
 
-// Red (hue 0) to blue (hue 4): position 0.5 is green. An empty column is 0.
-const std::uint32_t kRed = 0xFFFF0000u;
-const std::uint32_t kGreen = 0xFF00FF00u;
-const std::uint32_t kBlue = 0xFF0000FFu;
-const std::uint32_t kCyan = 0xFF00FFFFu;
+// From red to blue: position 0.5 is green, 0.75 cyan. An empty column is 0.
+using Testing::kBlue;
+using Testing::kCyan;
+using Testing::kGreen;
 
 // The curve's value everywhere.
 double g_level = 0.0;
