@@ -1,5 +1,7 @@
 #include "gui/widgets/ColorMapGraphics.h"
 
+#include "graphics/DrawingHelpers.h"
+
 namespace Tavrel {
 namespace DataModel {
 namespace GUIWidgets {
@@ -60,6 +62,26 @@ bool CColorMapGraphicsBase::SetOpacity(double opacity)
 double CColorMapGraphicsBase::GetXExtraPixels() const { return (m_xMapping.GetZoom() - 1.0) * GetSize().width; }
 
 double CColorMapGraphicsBase::GetYExtraPixels() const { return (m_yMapping.GetZoom() - 1.0) * GetSize().height; }
+
+void CColorMapGraphicsBase::StretchCells(Graphics::IDrawSurface& surface, const Graphics::IBitmap& bitmap,
+                                         const Core::C2DRectangle& source,
+                                         const Core::C2DRectangle& destination, double opacity)
+{
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
+        return;
+    surface.SaveState();
+    Graphics::Draw::ClipRectangle(surface, destination);
+    Graphics::IDrawTransform& transform = surface.GetTransform();
+    transform.Translate(destination.x, destination.y);
+    transform.Scale(static_cast<double>(destination.width) / source.width,
+                    static_cast<double>(destination.height) / source.height);
+    surface.GetSource().SetBitmap(bitmap, source.x, source.y, Graphics::kExtendPad, Graphics::kFilterBilinear);
+    if (opacity != 1.0)
+        surface.PaintWithAlpha(opacity);
+    else
+        surface.Paint();
+    surface.RestoreState();
+}
 
 } // namespace GUIWidgets
 } // namespace DataModel

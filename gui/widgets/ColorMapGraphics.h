@@ -5,11 +5,16 @@
 // is kept and reported but not used in drawing, the settings-changed event
 // those setters notify (they do not invalidate: the next redraw shows
 // them), the drawer's opacity, and the extra pixels of the x and y
-// mappings' zoom. A colour map covers its whole area.
+// mappings' zoom. A colour map covers its whole area: its cells are
+// stretched bilinearly with the edge cells padded outward, so the border
+// pixels keep the edge colours instead of fading into the transparent
+// outside (a colour map is opaque and nothing is drawn beneath it).
 
 #include "datamodel/controls/ParamPositionMapping.h"
 #include "foundation/core/Color.h"
 #include "foundation/core/EventProvider.h"
+#include "graphics/Bitmap.h"
+#include "graphics/DrawSurface.h"
 #include "graphics/GraphicsBase.h"
 #include "graphics/HSVColorRange.h"
 
@@ -46,6 +51,10 @@ public:
     bool IsTransparent() const override { return false; }
 
 protected:
+    // The cells of `source` stretched over `destination` bilinearly, at the
+    // opacity; outside the bitmap the edge pixels continue.
+    static void StretchCells(Graphics::IDrawSurface& surface, const Graphics::IBitmap& bitmap,
+                             const Core::C2DRectangle& source, const Core::C2DRectangle& destination, double opacity);
     void NotifyExtraPixelsChanged() { m_extraPixelsChanged.Notify(); }
     const Graphics::CHSVColorRange& GetRange() const { return m_range; }
     double GetOpacity() const { return m_opacity; }

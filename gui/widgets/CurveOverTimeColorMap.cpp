@@ -205,24 +205,20 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface) cons
     if (m_vertical == 0)
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.width) / W) + 0.5);
-        Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, 0, last + 1, H),
-                                   C2DRectangle(size.width - d, 0, d, size.height), Graphics::kFilterBilinear,
-                                   GetOpacity());
+        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, last + 1, H),
+                     C2DRectangle(size.width - d, 0, d, size.height), GetOpacity());
         if (older > 0)
-            Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(last + 1, 0, older, H),
-                                       C2DRectangle(0, 0, size.width - d, size.height), Graphics::kFilterBilinear,
-                                       GetOpacity());
+            StretchCells(surface, m_bitmap, C2DRectangle(last + 1, 0, older, H),
+                         C2DRectangle(0, 0, size.width - d, size.height), GetOpacity());
     }
     else
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.height) / W) + 0.5);
-        Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, 0, H, last + 1),
-                                   C2DRectangle(0, size.height - d, size.width, d), Graphics::kFilterBilinear,
-                                   GetOpacity());
+        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, H, last + 1),
+                     C2DRectangle(0, size.height - d, size.width, d), GetOpacity());
         if (older > 0)
-            Graphics::Draw::DrawBitmap(surface, m_bitmap, C2DRectangle(0, last + 1, H, older),
-                                       C2DRectangle(0, 0, size.width, size.height - d), Graphics::kFilterBilinear,
-                                       GetOpacity());
+            StretchCells(surface, m_bitmap, C2DRectangle(0, last + 1, H, older),
+                         C2DRectangle(0, 0, size.width, size.height - d), GetOpacity());
     }
 }
 

@@ -50,13 +50,10 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
     const int cols = vertical ? ny : nx;
     const int rows = vertical ? nx : ny;
 
-    const Core::C2DSize plotSize = m_plot.GetSize();
-    if (plotSize.width < cols || plotSize.height < rows || plotSize.width < CapColorMapSide(size.width)
-        || plotSize.height < CapColorMapSide(size.height))
-    {
-        Graphics::ResizeBitmap(m_plot, Core::C2DSize(std::max(CapColorMapSide(size.width), cols),
-                                                     std::max(CapColorMapSide(size.height), rows)));
-    }
+    // The bitmap holds exactly the cells, so that the stretch can pad
+    // every edge with its own cells.
+    if (cols >= 2 && rows >= 2 && m_plot.GetSize() != Core::C2DSize(cols, rows))
+        Graphics::ResizeBitmap(m_plot, Core::C2DSize(cols, rows));
 
     if (cols >= 2 && rows >= 2 && m_plot.GetData() != nullptr)
     {
@@ -76,8 +73,10 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
             }
         }
     }
-    Graphics::Draw::DrawBitmap(surface, m_plot, Core::C2DRectangle(0, 0, cols, rows),
-                               Core::C2DRectangle(0, 0, size.width, size.height), Graphics::kFilterBilinear, 1.0);
+    // With too few cells, what the bitmap holds from an earlier draw; the
+    // opacity is in the pixels already.
+    StretchCells(surface, m_plot, Core::C2DRectangle(0, 0, cols, rows),
+                 Core::C2DRectangle(0, 0, size.width, size.height), 1.0);
 }
 
 // --- CGUISurfaceColorMap ----------------------------------------------------------

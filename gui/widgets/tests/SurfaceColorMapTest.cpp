@@ -109,6 +109,13 @@ TEST_F(SurfaceColorMapTest, SteppedAxesGiveOneCellPerPositionPairStretchedOverTh
                 SCOPED_TRACE(testing::Message() << c << ", " << r);
                 ExpectCellColour(canvas->Word(px, py), kCells[c][r]);
             }
+        // The corners keep their cells' colours, fully opaque: the edge
+        // cells continue outward instead of fading into the outside.
+        const C2DSize size = Drawer().GetSize();
+        EXPECT_EQ(canvas->Word(0, 0), vertical ? kCells[2][0] : kCells[0][3]);
+        EXPECT_EQ(canvas->Word(size.width - 1, size.height - 1), vertical ? kCells[0][3] : kCells[2][0]);
+        EXPECT_EQ(canvas->Word(0, size.height - 1), kCells[0][0]);
+        EXPECT_EQ(canvas->Word(size.width - 1, 0), kCells[2][3]);
     }
 }
 
