@@ -66,8 +66,9 @@ public:
     // since the previous tick fills, then invalidates.
     void Tick();
 
-    // The recording: the ring bitmap, its time and curve lengths, and the
-    // newest column (-1 after a restart).
+    // The recording: the ring bitmap (columns along time, or rows when
+    // vertical), its time length by curve length, and the newest column (-1
+    // after a restart).
     const Graphics::CDIBBitmap& GetRecording() const { return m_bitmap; }
     Core::C2DSize GetRecordingSize() const { return m_recordingSize; }
     int GetLastColumn() const { return m_lastColumn; }
@@ -96,7 +97,8 @@ private:
     mutable double m_lastTime;
     mutable int m_lastColumn;
     mutable Graphics::CDIBBitmap m_bitmap;
-    // Width: time length; height: curve length (transposed when vertical).
+    // Time length by curve length, whatever the orientation (the bitmap is
+    // transposed when vertical).
     mutable Core::C2DSize m_recordingSize;
     mutable int m_bank;
     // Per curve sample the two latest values; [m_bank] is the newest.
