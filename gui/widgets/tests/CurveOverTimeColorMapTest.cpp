@@ -45,8 +45,7 @@ protected:
         g_level = 0.0;
         curve.GetInfo().GetXInfo().SetMax(1.0);
         curve.GetInfo().GetYInfo().SetMax(1.0);
-        curve.SetValue(Testing::CCountingFunction(std::make_shared<std::vector<double>>(),
-                                                  [](double) { return g_level; }));
+        curve.SetValue(Testing::CCountingFunction(evaluations, [](double) { return g_level; }));
         timers.reset(new GUI::COSXTimerProvider(CFRunLoopGetMain()));
         map.reset(new CGUICurveOverTimeColorMap(*timers, curve));
         Drawer().SetLowColor(CColor(255, 0, 0));
@@ -75,6 +74,7 @@ protected:
         Drawer().Draw(*canvas);
     }
 
+    std::shared_ptr<std::vector<double>> evaluations = std::make_shared<std::vector<double>>();
     Objects::CCaptureCurve curve;
     std::unique_ptr<GUI::COSXTimerProvider> timers;
     std::unique_ptr<CGUICurveOverTimeColorMap> map;
@@ -140,6 +140,34 @@ TEST_F(CurveOverTimeColorMapTest, TheNewestColumnIsDrawnAtTheTrailingEdge)
         EXPECT_EQ(probe(197), 0u);
         EXPECT_EQ(probe(0), 0u);
         EXPECT_EQ(probe(100), 0u);
+    }
+}
+
+TEST_F(CurveOverTimeColorMapTest, TicksSampleTheCurveOnceAndDrawsNever)
+{
+    struct SCase
+    {
+        const char* name;
+        int positions;
+        Core::C2DSize size;
+        std::vector<double> xs; // where a tick evaluates the curve
+    };
+    const SCase cases[] = {
+        {"continuous: one sample a pixel", -1, C2DSize(200, 3), {0.0, 0.5, 1.0}},
+        {"stepped: one sample a position", 5, C2DSize(200, 50), {0.0, 0.25, 0.5, 0.75, 1.0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        map->GetViewer().GetXConfig().SetPositionsCount(c.positions);
+        Start(c.size);
+        EXPECT_EQ(Drawer().GetRecordingSize(), C2DSize(200, static_cast<int>(c.xs.size())));
+        evaluations->clear();
+        Advance(50);
+        EXPECT_EQ(*evaluations, c.xs);
+        CCanvas canvas(c.size.width, c.size.height);
+        Drawer().Draw(*canvas);
+        EXPECT_EQ(evaluations->size(), c.xs.size());
     }
 }
 
