@@ -259,7 +259,7 @@ void CMessageLoop::Run()
     // The first pass runs at once: work may have been posted, and timers
     // started, while the loop was not running.
     m_hasDeadline = true;
-    m_nextDeadlineTicks = CPreciseCPUWatch::GetCurrentTicks();
+    m_nextDeadlineTicks = CPreciseCPUWatch::GetMachineTicks();
     while (m_run) {
         if (m_hasDeadline)
             m_wakeUp.WaitUntil(m_clock.TicksToMonotonicTime(m_nextDeadlineTicks));
@@ -354,7 +354,7 @@ bool CMessageLoop::RunNextDueTimer()
 
 bool CMessageLoop::ComputeNextDeadline(uint64_t& deadlineTicks)
 {
-    const uint64_t t0 = CPreciseCPUWatch::GetCurrentTicks();
+    const uint64_t t0 = CPreciseCPUWatch::GetMachineTicks();
     int64_t smallest = INT64_MAX;
     bool anyTimer = false;
     {
@@ -372,7 +372,7 @@ bool CMessageLoop::ComputeNextDeadline(uint64_t& deadlineTicks)
                 }
                 remaining = 0;
             }
-            const int64_t sinceT0 = static_cast<int64_t>(CPreciseCPUWatch::GetCurrentTicks() - t0);
+            const int64_t sinceT0 = static_cast<int64_t>(CPreciseCPUWatch::GetMachineTicks() - t0);
             if (remaining + sinceT0 < smallest)
                 smallest = remaining + sinceT0;
         }

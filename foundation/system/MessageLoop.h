@@ -72,7 +72,8 @@ private:
 
     struct CTimerEntry {
         CTimerEntry(Core::ICommand* command, uint64_t periodTicks)
-            : periodTicks(periodTicks), command(command) {}
+            : watch(CPreciseCPUWatch::kMachineClock), periodTicks(periodTicks), command(command) {}
+        // The loop's thread waits for real time, whatever clock tests set.
         CPreciseCPUWatch watch;
         uint64_t periodTicks;
         Core::ICommand* command;

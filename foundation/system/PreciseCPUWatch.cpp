@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "foundation/system/TickSource.h"
+
 namespace Tavrel::System {
 
 namespace {
@@ -15,13 +17,21 @@ void ReadTimebase(uint32_t& numerator, uint32_t& denominator)
 
 } // namespace
 
-CPreciseCPUWatch::CPreciseCPUWatch()
-    : m_startTicks(0), m_stopTicks(0), m_running(false), m_timebaseNumerator(1), m_timebaseDenominator(1)
+CPreciseCPUWatch::CPreciseCPUWatch(EClock clock)
+    : m_clock(clock), m_startTicks(0), m_stopTicks(0), m_running(false), m_timebaseNumerator(1), m_timebaseDenominator(1)
 {
     ReadTimebase(m_timebaseNumerator, m_timebaseDenominator);
 }
 
 uint64_t CPreciseCPUWatch::GetCurrentTicks()
+{
+    const TickSourceFunction source = GetTickSource();
+    return source != nullptr ? source() : GetMachineTicks();
+}
+
+uint64_t CPreciseCPUWatch::Now() const { return m_clock == kMachineClock ? GetMachineTicks() : GetCurrentTicks(); }
+
+uint64_t CPreciseCPUWatch::GetMachineTicks()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -31,18 +41,18 @@ uint64_t CPreciseCPUWatch::GetCurrentTicks()
 void CPreciseCPUWatch::Start()
 {
     m_running = true;
-    m_startTicks = GetCurrentTicks();
+    m_startTicks = Now();
 }
 
 void CPreciseCPUWatch::Reset()
 {
     m_running = false;
-    m_startTicks = m_stopTicks = GetCurrentTicks();
+    m_startTicks = m_stopTicks = Now();
 }
 
 uint64_t CPreciseCPUWatch::GetElapsed() const
 {
-    const uint64_t end = m_running ? GetCurrentTicks() : m_stopTicks;
+    const uint64_t end = m_running ? Now() : m_stopTicks;
     return end >= m_startTicks ? end - m_startTicks : 0;
 }
 

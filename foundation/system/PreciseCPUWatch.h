@@ -6,10 +6,14 @@
 namespace Tavrel::System {
 
 // Interval watch on the monotonic tick counter (never the time of day, so
-// that clock adjustments do not disturb timers).
+// that clock adjustments do not disturb timers). The counter is the one the
+// tick-source hook names (foundation/system/TickSource.h), unless the watch
+// is made on the machine clock: threads that wait for real time use those.
 class CPreciseCPUWatch {
 public:
-    CPreciseCPUWatch();
+    enum EClock { kHookedClock, kMachineClock };
+
+    explicit CPreciseCPUWatch(EClock clock = kHookedClock);
     virtual ~CPreciseCPUWatch() {}
 
     // Running, counting from now.
@@ -25,10 +29,15 @@ public:
     // The moment of a tick as a CLOCK_MONOTONIC time, for absolute waits.
     timespec TicksToMonotonicTime(uint64_t ticks) const;
 
-    // The current value of the tick counter.
+    // The current value of the tick counter the hook names.
     static uint64_t GetCurrentTicks();
+    // The monotonic clock itself, whatever the hook says.
+    static uint64_t GetMachineTicks();
 
 private:
+    uint64_t Now() const;
+
+    EClock m_clock;
     uint64_t m_startTicks;
     uint64_t m_stopTicks;
     bool m_running;
