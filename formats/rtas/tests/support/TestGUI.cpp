@@ -1,5 +1,6 @@
 #include "formats/rtas/tests/support/TestGUI.h"
 
+#include "gui/macos/RuntimeClasses.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
 
@@ -21,15 +22,21 @@ void DrawRect(id self, SEL, NSRect)
     NSRectFill(Send<NSRect>(self, "bounds"));
 }
 
+// Named after the image that holds this code: a plug-in that carries the
+// test editor may be loaded and unloaded, and its class goes with it.
 Class GetViewClass()
 {
     static Class cls = [] {
-        Class c = objc_getClass("CTestGUI_FilledView");
-        if (c != nullptr)
-            return c;
-        c = objc_allocateClassPair(NSView::GetNativeClass(), "CTestGUI_FilledView", 0);
-        AddMethod(c, "drawRect:", &DrawRect);
-        objc_registerClassPair(c);
+        using namespace Tavrel::GUI::OSX;
+        char* name = MakeUniqueClassName("CTestGUI_FilledView");
+        Class c = GetClassByName(name);
+        if (c == nullptr)
+        {
+            c = AllocateRuntimeClass(name, GetClassName(NSView::GetNativeClass()));
+            AddMethod(c, "drawRect:", &DrawRect);
+            RegisterRuntimeClass(c);
+        }
+        delete[] name;
         return c;
     }();
     return cls;
