@@ -8,6 +8,7 @@
 #include "platform/appkit/AppKit.h"
 #include "platform/carbon/Windows.h"
 #include "platform/corefoundation/RunLoop.h"
+#include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,63 @@ TEST_F(EditorEntryTest, TheEditorOpensOverTheHostWindowBelowItsHeaderAndDraws)
     EXPECT_EQ(plugin->DeleteInstance(instance), kTavrelRTASNoError);
     EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);
     EXPECT_TRUE(EditorWindows().empty());
+}
+
+TEST_F(EditorEntryTest, AnEditorThatGrowsAsksTheHostOnceToResizeAndItsWindowFollows)
+{
+    Testing::CLoadedPlugin plugin(kEditorModule);
+    ASSERT_TRUE(plugin.IsLoaded());
+    TavrelRTASGroup* group = plugin->CreateGroup();
+    const TavrelRTASInstanceSetup setup = Testing::MakeSetup(44100, 256);
+    TavrelRTASInstance* instance = plugin->CreateInstance(group, 0, &setup);
+    ASSERT_NE(instance, nullptr);
+    WindowRef host = AddHostWindow(300, 200, 120, 80, 0);
+    ASSERT_EQ(plugin->CreateView(instance), kTavrelRTASNoError);
+    ASSERT_EQ(plugin->AttachView(instance, GetWindowPort(host)), kTavrelRTASNoError);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    ASSERT_EQ(EditorWindows().size(), 1u);
+    NSWindow* editor = EditorWindows()[0];
+
+    // The only way in from here is the screen: a click on the editor.
+    Tavrel::Platform::Testing::CEventInjector(editor).Click(30, 30);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+
+    const int width = 120 + Testing::CTestGUI::kGrowWidth;
+    const int height = 80 + Testing::CTestGUI::kGrowHeight;
+    uint8_t block[64] = {};
+    int64_t requests = 0;
+    ASSERT_EQ(plugin->GetLastHostRequest(instance, block, sizeof(block), &requests), 38);
+    EXPECT_EQ(requests, 1);
+    uint32_t words[9];
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_NE(words[0], 0u);
+    const uint32_t expected[9] = {words[0], 0x53455456u, 0x574E5253u, 0x4447444Eu, 0x50726F63u, words[0], 0, 0, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(words[i], expected[i]) << "word " << i;
+    uint16_t length = 0;
+    std::memcpy(&length, block + 36, sizeof(length));
+    EXPECT_EQ(length, 38);
+    // Only the block's own bytes were copied.
+    EXPECT_EQ(std::vector<uint8_t>(block + 38, block + 64), std::vector<uint8_t>(26, 0));
+
+    TavrelRTASViewRect size = {0, 0, 0, 0};
+    ASSERT_EQ(plugin->GetViewSize(instance, &size), kTavrelRTASNoError);
+    EXPECT_EQ(size.bottom, height);
+    EXPECT_EQ(size.right, width);
+    const Rect content = CarbonContentOf(editor);
+    EXPECT_EQ(content.left, 300);
+    EXPECT_EQ(content.top, 200);
+    EXPECT_EQ(content.right - content.left, width);
+    EXPECT_EQ(content.bottom - content.top, height);
+    EXPECT_EQ(BackingPixel(editor, width - 1, height - 1), Testing::CTestGUI::kColour);
+
+    // A short room takes the block's first bytes only.
+    uint8_t head[4] = {};
+    EXPECT_EQ(plugin->GetLastHostRequest(instance, head, sizeof(head), nullptr), 38);
+    EXPECT_EQ(std::memcmp(head, block, sizeof(head)), 0);
+
+    EXPECT_EQ(plugin->DeleteInstance(instance), kTavrelRTASNoError);
+    EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);
 }
 
 TEST_F(EditorEntryTest, AnInstanceDeletedWithItsEditorShownTakesItsWindowAlong)

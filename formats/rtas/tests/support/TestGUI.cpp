@@ -22,6 +22,17 @@ void DrawRect(id self, SEL, NSRect)
     NSRectFill(Send<NSRect>(self, "bounds"));
 }
 
+const char* const kOwnerVariable = "m_testGUIOwner";
+
+void MouseDown(id self, SEL, NSEvent*)
+{
+    void* owner = nullptr;
+    object_getInstanceVariable(self, kOwnerVariable, &owner);
+    if (CTestGUI* gui = static_cast<CTestGUI*>(owner))
+        gui->Resize(Tavrel::Core::C2DSize(gui->GetSize().width + CTestGUI::kGrowWidth,
+                                          gui->GetSize().height + CTestGUI::kGrowHeight));
+}
+
 // Named after the image that holds this code: a plug-in that carries the
 // test editor may be loaded and unloaded, and its class goes with it.
 Class GetViewClass()
@@ -34,6 +45,8 @@ Class GetViewClass()
         {
             c = AllocateRuntimeClass(name, GetClassName(NSView::GetNativeClass()));
             AddMethod(c, "drawRect:", &DrawRect);
+            AddMethod(c, "mouseDown:", &MouseDown);
+            AddBindingVariable(c, kOwnerVariable);
             RegisterRuntimeClass(c);
         }
         delete[] name;
@@ -53,6 +66,7 @@ void CTestGUI::RemoveView()
     if (m_view == nullptr)
         return;
     id view = static_cast<id>(m_view);
+    object_setInstanceVariable(view, kOwnerVariable, nullptr);
     Send<void>(view, "removeFromSuperview");
     Send<void>(view, "release");
     m_view = nullptr;
@@ -67,6 +81,7 @@ bool CTestGUI::Open(void* parent)
         return false;
     id view = Send<id>(Send<id>(GetViewClass(), "alloc"), "initWithFrame:",
                        NSMakeRect(0, 0, m_size.width, m_size.height));
+    object_setInstanceVariable(view, kOwnerVariable, this);
     Send<void>(static_cast<id>(parent), "addSubview:", view);
     m_view = view;
     return true;
