@@ -1,5 +1,6 @@
 #include "formats/rtas/tests/support/TestGUI.h"
 
+#include "foundation/system/Module.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
@@ -33,26 +34,48 @@ void MouseDown(id self, SEL, NSEvent*)
                                           gui->GetSize().height + CTestGUI::kGrowHeight));
 }
 
-// Named after the image that holds this code: a plug-in that carries the
-// test editor may be loaded and unloaded, and its class goes with it.
+// The view class is this image's own: named after the image that holds this
+// code (a plug-in that carries the test editor, or a test program) and
+// disposed when the image goes, so that a copy of the plug-in loaded later
+// never finds a class whose methods point into a copy that was unloaded.
+struct CViewClass
+{
+    CViewClass();
+    ~CViewClass()
+    {
+        if (cls != nullptr)
+            Tavrel::GUI::OSX::DisposeRuntimeClass(cls);
+    }
+    CViewClass(const CViewClass&) = delete;
+    CViewClass& operator=(const CViewClass&) = delete;
+
+    Class cls = nullptr;
+};
+
+CViewClass::CViewClass()
+{
+    using namespace Tavrel::GUI::OSX;
+    const Tavrel::System::CModule image = Tavrel::System::CModule::GetModuleOf(reinterpret_cast<const void*>(&DrawRect));
+    Tavrel::Core::CCharString name("CTestGUI_FilledView");
+    Tavrel::Core::CCharString suffix;
+    suffix.Format("_%p", image.GetBaseAddress());
+    name.Append(suffix);
+    Class c = AllocateRuntimeClass(name.GetBuffer(), GetClassName(NSView::GetNativeClass()));
+    if (c == nullptr)
+        return;
+    AddMethod(c, "drawRect:", &DrawRect);
+    AddMethod(c, "mouseDown:", &MouseDown);
+    AddBindingVariable(c, kOwnerVariable);
+    RegisterRuntimeClass(c);
+    cls = c;
+}
+
 Class GetViewClass()
 {
-    static Class cls = [] {
-        using namespace Tavrel::GUI::OSX;
-        char* name = MakeUniqueClassName("CTestGUI_FilledView");
-        Class c = GetClassByName(name);
-        if (c == nullptr)
-        {
-            c = AllocateRuntimeClass(name, GetClassName(NSView::GetNativeClass()));
-            AddMethod(c, "drawRect:", &DrawRect);
-            AddMethod(c, "mouseDown:", &MouseDown);
-            AddBindingVariable(c, kOwnerVariable);
-            RegisterRuntimeClass(c);
-        }
-        delete[] name;
-        return c;
-    }();
-    return cls;
+    // Made on first use, after the class registry it registers with, so it
+    // is cleaned up before that registry, whichever way the image goes.
+    static CViewClass viewClass;
+    return viewClass.cls;
 }
 
 } // namespace
