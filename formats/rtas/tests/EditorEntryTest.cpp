@@ -8,12 +8,14 @@
 #include "platform/appkit/AppKit.h"
 #include "platform/carbon/Windows.h"
 #include "platform/corefoundation/RunLoop.h"
+#include "platform/folders/StandardFolders.h"
 #include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,12 +57,25 @@ std::uint32_t BackingPixel(const NSWindow* window, int x, int y)
 class EditorEntryTest : public Tavrel::Platform::Testing::CPlatformTest
 {
 protected:
+    void SetUp() override
+    {
+        CPlatformTest::SetUp();
+        // The plug-in's folders stay out of the account's own.
+        char folder[] = "/tmp/tavrel-editor-entry-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_root = folder;
+        SetStandardFoldersRoot(m_root);
+    }
+
     void TearDown() override
     {
         for (WindowRef window : m_windows)
             DisposeWindow(window);
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
         EXPECT_EQ(Carbon::GetWindowCount(), 0);
+        SetStandardFoldersRoot("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
         CPlatformTest::TearDown();
     }
 
@@ -92,6 +107,7 @@ protected:
 
 private:
     std::vector<WindowRef> m_windows;
+    std::string m_root;
 };
 
 TEST_F(EditorEntryTest, TheEditorOpensOverTheHostWindowBelowItsHeaderAndDraws)

@@ -29,8 +29,11 @@ const int kEditorWidth = 120;
 const int kEditorHeight = 80;
 const std::uint32_t kEditorColour = 0x2080E0;
 
-CHostRun RunHost(const std::vector<std::string>& arguments)
+// The plug-in's folders go to a scratch root of their own.
+CHostRun RunHost(std::vector<std::string> arguments, const std::string& userRoot)
 {
+    arguments.push_back("--user-root");
+    arguments.push_back(userRoot);
     return Tavrel::Tools::Testing::RunHostCommand(arguments, &CreatePluginFilter);
 }
 
@@ -74,13 +77,16 @@ protected:
         CPlatformTest::TearDown();
     }
 
+    CHostRun Run(const std::vector<std::string>& arguments) { return RunHost(arguments, m_root.GetPath()); }
+
     CScratchFolder m_folder;
+    CScratchFolder m_root;
 };
 
 TEST_F(RTASPluginEditorTest, TheSnapshotShowsTheEditorBelowTheHostHeader)
 {
     const std::string png = m_folder.File("editor.png");
-    const CHostRun run = RunHost({"plugin", "editor", kEditorModule, "--snapshot", png});
+    const CHostRun run = Run({"plugin", "editor", kEditorModule, "--snapshot", png});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("120 x 80"), std::string::npos) << run.out;
     EXPECT_EQ(m_folder.List(), std::vector<std::string>{"editor.png"});
@@ -133,7 +139,7 @@ TEST_F(RTASPluginEditorTest, FailuresSayWhyAndWriteNothing)
     };
     for (const auto& c : cases)
     {
-        const CHostRun run = RunHost(c.arguments);
+        const CHostRun run = Run(c.arguments);
         EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(kept), "old") << c.name;
@@ -146,7 +152,7 @@ TEST_F(RTASPluginEditorTest, AnExistingSnapshotIsReplacedWhole)
 {
     const std::string png = m_folder.File("editor.png");
     Tavrel::Tools::Testing::WriteTextFile(png, std::string(100000, 'x'));
-    const CHostRun run = RunHost({"plugin", "editor", kEditorModule, "--snapshot", png});
+    const CHostRun run = Run({"plugin", "editor", kEditorModule, "--snapshot", png});
     ASSERT_EQ(run.code, 0) << run.err;
     CImage image(png);
     ASSERT_NE(image.surface, nullptr);
