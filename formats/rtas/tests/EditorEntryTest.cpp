@@ -222,6 +222,42 @@ TEST_F(EditorEntryTest, AnEditorThatGrowsAsksTheHostOnceToResizeAndItsWindowFoll
     EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);
 }
 
+// Counts how often a host window was brought forward as the active one.
+class CActivationCounter : public Carbon::IWindowPeer
+{
+public:
+    void OnCarbonBoundsChanged(const Rect&) override {}
+    void OnCarbonVisibilityChanged(bool) override {}
+    void OnCarbonBroughtToFront(bool activate) override { activations += activate ? 1 : 0; }
+    void OnCarbonTitleChanged(const char*) override {}
+    int activations = 0;
+};
+
+TEST_F(EditorEntryTest, AKeyInTheLoadedEditorGoesOnceToTheHostsSessionWindow)
+{
+    Testing::CLoadedPlugin plugin(kEditorModule);
+    ASSERT_TRUE(plugin.IsLoaded());
+    TavrelRTASGroup* group = plugin->CreateGroup();
+    const TavrelRTASInstanceSetup setup = Testing::MakeSetup(44100, 256);
+    TavrelRTASInstance* instance = plugin->CreateInstance(group, 0, &setup);
+    ASSERT_NE(instance, nullptr);
+    WindowRef session = AddHostWindow(10, 40, 800, 600, 0);
+    CActivationCounter sessionCounter;
+    Carbon::SetWindowPeer(session, &sessionCounter);
+    WindowRef host = AddHostWindow(300, 200, 120, 80, 0);
+    ASSERT_EQ(plugin->CreateView(instance), kTavrelRTASNoError);
+    ASSERT_EQ(plugin->AttachView(instance, GetWindowPort(host)), kTavrelRTASNoError);
+    ASSERT_EQ(EditorWindows().size(), 1u);
+
+    Tavrel::Platform::Testing::CEventInjector(EditorWindows()[0]).KeyDown(u'a');
+    EXPECT_EQ(sessionCounter.activations, 1);
+    EXPECT_TRUE(IsWindowActive(session));
+
+    Carbon::SetWindowPeer(session, nullptr);
+    EXPECT_EQ(plugin->DeleteInstance(instance), kTavrelRTASNoError);
+    EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);
+}
+
 TEST_F(EditorEntryTest, AnInstanceDeletedWithItsEditorShownTakesItsWindowAlong)
 {
     // Twice, each time a fresh load of the plug-in: the second copy's
