@@ -170,6 +170,10 @@ int32_t DeleteInstance(TavrelRTASInstance* instance)
 {
     if (instance == nullptr)
         return kTavrelRTASErrorArgument;
+    // A host closes the editor before it lets the instance go; one that
+    // did not still gets the view detached from its window first.
+    if (instance->process->GetPlugInView() != nullptr)
+        instance->process->CloseView();
     delete instance->process;
     instance->group->instances.fetch_sub(1);
     delete instance;
@@ -447,6 +451,67 @@ int32_t CompareChunk(TavrelRTASInstance* instance, const void* chunk, int32_t by
     return result;
 }
 
+int32_t CreateView(TavrelRTASInstance* instance)
+{
+    if (instance == nullptr)
+        return kTavrelRTASErrorArgument;
+    if (instance->process->GetPlugInView() != nullptr)
+        return kTavrelRTASErrorBusy;
+    try
+    {
+        if (instance->process->OpenView() == nullptr)
+            return kTavrelRTASErrorFailed;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kTavrelRTASErrorFailed;
+    }
+    return kTavrelRTASNoError;
+}
+
+int32_t GetViewSize(TavrelRTASInstance* instance, TavrelRTASViewRect* size)
+{
+    if (instance == nullptr || size == nullptr)
+        return kTavrelRTASErrorArgument;
+    Rect rect = {0, 0, 0, 0};
+    instance->process->GetViewSize(&rect);
+    size->top = rect.top;
+    size->left = rect.left;
+    size->bottom = rect.bottom;
+    size->right = rect.right;
+    return kTavrelRTASNoError;
+}
+
+int32_t AttachView(TavrelRTASInstance* instance, void* port)
+{
+    if (instance == nullptr || instance->process->GetPlugInView() == nullptr)
+        return kTavrelRTASErrorArgument;
+    instance->process->AttachView(static_cast<GrafPtr>(port));
+    return kTavrelRTASNoError;
+}
+
+int32_t DeleteView(TavrelRTASInstance* instance)
+{
+    if (instance == nullptr)
+        return kTavrelRTASErrorArgument;
+    if (instance->process->GetPlugInView() != nullptr)
+        instance->process->CloseView();
+    return kTavrelRTASNoError;
+}
+
+int32_t GetLastHostRequest(const TavrelRTASInstance* instance, void* buffer, int32_t room, int64_t* count)
+{
+    if (instance == nullptr || (buffer == nullptr && room != 0) || room < 0)
+        return kTavrelRTASErrorArgument;
+    const uint8_t* bytes = nullptr;
+    const int32_t length = instance->host.GetLastHostRequest(bytes);
+    if (count != nullptr)
+        *count = instance->host.GetHostRequestsCount();
+    if (length > 0 && room > 0)
+        std::memcpy(buffer, bytes, static_cast<std::size_t>(length < room ? length : room));
+    return length;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const TavrelRTASEntryTable TavrelRTASPluginEntry;
@@ -484,4 +549,9 @@ const TavrelRTASEntryTable TavrelRTASPluginEntry = {
     GetChunk,
     SetChunk,
     CompareChunk,
+    CreateView,
+    GetViewSize,
+    AttachView,
+    DeleteView,
+    GetLastHostRequest,
 };

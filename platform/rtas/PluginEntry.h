@@ -6,7 +6,8 @@
  * reaches everything through it: the process group with its effect types,
  * instances of an effect type, their controls, audio blocks, and the host's
  * own records of each instance (the automation log, the state-change counter,
- * the MIDI queue, the transport and the MIDI the instance sends).
+ * the MIDI queue, the transport and the MIDI the instance sends), and the
+ * instance's editor view in a window of the host's.
  *
  * Plain C, fixed-width types: the host shares no C++ object with the plug-in.
  * Every function answers 0 for success and a negative code for a failure
@@ -15,7 +16,9 @@
  * Threads: Render runs on the host's audio thread, everything else on its
  * main thread. QueueMIDI and SetTransport prepare the next block; ReadMIDI
  * reads what the blocks sent; none of them runs at the same time as another
- * call for the same instance unless said so. */
+ * call for the same instance unless said so. The editor functions run on the
+ * main thread of the platform's frameworks, which the host and the plug-in
+ * share. */
 
 #include <stdint.h>
 
@@ -24,7 +27,7 @@ extern "C" {
 #endif
 
 #define TAVREL_RTAS_ENTRY_SYMBOL "TavrelRTASPluginEntry"
-#define TAVREL_RTAS_ENTRY_VERSION 2
+#define TAVREL_RTAS_ENTRY_VERSION 3
 
 enum
 {
@@ -168,6 +171,16 @@ typedef struct TavrelRTASTransport
     int64_t ticksIntoBeat;
 } TavrelRTASTransport;
 
+/* A view rectangle as the library keeps it (16-bit, in the coordinates of
+ * the host window's port). */
+typedef struct TavrelRTASViewRect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+} TavrelRTASViewRect;
+
 typedef struct TavrelRTASEntryTable
 {
     int32_t version;
@@ -258,6 +271,33 @@ typedef struct TavrelRTASEntryTable
     /* Whether the chunk matches the instance's current state (`equal` 1 or
      * 0), checked as SetChunk checks it; the instance's answer. */
     int32_t (*CompareChunk)(TavrelRTASInstance* instance, const void* chunk, int32_t bytes, int32_t* equal);
+
+    /* The editor. The host shows it in a document window of the older
+     * window toolkit (platform/carbon/Windows.h): it opens the instance's
+     * view (CreateView), asks the view's size, sizes its window to it,
+     * hands the view the window's drawing port (AttachView with the
+     * window's GetWindowPort) and, to close the editor, detaches and
+     * deletes the view (DeleteView). DeleteInstance closes an open view
+     * first.
+     *
+     * CreateView: kTavrelRTASErrorBusy while a view is open,
+     * kTavrelRTASErrorFailed when the instance makes none. */
+    int32_t (*CreateView)(TavrelRTASInstance* instance);
+    /* The size the editor wants, with top and left 0 (it may be asked
+     * before CreateView); all zero for an instance without an editor. */
+    int32_t (*GetViewSize)(TavrelRTASInstance* instance, TavrelRTASViewRect* size);
+    /* `port` is a CGrafPtr; null detaches the view (the editor closes).
+     * kTavrelRTASErrorArgument without an open view. A port of no window
+     * leaves everything as it was, without an error. */
+    int32_t (*AttachView)(TavrelRTASInstance* instance, void* port);
+    /* Detaches and deletes the view; nothing without one. */
+    int32_t (*DeleteView)(TavrelRTASInstance* instance);
+    /* The host's record of the parameter blocks the instance handed it
+     * (a window-resize request, for one): how many since the instance was
+     * made (into `count`, when not null) and the last one, of which up to
+     * `room` bytes go into `buffer`. Answers the last block's length (0
+     * before the first). */
+    int32_t (*GetLastHostRequest)(const TavrelRTASInstance* instance, void* buffer, int32_t room, int64_t* count);
 } TavrelRTASEntryTable;
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include "foundation/system/ReplacingFile.h"
 #include "platform/bundle/Bundle.h"
 #include "tools/host/CommandLine.h"
+#include "tools/host/RTASPluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -571,7 +572,7 @@ std::string GetRTASPluginCommandUsage()
            "              [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
            "              [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME] [--threads]\n"
            "              [--chunk FILE] [--transport \"tempo=120,meter=4/4,playing=1,pos=0\"] [--midi-out FILE]\n" +
-           GetRTASChunkCommandUsage();
+           GetRTASChunkCommandUsage() + GetRTASEditorCommandUsage();
 }
 
 namespace {
@@ -620,9 +621,11 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
     std::vector<std::string> arguments(allArguments.begin() + 1, allArguments.end());
     if (IsRTASChunkCommand(arguments))
         return RunRTASChunkCommand(arguments, factory, package, out, err);
+    if (IsRTASEditorCommand(arguments))
+        return RunRTASEditorCommand(arguments, out, err);
     std::string error;
     if (arguments.size() < 2)
-        return UsageError(err, "plugin takes a command (list, controls, render or chunk) and a plug-in file");
+        return UsageError(err, "plugin takes a command (list, controls, render, chunk or editor) and a plug-in file");
     const std::string command = arguments[0];
     const std::string path = arguments[1];
     arguments.erase(arguments.begin(), arguments.begin() + 2);

@@ -2,7 +2,10 @@
 
 // A small editor object for the tests of the editor window: opened in a
 // native parent view, it fills that view with one colour (a custom view of
-// its own), has a size the test sets, and counts its opens and closes.
+// its own), has a size the test sets, and counts its opens and closes. A
+// left click on it grows it by kGrowWidth x kGrowHeight, as an editor that
+// opens a panel does, so that a host that reaches it only through the
+// screen can make it resize.
 
 #include "audio/plugin/PluginGUI.h"
 
@@ -17,6 +20,8 @@ class CTestGUI : public Tavrel::Audio::Plugin::IPluginGUI
 public:
     // The colour as 0xRRGGBB.
     static constexpr std::uint32_t kColour = 0x2080E0;
+    static constexpr int kGrowWidth = 20;
+    static constexpr int kGrowHeight = 10;
 
     CTestGUI();
     ~CTestGUI() override;

@@ -1,0 +1,8 @@
+// The editor hook of the test plug-in: the effect as it ships, with the
+// small test editor in place of none, so that a host can open, place and
+// draw the editor through the plug-in's entry table.
+
+#include "effect/ProductDefinition.h"
+#include "formats/rtas/tests/support/TestGUI.h"
+
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() { return new TavrelExt::RTASPlugin::Testing::CTestGUI; }

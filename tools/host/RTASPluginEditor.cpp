@@ -1,0 +1,295 @@
+#include "tools/host/RTASPluginEditor.h"
+
+#include "foundation/system/ReplacingFile.h"
+#include "platform/appkit/AppKit.h"
+#include "platform/corefoundation/AutoreleasePool.h"
+#include "platform/corefoundation/RunLoop.h"
+#include "tools/host/CommandLine.h"
+#include "tools/host/RTASPluginHost.h"
+
+#include <cmath>
+
+namespace Tavrel {
+namespace Tools {
+
+namespace {
+
+using Tavrel::Platform::Send;
+
+const char* const kProgram = "tavrel-host";
+// Where the host puts its editor window (the content's top-left corner).
+const int kHostWindowLeft = 100;
+const int kHostWindowTop = 100;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void SetColour(cairo_t* cr, std::uint32_t rgb)
+{
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+// The application-layer window that wraps the host's window, if any.
+NSWindow* FindWrapper(WindowRef window)
+{
+    NSArray* windows = Send<NSArray*>(NSApp, "windows");
+    if (windows == nullptr)
+        return nullptr;
+    for (id object : windows->GetObjects())
+    {
+        NSWindow* candidate = dynamic_cast<NSWindow*>(object);
+        if (candidate != nullptr && candidate->GetWindowRef() == window)
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool IsHeldBy(const NSWindow* window, const NSWindow* holder)
+{
+    for (const NSWindow* parent = window->GetParentWindow(); parent != nullptr; parent = parent->GetParentWindow())
+        if (parent == holder)
+            return true;
+    return false;
+}
+
+cairo_status_t WriteToReplacingFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    return static_cast<System::CReplacingFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+int Fail(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "%s: %s\n", kProgram, message.c_str());
+    return kExitFailure;
+}
+
+int UsageError(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), GetRTASEditorCommandUsage().c_str());
+    return kExitUsage;
+}
+
+// The host side of one shown editor: the instance, its view and the host's
+// window, undone in the order a host closes an editor.
+class CShownEditor
+{
+public:
+    explicit CShownEditor(const TavrelRTASEntryTable& table) : m_table(table) {}
+    CShownEditor(const CShownEditor&) = delete;
+    CShownEditor& operator=(const CShownEditor&) = delete;
+    ~CShownEditor()
+    {
+        if (m_instance != nullptr)
+        {
+            if (m_attached)
+                m_table.AttachView(m_instance, nullptr);
+            if (m_viewOpen)
+                m_table.DeleteView(m_instance);
+            m_table.DeleteInstance(m_instance);
+        }
+        if (m_window != nullptr)
+            DisposeWindow(m_window);
+        // What the editor left queued runs while its code is still loaded.
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    }
+
+    TavrelRTASInstance* m_instance = nullptr;
+    bool m_viewOpen = false;
+    bool m_attached = false;
+    WindowRef m_window = nullptr;
+
+private:
+    const TavrelRTASEntryTable& m_table;
+};
+
+// Opens the instance's editor in a host window and writes what the window
+// shows; the editor stays for its owner to close.
+int ShowAndSnapshot(const TavrelRTASEntryTable& table, CShownEditor& editor, const std::string& output,
+                    std::FILE* out, std::FILE* err)
+{
+    if (table.CreateView(editor.m_instance) != kTavrelRTASNoError)
+        return Fail(err, "the plug-in made no editor view");
+    editor.m_viewOpen = true;
+    TavrelRTASViewRect size = {0, 0, 0, 0};
+    if (table.GetViewSize(editor.m_instance, &size) != kTavrelRTASNoError || size.right - size.left <= 0 ||
+        size.bottom - size.top <= 0)
+        return Fail(err, "the plug-in has no editor (its view has no size)");
+    const int width = size.right - size.left;
+    const int height = size.bottom - size.top;
+    if (height > 32767 - kHostWindowTop - kEditorHeaderHeight || width > 32767 - kHostWindowLeft)
+        return Fail(err, "the plug-in's editor is too large for a window");
+
+    const Rect bounds = {static_cast<std::int16_t>(kHostWindowTop), static_cast<std::int16_t>(kHostWindowLeft),
+                         static_cast<std::int16_t>(kHostWindowTop + kEditorHeaderHeight + height),
+                         static_cast<std::int16_t>(kHostWindowLeft + width)};
+    if (CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &editor.m_window) != noErr)
+        return Fail(err, "the host could not make its editor window");
+    CFStringRef title = CFStringCreateWithCString(nullptr, "tavrel-host editor", kCFStringEncodingUTF8);
+    SetWindowTitleWithCFString(editor.m_window, title);
+    CFRelease(title);
+    // The view starts below the host's header.
+    const Rect port = {static_cast<std::int16_t>(-kEditorHeaderHeight), 0, static_cast<std::int16_t>(height),
+                       static_cast<std::int16_t>(width)};
+    SetPortBounds(GetWindowPort(editor.m_window), &port);
+    ShowWindow(editor.m_window);
+    if (table.AttachView(editor.m_instance, GetWindowPort(editor.m_window)) != kTavrelRTASNoError)
+        return Fail(err, "the plug-in's editor view did not take the host's window");
+    editor.m_attached = true;
+
+    // The editor's first display pass, and whatever else it queued.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    int shown = 0;
+    cairo_surface_t* image = ComposeHostWindow(editor.m_window, kEditorHeaderHeight, shown);
+    std::string error;
+    int code = kExitSuccess;
+    if (shown == 0)
+        code = Fail(err, "the plug-in's editor showed no window over the host's window");
+    else if (!WritePNGReplacing(image, output, error))
+        code = Fail(err, error);
+    else
+        std::fprintf(out, "Wrote the editor (%d x %d) in the host window (%d x %d) to %s\n", width, height, width,
+                     height + kEditorHeaderHeight, output.c_str());
+    if (image != nullptr)
+        cairo_surface_destroy(image);
+    return code;
+}
+
+int SnapshotEditor(const std::string& path, const std::string& typeId, const std::string& output, std::FILE* out,
+                   std::FILE* err)
+{
+    std::string error;
+    CLoadedRTASPlugin plugin;
+    if (!plugin.Open(path, error))
+        return Fail(err, error);
+    const int typeIndex = typeId.empty() ? 0 : plugin.FindEffectType(typeId);
+    if (typeIndex < 0)
+        return Fail(err, "the plug-in has no effect type " + Quoted(typeId));
+    const TavrelRTASEntryTable& table = plugin.GetTable();
+
+    // Everything the editor autoreleased goes before the plug-in unloads.
+    void* pool = Platform::AutoreleasePoolPush();
+    int code = kExitSuccess;
+    {
+        CShownEditor editor(table);
+        const TavrelRTASInstanceSetup setup = {44100, 512, 0};
+        editor.m_instance = table.CreateInstance(plugin.GetGroup(), typeIndex, &setup);
+        if (editor.m_instance == nullptr)
+            code = Fail(err, "the plug-in could not make an instance");
+        else
+            code = ShowAndSnapshot(table, editor, output, out, err);
+    }
+    Platform::AutoreleasePoolPop(pool);
+    return code;
+}
+
+} // namespace
+
+cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& shown)
+{
+    shown = 0;
+    Rect bounds = {0, 0, 0, 0};
+    if (!IsValidWindowPtr(window) || GetWindowBounds(window, kWindowContentRgn, &bounds) != noErr)
+        return nullptr;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    SetColour(cr, kEditorHostBackground);
+    cairo_paint(cr);
+    if (headerHeight > 0)
+    {
+        SetColour(cr, kEditorHostHeader);
+        cairo_rectangle(cr, 0, 0, width, headerHeight);
+        cairo_fill(cr);
+    }
+    void* pool = Platform::AutoreleasePoolPush();
+    if (NSWindow* wrapper = FindWrapper(window))
+    {
+        const NSRect host = NSWindow::ContentRectForFrameRect(wrapper->GetFrame(), wrapper->GetStyleMask());
+        const std::vector<NSWindow*>& ordered = NSApp->GetOrderedWindows();
+        // Front first: drawn from the back.
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+        {
+            NSWindow* shownWindow = *it;
+            if (!IsHeldBy(shownWindow, wrapper) || shownWindow->GetBackingSurface() == nullptr)
+                continue;
+            const NSRect content =
+                NSWindow::ContentRectForFrameRect(shownWindow->GetFrame(), shownWindow->GetStyleMask());
+            // Both in the application layer's screen coordinates (bottom-left
+            // origin): only the difference matters.
+            const double x = std::floor(content.origin.x - host.origin.x + 0.5);
+            const double y = std::floor((host.origin.y + host.size.height) - (content.origin.y + content.size.height) + 0.5);
+            cairo_surface_flush(shownWindow->GetBackingSurface());
+            cairo_set_source_surface(cr, shownWindow->GetBackingSurface(), x, y);
+            cairo_paint_with_alpha(cr, static_cast<double>(shownWindow->GetAlpha()));
+            ++shown;
+        }
+    }
+    Platform::AutoreleasePoolPop(pool);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    return image;
+}
+
+bool WritePNGReplacing(cairo_surface_t* image, const std::string& path, std::string& error)
+{
+    if (image == nullptr || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
+    {
+        error = "there is no image to write to " + Quoted(path);
+        return false;
+    }
+    System::CReplacingFile file;
+    if (!file.Open(path, error))
+        return false;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(image, &WriteToReplacingFile, &file);
+    if (status != CAIRO_STATUS_SUCCESS)
+    {
+        file.Discard();
+        error = "cannot write " + Quoted(path) + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return file.Commit(error);
+}
+
+bool IsRTASEditorCommand(const std::vector<std::string>& arguments)
+{
+    return !arguments.empty() && arguments[0] == "editor";
+}
+
+std::string GetRTASEditorCommandUsage() { return "  tavrel-host plugin editor SO --snapshot FILE.png [--type ID]\n"; }
+
+int RunRTASEditorCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
+{
+    std::string path;
+    std::string snapshot;
+    std::string typeId;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (argument == "--snapshot" || argument == "--type")
+        {
+            std::string& value = argument == "--snapshot" ? snapshot : typeId;
+            if (!value.empty())
+                return UsageError(err, argument + " is given twice");
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return UsageError(err, argument + " needs a value");
+            value = arguments[++i];
+        }
+        else if (path.empty() && !argument.empty() && argument.compare(0, 2, "--") != 0)
+        {
+            path = argument;
+        }
+        else
+        {
+            return UsageError(err, "unexpected argument " + Quoted(argument));
+        }
+    }
+    if (path.empty())
+        return UsageError(err, "plugin editor takes a plug-in file");
+    if (snapshot.empty())
+        return UsageError(err, "plugin editor needs --snapshot FILE.png");
+    return SnapshotEditor(path, typeId, snapshot, out, err);
+}
+
+} // namespace Tools
+} // namespace Tavrel

@@ -1,0 +1,62 @@
+#pragma once
+
+// tavrel-host as a host that shows the plug-in's editor:
+//
+//   tavrel-host plugin editor SO --snapshot FILE.png [--type ID]
+//
+// loads the plug-in, makes an instance of its first effect type (or the one
+// --type names), opens the instance's editor view and shows it in a
+// document window of the older window toolkit, as a host of that toolkit
+// does: the window's content is the view's size plus a strip of
+// kEditorHeaderHeight pixels above it where the host draws its own header,
+// and the port's bounds start that much above the content's top so that
+// the view begins below the strip. Once the main run loop ran its pending
+// work (the editor's first display pass), the host window's content as the
+// screen shows it (its own background and header, then every visible window
+// the editor placed over it, with its opacity) goes to FILE.png, written to
+// a temporary file and renamed into place. The editor is then closed and
+// the instance and the window go.
+//
+// Failures have a message and exit code 1, with nothing written: a plug-in
+// that cannot be loaded, no instance, no editor view, an editor of no size
+// (the plug-in has none), no editor window over the host's, a file that
+// cannot be written.
+
+#include "platform/carbon/Windows.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Tools {
+
+const int kEditorHeaderHeight = 24;
+// The host's own colours (0xRRGGBB): the window's background and its header.
+const std::uint32_t kEditorHostBackground = 0x404040;
+const std::uint32_t kEditorHostHeader = 0xC0C0C0;
+
+// The host window's content as the screen shows it: a new image of the
+// content's size (ARGB32), the host's background with its header in the top
+// `headerHeight` rows, and over it
+// every visible window that an application-layer wrapper of `window` holds
+// as a (child of a) child window, back to front, with its opacity. Null for
+// an invalid window. `shown` gets how many windows were drawn over it.
+cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& shown);
+
+// Writes the image as PNG through a temporary file renamed into place;
+// false with a message (nothing changed at the path) when that fails.
+bool WritePNGReplacing(cairo_surface_t* image, const std::string& path, std::string& error);
+
+// Whether the arguments (after "plugin") are an `editor` command.
+bool IsRTASEditorCommand(const std::vector<std::string>& arguments);
+std::string GetRTASEditorCommandUsage();
+// Runs `plugin editor ...` (arguments after "plugin"); exit codes as
+// RunCommandLine.
+int RunRTASEditorCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+
+} // namespace Tools
+} // namespace Tavrel
