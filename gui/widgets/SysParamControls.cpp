@@ -30,9 +30,9 @@ void CGUISysParamCheckBox::Invalidate()
     CCheckBoxBase::Invalidate();
 }
 
-void CGUISysParamCheckBox::CEventsHandler::OnButtonClicked()
+void CGUISysParamCheckBoxEventsHandler::OnButtonClicked()
 {
-    Controls::CParamControl& control = m_owner.m_control;
+    Controls::CParamControl& control = m_owner.GetParamControl();
     control.BeginCapture();
     control.SetPosition(m_owner.IsChecked() ? 1.0 : 0.0);
     control.EndCapture();
@@ -79,8 +79,8 @@ void CGUISysParamDropDownList::Refill()
 {
     if (!m_autoFill || GetNativeHandle() == nullptr)
         return;
-    const bool wasEnabled = m_handler.enabled;
-    m_handler.enabled = false;
+    const bool wasEnabled = m_handler.IsEnabled();
+    m_handler.SetEnabled(false);
     const int count = ParamMenuItemsCount(m_control);
     if (count > 0)
     {
@@ -96,7 +96,7 @@ void CGUISysParamDropDownList::Refill()
         }
         SelectItem(ParamMenuItemAt(m_control.GetPosition(), count));
     }
-    m_handler.enabled = wasEnabled;
+    m_handler.SetEnabled(wasEnabled);
 }
 
 void CGUISysParamDropDownList::Invalidate()
@@ -107,27 +107,27 @@ void CGUISysParamDropDownList::Invalidate()
     CDropDownListWidgetBase::Invalidate();
 }
 
-void CGUISysParamDropDownList::CEventsHandler::OnSelectionBegin()
+void CGUISysParamDropDownListEventsHandler::OnSelectionBegin()
 {
-    if (enabled)
-        m_owner.m_control.BeginCapture();
+    if (m_enabled)
+        m_owner.GetParamControl().BeginCapture();
 }
 
-void CGUISysParamDropDownList::CEventsHandler::OnItemSelected(int index)
+void CGUISysParamDropDownListEventsHandler::OnItemSelected(int index)
 {
-    if (!enabled)
+    if (!m_enabled)
         return;
     const int count = m_owner.GetItemCount();
     if (count > 0)
-        m_owner.m_control.SetPosition(ParamMenuItemPosition(index, count));
-    m_owner.m_control.EndCapture();
+        m_owner.GetParamControl().SetPosition(ParamMenuItemPosition(index, count));
+    m_owner.GetParamControl().EndCapture();
 }
 
-void CGUISysParamDropDownList::CEventsHandler::OnSelectionEnd()
+void CGUISysParamDropDownListEventsHandler::OnSelectionEnd()
 {
     // The gesture already ended with the choice.
-    if (enabled)
-        m_owner.m_control.EndCapture();
+    if (m_enabled)
+        m_owner.GetParamControl().EndCapture();
 }
 
 } // namespace GUIWidgets

@@ -24,6 +24,40 @@ namespace Tavrel {
 namespace DataModel {
 namespace GUIWidgets {
 
+class CGUISysParamCheckBox;
+class CGUISysParamDropDownList;
+
+// The check box's click receiver: the native state has already toggled when
+// it is called, and the parameter follows it.
+class CGUISysParamCheckBoxEventsHandler : public GUI::IButtonEventsHandler
+{
+public:
+    explicit CGUISysParamCheckBoxEventsHandler(CGUISysParamCheckBox& owner) : m_owner(owner) {}
+    void OnButtonClicked() override;
+
+private:
+    CGUISysParamCheckBox& m_owner;
+};
+
+// The list's choice receiver. A choice is one gesture, ended as soon as the
+// chosen position is set.
+class CGUISysParamDropDownListEventsHandler : public IDropDownListEventsHandler
+{
+public:
+    explicit CGUISysParamDropDownListEventsHandler(CGUISysParamDropDownList& owner) : m_owner(owner) {}
+    void OnSelectionBegin() override;
+    void OnItemSelected(int index) override;
+    void OnSelectionEnd() override;
+
+    // Off while the list is rebuilt: nothing then reaches the parameter.
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
+private:
+    CGUISysParamDropDownList& m_owner;
+    bool m_enabled = true;
+};
+
 class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase
 {
 public:
@@ -40,20 +74,9 @@ public:
     Controls::CParamControl& GetParamControl() { return m_control; }
 
 private:
-    class CEventsHandler : public GUI::IButtonEventsHandler
-    {
-    public:
-        explicit CEventsHandler(CGUISysParamCheckBox& owner) : m_owner(owner) {}
-        // The native state has already toggled; the parameter follows it.
-        void OnButtonClicked() override;
-
-    private:
-        CGUISysParamCheckBox& m_owner;
-    };
-
     Controls::CParamControl m_control;
     Core::TCommand<CGUISysParamCheckBox> m_refreshCommand;
-    CEventsHandler m_handler;
+    CGUISysParamCheckBoxEventsHandler m_handler;
 };
 
 class CGUISysParamDropDownList : public GUI::Widgets::CDropDownListWidgetBase
@@ -83,26 +106,11 @@ public:
     Controls::CParamTextViewer& GetTextViewer() { return m_textViewer; }
 
 private:
-    class CEventsHandler : public IDropDownListEventsHandler
-    {
-    public:
-        explicit CEventsHandler(CGUISysParamDropDownList& owner) : m_owner(owner) {}
-        void OnSelectionBegin() override;
-        void OnItemSelected(int index) override;
-        void OnSelectionEnd() override;
-
-        // Off while the list is rebuilt: nothing then reaches the parameter.
-        bool enabled = true;
-
-    private:
-        CGUISysParamDropDownList& m_owner;
-    };
-
     Controls::CParamControl m_control;
     Controls::CParamTextViewer m_textViewer;
     Core::TCommand<CGUISysParamDropDownList> m_refillCommand;
     Core::TCommand<CGUISysParamDropDownList>* m_refreshCommand; // owned
-    CEventsHandler m_handler;
+    CGUISysParamDropDownListEventsHandler m_handler;
     bool m_autoFill;
 };
 
