@@ -1,5 +1,6 @@
 #include "gui/widgets/SysParamControls.h"
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,17 @@ protected:
         log.Clear();
     }
 
+    // Parameters live as long as the fixture, so the log outlives none.
+    Objects::CCaptureParam& NewParam() { return params.emplace_back(); }
+
+    std::list<Objects::CCaptureParam> params;
     CEventLog log;
     CMenuResponder menus;
 };
 
 TEST_F(SysParamControlsTest, TheCheckBoxIsCheckedAboveOneHalfAndReportsNothingThen)
 {
-    Objects::CCaptureParam param;
+    Objects::CCaptureParam& param = NewParam();
     param.GetInfo().SetMax(1.0);
     param.SetValue(1.0);
     CRecordedCheckBox box(param);
@@ -122,7 +127,7 @@ TEST_F(SysParamControlsTest, TheCheckBoxIsCheckedAboveOneHalfAndReportsNothingTh
 
 TEST_F(SysParamControlsTest, AClickOnTheCheckBoxSetsOneOrZeroInOneGesture)
 {
-    Objects::CCaptureParam param;
+    Objects::CCaptureParam& param = NewParam();
     param.GetInfo().SetMax(1.0);
     CRecordedCheckBox box(param);
     ASSERT_TRUE(box.CreateInWidget(Content()));
@@ -141,7 +146,7 @@ TEST_F(SysParamControlsTest, AClickOnTheCheckBoxSetsOneOrZeroInOneGesture)
 TEST_F(SysParamControlsTest, AnAutoFilledListHasAnItemPerPositionReadingItsValueText)
 {
     // A boolean parameter: the texts of its minimum and maximum.
-    Objects::CCaptureParam toggle;
+    Objects::CCaptureParam& toggle = NewParam();
     toggle.GetInfo().SetType(Objects::kParamTypeBoolean);
     toggle.GetInfo().SetMax(1.0);
     toggle.GetInfo().SetValueToText(new Objects::CEnumToText("Off;On", 0), true);
@@ -154,7 +159,7 @@ TEST_F(SysParamControlsTest, AnAutoFilledListHasAnItemPerPositionReadingItsValue
     EXPECT_EQ(onOff.GetSelectedItem(), 1);
 
     // An integer parameter 0..4 in its default linear mapping.
-    Objects::CCaptureParam count;
+    Objects::CCaptureParam& count = NewParam();
     count.GetInfo().SetType(Objects::kParamTypeInteger);
     count.GetInfo().SetMax(4.0);
     count.GetInfo().SetValueToText(new Objects::CParamValueToText("%.0f", false, "{value}"), true);
@@ -172,7 +177,7 @@ TEST_F(SysParamControlsTest, AnAutoFilledListHasAnItemPerPositionReadingItsValue
     EXPECT_EQ(list.GetSelectedItem(), 3);
 
     // A continuous real parameter lists nothing.
-    Objects::CCaptureParam real;
+    Objects::CCaptureParam& real = NewParam();
     real.GetInfo().SetMax(1.0);
     CRecordedList none(real, true);
     ASSERT_TRUE(none.CreateInWidget(Content()));
@@ -181,7 +186,7 @@ TEST_F(SysParamControlsTest, AnAutoFilledListHasAnItemPerPositionReadingItsValue
 
 TEST_F(SysParamControlsTest, TheListFollowsTheParameterAndItsFormatWithoutReportingBack)
 {
-    Objects::CCaptureParam count;
+    Objects::CCaptureParam& count = NewParam();
     count.GetInfo().SetType(Objects::kParamTypeInteger);
     count.GetInfo().SetMax(4.0);
     count.GetInfo().SetValueToText(new Objects::CParamValueToText("%.0f", false, "{value}"), true);
@@ -204,7 +209,7 @@ TEST_F(SysParamControlsTest, TheListFollowsTheParameterAndItsFormatWithoutReport
 
 TEST_F(SysParamControlsTest, AListFilledByItsCreatorKeepsItsItemsAndSpreadsThemOverTheRange)
 {
-    Objects::CCaptureParam param;
+    Objects::CCaptureParam& param = NewParam();
     param.GetInfo().SetMax(1.0);
     param.SetValue(0.5);
     CRecordedList list(param, false);
@@ -224,7 +229,7 @@ TEST_F(SysParamControlsTest, AListFilledByItsCreatorKeepsItsItemsAndSpreadsThemO
 
 TEST_F(SysParamControlsTest, OnePositionIsOneItemAtTheFirstPosition)
 {
-    Objects::CCaptureParam real;
+    Objects::CCaptureParam& real = NewParam();
     real.GetInfo().SetMax(10.0);
     real.SetValue(7.0);
     CRecordedList list(real, true);
@@ -242,7 +247,7 @@ TEST_F(SysParamControlsTest, OnePositionIsOneItemAtTheFirstPosition)
 
 TEST_F(SysParamControlsTest, MorePositionsThanAMenuCanShowListNothing)
 {
-    Objects::CCaptureParam real;
+    Objects::CCaptureParam& real = NewParam();
     real.GetInfo().SetMax(1.0);
     struct SCase
     {
