@@ -100,6 +100,11 @@ TEST_F(MenuButtonTest, TheMenuListsEveryPositionByItsTextAndTicksTheNearest)
         EXPECT_EQ(menus.GetShown().back().size(), 3u);
         EXPECT_EQ(menus.GetChecked().back(), (Indices{c.ticked}));
     }
+    // Positions 0, 0.5 and 1: the first item sets 0.
+    real.SetValue(0.5);
+    menus.Choose({0});
+    ClickButton();
+    EXPECT_EQ(real.GetValue(), 0.0);
     Control().Connect(param);
 }
 
