@@ -227,6 +227,8 @@ NSMenuItem* CMenuResponder::ChooseItem(NSMenu* menu)
     }
     m_shown.push_back(titles);
     m_checked.push_back(checked);
+    NSPopUpButtonCell* cell = NSPopUpButtonCell::GetTracking();
+    m_frames.push_back(cell != nullptr ? cell->GetLastFrame() : NSRect{{0, 0}, {0, 0}});
     const CFRunLoopMode mode = CFRunLoopCopyCurrentMode(CFRunLoopGetCurrent());
     m_modes.push_back(mode != nullptr ? mode : "");
     if (m_answers.empty())

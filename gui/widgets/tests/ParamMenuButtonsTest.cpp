@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/objects/EnumerationTexts.h"
+#include "gui/NativeFacade.h"
+#include "gui/macos/Menu.h"
 #include "gui/tests/support/LightTestSupport.h"
 #include "gui/widgets/tests/support/WidgetTestSupport.h"
 #include "platform/testing/Events.h"
@@ -106,6 +108,34 @@ TEST_F(MenuButtonTest, TheMenuListsEveryPositionByItsTextAndTicksTheNearest)
     ClickButton();
     EXPECT_EQ(real.GetValue(), 0.0);
     Control().Connect(param);
+}
+
+TEST_F(MenuButtonTest, TheMenuShowsAtTheButtonsCentreInTheWindow)
+{
+    // Inside a group at (50, 40): the button's absolute place is (70, 50),
+    // and half of 41 x 21 is 20 x 10.
+    GUI::Testing::CLoggingLight* group = Add(Core::C2DRectangle(50, 40, 100, 50), Graphics::CColor(0, 0, 255));
+    root->RemoveChild(button);
+    group->AddChild(button, true);
+    button->GetWidgetGraphics().SetSize(C2DSize(41, 21));
+    menus.Dismiss();
+    Input().Click(75, 55);
+    ASSERT_EQ(menus.GetFrames().size(), 1u);
+
+    // Where a menu shown at that point of the host shows.
+    GUI::IWidget& host = *button->GetHostWidget();
+    C2DPoint centre(90, 60);
+    GUI::WidgetToScreen(host, centre);
+    GUI::CPopupMenu reference;
+    reference.AddTextItem("reference", nullptr);
+    menus.Dismiss();
+    reference.Popup(host, centre);
+    ASSERT_EQ(menus.GetFrames().size(), 2u);
+    const NSRect shown = menus.GetFrames()[0];
+    const NSRect expected = menus.GetFrames()[1];
+    EXPECT_EQ(shown.origin.x, expected.origin.x);
+    EXPECT_EQ(shown.origin.y, expected.origin.y);
+    EXPECT_GT(shown.size.width, 0);
 }
 
 TEST_F(MenuButtonTest, EveryMenuIsOneGestureChosenOrNot)
