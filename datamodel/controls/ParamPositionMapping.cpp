@@ -40,7 +40,9 @@ double SnapByType(double value, double minimum, double maximum, Objects::EParamT
     case Objects::kParamTypeReal:
         return value;
     default:
-        return value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
+        // Adding 0 turns a negative zero (rounded from just below 0) into 0,
+        // which value texts would otherwise show as "-0".
+        return (value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5)) + 0.0;
     }
 }
 

@@ -227,6 +227,27 @@ TEST(ParamViewerConfig, LogPositionMapperOfTheDescriptionIsUsedUnlessTurnedOff)
     EXPECT_NEAR(config.ValueToPosition(100.0, true), 90.0 / 990.0, 1e-12);
 }
 
+TEST(ParamViewerConfig, AnIntegerZeroIsAPlainZero)
+{
+    // A negative zero would print as "-0" in value texts and menus.
+    struct SCase
+    {
+        double minimum;
+        double maximum;
+        double position;
+    };
+    const SCase cases[] = {{0.0, 4.0, 0.0}, {-2.0, 2.0, 0.5}, {-4.0, 0.0, 1.0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.minimum);
+        CParamInfo info(kParamTypeInteger, c.minimum, c.maximum, 0.0);
+        CParamViewerConfig config(info);
+        const double value = config.PositionToValue(c.position);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_FALSE(std::signbit(value));
+    }
+}
+
 TEST(ParamViewerConfig, MinMaxAndDefaultPositionsFollowReverse)
 {
     CParamInfo info(kParamTypeReal, 0.0, 1.0, 0.2);

@@ -909,6 +909,12 @@ NSPopUpButtonCell* NSPopUpButtonCell::InitTextCellPullsDown(NSString*, bool pull
 
 void NSPopUpButtonCell::SetMenu(NSMenu* menu) { Assign(m_menu, menu); }
 
+namespace {
+NSPopUpButtonCell* s_trackingCell = nullptr;
+} // namespace
+
+NSPopUpButtonCell* NSPopUpButtonCell::GetTracking() { return s_trackingCell; }
+
 void NSPopUpButtonCell::PerformClickWithFrameInView(NSRect frame, NSView* view)
 {
     m_lastFrame = frame;
@@ -916,7 +922,10 @@ void NSPopUpButtonCell::PerformClickWithFrameInView(NSRect frame, NSView* view)
     if (m_menu == nullptr)
         return;
     Retain();
+    NSPopUpButtonCell* outer = s_trackingCell;
+    s_trackingCell = this;
     NSMenuItem* chosen = NSMenu::Track(m_menu);
+    s_trackingCell = outer;
     if (chosen != nullptr)
     {
         const NSInteger index = m_menu->IndexOfItem(chosen);

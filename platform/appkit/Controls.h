@@ -403,6 +403,9 @@ public:
     // Where the last performClickWithFrame:inView: showed the menu.
     NSRect GetLastFrame() const { return m_lastFrame; }
     NSView* GetLastView() const { return m_lastView; }
+    // The cell whose menu is being tracked now (the innermost); null when
+    // none is.
+    static NSPopUpButtonCell* GetTracking();
 
 protected:
     NSPopUpButtonCell* InitTextCellPullsDown(NSString* title, bool pullsDown);

@@ -218,9 +218,17 @@ void CMenuResponder::Dismiss() { m_answers.push_back(std::vector<int>()); }
 NSMenuItem* CMenuResponder::ChooseItem(NSMenu* menu)
 {
     std::vector<std::string> titles;
+    std::vector<int> checked;
     for (NSMenuItem* item : menu->GetItems())
+    {
+        if (item->GetState() != 0)
+            checked.push_back(static_cast<int>(titles.size()));
         titles.push_back(item->GetTitle());
+    }
     m_shown.push_back(titles);
+    m_checked.push_back(checked);
+    NSPopUpButtonCell* cell = NSPopUpButtonCell::GetTracking();
+    m_frames.push_back(cell != nullptr ? cell->GetLastFrame() : NSRect{{0, 0}, {0, 0}});
     const CFRunLoopMode mode = CFRunLoopCopyCurrentMode(CFRunLoopGetCurrent());
     m_modes.push_back(mode != nullptr ? mode : "");
     if (m_answers.empty())

@@ -167,6 +167,11 @@ public:
     const std::vector<std::vector<std::string>>& GetShown() const { return m_shown; }
     // The run-loop mode that was current while each menu was tracked.
     const std::vector<std::string>& GetModes() const { return m_modes; }
+    // The indices of the items shown checked in each tracked menu.
+    const std::vector<std::vector<int>>& GetChecked() const { return m_checked; }
+    // Where each tracked context menu was shown: the frame in its view's
+    // coordinates (empty for a menu not shown by a pop-up cell).
+    const std::vector<NSRect>& GetFrames() const { return m_frames; }
 
 private:
     NSMenuItem* ChooseItem(NSMenu* menu) override;
@@ -174,6 +179,8 @@ private:
     std::vector<std::vector<int>> m_answers; // empty path: dismiss
     std::vector<std::vector<std::string>> m_shown;
     std::vector<std::string> m_modes;
+    std::vector<std::vector<int>> m_checked;
+    std::vector<NSRect> m_frames;
 };
 
 // What a window's tool tips say at a point of its content (top-left origin):
