@@ -45,6 +45,13 @@ bool PublishUnderProxy(ISkinModel& model, ISkinModelExposure* required, const ch
         id, new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider()), required, true);
 }
 
+CMIDICCLimitWrapper* NewLimitWrapper(IMIDICCSetting& setting, bool maximum)
+{
+    return new CMIDICCLimitWrapper(&setting, maximum ? &IMIDICCSetting::GetMax : &IMIDICCSetting::GetMin,
+                                   maximum ? &IMIDICCSetting::SetMax : &IMIDICCSetting::SetMin, nullptr, nullptr,
+                                   &setting.GetChangedEvent(), nullptr, nullptr);
+}
+
 bool Required(ISkinModelExposure* required, const char* id)
 {
     return required == nullptr || required->Contains(id);
@@ -77,13 +84,7 @@ CParamInfo MakeMIDILimitInfo(const IConstParamInfo& paramInfo, bool maximum)
 
 CMIDICCLimitWrapper* CreateMIDILimitWrapper(IMIDICCSetting& setting, const IConstParamInfo& paramInfo, bool maximum)
 {
-    CMIDICCLimitWrapper* wrapper = maximum
-                                       ? new CMIDICCLimitWrapper(&setting, &IMIDICCSetting::GetMax,
-                                                                 &IMIDICCSetting::SetMax, nullptr, nullptr,
-                                                                 &setting.GetChangedEvent(), nullptr, nullptr)
-                                       : new CMIDICCLimitWrapper(&setting, &IMIDICCSetting::GetMin,
-                                                                 &IMIDICCSetting::SetMin, nullptr, nullptr,
-                                                                 &setting.GetChangedEvent(), nullptr, nullptr);
+    CMIDICCLimitWrapper* wrapper = NewLimitWrapper(setting, maximum);
     CParamInfo info(paramInfo);
     info.SetDefault(maximum ? paramInfo.GetMax() : paramInfo.GetMin());
     wrapper->GetWritableInfo().CopyFrom(info);
@@ -131,10 +132,7 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
         const Core::CCharString id = Join(prefix, maximum ? ".max" : ".min");
         if (!Required(required, id.GetString()))
             continue;
-        auto* wrapper = maximum ? new CMIDICCLimitWrapper(&setting, &IMIDICCSetting::GetMax, &IMIDICCSetting::SetMax,
-                                                          nullptr, nullptr, changed, nullptr, nullptr)
-                                : new CMIDICCLimitWrapper(&setting, &IMIDICCSetting::GetMin, &IMIDICCSetting::SetMin,
-                                                          nullptr, nullptr, changed, nullptr, nullptr);
+        CMIDICCLimitWrapper* wrapper = NewLimitWrapper(setting, maximum);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDILimitInfo(paramInfo, maximum));
         result = PublishUnderProxy(model, required, id.GetString(), wrapper) && result;
     }
