@@ -140,6 +140,34 @@ TEST_F(CProcessingRig, PauseSwitchOfAnOutputCurveProxyStopsItsRefresh)
     model.Clear();
 }
 
+TEST_F(CProcessingRig, CountsReadExactlyAndADisconnectedOneReadsItsDefault)
+{
+    AppEngine::CObservableCountWrapper count(&inputs, &Core::TIConstValue<int>::GetValue, &inputs.GetValueChangedEvent(),
+                                             nullptr, nullptr);
+    count.GetWritableInfo().CopyFrom(CParamInfo(DataModel::Objects::kParamTypeInteger, 0, 64, 2, "Inputs", "", ""));
+    EXPECT_EQ(3.0, count.GetValue());
+    count.Disconnect();
+    EXPECT_EQ(2.0, count.GetValue());
+}
+
+TEST_F(CProcessingRig, PauseSwitchGestureIsItsOwnFlag)
+{
+    DataModel::Objects::CCaptureParamTimerProxy proxy(&source, &timer);
+    AppEngine::CParamProxyPauseSwitch pause(&proxy, &DataModel::Objects::CCaptureParamTimerProxy::IsPaused,
+                                            &DataModel::Objects::CCaptureParamTimerProxy::SetPaused, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    CNotifications begins(pause.GetBeginCaptureEvent());
+    CNotifications ends(pause.GetEndCaptureEvent());
+    pause.EndCapture();
+    pause.BeginCapture();
+    pause.BeginCapture();
+    EXPECT_TRUE(pause.IsCaptured());
+    EXPECT_FALSE(source.IsCaptured()) << "the proxy's source knows nothing of it";
+    pause.EndCapture();
+    EXPECT_EQ(1, begins.count);
+    EXPECT_EQ(1, ends.count);
+}
+
 TEST_F(CProcessingRig, DisconnectedSwitchReadsItsDefaultAndLeavesTheProxy)
 {
     Require("dsp.output0.paused");
