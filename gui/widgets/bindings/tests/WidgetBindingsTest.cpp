@@ -4,7 +4,9 @@
 #include "gui/widgets/bindings/WidgetBindings.h"
 
 #include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedParam.h"
+#include "datamodel/capture/CapturedSurface.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/macos/tests/support/TestWidget.h"
 #include "gui/macos/tests/support/TestWindow.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -144,6 +147,38 @@ TEST_F(CControlRig, NothingWithoutAnIdOrARequirement)
     EXPECT_EQ(nullptr, FindParam(model, "knob.opacity"));
     EXPECT_EQ(nullptr, FindParam(model, "knob.value"));
     EXPECT_EQ(nullptr, FindParam(model, ".focus"));
+}
+
+// Integer and enumeration settings written with numbers no int holds get
+// the nearest int (NaN gives 0), whatever the owner then makes of it.
+TEST(ThreeDObjectBindings, CountsAndStylesSaturate)
+{
+    DataModel::Objects::CCaptureSurface surface;
+    DataModel::Objects::CCaptureCurve a;
+    DataModel::Objects::CCaptureCurve b;
+    DataModel::GUIWidgets::C3DColorSurface colorSurface(surface);
+    DataModel::GUIWidgets::C3DXYZCurves curves(a, b);
+    CoreUtilities::CMemMessageLog log;
+    CSkinModel model(nullptr, nullptr, &log);
+    ASSERT_TRUE(AppEngine::Publish3DSurfaceDrawStyle(model, nullptr, "surface", colorSurface));
+    ASSERT_TRUE(AppEngine::Publish3DCurvesPositions(model, nullptr, "curves", curves));
+    ExpectPublished(model, {"surface.draw_style", true, "surface.draw_style", 0, 2,
+                            static_cast<double>(colorSurface.GetDrawStyle()), 1, {{1, "wireframe"}}});
+    struct SCase
+    {
+        double written;
+        int stored;
+    };
+    const SCase cases[] = {{1e300, INT_MAX}, {-1e300, INT_MIN}, {std::nan(""), 0}, {1.9, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        Writable(model, "surface.draw_style").SetValue(c.written);
+        Writable(model, "curves.positions_count").SetValue(c.written);
+        EXPECT_EQ(c.stored, colorSurface.GetDrawStyle());
+        EXPECT_EQ(c.stored, curves.GetPointsCount());
+    }
+    model.Clear();
 }
 
 class WindowBindingsTest : public GUI::Testing::CWindowTest
