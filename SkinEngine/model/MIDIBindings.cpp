@@ -52,10 +52,7 @@ CMIDICCLimitWrapper* NewLimitWrapper(IMIDICCSetting& setting, bool maximum)
                                    &setting.GetChangedEvent(), nullptr, nullptr);
 }
 
-bool Required(ISkinModelExposure* required, const char* id)
-{
-    return required == nullptr || required->Contains(id);
-}
+bool Required(ISkinModelExposure* required, const char* id) { return required == nullptr || required->Contains(id); }
 
 } // namespace
 
@@ -71,8 +68,8 @@ CParamInfo MakeMIDINumberInfo(const char* paramName)
 
 CParamInfo MakeMIDIEnabledInfo(const char* paramName)
 {
-    return CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, Join(paramName, " Enabled").GetString(),
-                      "", "", new CEnumToText("Off;On", 0));
+    return CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, Join(paramName, " Enabled").GetString(), "",
+                      "", new CEnumToText("Off;On", 0));
 }
 
 CParamInfo MakeMIDILimitInfo(const IConstParamInfo& paramInfo, bool maximum)
@@ -102,8 +99,8 @@ CMIDIMessageNumberWrapper* CreateMIDIMessageWrapper(IConstMIDICCMessage& message
     return wrapper;
 }
 
-bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const char* prefix,
-                          IMIDICCSetting& setting, const IConstParamInfo& paramInfo)
+bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const char* prefix, IMIDICCSetting& setting,
+                          const IConstParamInfo& paramInfo)
 {
     if (prefix == nullptr || *prefix == 0)
         return false;
@@ -139,9 +136,9 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
     const Core::CCharString enabledId = Join(prefix, ".enabled");
     if (Required(required, enabledId.GetString()))
     {
-        auto* wrapper = new CMIDICCSwitchWrapper(&setting, &IMIDICCSetting::IsMIDIEnabled,
-                                                 &IMIDICCSetting::SetMIDIEnabled, nullptr, nullptr, changed, nullptr,
-                                                 nullptr);
+        auto* wrapper =
+            new CMIDICCSwitchWrapper(&setting, &IMIDICCSetting::IsMIDIEnabled, &IMIDICCSetting::SetMIDIEnabled, nullptr,
+                                     nullptr, changed, nullptr, nullptr);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDIEnabledInfo(name));
         result = PublishUnderProxy(model, required, enabledId.GetString(), wrapper) && result;
     }
@@ -171,13 +168,11 @@ bool PublishMIDILastMessage(ISkinModel& model, ISkinModelExposure* required, con
     }
     if (wantChannel)
         result = model.AddDisconnectableConstParam(channelId.GetString(),
-                                                   CreateMIDIMessageWrapper(*proxy, true, 1.0, 16.0), required,
-                                                   true) &&
+                                                   CreateMIDIMessageWrapper(*proxy, true, 1.0, 16.0), required, true) &&
                  result;
     if (wantNumber)
-        result = model.AddDisconnectableConstParam(numberId.GetString(),
-                                                   CreateMIDIMessageWrapper(*proxy, false, 0.0, 127.0), required,
-                                                   true) &&
+        result = model.AddDisconnectableConstParam(
+                     numberId.GetString(), CreateMIDIMessageWrapper(*proxy, false, 0.0, 127.0), required, true) &&
                  result;
     return result;
 }

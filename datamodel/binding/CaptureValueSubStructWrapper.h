@@ -30,9 +30,7 @@ public:
 
     TSubStructAccess(StructGetter structGetter, MemberGetter memberGetter, StructSetter structSetter,
                      MemberSetter memberSetter)
-        : m_structGetter(structGetter),
-          m_memberGetter(memberGetter),
-          m_structSetter(structSetter),
+        : m_structGetter(structGetter), m_memberGetter(memberGetter), m_structSetter(structSetter),
           m_memberSetter(memberSetter)
     {
     }
@@ -96,8 +94,7 @@ private:
 
 template <class Owner, class IConstInfo, class CInfo, class Struct, class TGet, class TSet,
           class EventProvider = Core::CEventProvider>
-class TCaptureValueSubStructWrapper
-    : public TCaptureValueWrapper<Owner, IConstInfo, CInfo, TGet, TSet, EventProvider>
+class TCaptureValueSubStructWrapper : public TCaptureValueWrapper<Owner, IConstInfo, CInfo, TGet, TSet, EventProvider>
 {
     typedef TCaptureValueWrapper<Owner, IConstInfo, CInfo, TGet, TSet, EventProvider> Base;
     typedef Detail::TSubStructAccess<Owner, Struct, TGet, TSet> Access;

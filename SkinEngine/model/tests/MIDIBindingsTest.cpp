@@ -75,7 +75,7 @@ TEST_F(CMIDIRig, DescriptionsAsTheSkinSeesThem)
     for (const SPublishedParam& row : rows)
         ExpectPublished(model, row);
     EXPECT_NE(nullptr, AppEngine::GetDictionaryObject<Core::IRefreshTime>(model.GetObjectsDictionary(),
-                                                                           "midi.last_message", false));
+                                                                          "midi.last_message", false));
 }
 
 TEST_F(CMIDIRig, ChannelAndControllerWritesAreTruncatedAndRefusedOutOfRange)
@@ -90,9 +90,10 @@ TEST_F(CMIDIRig, ChannelAndControllerWritesAreTruncatedAndRefusedOutOfRange)
         int stored;
     };
     const SCase cases[] = {
-        {".channel", 16.7, 16}, {".channel", -0.5, 0},  {".channel", 17.0, 0},   {".channel", 1e300, 0},
-        {".channel", -1e300, 0}, {".channel", std::nan(""), 0}, {".cc", 200.0, 10}, {".cc", 127.9, 127},
-        {".cc", 1e300, 127},    {".cc", -3.0, 127},
+        {".channel", 16.7, 16}, {".channel", -0.5, 0},   {".channel", 17.0, 0},
+        {".channel", 1e300, 0}, {".channel", -1e300, 0}, {".channel", std::nan(""), 0},
+        {".cc", 200.0, 10},     {".cc", 127.9, 127},     {".cc", 1e300, 127},
+        {".cc", -3.0, 127},
     };
     for (const SCase& c : cases)
     {

@@ -40,12 +40,12 @@ TEST_F(CProcessingRig, ObservableNumbersReadThroughAProxyAndFollowOnTheTick)
 {
     Require("dsp.sample_rate");
     Require("dsp.connected_inputs_count");
-    ASSERT_TRUE(AppEngine::PublishObservableValue(model, Required(), "dsp.sample_rate", sampleRate,
-                                                  CParamInfo(DataModel::Objects::kParamTypeReal, 0, 192000, 44100,
-                                                             "Sample Rate", "Hz", "")));
-    ASSERT_TRUE(AppEngine::PublishObservableValue(model, Required(), "dsp.connected_inputs_count", inputs,
-                                                  CParamInfo(DataModel::Objects::kParamTypeInteger, 0, 64, 0,
-                                                             "Inputs", "", "")));
+    ASSERT_TRUE(AppEngine::PublishObservableValue(
+        model, Required(), "dsp.sample_rate", sampleRate,
+        CParamInfo(DataModel::Objects::kParamTypeReal, 0, 192000, 44100, "Sample Rate", "Hz", "")));
+    ASSERT_TRUE(AppEngine::PublishObservableValue(
+        model, Required(), "dsp.connected_inputs_count", inputs,
+        CParamInfo(DataModel::Objects::kParamTypeInteger, 0, 64, 0, "Inputs", "", "")));
     const SPublishedParam rows[] = {
         {"dsp.sample_rate", false, "Sample Rate", 0, 192000, 44100, 2, {{48000, "48000.00"}}},
         {"dsp.connected_inputs_count", false, "Inputs", 0, 64, 0, 1, {{3, "3"}}},
@@ -124,7 +124,7 @@ TEST_F(CProcessingRig, PauseSwitchOfAnOutputCurveProxyStopsItsRefresh)
         curve;
     curve.SetValue(DataModel::Testing::CTagFunction(1.0));
     DataModel::TCaptureObjectTimerProxy<const Math::IFunction&, DataModel::Objects::IConstCurveInfo> proxy(curve,
-                                                                                                         &timer);
+                                                                                                           &timer);
     ASSERT_TRUE(AppEngine::PublishPauseSwitch(model, Required(), "dsp.output_curve0", proxy));
     AppEngine::CParamFaces::Writable* pause = FindWritableParam(model, "dsp.output_curve0.paused");
     ASSERT_NE(nullptr, pause);
@@ -142,8 +142,8 @@ TEST_F(CProcessingRig, PauseSwitchOfAnOutputCurveProxyStopsItsRefresh)
 
 TEST_F(CProcessingRig, CountsReadExactlyAndADisconnectedOneReadsItsDefault)
 {
-    AppEngine::CObservableCountWrapper count(&inputs, &Core::TIConstValue<int>::GetValue, &inputs.GetValueChangedEvent(),
-                                             nullptr, nullptr);
+    AppEngine::CObservableCountWrapper count(&inputs, &Core::TIConstValue<int>::GetValue,
+                                             &inputs.GetValueChangedEvent(), nullptr, nullptr);
     count.GetWritableInfo().CopyFrom(CParamInfo(DataModel::Objects::kParamTypeInteger, 0, 64, 2, "Inputs", "", ""));
     EXPECT_EQ(3.0, count.GetValue());
     count.Disconnect();

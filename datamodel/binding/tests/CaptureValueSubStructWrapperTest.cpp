@@ -92,12 +92,8 @@ TEST(SubStructWrapper, MembersOfEveryStructureTruncateTowardZeroAndSaturate)
         double written;
         int stored;
     };
-    const SCase cases[] = {{10.7, 10},
-                           {-3.5, -3},
-                           {-0.9, 0},
-                           {1e300, INT_MAX},
-                           {-1e300, INT_MIN},
-                           {std::numeric_limits<double>::infinity(), INT_MAX},
+    const SCase cases[] = {{10.7, 10},       {-3.5, -3},        {-0.9, 0},
+                           {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::numeric_limits<double>::infinity(), INT_MAX},
                            {std::nan(""), 0}};
     for (const SCase& c : cases)
     {
@@ -163,8 +159,8 @@ TEST(SubStructWrapper, MissingAccessorsReadTheDefaultAndSkipTheOwner)
     CPlacedThing thing;
     CPointMember noMemberSetter(&thing, &CPlacedThing::GetPosition, &CPlacedThing::SetPosition, &C2DPoint::GetX,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    CPointMember noStructGetter(&thing, nullptr, &CPlacedThing::SetPosition, &C2DPoint::GetX, &C2DPoint::SetX,
-                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    CPointMember noStructGetter(&thing, nullptr, &CPlacedThing::SetPosition, &C2DPoint::GetX, &C2DPoint::SetX, nullptr,
+                                nullptr, nullptr, nullptr, nullptr);
     noStructGetter.GetWritableInfo().SetDefault(0.0);
     noMemberSetter.SetValue(3.0);
     noStructGetter.SetValue(3.0);

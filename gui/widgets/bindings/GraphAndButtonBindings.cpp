@@ -40,11 +40,12 @@ bool PublishCurveGraphProperties(ISkinModel& model, ISkinModelExposure* required
 {
     CPublishSequence sequence(model, required, id, false);
     for (const bool vertical : {false, true})
-        sequence.Const({vertical ? "y_extra_pixels" : "x_extra_pixels", nullptr, kParamTypeInteger, 0, INT_MAX, true,
-                        0, Bindings::kStandardTexts, nullptr},
+        sequence.Const({vertical ? "y_extra_pixels" : "x_extra_pixels", nullptr, kParamTypeInteger, 0, INT_MAX, true, 0,
+                        Bindings::kStandardTexts, nullptr},
                        [&] {
                            return new CCurveExtraPixelsWrapper(
-                               &graphics, vertical ? &CCurveGraphics::GetYExtraPixels : &CCurveGraphics::GetXExtraPixels,
+                               &graphics,
+                               vertical ? &CCurveGraphics::GetYExtraPixels : &CCurveGraphics::GetXExtraPixels,
                                &graphics.GetExtraPixelsChangedEvent(), nullptr, nullptr);
                        });
     sequence.Writable(Switch("anti_alias", "Off;On"), [&] {

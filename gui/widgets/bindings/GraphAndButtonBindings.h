@@ -21,9 +21,8 @@
 namespace Tavrel {
 namespace AppEngine {
 
-typedef DataModel::TConstCaptureValueWrapper<DataModel::GUIWidgets::CCurveGraphics,
-                                             DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo,
-                                             double>
+typedef DataModel::TConstCaptureValueWrapper<DataModel::GUIWidgets::CCurveGraphics, DataModel::Objects::IConstParamInfo,
+                                             DataModel::Objects::CParamInfo, double>
     CCurveExtraPixelsWrapper;
 typedef DataModel::TCaptureValueWrapper<DataModel::GUIWidgets::CCurveGraphics, DataModel::Objects::IConstParamInfo,
                                         DataModel::Objects::CParamInfo, bool, bool>

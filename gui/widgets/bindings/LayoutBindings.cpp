@@ -91,26 +91,34 @@ bool PublishLayoutCellProperties(ISkinModel& model, ISkinModelExposure* required
         return new CCellDisplayWrapper(&cell, &ILayoutCell::IsDisplayed, &ILayoutCell::SetDisplay, nullptr, nullptr,
                                        nullptr, nullptr, nullptr);
     });
-    sequence.Writable(Count("width", "Width", 0),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetSize, &ILayoutCell::SetFixedWidth, false, sizeChanged); });
-    sequence.Writable(Count("height", "Height", 0),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetSize, &ILayoutCell::SetFixedHeight, true, sizeChanged); });
-    sequence.Writable(Count("min_width", "Min Width", -1),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, false, nullptr); });
-    sequence.Writable(Count("min_height", "Min Height", -1),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, true, nullptr); });
-    sequence.Writable(Count("max_width", "Max Width", -1),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, false, nullptr); });
-    sequence.Writable(Count("max_height", "Max Height", -1),
-                      [&] { return SizeMember(cell, &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, true, nullptr); });
+    sequence.Writable(Count("width", "Width", 0), [&] {
+        return SizeMember(cell, &ILayoutCell::GetSize, &ILayoutCell::SetFixedWidth, false, sizeChanged);
+    });
+    sequence.Writable(Count("height", "Height", 0), [&] {
+        return SizeMember(cell, &ILayoutCell::GetSize, &ILayoutCell::SetFixedHeight, true, sizeChanged);
+    });
+    sequence.Writable(Count("min_width", "Min Width", -1), [&] {
+        return SizeMember(cell, &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, false, nullptr);
+    });
+    sequence.Writable(Count("min_height", "Min Height", -1), [&] {
+        return SizeMember(cell, &ILayoutCell::GetMinSize, &ILayoutCell::SetMinSize, true, nullptr);
+    });
+    sequence.Writable(Count("max_width", "Max Width", -1), [&] {
+        return SizeMember(cell, &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, false, nullptr);
+    });
+    sequence.Writable(Count("max_height", "Max Height", -1), [&] {
+        return SizeMember(cell, &ILayoutCell::GetMaxSize, &ILayoutCell::SetMaxSize, true, nullptr);
+    });
     for (const bool vertical : {false, true})
         sequence.Const(Count(vertical ? "v_position" : "h_position", vertical ? "V Position" : "H Position", 0), [&] {
-            return new CCellPositionWrapper(&cell, &ILayoutCell::GetPosition, vertical ? &C2DPoint::GetY : &C2DPoint::GetX,
-                                            positionChanged, nullptr, nullptr);
+            return new CCellPositionWrapper(&cell, &ILayoutCell::GetPosition,
+                                            vertical ? &C2DPoint::GetY : &C2DPoint::GetX, positionChanged, nullptr,
+                                            nullptr);
         });
     for (const bool vertical : {false, true})
     {
-        SPropertyRow row = Count(vertical ? "v_offset" : "h_offset", vertical ? "Vertical Offset" : "Horizontal Offset", 0);
+        SPropertyRow row =
+            Count(vertical ? "v_offset" : "h_offset", vertical ? "Vertical Offset" : "Horizontal Offset", 0);
         row.currentDefault = false;
         sequence.Writable(row, [&] {
             return new CCellOffsetWrapper(&cell, &ILayoutCell::GetOffset, &ILayoutCell::SetOffset,
@@ -154,8 +162,8 @@ bool PublishLayoutOptions(ISkinModel& model, ISkinModelExposure* required, const
                           [&] {
                               return new CLayoutOptionsAlignWrapper(
                                   &options, vertical ? &ILayoutOptions::GetVAlign : &ILayoutOptions::GetHAlign,
-                                  vertical ? &ILayoutOptions::SetVAlign : &ILayoutOptions::SetHAlign, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr);
+                                  vertical ? &ILayoutOptions::SetVAlign : &ILayoutOptions::SetHAlign, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr);
                           });
     sequence.Writable(Current("flex", "Flex", kParamTypeReal, 0, 100, Bindings::kNumberTexts, "%.0f"), [&] {
         return new CLayoutOptionsFlexWrapper(&options, &ILayoutOptions::GetFlex, &ILayoutOptions::SetFlex, nullptr,

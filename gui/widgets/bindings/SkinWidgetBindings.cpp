@@ -26,12 +26,12 @@ bool PublishSource(ISkinModel& model, ISkinModelExposure* required, const char* 
     const Core::CCharString objectId = Bindings::MakeObjectId(id, suffix);
     if (!Bindings::IsRequired(required, objectId.GetString()))
         return true;
-    auto* wrapper = inner ? new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetInnerTUIML,
-                                                      &CGUISubSkinLightWidget::SetInnerTUIML, nullptr, nullptr,
-                                                      &widget.GetInnerTUIMLChangedEvent(), nullptr, nullptr)
-                          : new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetSrc,
-                                                      &CGUISubSkinLightWidget::SetSrc, nullptr, nullptr,
-                                                      &widget.GetSrcChangedEvent(), nullptr, nullptr);
+    auto* wrapper =
+        inner ? new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetInnerTUIML,
+                                          &CGUISubSkinLightWidget::SetInnerTUIML, nullptr, nullptr,
+                                          &widget.GetInnerTUIMLChangedEvent(), nullptr, nullptr)
+              : new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetSrc, &CGUISubSkinLightWidget::SetSrc,
+                                          nullptr, nullptr, &widget.GetSrcChangedEvent(), nullptr, nullptr);
     CStringInfo info;
     info.SetName(objectId.GetString());
     info.SetDefaultValue(defaultText);
@@ -57,8 +57,8 @@ bool PublishSubSkinProperties(ISkinModel& model, ISkinModelExposure* required, c
     bool result = true;
     const Core::CCharString loadedId = Bindings::MakeObjectId(id, "loaded");
     if (Bindings::IsRequired(required, loadedId.GetString()))
-        result = model.AddDisconnectableConstParam(loadedId.GetString(), NewLoadedWrapper(widget, "Loaded"), required,
-                                                   true);
+        result =
+            model.AddDisconnectableConstParam(loadedId.GetString(), NewLoadedWrapper(widget, "Loaded"), required, true);
     result = PublishSource(model, required, id, "src", widget, false, src) && result;
     result = PublishSource(model, required, id, "innerTUIML", widget, true, innerTUIML) && result;
     return result;

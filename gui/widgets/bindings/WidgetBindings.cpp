@@ -28,7 +28,13 @@ namespace {
 
 SPropertyRow Row(const char* suffix, EParamType type, double minimum, double maximum)
 {
-    return {suffix, nullptr, type, minimum, maximum, true, 0.0,
+    return {suffix,
+            nullptr,
+            type,
+            minimum,
+            maximum,
+            true,
+            0.0,
             type == kParamTypeBoolean ? Bindings::kListTexts : Bindings::kStandardTexts,
             type == kParamTypeBoolean ? "Off;On" : nullptr};
 }
@@ -37,7 +43,10 @@ SPropertyRow Fraction(const char* suffix) { return Row(suffix, kParamTypeReal, 0
 SPropertyRow Count(const char* suffix) { return Row(suffix, kParamTypeInteger, 0, INT_MAX); }
 
 // The prefix and the name as one suffix ("x_" + "zoom").
-std::string Prefixed(const char* prefix, const char* name) { return std::string(prefix != nullptr ? prefix : "") + name; }
+std::string Prefixed(const char* prefix, const char* name)
+{
+    return std::string(prefix != nullptr ? prefix : "") + name;
+}
 
 template <class Make>
 bool PublishString(ISkinModel& model, ISkinModelExposure* required, const char* id, const char* suffix, bool writable,
@@ -78,11 +87,13 @@ bool PublishSkinWindowOpacity(ISkinModel& model, ISkinModelExposure* required, I
 {
     if (!Bindings::IsRequired(required, "window.opacity"))
         return true;
-    auto* wrapper = new TParamProperty<ISkinWidget, double>(&skin, &ISkinWidget::GetWindowOpacity, &ISkinWidget::SetWindowOpacity,
-                                                            nullptr, nullptr, nullptr, nullptr, nullptr);
-    return Bindings::PublishWritable(model, required, "window.opacity", wrapper,
-                                     Bindings::MakeParamInfo({"Window Opacity", kParamTypeReal, 0, 1, skin.GetWindowOpacity(),
-                                                              Bindings::kStandardTexts, nullptr}));
+    auto* wrapper =
+        new TParamProperty<ISkinWidget, double>(&skin, &ISkinWidget::GetWindowOpacity, &ISkinWidget::SetWindowOpacity,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    return Bindings::PublishWritable(
+        model, required, "window.opacity", wrapper,
+        Bindings::MakeParamInfo(
+            {"Window Opacity", kParamTypeReal, 0, 1, skin.GetWindowOpacity(), Bindings::kStandardTexts, nullptr}));
 }
 
 bool PublishWidgetProperties(ISkinModel& model, ISkinModelExposure* required, const char* id, IWidgetBase& widget)
@@ -194,10 +205,9 @@ bool PublishMeterValue(ISkinModel& model, ISkinModelExposure* required, const ch
     CPublishSequence sequence(model, required, id);
     sequence.Const(Fraction("value"), [&] {
         Core::ICapture& gesture = viewer.GetParamCapture();
-        return new TConstParamProperty<IParamViewer, double>(&viewer, &IParamViewer::GetPosition,
-                                                             &viewer.GetPositionChangedEvent(),
-                                                             &gesture.GetBeginCaptureEvent(),
-                                                             &gesture.GetEndCaptureEvent());
+        return new TConstParamProperty<IParamViewer, double>(
+            &viewer, &IParamViewer::GetPosition, &viewer.GetPositionChangedEvent(), &gesture.GetBeginCaptureEvent(),
+            &gesture.GetEndCaptureEvent());
     });
     return sequence.GetResult();
 }
@@ -283,10 +293,9 @@ bool Publish3DViewProperties(ISkinModel& model, ISkinModelExposure* required, co
     for (const SAxis& axis : axes)
         sequence.Writable(Row(axis.suffix, kParamTypeReal, axis.minimum, axis.maximum), [&] {
             const bool relayed = axis.changed != nullptr;
-            return new CViewProperty(&widget, axis.get, axis.set, nullptr, nullptr,
-                                     relayed ? &(widget.*axis.changed)() : nullptr,
-                                     relayed ? &gesture.GetBeginCaptureEvent() : nullptr,
-                                     relayed ? &gesture.GetEndCaptureEvent() : nullptr);
+            return new CViewProperty(
+                &widget, axis.get, axis.set, nullptr, nullptr, relayed ? &(widget.*axis.changed)() : nullptr,
+                relayed ? &gesture.GetBeginCaptureEvent() : nullptr, relayed ? &gesture.GetEndCaptureEvent() : nullptr);
         });
     bool result = sequence.GetResult();
     typedef const char* (COpenGLWidgetBase::*Text)() const;
@@ -294,10 +303,10 @@ bool Publish3DViewProperties(ISkinModel& model, ISkinModelExposure* required, co
                                                   {"renderer", &COpenGLWidgetBase::GetRenderer},
                                                   {"version", &COpenGLWidgetBase::GetVersion}};
     for (const auto& text : texts)
-        result = PublishString(model, required, id, text.first, false, [&] {
-                     return new COpenGLTextWrapper(&widget, text.second, nullptr, nullptr, nullptr);
-                 }) &&
-                 result;
+        result =
+            PublishString(model, required, id, text.first, false,
+                          [&] { return new COpenGLTextWrapper(&widget, text.second, nullptr, nullptr, nullptr); }) &&
+            result;
     return result;
 }
 

@@ -39,11 +39,11 @@ namespace Tavrel {
 namespace AppEngine {
 
 template <class Owner, class T>
-using TParamProperty = DataModel::TCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo,
-                                                       DataModel::Objects::CParamInfo, T, T>;
+using TParamProperty =
+    DataModel::TCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, T, T>;
 template <class Owner, class T>
-using TConstParamProperty = DataModel::TConstCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo,
-                                                                 DataModel::Objects::CParamInfo, T>;
+using TConstParamProperty =
+    DataModel::TConstCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, T>;
 typedef DataModel::TCaptureValueWrapper<GUI::IWindow, DataModel::Objects::IConstStringInfo,
                                         DataModel::Objects::CStringInfo, const char*, const char*>
     CWindowTitleWrapper;
@@ -58,8 +58,7 @@ typedef DataModel::TCaptureValueSubStructWrapper<GUI::IObject, DataModel::Object
 bool PublishSkinWindowOpacity(ISkinModel& model, ISkinModelExposure* required, ISkinWidget& skin);
 
 // ".mouse_over" (read-only), ".focus", ".opacity".
-bool PublishWidgetProperties(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                             GUI::IWidgetBase& widget);
+bool PublishWidgetProperties(ISkinModel& model, ISkinModelExposure* required, const char* id, GUI::IWidgetBase& widget);
 
 // ".focus", ".opacity", ".visible", ".modal", ".title", ".h_position",
 // ".v_position" of a window element.

@@ -162,8 +162,14 @@ TEST(ThreeDObjectBindings, CountsAndStylesSaturate)
     CSkinModel model(nullptr, nullptr, &log);
     ASSERT_TRUE(AppEngine::Publish3DSurfaceDrawStyle(model, nullptr, "surface", colorSurface));
     ASSERT_TRUE(AppEngine::Publish3DCurvesPositions(model, nullptr, "curves", curves));
-    ExpectPublished(model, {"surface.draw_style", true, "surface.draw_style", 0, 2,
-                            static_cast<double>(colorSurface.GetDrawStyle()), 1, {{1, "wireframe"}}});
+    ExpectPublished(model, {"surface.draw_style",
+                            true,
+                            "surface.draw_style",
+                            0,
+                            2,
+                            static_cast<double>(colorSurface.GetDrawStyle()),
+                            1,
+                            {{1, "wireframe"}}});
     struct SCase
     {
         double written;
@@ -243,8 +249,8 @@ TEST_F(ViewBindingsTest, RenderingTextsAreEmptyUntilTheContextExists)
     CStringFaces::Const* vendor =
         AppEngine::GetDictionaryObject<CStringFaces::Const>(model.GetObjectsDictionary(), "view.vendor", false);
     ASSERT_NE(nullptr, vendor);
-    EXPECT_EQ(nullptr,
-              AppEngine::GetDictionaryObject<CStringFaces::Writable>(model.GetObjectsDictionary(), "view.vendor", false));
+    EXPECT_EQ(nullptr, AppEngine::GetDictionaryObject<CStringFaces::Writable>(model.GetObjectsDictionary(),
+                                                                              "view.vendor", false));
     EXPECT_STREQ("", vendor->GetValue());
     ASSERT_TRUE(view->CreateInWidget(Content()));
     EXPECT_STRNE("", vendor->GetValue());
