@@ -27,6 +27,8 @@ struct CProcessingRig : public ::testing::Test
     Core::TValue<int, Core::CEventProvider> inputs{3};
     DataModel::Objects::CCaptureParam source;
     Tests::CTestTimerProvider timer;
+    DataModel::Objects::CCaptureParamTimerProxy proxy{&source, &timer};
+    DataModel::Objects::CConstCaptureParamTimerProxy constProxy{&source, &timer};
     CoreUtilities::CMemMessageLog log;
     CSkinModel model{&timer, nullptr, &log};
 
@@ -66,7 +68,6 @@ TEST_F(CProcessingRig, ObservableNumbersReadThroughAProxyAndFollowOnTheTick)
 TEST_F(CProcessingRig, NothingIsPublishedUnlessRequired)
 {
     Require("dsp.sample_rate");
-    DataModel::Objects::CCaptureParamTimerProxy proxy(&source, &timer);
     EXPECT_TRUE(AppEngine::PublishObservableValue(model, Required(), "dsp.max_block_size", sampleRate, CParamInfo()));
     EXPECT_TRUE(AppEngine::PublishPauseSwitch(model, Required(), "dsp.input0", proxy));
     EXPECT_EQ(nullptr, FindParam(model, "dsp.max_block_size"));
@@ -78,7 +79,6 @@ TEST_F(CProcessingRig, NothingIsPublishedUnlessRequired)
 TEST_F(CProcessingRig, PauseSwitchOfAParameterProxyFreezesItUntilZero)
 {
     Require("dsp.input0.paused");
-    DataModel::Objects::CCaptureParamTimerProxy proxy(&source, &timer);
     ASSERT_TRUE(AppEngine::PublishPauseSwitch(model, Required(), "dsp.input0", proxy));
     ExpectPublished(model, {"dsp.input0.paused", true, "dsp.input0.paused", 0, 1, 0, 0, {}});
 
@@ -113,7 +113,6 @@ TEST_F(CProcessingRig, PauseSwitchOfAParameterProxyFreezesItUntilZero)
     timer.TickAll();
     EXPECT_EQ(1, refreshed.count);
     EXPECT_EQ(4.0, proxy.GetValue());
-    model.Clear();
 }
 
 TEST_F(CProcessingRig, PauseSwitchOfAnOutputCurveProxyStopsItsRefresh)
@@ -152,7 +151,6 @@ TEST_F(CProcessingRig, CountsReadExactlyAndADisconnectedOneReadsItsDefault)
 
 TEST_F(CProcessingRig, PauseSwitchGestureIsItsOwnFlag)
 {
-    DataModel::Objects::CCaptureParamTimerProxy proxy(&source, &timer);
     AppEngine::CParamProxyPauseSwitch pause(&proxy, &DataModel::Objects::CCaptureParamTimerProxy::IsPaused,
                                             &DataModel::Objects::CCaptureParamTimerProxy::SetPaused, nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
@@ -171,16 +169,14 @@ TEST_F(CProcessingRig, PauseSwitchGestureIsItsOwnFlag)
 TEST_F(CProcessingRig, DisconnectedSwitchReadsItsDefaultAndLeavesTheProxy)
 {
     Require("dsp.output0.paused");
-    DataModel::Objects::CConstCaptureParamTimerProxy proxy(&source, &timer);
-    ASSERT_TRUE(AppEngine::PublishPauseSwitch(model, Required(), "dsp.output0", proxy));
+    ASSERT_TRUE(AppEngine::PublishPauseSwitch(model, Required(), "dsp.output0", constProxy));
     AppEngine::CParamFaces::Writable* pause = FindWritableParam(model, "dsp.output0.paused");
     ASSERT_NE(nullptr, pause);
     pause->SetValue(1.0);
     model.DisconnectAll();
     EXPECT_EQ(0.0, pause->GetValue());
     pause->SetValue(0.0);
-    EXPECT_TRUE(proxy.IsPaused());
-    model.Clear();
+    EXPECT_TRUE(constProxy.IsPaused());
 }
 
 } // namespace
