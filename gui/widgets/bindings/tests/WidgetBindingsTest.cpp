@@ -149,6 +149,39 @@ TEST_F(CControlRig, NothingWithoutAnIdOrARequirement)
     EXPECT_EQ(nullptr, FindParam(model, ".focus"));
 }
 
+// A skin host whose window keeps any opacity it is given.
+class CWindowedSkin : public AppEngine::ISkinWidget
+{
+public:
+    bool IsLoaded() const override { return true; }
+    Core::IEventProvider& GetLoadedEvent() override { return m_loaded; }
+    double GetWindowOpacity() const override { return opacity; }
+    void SetWindowOpacity(double value) override { opacity = value; }
+    double opacity = 0.75;
+
+private:
+    Core::CEventProvider m_loaded;
+};
+
+TEST(SkinWindowBindings, WindowOpacityNotifiesEveryWriteAndIsNotClamped)
+{
+    CWindowedSkin skin;
+    CoreUtilities::CMemMessageLog log;
+    CSkinModel model(nullptr, nullptr, &log);
+    ASSERT_TRUE(AppEngine::PublishSkinWindowOpacity(model, nullptr, skin));
+    ExpectPublished(model, {"window.opacity", true, "Window Opacity", 0, 1, 0.75, 2, {{0.5, "0.50"}}});
+    CParamFaces::Writable& opacity = Writable(model, "window.opacity");
+    {
+        CNotifications changes(opacity.GetValueChangedEvent());
+        opacity.SetValue(0.3);
+        opacity.SetValue(0.3);
+        opacity.SetValue(1.5);
+        EXPECT_EQ(3, changes.count);
+    }
+    EXPECT_EQ(1.5, skin.opacity);
+    model.Clear();
+}
+
 // Integer and enumeration settings written with numbers no int holds get
 // the nearest int (NaN gives 0), whatever the owner then makes of it.
 TEST(ThreeDObjectBindings, CountsAndStylesSaturate)
