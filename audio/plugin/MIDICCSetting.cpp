@@ -26,6 +26,31 @@ int ReadName(const Serialization::IReadDataStream& stream, const char* key, int 
     return index;
 }
 
+// Reads one entry into a member; an entry that does not read leaves it.
+bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<int>& member)
+{
+    std::int32_t value = member;
+    const bool read = stream.ReadInt32(key, value);
+    member = value;
+    return read;
+}
+
+bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<bool>& member)
+{
+    bool value = member;
+    const bool read = stream.ReadBool(key, value);
+    member = value;
+    return read;
+}
+
+bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<double>& member)
+{
+    double value = member;
+    const bool read = stream.ReadDouble(key, value);
+    member = value;
+    return read;
+}
+
 } // namespace
 
 const char* GetMIDICCTypeName(int type)
@@ -144,7 +169,7 @@ void CMIDICCSetting::SetType(int type)
 
 void CMIDICCSetting::SetChannel(int channel)
 {
-    if (channel == m_channel)
+    if (channel < 0 || channel > kMIDICCMaxChannel || channel == m_channel)
         return;
     m_channel = channel;
     m_changedEvent.Notify();
@@ -152,7 +177,7 @@ void CMIDICCSetting::SetChannel(int channel)
 
 void CMIDICCSetting::SetNumber(int number)
 {
-    if (number == m_number)
+    if (number < 0 || number > kMIDICCMaxNumber || number == m_number)
         return;
     m_number = number;
     m_changedEvent.Notify();
@@ -198,7 +223,7 @@ bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
     result = stream.WriteBool("midiEnabled", m_midiEnabled) && result;
     result = stream.WriteBool("automationEnabled", m_automationEnabled) && result;
     const char* curveName =
-        DataModel::Objects::GetResponseCurveName(static_cast<DataModel::Objects::EParamValueCurve>(m_curve));
+        DataModel::Objects::GetResponseCurveName(static_cast<DataModel::Objects::EParamValueCurve>(m_curve.Load()));
     result = (curveName != nullptr && stream.WriteString("curve", curveName)) && result;
     result = stream.WriteDouble("min", m_minimum) && result;
     result = stream.WriteDouble("max", m_maximum) && result;
@@ -214,17 +239,17 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
 
     std::int32_t version = 0;
     bool result = stream.ReadInt32("version", version);
-    result = stream.ReadInt32("channel", m_channel) && result;
-    result = stream.ReadInt32("number", m_number) && result;
+    result = ReadInto(stream, "channel", m_channel) && result;
+    result = ReadInto(stream, "number", m_number) && result;
 
     if (version > 2 || incremental)
     {
-        result = stream.ReadBool("midiEnabled", m_midiEnabled) && result;
-        result = stream.ReadBool("automationEnabled", m_automationEnabled) && result;
+        result = ReadInto(stream, "midiEnabled", m_midiEnabled) && result;
+        result = ReadInto(stream, "automationEnabled", m_automationEnabled) && result;
     }
     else
     {
-        result = stream.ReadBool("enabled", m_midiEnabled) && result;
+        result = ReadInto(stream, "enabled", m_midiEnabled) && result;
         m_automationEnabled = m_automationDefault;
     }
 
@@ -244,8 +269,8 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
             result = false;
     }
 
-    result = stream.ReadDouble("min", m_minimum) && result;
-    result = stream.ReadDouble("max", m_maximum) && result;
+    result = ReadInto(stream, "min", m_minimum) && result;
+    result = ReadInto(stream, "max", m_maximum) && result;
 
     if (version > 1 || incremental)
     {

@@ -14,14 +14,15 @@
 // "Note"). Records of version 2 hold one bool "enabled" (MIDI enabled) in
 // place of the two flags; version 1 (or no "version") has no "type" either.
 //
-// Values are plain members without a lock: the audio thread reads them while
-// a GUI thread may change them through the setters. The changed event is
+// Values are kept without a lock, each read and written whole: the audio
+// thread reads them while a GUI thread may change them through the setters. The changed event is
 // thread-safe; its listeners run on the thread that stored the value.
 
 #include "datamodel/objects/ResponseCurves.h"
 #include "foundation/containers/Collections.h"
 #include "foundation/containers/Containers.h"
 #include "foundation/core/DynamicVector.h"
+#include "foundation/core/RelaxedAtomic.h"
 #include "foundation/system/MTEventProvider.h"
 #include "serialization/DataStream.h"
 
@@ -38,10 +39,16 @@ enum EMIDICCType
     kMIDICCTypeCount = 3
 };
 
+// The ranges a setting holds: channels 0 (every channel) to 16, controller
+// numbers 0 to 127.
+const int kMIDICCMaxChannel = 16;
+const int kMIDICCMaxNumber = 127;
+
 // Every setter stores the value and fires the changed event only when it
 // differs from the stored one; two doubles differ only when one is less or
-// greater than the other, so a NaN never counts as a change. The setters
-// validate nothing.
+// greater than the other, so a NaN never counts as a change. A channel or a
+// controller number outside its range is refused: the setting keeps its
+// value and fires nothing (skins and dialogs write these numbers unchecked).
 class IMIDICCSetting
 {
 public:
@@ -127,15 +134,17 @@ public:
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
 private:
-    int m_channel;
-    int m_number;
-    bool m_midiEnabled;
-    bool m_automationEnabled;
+    // Read by other threads (the audio thread, a skin's refresh timer) while
+    // one thread sets them: each value is read and written whole.
+    Core::TRelaxedAtomic<int> m_channel;
+    Core::TRelaxedAtomic<int> m_number;
+    Core::TRelaxedAtomic<bool> m_midiEnabled;
+    Core::TRelaxedAtomic<bool> m_automationEnabled;
     bool m_automationDefault;
-    double m_minimum;
-    double m_maximum;
-    int m_curve;
-    int m_type;
+    Core::TRelaxedAtomic<double> m_minimum;
+    Core::TRelaxedAtomic<double> m_maximum;
+    Core::TRelaxedAtomic<int> m_curve;
+    Core::TRelaxedAtomic<int> m_type;
     mutable System::CMTEventProvider m_changedEvent;
 };
 

@@ -79,6 +79,11 @@ public:
     bool operator==(const C2DSize& other) const { return width == other.width && height == other.height; }
     bool operator!=(const C2DSize& other) const { return !(*this == other); }
 
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    void SetWidth(int value) { width = value; }
+    void SetHeight(int value) { height = value; }
+
     int width;
     int height;
 };

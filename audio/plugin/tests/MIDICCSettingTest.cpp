@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -283,4 +284,32 @@ TEST(MIDICCSettingTest, GrowingAListMakesSettingsOfItsKind)
     CMIDICCSettings outputs(0);
     outputs.SetCount(2);
     EXPECT_FALSE(outputs.GetItem(1).IsAutomationEnabled());
+}
+
+// Skins and dialogs write channel and controller numbers unchecked: a number
+// the setting cannot hold leaves it as it was and announces nothing.
+TEST(MIDICCSetting, RefusesChannelsAndControllerNumbersOutsideTheirRanges)
+{
+    struct SCase
+    {
+        int channel;
+        int number;
+        bool taken;
+    };
+    const SCase cases[] = {{0, 0, true},     {16, 127, true},         {17, 74, false},
+                           {-1, 74, false},  {5, 128, false},         {5, -1, false},
+                           {200, 200, false}, {INT_MIN, INT_MAX, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.channel) + "/" + std::to_string(c.number));
+        CInputMIDICCSetting setting = Custom();
+        const int channel = setting.GetChannel();
+        const int number = setting.GetNumber();
+        CEventCounter changes(setting.GetChangedEvent());
+        setting.SetChannel(c.channel);
+        setting.SetNumber(c.number);
+        EXPECT_EQ(c.taken ? c.channel : channel, setting.GetChannel());
+        EXPECT_EQ(c.taken ? c.number : number, setting.GetNumber());
+        EXPECT_EQ(c.taken ? 2 : 0, changes.count);
+    }
 }

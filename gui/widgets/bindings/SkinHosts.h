@@ -1,0 +1,109 @@
+#pragma once
+
+// The faces of skin-hosting widgets and window elements that the skin UI
+// builder publishes into a skin's model: the loaded state and window
+// opacity of a widget that runs a skin, the two sources of a sub-skin, and
+// the visibility and modality of a window element.
+//
+// GUI thread only; nothing is locked.
+
+#include "foundation/core/CharString.h"
+#include "foundation/core/EventProvider.h"
+#include "gui/LightWidget.h"
+#include "gui/Window.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+// A widget that loads and runs a skin.
+class ISkinWidget
+{
+public:
+    // True once the skin has loaded without error.
+    virtual bool IsLoaded() const = 0;
+    // Fired when the loaded state changes.
+    virtual Core::IEventProvider& GetLoadedEvent() = 0;
+    // The opacity (0..1) of the window that hosts the skin; a skin embedded
+    // in a light widget reads 1 and ignores writes. (Named apart from the
+    // widget's own opacity, which a skin-hosting widget also has.)
+    virtual double GetWindowOpacity() const = 0;
+    virtual void SetWindowOpacity(double opacity) = 0;
+    virtual ~ISkinWidget() = default;
+};
+
+// The window-less host of a sub-skin. Its source is either a file path or
+// an inner TUIML text; setting the one in use to the text it already holds
+// does nothing, anything else makes the text the source of its kind,
+// reloads the sub-skin (LoadSource) and fires the event of that kind.
+class CGUISubSkinLightWidget : public GUI::CLightWidget, public virtual ISkinWidget
+{
+public:
+    enum ESourceKind
+    {
+        kSourceNone,
+        kSourcePath,
+        kSourceInnerTUIML
+    };
+
+    CGUISubSkinLightWidget() = default;
+    ~CGUISubSkinLightWidget() override = default;
+
+    // Never null; empty when unset.
+    const char* GetSrc() const { return m_src.GetString(); }
+    const char* GetInnerTUIML() const { return m_innerTUIML.GetString(); }
+    // A null text counts as empty. A path is normalised first.
+    void SetSrc(const char* path);
+    void SetInnerTUIML(const char* text);
+    ESourceKind GetSourceKind() const { return m_kind; }
+
+    Core::IEventProvider& GetSrcChangedEvent() { return m_srcChanged; }
+    Core::IEventProvider& GetInnerTUIMLChangedEvent() { return m_innerTUIMLChanged; }
+
+    // ISkinWidget: the loaded state is what the last load reported; the
+    // opacity is that of an embedded skin.
+    bool IsLoaded() const override { return m_loaded; }
+    Core::IEventProvider& GetLoadedEvent() override { return m_loadedChanged; }
+    double GetWindowOpacity() const override { return 1.0; }
+    void SetWindowOpacity(double) override {}
+
+protected:
+    // Loads the sub-skin from the source now in use; true on success.
+    virtual bool LoadSource(ESourceKind kind, const char* source) = 0;
+
+private:
+    void Reload();
+
+    Core::CCharString m_src;
+    Core::CCharString m_innerTUIML;
+    ESourceKind m_kind = kSourceNone;
+    bool m_loaded = false;
+    Core::CEventProvider m_srcChanged;
+    Core::CEventProvider m_innerTUIMLChanged;
+    Core::CEventProvider m_loadedChanged;
+};
+
+// Controls the window of a window element; the window, when there is one,
+// is not owned and must outlive the controller's use.
+class CWindowController
+{
+public:
+    explicit CWindowController(GUI::IWindow* window = nullptr) : m_window(window) {}
+
+    void SetWindow(GUI::IWindow* window) { m_window = window; }
+    GUI::IWindow* GetWindow() const { return m_window; }
+
+    // False without a window.
+    bool IsVisible() const { return m_window != nullptr && m_window->IsVisible(); }
+    void SetVisible(bool visible);
+    bool IsModal() const { return m_modal; }
+    // On a change, and when there is a window, the window is made modal
+    // exactly while it is both visible and modal.
+    void SetModal(bool modal);
+
+private:
+    GUI::IWindow* m_window;
+    bool m_modal = false;
+};
+
+} // namespace AppEngine
+} // namespace Tavrel
