@@ -50,6 +50,8 @@ namespace PluginsFilters {
 class CDrevakCore : public Tavrel::Audio::DSP::CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     typedef DrevakCoreCurves::CWaveShapingFunction CWaveShapingFunction;
     typedef DrevakCoreCurves::CAsymWaveShapingFunction CAsymWaveShapingFunction;
     typedef DrevakCoreCurves::CTransferFunction CTransferFunction;

@@ -140,7 +140,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch
       m_latency(0),
       m_linesHoldInput(true),
       m_inputsCount(-1),
-      m_outputsCount(-1)
+      m_outputsCount(-1),
+      m_constantLatency(false)
 {
 }
 
@@ -157,7 +158,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       m_latency(other.m_latency),
       m_linesHoldInput(other.m_linesHoldInput),
       m_inputsCount(-1),
-      m_outputsCount(-1)
+      m_outputsCount(-1),
+      m_constantLatency(false)
 {
 }
 
@@ -176,6 +178,7 @@ void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other,
     m_linesHoldInput = other.m_linesHoldInput;
     m_inputsCount = -1;
     m_outputsCount = -1;
+    m_constantLatency = false;
 }
 
 CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
@@ -207,6 +210,8 @@ void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxB
 
     m_sampleRate = sampleRate;
     m_latency = m_filter->GetLatency();
+    const IConstantLatency* constant = dynamic_cast<const IConstantLatency*>(m_filter);
+    m_constantLatency = constant != nullptr && constant->HasConstantLatency();
 
     int inputsCount = 0;
     int outputsCount = 0;
@@ -475,7 +480,8 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
         m_filter->Process(block);
         return;
     }
-    m_latency = m_filter->GetLatency();
+    if (!m_constantLatency)
+        m_latency = m_filter->GetLatency();
 
     CProcessingBlock copy = block;
     CNoMIDIEvents noEvents;
@@ -493,8 +499,10 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     // The lines record every block, even while no dry signal is heard
     // (steady, active, without latency): a latency that rises in the block
     // that begins a bypass delays the previous block's input, which only
-    // the lines still hold. Without latency that is one copy of the block.
-    UpdateDryLines(block.inputs, samplesCount);
+    // the lines still hold. Without latency that is one copy of the block,
+    // saved where the latency cannot rise before the next Init.
+    if (m_latency >= 1 || !m_constantLatency)
+        UpdateDryLines(block.inputs, samplesCount);
     const IAudioStreams& inputs = block.inputs != nullptr ? *block.inputs : static_cast<IAudioStreams&>(silence);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines) : inputs;
     IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
@@ -541,7 +549,8 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
         return false;
     if (m_filter->HandlesBypass())
         return m_filter->ProcessSilentInput(block);
-    m_latency = m_filter->GetLatency();
+    if (!m_constantLatency)
+        m_latency = m_filter->GetLatency();
 
     CProcessingBlock copy = block;
     CNoMIDIEvents noEvents;
@@ -563,7 +572,7 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
     // written: the lines note that their history is silence.
     if (m_state == kStateSteady && m_active && m_latency < 1)
         m_linesHoldInput = false;
-    else
+    else if (m_latency >= 1 || !m_constantLatency)
         UpdateDryLines(nullptr, samplesCount);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines)
                                               : static_cast<const IAudioStreams&>(silence);

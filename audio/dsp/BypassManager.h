@@ -146,6 +146,10 @@ private:
     // Init); -1 until then.
     int m_inputsCount;
     int m_outputsCount;
+    // The filter says (at Init) that its latency holds until its next Init:
+    // it is not read again every block, and with a latency of 0 the dry
+    // lines record nothing, as the dry signal is then the block's own input.
+    bool m_constantLatency;
 };
 
 class CFilterBypassManager : public Detail::THolder<CDynamicAudioStreams>, public CFilterBypassManagerBase

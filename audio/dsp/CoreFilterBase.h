@@ -36,7 +36,7 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
-class CBaseCoreDSPFilter : public virtual IFilter
+class CBaseCoreDSPFilter : public virtual IFilter, public IConstantLatency
 {
 public:
     typedef DataModel::Objects::CParamInfoCollection CParamInfos;
@@ -71,6 +71,9 @@ public:
     const IIOConfiguration& GetIOConfiguration() const override;
     int GetTailSize() const override { return m_tailSize; }
     int GetLatency() const override { return m_latency; }
+    // False: m_latency is the concrete filter's to change at any time. A
+    // filter that never changes it after Init says so by answering true.
+    bool HasConstantLatency() const override { return false; }
 
     // Clears the silence count, lets the filter look at the input (when the
     // block has both stream lists) and processes the block.

@@ -192,6 +192,20 @@ public:
     virtual ~IFilter();
 };
 
+// Told by a filter whose latency cannot change between one Init and the
+// next: what GetLatency answers after Init holds until the filter is
+// initialised again. Owners ask once, after Init (through dynamic_cast), and
+// may then keep the answer instead of reading the latency every block; a
+// filter that does not derive from this, or answers false, is read anew.
+class IConstantLatency
+{
+public:
+    virtual bool HasConstantLatency() const = 0;
+
+protected:
+    ~IConstantLatency() = default;
+};
+
 // The number of input descriptions of a kind (0 for a kind outside 0 to 4).
 int GetInputInfosCount(const IFilter& filter, int kind);
 

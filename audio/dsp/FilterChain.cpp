@@ -171,6 +171,20 @@ int CFilterChain::GetLatency() const
     return static_cast<int>(std::max<long long>(std::min<long long>(total, INT_MAX), INT_MIN));
 }
 
+bool CFilterChain::HasConstantLatency() const
+{
+    for (int i = 0; i < GetFilterCount(); ++i)
+    {
+        const IFilter* member = GetFilter(i);
+        if (member == nullptr)
+            continue;
+        const IConstantLatency* constant = dynamic_cast<const IConstantLatency*>(member);
+        if (constant == nullptr || !constant->HasConstantLatency())
+            return false;
+    }
+    return true;
+}
+
 int CFilterChain::GetSubFilterMaxChannels(int member) const
 {
     int inputsCount = 0;

@@ -67,7 +67,7 @@ private:
     int m_count = 0;
 };
 
-class CFilterChain : public CAggregateFilter
+class CFilterChain : public CAggregateFilter, public IConstantLatency
 {
 public:
     typedef CRoutingTable CStreamMapper;
@@ -92,6 +92,10 @@ public:
     int GetTailSize() const override;
     // The sum of the members' latencies, enabled or not.
     int GetLatency() const override;
+    // True when every member's latency is constant (and there is a member
+    // or none): their sum then holds while the members stay the ones the
+    // chain was initialised with.
+    bool HasConstantLatency() const override;
     void Process(const CProcessingBlock& block) override;
     // Members run their silent-input path until one answers true; those
     // after it process normally. True when some member produced output.

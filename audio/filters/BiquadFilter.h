@@ -81,6 +81,8 @@ private:
 class CBiquadFilter : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     enum ECurve
     {
         kCurveGain = 0,

@@ -26,6 +26,8 @@ namespace Filters {
 class CBrickwallLimiter : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     struct CSettings
     {
         // Input and output channels.

@@ -35,6 +35,8 @@ namespace Filters {
 class CButterworthFilter : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     struct CSettings
     {
         int channelsCount = 1;

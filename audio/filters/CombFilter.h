@@ -30,6 +30,8 @@ namespace Filters {
 class CCombFilter : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     struct CSettings
     {
         int channelsCount = 1;

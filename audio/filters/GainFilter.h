@@ -30,6 +30,8 @@ using Math::TFunctionPointers;
 class CGain : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     struct CSettings
     {
         // Input and output channels.

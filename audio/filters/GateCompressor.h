@@ -63,6 +63,8 @@ template <bool kExpander>
 class TSimpleDynamicsFilter : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     typedef TFilterParameterSets<CDynamicsParameterSet> CParameterSets;
     typedef TDynamicsGainComputer<kExpander> CGainComputer;
 

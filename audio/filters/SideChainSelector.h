@@ -23,6 +23,8 @@ namespace Filters {
 class CSideChainSelector : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     // `mainChannelsCount` m: a main configuration of 2m channels in buses
     // "Main" and "Aux" of m channels each and, for m >= 2, alternatives of
     // 2, 4, ... 2m channels laid out the same way. A negative count is taken

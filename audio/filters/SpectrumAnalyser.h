@@ -36,6 +36,8 @@ namespace Filters {
 class CSpectrumAnalyzer : public CBaseCoreDSPFilter
 {
 public:
+    // Its latency is fixed by its class (none), whatever its settings.
+    bool HasConstantLatency() const override { return true; }
     struct CSettings
     {
         // Input channels (a negative count is taken as 0).

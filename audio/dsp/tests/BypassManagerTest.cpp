@@ -312,6 +312,68 @@ TEST(BypassManager, BypassedFilterWithLatencyOutputsItsInputDelayedByTheLatency)
     EXPECT_EQ(filter.processCalls, 0);
 }
 
+// The same delay filter with its latency fixed by its class.
+class CConstantDelayFilter : public CDelayFilter
+{
+public:
+    using CDelayFilter::CDelayFilter;
+    IFilter* Clone() const override { return new CConstantDelayFilter(*this); }
+    bool HasConstantLatency() const override { return true; }
+};
+
+// A filter that says its latency cannot change lets the manager skip the dry
+// lines when it has none: bypassing, enabling, fading and silent blocks give
+// what they give for a filter that says nothing, sample for sample, and the
+// steadily bypassed output is the input delayed by the latency.
+TEST(BypassManager, ConstantLatencyChangesNoOutput)
+{
+    for (const int latency : {0, 24})
+        for (const double ramp : {0.0, 1.0})
+        {
+            SCOPED_TRACE(testing::Message() << "latency " << latency << ", ramp " << ramp);
+            CDelayFilter plain(1, 1, latency, 2.0f);
+            CConstantDelayFilter constant(1, 1, latency, 2.0f);
+            std::vector<float> outputs[2];
+            std::vector<float> input(1024);
+            for (int t = 0; t < 1024; ++t)
+                input[t] = Signal(t);
+            for (int k = 0; k < 2; ++k)
+            {
+                CDelayFilter& filter = k == 0 ? static_cast<CDelayFilter&>(plain) : constant;
+                filter.Init(44100.0, CAudioInitSettings());
+                CFilterBypassManager manager;
+                manager.Init(filter, 44100.0, 64);
+                manager.SetRampTime(ramp);
+                const auto run = [&](int from, int to) {
+                    const std::vector<float> out =
+                        RunMono(manager, std::vector<float>(input.begin() + from, input.begin() + to), 16);
+                    outputs[k].insert(outputs[k].end(), out.begin(), out.end());
+                };
+                run(0, 256);
+                manager.SetBypass(true);
+                run(256, 512);
+                // A silent block while bypassed: the dry tail is heard.
+                CChannels out(1, 64);
+                CProcessingBlock block;
+                block.outputs = &out.Streams();
+                block.samplesCount = 64;
+                manager.ProcessSilentInput(block);
+                outputs[k].insert(outputs[k].end(), out[0].begin(), out[0].end());
+                for (int t = 512; t < 576; ++t)
+                    input[t] = 0.0f;
+                manager.SetBypass(false);
+                run(576, 1024);
+            }
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            for (size_t t = 0; t < outputs[0].size(); ++t)
+                ASSERT_EQ(outputs[0][t], outputs[1][t]) << "sample " << t;
+            // Bypassed and past any fade (the ramp lasts 44 samples, at
+            // least the latency): the dry input, delayed.
+            for (int t = 384; t < 512; ++t)
+                ASSERT_EQ(outputs[1][t], t < latency ? 0.0f : input[t - latency]) << "sample " << t;
+        }
+}
+
 TEST(BypassManager, DryLinesHonourTheInputStride)
 {
     CDelayFilter filter(2, 2, 3, 2.0f);

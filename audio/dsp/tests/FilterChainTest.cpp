@@ -441,6 +441,64 @@ TEST(FilterChain, ManagerOverAChainDelaysTheDrySignalByTheChainLatency)
     EXPECT_FALSE(manager.ProcessSilentInput(silent));
 }
 
+// A member whose class fixes its latency: what it has at Init it keeps.
+class CConstantChannelFilter : public CChannelFilter
+{
+public:
+    using CChannelFilter::CChannelFilter;
+    IFilter* Clone() const override { return new CConstantChannelFilter(*this); }
+    bool HasConstantLatency() const override { return true; }
+};
+
+// A chain's latency is constant only when every member's is; a manager over
+// such a chain with latency still delays the dry signal (its lines record),
+// and without latency passes the input itself.
+TEST(FilterChain, ConstantLatencyOfMembersHoldsForTheChainAndItsDryLines)
+{
+    struct CCase
+    {
+        const char* name;
+        std::vector<int> latencies;
+        bool lastIsPlain;
+        bool constant;
+    } cases[] = {{"constant, without latency", {0, 0}, false, true},
+                 {"constant, with latency", {40, 24}, false, true},
+                 {"one member not constant", {40, 24}, true, false}};
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CChainFixture f(1, 1);
+        for (size_t m = 0; m < c.latencies.size(); ++m)
+        {
+            if (c.lastIsPlain && m + 1 == c.latencies.size())
+                f.Add(new CChannelFilter(1, 1, 2.0f, 0.0f, c.latencies[m], 0));
+            else
+                f.Add(new CConstantChannelFilter(1, 1, 2.0f, 0.0f, c.latencies[m], 0));
+        }
+        f.Init(256);
+        EXPECT_EQ(c.constant, f.chain.HasConstantLatency());
+        const int latency = f.chain.GetLatency();
+
+        CFilterBypassManager manager;
+        manager.SetBypass(true);
+        manager.Init(f.chain, 44100.0, 256);
+        manager.SetRampTime(10.0);
+        for (int round = 0; round < 2; ++round)
+        {
+            CChannels in(1, 256);
+            CChannels out(1, 256);
+            for (int t = 0; t < 256; ++t)
+                in[0][t] = Signal(256 * round + t);
+            manager.Process(f.Block(&in.Streams(), &out.Streams(), 256));
+            for (int t = 0; t < 256; ++t)
+            {
+                const int source = 256 * round + t - latency;
+                ASSERT_EQ(out[0][t], source < 0 ? 0.0f : Signal(source)) << "round " << round << " sample " << t;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Tail, latency, enable parameters and MIDI
 
