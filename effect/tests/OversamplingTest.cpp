@@ -1,6 +1,6 @@
 #include "effect/Oversampling.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "serialization/XMLDataObject.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "serialization/MemoryDataObject.h"
 #include "serialization/Serializers.h"

@@ -1,6 +1,6 @@
 #include "tools/host/EffectHost.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/BiquadFilter.h"
 #include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/GainFilter.h"

@@ -2,7 +2,7 @@
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/AudioStreams.h"
 
-#include "support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

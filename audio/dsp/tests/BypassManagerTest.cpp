@@ -3,7 +3,7 @@
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/PropertiesVariations.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "math/Constants.h"
 
 #include <gtest/gtest.h>

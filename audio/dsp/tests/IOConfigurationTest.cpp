@@ -2,7 +2,7 @@
 #include "audio/dsp/IOConfiguration.h"
 #include "audio/dsp/ProcessInfo.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "foundation/core/Command.h"
 
 #include <gtest/gtest.h>

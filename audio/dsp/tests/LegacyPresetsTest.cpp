@@ -1,6 +1,6 @@
 #include "audio/dsp/LegacyPresets.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

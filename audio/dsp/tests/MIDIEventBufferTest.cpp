@@ -1,5 +1,5 @@
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "audio/dsp/MultiChannelDelay.h"
 
 #include "audio/dsp/AudioStreams.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

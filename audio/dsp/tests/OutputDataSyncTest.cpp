@@ -1,6 +1,6 @@
 #include "audio/dsp/OutputDataSync.h"
 
-#include "support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

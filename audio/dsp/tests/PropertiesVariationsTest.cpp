@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "datamodel/objects/DescriptionCollections.h"
 
 using namespace Tavrel::Audio::DSP;

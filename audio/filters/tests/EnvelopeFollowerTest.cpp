@@ -1,4 +1,4 @@
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/EnvelopeFollower.h"
 
 #include <gtest/gtest.h>

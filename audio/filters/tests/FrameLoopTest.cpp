@@ -5,7 +5,7 @@
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "audio/dsp/PropertiesVariations.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/FrameLoop.h"
 #include "datamodel/objects/DescriptionCollections.h"
 

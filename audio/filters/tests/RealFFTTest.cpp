@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "audio/plugin/InputObjectFactories.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/plugin/tests/support/CoreTestSupport.h"
 #include "audio/plugin/tests/support/PluginTestSupport.h"
 #include "datamodel/objects/DynamicPropertyValue.h"

@@ -3,7 +3,7 @@
 
 #include "audio/plugin/PluginInternals.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/plugin/CustomPropertyPostCreate.h"
 #include "audio/plugin/HostSideParams.h"
 #include "audio/plugin/tests/support/CoreTestSupport.h"

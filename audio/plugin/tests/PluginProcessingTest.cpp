@@ -7,7 +7,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/plugin/HostedValues.h"
 #include "audio/plugin/MIDILearner.h"
 #include "audio/plugin/tests/support/CoreTestSupport.h"

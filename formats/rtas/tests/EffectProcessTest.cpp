@@ -5,7 +5,7 @@
 #include "formats/rtas/RTASEffectProcess.h"
 #include "formats/rtas/RTASProcessGroup.h"
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "foundation/core/Command.h"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "graphics/tests/support/Probe.h"
 #include "gui/tests/support/LightTestSupport.h"

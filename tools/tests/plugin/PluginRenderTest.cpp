@@ -7,7 +7,7 @@
 #include "tools/host/PluginHost.h"
 
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/plugin/PluginModule.h"
 #include "effect/ProductDefinition.h"
 #include "gui/macos/folders/SystemFolders.h"

@@ -9,7 +9,7 @@
 #include "audio/dsp/BypassManager.h"
 #include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/PropertiesVariations.h"
-#include "audio/dsp/tests/support/AllocationCounter.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "math/Constants.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts the allocations a thread makes through the global operator new
-// family (replaced in AllocationCounter.cpp for every audio test program), so
-// that tests can show a per-block path allocates nothing:
+// family (replaced in AllocationCounter.cpp, which test programs link through
+// the tavrel_allocation_counter target), so that tests can show a per-block
+// path allocates nothing:
 //
 //     CScopedAllocationCounter counter;
 //     ProcessBlock();

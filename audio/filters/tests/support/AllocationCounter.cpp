@@ -1,1 +1,0 @@
-#include "audio/dsp/tests/support/AllocationCounter.cpp"
