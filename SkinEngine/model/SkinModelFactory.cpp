@@ -219,6 +219,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     AddStartHandler("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimator);
     AddStartHandler("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurve);
     RegisterLinkAndValueElementHandlers();
+    RegisterCollectionElementHandlers();
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
@@ -356,6 +357,7 @@ bool CSkinModelFactory::OnModelEnd()
     if (m_parentModel == nullptr || m_preCompile)
     {
         Log(Core::IMessageLog::kInfo, "Pre-Compiling Collections...");
+        success = PreCompileCollections() && success;
         IAppScriptEngine* engine = buildModel->PeekScriptEngine();
         if (engine != nullptr && m_parentModel == nullptr)
         {
@@ -382,6 +384,8 @@ bool CSkinModelFactory::OnModelEnd()
             }
             success = engine->PreCompileScriptModel(exposed) && success;
         }
+        if (!m_preCompile)
+            RemovePreCompileItems();
     }
 
     if (!m_preCompile)
@@ -418,8 +422,12 @@ bool CSkinModelFactory::OnModelEnd()
     Log(Core::IMessageLog::kInfo, "Setting up collections count...");
     if (!m_preCompile && success)
     {
+        // Items that fail to build stay in place; their failure is the
+        // build's.
+        const int failedBefore = CountFailedItemBuilds();
         for (Core::ICommand* command : m_collectionCountCommands)
             command->Execute();
+        success = CountFailedItemBuilds() == failedBefore && success;
     }
     for (Core::ICommand* command : m_collectionCountCommands)
         delete command;
@@ -447,6 +455,9 @@ void CSkinModelFactory::Clean()
 {
     m_persistentIds.Clear();
     m_preParsed = false;
+    m_pendingCollection = nullptr;
+    m_pendingForEach = nullptr;
+    m_collections.clear();
     for (IBuildCommand* command : m_preLinkCommands)
         delete command;
     m_preLinkCommands.clear();

@@ -40,6 +40,10 @@ class IReverse;
 namespace AppEngine {
 
 class CModelState;
+class CSkinCollectionBase;
+class CSkinCollection;
+class CForEachSkinCollection;
+class ISkinCollectionItemFactory;
 
 // Keeps a command subscribed to an event until it is disconnected.
 class CEventConnector : public virtual Core::IDisconnect
@@ -117,6 +121,12 @@ public:
     static bool LoadTextFile(const char* path, char*& text, Core::IMessageLog* log);
     static const long kMaxTextFileBytes = 8L * 1024 * 1024;
 
+    // The UI builder's hand-over of its own item factory at the end of a
+    // COLLECTION or FOREACH: the pending collection of that kind takes it
+    // (and builds its items); without one the factory is destroyed.
+    bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
+    bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
+
     // Adds the formula's names to the required ids; false (and the error)
     // for a formula that did not build.
     template <class Function>
@@ -183,6 +193,20 @@ private:
                              bool (ISkinModel::*add)(const char*, Face*, ISkinModel::Filter, bool),
                              const char* sourceName);
 
+    // Collections, groups and scripts (registered together by the function
+    // below).
+    void RegisterCollectionElementHandlers();
+    bool OnCollectionStart(const Attributes& attributes);
+    bool OnCollectionEnd();
+    bool OnForEachStart(const Attributes& attributes);
+    bool OnForEachEnd();
+    bool OnGroup(const Attributes& attributes);
+    bool OnScript(const Attributes& attributes);
+    ISkinCollectionItemFactory* CreateModelItemFactory(const CSkinCollectionBase* collection);
+    bool PreCompileCollections();
+    void RemovePreCompileItems();
+    int CountFailedItemBuilds() const;
+
     // Pre-parse handlers that are not plain id requirements.
     bool OnPreParseModel(const Attributes& attributes);
     bool OnPreParseLink(const Attributes& attributes);
@@ -230,6 +254,14 @@ private:
     Containers::CNamedAttributes m_defines;
     Core::ICapture* m_skinGesture = nullptr;
     bool m_preCompile = false;
+
+    // Collections of this build: the ones waiting for their item factory
+    // (not owned) and all of them, for the pre-compilation phase; the
+    // number of loads of each preprocessed script path.
+    CSkinCollection* m_pendingCollection = nullptr;
+    CForEachSkinCollection* m_pendingForEach = nullptr;
+    std::vector<CSkinCollectionBase*> m_collections;
+    std::vector<std::pair<Core::CCharString, int>> m_scriptLoads;
 };
 
 template <class Function>
