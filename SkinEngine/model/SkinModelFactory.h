@@ -126,6 +126,9 @@ public:
     // (and builds its items); without one the factory is destroyed.
     bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
     bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
+    // Where the objects of this build are looked up (the parent model's
+    // dictionary for a collection item).
+    ISkinDynamicObjectsDictionary& GetObjectsDictionary() { return *m_objects; }
 
     // Adds the formula's names to the required ids; false (and the error)
     // for a formula that did not build.
