@@ -100,17 +100,23 @@ class CListeners
 {
 public:
     CListeners(DataModel::IConstCollection& collection, CJournal& journal, std::string tag)
-        : m_journal(journal), m_tag(std::move(tag)), m_changing(this, &CListeners::OnChanging),
-          m_changed(this, &CListeners::OnChanged)
+        : m_collection(collection), m_journal(journal), m_tag(std::move(tag)),
+          m_changing(this, &CListeners::OnChanging), m_changed(this, &CListeners::OnChanged)
     {
         collection.GetCountChangingEvent().Connect(m_changing);
         collection.GetCountChangedEvent().Connect(m_changed);
+    }
+    ~CListeners()
+    {
+        m_collection.GetCountChangingEvent().DisconnectAll(&m_changing);
+        m_collection.GetCountChangedEvent().DisconnectAll(&m_changed);
     }
 
 private:
     void OnChanging(int count) { m_journal.push_back(m_tag + " changing " + std::to_string(count)); }
     void OnChanged() { m_journal.push_back(m_tag + " changed"); }
 
+    DataModel::IConstCollection& m_collection;
     CJournal& m_journal;
     std::string m_tag;
     Core::TArgCommand<CListeners, int> m_changing;
