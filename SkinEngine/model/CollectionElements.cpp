@@ -99,6 +99,72 @@ void CSkinModelFactory::RegisterCollectionElementHandlers()
     AddStartHandler("SCRIPT", &CSkinModelFactory::OnScript);
 }
 
+// In the pre-parse pass a collection's content is recorded and replayed at
+// once, its item variables set to patterns that match every item (c[*]), so
+// that what the items will need is required.
+void CSkinModelFactory::RegisterCollectionPreParseHandlers()
+{
+    AddStartHandler("COLLECTION", &CSkinModelFactory::OnPreParseCollectionStart);
+    m_parser->AddElementEndHandler("COLLECTION", new Core::TReturnCommand<CSkinModelFactory, bool>(
+                                                     this, &CSkinModelFactory::OnPreParseCollectionEnd));
+    AddStartHandler("FOREACH", &CSkinModelFactory::OnPreParseCollectionStart);
+    m_parser->AddElementEndHandler(
+        "FOREACH", new Core::TReturnCommand<CSkinModelFactory, bool>(this, &CSkinModelFactory::OnPreParseForEachEnd));
+}
+
+bool CSkinModelFactory::OnPreParseCollectionStart(const Attributes& attributes)
+{
+    // What the replay at the end needs of the attributes.
+    Containers::CNamedAttributes* context = new Containers::CNamedAttributes();
+    for (const char* name : {"id", "item_name", "collection_id"})
+    {
+        if (const char* value = attributes.GetValue(name))
+            context->SetValue(name, value);
+    }
+    m_parser->StartContentRecording(context);
+    const char* id = attributes.GetValue("id");
+    if (!IsEmptyText(id) && (IsTrue(attributes, "persistent") || IsTrue(attributes, "exposed")))
+        m_requiredIds->AddId(CountId(id).GetString());
+    return true;
+}
+
+bool CSkinModelFactory::OnPreParseCollectionEnd() { return ReplayForPreParse(false); }
+
+bool CSkinModelFactory::OnPreParseForEachEnd() { return ReplayForPreParse(true); }
+
+bool CSkinModelFactory::ReplayForPreParse(bool forEach)
+{
+    void* context = nullptr;
+    std::unique_ptr<IParsedTemplate> content(m_parser->StopContentRecording(&context));
+    std::unique_ptr<Containers::CNamedAttributes> recorded(static_cast<Containers::CNamedAttributes*>(context));
+    if (content == nullptr || recorded == nullptr)
+        return true;
+    const char* itemName = recorded->GetValue("item_name");
+    const Core::CCharString variable(itemName != nullptr ? itemName : "item_id");
+    const char* id = recorded->GetValue("id");
+    Core::CCharString pattern(id != nullptr ? id : "");
+    pattern.Append("[*]");
+    Containers::CNamedAttributes variables;
+    variables.SetValue(variable.GetString(), pattern.GetString());
+    if (forEach && recorded->GetValue("collection_id") != nullptr)
+    {
+        const Core::CCharString list(recorded->GetValue("collection_id"));
+        Core::CCharStringTokenizer tokens(list, ';');
+        for (tokens.GoFirst(); !tokens.IsAtEnd(); tokens.GoNext())
+        {
+            Core::CCharString name(tokens.GetString());
+            name.Append("_");
+            name.Append(variable);
+            Core::CCharString source(tokens.GetString());
+            source.Append("[*]");
+            variables.SetValue(name.GetString(), source.GetString());
+        }
+    }
+    std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(variables, *m_parser));
+    instance->Play();
+    return true;
+}
+
 bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
 {
     m_parser->StartContentRecording(nullptr);

@@ -251,6 +251,7 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         m_parser->AddElementStartHandler(name, new R(*this, {{"object_ids", true}, {"param_ids", true}}, false));
     m_parser->AddElementStartHandler("GROUP", new R(*this, {{"object_ids", true}}, true));
     m_parser->AddElementStartHandler("SCRIPT", new R(*this, {{"requires", true}}, false));
+    RegisterCollectionPreParseHandlers();
 }
 
 void CSkinModelFactory::PushDefinesToParser()

@@ -209,6 +209,11 @@ private:
     bool PreCompileCollections();
     void RemovePreCompileItems();
     int CountFailedItemBuilds() const;
+    void RegisterCollectionPreParseHandlers();
+    bool OnPreParseCollectionStart(const Attributes& attributes);
+    bool OnPreParseCollectionEnd();
+    bool OnPreParseForEachEnd();
+    bool ReplayForPreParse(bool forEach);
 
     // Pre-parse handlers that are not plain id requirements.
     bool OnPreParseModel(const Attributes& attributes);

@@ -261,3 +261,22 @@ TEST(CollectionElements, GroupFailures)
     EXPECT_NE(nullptr, group->GetObjects().GetObject("a")) << "a member whose alias is empty keeps its id";
     EXPECT_NE(nullptr, group->GetObjects().GetObject("second"));
 }
+
+TEST(CollectionElements, PreParseRequiresWhatItemsWillNeed)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<PARAM id='master' max='1'/><PARAM id='unused'/>"
+                          "<COLLECTION id='c' count='2' persistent='true'><PARAM id='$item_id$.gain' max='1'/>"
+                          "<PARAM_LINK from='master' to='$item_id$.gain'/></COLLECTION>"
+                          "<FOREACH id='f' collection_id='c'><PARAM id='$item_id$.w' max='1'/>"
+                          "<PARAM_LINK from='$c_item_id$.gain' to='$item_id$.w'/></FOREACH>",
+                          true))
+        << rig.AllMessages();
+    EXPECT_EQ(nullptr, rig.Param("unused")) << "the pre-parse ran";
+    ASSERT_NE(nullptr, rig.Param("master"));
+    ASSERT_NE(nullptr, rig.Param("c[1].gain"));
+    ASSERT_NE(nullptr, rig.Param("f[1].w"));
+    EXPECT_NE(nullptr, rig.Param("c.count"));
+    rig.Param("master")->SetValue(0.5);
+    EXPECT_DOUBLE_EQ(0.5, rig.Param("f[1].w")->GetValue());
+}
