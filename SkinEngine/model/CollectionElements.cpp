@@ -121,7 +121,8 @@ bool CSkinModelFactory::OnPreParseCollectionStart(const Attributes& attributes)
         if (const char* value = attributes.GetValue(name))
             context->SetValue(name, value);
     }
-    m_parser->StartContentRecording(context);
+    m_preParseCollections.push_back(context);
+    m_parser->StartContentRecording(nullptr);
     const char* id = attributes.GetValue("id");
     if (!IsEmptyText(id) && (IsTrue(attributes, "persistent") || IsTrue(attributes, "exposed")))
         m_requiredIds->AddId(CountId(id).GetString());
@@ -134,10 +135,12 @@ bool CSkinModelFactory::OnPreParseForEachEnd() { return ReplayForPreParse(true);
 
 bool CSkinModelFactory::ReplayForPreParse(bool forEach)
 {
-    void* context = nullptr;
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopContentRecording(&context));
-    std::unique_ptr<Containers::CNamedAttributes> recorded(static_cast<Containers::CNamedAttributes*>(context));
-    if (content == nullptr || recorded == nullptr)
+    std::unique_ptr<IParsedTemplate> content(m_parser->StopContentRecording(nullptr));
+    if (m_preParseCollections.empty())
+        return true;
+    std::unique_ptr<Containers::CNamedAttributes> recorded(m_preParseCollections.back());
+    m_preParseCollections.pop_back();
+    if (content == nullptr)
         return true;
     const char* itemName = recorded->GetValue("item_name");
     const Core::CCharString variable(itemName != nullptr ? itemName : "item_id");

@@ -459,6 +459,9 @@ void CSkinModelFactory::Clean()
     m_pendingCollection = nullptr;
     m_pendingForEach = nullptr;
     m_collections.clear();
+    for (Containers::CNamedAttributes* attributes : m_preParseCollections)
+        delete attributes;
+    m_preParseCollections.clear();
     for (IBuildCommand* command : m_preLinkCommands)
         delete command;
     m_preLinkCommands.clear();

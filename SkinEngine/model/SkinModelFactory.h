@@ -270,6 +270,9 @@ private:
     CForEachSkinCollection* m_pendingForEach = nullptr;
     std::vector<CSkinCollectionBase*> m_collections;
     std::vector<std::pair<Core::CCharString, int>> m_scriptLoads;
+    // The attributes the pre-parse replay of each open COLLECTION or
+    // FOREACH needs ("id", "item_name", "collection_id"), innermost last.
+    std::vector<Containers::CNamedAttributes*> m_preParseCollections;
 };
 
 template <class Function>
