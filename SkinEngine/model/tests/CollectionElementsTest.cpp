@@ -269,7 +269,8 @@ TEST(CollectionElements, PreParseRequiresWhatItemsWillNeed)
                           "<COLLECTION id='c' count='2' persistent='true'><PARAM id='$item_id$.gain' max='1'/>"
                           "<PARAM_LINK from='master' to='$item_id$.gain'/></COLLECTION>"
                           "<FOREACH id='f' collection_id='c'><PARAM id='$item_id$.w' max='1'/>"
-                          "<PARAM_LINK from='$c_item_id$.gain' to='$item_id$.w'/></FOREACH>",
+                          "<PARAM_LINK from='$c_item_id$.gain' to='$item_id$.w'/></FOREACH>"
+                          "<COLLECTION id='d' count='1'/>",
                           true))
         << rig.AllMessages();
     EXPECT_EQ(nullptr, rig.Param("unused")) << "the pre-parse ran";
@@ -277,6 +278,8 @@ TEST(CollectionElements, PreParseRequiresWhatItemsWillNeed)
     ASSERT_NE(nullptr, rig.Param("c[1].gain"));
     ASSERT_NE(nullptr, rig.Param("f[1].w"));
     EXPECT_NE(nullptr, rig.Param("c.count"));
+    EXPECT_NE(nullptr, Collection(rig, "d")) << "a collection nothing requires is still registered";
+    EXPECT_EQ(nullptr, rig.Param("d.count")) << "its count is published only when required";
     rig.Param("master")->SetValue(0.5);
     EXPECT_DOUBLE_EQ(0.5, rig.Param("f[1].w")->GetValue());
 }
