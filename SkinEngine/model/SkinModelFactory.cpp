@@ -221,6 +221,7 @@ void CSkinModelFactory::RegisterElementHandlers()
     AddStartHandler("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurve);
     RegisterLinkAndValueElementHandlers();
     RegisterActionElementHandlers(*this);
+    RegisterCollectionElementHandlers();
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
@@ -252,6 +253,7 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         m_parser->AddElementStartHandler(name, new R(*this, {{"object_ids", true}, {"param_ids", true}}, false));
     m_parser->AddElementStartHandler("GROUP", new R(*this, {{"object_ids", true}}, true));
     m_parser->AddElementStartHandler("SCRIPT", new R(*this, {{"requires", true}}, false));
+    RegisterCollectionPreParseHandlers();
 }
 
 void CSkinModelFactory::PushDefinesToParser()
@@ -358,6 +360,7 @@ bool CSkinModelFactory::OnModelEnd()
     if (m_parentModel == nullptr || m_preCompile)
     {
         Log(Core::IMessageLog::kInfo, "Pre-Compiling Collections...");
+        success = PreCompileCollections() && success;
         IAppScriptEngine* engine = buildModel->PeekScriptEngine();
         if (engine != nullptr && m_parentModel == nullptr)
         {
@@ -384,6 +387,8 @@ bool CSkinModelFactory::OnModelEnd()
             }
             success = engine->PreCompileScriptModel(exposed) && success;
         }
+        if (!m_preCompile)
+            RemovePreCompileItems();
     }
 
     if (!m_preCompile)
@@ -420,8 +425,12 @@ bool CSkinModelFactory::OnModelEnd()
     Log(Core::IMessageLog::kInfo, "Setting up collections count...");
     if (!m_preCompile && success)
     {
+        // Items that fail to build stay in place; their failure is the
+        // build's.
+        const int failedBefore = CountFailedItemBuilds();
         for (Core::ICommand* command : m_collectionCountCommands)
             command->Execute();
+        success = CountFailedItemBuilds() == failedBefore && success;
     }
     for (Core::ICommand* command : m_collectionCountCommands)
         delete command;
@@ -449,6 +458,12 @@ void CSkinModelFactory::Clean()
 {
     m_persistentIds.Clear();
     m_preParsed = false;
+    m_pendingCollection = nullptr;
+    m_pendingForEach = nullptr;
+    m_collections.clear();
+    for (Containers::CNamedAttributes* attributes : m_preParseCollections)
+        delete attributes;
+    m_preParseCollections.clear();
     for (IBuildCommand* command : m_preLinkCommands)
         delete command;
     m_preLinkCommands.clear();

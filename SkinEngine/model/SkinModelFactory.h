@@ -42,6 +42,10 @@ class IReverse;
 namespace AppEngine {
 
 class CModelState;
+class CSkinCollectionBase;
+class CSkinCollection;
+class CForEachSkinCollection;
+class ISkinCollectionItemFactory;
 
 // Keeps a command subscribed to an event until it is disconnected.
 class CEventConnector : public virtual Core::IDisconnect
@@ -119,6 +123,12 @@ public:
     static bool LoadTextFile(const char* path, char*& text, Core::IMessageLog* log);
     static const long kMaxTextFileBytes = 8L * 1024 * 1024;
 
+    // The UI builder's hand-over of its own item factory at the end of a
+    // COLLECTION or FOREACH: the pending collection of that kind takes it
+    // (and builds its items); without one the factory is destroyed.
+    bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
+    bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
+
     // Adds the formula's names to the required ids; false (and the error)
     // for a formula that did not build.
     template <class Function>
@@ -129,6 +139,7 @@ public:
     // owns it).
     DataModel::Objects::MuxFunction ReadMuxFunction(const Attributes& attributes);
     Math::TNFunctionsAggregate<Math::IFunction>* CreateCurveMuxOperation(const Attributes& attributes);
+
     // Application ACTION types. Registering gives the factory this
     // factory's log; a taken or empty name is refused (false), and an owned
     // factory is then deleted at once.
@@ -139,6 +150,8 @@ public:
     // What element handlers kept in other files work with.
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     CSkinParser& GetParser() { return *m_parser; }
+    // Where the objects of this build are looked up (the parent model's
+    // dictionary for a collection item).
     ISkinDynamicObjectsDictionary& GetObjects() { return *m_objects; }
     ISkinModelExposure& GetExposedIds() { return *m_exposedIds; }
     Core::ICapture* GetSkinGesture() const { return m_skinGesture; }
@@ -203,6 +216,25 @@ private:
                              bool (ISkinModel::*add)(const char*, Face*, ISkinModel::Filter, bool),
                              const char* sourceName);
 
+    // Collections, groups and scripts (registered together by the function
+    // below).
+    void RegisterCollectionElementHandlers();
+    bool OnCollectionStart(const Attributes& attributes);
+    bool OnCollectionEnd();
+    bool OnForEachStart(const Attributes& attributes);
+    bool OnForEachEnd();
+    bool OnGroup(const Attributes& attributes);
+    bool OnScript(const Attributes& attributes);
+    ISkinCollectionItemFactory* CreateModelItemFactory(const CSkinCollectionBase* collection);
+    bool PreCompileCollections();
+    void RemovePreCompileItems();
+    int CountFailedItemBuilds() const;
+    void RegisterCollectionPreParseHandlers();
+    bool OnPreParseCollectionStart(const Attributes& attributes);
+    bool OnPreParseCollectionEnd();
+    bool OnPreParseForEachEnd();
+    bool ReplayForPreParse(bool forEach);
+
     // Pre-parse handlers that are not plain id requirements.
     bool OnPreParseModel(const Attributes& attributes);
     bool OnPreParseLink(const Attributes& attributes);
@@ -251,6 +283,17 @@ private:
     Core::ICapture* m_skinGesture = nullptr;
     bool m_preCompile = false;
     CCustomActionRegistry m_customActions;
+
+    // Collections of this build: the ones waiting for their item factory
+    // (not owned) and all of them, for the pre-compilation phase; the
+    // number of loads of each preprocessed script path.
+    CSkinCollection* m_pendingCollection = nullptr;
+    CForEachSkinCollection* m_pendingForEach = nullptr;
+    std::vector<CSkinCollectionBase*> m_collections;
+    std::vector<std::pair<Core::CCharString, int>> m_scriptLoads;
+    // The attributes the pre-parse replay of each open COLLECTION or
+    // FOREACH needs ("id", "item_name", "collection_id"), innermost last.
+    std::vector<Containers::CNamedAttributes*> m_preParseCollections;
 };
 
 template <class Function>

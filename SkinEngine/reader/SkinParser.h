@@ -140,6 +140,10 @@ public:
     char* FindPathAttributeVariantWithSuffix(const Containers::IConstNamedAttributes& attributes,
                                              const CNameParts& parts, const CNameParts& suffixes);
     void ClearFileCache();
+    // A file named in the document (INCLUDE "file", SCRIPT "src"): the
+    // normalised path, made absolute against the root directory when
+    // relative.
+    void ResolvePath(const char* value, Core::CCharString& path) const;
 
     // A new public state of this parser (the caller deletes it).
     CPublicState* CreatePublicState(std::uint32_t flags);
@@ -204,7 +208,6 @@ private:
     void ReleaseLocalVariables();
     void DeleteTemplateUses(std::size_t keep);
     void Log(int type, const Core::CCharString& text) const;
-    void ResolvePath(const char* value, Core::CCharString& path) const;
     char* ResolveAttribute(const Containers::IConstNamedAttributes& attributes, const char* name) const;
     // The first existing file of the variant search over the name parts.
     char* FindExistingVariant(const Containers::IConstNamedAttributes& attributes,

@@ -1,0 +1,153 @@
+#pragma once
+
+// The items of a collection in a skin's UI pass: each item is a sub-skin
+// with a model and widgets of its own, built by playing the collection's
+// recorded content into a fresh reader with a UI elements handler of its
+// own. Items are laid out where the collection stands, each continuing the
+// layout where the item before it ended, so they are built in ascending
+// order only; the cell that holds them is laid out once per change.
+//
+// The UI builder's pieces are used through the small interfaces below; the
+// UI builder implements them.
+//
+// GUI thread only; nothing is locked.
+
+#include "SkinEngine/model/SkinCollections.h"
+#include "SkinEngine/reader/SkinModel.h"
+#include "SkinEngine/reader/SkinParser.h"
+#include "SkinEngine/reader/TemplateParser.h"
+#include "foundation/core/Capture.h"
+#include "foundation/utilities/MemMessageLog.h"
+#include "gui/LayoutCell.h"
+#include "serialization/MemoryDataObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace Tavrel {
+namespace AppEngine {
+
+// A list of queued widget open commands (a window's, or the root's).
+class ISkinWidgetOpenList
+{
+public:
+    // Removes and destroys the queued command of that key.
+    virtual void RemoveOpenCommand(const void* key) = 0;
+    virtual ~ISkinWidgetOpenList() = default;
+};
+
+// A loaded skin, as collection items use it.
+class ISkinUI
+{
+public:
+    // The skin follows the object's edit gestures (until removed).
+    virtual void AddCaptureSource(Core::IConstCapture* source) = 0;
+    virtual void RemoveCaptureSource(Core::IConstCapture* source) = 0;
+    virtual ISkinModel& GetSkinModel() = 0;
+    // Disconnects the model, closes the windows, releases the widgets.
+    virtual void Disconnect() = 0;
+    virtual ~ISkinUI() = default;
+};
+
+// The skin of one item (a CGUISkinData in the UI builder).
+class ISkinUIItemSkin : public virtual ISkinUI, public virtual Core::IConstCapture
+{
+public:
+    // Removes from the list every open command its widgets queued.
+    virtual void RemoveOpenCommands(ISkinWidgetOpenList& list) = 0;
+};
+
+// Where the UI elements handler stands: the current layout cell first, and
+// the rest of the nesting state (current widget, window, font, position),
+// which only the handler reads.
+struct CHandlerState
+{
+    Layout::ILayoutCell* cell = nullptr;
+    std::shared_ptr<const void> rest;
+};
+
+// The UI elements handler of one item (a CSkinUIElementsHandler).
+class ISkinUIItemHandler
+{
+public:
+    virtual void PushOpenList(ISkinWidgetOpenList* list) = 0;
+    virtual void PopOpenList() = 0;
+    virtual void SetState(const CHandlerState& state) = 0;
+    virtual CHandlerState GetState() const = 0;
+    // The flag that OnSkinEnd hands to the custom-widget link callbacks.
+    virtual void SetCustomWidgetLinkFlag(bool flag) = 0;
+    virtual bool OnSkinStart(const Containers::IConstNamedAttributes& attributes, bool preCompile) = 0;
+    virtual bool OnSkinEnd() = 0;
+    virtual ~ISkinUIItemHandler() = default;
+};
+
+// Makes the pieces of one item.
+class ISkinUIItemKit
+{
+public:
+    // The item's skin: its model has the enclosing skin's model's timer
+    // provider and thread invoker and no log.
+    virtual ISkinUIItemSkin* CreateItemSkin(ISkinUI& enclosing) = 0;
+    // A handler building into `item` with `enclosing` as parent skin.
+    virtual ISkinUIItemHandler* CreateHandler(Core::IMessageLog* log, CSkinParser& parser, ISkinUIItemSkin& item,
+                                              void* uiHost, ISkinUI& enclosing) = 0;
+    // The skin-loading report of a failed build.
+    virtual void ShowReport(CoreUtilities::CMemMessageLog& log) = 0;
+    virtual ~ISkinUIItemKit() = default;
+};
+
+class CSkinUICollectionItem : public virtual ISkinCollectionItem
+{
+public:
+    // Takes the item skin over; the enclosing skin follows its gestures.
+    CSkinUICollectionItem(ISkinUI& enclosing, ISkinUIItemSkin* skin);
+    // Disconnects, then destroys the item skin.
+    ~CSkinUICollectionItem() override;
+
+    void Disconnect() override;
+    ISkinUIItemSkin& GetSkin() { return *m_skin; }
+
+private:
+    ISkinUI& m_enclosing;
+    std::unique_ptr<ISkinUIItemSkin> m_skin;
+    bool m_following = true;
+};
+
+class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory
+{
+public:
+    // Takes the content over; the state is copied into handler state 0 and
+    // the parser state (its file paths) into the snapshot.
+    CSkinUICollectionItemFactory(ISkinUIItemKit& kit, ISkinUI& skin, IParsedTemplate* content, void* uiHost,
+                                 const CHandlerState& state, const CSkinParser::CPublicState& parserState);
+    ~CSkinUICollectionItemFactory() override;
+
+    void SetWidgetOpenList(ISkinWidgetOpenList* list) { m_openList = list; }
+    ISkinWidgetOpenList* GetWidgetOpenList() const { return m_openList; }
+
+    int GetCount() const override { return static_cast<int>(m_items.size()); }
+    void BeginResize(int delta) override;
+    bool CreateItem(int index, const Attributes& attributes) override;
+    bool CreatePreCompileItem(int index, const Attributes& attributes) override;
+    void DestroyItem(int index) override;
+    ISkinCollectionItem* GetItem(int index) const override;
+    void EndResize(int delta) override;
+
+    const CHandlerState& GetHandlerState(int index) const { return m_states.at(static_cast<std::size_t>(index)); }
+
+private:
+    bool BuildItem(int index, const Attributes& attributes, bool preCompile);
+
+    ISkinUIItemKit& m_kit;
+    ISkinUI& m_skin;
+    std::unique_ptr<IParsedTemplate> m_content;
+    void* m_uiHost;
+    Serialization::CMemDataObject m_parserState;
+    bool m_savedLayout = true;
+    ISkinWidgetOpenList* m_openList = nullptr;
+    std::vector<CHandlerState> m_states;
+    std::vector<CSkinUICollectionItem*> m_items;
+};
+
+} // namespace AppEngine
+} // namespace Tavrel

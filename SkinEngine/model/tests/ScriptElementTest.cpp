@@ -1,0 +1,163 @@
+// The SCRIPT element against a recording script engine: which path or
+// section reaches the engine, macro expansion, and the refusals.
+
+#include "SkinEngine/model/SkinModelFactory.h"
+#include "SkinEngine/model/tests/support/ModelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Tavrel;
+using namespace Tavrel::ModelTests;
+using Core::IMessageLog;
+
+namespace {
+
+const std::string kScripts = std::string(TAVREL_MODEL_FIXTURES) + "/../scripts";
+
+struct SLoad
+{
+    std::string name;
+    std::string text;
+};
+
+class CRecordingEngine : public virtual AppEngine::IAppScriptEngine
+{
+public:
+    explicit CRecordingEngine(std::vector<SLoad>& loads) : m_loads(loads) {}
+    void Disconnect() override {}
+    bool LoadScriptFile(const char* path, IMessageLog*) override
+    {
+        m_loads.push_back({path, ""});
+        return true;
+    }
+    bool LoadScriptText(const char* section, const char* text, IMessageLog*) override
+    {
+        m_loads.push_back({section, text});
+        return true;
+    }
+    bool Require(const char*) override { return true; }
+    Core::ICommand* CreateScriptCommand(const char*, const char*, const char*, int) override { return nullptr; }
+    bool CompileScripts(IMessageLog*) override { return true; }
+    bool PreCompileScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
+    bool BuildScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
+
+private:
+    std::vector<SLoad>& m_loads;
+};
+
+class CRecordingEngineFactory : public virtual AppEngine::IAppScriptEngineFactory
+{
+public:
+    AppEngine::IAppScriptEngine* CreateScriptEngine() override { return new CRecordingEngine(loads); }
+    std::vector<SLoad> loads;
+};
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+struct CScriptRig : CModelRig
+{
+    CScriptRig() { factory.SetScriptEngineFactory(&engines); }
+    CRecordingEngineFactory engines;
+};
+
+} // namespace
+
+TEST(ScriptElement, PreprocessedScriptIsExpandedAndNumberedPerLoad)
+{
+    CScriptRig rig;
+    rig.factory.GetDefines().SetValue("SCALE", "2.5");
+    const std::string script = "<SCRIPT src='" + kScripts + "/macros.as' preprocess='true'/>";
+    ASSERT_TRUE(rig.Parse(script + script, false)) << rig.AllMessages();
+    ASSERT_EQ(2u, rig.engines.loads.size());
+    EXPECT_TRUE(EndsWith(rig.engines.loads[0].name, "/scripts/macros.as#1")) << rig.engines.loads[0].name;
+    EXPECT_TRUE(EndsWith(rig.engines.loads[1].name, "/scripts/macros.as#2")) << rig.engines.loads[1].name;
+    EXPECT_NE(std::string::npos, rig.engines.loads[0].text.find("return value * 2.5;")) << rig.engines.loads[0].text;
+    EXPECT_EQ(std::string::npos, rig.engines.loads[0].text.find('$'));
+}
+
+TEST(ScriptElement, PlainScriptIsLoadedByPathAndRequiresBecomeExposed)
+{
+    CScriptRig rig;
+    ASSERT_TRUE(rig.Parse("<PARAM id='a'/><SCRIPT src='" + kScripts + "//macros.as' requires='a;b'/>", false))
+        << rig.AllMessages();
+    ASSERT_EQ(1u, rig.engines.loads.size());
+    EXPECT_EQ(kScripts + "/macros.as", rig.engines.loads[0].name) << "runs of / collapse as in an include";
+    EXPECT_TRUE(rig.model.GetExposedObjects().Contains("a"));
+    EXPECT_TRUE(rig.model.GetExposedObjects().Contains("b"));
+}
+
+TEST(ScriptElement, RelativeSourceIsFoundBesideTheModelFile)
+{
+    char pattern[] = "/tmp/script-element-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder(pattern);
+    ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0700));
+    std::ofstream(folder + "/sub/s.as") << "void f() {}\n";
+    std::ofstream(folder + "/model.xml") << "<MODEL id='m'><SCRIPT src='sub/s.as'/></MODEL>";
+
+    CScriptRig rig;
+    EXPECT_TRUE(rig.factory.ParseModelFile((folder + "/model.xml").c_str(), false)) << rig.AllMessages();
+    ASSERT_EQ(1u, rig.engines.loads.size());
+    EXPECT_EQ(folder + "/sub/s.as", rig.engines.loads[0].name);
+    std::remove((folder + "/sub/s.as").c_str());
+    std::remove((folder + "/model.xml").c_str());
+    rmdir((folder + "/sub").c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(ScriptElement, SourceThatIsNoRegularFileIsRefused)
+{
+    char pattern[] = "/tmp/script-element-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string pipe = std::string(pattern) + "/pipe.as";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    for (const std::string& path : {kScripts, std::string("/dev/null"), pipe})
+    {
+        for (const char* preprocess : {"false", "true"})
+        {
+            SCOPED_TRACE(path + " preprocess=" + preprocess);
+            CScriptRig rig;
+            EXPECT_FALSE(rig.Parse("<SCRIPT src='" + path + "' preprocess='" + preprocess + "'/>", false));
+            EXPECT_TRUE(rig.engines.loads.empty());
+            const std::vector<std::string> errors = rig.Messages(IMessageLog::kError);
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(0u, errors.front().rfind("SCRIPT: '", 0)) << errors.front();
+            EXPECT_TRUE(EndsWith(errors.front(), "' is not a regular file")) << errors.front();
+        }
+    }
+    std::remove(pipe.c_str());
+    rmdir(pattern);
+}
+
+TEST(ScriptElement, Refusals)
+{
+    {
+        CScriptRig rig;
+        EXPECT_FALSE(rig.Parse("<COLLECTION id='c' count='1'><SCRIPT src='" + kScripts + "/macros.as'/></COLLECTION>",
+                               false));
+        EXPECT_TRUE(rig.engines.loads.empty());
+        const std::vector<std::string> errors = rig.Messages(IMessageLog::kError);
+        EXPECT_NE(errors.end(),
+                  std::find(errors.begin(), errors.end(), "c[]: cannot use SCRIPT tag inside of a collection - tag is ignored."))
+            << rig.AllMessages();
+    }
+    {
+        CModelRig rig;
+        rig.factory.SetScriptEngineFactory(nullptr);
+        EXPECT_FALSE(rig.Parse("<SCRIPT src='" + kScripts + "/macros.as'/>", false));
+        EXPECT_EQ(std::vector<std::string>({"SCRIPT: current engine does not supports scripts."}),
+                  rig.Messages(IMessageLog::kWarning));
+    }
+}
