@@ -141,26 +141,6 @@ void CCustomWidgetWrapper::Disconnect()
 // ---------------------------------------------------------------------------
 // Model access
 
-Runtime::IDynamicObject* CPreProGuiConnect::GetObject(const char* id)
-{
-    if (id != nullptr)
-        m_factory.GetRequiredIds().AddId(id);
-    return nullptr;
-}
-
-System::IThreadInvoker* CPreProGuiConnect::GetThreadInvoker() { return m_factory.GetModel().GetThreadInvoker(); }
-
-System::ITimerProvider* CPreProGuiConnect::GetTimerProvider() { return m_factory.GetModel().GetTimerProvider(); }
-
-Runtime::IDynamicObject* CLinkGuiConnect::GetObject(const char* id)
-{
-    return id != nullptr ? m_factory.GetObjects().GetObject(id) : nullptr;
-}
-
-System::IThreadInvoker* CLinkGuiConnect::GetThreadInvoker() { return m_factory.GetModel().GetThreadInvoker(); }
-
-System::ITimerProvider* CLinkGuiConnect::GetTimerProvider() { return m_factory.GetModel().GetTimerProvider(); }
-
 bool CCustomWidgetConnect::Execute()
 {
     ICustomWidget* widget = m_wrapper.GetWidget();

@@ -13,6 +13,7 @@
 // GUI thread only; nothing is locked.
 
 #include "SkinEngine/model/ConnectCommands.h"
+#include "SkinEngine/model/CustomActions.h"
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/Disconnect.h"
@@ -38,16 +39,13 @@ public:
     virtual ~IAppGuiNotifier() = default;
 };
 
-// The model access handed to a custom widget while it connects.
-class IAppGuiConnect
+// The model access handed to a custom widget while it connects: the custom
+// actions' model access, and the widget's notifier.
+class IAppGuiConnect : public virtual IAppModelConnect
 {
 public:
-    // The model object of that id, or null.
-    virtual Runtime::IDynamicObject* GetObject(const char* id) = 0;
-    virtual System::IThreadInvoker* GetThreadInvoker() = 0;
-    virtual System::ITimerProvider* GetTimerProvider() = 0;
     virtual IAppGuiNotifier* GetWidget() = 0;
-    virtual ~IAppGuiConnect() = default;
+    ~IAppGuiConnect() override = default;
 };
 
 // The parts of a custom widget, as the application implements them.
@@ -220,39 +218,33 @@ private:
     CCustomWidgetMouseHandler m_mouse;
 };
 
-// The model access of both passes. Neither the factory nor the wrapper is
+// The model access of both passes, as custom actions have it (the pre-parse
+// requires every id asked for and gives nothing; the link phase finds the
+// objects of the model being built). Neither the factory nor the wrapper is
 // owned.
-class CPreProGuiConnect : public virtual IAppGuiConnect
+class CPreProGuiConnect : public CPreProAppModel, public virtual IAppGuiConnect
 {
 public:
     CPreProGuiConnect(CSkinModelFactory& factory, CCustomWidgetWrapper& wrapper)
-        : m_factory(factory), m_wrapper(wrapper)
+        : CPreProAppModel(factory), m_wrapper(wrapper)
     {
     }
-    // Requires the id; gives nothing.
-    Runtime::IDynamicObject* GetObject(const char* id) override;
-    System::IThreadInvoker* GetThreadInvoker() override;
-    System::ITimerProvider* GetTimerProvider() override;
     IAppGuiNotifier* GetWidget() override { return &m_wrapper; }
 
 private:
-    CSkinModelFactory& m_factory;
     CCustomWidgetWrapper& m_wrapper;
 };
 
-class CLinkGuiConnect : public virtual IAppGuiConnect
+class CLinkGuiConnect : public CLinkAppModel, public virtual IAppGuiConnect
 {
 public:
-    CLinkGuiConnect(CSkinModelFactory& factory, CCustomWidgetWrapper& wrapper) : m_factory(factory), m_wrapper(wrapper)
+    CLinkGuiConnect(CSkinModelFactory& factory, CCustomWidgetWrapper& wrapper)
+        : CLinkAppModel(factory), m_wrapper(wrapper)
     {
     }
-    Runtime::IDynamicObject* GetObject(const char* id) override;
-    System::IThreadInvoker* GetThreadInvoker() override;
-    System::ITimerProvider* GetTimerProvider() override;
     IAppGuiNotifier* GetWidget() override { return &m_wrapper; }
 
 private:
-    CSkinModelFactory& m_factory;
     CCustomWidgetWrapper& m_wrapper;
 };
 
