@@ -56,6 +56,14 @@ void AddExtraPixels(CPublishSequence& sequence, Drawer& drawer)
         });
 }
 
+// The extra pixels and ".anti_alias" of a curve drawer.
+template <class Graphics>
+void AddCurveDrawing(CPublishSequence& sequence, Graphics& graphics)
+{
+    AddExtraPixels(sequence, graphics);
+    AddSetting(sequence, Switch("anti_alias", "Off;On"), graphics, &Graphics::IsAntiAlias, &Graphics::SetAntiAlias);
+}
+
 template <class Drawer>
 bool PublishExtraPixels(ISkinModel& model, ISkinModelExposure* required, const char* id, Drawer& drawer)
 {
@@ -80,9 +88,7 @@ bool PublishCurveGraphProperties(ISkinModel& model, ISkinModelExposure* required
                                  CCurveGraphics& graphics)
 {
     CPublishSequence sequence(model, required, id, false);
-    AddExtraPixels(sequence, graphics);
-    AddSetting(sequence, Switch("anti_alias", "Off;On"), graphics, &CCurveGraphics::IsAntiAlias,
-               &CCurveGraphics::SetAntiAlias);
+    AddCurveDrawing(sequence, graphics);
     return sequence.GetResult();
 }
 
@@ -90,9 +96,7 @@ bool PublishXYCurvesGraphProperties(ISkinModel& model, ISkinModelExposure* requi
                                     CXYCurvesGraphics& graphics)
 {
     CPublishSequence sequence(model, required, id, false);
-    AddExtraPixels(sequence, graphics);
-    AddSetting(sequence, Switch("anti_alias", "Off;On"), graphics, &CXYCurvesGraphics::IsAntiAlias,
-               &CXYCurvesGraphics::SetAntiAlias);
+    AddCurveDrawing(sequence, graphics);
     AddSetting(sequence,
                {"graph_style", nullptr, kParamTypeInteger, 0, 1, true, 0, Bindings::kListTexts, "Dots;Curve"},
                graphics, &CXYCurvesGraphics::GetGraphStyle, &CXYCurvesGraphics::SetGraphStyle);
