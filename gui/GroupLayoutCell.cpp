@@ -4,8 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/core/SaturatedInt.h"
+
 namespace Tavrel {
 namespace Layout {
+
+// Margins, spacings and positions may hold any int (a skin sets them), so
+// the layout sums them saturating: extremes stop at the ends of int instead
+// of overflowing; ordinary values give the ordinary results.
+using Core::CSaturatedInt;
 
 // ---------------------------------------------------------------------------
 // CBaseGroupLayoutCell
@@ -273,21 +280,24 @@ struct CAxes
 
 void CGroupLayoutCell::ComputeContentSize(bool validate)
 {
-    const int mh = m_margins.width;
-    const int mv = m_margins.height;
+    const CSaturatedInt mh = m_margins.width;
+    const CSaturatedInt mv = m_margins.height;
+    const CSaturatedInt spacing = m_spacing;
     if (m_layoutType == kLayoutLayerStack)
     {
-        int width = 0;
-        int height = 0;
+        CSaturatedInt width = 0;
+        CSaturatedInt height = 0;
         for (const CLayoutEntry& entry : m_children)
         {
             if (!entry.cell->GetDisplay())
                 continue;
             const Core::C2DSize s = GetChildContribution(entry, validate);
-            width = std::max(width, entry.options.IsHPositionSet() ? s.width + entry.options.GetHPosition() + mh
-                                                                   : s.width + 2 * mh);
-            height = std::max(height, entry.options.IsVPositionSet() ? s.height + entry.options.GetVPosition() + mv
-                                                                     : s.height + 2 * mv);
+            const CSaturatedInt w = s.width;
+            const CSaturatedInt h = s.height;
+            width = std::max(width, entry.options.IsHPositionSet() ? w + entry.options.GetHPosition() + mh
+                                                                   : w + 2 * mh);
+            height = std::max(height, entry.options.IsVPositionSet() ? h + entry.options.GetVPosition() + mv
+                                                                     : h + 2 * mv);
         }
         m_contentSize = Core::C2DSize(width, height);
         return;
@@ -298,27 +308,29 @@ void CGroupLayoutCell::ComputeContentSize(bool validate)
         return;
     }
     const CAxes axes{m_layoutType == kLayoutRow};
-    const int marginAlong = axes.Along(m_margins);
-    const int marginAcross = axes.Across(m_margins);
-    int along = marginAlong;
-    int across = 0;
+    const CSaturatedInt marginAlong = axes.Along(m_margins);
+    const CSaturatedInt marginAcross = axes.Across(m_margins);
+    CSaturatedInt along = marginAlong;
+    CSaturatedInt across = 0;
     int count = 0;
     for (const CLayoutEntry& entry : m_children)
     {
         if (!entry.cell->GetDisplay())
             continue;
         const Core::C2DSize s = GetChildContribution(entry, validate);
+        const CSaturatedInt length = axes.Along(s);
+        const CSaturatedInt thickness = axes.Across(s);
         if (axes.AlongSet(entry.options))
-            along = axes.AlongPosition(entry.options) + axes.Along(s) + m_spacing;
+            along = length + axes.AlongPosition(entry.options) + spacing;
         else
-            along += axes.Along(s) + m_spacing;
+            along += length + spacing;
         across = std::max(across, axes.AcrossSet(entry.options)
-                                      ? axes.Across(s) + axes.AcrossPosition(entry.options) + marginAcross
-                                      : axes.Across(s) + 2 * marginAcross);
+                                      ? thickness + axes.AcrossPosition(entry.options) + marginAcross
+                                      : thickness + 2 * marginAcross);
         ++count;
     }
     if (count > 0)
-        along -= m_spacing;
+        along -= spacing;
     along += marginAlong;
     m_contentSize = axes.Size(along, across);
 }
@@ -326,8 +338,9 @@ void CGroupLayoutCell::ComputeContentSize(bool validate)
 void CGroupLayoutCell::ComputeLinesContentSize(bool validate)
 {
     const CAxes axes{m_layoutType == kLayoutRow};
-    const int marginAlong = axes.Along(m_margins);
-    const int marginAcross = axes.Across(m_margins);
+    const CSaturatedInt marginAlong = axes.Along(m_margins);
+    const CSaturatedInt marginAcross = axes.Across(m_margins);
+    const CSaturatedInt spacing = m_spacing;
     const bool fitAlong = axes.row ? m_fitWidth : m_fitHeight;
     const bool fixedAlong = axes.row ? IsWidthFixed() : IsHeightFixed();
     int limit;
@@ -339,17 +352,18 @@ void CGroupLayoutCell::ComputeLinesContentSize(bool validate)
         if (axes.Along(GetMaxSize()) >= 0)
             limit = axes.Along(GetMaxSize());
     }
-    int longest = 0;
-    int thicknesses = 0;
+    CSaturatedInt longest = 0;
+    CSaturatedInt thicknesses = 0;
     int lines = 0;
-    int running = 0;
-    int thickness = 0;
+    CSaturatedInt running = 0;
+    CSaturatedInt thickness = 0;
     for (const CLayoutEntry& entry : m_children)
     {
         if (!entry.cell->GetDisplay())
             continue;
         const Core::C2DSize s = GetChildContribution(entry, validate);
-        const int length = axes.Along(s);
+        const CSaturatedInt length = axes.Along(s);
+        const CSaturatedInt across = axes.Across(s);
         if (lines == 0 || running + length > limit - 2 * marginAlong)
         {
             if (lines > 0)
@@ -363,16 +377,16 @@ void CGroupLayoutCell::ComputeLinesContentSize(bool validate)
             thickness = 0;
         }
         if (axes.AlongSet(entry.options))
-            running = axes.AlongPosition(entry.options) + length + m_spacing;
+            running = length + axes.AlongPosition(entry.options) + spacing;
         else
-            running += length + m_spacing;
+            running += length + spacing;
         thickness = std::max(thickness, axes.AcrossSet(entry.options)
-                                            ? axes.Across(s) + axes.AcrossPosition(entry.options) + marginAcross
-                                            : axes.Across(s));
+                                            ? across + axes.AcrossPosition(entry.options) + marginAcross
+                                            : across);
     }
     if (lines > 0)
     {
-        longest = std::max(longest, running - m_spacing);
+        longest = std::max(longest, running - spacing);
         thicknesses += thickness;
     }
     m_contentSize = axes.Size(2 * marginAlong + longest, thicknesses + 2 * marginAcross);
@@ -385,12 +399,14 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
 {
     SetOrigin(origin);
     SetPositionAndNotify(position);
-    const int mh = m_margins.width;
-    const int mv = m_margins.height;
-    Core::C2DPoint base = origin;
-    base += GetOffset();
-    const Core::C2DVector inverse(-base.x - mh, -base.y - mv);
+    const CSaturatedInt mh = m_margins.width;
+    const CSaturatedInt mv = m_margins.height;
+    const Core::C2DPoint base(CSaturatedInt(origin.x) + GetOffset().dx, CSaturatedInt(origin.y) + GetOffset().dy);
+    const Core::C2DVector inverse(-CSaturatedInt(base.x) - mh, -CSaturatedInt(base.y) - mv);
     const Core::C2DSize size = GetSize();
+    // The inner area.
+    const CSaturatedInt innerWidth = size.width - 2 * mh;
+    const CSaturatedInt innerHeight = size.height - 2 * mv;
 
     std::vector<bool> notifying;
     notifying.reserve(m_children.size());
@@ -409,10 +425,11 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
         const Core::C2DSize current = entry.cell->GetSize();
         Core::C2DSize wanted = current;
         if (entry.options.GetRelativeWidth() >= 0.0f)
-            wanted.width = static_cast<int>(static_cast<float>(size.width - 2 * mh) * entry.options.GetRelativeWidth());
+            wanted.width = Core::TruncateToIntSaturated(
+                static_cast<float>(innerWidth) * entry.options.GetRelativeWidth());
         if (entry.options.GetRelativeHeight() >= 0.0f)
-            wanted.height =
-                static_cast<int>(static_cast<float>(size.height - 2 * mv) * entry.options.GetRelativeHeight());
+            wanted.height = Core::TruncateToIntSaturated(
+                static_cast<float>(innerHeight) * entry.options.GetRelativeHeight());
         if (wanted != current)
         {
             entry.cell->SetSize(wanted);
@@ -436,9 +453,10 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
                 const Core::C2DSize current = entry.cell->GetSize();
                 const float share = flex / totalFlex;
                 const Core::C2DSize wanted(
-                    current.width + RoundHalfAway(static_cast<double>((size.width - 2 * mh - current.width) * share)),
-                    current.height
-                        + RoundHalfAway(static_cast<double>((size.height - 2 * mv - current.height) * share)));
+                    CSaturatedInt(current.width)
+                        + RoundHalfAway(static_cast<double>(static_cast<int>(innerWidth - current.width) * share)),
+                    CSaturatedInt(current.height)
+                        + RoundHalfAway(static_cast<double>(static_cast<int>(innerHeight - current.height) * share)));
                 if (wanted != current)
                 {
                     entry.cell->SetSize(wanted);
@@ -449,7 +467,7 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
         else
         {
             const CAxes axes{m_layoutType == kLayoutRow};
-            const int leftover = axes.Along(size) - axes.Along(m_contentSize);
+            const int leftover = CSaturatedInt(axes.Along(size)) - axes.Along(m_contentSize);
             if (leftover != 0)
             {
                 const float per = static_cast<float>(leftover) / totalFlex;
@@ -462,7 +480,7 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
                     carried = flex * per + carried;
                     const int share = RoundHalfAway(static_cast<double>(carried));
                     const Core::C2DSize current = entry.cell->GetSize();
-                    const Core::C2DSize wanted = axes.Size(axes.Along(current) + share, axes.Across(current));
+                    const Core::C2DSize wanted = axes.Size(CSaturatedInt(axes.Along(current)) + share, axes.Across(current));
                     carried = carried - static_cast<float>(share);
                     if (wanted != current)
                     {
@@ -497,20 +515,18 @@ namespace {
 
 // Where a child of `length` goes across a block of `extent` starting at
 // `start`, by its alignment (0 start, 2 end, 1 centre).
-int Aligned(int align, int start, int extent, int length, int margin)
+CSaturatedInt Aligned(int align, CSaturatedInt start, int extent, int length, int margin)
 {
     if (align == 0)
         return start + margin;
     if (align == 2)
         return start + extent - length - margin;
-    return start + (extent - length) / 2;
+    return start + (CSaturatedInt(extent) - length) / 2;
 }
 
 Core::C2DPoint Moved(const Core::C2DPoint& point, const Core::C2DVector& vector)
 {
-    Core::C2DPoint moved = point;
-    moved += vector;
-    return moved;
+    return Core::C2DPoint(CSaturatedInt(point.x) + vector.dx, CSaturatedInt(point.y) + vector.dy);
 }
 
 } // namespace
@@ -520,9 +536,11 @@ void CGroupLayoutCell::PlaceRowOrColumn(const Core::C2DPoint& base, const Core::
     const bool row = m_layoutType == kLayoutRow;
     const int mh = m_margins.width;
     const int mv = m_margins.height;
+    const CSaturatedInt spacing = m_spacing;
     const Core::C2DSize size = GetSize();
-    int cursor = row ? base.x + mh : base.y + mv;
-    const int leftover = row ? size.width - m_contentSize.width : size.height - m_contentSize.height;
+    CSaturatedInt cursor = row ? CSaturatedInt(base.x) + mh : CSaturatedInt(base.y) + mv;
+    const CSaturatedInt leftover = row ? CSaturatedInt(size.width) - m_contentSize.width
+                                       : CSaturatedInt(size.height) - m_contentSize.height;
     const int blockAlign = row ? m_internalHAlign : m_internalVAlign;
     if (leftover != 0)
     {
@@ -544,20 +562,20 @@ void CGroupLayoutCell::PlaceRowOrColumn(const Core::C2DPoint& base, const Core::
         if (row)
         {
             if (o.IsHPositionSet())
-                cursor = base.x + o.GetHPosition();
+                cursor = CSaturatedInt(base.x) + o.GetHPosition();
             at.x = cursor;
-            at.y = o.IsVPositionSet() ? base.y + o.GetVPosition()
+            at.y = o.IsVPositionSet() ? CSaturatedInt(base.y) + o.GetVPosition()
                                       : Aligned(o.GetVAlign(), base.y, size.height, child.height, mv);
-            cursor += child.width + m_spacing;
+            cursor += child.width + spacing;
         }
         else
         {
             if (o.IsVPositionSet())
-                cursor = base.y + o.GetVPosition();
+                cursor = CSaturatedInt(base.y) + o.GetVPosition();
             at.y = cursor;
-            at.x = o.IsHPositionSet() ? base.x + o.GetHPosition()
+            at.x = o.IsHPositionSet() ? CSaturatedInt(base.x) + o.GetHPosition()
                                       : Aligned(o.GetHAlign(), base.x, size.width, child.width, mh);
-            cursor += child.height + m_spacing;
+            cursor += child.height + spacing;
         }
         entry.cell->Place(at, Moved(at, inverse));
     }
@@ -572,10 +590,10 @@ void CGroupLayoutCell::PlaceLayers(const Core::C2DPoint& base, const Core::C2DVe
     {
         const Core::C2DSize child = entry.cell->GetSize();
         const ILayoutOptions& o = entry.options;
-        const Core::C2DPoint at(
-            o.IsHPositionSet() ? base.x + o.GetHPosition() : Aligned(o.GetHAlign(), base.x, size.width, child.width, mh),
-            o.IsVPositionSet() ? base.y + o.GetVPosition()
-                               : Aligned(o.GetVAlign(), base.y, size.height, child.height, mv));
+        const Core::C2DPoint at(o.IsHPositionSet() ? CSaturatedInt(base.x) + o.GetHPosition()
+                                                   : Aligned(o.GetHAlign(), base.x, size.width, child.width, mh),
+                                o.IsVPositionSet() ? CSaturatedInt(base.y) + o.GetVPosition()
+                                                   : Aligned(o.GetVAlign(), base.y, size.height, child.height, mv));
         entry.cell->Place(at, Moved(at, inverse));
     }
 }
@@ -591,7 +609,7 @@ void CGroupLayoutCell::PlaceLines(const Core::C2DPoint& base, const Core::C2DVec
     outer.SetFit(false, false);
     outer.SetInternalHAlign(m_internalHAlign);
     outer.SetInternalVAlign(m_internalVAlign);
-    const int available = axes.Along(size) - 2 * axes.Along(m_margins);
+    const int available = CSaturatedInt(axes.Along(size)) - 2 * CSaturatedInt(axes.Along(m_margins));
     const CLayoutOptions lineOptions;
 
     struct SPlaced
@@ -602,7 +620,7 @@ void CGroupLayoutCell::PlaceLines(const Core::C2DPoint& base, const Core::C2DVec
     };
     std::vector<SPlaced> placed;
     CGroupLayoutCell* line = nullptr;
-    int running = 0;
+    CSaturatedInt running = 0;
     for (CLayoutEntry& entry : m_children)
     {
         if (!entry.cell->GetDisplay())
@@ -629,7 +647,7 @@ void CGroupLayoutCell::PlaceLines(const Core::C2DPoint& base, const Core::C2DVec
         CLayoutOptions options(entry.options);
         options.SetFlex(0.0f);
         line->AddChild(holder, options, true);
-        running += length + m_spacing;
+        running += length + CSaturatedInt(m_spacing);
         placed.push_back(SPlaced{entry.cell, holder, line});
     }
     outer.LayoutAt(Core::C2DPoint(0, 0));
@@ -638,7 +656,8 @@ void CGroupLayoutCell::PlaceLines(const Core::C2DPoint& base, const Core::C2DVec
         item.child->SetSize(item.holder->GetSize());
         const Core::C2DPoint holderAt = item.holder->GetPosition();
         const Core::C2DPoint lineAt = item.line->GetPosition();
-        const Core::C2DPoint at(holderAt.x + lineAt.x + base.x + mh, holderAt.y + lineAt.y + base.y + mv);
+        const Core::C2DPoint at(CSaturatedInt(holderAt.x) + lineAt.x + base.x + mh,
+                                CSaturatedInt(holderAt.y) + lineAt.y + base.y + mv);
         item.child->Place(at, Moved(at, inverse));
     }
 }

@@ -23,6 +23,7 @@
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Geometry.h"
 #include "foundation/core/GraphicsObject.h"
+#include "foundation/core/NumberConversion.h"
 
 namespace Tavrel {
 namespace Layout {
@@ -105,10 +106,11 @@ private:
 // counts as 0, so that no share is ever divided by a weight of 0.
 inline float EffectiveFlex(float flex) { return flex > 0.0f ? flex : 0.0f; }
 
-// Half away from zero, in double precision.
+// Half away from zero, in double precision; beyond the range of int it
+// gives INT_MIN or INT_MAX (NaN gives 0).
 inline int RoundHalfAway(double value)
 {
-    return value < 0.0 ? static_cast<int>(value - 0.5) : static_cast<int>(value + 0.5);
+    return Core::TruncateToIntSaturated(value < 0.0 ? value - 0.5 : value + 0.5);
 }
 
 class ILayoutCell : public virtual Graphics::I2DSize

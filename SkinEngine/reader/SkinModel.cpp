@@ -45,11 +45,17 @@ bool IsValidId(const char* id)
     return id != nullptr && *id != 0;
 }
 
+Core::CCharString MakeId(const char* id, const char* suffix)
+{
+    Core::CCharString derived = id;
+    derived.Append(suffix);
+    return derived;
+}
+
 // Forms id + suffix; true when the filter wants that derived object.
 bool Wanted(const char* id, const char* suffix, ISkinModelExposure* filter, Core::CCharString& derived)
 {
-    derived = id;
-    derived.Append(suffix);
+    derived = MakeId(id, suffix);
     return filter == nullptr || filter->Contains(derived.GetString());
 }
 
@@ -319,19 +325,42 @@ bool CSkinModel::RegisterOther(const char* id, Object* object, Filter filter, bo
     return ok;
 }
 
+template <class Add>
+bool CSkinModel::AddInfoObjects(const char* id, Add add)
+{
+    // The description objects this call files: those absent before.
+    const char* const suffixes[] = {".info", ".x_info", ".y_info", ".z_info"};
+    bool absent[4];
+    for (int i = 0; i < 4; ++i)
+        absent[i] = m_objects.GetObject(MakeId(id, suffixes[i]).GetString()) == nullptr;
+    const bool ok = add();
+    for (int i = 0; i < 4; ++i)
+    {
+        const Core::CCharString derived = MakeId(id, suffixes[i]);
+        if (absent[i] && m_objects.GetObject(derived.GetString()) != nullptr)
+            NoteDerived(id, derived.GetString());
+    }
+    return ok;
+}
+
 bool CSkinModel::AddDescriptionObjects(const char* id, CParamFaces::Const& param, Filter filter)
 {
-    return AddParamInfoObject(m_objects, id, param, filter);
+    return AddInfoObjects(id, [&] { return AddParamInfoObject(m_objects, id, param, filter); });
 }
 
 bool CSkinModel::AddDescriptionObjects(const char* id, CCurveFaces::Const& curve, Filter filter)
 {
-    return AddCurveInfoObjects(m_objects, id, curve, filter);
+    return AddInfoObjects(id, [&] { return AddCurveInfoObjects(m_objects, id, curve, filter); });
 }
 
 bool CSkinModel::AddDescriptionObjects(const char* id, CSurfaceFaces::Const& surface, Filter filter)
 {
-    return AddSurfaceInfoObjects(m_objects, id, surface, filter);
+    return AddInfoObjects(id, [&] { return AddSurfaceInfoObjects(m_objects, id, surface, filter); });
+}
+
+void CSkinModel::NoteDerived(const char* source, const char* derived)
+{
+    m_derivedIds.emplace(source != nullptr ? source : "", derived);
 }
 
 bool CSkinModel::AddPropertyObjects(const char* id, CParamFaces::Const& param,
@@ -553,8 +582,8 @@ bool CSkinModel::AddEventProvider(const char* id, Core::IEventProvider* event, F
 // Derived objects
 
 template <class Wrapper>
-bool CSkinModel::FileDerived(const Core::CCharString& id, Wrapper* adapter, Core::IDestroy* mux, bool writable,
-                             Filter filter)
+bool CSkinModel::FileDerived(const char* source, const Core::CCharString& id, Wrapper* adapter, Core::IDestroy* mux,
+                             bool writable, Filter filter)
 {
     typedef typename Wrapper::ValueType V;
     typedef typename std::remove_cv<typename std::remove_reference<decltype(adapter->GetInfo())>::type>::type Info;
@@ -573,6 +602,7 @@ bool CSkinModel::FileDerived(const Core::CCharString& id, Wrapper* adapter, Core
         delete mux;
         return false;
     }
+    NoteDerived(source, id.GetString());
     if (mux != nullptr)
         AdoptObject(mux);
     ConstFace* face = adapter;
@@ -621,7 +651,7 @@ bool CSkinModel::AddParamPropertyObjects(const char* id, DataModel::Objects::CCa
         prepared.SetMax(DBL_MAX);
         CNumber* adapter = new CNumber(owner, number.get, number.set, nullptr, nullptr, changed, nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, true, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, true, filter) && ok;
     }
     if (Wanted(id, ".unit", filter, derived))
     {
@@ -631,7 +661,7 @@ bool CSkinModel::AddParamPropertyObjects(const char* id, DataModel::Objects::CCa
         CUnit* adapter = new CUnit(owner, &IConstParamInfo::GetUnit, &IParamInfo::SetUnit, nullptr, nullptr, changed,
                                    nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, true, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, true, filter) && ok;
     }
     if (Wanted(id, ".name", filter, derived))
     {
@@ -641,7 +671,7 @@ bool CSkinModel::AddParamPropertyObjects(const char* id, DataModel::Objects::CCa
         CName* adapter = new CName(owner, &DataModel::IConstObjectInfo::GetName, &DataModel::IObjectInfo::SetName,
                                    nullptr, nullptr, changed, nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, true, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, true, filter) && ok;
     }
     return AddCapturingObject(id, param, filter) && ok;
 }
@@ -698,7 +728,7 @@ bool CSkinModel::AddConstParamPropertyObjects(const char* id, CParamFaces::Const
         }
         CNumber* adapter = new CNumber(owner, number.get, changed, nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter) && ok;
     }
     if (Wanted(id, ".unit", filter, derived))
     {
@@ -707,7 +737,7 @@ bool CSkinModel::AddConstParamPropertyObjects(const char* id, CParamFaces::Const
         prepared.SetDefaultValue(info.GetUnit());
         CUnit* adapter = new CUnit(owner, &IConstParamInfo::GetUnit, changed, nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter) && ok;
     }
     if (Wanted(id, ".name", filter, derived))
     {
@@ -716,7 +746,7 @@ bool CSkinModel::AddConstParamPropertyObjects(const char* id, CParamFaces::Const
         prepared.SetDefaultValue(name);
         CName* adapter = new CName(owner, &DataModel::IConstObjectInfo::GetName, changed, nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter) && ok;
     }
     return AddCapturingObject(id, param, filter) && ok;
 }
@@ -733,7 +763,7 @@ bool CSkinModel::AddCapturingObject(const char* id, Core::IConstCapture& source,
         new CoreUtilities::CEventProviderMux(source.GetBeginCaptureEvent(), source.GetEndCaptureEvent());
     CCapturing* adapter = new CCapturing(&source, &Core::IConstCapture::IsCaptured, mux, nullptr, nullptr);
     adapter->GetWritableInfo().CopyFrom(prepared);
-    return FileDerived(derived, adapter, new TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux), false, filter);
+    return FileDerived(id, derived, adapter, new TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux), false, filter);
 }
 
 bool CSkinModel::AddStringPropertyObjects(const char* id, CStringFaces::Const& text, Filter filter)
@@ -749,7 +779,7 @@ bool CSkinModel::AddStringPropertyObjects(const char* id, CStringFaces::Const& t
         prepared.SetName(Join(text.GetInfo().GetName(), " Length").GetString());
         CLength* adapter = new CLength(length, &CStringLength::GetLength, &text.GetValueChangedEvent(), nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter);
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter);
     }
     return AddCapturingObject(id, text, filter) && ok;
 }
@@ -771,7 +801,7 @@ bool CSkinModel::AddActionPropertyObjects(const char* id, DataModel::Objects::IC
         CRunning* adapter = new CRunning(&action, &DataModel::Objects::IConstAction::IsRunning,
                                          &action.GetRunningChangedEvent(), nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter) && ok;
     }
     if (Wanted(id, ".name", filter, derived))
     {
@@ -781,7 +811,7 @@ bool CSkinModel::AddActionPropertyObjects(const char* id, DataModel::Objects::IC
         CName* adapter = new CName(const_cast<DataModel::IConstObjectInfo*>(&info), &DataModel::IConstObjectInfo::GetName,
                                    &info.GetInfoChangedEvent(), nullptr, nullptr);
         adapter->GetWritableInfo().CopyFrom(prepared);
-        ok = FileDerived(derived, adapter, nullptr, false, filter) && ok;
+        ok = FileDerived(id, derived, adapter, nullptr, false, filter) && ok;
     }
     return ok;
 }
@@ -791,7 +821,10 @@ bool CSkinModel::AddValueChangedEventObject(const char* id, Core::IValueChangedE
     Core::CCharString derived;
     if (!Wanted(id, ".value_changed", filter, derived))
         return true;
-    return AddEventProvider(derived.GetString(), &source.GetValueChangedEvent(), filter, false);
+    if (!AddEventProvider(derived.GetString(), &source.GetValueChangedEvent(), filter, false))
+        return false;
+    NoteDerived(id, derived.GetString());
+    return true;
 }
 
 bool AddParamInfoObject(ISkinDynamicObjectsDictionary& dictionary, const char* id, CParamFaces::Const& param,
@@ -921,6 +954,18 @@ void CSkinModel::RemoveObject(const char* id)
     m_exposed.RemoveObject(id);
     m_persistent.RemoveObject(id);
     m_objects.RemoveObject(id);
+
+    // Its derived objects go too (and theirs), so that the id can be
+    // registered again with a full set.
+    if (id == nullptr)
+        return;
+    std::vector<std::string> derived;
+    const auto range = m_derivedIds.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        derived.push_back(it->second);
+    m_derivedIds.erase(range.first, range.second);
+    for (const std::string& derivedId : derived)
+        RemoveObject(derivedId.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -985,6 +1030,7 @@ void CSkinModel::Clear()
         m_adopted.pop_back();
         delete object;
     }
+    m_derivedIds.clear();
     m_requiredIds.Clear();
     m_exposedIds.Clear();
     m_scriptEngine = nullptr;

@@ -43,6 +43,8 @@
 #include "foundation/system/TimerProvider.h"
 #include "serialization/DataStream.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace Tavrel {
@@ -204,7 +206,9 @@ public:
     virtual ISkinDynamicObjectsDictionary& GetObjectsDictionary() = 0;
 
     // Unhooks the entry's change event and removes the id from the exposed,
-    // persistent and all-objects dictionaries; the object itself stays.
+    // persistent and all-objects dictionaries, and so the derived objects
+    // made for it (".info", ".min", ".value_changed", ...); the objects
+    // themselves stay until Clear.
     virtual void RemoveObject(const char* id) = 0;
 
     virtual Core::IEventProvider& GetStateChangedEvent() = 0;
@@ -395,8 +399,14 @@ private:
     // Files a derived value object under `id`; the adapter (and the mux it
     // follows) is destroyed at once when the id is taken, adopted otherwise.
     template <class Wrapper>
-    bool FileDerived(const Core::CCharString& id, Wrapper* adapter, Core::IDestroy* mux, bool writable,
-                     Filter filter);
+    bool FileDerived(const char* source, const Core::CCharString& id, Wrapper* adapter, Core::IDestroy* mux,
+                     bool writable, Filter filter);
+    // Runs `add`, which files description objects of `id`, and notes those
+    // it filed as derived from `id`.
+    template <class Add>
+    bool AddInfoObjects(const char* id, Add add);
+    // Notes `derived` as made for `source`, for RemoveObject.
+    void NoteDerived(const char* source, const char* derived);
 
     void NotifyStateChanged() { m_stateChangedEvent.Notify(); }
     void NotifyValueChanged() { m_valueChangedEvent.Notify(); }
@@ -408,6 +418,8 @@ private:
     std::vector<DataModel::IProxyValueUpdate*> m_proxies;
     // Oldest first; destroyed from the back.
     std::vector<Core::IDestroy*> m_adopted;
+    // Source id -> the ids of the derived objects filed for it.
+    std::multimap<std::string, std::string> m_derivedIds;
     DataModel::Objects::CCaptureParam m_missingParam;
     DataModel::Objects::CCaptureCurve m_missingCurve;
     DataModel::Objects::CCaptureSurface m_missingSurface;

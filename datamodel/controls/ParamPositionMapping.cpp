@@ -172,10 +172,12 @@ void CParamViewerConfig::SetUseParameterCurve(bool use)
 
 void CParamViewerConfig::SetZoom(double zoom)
 {
-    // Compared before clamping: asking for 0.5 on a zoom of 1 still fires.
-    if (zoom == m_zoom)
+    // Compared after clamping: only a change of the stored zoom fires, so
+    // asking for 0.5 on a zoom of 1 fires nothing.
+    const double stored = zoom > 1.0 ? zoom : 1.0;
+    if (stored == m_zoom)
         return;
-    m_zoom = zoom > 1.0 ? zoom : 1.0;
+    m_zoom = stored;
     m_inverseZoom = 1.0 / m_zoom;
     m_windowStart = (m_zoom - 1.0) * m_offset;
     m_zoomChangedEvent.Notify();

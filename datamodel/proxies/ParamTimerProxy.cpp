@@ -141,12 +141,16 @@ CCaptureParamTimerProxy::~CCaptureParamTimerProxy() = default;
 
 void CCaptureParamTimerProxy::SetValue(double value)
 {
-    const double cached = m_cachedValue.exchange(value);
     const bool wasStale = m_stale.load();
     if (m_writableSource != nullptr)
         m_writableSource->SetValue(value);
+    // Absorbs the source's notification of this write, then reads what it
+    // kept: a change from elsewhere after this point flags the cache again
+    // for the next tick.
     m_stale.store(false);
-    if (cached != value || wasStale)
+    const double held = m_writableSource != nullptr ? m_writableSource->GetValue() : value;
+    const double cached = m_cachedValue.exchange(held);
+    if (cached != held || wasStale)
         m_valueChangedEvent.Notify();
 }
 

@@ -130,10 +130,10 @@ public:
 
     void BeginCapture() override;
     void EndCapture() override;
-    // Caches the value written (also when the source stores a clamped one) and
-    // notifies when it differs from the cache or the cache was stale. The
-    // source's own notification of this write is absorbed; the source's value
-    // is taken over at its next announced change (or next poll).
+    // Writes to the source, caches what the source holds afterwards (a
+    // source that clamps or refuses the value keeps its own, and the proxy
+    // shows that) and notifies when it differs from the cache or the cache
+    // was stale. The source's own notification of this write is absorbed.
     void SetValue(double value) override;
 
 private:

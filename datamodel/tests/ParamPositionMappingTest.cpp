@@ -394,13 +394,19 @@ TEST_F(ConfigEvents, SettersFireOnChangeOnlyAndInOrder)
     EXPECT_EQ(log.Entries(), (Log{"reverse", "config"}));
     log.Clear();
 
-    // Compared before clamping: asking for 0.5 fires and leaves the zoom 1.
+    // Only a change of the stored zoom fires: 0.5 on a zoom of 1 stores 1
+    // and fires nothing; from 2 it stores 1 and fires once.
+    config.SetZoom(0.5);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(config.GetZoom(), 1.0);
+    config.SetZoom(1.0);
+    EXPECT_TRUE(log.Entries().empty());
+    config.SetZoom(2.0);
+    log.Clear();
     config.SetZoom(0.5);
     EXPECT_EQ(log.Entries(), (Log{"zoom:1.000000", "config"}));
     EXPECT_EQ(config.GetZoom(), 1.0);
     log.Clear();
-    config.SetZoom(1.0);
-    EXPECT_TRUE(log.Entries().empty());
 
     config.SetOffset(0.5);
     config.SetOffset(0.5);

@@ -185,13 +185,13 @@ TEST_F(ParamTimerProxyFixture, WritesAreAnnouncedAtOnceAndNotAgainOnTheTick)
     timers.TickAll();
     EXPECT_EQ(3u, log.Entries().size());
 
-    // A clamped write: the cache keeps what was written until the source
-    // announces its next change.
+    // A clamped write: the proxy shows what the source kept, at once and
+    // after the tick.
     proxy->SetValue(50.0);
     EXPECT_EQ(10.0, source.GetValue());
-    EXPECT_EQ(50.0, proxy->GetValue());
+    EXPECT_EQ(10.0, proxy->GetValue());
     timers.TickAll();
-    EXPECT_EQ(50.0, proxy->GetValue());
+    EXPECT_EQ(10.0, proxy->GetValue());
     source.SetValue(4.0);
     timers.TickAll();
     EXPECT_EQ(4.0, proxy->GetValue());

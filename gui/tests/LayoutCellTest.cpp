@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -281,6 +282,57 @@ TEST(GroupLayout, InsertionPointAndClear)
     group.AddChild(Leaf(1, 1), CLayoutOptions(), true);
     EXPECT_EQ(group.GetEntries().front().cell, f);
     EXPECT_EQ(group.AddChild(nullptr, CLayoutOptions(), true), nullptr);
+}
+
+// A skin may set a margin or a spacing to any int: the sums stop at the
+// ends of int instead of overflowing (the sanitizer build catches an
+// overflow; the wrapped results differ from these).
+TEST(GroupLayout, ExtremeMarginsAndSpacingsStopAtTheEndsOfInt)
+{
+    struct SCase
+    {
+        const char* name;
+        int type;
+        bool reflow;
+        bool fit; // else 100 x 40
+        int margin;
+        int spacing;
+        CLayoutOptions options; // of both 10 x 10 children
+        C2DSize groupSize;
+        C2DPoint secondOrigin;
+        C2DSize secondSize;
+    };
+    CLayoutOptions whole;
+    whole.SetRelativeWidth(1.0f);
+    const int kMax = INT_MAX;
+    const int kMin = INT_MIN;
+    const SCase cases[] = {
+        {"row, margin max", kLayoutRow, false, false, kMax, 0, {}, {100, 40}, {kMax, 15}, {10, 10}},
+        {"row, margin min, fitting", kLayoutRow, false, true, kMin, 0, {}, {kMin, 0}, {kMin + 10, -5}, {10, 10}},
+        {"column, spacing max", kLayoutColumn, false, false, 0, kMax, {}, {100, 40}, {45, kMax}, {10, 10}},
+        {"column, spacing min", kLayoutColumn, false, false, 0, kMin, {}, {100, 40}, {45, kMin + 10}, {10, 10}},
+        // The inner area is empty: flex shrinks the children to nothing.
+        {"stack, margin max, fitting, flex", kLayoutLayerStack, false, true, kMax, 0, Flex(1), {kMax, kMax},
+         {kMax / 2, kMax / 2}, {0, 0}},
+        // The inner area is as large as an int goes.
+        {"stack, margin min, relative", kLayoutLayerStack, false, false, kMin, 0, whole, {100, 40},
+         {(100 - kMax) / 2, 15}, {kMax, 10}},
+        // Nothing fits after a child and the spacing: one child a line.
+        {"reflow row, spacing max", kLayoutRow, true, false, 0, kMax, {}, {100, 40}, {0, 10}, {10, 10}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGroupFixture f(100, 40, c.margin, c.spacing, c.type);
+        f.group.SetFit(c.fit, c.fit);
+        f.group.SetReflow(c.reflow);
+        f.Add(10, 10, c.options);
+        CGroupLayoutCell* second = f.Add(10, 10, c.options);
+        f.Layout();
+        EXPECT_EQ(f.group.GetSize(), c.groupSize);
+        EXPECT_EQ(second->GetOrigin(), c.secondOrigin);
+        EXPECT_EQ(second->GetSize(), c.secondSize);
+    }
 }
 
 TEST(GroupLayout, AnOffsetMovesTheCellAndItsChildrenAtOnceWithoutResizing)

@@ -21,6 +21,7 @@
 // target afterwards. Each owns the dialog it opened last. GUI thread only;
 // nothing is locked.
 
+#include <cmath>
 #include <memory>
 
 #include "datamodel/controls/ParamControl.h"
@@ -50,7 +51,8 @@ public:
     void SetXPixelRange(double range) { m_xRange = range; }
     void SetYPixelRange(double range) { m_yRange = range; }
     void SetZPixelRange(double range) { m_zRange = range; }
-    // Rounded to the nearest pixel.
+    // Rounded to the nearest pixel, halves upward (a negative range written
+    // through the pad reads back as written).
     int GetXPixelRange() const { return Round(m_xRange); }
     int GetYPixelRange() const { return Round(m_yRange); }
     int GetZPixelRange() const { return Round(m_zRange); }
@@ -71,7 +73,7 @@ public:
     void OnMouseWheel(const GUI::IMouseWheelEvent& event) override;
 
 private:
-    static int Round(double value) { return static_cast<int>(value + 0.5); }
+    static int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
     void SetFineModes(bool fine);
 
     GUI::CLightWidget& m_owner;

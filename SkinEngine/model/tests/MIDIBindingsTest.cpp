@@ -98,8 +98,11 @@ TEST_F(CMIDIRig, ChannelAndControllerWritesAreTruncatedAndRefusedOutOfRange)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.suffix) + " " + std::to_string(c.written));
-        Writable(std::string("midi.input0") + c.suffix).SetValue(c.written);
+        CParamFaces::Writable& property = Writable(std::string("midi.input0") + c.suffix);
+        property.SetValue(c.written);
         EXPECT_EQ(c.stored, std::string(c.suffix) == ".cc" ? setting.GetNumber() : setting.GetChannel());
+        // The skin reads what the setting kept, not what it wrote.
+        EXPECT_EQ(c.stored, property.GetValue());
         EXPECT_GE(setting.GetChannel(), 0);
         EXPECT_LE(setting.GetChannel(), 16);
         EXPECT_LE(setting.GetNumber(), 127);

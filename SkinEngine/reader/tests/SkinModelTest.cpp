@@ -243,9 +243,16 @@ TEST_F(SkinModelTest, PersistentObjectsAnnounceTheirChanges)
     EXPECT_FALSE(Has("gain"));
     EXPECT_EQ(model.GetPersistentObjectsDictionary().GetObject("gain"), nullptr);
     EXPECT_EQ(model.GetExposedObjectsDictionary().GetObject("gain"), nullptr);
-    EXPECT_TRUE(Has("gain.min")) << "derived objects stay";
+    // Its derived objects go with it, those of others stay, and the id can
+    // be registered again with all of them.
+    for (const char* derived : {"gain.info", "gain.min", "gain.min.value_changed", "gain.name"})
+        EXPECT_FALSE(Has(derived)) << derived;
+    EXPECT_TRUE(Has("drive.min"));
     gain.SetValue(2.0);
     EXPECT_EQ(state.count, 3);
+    EXPECT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    for (const char* derived : {"gain.info", "gain.min", "gain.min.value_changed", "gain.name"})
+        EXPECT_TRUE(Has(derived)) << derived;
 
     model.DisconnectAll();
     drive.SetValue(2.0);

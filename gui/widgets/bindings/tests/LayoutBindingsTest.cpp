@@ -113,14 +113,14 @@ TEST_F(CLayoutRig, AlignmentsAndIntegersTruncateTowardZeroAndSaturate)
         int read;
     };
     const SCase cases[] = {
-        // The offsets move the cell at once: they go before the margins,
-        // whose extremes the placement arithmetic does not take.
-        {"h_offset", 10.7, 10},       {"v_offset", -3.5, -3},
         {"h_align", 1.7, 1},          {"h_align", 2.99, 2},
         {"h_align", -0.5, 0},         {"internal_v_align", 1.9, 1},
         {"h_margin", 1e300, INT_MAX}, {"v_margin", -1e300, INT_MIN},
         {"spacing", std::nan(""), 0}, {"layout_type", 1e300, INT_MAX},
         {"layout_type", 1.5, 1},      {"min_height", 1e300, INT_MAX},
+        // The offsets move the cell at once, laid out with the extreme
+        // margins above.
+        {"h_offset", 10.7, 10},       {"v_offset", -3.5, -3},
     };
     for (const SCase& c : cases)
     {

@@ -110,9 +110,13 @@ TEST_F(CSubSkinRig, WritingTheCurrentSourceReloadsNothingAndNotifiesNothing)
 TEST_F(CSubSkinRig, WindowLoadedReplacesAnEarlierObject)
 {
     CScriptedSubSkin other;
+    // With its description too: the earlier object's description goes with
+    // it, so the later one files its own.
     model.GetRequiredObjects().AddId("window.loaded");
+    model.GetRequiredObjects().AddId("window.loaded.info");
     ASSERT_TRUE(AppEngine::PublishSkinLoaded(model, &model.GetRequiredObjects(), other));
     ASSERT_TRUE(AppEngine::PublishSkinLoaded(model, &model.GetRequiredObjects(), widget));
+    EXPECT_NE(nullptr, model.GetObjectsDictionary().GetObject("window.loaded.info"));
     widget.SetSrc("panels/a.tuiml");
     EXPECT_EQ(1.0, FindParam(model, "window.loaded")->GetValue());
     model.Clear();

@@ -73,9 +73,9 @@ TEST_F(CControlRig, ZoomBelowOneStoresOneAndFollowsTheMapping)
     CNotifications changes(zoom.GetValueChangedEvent());
     zoom.SetValue(0.5);
     EXPECT_EQ(1.0, control->GetZoom());
-    const int before = changes.count;
+    EXPECT_EQ(0, changes.count) << "the stored zoom stays 1";
     zoom.SetValue(4.0);
-    EXPECT_EQ(before + 1, changes.count) << "only the mapping's own event announces";
+    EXPECT_EQ(1, changes.count) << "only the mapping's own event announces";
     EXPECT_EQ(4.0, zoom.GetValue());
 
     // A real parameter keeps any count: the write saturates, it does not
