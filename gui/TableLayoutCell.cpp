@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/core/NumberConversion.h"
+#include "foundation/core/SaturatedInt.h"
+
 namespace Tavrel {
 namespace Layout {
+
+// Margins, spacings and row heights may hold any int (a skin sets them), so
+// the table sums them saturating: extremes stop at the ends of int instead
+// of overflowing; ordinary values give the ordinary results.
+using Core::CSaturatedInt;
 
 // ---------------------------------------------------------------------------
 // CRow
@@ -270,10 +278,10 @@ void CTableLayoutCell::ComputeContentSize(bool validate)
             m_rowHeights[r] = 0;
         ++r;
     }
-    int width = 2 * m_margins.width + (m_columnCount - 1) * m_hSpacing;
+    CSaturatedInt width = 2 * CSaturatedInt(m_margins.width) + (m_columnCount - 1) * CSaturatedInt(m_hSpacing);
     for (int c = 0; c < m_columnCount; ++c)
         width += m_columnWidths[c];
-    int height = 2 * m_margins.height + (m_rowCount - 1) * m_vSpacing;
+    CSaturatedInt height = 2 * CSaturatedInt(m_margins.height) + (m_rowCount - 1) * CSaturatedInt(m_vSpacing);
     r = 0;
     for (CRow* row : m_rows)
     {
@@ -290,12 +298,16 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
 {
     SetOrigin(origin);
     SetPositionAndNotify(position);
-    const int mh = m_margins.width;
-    const int mv = m_margins.height;
-    Core::C2DPoint base = origin;
-    base += GetOffset();
-    const Core::C2DVector inverse(-base.x - mh, -base.y - mv);
+    const CSaturatedInt mh = m_margins.width;
+    const CSaturatedInt mv = m_margins.height;
+    const CSaturatedInt hSpacing = m_hSpacing;
+    const CSaturatedInt vSpacing = m_vSpacing;
+    const Core::C2DPoint base(CSaturatedInt(origin.x) + GetOffset().dx, CSaturatedInt(origin.y) + GetOffset().dy);
+    const Core::C2DVector inverse(-CSaturatedInt(base.x) - mh, -CSaturatedInt(base.y) - mv);
     const Core::C2DSize size = GetSize();
+    // The inner area.
+    const CSaturatedInt innerWidth = size.width - 2 * mh;
+    const CSaturatedInt innerHeight = size.height - 2 * mv;
 
     std::vector<bool> notifying;
     for (CRow* row : m_rows)
@@ -336,7 +348,7 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
     {
         if (HasRelativeHeight(*row))
         {
-            m_rowHeights[r] = static_cast<int>(static_cast<float>(size.height - 2 * mv) * row->relativeHeight);
+            m_rowHeights[r] = Core::TruncateToIntSaturated(static_cast<float>(innerHeight) * row->relativeHeight);
             changed = true;
         }
         totalRowFlex += EffectiveFlex(row->flex);
@@ -348,11 +360,11 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
             const Core::C2DSize current = entry.cell->GetSize();
             Core::C2DSize wanted = current;
             if (entry.options.GetRelativeWidth() >= 0.0f)
-                wanted.width =
-                    static_cast<int>(static_cast<float>(size.width - 2 * mh) * entry.options.GetRelativeWidth());
+                wanted.width = Core::TruncateToIntSaturated(
+                    static_cast<float>(innerWidth) * entry.options.GetRelativeWidth());
             if (entry.options.GetRelativeHeight() >= 0.0f)
-                wanted.height =
-                    static_cast<int>(static_cast<float>(m_rowHeights[r]) * entry.options.GetRelativeHeight());
+                wanted.height = Core::TruncateToIntSaturated(
+                    static_cast<float>(m_rowHeights[r]) * entry.options.GetRelativeHeight());
             if (wanted != current)
             {
                 entry.cell->SetSize(wanted);
@@ -370,8 +382,8 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
     bool flexed = false;
     if (size.height != m_contentSize.height)
     {
-        const float per =
-            totalRowFlex != 0.0f ? static_cast<float>(size.height - m_contentSize.height) / totalRowFlex : 0.0f;
+        const int leftover = CSaturatedInt(size.height) - m_contentSize.height;
+        const float per = totalRowFlex != 0.0f ? static_cast<float>(leftover) / totalRowFlex : 0.0f;
         float carried = 0.0f;
         r = 0;
         for (CRow* row : m_rows)
@@ -381,7 +393,7 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
             {
                 carried = flex * per + carried;
                 const int share = RoundHalfAway(static_cast<double>(carried));
-                m_rowHeights[r] += share;
+                m_rowHeights[r] = CSaturatedInt(m_rowHeights[r]) + share;
                 carried -= static_cast<float>(share);
                 flexed = flexed || share != 0;
             }
@@ -393,9 +405,8 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
     float totalColumnFlex = 0.0f;
     for (float flex : columnFlex)
         totalColumnFlex += flex;
-    const float per = totalColumnFlex != 0.0f
-                          ? static_cast<float>(size.width - m_contentSize.width) / totalColumnFlex
-                          : 0.0f;
+    const int leftoverWidth = CSaturatedInt(size.width) - m_contentSize.width;
+    const float per = totalColumnFlex != 0.0f ? static_cast<float>(leftoverWidth) / totalColumnFlex : 0.0f;
     r = 0;
     for (CRow* row : m_rows)
     {
@@ -414,10 +425,11 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
                 const Core::C2DSize current = entry.cell->GetSize();
                 Core::C2DSize wanted = current;
                 wanted.width =
-                    RoundHalfAway(static_cast<double>(m_columnWidths[column] * flex / columnFlex[column])) + share;
+                    RoundHalfAway(static_cast<double>(m_columnWidths[column] * flex / columnFlex[column]))
+                    + CSaturatedInt(share);
                 if (entry.options.GetRelativeHeight() >= 0.0f)
-                    wanted.height =
-                        static_cast<int>(static_cast<float>(m_rowHeights[r]) * entry.options.GetRelativeHeight());
+                    wanted.height = Core::TruncateToIntSaturated(
+                        static_cast<float>(m_rowHeights[r]) * entry.options.GetRelativeHeight());
                 if (wanted != current)
                 {
                     entry.cell->SetSize(wanted);
@@ -432,8 +444,8 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
         ComputeContentSize(false);
 
     // Placement.
-    int y = base.y + mv;
-    const int extraHeight = size.height - m_contentSize.height;
+    CSaturatedInt y = base.y + mv;
+    const CSaturatedInt extraHeight = CSaturatedInt(size.height) - m_contentSize.height;
     if (extraHeight != 0)
     {
         if (m_internalVAlign == 2)
@@ -441,8 +453,8 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
         else if (m_internalVAlign == 1)
             y += extraHeight / 2;
     }
-    int x0 = base.x + mh;
-    const int extraWidth = size.width - m_contentSize.width;
+    CSaturatedInt x0 = base.x + mh;
+    const CSaturatedInt extraWidth = CSaturatedInt(size.width) - m_contentSize.width;
     if (extraWidth != 0)
     {
         if (m_internalHAlign == 2)
@@ -450,12 +462,14 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
         else if (m_internalHAlign == 1)
             x0 += extraWidth / 2;
     }
+    // The cursors take a box and then its spacing: summed first, the two
+    // could stop at the end of int where the cursor still had room.
     r = 0;
     for (CRow* row : m_rows)
     {
-        int x = x0;
+        CSaturatedInt x = x0;
         int column = 0;
-        const int boxHeight = m_rowHeights[r];
+        const CSaturatedInt boxHeight = m_rowHeights[r];
         for (CLayoutEntry& entry : row->cells)
         {
             if (!entry.cell->GetDisplay())
@@ -463,7 +477,7 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
                 entry.cell->Place(Core::C2DPoint(0, 0), Core::C2DPoint(0, 0));
                 continue;
             }
-            const int boxWidth = m_columnWidths[column];
+            const CSaturatedInt boxWidth = m_columnWidths[column];
             const Core::C2DSize cell = entry.cell->GetSize();
             const ILayoutOptions& o = entry.options;
             Core::C2DPoint at(x, y);
@@ -475,11 +489,11 @@ void CTableLayoutCell::Place(const Core::C2DPoint& origin, const Core::C2DPoint&
                 at.y = y + boxHeight - cell.height;
             else if (o.GetVAlign() != 0)
                 at.y = y + (boxHeight - cell.height) / 2;
-            entry.cell->Place(at, Core::C2DPoint(at.x + inverse.dx, at.y - y));
-            x += boxWidth + m_hSpacing;
+            entry.cell->Place(at, Core::C2DPoint(CSaturatedInt(at.x) + inverse.dx, CSaturatedInt(at.y) - y));
+            x = x + boxWidth + hSpacing;
             ++column;
         }
-        y += boxHeight + m_vSpacing;
+        y = y + boxHeight + vSpacing;
         ++r;
     }
     restore();

@@ -551,3 +551,73 @@ TEST(TableLayout, ANegativeFlexCountsAsNoFlex)
     EXPECT_EQ(negative->GetSize().width, 20);
     EXPECT_EQ(other->GetSize().width, 80);
 }
+
+// A skin may set a table's margins and spacings to any int: the sums stop at
+// the ends of int instead of overflowing (the sanitizer build catches an
+// overflow; the wrapped results differ from these). Two rows of two 10 x 10
+// cells; the last cell is the second of the second row.
+TEST(TableLayout, ExtremeMarginsAndSpacingsStopAtTheEndsOfInt)
+{
+    struct SCase
+    {
+        const char* name;
+        int margin;
+        int spacing;
+        bool fit; // else 100 x 40
+        int internalAlign;
+        CTableRowOptions row;   // of both rows
+        CLayoutOptions options; // of every cell
+        C2DSize tableSize;
+        C2DPoint lastOrigin;
+        C2DSize lastSize;
+    };
+    const int kMax = INT_MAX;
+    const int kMin = INT_MIN;
+    CLayoutOptions whole;
+    whole.SetRelativeWidth(1.0f);
+    CLayoutOptions topLeft;
+    topLeft.SetHAlign(0);
+    topLeft.SetVAlign(0);
+    CTableRowOptions flexRow = RowRelative(0.25f);
+    flexRow.flex = 1.0f;
+    const SCase cases[] = {
+        {"margins max, fitting", kMax, 0, true, 0, {}, {}, {kMax, kMax}, {kMax, kMax}, {10, 10}},
+        {"margins min, fitting", kMin, 0, true, 0, {}, {}, {kMin + 20, kMin + 20}, {kMin + 10, kMin + 10}, {10, 10}},
+        // The content overhangs the table by nearly an int: centring moves
+        // it back by half of that.
+        {"spacings max, centred", 0, kMax, false, 1, {}, {},
+         {100, 40}, {10 + (100 - kMax) / 2 + kMax, 10 + (40 - kMax) / 2 + kMax}, {10, 10}},
+        {"spacings min", 0, kMin, false, 0, {}, {}, {100, 40}, {kMin + 10, kMin + 10}, {10, 10}},
+        {"rows of max height", 0, 0, true, 0, RowHeight(kMax), {}, {20, kMax}, {10, kMax}, {10, 10}},
+        // The inner width is as large as an int goes, and so is each column:
+        // the second starts where the first (at the margin) ends.
+        {"margins min, relative width", kMin, 0, false, 0, {}, whole, {100, 40}, {kMin + kMax, kMin + 10},
+         {kMax, 10}},
+        // The leftover height, as large as an int goes, shared by the
+        // (relative) rows, which keep their shares.
+        {"spacings min, row flex", 0, kMin, false, 0, flexRow, topLeft, {100, 40},
+         {kMin + 10, 10 + (1 << 30) + kMin}, {10, 10}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTableLayoutCell table(100, 40, c.margin, c.margin, c.spacing, c.spacing);
+        table.SetFit(c.fit, c.fit);
+        table.SetInternalAlign(C2DPoint(c.internalAlign, c.internalAlign));
+        CGroupLayoutCell* last = nullptr;
+        for (int r = 0; r < 2; ++r)
+        {
+            table.AddRow(c.row);
+            for (int column = 0; column < 2; ++column)
+            {
+                last = Leaf(10, 10);
+                table.AddCell(last, c.options, true);
+            }
+        }
+        table.EnableLayout(true);
+        table.LayoutAt(C2DPoint(0, 0));
+        EXPECT_EQ(table.GetSize(), c.tableSize);
+        EXPECT_EQ(last->GetOrigin(), c.lastOrigin);
+        EXPECT_EQ(last->GetSize(), c.lastSize);
+    }
+}
