@@ -263,6 +263,25 @@ private:
     int m_active;
 };
 
+namespace OversamplingDetail {
+
+// Two values through the transfer: its EvaluatePair where it has one (and
+// gives Evaluate's values through it), otherwise two Evaluate calls.
+template <class Transfer>
+auto EvaluatePair(const Transfer& transfer, double& a, double& b, int) -> decltype(transfer.EvaluatePair(a, b), void())
+{
+    transfer.EvaluatePair(a, b);
+}
+
+template <class Transfer>
+void EvaluatePair(const Transfer& transfer, double& a, double& b, long)
+{
+    a = transfer.Evaluate(a);
+    b = transfer.Evaluate(b);
+}
+
+} // namespace OversamplingDetail
+
 // Shapes `sample` with `transfer` (anything with double Evaluate (double)
 // const) at 2^level times the rate: level 0 evaluates the function; level L
 // runs stage L - 1's interpolator over the pair (sample, 0), shapes both at
@@ -286,8 +305,7 @@ void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, doubl
     stage.GetInterpolator().Interpolate(channel, sample, s0, s1);
     if (level == 1)
     {
-        s0 = transfer.Evaluate(s0);
-        s1 = transfer.Evaluate(s1);
+        OversamplingDetail::EvaluatePair(transfer, s0, s1, 0);
     }
     else
     {
@@ -310,8 +328,7 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         level = oversampler.GetStageCount();
     if (level <= 0)
     {
-        sample0 = transfer.Evaluate(sample0);
-        sample1 = transfer.Evaluate(sample1);
+        OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
         return;
     }
     if (level > 2)
@@ -328,10 +345,8 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         double b1;
         stage.GetInterpolator().Interpolate(c0, x0, a0, a1);
         stage.GetInterpolator().Interpolate(c1, x1, b0, b1);
-        a0 = transfer.Evaluate(a0);
-        b0 = transfer.Evaluate(b0);
-        a1 = transfer.Evaluate(a1);
-        b1 = transfer.Evaluate(b1);
+        OversamplingDetail::EvaluatePair(transfer, a0, b0, 0);
+        OversamplingDetail::EvaluatePair(transfer, a1, b1, 0);
         x0 = stage.GetDecimator().Decimate(c0, a0, a1);
         x1 = stage.GetDecimator().Decimate(c1, b0, b1);
     };

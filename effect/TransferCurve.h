@@ -34,6 +34,8 @@
 
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/TypeInfo.h"
+#include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/TwoLanes.h"
 #include "math/Function.h"
 
 #include <cmath>
@@ -168,8 +170,13 @@ public:
     // With p = 0 the value is sx |x| and the curve is not evaluated; with
     // p = 1 it is sa |a| (both exactly what the powers give); otherwise,
     // while |a| / |x| is a finite normal number, one power of that ratio
-    // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)).
+    // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)) through
+    // the two-lane exponential and logarithm (within about 1e-12 of the
+    // library's powers, relative).
     double Evaluate(double x) const override;
+    // Evaluate of two inputs at once, each with exactly Evaluate's value:
+    // the general blend runs both in the two lanes of one register.
+    void EvaluatePair(double& x0, double& x1) const;
     Tavrel::Math::IFunction* Clone() const override;
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
 
@@ -203,6 +210,12 @@ public:
     static double Quantize(double value, double maxValue);
 
 private:
+    // Steps 1 to 3 of Evaluate: the curve, rectification, quantisation.
+    double Shaped(double x) const;
+    // Step 4 for the general shape amount p, for two inputs x and their
+    // shaped values a.
+    static void Blend(double p, const double* x, const double* a, double* result);
+
     CAsymWaveShapingFunction responseCurve;
     double rectify;
     double maxValue;
@@ -264,35 +277,78 @@ inline double CTransferFunction::Quantize(double value, double levels)
     return (whole + 0.0) / levels;
 }
 
-inline double CTransferFunction::Evaluate(double x) const
+__attribute__((always_inline)) inline double CTransferFunction::Shaped(double x) const
 {
-    const double p = shapeAmount;
-    const double sx = x >= 0.0 ? 1.0 : -1.0;
-    // |a|^0 is 1 for every a: the curve does not matter.
-    if (p == 0.0)
-        return sx * std::fabs(x);
-
     double a = responseCurve.Evaluate(x);
     if (!(a >= 0.0))
         a *= rectify;
-    a = Quantize(a, maxValue);
-    const double sa = a >= 0.0 ? 1.0 : -1.0;
+    return Quantize(a, maxValue);
+}
+
+__attribute__((always_inline)) inline void CTransferFunction::Blend(double p, const double* x, const double* a, double* result)
+{
+    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)), both
+    // lanes at once. A lane whose ratio is 0, not finite or subnormal (a
+    // zero, an infinity, extreme magnitudes), or whose power leaves the
+    // exponential's range, takes the two library powers.
+    namespace L = Tavrel::Audio::DSP::Lanes;
+    const L::CPair ax = _mm_and_pd(L::Make(x[0], x[1]), _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const L::CPair aa = _mm_and_pd(L::Make(a[0], a[1]), _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const L::CPair ratio = _mm_div_pd(aa, ax);
+    const L::CPair ratioInRange = L::LogRange(ratio);
+    // Out-of-range ratios are replaced by 1 before the logarithm, so that
+    // no lane works on values it has no meaning for.
+    const L::CPair exponent = L::Mul(L::Both(p), L::Log(L::Select(ratioInRange, ratio, L::Both(1.0))));
+    const L::CPair inRange = _mm_and_pd(ratioInRange, L::ExpRange(exponent));
+    const L::CPair power = L::Mul(ax, L::Exp(L::Select(inRange, exponent, L::Both(0.0))));
+    const int fast = _mm_movemask_pd(inRange);
+    const double powers[2] = {L::Low(power), L::High(power)};
+    for (int i = 0; i < 2; ++i)
+    {
+        const double sx = x[i] >= 0.0 ? 1.0 : -1.0;
+        const double sa = a[i] >= 0.0 ? 1.0 : -1.0;
+        const double k = (sa - sx) * p + sx;
+        if (fast & (1 << i))
+            result[i] = k * powers[i];
+        else
+            result[i] = k * std::pow(std::fabs(a[i]), p) * std::pow(std::fabs(x[i]), 1.0 - p);
+    }
+}
+
+inline double CTransferFunction::Evaluate(double x) const
+{
+    const double p = shapeAmount;
+    // |a|^0 is 1 for every a: the curve does not matter.
+    if (p == 0.0)
+        return (x >= 0.0 ? 1.0 : -1.0) * std::fabs(x);
+    const double a = Shaped(x);
     // |a|^1 is |a| and |x|^0 is 1, exactly.
     if (p == 1.0)
-        return sa * std::fabs(a);
+        return (a >= 0.0 ? 1.0 : -1.0) * std::fabs(a);
+    // The second lane repeats the first: the value is the one EvaluatePair
+    // gives for the same input.
+    const double xs[2] = {x, x};
+    const double as[2] = {a, a};
+    double result[2];
+    Blend(p, xs, as, result);
+    return result[0];
+}
 
-    const double k = (sa - sx) * p + sx;
-    const double ax = std::fabs(x);
-    const double aa = std::fabs(a);
-    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)): the
-    // library's exponential and logarithm together cost about half its
-    // power, within a few units in the last place of it. A ratio that is 0,
-    // not finite or subnormal (a zero, an infinity, extreme magnitudes)
-    // takes the two powers.
-    const double ratio = aa / ax;
-    if (ratio >= 0x1p-1022 && ratio <= 0x1.fffffffffffffp+1023)
-        return k * (ax * std::exp(p * std::log(ratio)));
-    return k * std::pow(aa, p) * std::pow(ax, 1.0 - p);
+__attribute__((always_inline)) inline void CTransferFunction::EvaluatePair(double& x0, double& x1) const
+{
+    const double p = shapeAmount;
+    if (p == 0.0 || p == 1.0)
+    {
+        x0 = Evaluate(x0);
+        x1 = Evaluate(x1);
+        return;
+    }
+    const double xs[2] = {x0, x1};
+    const double as[2] = {Shaped(x0), Shaped(x1)};
+    double result[2];
+    Blend(p, xs, as, result);
+    x0 = result[0];
+    x1 = result[1];
 }
 
 } // namespace DrevakCoreCurves
