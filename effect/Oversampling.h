@@ -280,6 +280,21 @@ void EvaluatePair(const Transfer& transfer, double& a, double& b, long)
     b = transfer.Evaluate(b);
 }
 
+// Four values through the transfer: its EvaluateFour where it has one,
+// otherwise two pairs.
+template <class Transfer>
+auto EvaluateFour(const Transfer& transfer, double* x, int) -> decltype(transfer.EvaluateFour(x), void())
+{
+    transfer.EvaluateFour(x);
+}
+
+template <class Transfer>
+void EvaluateFour(const Transfer& transfer, double* x, long)
+{
+    EvaluatePair(transfer, x[0], x[1], 0);
+    EvaluatePair(transfer, x[2], x[3], 0);
+}
+
 } // namespace OversamplingDetail
 
 // Shapes `sample` with `transfer` (anything with double Evaluate (double)
@@ -345,8 +360,12 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         double b1;
         stage.GetInterpolator().Interpolate(c0, x0, a0, a1);
         stage.GetInterpolator().Interpolate(c1, x1, b0, b1);
-        OversamplingDetail::EvaluatePair(transfer, a0, b0, 0);
-        OversamplingDetail::EvaluatePair(transfer, a1, b1, 0);
+        double values[4] = {a0, b0, a1, b1};
+        OversamplingDetail::EvaluateFour(transfer, values, 0);
+        a0 = values[0];
+        b0 = values[1];
+        a1 = values[2];
+        b1 = values[3];
         x0 = stage.GetDecimator().Decimate(c0, a0, a1);
         x1 = stage.GetDecimator().Decimate(c1, b0, b1);
     };

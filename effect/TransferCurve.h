@@ -177,6 +177,8 @@ public:
     // Evaluate of two inputs at once, each with exactly Evaluate's value:
     // the general blend runs both in the two lanes of one register.
     void EvaluatePair(double& x0, double& x1) const;
+    // The same for four inputs, x[0] to x[3].
+    void EvaluateFour(double* x) const;
     Tavrel::Math::IFunction* Clone() const override;
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
 
@@ -212,8 +214,9 @@ public:
 private:
     // Steps 1 to 3 of Evaluate: the curve, rectification, quantisation.
     double Shaped(double x) const;
-    // Step 4 for the general shape amount p, for two inputs x and their
-    // shaped values a.
+    // Step 4 for the general shape amount p, for kPairs pairs of inputs x
+    // and their shaped values a.
+    template <int kPairs>
     static void Blend(double p, const double* x, const double* a, double* result);
 
     CAsymWaveShapingFunction responseCurve;
@@ -285,30 +288,46 @@ __attribute__((always_inline)) inline double CTransferFunction::Shaped(double x)
     return Quantize(a, maxValue);
 }
 
-__attribute__((always_inline)) inline void CTransferFunction::Blend(double p, const double* x, const double* a, double* result)
+template <int kPairs>
+__attribute__((always_inline)) inline void CTransferFunction::Blend(double p, const double* x, const double* a,
+                                                                    double* result)
 {
-    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)), both
-    // lanes at once. A lane whose ratio is 0, not finite or subnormal (a
-    // zero, an infinity, extreme magnitudes), or whose power leaves the
-    // exponential's range, takes the two library powers.
+    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)), two
+    // lanes at once, the pairs' steps side by side so that their chains
+    // overlap. A lane whose ratio is 0, not finite or subnormal (a zero, an
+    // infinity, extreme magnitudes), or whose power leaves the exponential's
+    // range, takes the two library powers.
     namespace L = Tavrel::Audio::DSP::Lanes;
-    const L::CPair ax = _mm_and_pd(L::Make(x[0], x[1]), _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    const L::CPair aa = _mm_and_pd(L::Make(a[0], a[1]), _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    const L::CPair ratio = _mm_div_pd(aa, ax);
-    const L::CPair ratioInRange = L::LogRange(ratio);
+    const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    L::CPair ax[kPairs];
+    L::CPair ratio[kPairs];
+    L::CPair ratioInRange[kPairs];
+    L::CPair exponent[kPairs];
+    L::CPair inRange[kPairs];
+    double powers[2 * kPairs];
+    int fast[kPairs];
+    for (int j = 0; j < kPairs; ++j)
+    {
+        ax[j] = _mm_and_pd(_mm_loadu_pd(x + 2 * j), magnitudeMask);
+        ratio[j] = _mm_div_pd(_mm_and_pd(_mm_loadu_pd(a + 2 * j), magnitudeMask), ax[j]);
+        ratioInRange[j] = L::LogRange(ratio[j]);
+    }
     // Out-of-range ratios are replaced by 1 before the logarithm, so that
     // no lane works on values it has no meaning for.
-    const L::CPair exponent = L::Mul(L::Both(p), L::Log(L::Select(ratioInRange, ratio, L::Both(1.0))));
-    const L::CPair inRange = _mm_and_pd(ratioInRange, L::ExpRange(exponent));
-    const L::CPair power = L::Mul(ax, L::Exp(L::Select(inRange, exponent, L::Both(0.0))));
-    const int fast = _mm_movemask_pd(inRange);
-    const double powers[2] = {L::Low(power), L::High(power)};
-    for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < kPairs; ++j)
+        exponent[j] = L::Mul(L::Both(p), L::Log(L::Select(ratioInRange[j], ratio[j], L::Both(1.0))));
+    for (int j = 0; j < kPairs; ++j)
+    {
+        inRange[j] = _mm_and_pd(ratioInRange[j], L::ExpRange(exponent[j]));
+        _mm_storeu_pd(powers + 2 * j, L::Mul(ax[j], L::Exp(L::Select(inRange[j], exponent[j], L::Both(0.0)))));
+        fast[j] = _mm_movemask_pd(inRange[j]);
+    }
+    for (int i = 0; i < 2 * kPairs; ++i)
     {
         const double sx = x[i] >= 0.0 ? 1.0 : -1.0;
         const double sa = a[i] >= 0.0 ? 1.0 : -1.0;
         const double k = (sa - sx) * p + sx;
-        if (fast & (1 << i))
+        if (fast[i / 2] & (1 << (i % 2)))
             result[i] = k * powers[i];
         else
             result[i] = k * std::pow(std::fabs(a[i]), p) * std::pow(std::fabs(x[i]), 1.0 - p);
@@ -330,7 +349,7 @@ inline double CTransferFunction::Evaluate(double x) const
     const double xs[2] = {x, x};
     const double as[2] = {a, a};
     double result[2];
-    Blend(p, xs, as, result);
+    Blend<1>(p, xs, as, result);
     return result[0];
 }
 
@@ -346,9 +365,23 @@ __attribute__((always_inline)) inline void CTransferFunction::EvaluatePair(doubl
     const double xs[2] = {x0, x1};
     const double as[2] = {Shaped(x0), Shaped(x1)};
     double result[2];
-    Blend(p, xs, as, result);
+    Blend<1>(p, xs, as, result);
     x0 = result[0];
     x1 = result[1];
+}
+
+__attribute__((always_inline)) inline void CTransferFunction::EvaluateFour(double* x) const
+{
+    const double p = shapeAmount;
+    if (p == 0.0 || p == 1.0)
+    {
+        for (int i = 0; i < 4; ++i)
+            x[i] = Evaluate(x[i]);
+        return;
+    }
+    const double as[4] = {Shaped(x[0]), Shaped(x[1]), Shaped(x[2]), Shaped(x[3])};
+    const double xs[4] = {x[0], x[1], x[2], x[3]};
+    Blend<2>(p, xs, as, x);
 }
 
 } // namespace DrevakCoreCurves

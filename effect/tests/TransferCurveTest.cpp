@@ -349,7 +349,8 @@ double TwoPowers(double x, double a, double p)
 // and logarithm stays within 1e-12 of them (relative, growing with the
 // logarithm of the ratio), plus what the two powers' own rounding allows:
 // more for magnitudes far from 1, where the rounding of 1 - p is
-// multiplied by |ln |x||. EvaluatePair gives Evaluate's values bit for bit.
+// multiplied by |ln |x||. EvaluatePair and EvaluateFour give Evaluate's
+// values bit for bit.
 TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
 {
     CTransferFunction f;
@@ -379,6 +380,14 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
                 const double other = f.Evaluate(-x / 3.0);
                 EXPECT_EQ(0, std::memcmp(&actual, &pair0, sizeof(double))) << "p = " << p << " x = " << x;
                 EXPECT_EQ(0, std::memcmp(&other, &pair1, sizeof(double))) << "p = " << p << " x = " << x;
+                double four[4] = {-x / 3.0, x, 1e-300, x * 0.7};
+                f.EvaluateFour(four);
+                EXPECT_EQ(0, std::memcmp(&other, &four[0], sizeof(double))) << "p = " << p << " x = " << x;
+                EXPECT_EQ(0, std::memcmp(&actual, &four[1], sizeof(double))) << "p = " << p << " x = " << x;
+                const double tiny = f.Evaluate(1e-300);
+                const double scaled = f.Evaluate(x * 0.7);
+                EXPECT_EQ(0, std::memcmp(&tiny, &four[2], sizeof(double))) << "p = " << p << " x = " << x;
+                EXPECT_EQ(0, std::memcmp(&scaled, &four[3], sizeof(double))) << "p = " << p << " x = " << x;
                 if (p == 0.0 || p == 1.0 || expected == 0.0 || !std::isfinite(expected))
                 {
                     EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double)))
