@@ -1,5 +1,7 @@
 #include "audio/filters/GateCompressor.h"
 
+#include "audio/dsp/ExpLogLanes.h"
+
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -129,7 +131,7 @@ void TDynamicsGainComputer<kExpander>::ProcessFrame(double* frame)
 
     double gain = 1.0;
     if (kExpander ? level < threshold : level > threshold)
-        gain = std::pow(level / threshold, exponent);
+        gain = Lanes::Power(level / threshold, exponent);
     currentGain = gain;
 
     const int count = follower.GetChannelsCount();
