@@ -269,15 +269,18 @@ inline double CTransferFunction::Quantize(double value, double levels)
         return value;
     // Rounded halves away from zero, as std::round does, without the call:
     // below 2^52 the whole part fits an integer and the fraction
-    // scaled - whole is exact. Adding +0 turns a rounded negative zero into
-    // +0.
-    double whole = static_cast<double>(static_cast<long long>(scaled));
-    const double fraction = scaled - whole;
-    if (fraction >= 0.5)
-        whole += 1.0;
-    else if (fraction <= -0.5)
-        whole -= 1.0;
-    return (whole + 0.0) / levels;
+    // scaled - whole is exact. The step of 1, 0 or -1 comes from two
+    // comparison masks instead of branches, which a signal's fractions
+    // would make the processor guess wrong about half the time (whole + 0
+    // is whole, but for a zero's sign, which the final + 0 sets to + in any
+    // case). Adding +0 turns a rounded negative zero into +0.
+    const double whole = static_cast<double>(static_cast<long long>(scaled));
+    const __m128d fraction = _mm_set_sd(scaled - whole);
+    const __m128d one = _mm_set_sd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_sd(fraction, _mm_set_sd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_sd(fraction, _mm_set_sd(-0.5)), one);
+    const double rounded = whole + _mm_cvtsd_f64(_mm_sub_sd(up, down));
+    return (rounded + 0.0) / levels;
 }
 
 __attribute__((always_inline)) inline double CTransferFunction::Shaped(double x) const
