@@ -22,7 +22,6 @@
 
 #include <emmintrin.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace Tavrel {
@@ -123,23 +122,6 @@ inline __m128d Log(__m128d x)
     // e ln 2 + 2 s + 2 s tail, the small parts summed first.
     const __m128d small = MulAdd(twoS, tail, _mm_mul_pd(e, _mm_set1_pd(kLn2Low)));
     return _mm_add_pd(_mm_mul_pd(e, _mm_set1_pd(kLn2High)), _mm_add_pd(twoS, small));
-}
-
-// base^exponent for one value, as e^(exponent ln base) in the low lane
-// while base is positive, finite and normal and the product lies in Exp's
-// range (within about 1e-12 of the library's power, relative); anything
-// else (zeros, infinities, not-a-number values, extreme results) is the
-// library's pow.
-inline double Power(double base, double exponent)
-{
-    const __m128d b = _mm_set_sd(base);
-    if ((_mm_movemask_pd(LogRange(b)) & 1) != 0)
-    {
-        const __m128d y = _mm_mul_sd(_mm_set_sd(exponent), Log(b));
-        if ((_mm_movemask_pd(ExpRange(y)) & 1) != 0)
-            return _mm_cvtsd_f64(Exp(y));
-    }
-    return std::pow(base, exponent);
 }
 
 } // namespace Lanes

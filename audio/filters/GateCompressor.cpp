@@ -1,7 +1,5 @@
 #include "audio/filters/GateCompressor.h"
 
-#include "audio/dsp/ExpLogLanes.h"
-
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -131,7 +129,7 @@ void TDynamicsGainComputer<kExpander>::ProcessFrame(double* frame)
 
     double gain = 1.0;
     if (kExpander ? level < threshold : level > threshold)
-        gain = Lanes::Power(level / threshold, exponent);
+        gain = std::pow(level / threshold, exponent);
     currentGain = gain;
 
     const int count = follower.GetChannelsCount();

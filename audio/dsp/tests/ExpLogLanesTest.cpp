@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace L = Tavrel::Audio::DSP::Lanes;
@@ -112,31 +111,5 @@ TEST(ExpLogLanesTest, RangesAcceptExactlyTheValuesTheFunctionsServe)
     {
         EXPECT_EQ(c.exp ? 3 : 0, _mm_movemask_pd(L::ExpRange(_mm_set1_pd(c.x)))) << c.x;
         EXPECT_EQ(c.log ? 3 : 0, _mm_movemask_pd(L::LogRange(_mm_set1_pd(c.x)))) << c.x;
-    }
-}
-
-// The power: within 1e-12 of the library's (relative, growing with the
-// size of the exponent times the logarithm) where both lanes' ranges hold,
-// and the library's own value, bit for bit, everywhere else.
-TEST(ExpLogLanesTest, PowerFollowsTheLibraryAndFallsBackToItOutsideTheRanges)
-{
-    for (double base : {1e-300, 1e-12, 0.001, 0.3, 0.999, 1.0, 1.5, 7.0, 1e5, 1e200})
-        for (double exponent : {-3.0, -0.5, 0.01, 0.25, 0.5, 1.7, 3.0})
-        {
-            const double expected = std::pow(base, exponent);
-            const double actual = L::Power(base, exponent);
-            if (std::fabs(exponent * std::log(base)) > 708.0)
-                continue;
-            const double bound = 1e-12 * (1.0 + std::fabs(exponent * std::log(base))) * expected;
-            EXPECT_NEAR(expected, actual, bound) << base << " ^ " << exponent;
-        }
-    const double outside[][2] = {{0.0, 3.0},    {0.0, 0.5},      {-0.0, 2.0},       {1e-310, 0.5}, {INFINITY, 0.5},
-                                 {NAN, 2.0},    {-2.0, 3.0},     {1e-200, 4.0},     {1e200, 4.0},  {2.0, NAN},
-                                 {2.0, INFINITY}, {1e-300, -3.0}};
-    for (const auto& c : outside)
-    {
-        const double expected = std::pow(c[0], c[1]);
-        const double actual = L::Power(c[0], c[1]);
-        EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double))) << c[0] << " ^ " << c[1];
     }
 }
