@@ -263,6 +263,40 @@ private:
     int m_active;
 };
 
+namespace OversamplingDetail {
+
+// Two values through the transfer: its EvaluatePair where it has one (and
+// gives Evaluate's values through it), otherwise two Evaluate calls.
+template <class Transfer>
+auto EvaluatePair(const Transfer& transfer, double& a, double& b, int) -> decltype(transfer.EvaluatePair(a, b), void())
+{
+    transfer.EvaluatePair(a, b);
+}
+
+template <class Transfer>
+void EvaluatePair(const Transfer& transfer, double& a, double& b, long)
+{
+    a = transfer.Evaluate(a);
+    b = transfer.Evaluate(b);
+}
+
+// Four values through the transfer: its EvaluateFour where it has one,
+// otherwise two pairs.
+template <class Transfer>
+auto EvaluateFour(const Transfer& transfer, double* x, int) -> decltype(transfer.EvaluateFour(x), void())
+{
+    transfer.EvaluateFour(x);
+}
+
+template <class Transfer>
+void EvaluateFour(const Transfer& transfer, double* x, long)
+{
+    EvaluatePair(transfer, x[0], x[1], 0);
+    EvaluatePair(transfer, x[2], x[3], 0);
+}
+
+} // namespace OversamplingDetail
+
 // Shapes `sample` with `transfer` (anything with double Evaluate (double)
 // const) at 2^level times the rate: level 0 evaluates the function; level L
 // runs stage L - 1's interpolator over the pair (sample, 0), shapes both at
@@ -286,8 +320,7 @@ void ShapeOversampled(COversampler& oversampler, const Transfer& transfer, doubl
     stage.GetInterpolator().Interpolate(channel, sample, s0, s1);
     if (level == 1)
     {
-        s0 = transfer.Evaluate(s0);
-        s1 = transfer.Evaluate(s1);
+        OversamplingDetail::EvaluatePair(transfer, s0, s1, 0);
     }
     else
     {
@@ -310,8 +343,7 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         level = oversampler.GetStageCount();
     if (level <= 0)
     {
-        sample0 = transfer.Evaluate(sample0);
-        sample1 = transfer.Evaluate(sample1);
+        OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
         return;
     }
     if (level > 2)
@@ -328,10 +360,12 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         double b1;
         stage.GetInterpolator().Interpolate(c0, x0, a0, a1);
         stage.GetInterpolator().Interpolate(c1, x1, b0, b1);
-        a0 = transfer.Evaluate(a0);
-        b0 = transfer.Evaluate(b0);
-        a1 = transfer.Evaluate(a1);
-        b1 = transfer.Evaluate(b1);
+        double values[4] = {a0, b0, a1, b1};
+        OversamplingDetail::EvaluateFour(transfer, values, 0);
+        a0 = values[0];
+        b0 = values[1];
+        a1 = values[2];
+        b1 = values[3];
         x0 = stage.GetDecimator().Decimate(c0, a0, a1);
         x1 = stage.GetDecimator().Decimate(c1, b0, b1);
     };

@@ -34,6 +34,8 @@
 
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/runtime/TypeInfo.h"
+#include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/TwoLanes.h"
 #include "math/Function.h"
 
 #include <cmath>
@@ -168,8 +170,15 @@ public:
     // With p = 0 the value is sx |x| and the curve is not evaluated; with
     // p = 1 it is sa |a| (both exactly what the powers give); otherwise,
     // while |a| / |x| is a finite normal number, one power of that ratio
-    // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)).
+    // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)) through
+    // the two-lane exponential and logarithm (within about 1e-12 of the
+    // library's powers, relative).
     double Evaluate(double x) const override;
+    // Evaluate of two inputs at once, each with exactly Evaluate's value:
+    // the general blend runs both in the two lanes of one register.
+    void EvaluatePair(double& x0, double& x1) const;
+    // The same for four inputs, x[0] to x[3].
+    void EvaluateFour(double* x) const;
     Tavrel::Math::IFunction* Clone() const override;
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
 
@@ -203,6 +212,13 @@ public:
     static double Quantize(double value, double maxValue);
 
 private:
+    // Steps 1 to 3 of Evaluate: the curve, rectification, quantisation.
+    double Shaped(double x) const;
+    // Step 4 for the general shape amount p, for kPairs pairs of inputs x
+    // and their shaped values a.
+    template <int kPairs>
+    static void Blend(double p, const double* x, const double* a, double* result);
+
     CAsymWaveShapingFunction responseCurve;
     double rectify;
     double maxValue;
@@ -253,46 +269,122 @@ inline double CTransferFunction::Quantize(double value, double levels)
         return value;
     // Rounded halves away from zero, as std::round does, without the call:
     // below 2^52 the whole part fits an integer and the fraction
-    // scaled - whole is exact. Adding +0 turns a rounded negative zero into
-    // +0.
-    double whole = static_cast<double>(static_cast<long long>(scaled));
-    const double fraction = scaled - whole;
-    if (fraction >= 0.5)
-        whole += 1.0;
-    else if (fraction <= -0.5)
-        whole -= 1.0;
-    return (whole + 0.0) / levels;
+    // scaled - whole is exact. The step of 1, 0 or -1 comes from two
+    // comparison masks instead of branches, which a signal's fractions
+    // would make the processor guess wrong about half the time (whole + 0
+    // is whole, but for a zero's sign, which the final + 0 sets to + in any
+    // case). Adding +0 turns a rounded negative zero into +0.
+    const double whole = static_cast<double>(static_cast<long long>(scaled));
+    const __m128d fraction = _mm_set_sd(scaled - whole);
+    const __m128d one = _mm_set_sd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_sd(fraction, _mm_set_sd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_sd(fraction, _mm_set_sd(-0.5)), one);
+    const double rounded = whole + _mm_cvtsd_f64(_mm_sub_sd(up, down));
+    return (rounded + 0.0) / levels;
+}
+
+__attribute__((always_inline)) inline double CTransferFunction::Shaped(double x) const
+{
+    double a = responseCurve.Evaluate(x);
+    if (!(a >= 0.0))
+        a *= rectify;
+    return Quantize(a, maxValue);
+}
+
+template <int kPairs>
+__attribute__((always_inline)) inline void CTransferFunction::Blend(double p, const double* x, const double* a,
+                                                                    double* result)
+{
+    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)), two
+    // lanes at once, the pairs' steps side by side so that their chains
+    // overlap. A lane whose ratio is 0, not finite or subnormal (a zero, an
+    // infinity, extreme magnitudes), or whose power leaves the exponential's
+    // range, takes the two library powers.
+    namespace L = Tavrel::Audio::DSP::Lanes;
+    const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    L::CPair ax[kPairs];
+    L::CPair ratio[kPairs];
+    L::CPair ratioInRange[kPairs];
+    L::CPair exponent[kPairs];
+    L::CPair inRange[kPairs];
+    double powers[2 * kPairs];
+    int fast[kPairs];
+    for (int j = 0; j < kPairs; ++j)
+    {
+        ax[j] = _mm_and_pd(_mm_loadu_pd(x + 2 * j), magnitudeMask);
+        ratio[j] = _mm_div_pd(_mm_and_pd(_mm_loadu_pd(a + 2 * j), magnitudeMask), ax[j]);
+        ratioInRange[j] = L::LogRange(ratio[j]);
+    }
+    // Out-of-range ratios are replaced by 1 before the logarithm, so that
+    // no lane works on values it has no meaning for.
+    for (int j = 0; j < kPairs; ++j)
+        exponent[j] = L::Mul(L::Both(p), L::Log(L::Select(ratioInRange[j], ratio[j], L::Both(1.0))));
+    for (int j = 0; j < kPairs; ++j)
+    {
+        inRange[j] = _mm_and_pd(ratioInRange[j], L::ExpRange(exponent[j]));
+        _mm_storeu_pd(powers + 2 * j, L::Mul(ax[j], L::Exp(L::Select(inRange[j], exponent[j], L::Both(0.0)))));
+        fast[j] = _mm_movemask_pd(inRange[j]);
+    }
+    for (int i = 0; i < 2 * kPairs; ++i)
+    {
+        const double sx = x[i] >= 0.0 ? 1.0 : -1.0;
+        const double sa = a[i] >= 0.0 ? 1.0 : -1.0;
+        const double k = (sa - sx) * p + sx;
+        if (fast[i / 2] & (1 << (i % 2)))
+            result[i] = k * powers[i];
+        else
+            result[i] = k * std::pow(std::fabs(a[i]), p) * std::pow(std::fabs(x[i]), 1.0 - p);
+    }
 }
 
 inline double CTransferFunction::Evaluate(double x) const
 {
     const double p = shapeAmount;
-    const double sx = x >= 0.0 ? 1.0 : -1.0;
     // |a|^0 is 1 for every a: the curve does not matter.
     if (p == 0.0)
-        return sx * std::fabs(x);
-
-    double a = responseCurve.Evaluate(x);
-    if (!(a >= 0.0))
-        a *= rectify;
-    a = Quantize(a, maxValue);
-    const double sa = a >= 0.0 ? 1.0 : -1.0;
+        return (x >= 0.0 ? 1.0 : -1.0) * std::fabs(x);
+    const double a = Shaped(x);
     // |a|^1 is |a| and |x|^0 is 1, exactly.
     if (p == 1.0)
-        return sa * std::fabs(a);
+        return (a >= 0.0 ? 1.0 : -1.0) * std::fabs(a);
+    // The second lane repeats the first: the value is the one EvaluatePair
+    // gives for the same input.
+    const double xs[2] = {x, x};
+    const double as[2] = {a, a};
+    double result[2];
+    Blend<1>(p, xs, as, result);
+    return result[0];
+}
 
-    const double k = (sa - sx) * p + sx;
-    const double ax = std::fabs(x);
-    const double aa = std::fabs(a);
-    // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)): the
-    // library's exponential and logarithm together cost about half its
-    // power, within a few units in the last place of it. A ratio that is 0,
-    // not finite or subnormal (a zero, an infinity, extreme magnitudes)
-    // takes the two powers.
-    const double ratio = aa / ax;
-    if (ratio >= 0x1p-1022 && ratio <= 0x1.fffffffffffffp+1023)
-        return k * (ax * std::exp(p * std::log(ratio)));
-    return k * std::pow(aa, p) * std::pow(ax, 1.0 - p);
+__attribute__((always_inline)) inline void CTransferFunction::EvaluatePair(double& x0, double& x1) const
+{
+    const double p = shapeAmount;
+    if (p == 0.0 || p == 1.0)
+    {
+        x0 = Evaluate(x0);
+        x1 = Evaluate(x1);
+        return;
+    }
+    const double xs[2] = {x0, x1};
+    const double as[2] = {Shaped(x0), Shaped(x1)};
+    double result[2];
+    Blend<1>(p, xs, as, result);
+    x0 = result[0];
+    x1 = result[1];
+}
+
+__attribute__((always_inline)) inline void CTransferFunction::EvaluateFour(double* x) const
+{
+    const double p = shapeAmount;
+    if (p == 0.0 || p == 1.0)
+    {
+        for (int i = 0; i < 4; ++i)
+            x[i] = Evaluate(x[i]);
+        return;
+    }
+    const double as[4] = {Shaped(x[0]), Shaped(x[1]), Shaped(x[2]), Shaped(x[3])};
+    const double xs[4] = {x[0], x[1], x[2], x[3]};
+    Blend<2>(p, xs, as, x);
 }
 
 } // namespace DrevakCoreCurves

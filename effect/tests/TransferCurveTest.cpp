@@ -345,9 +345,12 @@ double TwoPowers(double x, double a, double p)
 }
 
 // Shape amounts 0 and 1 give exactly what the two powers give, without
-// them; between, one power of |a| / |x| stays within what the two powers'
-// own rounding allows: a few units in the last place, more for magnitudes
-// far from 1, where the rounding of 1 - p is multiplied by |ln |x||.
+// them; between, one power of |a| / |x| through the two-lane exponential
+// and logarithm stays within 1e-12 of them (relative, growing with the
+// logarithm of the ratio), plus what the two powers' own rounding allows:
+// more for magnitudes far from 1, where the rounding of 1 - p is
+// multiplied by |ln |x||. EvaluatePair and EvaluateFour give Evaluate's
+// values bit for bit.
 TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
 {
     CTransferFunction f;
@@ -371,6 +374,20 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
                 a = CTransferFunction::Quantize(a, maxValue);
                 const double expected = TwoPowers(x, a, p);
                 const double actual = f.Evaluate(x);
+                double pair0 = x;
+                double pair1 = -x / 3.0;
+                f.EvaluatePair(pair0, pair1);
+                const double other = f.Evaluate(-x / 3.0);
+                EXPECT_EQ(0, std::memcmp(&actual, &pair0, sizeof(double))) << "p = " << p << " x = " << x;
+                EXPECT_EQ(0, std::memcmp(&other, &pair1, sizeof(double))) << "p = " << p << " x = " << x;
+                double four[4] = {-x / 3.0, x, 1e-300, x * 0.7};
+                f.EvaluateFour(four);
+                EXPECT_EQ(0, std::memcmp(&other, &four[0], sizeof(double))) << "p = " << p << " x = " << x;
+                EXPECT_EQ(0, std::memcmp(&actual, &four[1], sizeof(double))) << "p = " << p << " x = " << x;
+                const double tiny = f.Evaluate(1e-300);
+                const double scaled = f.Evaluate(x * 0.7);
+                EXPECT_EQ(0, std::memcmp(&tiny, &four[2], sizeof(double))) << "p = " << p << " x = " << x;
+                EXPECT_EQ(0, std::memcmp(&scaled, &four[3], sizeof(double))) << "p = " << p << " x = " << x;
                 if (p == 0.0 || p == 1.0 || expected == 0.0 || !std::isfinite(expected))
                 {
                     EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double)))
@@ -379,7 +396,9 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
                 else
                 {
                     const double spread = 1.0 + std::fabs(std::log(std::fabs(x))) + std::fabs(std::log(std::fabs(a)));
-                    EXPECT_NEAR(expected, actual, 4.0 * DBL_EPSILON * spread * std::fabs(expected) + 1e-323)
+                    const double lanes = 1e-12 * (1.0 + std::fabs(std::log(std::fabs(a) / std::fabs(x))));
+                    EXPECT_NEAR(expected, actual,
+                                (4.0 * DBL_EPSILON * spread + lanes) * std::fabs(expected) + 1e-323)
                         << "p = " << p << " x = " << x;
                 }
             }

@@ -1,0 +1,115 @@
+#include "audio/dsp/ExpLogLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace L = Tavrel::Audio::DSP::Lanes;
+
+namespace {
+
+double Low(__m128d value) { return _mm_cvtsd_f64(value); }
+double High(__m128d value) { return _mm_cvtsd_f64(_mm_unpackhi_pd(value, value)); }
+
+// Every value of `values` through `f`, in both lanes (each value once low,
+// once high beside another).
+template <class F>
+void BothLanes(const std::vector<double>& values, F f, std::vector<double>& results)
+{
+    results.assign(values.size(), 0.0);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const double other = values[(i * 7 + 3) % values.size()];
+        const __m128d low = f(_mm_set_pd(other, values[i]));
+        const __m128d high = f(_mm_set_pd(values[i], other));
+        ASSERT_EQ(Low(low), High(high)) << values[i];
+        results[i] = Low(low);
+    }
+}
+
+} // namespace
+
+// e^x within 1e-12 of the library's, relative, over the whole range:
+// dense steps, the points where the nearest multiple of ln 2 changes
+// (|r| at its largest), both ends, and tiny arguments.
+TEST(ExpLogLanesTest, ExpFollowsTheLibraryOverItsRange)
+{
+    std::vector<double> xs = {0.0, -0.0, 1e-300, -1e-300, 1e-9, -1e-9, 708.0, -708.0, 1.0, -1.0};
+    for (int i = -200000; i <= 200000; ++i)
+        xs.push_back(708.0 * i / 200000.0);
+    for (int n = -1020; n <= 1020; n += 7)
+        for (double side : {-1.0, 1.0})
+            xs.push_back((n + 0.5 * side) * 0.6931471805599453);
+    std::vector<double> results;
+    BothLanes(xs, [](__m128d x) { return L::Exp(x); }, results);
+    double worst = 0.0;
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        if (!(std::fabs(xs[i]) <= 708.0))
+            continue;
+        const double expected = std::exp(xs[i]);
+        const double relative = std::fabs(results[i] - expected) / expected;
+        worst = std::max(worst, relative);
+        ASSERT_LE(relative, 1e-12) << xs[i];
+    }
+    EXPECT_EQ(1.0, Low(L::Exp(_mm_set1_pd(0.0))));
+    // Tighter than the bound where the series is exact to rounding.
+    EXPECT_LT(worst, 5e-13);
+}
+
+// ln x within 5e-13 of the library's, absolute (a relative error of the
+// power it feeds), over every normal magnitude, near 1 (where the result
+// is small and the error must be too: relative there) and near the
+// splitting points sqrt(2)^k, where the series' tail is largest.
+TEST(ExpLogLanesTest, LogFollowsTheLibraryOverEveryNormalMagnitude)
+{
+    std::vector<double> xs = {0x1p-1022, 0x1.fffffffffffffp+1023, 1.0, 2.0, 0.5, std::nextafter(1.0, 2.0),
+                              std::nextafter(1.0, 0.0)};
+    for (int i = 0; i <= 200000; ++i)
+        xs.push_back(std::exp2(-1022.0 + 2046.0 * i / 200000.0));
+    for (int i = -2000; i <= 2000; ++i)
+        xs.push_back(1.0 + i * 1e-6);
+    for (int k = -40; k <= 40; ++k)
+    {
+        const double edge = std::pow(std::sqrt(2.0), k);
+        xs.push_back(edge);
+        xs.push_back(std::nextafter(edge, 0.0));
+        xs.push_back(std::nextafter(edge, 1e300));
+    }
+    std::vector<double> results;
+    BothLanes(xs, [](__m128d x) { return L::Log(x); }, results);
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        const double expected = std::log(xs[i]);
+        // Near 1 the series' tail vanishes: only rounding is left.
+        const double bound = std::fabs(xs[i] - 1.0) < 1e-3 ? 4.0 * DBL_EPSILON * std::fabs(expected)
+                                                            : 5e-13 + 4e-16 * std::fabs(expected);
+        ASSERT_LE(std::fabs(results[i] - expected), bound) << xs[i];
+    }
+    EXPECT_EQ(0.0, Low(L::Log(_mm_set1_pd(1.0))));
+}
+
+// The range masks: what the functions accept, and nothing else.
+TEST(ExpLogLanesTest, RangesAcceptExactlyTheValuesTheFunctionsServe)
+{
+    struct CCase
+    {
+        double x;
+        bool exp;
+        bool log;
+    };
+    const CCase cases[] = {
+        {0.0, true, false},          {1.0, true, true},        {-1.0, true, false},
+        {708.0, true, true},         {708.5, false, true},     {-708.5, false, false},
+        {0x1p-1022, true, true},     {0x1p-1023, true, false}, {INFINITY, false, false},
+        {-INFINITY, false, false},   {NAN, false, false},      {0x1.fffffffffffffp+1023, false, true},
+    };
+    for (const CCase& c : cases)
+    {
+        EXPECT_EQ(c.exp ? 3 : 0, _mm_movemask_pd(L::ExpRange(_mm_set1_pd(c.x)))) << c.x;
+        EXPECT_EQ(c.log ? 3 : 0, _mm_movemask_pd(L::LogRange(_mm_set1_pd(c.x)))) << c.x;
+    }
+}
