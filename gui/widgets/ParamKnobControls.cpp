@@ -28,6 +28,27 @@ double ParamKnobStep(const Controls::IParamControl& control, double pixelRange)
     return 0.0;
 }
 
+bool IsParamEditKey(const GUI::IKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    if (code >= GUI::IKeyEvent::kKeyUp && code <= GUI::IKeyEvent::kKeyPageDown)
+        return true;
+    if (code != GUI::IKeyEvent::kKeyCharacter)
+        return false;
+    switch (event.GetCharacter())
+    {
+    case '+':
+    case '-':
+    case 'D':
+    case 'E':
+    case 'd':
+    case 'e':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // --- CParamKnobMouseControl -------------------------------------------------
 
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* forward, GUI::CLightWidget& owner,
@@ -230,24 +251,8 @@ void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 
 bool CParamKnobKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
 {
-    const int code = event.GetKeyCode();
-    if (code == GUI::IKeyEvent::kKeyShift || (code >= GUI::IKeyEvent::kKeyUp && code <= GUI::IKeyEvent::kKeyPageDown))
+    if (event.GetKeyCode() == GUI::IKeyEvent::kKeyShift || IsParamEditKey(event))
         return true;
-    if (code == GUI::IKeyEvent::kKeyCharacter)
-    {
-        switch (event.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'D':
-        case 'E':
-        case 'd':
-        case 'e':
-            return true;
-        default:
-            break;
-        }
-    }
     return GUI::CKeyboardTarget::AcceptsKey(event);
 }
 

@@ -34,6 +34,10 @@ namespace GUIWidgets {
 // 0 when neither gives a step.
 double ParamKnobStep(const Controls::IParamControl& control, double pixelRange);
 
+// The keys that edit a parameter from the keyboard: the arrows, the page
+// keys, "+", "-", and D (default) and E (fine-edit dialog) in either case.
+bool IsParamEditKey(const GUI::IKeyEvent& event);
+
 class CParamKnobMouseControl : public GUI::CMouseTarget
 {
 public:

@@ -266,25 +266,7 @@ void CScratchPadKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 
 bool CScratchPadKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
 {
-    const int code = event.GetKeyCode();
-    if (code >= GUI::IKeyEvent::kKeyUp && code <= GUI::IKeyEvent::kKeyPageDown)
-        return true;
-    if (code == GUI::IKeyEvent::kKeyCharacter)
-    {
-        switch (event.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'D':
-        case 'E':
-        case 'd':
-        case 'e':
-            return true;
-        default:
-            break;
-        }
-    }
-    return GUI::CKeyboardTarget::AcceptsKey(event);
+    return IsParamEditKey(event) || GUI::CKeyboardTarget::AcceptsKey(event);
 }
 
 void CScratchPadKeyboardControl::OnFocusLost(const GUI::IEvent& event) { GUI::CKeyboardTarget::OnFocusLost(event); }
