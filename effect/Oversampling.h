@@ -295,6 +295,21 @@ void EvaluateFour(const Transfer& transfer, double* x, long)
     EvaluatePair(transfer, x[2], x[3], 0);
 }
 
+// Eight values through the transfer: its EvaluateEight where it has one,
+// otherwise two fours.
+template <class Transfer>
+auto EvaluateEight(const Transfer& transfer, double* x, int) -> decltype(transfer.EvaluateEight(x), void())
+{
+    transfer.EvaluateEight(x);
+}
+
+template <class Transfer>
+void EvaluateEight(const Transfer& transfer, double* x, long)
+{
+    EvaluateFour(transfer, x, 0);
+    EvaluateFour(transfer, x + 4, 0);
+}
+
 } // namespace OversamplingDetail
 
 // Shapes `sample` with `transfer` (anything with double Evaluate (double)
@@ -375,6 +390,10 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
         once(inner, sample0, sample1, channel0, channel1);
         return;
     }
+    // Two stages: the inner stage's two steps interpolate first (each
+    // channel's interpolator in its own order), the eight shaped values are
+    // evaluated together, then the inner decimators run in the order of the
+    // steps, so every filter sees what two separate steps would give it.
     COversamplingStage& outer = oversampler.GetStage(1);
     double a0;
     double a1;
@@ -382,8 +401,18 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
     double b1;
     outer.GetInterpolator().Interpolate(channel0, sample0, a0, a1);
     outer.GetInterpolator().Interpolate(channel1, sample1, b0, b1);
-    once(inner, a0, b0, channel0, channel1);
-    once(inner, a1, b1, channel0, channel1);
+    CHalfBandFilter& up = inner.GetInterpolator();
+    double values[8];
+    up.Interpolate(channel0, a0, values[0], values[2]);
+    up.Interpolate(channel1, b0, values[1], values[3]);
+    up.Interpolate(channel0, a1, values[4], values[6]);
+    up.Interpolate(channel1, b1, values[5], values[7]);
+    OversamplingDetail::EvaluateEight(transfer, values, 0);
+    CHalfBandFilter& down = inner.GetDecimator();
+    a0 = down.Decimate(channel0, values[0], values[2]);
+    b0 = down.Decimate(channel1, values[1], values[3]);
+    a1 = down.Decimate(channel0, values[4], values[6]);
+    b1 = down.Decimate(channel1, values[5], values[7]);
     sample0 = outer.GetDecimator().Decimate(channel0, a0, a1);
     sample1 = outer.GetDecimator().Decimate(channel1, b0, b1);
 }

@@ -177,8 +177,9 @@ public:
     // Evaluate of two inputs at once, each with exactly Evaluate's value:
     // the general blend runs both in the two lanes of one register.
     void EvaluatePair(double& x0, double& x1) const;
-    // The same for four inputs, x[0] to x[3].
+    // The same for four inputs, x[0] to x[3], and for eight, x[0] to x[7].
     void EvaluateFour(double* x) const;
+    void EvaluateEight(double* x) const;
     Tavrel::Math::IFunction* Clone() const override;
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream& stream) override;
 
@@ -385,6 +386,25 @@ __attribute__((always_inline)) inline void CTransferFunction::EvaluateFour(doubl
     const double as[4] = {Shaped(x[0]), Shaped(x[1]), Shaped(x[2]), Shaped(x[3])};
     const double xs[4] = {x[0], x[1], x[2], x[3]};
     Blend<2>(p, xs, as, x);
+}
+
+__attribute__((always_inline)) inline void CTransferFunction::EvaluateEight(double* x) const
+{
+    const double p = shapeAmount;
+    if (p == 0.0 || p == 1.0)
+    {
+        for (int i = 0; i < 8; ++i)
+            x[i] = Evaluate(x[i]);
+        return;
+    }
+    double as[8];
+    double xs[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        as[i] = Shaped(x[i]);
+        xs[i] = x[i];
+    }
+    Blend<4>(p, xs, as, x);
 }
 
 } // namespace DrevakCoreCurves

@@ -349,7 +349,7 @@ double TwoPowers(double x, double a, double p)
 // and logarithm stays within 1e-12 of them (relative, growing with the
 // logarithm of the ratio), plus what the two powers' own rounding allows:
 // more for magnitudes far from 1, where the rounding of 1 - p is
-// multiplied by |ln |x||. EvaluatePair and EvaluateFour give Evaluate's
+// multiplied by |ln |x||. EvaluatePair, EvaluateFour and EvaluateEight give Evaluate's
 // values bit for bit.
 TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
 {
@@ -388,6 +388,12 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
                 const double scaled = f.Evaluate(x * 0.7);
                 EXPECT_EQ(0, std::memcmp(&tiny, &four[2], sizeof(double))) << "p = " << p << " x = " << x;
                 EXPECT_EQ(0, std::memcmp(&scaled, &four[3], sizeof(double))) << "p = " << p << " x = " << x;
+                double eight[8] = {x, -x / 3.0, 1e-300, x * 0.7, x * 0.7, 1e-300, -x / 3.0, x};
+                f.EvaluateEight(eight);
+                const double eightExpected[8] = {actual, other, tiny, scaled, scaled, tiny, other, actual};
+                for (int i = 0; i < 8; ++i)
+                    EXPECT_EQ(0, std::memcmp(&eightExpected[i], &eight[i], sizeof(double)))
+                        << "p = " << p << " x = " << x << " eight[" << i << "]";
                 if (p == 0.0 || p == 1.0 || expected == 0.0 || !std::isfinite(expected))
                 {
                     EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(double)))
