@@ -326,17 +326,21 @@ void CDrevakCore::ProcessFrame(double* frame)
         const double shifted1 = x1;
         m_display.AddInputValue(x0);
         m_display.AddInputValue(x1);
-        PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
+        double linear0 = dry0;
+        double linear1 = dry1;
+        // The dry path runs through filters like the shaped one's, so that
+        // it lines up with it; nothing is shaped on it.
+        if (level > 0)
+            PluginsFilters::ShapeOversampledPairWithLinear(m_oversampler, m_dryOversampler, m_transfer, x0, x1,
+                                                           linear0, linear1, i, i + 1, level);
+        else
+            PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
         m_display.AddOutputValue(x0);
         m_display.AddOutputValue(x1);
         decimators[i].Process(x0);
         decimators[i + 1].Process(x1);
         x0 = FlushTiny(x0);
         x1 = FlushTiny(x1);
-        double linear0 = dry0;
-        double linear1 = dry1;
-        if (level > 0)
-            PluginsFilters::ShapeOversampledPair(m_dryOversampler, CLinearPath(), linear0, linear1, i, i + 1, level);
         frame[i] = (x0 - linear0) * mix + linear0;
         frame[i + 1] = (x1 - linear1) * mix + linear1;
         sum += shifted0;

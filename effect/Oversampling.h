@@ -417,6 +417,98 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
     sample1 = outer.GetDecimator().Decimate(channel1, b0, b1);
 }
 
+// ShapeOversampledPair of (sample0, sample1) through `transfer` with
+// `oversampler`, and of (linear0, linear1) through the identity with
+// `linearOversampler`, at the same level: both pairs get exactly the values
+// of two separate calls (the identity path runs its filters with nothing
+// between them). The two paths' filter steps alternate, so that the
+// processor overlaps the identity path's chains with the shaping's. Levels
+// the two oversamplers do not both have, and levels above 2, make the two
+// calls.
+template <class Transfer>
+void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& linearOversampler,
+                                    const Transfer& transfer, double& sample0, double& sample1, double& linear0,
+                                    double& linear1, int channel0, int channel1, int level)
+{
+    struct CIdentity
+    {
+        double Evaluate(double x) const { return x; }
+    };
+    const int stages = oversampler.GetStageCount();
+    if (level > 2 || stages != linearOversampler.GetStageCount() || level > stages)
+    {
+        ShapeOversampledPair(oversampler, transfer, sample0, sample1, channel0, channel1, level);
+        ShapeOversampledPair(linearOversampler, CIdentity(), linear0, linear1, channel0, channel1, level);
+        return;
+    }
+    if (level <= 0)
+    {
+        OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
+        return;
+    }
+    CHalfBandFilter& up = oversampler.GetStage(0).GetInterpolator();
+    CHalfBandFilter& down = oversampler.GetStage(0).GetDecimator();
+    CHalfBandFilter& linearUp = linearOversampler.GetStage(0).GetInterpolator();
+    CHalfBandFilter& linearDown = linearOversampler.GetStage(0).GetDecimator();
+    if (level == 1)
+    {
+        double values[4];
+        double linear[4];
+        up.Interpolate(channel0, sample0, values[0], values[2]);
+        linearUp.Interpolate(channel0, linear0, linear[0], linear[2]);
+        up.Interpolate(channel1, sample1, values[1], values[3]);
+        linearUp.Interpolate(channel1, linear1, linear[1], linear[3]);
+        OversamplingDetail::EvaluateFour(transfer, values, 0);
+        linear0 = linearDown.Decimate(channel0, linear[0], linear[2]);
+        linear1 = linearDown.Decimate(channel1, linear[1], linear[3]);
+        sample0 = down.Decimate(channel0, values[0], values[2]);
+        sample1 = down.Decimate(channel1, values[1], values[3]);
+        return;
+    }
+    // Two stages, as ShapeOversampledPair runs them: the inner stage's two
+    // steps interpolate first, the eight shaped values are evaluated
+    // together, then the inner decimators run in the order of the steps.
+    CHalfBandFilter& outerUp = oversampler.GetStage(1).GetInterpolator();
+    CHalfBandFilter& outerDown = oversampler.GetStage(1).GetDecimator();
+    CHalfBandFilter& linearOuterUp = linearOversampler.GetStage(1).GetInterpolator();
+    CHalfBandFilter& linearOuterDown = linearOversampler.GetStage(1).GetDecimator();
+    double a0;
+    double a1;
+    double b0;
+    double b1;
+    double la0;
+    double la1;
+    double lb0;
+    double lb1;
+    outerUp.Interpolate(channel0, sample0, a0, a1);
+    linearOuterUp.Interpolate(channel0, linear0, la0, la1);
+    outerUp.Interpolate(channel1, sample1, b0, b1);
+    linearOuterUp.Interpolate(channel1, linear1, lb0, lb1);
+    double values[8];
+    double linear[8];
+    up.Interpolate(channel0, a0, values[0], values[2]);
+    linearUp.Interpolate(channel0, la0, linear[0], linear[2]);
+    up.Interpolate(channel1, b0, values[1], values[3]);
+    linearUp.Interpolate(channel1, lb0, linear[1], linear[3]);
+    up.Interpolate(channel0, a1, values[4], values[6]);
+    linearUp.Interpolate(channel0, la1, linear[4], linear[6]);
+    up.Interpolate(channel1, b1, values[5], values[7]);
+    linearUp.Interpolate(channel1, lb1, linear[5], linear[7]);
+    OversamplingDetail::EvaluateEight(transfer, values, 0);
+    la0 = linearDown.Decimate(channel0, linear[0], linear[2]);
+    lb0 = linearDown.Decimate(channel1, linear[1], linear[3]);
+    la1 = linearDown.Decimate(channel0, linear[4], linear[6]);
+    lb1 = linearDown.Decimate(channel1, linear[5], linear[7]);
+    linear0 = linearOuterDown.Decimate(channel0, la0, la1);
+    linear1 = linearOuterDown.Decimate(channel1, lb0, lb1);
+    a0 = down.Decimate(channel0, values[0], values[2]);
+    b0 = down.Decimate(channel1, values[1], values[3]);
+    a1 = down.Decimate(channel0, values[4], values[6]);
+    b1 = down.Decimate(channel1, values[5], values[7]);
+    sample0 = outerDown.Decimate(channel0, a0, a1);
+    sample1 = outerDown.Decimate(channel1, b0, b1);
+}
+
 class CDecimator
 {
 public:

@@ -580,12 +580,17 @@ TEST(OversamplerTest, EachInputCostsTwoToTheLevelEvaluations)
 }
 
 // Two channels shaped together get, bit for bit, what shaping each alone
-// gives, and leave the same memories behind, at every level.
+// gives, and leave the same memories behind, at every level; so does a
+// shaped pair run beside an identity pair.
 TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
 {
     struct CCubic
     {
         double Evaluate(double x) const { return x - x * x * x / 3.0; }
+    };
+    struct CIdentity
+    {
+        double Evaluate(double x) const { return x; }
     };
     const CCubic cubic;
     for (int level = 0; level <= 2; ++level)
@@ -593,19 +598,39 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
         SCOPED_TRACE(level);
         COversampler paired(3, 2);
         COversampler single(3, 2);
-        paired.SetStages(level, 3, true);
-        single.SetStages(level, 3, true);
+        // The shaped pair beside an identity pair, against each alone.
+        COversampler beside(3, 2);
+        COversampler besideLinear(3, 2);
+        COversampler singleLinear(3, 2);
+        for (COversampler* o : {&paired, &single, &beside, &besideLinear, &singleLinear})
+            o->SetStages(level, 3, true);
         for (int n = 0; n < 300; ++n)
         {
             double a = std::sin(0.31 * n);
             double b = n % 50 == 0 ? 1e-310 : 0.8 * std::cos(0.07 * n);
             double a1 = a;
             double b1 = b;
+            double a2 = a;
+            double b2 = b;
+            double la = 0.9 * std::cos(0.13 * n);
+            double lb = n % 70 == 0 ? -1e-310 : 0.5 * std::sin(0.011 * n);
+            double la1 = la;
+            double lb1 = lb;
             ShapeOversampledPair(paired, cubic, a, b, 2, 0, level);
             ShapeOversampled(single, cubic, a1, 2, level);
             ShapeOversampled(single, cubic, b1, 0, level);
             ASSERT_EQ(0, std::memcmp(&a, &a1, sizeof(double))) << n;
             ASSERT_EQ(0, std::memcmp(&b, &b1, sizeof(double))) << n;
+            PluginsFilters::ShapeOversampledPairWithLinear(beside, besideLinear, cubic, a2, b2, la, lb, 2, 0, level);
+            if (level > 0)
+            {
+                ShapeOversampled(singleLinear, CIdentity(), la1, 2, level);
+                ShapeOversampled(singleLinear, CIdentity(), lb1, 0, level);
+            }
+            ASSERT_EQ(0, std::memcmp(&a2, &a1, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&b2, &b1, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&la, &la1, sizeof(double))) << n;
+            ASSERT_EQ(0, std::memcmp(&lb, &lb1, sizeof(double))) << n;
         }
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < 3; ++c)
@@ -614,6 +639,14 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
                                          single.GetStage(s).GetInterpolator().GetChannelState(c)));
                 EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
                                          single.GetStage(s).GetDecimator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetDecimator().GetChannelState(c),
+                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetInterpolator().GetChannelState(c),
+                                         singleLinear.GetStage(s).GetInterpolator().GetChannelState(c)));
+                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetDecimator().GetChannelState(c),
+                                         singleLinear.GetStage(s).GetDecimator().GetChannelState(c)));
             }
     }
 }
