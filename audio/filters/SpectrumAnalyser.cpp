@@ -100,6 +100,8 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSettings& settings)
     {
         m_engines.resize(1);
         m_readPositions.SetSize(channels);
+        m_readData.SetSize(channels);
+        m_readStrides.SetSize(channels);
         if (channels > 0)
             m_averagingFactor = 1.0f / static_cast<float>(channels);
     }
@@ -130,6 +132,8 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
       m_minGain(other.m_minGain),
       m_monoSum(other.m_monoSum),
       m_readPositions(other.m_readPositions),
+      m_readData(other.m_readData),
+      m_readStrides(other.m_readStrides),
       m_averagingFactor(other.m_averagingFactor),
       m_randomPhase(other.m_randomPhase),
       m_phase(other.m_phase)
@@ -390,19 +394,26 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
         {
             const int channels =
                 m_readPositions.GetSize() < inputs.GetCount() ? m_readPositions.GetSize() : inputs.GetCount();
+            // The streams are looked up once per block, not per sample.
+            int* positions = m_readPositions.GetData();
+            const float** data = m_readData.GetData();
+            int* strides = m_readStrides.GetData();
             for (int c = 0; c < channels; ++c)
-                m_readPositions[c] = 0;
+            {
+                const IAudioStream& stream = inputs.GetItem(c);
+                positions[c] = 0;
+                data[c] = stream.GetData();
+                strides[c] = stream.GetStride();
+            }
             CEngine& engine = *m_engines[0];
             for (int i = 0; i < samplesCount; ++i)
             {
                 float sum = 0.0f;
                 for (int c = 0; c < channels; ++c)
                 {
-                    const IAudioStream& stream = inputs.GetItem(c);
-                    const float* data = stream.GetData();
-                    if (data != nullptr)
-                        sum += data[m_readPositions[c]];
-                    m_readPositions[c] += stream.GetStride();
+                    if (data[c] != nullptr)
+                        sum += data[c][positions[c]];
+                    positions[c] += strides[c];
                 }
                 engine.AddSample(sum * m_averagingFactor);
             }

@@ -193,8 +193,10 @@ private:
     double m_minGain;
     bool m_monoSum;
     // Per input stream, in mono sum: the offset of the stream's current
-    // sample.
+    // sample, and the stream's data and stride for the block.
     Core::Array<int> m_readPositions;
+    Core::Array<const float*> m_readData;
+    Core::Array<int> m_readStrides;
     float m_averagingFactor;
     bool m_randomPhase;
     // The phase every engine starts with (drawn when random), given to
