@@ -36,6 +36,7 @@
 #include "math/LookupTableFunctions.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace PluginsFilters {
 
@@ -112,13 +113,24 @@ public:
     // filter that only ever sees such pairs (or is reset).
     void Interpolate(int channel, double x, double& first, double& second)
     {
+        InterpolateSections<0>(channel, x, first, second);
+    }
+
+    // Interpolate with the section count known to the compiler (kSections,
+    // which must be the filter's count), so that the chain unrolls; 0 reads
+    // the count.
+    template <int kSections>
+    __attribute__((always_inline)) void InterpolateSections(int channel, double x, double& first, double& second)
+    {
+        const int count = kSections > 0 ? kSections : m_sectionsCount;
         namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
         // Path A in the low lane, path B in the high one, both on x; the
         // even chain's previous input and output sit in x1 and y1 at a pair
         // boundary (Process shifts them to x2 and y2 before it uses them).
         L::CPair value = L::Both(x);
-        for (int i = 0; i < m_sectionsCount; ++i)
+#pragma GCC unroll 6
+        for (int i = 0; i < count; ++i)
         {
             CSectionState& a = state.pathA[i];
             CSectionState& b = state.pathB[i];
@@ -139,8 +151,14 @@ public:
     // that carries `second` into the next kept output (path B at odd
     // positions). The chains that only feed the dropped output (path A at
     // odd, path B at even positions) keep their memories unchanged.
-    double Decimate(int channel, double first, double second)
+    double Decimate(int channel, double first, double second) { return DecimateSections<0>(channel, first, second); }
+
+    // Decimate with the section count known to the compiler, as
+    // InterpolateSections.
+    template <int kSections>
+    __attribute__((always_inline)) double DecimateSections(int channel, double first, double second)
     {
+        const int count = kSections > 0 ? kSections : m_sectionsCount;
         namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
         // The even chain of path A on `first` in the low lane; the odd chain
@@ -148,7 +166,8 @@ public:
         // output sit in x0 and y0 (and the ones before in x2 and y2) once
         // the even sample has passed.
         L::CPair value = L::Make(first, second);
-        for (int i = 0; i < m_sectionsCount; ++i)
+#pragma GCC unroll 6
+        for (int i = 0; i < count; ++i)
         {
             CSectionState& a = state.pathA[i];
             CSectionState& b = state.pathB[i];
@@ -417,6 +436,80 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
     sample1 = outer.GetDecimator().Decimate(channel1, b0, b1);
 }
 
+namespace OversamplingDetail {
+
+// ShapeOversampledPairWithLinear's levels 1 and 2 for filters of kSections
+// sections each (0: each filter's own count).
+template <int kSections, class Transfer>
+__attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversampler, COversampler& linearOversampler,
+                                    const Transfer& transfer, double& sample0, double& sample1, double& linear0,
+                                    double& linear1, int channel0, int channel1, int level)
+{
+    CHalfBandFilter& up = oversampler.GetStage(0).GetInterpolator();
+    CHalfBandFilter& down = oversampler.GetStage(0).GetDecimator();
+    CHalfBandFilter& linearUp = linearOversampler.GetStage(0).GetInterpolator();
+    CHalfBandFilter& linearDown = linearOversampler.GetStage(0).GetDecimator();
+    if (level == 1)
+    {
+        double values[4];
+        double linear[4];
+        up.template InterpolateSections<kSections>(channel0, sample0, values[0], values[2]);
+        linearUp.template InterpolateSections<kSections>(channel0, linear0, linear[0], linear[2]);
+        up.template InterpolateSections<kSections>(channel1, sample1, values[1], values[3]);
+        linearUp.template InterpolateSections<kSections>(channel1, linear1, linear[1], linear[3]);
+        OversamplingDetail::EvaluateFour(transfer, values, 0);
+        linear0 = linearDown.template DecimateSections<kSections>(channel0, linear[0], linear[2]);
+        linear1 = linearDown.template DecimateSections<kSections>(channel1, linear[1], linear[3]);
+        sample0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+        sample1 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+        return;
+    }
+    // Two stages, as ShapeOversampledPair runs them: the inner stage's two
+    // steps interpolate first, the eight shaped values are evaluated
+    // together, then the inner decimators run in the order of the steps.
+    CHalfBandFilter& outerUp = oversampler.GetStage(1).GetInterpolator();
+    CHalfBandFilter& outerDown = oversampler.GetStage(1).GetDecimator();
+    CHalfBandFilter& linearOuterUp = linearOversampler.GetStage(1).GetInterpolator();
+    CHalfBandFilter& linearOuterDown = linearOversampler.GetStage(1).GetDecimator();
+    double a0;
+    double a1;
+    double b0;
+    double b1;
+    double la0;
+    double la1;
+    double lb0;
+    double lb1;
+    outerUp.template InterpolateSections<kSections>(channel0, sample0, a0, a1);
+    linearOuterUp.template InterpolateSections<kSections>(channel0, linear0, la0, la1);
+    outerUp.template InterpolateSections<kSections>(channel1, sample1, b0, b1);
+    linearOuterUp.template InterpolateSections<kSections>(channel1, linear1, lb0, lb1);
+    double values[8];
+    double linear[8];
+    up.template InterpolateSections<kSections>(channel0, a0, values[0], values[2]);
+    linearUp.template InterpolateSections<kSections>(channel0, la0, linear[0], linear[2]);
+    up.template InterpolateSections<kSections>(channel1, b0, values[1], values[3]);
+    linearUp.template InterpolateSections<kSections>(channel1, lb0, linear[1], linear[3]);
+    up.template InterpolateSections<kSections>(channel0, a1, values[4], values[6]);
+    linearUp.template InterpolateSections<kSections>(channel0, la1, linear[4], linear[6]);
+    up.template InterpolateSections<kSections>(channel1, b1, values[5], values[7]);
+    linearUp.template InterpolateSections<kSections>(channel1, lb1, linear[5], linear[7]);
+    OversamplingDetail::EvaluateEight(transfer, values, 0);
+    la0 = linearDown.template DecimateSections<kSections>(channel0, linear[0], linear[2]);
+    lb0 = linearDown.template DecimateSections<kSections>(channel1, linear[1], linear[3]);
+    la1 = linearDown.template DecimateSections<kSections>(channel0, linear[4], linear[6]);
+    lb1 = linearDown.template DecimateSections<kSections>(channel1, linear[5], linear[7]);
+    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, la0, la1);
+    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, lb0, lb1);
+    a0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+    b0 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+    a1 = down.template DecimateSections<kSections>(channel0, values[4], values[6]);
+    b1 = down.template DecimateSections<kSections>(channel1, values[5], values[7]);
+    sample0 = outerDown.template DecimateSections<kSections>(channel0, a0, a1);
+    sample1 = outerDown.template DecimateSections<kSections>(channel1, b0, b1);
+}
+
+} // namespace OversamplingDetail
+
 // ShapeOversampledPair of (sample0, sample1) through `transfer` with
 // `oversampler`, and of (linear0, linear1) through the identity with
 // `linearOversampler`, at the same level: both pairs get exactly the values
@@ -446,67 +539,29 @@ void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& lin
         OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
         return;
     }
-    CHalfBandFilter& up = oversampler.GetStage(0).GetInterpolator();
-    CHalfBandFilter& down = oversampler.GetStage(0).GetDecimator();
-    CHalfBandFilter& linearUp = linearOversampler.GetStage(0).GetInterpolator();
-    CHalfBandFilter& linearDown = linearOversampler.GetStage(0).GetDecimator();
-    if (level == 1)
+    // One section count for all eight filters (the oversamplers' stages
+    // are designed alike): the chains unroll.
+    const int sections = oversampler.GetStage(0).GetInterpolator().GetSectionsCount();
+    bool same = true;
+    for (int k = 0; k < level; ++k)
+        for (const COversampler* o : {&oversampler, &linearOversampler})
+            same = same && o->GetStage(k).GetInterpolator().GetSectionsCount() == sections &&
+                   o->GetStage(k).GetDecimator().GetSectionsCount() == sections;
+    const auto run = [&](auto count) {
+        OversamplingDetail::ShapeWithLinear<decltype(count)::value>(oversampler, linearOversampler, transfer, sample0,
+                                                                    sample1, linear0, linear1, channel0, channel1,
+                                                                    level);
+    };
+    switch (same ? sections : 0)
     {
-        double values[4];
-        double linear[4];
-        up.Interpolate(channel0, sample0, values[0], values[2]);
-        linearUp.Interpolate(channel0, linear0, linear[0], linear[2]);
-        up.Interpolate(channel1, sample1, values[1], values[3]);
-        linearUp.Interpolate(channel1, linear1, linear[1], linear[3]);
-        OversamplingDetail::EvaluateFour(transfer, values, 0);
-        linear0 = linearDown.Decimate(channel0, linear[0], linear[2]);
-        linear1 = linearDown.Decimate(channel1, linear[1], linear[3]);
-        sample0 = down.Decimate(channel0, values[0], values[2]);
-        sample1 = down.Decimate(channel1, values[1], values[3]);
-        return;
+    case 1: run(std::integral_constant<int, 1>()); break;
+    case 2: run(std::integral_constant<int, 2>()); break;
+    case 3: run(std::integral_constant<int, 3>()); break;
+    case 4: run(std::integral_constant<int, 4>()); break;
+    case 5: run(std::integral_constant<int, 5>()); break;
+    case 6: run(std::integral_constant<int, 6>()); break;
+    default: run(std::integral_constant<int, 0>()); break;
     }
-    // Two stages, as ShapeOversampledPair runs them: the inner stage's two
-    // steps interpolate first, the eight shaped values are evaluated
-    // together, then the inner decimators run in the order of the steps.
-    CHalfBandFilter& outerUp = oversampler.GetStage(1).GetInterpolator();
-    CHalfBandFilter& outerDown = oversampler.GetStage(1).GetDecimator();
-    CHalfBandFilter& linearOuterUp = linearOversampler.GetStage(1).GetInterpolator();
-    CHalfBandFilter& linearOuterDown = linearOversampler.GetStage(1).GetDecimator();
-    double a0;
-    double a1;
-    double b0;
-    double b1;
-    double la0;
-    double la1;
-    double lb0;
-    double lb1;
-    outerUp.Interpolate(channel0, sample0, a0, a1);
-    linearOuterUp.Interpolate(channel0, linear0, la0, la1);
-    outerUp.Interpolate(channel1, sample1, b0, b1);
-    linearOuterUp.Interpolate(channel1, linear1, lb0, lb1);
-    double values[8];
-    double linear[8];
-    up.Interpolate(channel0, a0, values[0], values[2]);
-    linearUp.Interpolate(channel0, la0, linear[0], linear[2]);
-    up.Interpolate(channel1, b0, values[1], values[3]);
-    linearUp.Interpolate(channel1, lb0, linear[1], linear[3]);
-    up.Interpolate(channel0, a1, values[4], values[6]);
-    linearUp.Interpolate(channel0, la1, linear[4], linear[6]);
-    up.Interpolate(channel1, b1, values[5], values[7]);
-    linearUp.Interpolate(channel1, lb1, linear[5], linear[7]);
-    OversamplingDetail::EvaluateEight(transfer, values, 0);
-    la0 = linearDown.Decimate(channel0, linear[0], linear[2]);
-    lb0 = linearDown.Decimate(channel1, linear[1], linear[3]);
-    la1 = linearDown.Decimate(channel0, linear[4], linear[6]);
-    lb1 = linearDown.Decimate(channel1, linear[5], linear[7]);
-    linear0 = linearOuterDown.Decimate(channel0, la0, la1);
-    linear1 = linearOuterDown.Decimate(channel1, lb0, lb1);
-    a0 = down.Decimate(channel0, values[0], values[2]);
-    b0 = down.Decimate(channel1, values[1], values[3]);
-    a1 = down.Decimate(channel0, values[4], values[6]);
-    b1 = down.Decimate(channel1, values[5], values[7]);
-    sample0 = outerDown.Decimate(channel0, a0, a1);
-    sample1 = outerDown.Decimate(channel1, b0, b1);
 }
 
 class CDecimator

@@ -593,17 +593,23 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
         double Evaluate(double x) const { return x; }
     };
     const CCubic cubic;
+    // Section counts the filters share (1, 3, 6) and, last, an identity
+    // path whose filters have fewer sections than the shaped one's.
+    const int counts[][2] = {{3, 3}, {1, 1}, {6, 6}, {3, 2}};
+    for (const auto& count : counts)
     for (int level = 0; level <= 2; ++level)
     {
-        SCOPED_TRACE(level);
+        SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << count[0] << "/" << count[1]);
         COversampler paired(3, 2);
         COversampler single(3, 2);
         // The shaped pair beside an identity pair, against each alone.
         COversampler beside(3, 2);
         COversampler besideLinear(3, 2);
         COversampler singleLinear(3, 2);
-        for (COversampler* o : {&paired, &single, &beside, &besideLinear, &singleLinear})
-            o->SetStages(level, 3, true);
+        for (COversampler* o : {&paired, &single, &beside})
+            o->SetStages(level, count[0], true);
+        for (COversampler* o : {&besideLinear, &singleLinear})
+            o->SetStages(level, count[1], true);
         for (int n = 0; n < 300; ++n)
         {
             double a = std::sin(0.31 * n);
