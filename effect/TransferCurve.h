@@ -308,7 +308,7 @@ __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, co
     L::CPair ratioInRange[kPairs];
     L::CPair exponent[kPairs];
     L::CPair inRange[kPairs];
-    double powers[2 * kPairs];
+    L::CPair powers[kPairs];
     int fast[kPairs];
     for (int j = 0; j < kPairs; ++j)
     {
@@ -323,18 +323,32 @@ __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, co
     for (int j = 0; j < kPairs; ++j)
     {
         inRange[j] = _mm_and_pd(ratioInRange[j], L::ExpRange(exponent[j]));
-        _mm_storeu_pd(powers + 2 * j, L::Mul(ax[j], L::Exp(L::Select(inRange[j], exponent[j], L::Both(0.0)))));
+        powers[j] = L::Mul(ax[j], L::Exp(L::Select(inRange[j], exponent[j], L::Both(0.0))));
         fast[j] = _mm_movemask_pd(inRange[j]);
     }
-    for (int i = 0; i < 2 * kPairs; ++i)
+    // The signs' blend k = (sa - sx) p + sx and k x the power, lane by lane
+    // (the comparisons give -1 for a not-a-number, as the scalar test does);
+    // lanes out of range take the two library powers.
+    const L::CPair one = L::Both(1.0);
+    const L::CPair minusOne = L::Both(-1.0);
+    const L::CPair zero = L::Both(0.0);
+    for (int j = 0; j < kPairs; ++j)
     {
-        const double sx = x[i] >= 0.0 ? 1.0 : -1.0;
-        const double sa = a[i] >= 0.0 ? 1.0 : -1.0;
-        const double k = (sa - sx) * p + sx;
-        if (fast[i / 2] & (1 << (i % 2)))
-            result[i] = k * powers[i];
-        else
-            result[i] = k * std::pow(std::fabs(a[i]), p) * std::pow(std::fabs(x[i]), 1.0 - p);
+        const L::CPair xs = _mm_loadu_pd(x + 2 * j);
+        const L::CPair as = _mm_loadu_pd(a + 2 * j);
+        const L::CPair sx = L::Select(_mm_cmpge_pd(xs, zero), one, minusOne);
+        const L::CPair sa = L::Select(_mm_cmpge_pd(as, zero), one, minusOne);
+        const L::CPair k = L::Add(L::Mul(L::Sub(sa, sx), L::Both(p)), sx);
+        _mm_storeu_pd(result + 2 * j, L::Mul(k, powers[j]));
+        if (fast[j] != 3)
+        {
+            double ks[2];
+            _mm_storeu_pd(ks, k);
+            for (int i = 0; i < 2; ++i)
+                if (!(fast[j] & (1 << i)))
+                    result[2 * j + i] =
+                        ks[i] * std::pow(std::fabs(a[2 * j + i]), p) * std::pow(std::fabs(x[2 * j + i]), 1.0 - p);
+        }
     }
 }
 
