@@ -595,10 +595,20 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
     const CCubic cubic;
     // Section counts the filters share (1, 3, 6) and, last, an identity
     // path whose filters have fewer sections than the shaped one's.
-    const int counts[][2] = {{3, 3}, {1, 1}, {6, 6}, {3, 2}};
-    for (const auto& count : counts)
-    for (int level = 0; level <= 2; ++level)
+    struct CCase
     {
+        int level;
+        int sections;
+        int linearSections;
+    };
+    std::vector<CCase> cases;
+    for (const auto& count : {std::make_pair(3, 3), std::make_pair(1, 1), std::make_pair(6, 6), std::make_pair(3, 2)})
+        for (int level = 0; level <= 2; ++level)
+            cases.push_back({level, count.first, count.second});
+    for (const CCase& test : cases)
+    {
+        const int level = test.level;
+        const int count[2] = {test.sections, test.linearSections};
         SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << count[0] << "/" << count[1]);
         COversampler paired(3, 2);
         COversampler single(3, 2);
