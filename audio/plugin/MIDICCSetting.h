@@ -15,8 +15,9 @@
 // place of the two flags; version 1 (or no "version") has no "type" either.
 //
 // Values are kept without a lock, each read and written whole: the audio
-// thread reads them while a GUI thread may change them through the setters. The changed event is
-// thread-safe; its listeners run on the thread that stored the value.
+// thread reads them while a GUI thread may change them through the setters.
+// The changed event is thread-safe; its listeners run on the thread that
+// stored the value.
 
 #include "datamodel/objects/ResponseCurves.h"
 #include "foundation/containers/Collections.h"
