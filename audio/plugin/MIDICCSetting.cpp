@@ -27,14 +27,6 @@ int ReadName(const Serialization::IReadDataStream& stream, const char* key, int 
 }
 
 // Reads one entry into a member; an entry that does not read leaves it.
-bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<int>& member)
-{
-    std::int32_t value = member;
-    const bool read = stream.ReadInt32(key, value);
-    member = value;
-    return read;
-}
-
 bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<bool>& member)
 {
     bool value = member;
@@ -49,6 +41,21 @@ bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Cor
     const bool read = stream.ReadDouble(key, value);
     member = value;
     return read;
+}
+
+// ReadInto for a number the setting holds only between low and high: a
+// stored number outside them leaves the member as it was and fails, as the
+// setters refuse it.
+bool ReadInRange(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<int>& member,
+                 int low, int high)
+{
+    std::int32_t value = member;
+    if (!stream.ReadInt32(key, value))
+        return false;
+    if (value < low || value > high)
+        return false;
+    member = value;
+    return true;
 }
 
 } // namespace
@@ -239,8 +246,8 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
 
     std::int32_t version = 0;
     bool result = stream.ReadInt32("version", version);
-    result = ReadInto(stream, "channel", m_channel) && result;
-    result = ReadInto(stream, "number", m_number) && result;
+    result = ReadInRange(stream, "channel", m_channel, 0, kMIDICCMaxChannel) && result;
+    result = ReadInRange(stream, "number", m_number, 0, kMIDICCMaxNumber) && result;
 
     if (version > 2 || incremental)
     {

@@ -313,3 +313,37 @@ TEST(MIDICCSetting, RefusesChannelsAndControllerNumbersOutsideTheirRanges)
         EXPECT_EQ(c.taken ? 2 : 0, changes.count);
     }
 }
+
+// A stored record (a preset, an undo delta) is held to the same ranges: a
+// channel or controller number outside them is not taken and the read fails.
+TEST(MIDICCSetting, ReadingRefusesChannelsAndControllerNumbersOutsideTheirRanges)
+{
+    struct SCase
+    {
+        const char* xml;
+        bool result;
+        int channel;
+        int number;
+    };
+    const SCase cases[] = {
+        {"<r channel='16' version='3' number='127' midiEnabled='1' automationEnabled='1' curve='Linear' min='0' "
+         "max='1' type='CC'/>",
+         true, 16, 127},
+        {"<r channel='17' version='3' number='127' midiEnabled='1' automationEnabled='1' curve='Linear' min='0' "
+         "max='1' type='CC'/>",
+         false, 3, 127},
+        {"<r channel='-1' version='3' number='200' midiEnabled='1' automationEnabled='1' curve='Linear' min='0' "
+         "max='1' type='CC'/>",
+         false, 3, 40},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        CInputMIDICCSetting setting;
+        setting.SetChannel(3);
+        setting.SetNumber(40);
+        EXPECT_EQ(c.result, ReadXml(setting, c.xml));
+        EXPECT_EQ(c.channel, setting.GetChannel());
+        EXPECT_EQ(c.number, setting.GetNumber());
+    }
+}
