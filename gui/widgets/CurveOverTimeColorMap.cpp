@@ -157,7 +157,9 @@ void CGUICurveOverTimeColorMapDrawer::AddSamples()
     m_lastTime += static_cast<double>(static_cast<std::int64_t>(m_duration) * k) / W;
     const std::int64_t end = last + k;
     const int col = static_cast<int>(end % W);
-    if (col == last)
+    // A whole number of rings lands back on the last column, but its time
+    // has passed all the same: only no column at all leaves the ring as is.
+    if (k == 0)
         return;
 
     m_bank = 1 - m_bank;
