@@ -122,7 +122,7 @@ void CScratchPadMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 void CScratchPadMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
     if (m_fineEdit)
-        OpenParamFineEditDialog(m_dialog, m_z, m_owner, event.GetPosition());
+        OpenFineEditDialog(m_dialog, m_z, m_owner, event.GetPosition());
     GUI::CMouseTarget::OnLeftDoubleClick(event);
 }
 
@@ -257,7 +257,7 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             if (m_fineEdit)
             {
                 const Core::C2DSize size = m_owner.GetSize();
-                OpenParamFineEditDialog(m_dialog, m_z, m_owner, Core::C2DPoint(size.width / 2, size.height / 2));
+                OpenFineEditDialog(m_dialog, m_z, m_owner, Core::C2DPoint(size.width / 2, size.height / 2));
             }
             break;
         default:
