@@ -204,30 +204,35 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface) cons
     const int last = m_lastColumn;
     const int older = W - last - 1;
     using Core::C2DRectangle;
+    // Bilinear, the edge cells continuing past the bitmap's ends.
+    auto stretch = [this, &surface](const C2DRectangle& source, const C2DRectangle& destination) {
+        Graphics::Draw::DrawBitmap(surface, m_bitmap, source, destination, Graphics::kFilterBilinear, GetOpacity(),
+                                   Graphics::kExtendPad);
+    };
     if (m_vertical == 0)
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.width) / W) + 0.5);
-        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, last + 1, H),
-                     C2DRectangle(size.width - d, 0, d, size.height), GetOpacity());
+        stretch(C2DRectangle(0, 0, last + 1, H), C2DRectangle(size.width - d, 0, d, size.height));
         if (older > 0)
-            StretchCells(surface, m_bitmap, C2DRectangle(last + 1, 0, older, H),
-                         C2DRectangle(0, 0, size.width - d, size.height), GetOpacity());
+            stretch(C2DRectangle(last + 1, 0, older, H), C2DRectangle(0, 0, size.width - d, size.height));
     }
     else
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.height) / W) + 0.5);
-        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, H, last + 1),
-                     C2DRectangle(0, size.height - d, size.width, d), GetOpacity());
+        stretch(C2DRectangle(0, 0, H, last + 1), C2DRectangle(0, size.height - d, size.width, d));
         if (older > 0)
-            StretchCells(surface, m_bitmap, C2DRectangle(0, last + 1, H, older),
-                         C2DRectangle(0, 0, size.width, size.height - d), GetOpacity());
+            stretch(C2DRectangle(0, last + 1, H, older), C2DRectangle(0, 0, size.width, size.height - d));
     }
 }
 
 // --- CGUICurveOverTimeColorMap ----------------------------------------------------
 
 CGUICurveOverTimeColorMap::CGUICurveOverTimeColorMap(System::ITimerProvider& timers, const IConstCaptureCurve& curve)
-    : m_viewer(curve), m_drawer(m_viewer), m_timers(timers), m_tick(nullptr), m_period(0)
+    : m_viewer(curve),
+      m_drawer(m_viewer),
+      m_timers(timers),
+      m_tick(&m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick),
+      m_period(0)
 {
     SetMouseSensitive(false);
     ConnectGraphics();
