@@ -242,8 +242,7 @@ CGUICurveOverTimeColorMap::CGUICurveOverTimeColorMap(System::ITimerProvider& tim
 CGUICurveOverTimeColorMap::~CGUICurveOverTimeColorMap()
 {
     DisconnectGraphics();
-    if (m_tick != nullptr)
-        m_timers.StopTimer(m_tick, true);
+    m_timers.StopTimer(&m_tick, false);
 }
 
 void CGUICurveOverTimeColorMap::SetRefreshPeriod(int milliseconds)
@@ -251,10 +250,8 @@ void CGUICurveOverTimeColorMap::SetRefreshPeriod(int milliseconds)
     if (milliseconds == m_period)
         return;
     m_period = milliseconds;
-    if (m_tick != nullptr)
-        m_timers.StopTimer(m_tick, true);
-    m_tick = new Core::TCommand<CGUICurveOverTimeColorMapDrawer>(&m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick);
-    m_timers.StartTimer(m_period, m_tick);
+    // Restarts the one timer at the new period.
+    m_timers.StartTimer(m_period, &m_tick);
 }
 
 } // namespace GUIWidgets
