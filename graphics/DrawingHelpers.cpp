@@ -23,9 +23,9 @@ void AddRectangle(IDrawSurface& surface, double x, double y, double width, doubl
 // already translated (and scaled) to the destination.
 template <class PaintStep>
 void PaintRegion(IDrawSurface& surface, const IBitmap& bitmap, double sourceX, double sourceY, double width,
-                 double height, PatternFilter filter, PaintStep paint)
+                 double height, PatternFilter filter, PaintStep paint, PatternExtend extend = kExtendNone)
 {
-    surface.GetSource().SetBitmap(bitmap, sourceX, sourceY, kExtendNone, filter);
+    surface.GetSource().SetBitmap(bitmap, sourceX, sourceY, extend, filter);
     AddRectangle(surface, 0, 0, width, height);
     surface.ClipWithPath();
     paint();
@@ -108,9 +108,10 @@ void DrawBitmapWithAlpha(IDrawSurface& surface, const IBitmap& bitmap, const Cor
 }
 
 void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DRectangle& source,
-                const Core::C2DRectangle& destination, PatternFilter filter, double opacity)
+                const Core::C2DRectangle& destination, PatternFilter filter, double opacity, PatternExtend extend)
 {
-    if (source.width == 0 || source.height == 0)
+    // A scale of 0 would leave the surface's transform singular.
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
         return;
     surface.SaveState();
     IDrawTransform& transform = surface.GetTransform();
@@ -122,7 +123,7 @@ void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DRec
             surface.PaintWithAlpha(opacity);
         else
             surface.Paint();
-    });
+    }, extend);
     surface.RestoreState();
 }
 

@@ -76,9 +76,11 @@ void DrawBitmapRegion(IDrawSurface& surface, const IBitmap& bitmap, const Core::
 void DrawBitmapWithAlpha(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DPoint& source,
                          const Core::C2DPoint& destination, const Core::C2DSize& size, int alpha);
 // The source rectangle scaled into the destination; nothing for an empty
-// source.
+// source or destination. Past the bitmap's edges the pattern `extend`s
+// (kExtendPad continues the edge pixels into the interpolation).
 void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DRectangle& source,
-                const Core::C2DRectangle& destination, PatternFilter filter, double opacity);
+                const Core::C2DRectangle& destination, PatternFilter filter, double opacity,
+                PatternExtend extend = kExtendNone);
 
 void ClipRectangle(IDrawSurface& surface, const Core::C2DRectangle& rectangle);
 // The clip extents: position truncated, size rounded up.

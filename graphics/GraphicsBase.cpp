@@ -22,7 +22,9 @@ Core::C2DSize C2DGraphicsBase::GetSize() const { return m_size; }
 
 Core::IEventProvider& C2DGraphicsBase::GetSizeChangedEventProvider() const { return m_sizeChanged; }
 
-void C2DGraphicsBase::InvalidateAll() { m_invalidate.Notify(Core::C2DRectangle(Core::C2DPoint(0, 0), GetSize())); }
+void C2DGraphicsBase::InvalidateAll() { Invalidate(Core::C2DRectangle(Core::C2DPoint(0, 0), GetSize())); }
+
+void C2DGraphicsBase::Invalidate(const Core::C2DRectangle& rectangle) { m_invalidate.Notify(rectangle); }
 
 } // namespace Graphics
 } // namespace Tavrel

@@ -30,6 +30,8 @@ public:
 protected:
     // Notifies the invalidate event with the whole area.
     void InvalidateAll();
+    // Notifies the invalidate event with `rectangle` (widget coordinates).
+    void Invalidate(const Core::C2DRectangle& rectangle);
 
 private:
     Core::C2DSize m_size;

@@ -216,15 +216,39 @@ TEST(DrawBitmapTest, OpacityBelowOnePaintsWithThatAlpha)
     EXPECT_NEAR(128, canvas.Alpha(0, 0), 1);
 }
 
-TEST(DrawBitmapTest, AnEmptySourceDrawsNothing)
+TEST(DrawBitmapTest, AnEmptySourceOrDestinationDrawsNothingAndLeavesTheSurfaceUsable)
 {
     std::unique_ptr<CDIBBitmap> quad = NewQuad();
     CCanvas canvas(4, 4);
-    Draw::DrawBitmap(*canvas, *quad, C2DRectangle(0, 0, 0, 2), C2DRectangle(0, 0, 4, 4), kFilterNearest, 1.0);
-    Draw::DrawBitmap(*canvas, *quad, C2DRectangle(0, 0, 2, 0), C2DRectangle(0, 0, 4, 4), kFilterNearest, 1.0);
+    const C2DRectangle empties[][2] = {
+        {C2DRectangle(0, 0, 0, 2), C2DRectangle(0, 0, 4, 4)},
+        {C2DRectangle(0, 0, 2, 0), C2DRectangle(0, 0, 4, 4)},
+        {C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 0, 4)},
+        {C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 4, 0)},
+    };
+    for (const auto& empty : empties)
+        Draw::DrawBitmap(*canvas, *quad, empty[0], empty[1], kFilterNearest, 1.0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(0u, canvas.Word(x, y));
+    ExpectStateUnchanged(*canvas);
+    Draw::DrawBitmap(*canvas, *quad, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 2, 2), kFilterNearest, 1.0);
+    EXPECT_EQ(kQuad[1][1], canvas.Word(1, 1));
+}
+
+TEST(DrawBitmapTest, ThePadExtendCarriesTheEdgePixelsIntoAStretch)
+{
+    // Stretched bilinearly 4 times, the corner pixel blends with what lies
+    // past the edge: nothing by default, the corner itself when padded.
+    std::unique_ptr<CDIBBitmap> quad = NewQuad();
+    CCanvas plain(8, 8);
+    Draw::DrawBitmap(*plain, *quad, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 8, 8), kFilterBilinear, 1.0);
+    EXPECT_LT(plain.Alpha(0, 0), 255);
+    CCanvas padded(8, 8);
+    Draw::DrawBitmap(*padded, *quad, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 8, 8), kFilterBilinear, 1.0,
+                     kExtendPad);
+    EXPECT_EQ(kQuad[0][0], padded.Word(0, 0));
+    EXPECT_EQ(kQuad[1][1], padded.Word(7, 7));
 }
 
 // --- Clips ----------------------------------------------------------------------------

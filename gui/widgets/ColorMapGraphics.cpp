@@ -63,26 +63,6 @@ double CColorMapGraphicsBase::GetXExtraPixels() const { return (m_xMapping.GetZo
 
 double CColorMapGraphicsBase::GetYExtraPixels() const { return (m_yMapping.GetZoom() - 1.0) * GetSize().height; }
 
-void CColorMapGraphicsBase::StretchCells(Graphics::IDrawSurface& surface, const Graphics::IBitmap& bitmap,
-                                         const Core::C2DRectangle& source,
-                                         const Core::C2DRectangle& destination, double opacity)
-{
-    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
-        return;
-    surface.SaveState();
-    Graphics::Draw::ClipRectangle(surface, destination);
-    Graphics::IDrawTransform& transform = surface.GetTransform();
-    transform.Translate(destination.x, destination.y);
-    transform.Scale(static_cast<double>(destination.width) / source.width,
-                    static_cast<double>(destination.height) / source.height);
-    surface.GetSource().SetBitmap(bitmap, source.x, source.y, Graphics::kExtendPad, Graphics::kFilterBilinear);
-    if (opacity != 1.0)
-        surface.PaintWithAlpha(opacity);
-    else
-        surface.Paint();
-    surface.RestoreState();
-}
-
 } // namespace GUIWidgets
 } // namespace DataModel
 } // namespace Tavrel

@@ -51,10 +51,6 @@ public:
     bool IsTransparent() const override { return false; }
 
 protected:
-    // The cells of `source` stretched over `destination` bilinearly, at the
-    // opacity; outside the bitmap the edge pixels continue.
-    static void StretchCells(Graphics::IDrawSurface& surface, const Graphics::IBitmap& bitmap,
-                             const Core::C2DRectangle& source, const Core::C2DRectangle& destination, double opacity);
     void NotifyExtraPixelsChanged() { m_extraPixelsChanged.Notify(); }
     const Graphics::CHSVColorRange& GetRange() const { return m_range; }
     double GetOpacity() const { return m_opacity; }

@@ -157,7 +157,9 @@ void CGUICurveOverTimeColorMapDrawer::AddSamples()
     m_lastTime += static_cast<double>(static_cast<std::int64_t>(m_duration) * k) / W;
     const std::int64_t end = last + k;
     const int col = static_cast<int>(end % W);
-    if (col == last)
+    // A whole number of rings lands back on the last column, but its time
+    // has passed all the same: only no column at all leaves the ring as is.
+    if (k == 0)
         return;
 
     m_bank = 1 - m_bank;
@@ -202,30 +204,35 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface) cons
     const int last = m_lastColumn;
     const int older = W - last - 1;
     using Core::C2DRectangle;
+    // Bilinear, the edge cells continuing past the bitmap's ends.
+    auto stretch = [this, &surface](const C2DRectangle& source, const C2DRectangle& destination) {
+        Graphics::Draw::DrawBitmap(surface, m_bitmap, source, destination, Graphics::kFilterBilinear, GetOpacity(),
+                                   Graphics::kExtendPad);
+    };
     if (m_vertical == 0)
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.width) / W) + 0.5);
-        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, last + 1, H),
-                     C2DRectangle(size.width - d, 0, d, size.height), GetOpacity());
+        stretch(C2DRectangle(0, 0, last + 1, H), C2DRectangle(size.width - d, 0, d, size.height));
         if (older > 0)
-            StretchCells(surface, m_bitmap, C2DRectangle(last + 1, 0, older, H),
-                         C2DRectangle(0, 0, size.width - d, size.height), GetOpacity());
+            stretch(C2DRectangle(last + 1, 0, older, H), C2DRectangle(0, 0, size.width - d, size.height));
     }
     else
     {
         const int d = static_cast<int>((last + 1) * (static_cast<double>(size.height) / W) + 0.5);
-        StretchCells(surface, m_bitmap, C2DRectangle(0, 0, H, last + 1),
-                     C2DRectangle(0, size.height - d, size.width, d), GetOpacity());
+        stretch(C2DRectangle(0, 0, H, last + 1), C2DRectangle(0, size.height - d, size.width, d));
         if (older > 0)
-            StretchCells(surface, m_bitmap, C2DRectangle(0, last + 1, H, older),
-                         C2DRectangle(0, 0, size.width, size.height - d), GetOpacity());
+            stretch(C2DRectangle(0, last + 1, H, older), C2DRectangle(0, 0, size.width, size.height - d));
     }
 }
 
 // --- CGUICurveOverTimeColorMap ----------------------------------------------------
 
 CGUICurveOverTimeColorMap::CGUICurveOverTimeColorMap(System::ITimerProvider& timers, const IConstCaptureCurve& curve)
-    : m_viewer(curve), m_drawer(m_viewer), m_timers(timers), m_tick(nullptr), m_period(0)
+    : m_viewer(curve),
+      m_drawer(m_viewer),
+      m_timers(timers),
+      m_tick(&m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick),
+      m_period(0)
 {
     SetMouseSensitive(false);
     ConnectGraphics();
@@ -235,8 +242,7 @@ CGUICurveOverTimeColorMap::CGUICurveOverTimeColorMap(System::ITimerProvider& tim
 CGUICurveOverTimeColorMap::~CGUICurveOverTimeColorMap()
 {
     DisconnectGraphics();
-    if (m_tick != nullptr)
-        m_timers.StopTimer(m_tick, true);
+    m_timers.StopTimer(&m_tick, false);
 }
 
 void CGUICurveOverTimeColorMap::SetRefreshPeriod(int milliseconds)
@@ -244,10 +250,8 @@ void CGUICurveOverTimeColorMap::SetRefreshPeriod(int milliseconds)
     if (milliseconds == m_period)
         return;
     m_period = milliseconds;
-    if (m_tick != nullptr)
-        m_timers.StopTimer(m_tick, true);
-    m_tick = new Core::TCommand<CGUICurveOverTimeColorMapDrawer>(&m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick);
-    m_timers.StartTimer(m_period, m_tick);
+    // Restarts the one timer at the new period.
+    m_timers.StartTimer(m_period, &m_tick);
 }
 
 } // namespace GUIWidgets

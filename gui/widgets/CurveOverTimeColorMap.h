@@ -126,7 +126,7 @@ private:
     Controls::CCurveViewer m_viewer;
     CGUICurveOverTimeColorMapDrawer m_drawer;
     System::ITimerProvider& m_timers;
-    Core::TCommand<CGUICurveOverTimeColorMapDrawer>* m_tick;
+    Core::TCommand<CGUICurveOverTimeColorMapDrawer> m_tick;
     int m_period;
 };
 

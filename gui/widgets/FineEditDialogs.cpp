@@ -166,26 +166,6 @@ CGUISysStringFineEditDialog::~CGUISysStringFineEditDialog() { Teardown(); }
 
 const char* CGUISysStringFineEditDialog::GetTitleText() const { return m_string->GetInfo().GetName(); }
 
-// --- Opening ----------------------------------------------------------------
-
-CGUISysParamFineEditDialog* OpenParamFineEditDialog(std::unique_ptr<CGUISysParamFineEditDialog>& slot,
-                                                    Controls::IParamControl& control, GUI::CLightWidget& widget,
-                                                    const Core::C2DPoint& local)
-{
-    slot.reset();
-    const GUI::NativeWindowHandle window = widget.GetNativeWindow();
-    slot.reset(new CGUISysParamFineEditDialog(control));
-    CGUISysParamFineEditDialog* dialog = slot.get();
-    dialog->SetVisible(false);
-    dialog->CreateNative(window);
-    Core::C2DPoint point = local;
-    widget.LocalToScreen(point);
-    dialog->SetPosition(point);
-    dialog->BringToFront();
-    dialog->SetVisible(true);
-    return dialog;
-}
-
 } // namespace GUIWidgets
 } // namespace DataModel
 } // namespace Tavrel

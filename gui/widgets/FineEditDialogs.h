@@ -120,10 +120,23 @@ private:
 // The opening steps every opener follows: the previous dialog goes, the new
 // one is created hidden on the widget's window, moved to the point (screen
 // coordinates), brought to the front and shown. Answers the dialog (owned
-// by the caller through `slot`).
-CGUISysParamFineEditDialog* OpenParamFineEditDialog(std::unique_ptr<CGUISysParamFineEditDialog>& slot,
-                                                    Controls::IParamControl& control, GUI::CLightWidget& widget,
-                                                    const Core::C2DPoint& local);
+// by the caller through `slot`). `Dialog` is built from `edited`.
+template <typename Dialog, typename Edited>
+Dialog* OpenFineEditDialog(std::unique_ptr<Dialog>& slot, Edited& edited, GUI::CLightWidget& widget,
+                           const Core::C2DPoint& local)
+{
+    slot.reset();
+    slot.reset(new Dialog(edited));
+    Dialog* dialog = slot.get();
+    dialog->SetVisible(false);
+    dialog->CreateNative(widget.GetNativeWindow());
+    Core::C2DPoint point = local;
+    widget.LocalToScreen(point);
+    dialog->SetPosition(point);
+    dialog->BringToFront();
+    dialog->SetVisible(true);
+    return dialog;
+}
 
 } // namespace GUIWidgets
 } // namespace DataModel

@@ -21,7 +21,14 @@ double LinesCount(const Controls::IParamViewerConfig& mapping, int length)
     return std::min(n, static_cast<double>(kMaxGridLines));
 }
 
-int SubdivCount(int count) { return std::max(0, std::min(count, kMaxGridLines)); }
+// The subdivisions between two main lines `spacing` pixels apart: no more
+// than the pixels between them can show, so that a huge count on a dense
+// grid does not multiply into millions of strokes.
+int SubdivCount(int count, double spacing)
+{
+    const double room = std::max(0.0, std::min(spacing, static_cast<double>(kMaxGridLines)));
+    return std::max(0, std::min(count, static_cast<int>(room)));
+}
 
 // One axis walked from the default position in steps of one position. In
 // pixel coordinates a position p lies at L x p (L = length - 1); `Far`
@@ -211,7 +218,7 @@ void CGridGraphics::DrawXLines(Graphics::IDrawSurface& surface, int width, int h
     axis.length = width - 1;
     axis.step = 1.0 / (nx - 1);
     axis.origin = m_xMapping.GetDefaultPosition(false);
-    axis.subdivs = SubdivCount(m_xSubdivCount);
+    axis.subdivs = SubdivCount(m_xSubdivCount, axis.length * axis.step);
     // A 1-pixel column puts every line on the origin's: nothing to walk.
     if (axis.length < 1 || !std::isfinite(axis.origin))
         return;
@@ -263,7 +270,7 @@ void CGridGraphics::DrawYLines(Graphics::IDrawSurface& surface, int width, int h
     axis.length = height - 1;
     axis.step = 1.0 / (ny - 1);
     axis.origin = m_yMapping.GetDefaultPosition(false);
-    axis.subdivs = SubdivCount(m_ySubdivCount);
+    axis.subdivs = SubdivCount(m_ySubdivCount, axis.length * axis.step);
     if (!std::isfinite(axis.origin))
         return;
     // Rows grow downward, values upward.

@@ -93,17 +93,14 @@ void CImageGroupBoxGraphics::Layout()
     s[kCenter].height = NonNegative(H - s[kTop].height - s[kBottom].height);
 
     for (int i = 0; i < kPiecesCount; ++i)
-    {
-        m_sizes[i] = s[i];
         m_pieces[i].SetSize(s[i]);
-    }
 }
 
 Core::C2DRectangle CImageGroupBoxGraphics::GetPieceRectangle(int piece) const
 {
     if (!IsPiece(piece))
         return Core::C2DRectangle();
-    return Core::C2DRectangle(m_positions[piece], m_sizes[piece]);
+    return Core::C2DRectangle(m_positions[piece], m_pieces[piece].GetSize());
 }
 
 void CImageGroupBoxGraphics::Draw(Graphics::IDrawSurface& surface) const
@@ -167,16 +164,9 @@ bool CImageGroupBoxGraphics::IsTransparent() const
         onlyCenter = onlyCenter && (i == kCenter || !present[i]);
     if (onlyCenter)
         return false;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            const int i = row * 3 + column;
-            if (column < 2 && present[i] != present[i + 1])
-                return true;
-            if (row < 2 && present[i] != present[i + 3])
-                return true;
-        }
-    return false;
+    // Some pieces are missing and some are not: a missing one borders a
+    // present one somewhere, and its empty rectangle shows through.
+    return true;
 }
 
 // --- CGUIImageGroupBox ------------------------------------------------------

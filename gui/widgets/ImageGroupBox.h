@@ -76,7 +76,6 @@ private:
 
     Graphics::CImageGraphics m_pieces[GroupBox::kPiecesCount];
     Core::C2DPoint m_positions[GroupBox::kPiecesCount];
-    Core::C2DSize m_sizes[GroupBox::kPiecesCount];
     int m_drawMode;
 };
 

@@ -109,11 +109,6 @@ Core::C2DRectangle CImageJoystickGraphics::ThumbRectangle(const Core::C2DPoint& 
     return Core::C2DRectangle(position, GetThumbSize());
 }
 
-void CImageJoystickGraphics::Invalidate(const Core::C2DRectangle& rectangle)
-{
-    dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
-}
-
 void CImageJoystickGraphics::Relayout()
 {
     m_thumbPosition = ComputeThumbPosition();

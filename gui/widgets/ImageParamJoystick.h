@@ -68,7 +68,6 @@ public:
 private:
     Core::C2DPoint ComputeThumbPosition() const;
     Core::C2DRectangle ThumbRectangle(const Core::C2DPoint& position) const;
-    void Invalidate(const Core::C2DRectangle& rectangle);
     // The layout changed as a whole: redraw everything, place the thumb anew.
     void Relayout();
     void OnPositionChanged();

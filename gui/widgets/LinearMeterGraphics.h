@@ -71,17 +71,17 @@ public:
         const int index = static_cast<int>(GetImageIndex(m_state.GetValue()));
         m_bar.SetImageIndex(index);
         m_thumb.SetImageIndex(index);
-        Notify(ThumbRectangle());
-        Notify(BarRectangle());
+        Invalidate(ThumbRectangle());
+        Invalidate(BarRectangle());
     }
 
     void UpdateValue()
     {
-        Notify(ThumbRectangle());
+        Invalidate(ThumbRectangle());
         m_bar.SetValue(static_cast<float>(m_viewer.GetPosition()));
         m_bar.SetReverse(m_viewer.IsReverse());
-        Notify(ThumbRectangle());
-        Notify(BarRectangle());
+        Invalidate(ThumbRectangle());
+        Invalidate(BarRectangle());
     }
 
     // Centres with the automatic (-1) coordinates resolved.
@@ -205,19 +205,15 @@ private:
     }
     Core::C2DRectangle ThumbRectangle() const { return Core::C2DRectangle(GetThumbOffset(), m_thumb.GetMaxImageSize()); }
     Core::C2DRectangle BarRectangle() const { return Core::C2DRectangle(GetBarOffset(), m_bar.GetSize()); }
-    void Notify(const Core::C2DRectangle& rectangle)
-    {
-        dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
-    }
     void ForwardBar(const Core::C2DRectangle& r)
     {
         const Core::C2DPoint o = GetBarOffset();
-        Notify(Core::C2DRectangle(r.x + o.x, r.y + o.y, r.width, r.height));
+        Invalidate(Core::C2DRectangle(r.x + o.x, r.y + o.y, r.width, r.height));
     }
     void ForwardThumb(const Core::C2DRectangle& r)
     {
         const Core::C2DPoint o = GetThumbOffset();
-        Notify(Core::C2DRectangle(r.x + o.x, r.y + o.y, r.width, r.height));
+        Invalidate(Core::C2DRectangle(r.x + o.x, r.y + o.y, r.width, r.height));
     }
 
     CMultiBitmapLinearDrawer m_bar;

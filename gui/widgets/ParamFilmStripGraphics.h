@@ -102,7 +102,7 @@ public:
 private:
     void ForwardInvalidate(const Core::C2DRectangle& rectangle)
     {
-        dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
+        Invalidate(rectangle);
     }
 
     Controls::IParamViewer& m_viewer;

@@ -102,7 +102,7 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
-    OpenParamFineEditDialog(m_dialog, m_control, m_owner, event.GetPosition());
+    OpenFineEditDialog(m_dialog, m_control, m_owner, event.GetPosition());
     GUI::CMouseTarget::OnLeftDoubleClick(event);
 }
 
@@ -226,7 +226,7 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             break;
         case 'E':
         case 'e':
-            OpenParamFineEditDialog(m_dialog, m_control, m_owner, Core::C2DPoint(0, 0));
+            OpenFineEditDialog(m_dialog, m_control, m_owner, Core::C2DPoint(0, 0));
             break;
         default:
             break;

@@ -122,7 +122,7 @@ void CScratchPadMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 void CScratchPadMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
     if (m_fineEdit)
-        OpenParamFineEditDialog(m_dialog, m_z, m_owner, event.GetPosition());
+        OpenFineEditDialog(m_dialog, m_z, m_owner, event.GetPosition());
     GUI::CMouseTarget::OnLeftDoubleClick(event);
 }
 
@@ -171,7 +171,10 @@ CScratchPadKeyboardControl::CScratchPadKeyboardControl(GUI::IKeyboardTarget* for
       m_xRange(40.0),
       m_yRange(40.0),
       m_zRange(40.0),
-      m_fineEdit(true)
+      m_fineEdit(true),
+      m_ownXCapture(false),
+      m_ownYCapture(false),
+      m_ownZCapture(false)
 {
 }
 
@@ -182,15 +185,30 @@ void CScratchPadKeyboardControl::SetFineModes(bool fine)
     m_z.SetFineMode(fine);
 }
 
+bool& CScratchPadKeyboardControl::OwnCaptureOf(const Controls::IParamControl& control)
+{
+    return &control == &m_x ? m_ownXCapture : &control == &m_y ? m_ownYCapture : m_ownZCapture;
+}
+
+void CScratchPadKeyboardControl::BeginKeyCapture(Controls::IParamControl& control)
+{
+    // A gesture already under way (a drag) stays the one gesture: the keys
+    // neither begin nor end it.
+    if (control.IsCaptured())
+        return;
+    control.BeginCapture();
+    OwnCaptureOf(control) = control.IsCaptured();
+}
+
 void CScratchPadKeyboardControl::Step(Controls::IParamControl& control, double range, int n)
 {
-    control.BeginCapture();
+    BeginKeyCapture(control);
     control.SetPosition(control.GetPosition() + n * ParamKnobStep(control, range));
 }
 
 void CScratchPadKeyboardControl::PageStep(Controls::IParamControl& control, double range, int n)
 {
-    control.BeginCapture();
+    BeginKeyCapture(control);
     control.SetPosition(control.GetPosition() + n * ParamKnobStep(control, range) * control.GetPageRatio());
 }
 
@@ -239,7 +257,7 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             if (m_fineEdit)
             {
                 const Core::C2DSize size = m_owner.GetSize();
-                OpenParamFineEditDialog(m_dialog, m_z, m_owner, Core::C2DPoint(size.width / 2, size.height / 2));
+                OpenFineEditDialog(m_dialog, m_z, m_owner, Core::C2DPoint(size.width / 2, size.height / 2));
             }
             break;
         default:
@@ -256,9 +274,15 @@ void CScratchPadKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     if (AcceptsKey(event))
     {
-        m_x.EndCapture();
-        m_y.EndCapture();
-        m_z.EndCapture();
+        for (Controls::IParamControl* control : {&m_x, &m_y, &m_z})
+        {
+            bool& own = OwnCaptureOf(*control);
+            if (own)
+            {
+                own = false;
+                control->EndCapture();
+            }
+        }
     }
     SetFineModes(event.IsModifierDown(GUI::kModifierShift));
     GUI::CKeyboardTarget::OnKeyUp(event);

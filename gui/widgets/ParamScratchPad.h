@@ -120,8 +120,11 @@ public:
 
 private:
     void SetFineModes(bool fine);
-    static void Step(Controls::IParamControl& control, double range, int n);
-    static void PageStep(Controls::IParamControl& control, double range, int n);
+    // Whether the keys began the control's capture, and so end it.
+    bool& OwnCaptureOf(const Controls::IParamControl& control);
+    void BeginKeyCapture(Controls::IParamControl& control);
+    void Step(Controls::IParamControl& control, double range, int n);
+    void PageStep(Controls::IParamControl& control, double range, int n);
 
     GUI::CLightWidget& m_owner;
     Controls::IParamControl& m_x;
@@ -131,6 +134,9 @@ private:
     double m_yRange;
     double m_zRange;
     bool m_fineEdit;
+    bool m_ownXCapture;
+    bool m_ownYCapture;
+    bool m_ownZCapture;
     std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 

@@ -68,7 +68,7 @@ void CTextControlGraphics::SetSize(const Core::C2DSize& size)
 
 void CTextControlGraphics::ForwardInvalidate(const Core::C2DRectangle& rectangle)
 {
-    dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
+    Invalidate(rectangle);
 }
 
 // --- CGUIParamTextControl -----------------------------------------------------

@@ -94,7 +94,7 @@ void CPushableImageWidgetGraphics::OnStateChanged() { m_drawer.SetImageIndex(m_s
 
 void CPushableImageWidgetGraphics::ForwardInvalidate(const Core::C2DRectangle& rectangle)
 {
-    dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
+    Invalidate(rectangle);
 }
 
 } // namespace GUIWidgets

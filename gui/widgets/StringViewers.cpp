@@ -56,16 +56,7 @@ void CGUIStringEditableViewer::CMouseEvents::OnRightButtonDown(const GUI::IMouse
 
 void CGUIStringEditableViewer::CMouseEvents::OpenDialog(const Core::C2DPoint& local)
 {
-    m_dialog.reset();
-    m_dialog.reset(new CGUISysStringFineEditDialog(m_owner.m_control));
-    CGUISysStringFineEditDialog& dialog = *m_dialog;
-    dialog.SetVisible(false);
-    dialog.CreateNative(m_owner.GetNativeWindow());
-    Core::C2DPoint point = local;
-    m_owner.LocalToScreen(point);
-    dialog.SetPosition(point);
-    dialog.BringToFront();
-    dialog.SetVisible(true);
+    OpenFineEditDialog(m_dialog, m_owner.m_control, m_owner, local);
 }
 
 } // namespace GUIWidgets

@@ -74,9 +74,11 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
         }
     }
     // With too few cells, what the bitmap holds from an earlier draw; the
-    // opacity is in the pixels already.
-    StretchCells(surface, m_plot, Core::C2DRectangle(0, 0, cols, rows),
-                 Core::C2DRectangle(0, 0, size.width, size.height), 1.0);
+    // opacity is in the pixels already. Bilinear, the edge cells continuing
+    // past the bitmap's ends.
+    Graphics::Draw::DrawBitmap(surface, m_plot, Core::C2DRectangle(0, 0, cols, rows),
+                               Core::C2DRectangle(0, 0, size.width, size.height), Graphics::kFilterBilinear, 1.0,
+                               Graphics::kExtendPad);
 }
 
 // --- CGUISurfaceColorMap ----------------------------------------------------------

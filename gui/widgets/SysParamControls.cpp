@@ -44,11 +44,11 @@ CGUISysParamDropDownList::CGUISysParamDropDownList(ICaptureParam& parameter, boo
     : m_control(parameter),
       m_textViewer(parameter),
       m_refillCommand(this, &CGUISysParamDropDownList::Refill),
-      m_refreshCommand(new Core::TCommand<CGUISysParamDropDownList>(this, &CGUISysParamDropDownList::Invalidate)),
+      m_refreshCommand(this, &CGUISysParamDropDownList::Invalidate),
       m_handler(*this),
       m_autoFill(autoFill)
 {
-    m_control.GetPositionChangedEvent().Connect(m_refreshCommand);
+    m_control.GetPositionChangedEvent().Connect(&m_refreshCommand);
     if (m_autoFill)
     {
         m_control.GetConfigChangedEvent().Connect(&m_refillCommand);
@@ -58,8 +58,7 @@ CGUISysParamDropDownList::CGUISysParamDropDownList(ICaptureParam& parameter, boo
 
 CGUISysParamDropDownList::~CGUISysParamDropDownList()
 {
-    m_control.GetPositionChangedEvent().DisconnectAll(m_refreshCommand);
-    delete m_refreshCommand;
+    m_control.GetPositionChangedEvent().DisconnectAll(&m_refreshCommand);
     if (m_autoFill)
     {
         m_control.GetConfigChangedEvent().DisconnectAll(&m_refillCommand);

@@ -109,7 +109,7 @@ private:
     Controls::CParamControl m_control;
     Controls::CParamTextViewer m_textViewer;
     Core::TCommand<CGUISysParamDropDownList> m_refillCommand;
-    Core::TCommand<CGUISysParamDropDownList>* m_refreshCommand; // owned
+    Core::TCommand<CGUISysParamDropDownList> m_refreshCommand;
     CGUISysParamDropDownListEventsHandler m_handler;
     bool m_autoFill;
 };

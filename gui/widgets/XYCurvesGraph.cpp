@@ -11,7 +11,6 @@ CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::
       m_yViewer(yViewer),
       m_penStyle(Graphics::Draw::kSolidPen),
       m_graphStyle(kDots),
-      m_clipPositions(false),
       m_antiAlias(false),
       m_positionsCount(1024),
       m_opacity(1.0),
@@ -110,10 +109,11 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface) const
     const double h = size.height - 1;
     const double step = 1.0 / (n - 1);
     double t = 0.0;
+    // Unclipped: points beyond the range lie outside the widget.
     for (Core::C2DDoublePoint& point : m_points)
     {
-        point.x = static_cast<float>(m_xViewer.GetPositionAt(t, m_clipPositions) * w);
-        point.y = static_cast<float>(h - m_yViewer.GetPositionAt(t, m_clipPositions) * h);
+        point.x = static_cast<float>(m_xViewer.GetPositionAt(t, false) * w);
+        point.y = static_cast<float>(h - m_yViewer.GetPositionAt(t, false) * h);
         t += step;
     }
 

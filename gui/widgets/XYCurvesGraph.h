@@ -81,7 +81,6 @@ private:
     int m_penStyle;
     int m_graphStyle;
     mutable Core::CEventProvider m_extraPixelsChanged;
-    bool m_clipPositions;
     bool m_antiAlias;
     int m_positionsCount;
     double m_opacity;

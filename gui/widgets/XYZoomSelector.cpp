@@ -70,11 +70,6 @@ void CGUIXYZoomSelectorGraphics::ForwardInvalidate(const Core::C2DRectangle& rec
     Invalidate(moved);
 }
 
-void CGUIXYZoomSelectorGraphics::Invalidate(const Core::C2DRectangle& rectangle)
-{
-    dynamic_cast<Core::TIArgNotify<const Core::C2DRectangle&>&>(GetInvalidateEventProvider()).Notify(rectangle);
-}
-
 // --- CGUIXYZoomSelectorMouseControl -----------------------------------------
 
 CGUIXYZoomSelectorMouseControl::CGUIXYZoomSelectorMouseControl(

@@ -53,7 +53,6 @@ public:
 private:
     // The outline reports its own rectangle; it lies at the selection.
     void ForwardInvalidate(const Core::C2DRectangle& rectangle);
-    void Invalidate(const Core::C2DRectangle& rectangle);
 
     Graphics::C2DRectangleGraphics m_outline;
     Core::TArgCommand<CGUIXYZoomSelectorGraphics, const Core::C2DRectangle&> m_invalidateForwarder;

@@ -227,6 +227,28 @@ TEST_F(CurveOverTimeColorMapTest, ALongGapBetweenTicksRewritesTheRingOnce)
         EXPECT_NE(At(column, 1), 0u) << column;
 }
 
+TEST_F(CurveOverTimeColorMapTest, ATickOfWholeRingsRewritesTheRing)
+{
+    // 200 columns over 5000 ms; after the first tick a tick of exactly one
+    // and of exactly two rings' time ends on the column the last one did.
+    Start(C2DSize(200, 3));
+    g_level = 0.0;
+    Advance(50);
+    ASSERT_EQ(Drawer().GetLastColumn(), 2);
+    ASSERT_EQ(At(0, 1), 0u);
+    for (int rings : {1, 2})
+    {
+        SCOPED_TRACE(rings);
+        g_level = rings == 1 ? 1.0 : 0.5;
+        map->SetRefreshPeriod(5000 * rings);
+        Advance(5000 * rings);
+        EXPECT_EQ(Drawer().GetLastColumn(), 2);
+        EXPECT_EQ(At(2, 1), rings == 1 ? kBlue : kGreen);
+        // The column the first tick left empty is written too.
+        EXPECT_NE(At(0, 1), 0u);
+    }
+}
+
 TEST_F(CurveOverTimeColorMapTest, TheWidgetKeepsOneTimerAtItsPeriod)
 {
     EXPECT_EQ(map->GetRefreshPeriod(), 50);

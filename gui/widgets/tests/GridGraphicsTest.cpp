@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/objects/ParamInfo.h"
+#include "graphics/CairoDrawSurface.h"
 #include "graphics/tests/support/Probe.h"
 #include "gui/tests/support/LightTestSupport.h"
 
@@ -215,6 +217,65 @@ TEST_F(GridGraphicsTest, HugeCountsAndFarDefaultsDrawQuickly)
         // Lines land in the widget.
         EXPECT_GE(Columns(*canvas, 1, 101).size(), 2u);
     }
+}
+
+// Counts the strokes instead of drawing them, so that a runaway walk costs
+// little more than its count.
+class CStrokeCounter : public Graphics::CairoDrawSurface
+{
+public:
+    CStrokeCounter() : CStrokeCounter(NewContext()) {}
+    void StrokePath() override { ++strokes; }
+    long strokes = 0;
+
+private:
+    explicit CStrokeCounter(std::shared_ptr<cairo_t> cr) : CairoDrawSurface(cr.get()), m_cr(cr) {}
+    static std::shared_ptr<cairo_t> NewContext()
+    {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        std::shared_ptr<cairo_t> cr(cairo_create(target), cairo_destroy);
+        cairo_surface_destroy(target);
+        return cr;
+    }
+    std::shared_ptr<cairo_t> m_cr;
+};
+
+TEST_F(GridGraphicsTest, SubdivisionsAreLimitedToThePixelsBetweenMainLines)
+{
+    struct SCase
+    {
+        const char* name;
+        int positions;
+        int subdivs;
+        long maxStrokes; // both directions, origins included
+    };
+    const SCase cases[] = {
+        // Each axis's 4096 positions crowd 101 pixels: no room for any
+        // subdivision, only the main lines' own walk.
+        {"huge counts of both", INT_MAX, INT_MAX, 2 * (2 * kMaxGridLines + 8)},
+        // Two positions 100 pixels apart: at most one subdivision a pixel.
+        {"two positions", 2, INT_MAX, 2 * (2 * 101 + 8)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (Controls::CParamViewerConfig* mapping : {&grid.GetXMapping(), &grid.GetYMapping()})
+            mapping->SetPositionsCount(c.positions);
+        Graphics().SetXSubdivCount(c.subdivs);
+        Graphics().SetYSubdivCount(c.subdivs);
+        Graphics().SetSize(C2DSize(101, 101));
+        CStrokeCounter counter;
+        Graphics().Draw(counter);
+        EXPECT_LE(counter.strokes, c.maxStrokes);
+    }
+    // Where there is room, every subdivision asked for is drawn: 9 in each of the
+    // 10-pixel intervals of 11 positions light every column.
+    for (Controls::CParamViewerConfig* mapping : {&grid.GetXMapping(), &grid.GetYMapping()})
+        mapping->SetPositionsCount(11);
+    Graphics().SetXSubdivCount(9);
+    Graphics().SetYLinesVisible(false);
+    const auto canvas = Draw();
+    EXPECT_EQ(Columns(*canvas, 50, 101).size(), 101u);
 }
 
 TEST_F(GridGraphicsTest, AOnePixelWideGridWithPositionsDrawsItsOriginAndEnds)

@@ -217,6 +217,22 @@ TEST_F(ScratchPadTest, KeysStepTheirAxisInAGestureUntilReleased)
     }
 }
 
+TEST_F(ScratchPadTest, AnArrowInMidDragStaysInTheDragsGesture)
+{
+    Start(0.5, 0.5, 0.5);
+    Mouse().OnLeftButtonDown(CMouse(50, 50, kNoKeys));
+    Mouse().OnMouseDrag(CMouse(54, 50, kNoKeys));
+    Press(CKey(IKeyEvent::kKeyRight));
+    Mouse().OnMouseDrag(CMouse(58, 50, kNoKeys));
+    EXPECT_TRUE(x.IsCaptured());
+    EXPECT_TRUE(y.IsCaptured());
+    Mouse().OnLeftButtonUp(CMouse(58, 50, kNoKeys));
+    // The drag goes on from where it began: the step is overwritten.
+    const Log expected = {"x begin", "y begin", "x:0.6", "x:0.625", "x:0.7", "x end", "y end"};
+    EXPECT_EQ(log.Entries(), expected);
+    EXPECT_FALSE(x.IsCaptured());
+}
+
 TEST_F(ScratchPadTest, OnlyItsOwnKeysAreTaken)
 {
     for (const CKey& key : {CKey('a'), CKey(IKeyEvent::kKeyReturn), CKey(IKeyEvent::kKeyShift),
