@@ -99,8 +99,8 @@ bool CTestGUI::Open(void* parent)
 {
     ++m_opens;
     RemoveView();
-    m_parent = parent;
-    if (parent == nullptr)
+    m_parent = m_openFails ? nullptr : parent;
+    if (m_parent == nullptr)
         return false;
     id view = Send<id>(Send<id>(GetViewClass(), "alloc"), "initWithFrame:",
                        NSMakeRect(0, 0, m_size.width, m_size.height));

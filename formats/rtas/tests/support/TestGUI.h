@@ -44,6 +44,8 @@ public:
     bool IsVisible() const { return m_visible; }
     int GetOpens() const { return m_opens; }
     int GetCloses() const { return m_closes; }
+    // Whether Open refuses every parent, as an editor that cannot be built.
+    void SetOpenFails(bool fails) { m_openFails = fails; }
 
 private:
     void RemoveView();
@@ -52,6 +54,7 @@ private:
     void* m_parent = nullptr;
     void* m_view = nullptr; // one reference
     bool m_visible = false;
+    bool m_openFails = false;
     int m_opens = 0;
     int m_closes = 0;
     mutable Tavrel::Core::CEventProvider m_sizeChanged;
