@@ -1,15 +1,14 @@
 #include "formats/rtas/RTASPluginViewHelper.h"
 
 #include "formats/rtas/RTASEffectProcess.h"
+#include "formats/rtas/RTASPluginView.h"
 #include "gui/NativeFacade.h"
 #include "gui/Widget.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
 #include "platform/carbon/Windows.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 using namespace Tavrel::Platform;
 
@@ -19,17 +18,6 @@ namespace RTASPlugin {
 using Tavrel::Core::C2DPoint;
 using Tavrel::Core::C2DSize;
 using Tavrel::GUI::NativeWindowHandle;
-
-namespace {
-
-int16_t ToRectCoordinate(int value)
-{
-    return static_cast<int16_t>(std::min<int>(std::max<int>(value, 0), std::numeric_limits<int16_t>::max()));
-}
-
-Rect SizeRect(const C2DSize& size) { return Rect{0, 0, ToRectCoordinate(size.height), ToRectCoordinate(size.width)}; }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -176,7 +164,7 @@ void CRTASPluginViewHelper::GetViewSize(Rect* size)
         return;
     if (m_editorParent == nullptr && m_placeholderView != nullptr)
         OpenEditorIn(m_placeholderView);
-    *size = SizeRect(m_gui.GetSize());
+    *size = GetViewRectOfSize(m_gui.GetSize().width, m_gui.GetSize().height);
 }
 
 void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
