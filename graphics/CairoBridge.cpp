@@ -264,6 +264,28 @@ IBitmap* GetBitmapOfCairoContext(cairo_t* cr)
     return cr != nullptr ? CreateBitmapForCairoSurface(cairo_get_target(cr)) : nullptr;
 }
 
+bool WriteSurfaceAsPNG(cairo_surface_t* surface, const std::string& path, std::string& error)
+{
+    EnsureCairoCleanupAtExit();
+    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        error = "there is no image to write to \"" + path + "\"";
+        return false;
+    }
+    // The file appears complete or not at all: an uncommitted file is
+    // discarded when it goes.
+    System::CReplacingFile file;
+    if (!file.Open(path, error))
+        return false;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WritePNGBytes, &file);
+    if (status != CAIRO_STATUS_SUCCESS)
+    {
+        error = "cannot write \"" + path + "\": " + cairo_status_to_string(status);
+        return false;
+    }
+    return file.Commit(error);
+}
+
 bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path)
 {
     if (path == nullptr)
@@ -271,12 +293,8 @@ bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path)
     cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, nullptr);
     if (surface == nullptr)
         return false;
-    // The file appears complete or not at all.
-    System::CReplacingFile file;
     std::string error;
-    bool saved = file.Open(path, error)
-                 && cairo_surface_write_to_png_stream(surface, WritePNGBytes, &file) == CAIRO_STATUS_SUCCESS
-                 && file.Commit(error);
+    const bool saved = WriteSurfaceAsPNG(surface, path, error);
     cairo_surface_destroy(surface);
     return saved;
 }

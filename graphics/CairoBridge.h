@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <string>
+
 #include "graphics/CairoDrawSurface.h"
 #include "platform/coregraphics/CoreGraphics.h"
 
@@ -61,7 +63,11 @@ CGContextRef GetCairoSurfaceContext(cairo_surface_t* surface);
 IBitmap* CreateBitmapForCairoSurface(cairo_surface_t* surface);
 IBitmap* GetBitmapOfCairoContext(cairo_t* cr);
 
-// Writes the bitmap as a PNG file; true on success.
+// Writes the surface as a PNG file through a temporary file renamed into
+// place; false with a message in `error` (nothing changed at the path) when
+// the surface is null or in error, or the file cannot be written.
+bool WriteSurfaceAsPNG(cairo_surface_t* surface, const std::string& path, std::string& error);
+// Writes the bitmap as a PNG file, as WriteSurfaceAsPNG; true on success.
 bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path);
 // A new bitmap with the PNG file's pixels, or null.
 IBitmap* LoadBitmapFromPNG(const char* path);

@@ -21,6 +21,8 @@ int16_t ToRectCoordinate(int value)
 
 } // namespace
 
+Rect GetViewRectOfSize(int width, int height) { return Rect{0, 0, ToRectCoordinate(height), ToRectCoordinate(width)}; }
+
 CRTASPluginView::~CRTASPluginView() = default;
 
 void BuildWindowResizeRequest(int32_t hostProcessRef, unsigned char (&block)[kWindowResizeRequestBytes])
@@ -61,7 +63,7 @@ bool CRTASEffectProcess::ResizeHostView(int width, int height)
     CPlugInView* view = GetPlugInView();
     if (view == nullptr)
         return false;
-    view->SetRect(Rect{0, 0, ToRectCoordinate(height), ToRectCoordinate(width)});
+    view->SetRect(GetViewRectOfSize(width, height));
     unsigned char block[kWindowResizeRequestBytes];
     BuildWindowResizeRequest(GetHostProcessRef(), block);
     // What the host does with the request is its own matter.

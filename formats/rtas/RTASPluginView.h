@@ -31,6 +31,10 @@ private:
     Tavrel::Audio::Plugin::IPluginGUI* m_gui;
 };
 
+// The view rectangle of a size, at the origin, each side clamped to what a
+// 16-bit coordinate holds (negative sides become 0).
+Rect GetViewRectOfSize(int width, int height);
+
 constexpr std::size_t kWindowResizeRequestBytes = 38;
 
 // The request for the instance the host knows as `hostProcessRef`: the

@@ -1,15 +1,14 @@
 #include "formats/rtas/RTASPluginViewHelper.h"
 
 #include "formats/rtas/RTASEffectProcess.h"
+#include "formats/rtas/RTASPluginView.h"
 #include "gui/NativeFacade.h"
 #include "gui/Widget.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
 #include "platform/carbon/Windows.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 using namespace Tavrel::Platform;
 
@@ -19,17 +18,6 @@ namespace RTASPlugin {
 using Tavrel::Core::C2DPoint;
 using Tavrel::Core::C2DSize;
 using Tavrel::GUI::NativeWindowHandle;
-
-namespace {
-
-int16_t ToRectCoordinate(int value)
-{
-    return static_cast<int16_t>(std::min<int>(std::max<int>(value, 0), std::numeric_limits<int16_t>::max()));
-}
-
-Rect SizeRect(const C2DSize& size) { return Rect{0, 0, ToRectCoordinate(size.height), ToRectCoordinate(size.width)}; }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -127,6 +115,8 @@ CRTASPluginViewHelper::CRTASPluginViewHelper(Tavrel::Audio::Plugin::IPluginGUI& 
 CRTASPluginViewHelper::~CRTASPluginViewHelper()
 {
     CAutoreleasePoolScope pool;
+    // Closed before the view it may be open in goes.
+    CloseEditor();
     if (m_placeholderView != nullptr)
         Send<void>(m_placeholderView, "release");
     m_placeholderView = nullptr;
@@ -136,6 +126,13 @@ CRTASPluginViewHelper::~CRTASPluginViewHelper()
     delete m_pluginWindow;
 }
 
+void CRTASPluginViewHelper::DropPluginWindow()
+{
+    m_pluginWindow->DestroySystemObject();
+    ReleaseHostWindow();
+    m_guiOpen = false;
+}
+
 void CRTASPluginViewHelper::ReleaseHostWindow()
 {
     if (m_hostWindow != nullptr)
@@ -143,13 +140,31 @@ void CRTASPluginViewHelper::ReleaseHostWindow()
     m_hostWindow = nullptr;
 }
 
+bool CRTASPluginViewHelper::OpenEditorIn(void* parent)
+{
+    if (m_editorParent != nullptr && m_editorParent == parent)
+        return true;
+    CloseEditor();
+    if (parent != nullptr && m_gui.Open(parent))
+        m_editorParent = parent;
+    return m_editorParent != nullptr;
+}
+
+void CRTASPluginViewHelper::CloseEditor()
+{
+    if (m_editorParent == nullptr)
+        return;
+    m_gui.Close();
+    m_editorParent = nullptr;
+}
+
 void CRTASPluginViewHelper::GetViewSize(Rect* size)
 {
     if (size == nullptr)
         return;
-    if (!m_guiOpen && m_placeholderView != nullptr)
-        m_gui.Open(m_placeholderView);
-    *size = SizeRect(m_gui.GetSize());
+    if (m_editorParent == nullptr && m_placeholderView != nullptr)
+        OpenEditorIn(m_placeholderView);
+    *size = GetViewRectOfSize(m_gui.GetSize().width, m_gui.GetSize().height);
 }
 
 void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
@@ -157,7 +172,7 @@ void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
     CAutoreleasePoolScope pool;
     if (port == nullptr)
     {
-        m_gui.Close();
+        CloseEditor();
         m_pluginWindow->DestroySystemObject();
         ReleaseHostWindow();
         m_guiOpen = false;
@@ -189,13 +204,23 @@ void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
     {
         m_pluginWindow->SetSize(C2DSize(0, 0));
         m_pluginWindow->SetVisible(false);
-        m_pluginWindow->CreateNative(m_hostWindow);
+        if (!m_pluginWindow->CreateNative(m_hostWindow))
+        {
+            DropPluginWindow();
+            return;
+        }
     }
     Tavrel::GUI::IWidget* content = m_pluginWindow->GetContent();
     if (content == nullptr)
         return;
-    m_gui.Open(content->GetNativeHandle());
-    m_guiOpen = true;
+    // The same window's content on a new port: the editor stays open in it.
+    m_guiOpen = OpenEditorIn(content->GetNativeHandle());
+    if (!m_guiOpen)
+    {
+        // An empty window would cover the host's.
+        DropPluginWindow();
+        return;
+    }
     C2DPoint offset(0, 0);
     Rect bounds = {0, 0, 0, 0};
     GetPortBounds(port, &bounds);

@@ -8,7 +8,7 @@
 // window, placed over the area the host gave the view's port. It follows
 // the editor's size (telling the host with the window-resize request).
 //
-// Before the host gives a window, the editor is opened in a detached
+// Before the host gives a window, the editor is opened (once) in a detached
 // placeholder view, so that it knows its size when the host asks for it.
 // Main thread only.
 
@@ -69,6 +69,12 @@ public:
 
 private:
     void ReleaseHostWindow();
+    // No editor window over the host's: the window and the wrapper go.
+    void DropPluginWindow();
+    // Opens the editor in `parent` unless it is open there already, closing
+    // it wherever else it is open; whether it is open there now.
+    bool OpenEditorIn(void* parent);
+    void CloseEditor();
 
     Tavrel::Core::TCommand<CRTASPluginViewHelper> m_sizeCommand;
     Tavrel::Audio::Plugin::IPluginGUI& m_gui;
@@ -77,7 +83,8 @@ private:
     CMyRTASWindow* m_pluginWindow;     // owned
     NSWindow* m_hostWindow = nullptr;  // one reference
     Tavrel::Core::C2DSize m_lastSize;
-    bool m_guiOpen = false;
+    void* m_editorParent = nullptr;    // where the editor is open; null when closed
+    bool m_guiOpen = false;            // open and shown in the host's window
 };
 
 } // namespace RTASPlugin

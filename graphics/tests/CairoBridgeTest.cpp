@@ -418,6 +418,27 @@ TEST(PNGTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ("kept.png", folder.List());
 }
 
+TEST(PNGTest, ASurfaceThatCannotBeWrittenSaysSoAndLeavesTheOldFile)
+{
+    CTemporaryFolder folder;
+    const std::string path = folder.File("kept.png");
+    std::ofstream(path) << "old";
+    cairo_surface_t* broken = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, -1);
+    ASSERT_NE(CAIRO_STATUS_SUCCESS, cairo_surface_status(broken));
+    for (cairo_surface_t* surface : {static_cast<cairo_surface_t*>(nullptr), broken})
+    {
+        std::string error;
+        EXPECT_FALSE(WriteSurfaceAsPNG(surface, path, error));
+        EXPECT_NE(std::string::npos, error.find("\"" + path + "\"")) << error;
+    }
+    cairo_surface_destroy(broken);
+    std::ifstream in(path);
+    std::string content;
+    in >> content;
+    EXPECT_EQ("old", content);
+    EXPECT_EQ("kept.png", folder.List());
+}
+
 } // namespace
 } // namespace Graphics
 } // namespace Tavrel

@@ -451,6 +451,8 @@ int32_t CompareChunk(TavrelRTASInstance* instance, const void* chunk, int32_t by
     return result;
 }
 
+// The view calls run the editor's code behind the host's plain function
+// pointers: nothing it throws may cross them.
 int32_t CreateView(TavrelRTASInstance* instance)
 {
     if (instance == nullptr)
@@ -462,7 +464,7 @@ int32_t CreateView(TavrelRTASInstance* instance)
         if (instance->process->OpenView() == nullptr)
             return kTavrelRTASErrorFailed;
     }
-    catch (const std::bad_alloc&)
+    catch (...)
     {
         return kTavrelRTASErrorFailed;
     }
@@ -474,7 +476,15 @@ int32_t GetViewSize(TavrelRTASInstance* instance, TavrelRTASViewRect* size)
     if (instance == nullptr || size == nullptr)
         return kTavrelRTASErrorArgument;
     Rect rect = {0, 0, 0, 0};
-    instance->process->GetViewSize(&rect);
+    try
+    {
+        instance->process->GetViewSize(&rect);
+    }
+    catch (...)
+    {
+        *size = TavrelRTASViewRect{};
+        return kTavrelRTASErrorFailed;
+    }
     size->top = rect.top;
     size->left = rect.left;
     size->bottom = rect.bottom;
@@ -486,7 +496,14 @@ int32_t AttachView(TavrelRTASInstance* instance, void* port)
 {
     if (instance == nullptr || instance->process->GetPlugInView() == nullptr)
         return kTavrelRTASErrorArgument;
-    instance->process->AttachView(static_cast<GrafPtr>(port));
+    try
+    {
+        instance->process->AttachView(static_cast<GrafPtr>(port));
+    }
+    catch (...)
+    {
+        return kTavrelRTASErrorFailed;
+    }
     return kTavrelRTASNoError;
 }
 
@@ -494,8 +511,15 @@ int32_t DeleteView(TavrelRTASInstance* instance)
 {
     if (instance == nullptr)
         return kTavrelRTASErrorArgument;
-    if (instance->process->GetPlugInView() != nullptr)
-        instance->process->CloseView();
+    try
+    {
+        if (instance->process->GetPlugInView() != nullptr)
+            instance->process->CloseView();
+    }
+    catch (...)
+    {
+        return kTavrelRTASErrorFailed;
+    }
     return kTavrelRTASNoError;
 }
 

@@ -1,6 +1,6 @@
 #include "tools/host/RTASPluginEditor.h"
 
-#include "foundation/system/ReplacingFile.h"
+#include "graphics/CairoBridge.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
@@ -49,12 +49,6 @@ bool IsHeldBy(const NSWindow* window, const NSWindow* holder)
         if (parent == holder)
             return true;
     return false;
-}
-
-cairo_status_t WriteToReplacingFile(void* closure, const unsigned char* data, unsigned int length)
-{
-    return static_cast<System::CReplacingFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                               : CAIRO_STATUS_WRITE_ERROR;
 }
 
 int Fail(std::FILE* err, const std::string& message)
@@ -144,7 +138,7 @@ int ShowAndSnapshot(const TavrelRTASEntryTable& table, CShownEditor& editor, con
     int code = kExitSuccess;
     if (shown == 0)
         code = Fail(err, "the plug-in's editor showed no window over the host's window");
-    else if (!WritePNGReplacing(image, output, error))
+    else if (!Graphics::WriteSurfaceAsPNG(image, output, error))
         code = Fail(err, error);
     else
         std::fprintf(out, "Wrote the editor (%d x %d) in the host window (%d x %d) to %s\n", width, height, width,
@@ -229,26 +223,6 @@ cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& show
     cairo_destroy(cr);
     cairo_surface_flush(image);
     return image;
-}
-
-bool WritePNGReplacing(cairo_surface_t* image, const std::string& path, std::string& error)
-{
-    if (image == nullptr || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
-    {
-        error = "there is no image to write to " + Quoted(path);
-        return false;
-    }
-    System::CReplacingFile file;
-    if (!file.Open(path, error))
-        return false;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(image, &WriteToReplacingFile, &file);
-    if (status != CAIRO_STATUS_SUCCESS)
-    {
-        file.Discard();
-        error = "cannot write " + Quoted(path) + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return file.Commit(error);
 }
 
 bool IsRTASEditorCommand(const std::vector<std::string>& arguments)

@@ -47,10 +47,6 @@ const std::uint32_t kEditorHostHeader = 0xC0C0C0;
 // an invalid window. `shown` gets how many windows were drawn over it.
 cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& shown);
 
-// Writes the image as PNG through a temporary file renamed into place;
-// false with a message (nothing changed at the path) when that fails.
-bool WritePNGReplacing(cairo_surface_t* image, const std::string& path, std::string& error);
-
 // Whether the arguments (after "plugin") are an `editor` command.
 bool IsRTASEditorCommand(const std::vector<std::string>& arguments);
 std::string GetRTASEditorCommandUsage();

@@ -308,6 +308,37 @@ TEST_F(EditorEntryTest, ThePlugInWithoutAnEditorMakesAViewOfNoSizeAndNoWindow)
     EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);
 }
 
+TEST_F(EditorEntryTest, AnEditorThatThrowsFailsTheViewCallsInsteadOfReachingTheHost)
+{
+    Testing::CLoadedPlugin plugin(kEditorModule);
+    ASSERT_TRUE(plugin.IsLoaded());
+    TavrelRTASGroup* group = plugin->CreateGroup();
+    ASSERT_NE(group, nullptr);
+    const TavrelRTASInstanceSetup setup = Testing::MakeSetup(44100, 256);
+    setenv(Testing::CTestGUI::kThrowingEditorVariable, "1", 1);
+    TavrelRTASInstance* instance = plugin->CreateInstance(group, 0, &setup);
+    unsetenv(Testing::CTestGUI::kThrowingEditorVariable);
+    ASSERT_NE(instance, nullptr);
+
+    TavrelRTASViewRect size = {9, 9, 9, 9};
+    int32_t result = kTavrelRTASNoError;
+    EXPECT_NO_THROW(result = plugin->GetViewSize(instance, &size));
+    EXPECT_EQ(result, kTavrelRTASErrorFailed);
+    EXPECT_EQ(size.top, 0);
+    EXPECT_EQ(size.left, 0);
+    EXPECT_EQ(size.bottom, 0);
+    EXPECT_EQ(size.right, 0);
+
+    ASSERT_EQ(plugin->CreateView(instance), kTavrelRTASNoError);
+    WindowRef host = AddHostWindow(300, 200, 120, 80 + 24, 24);
+    EXPECT_NO_THROW(result = plugin->AttachView(instance, GetWindowPort(host)));
+    EXPECT_EQ(result, kTavrelRTASErrorFailed);
+    EXPECT_NO_THROW(result = plugin->DeleteView(instance));
+    EXPECT_EQ(result, kTavrelRTASNoError);
+    plugin->DeleteInstance(instance);
+    plugin->DeleteGroup(group);
+}
+
 TEST_F(EditorEntryTest, TheEditorEntriesRefuseWhatNoHostMayAsk)
 {
     Testing::CLoadedPlugin plugin(kEditorModule);

@@ -107,6 +107,61 @@ TEST_F(ViewHelperTest, BeforeAnyWindowTheSizeComesFromTheEditorOpenedInThePlaceh
     EXPECT_EQ(PluginNative(), nullptr);
 }
 
+TEST_F(ViewHelperTest, TheSizeAskedAgainOpensTheEditorOnceAndAttachingMovesItOnce)
+{
+    Rect size = {0, 0, 0, 0};
+    (*instance)->GetViewSize(&size);
+    (*instance)->GetViewSize(&size);
+    EXPECT_EQ(gui.GetOpens(), 1);
+    EXPECT_EQ(gui.GetCloses(), 0);
+
+    // From the placeholder into the host's window, then a second port of the
+    // same window: one more open, and the editor stays in the same content.
+    WindowRef first = AddHostWindow("Editor", 200, 100);
+    WindowRef second = AddHostWindow("Editor 2", 600, 150);
+    (*instance)->OpenView();
+    (*instance)->AttachView(GetWindowPort(first));
+    (*instance)->AttachView(GetWindowPort(second));
+    EXPECT_EQ(gui.GetOpens(), 2);
+    EXPECT_EQ(gui.GetCloses(), 1);
+    EXPECT_EQ(gui.GetParent(), helper->GetPluginWindow().GetContent()->GetNativeHandle());
+    // Asked while shown: the editor stays where it is.
+    (*instance)->GetViewSize(&size);
+    EXPECT_EQ(gui.GetOpens(), 2);
+    (*instance)->AttachView(nullptr);
+    EXPECT_EQ(gui.GetCloses(), 2);
+    (*instance)->CloseView();
+}
+
+TEST_F(ViewHelperTest, AnEditorOpenedOnlyForItsSizeIsClosedWithTheHelper)
+{
+    Rect size = {0, 0, 0, 0};
+    (*instance)->GetViewSize(&size);
+    ASSERT_EQ(gui.GetOpens(), 1);
+    instance.reset();
+    EXPECT_EQ(gui.GetCloses(), 1);
+    EXPECT_EQ(gui.GetParent(), nullptr);
+}
+
+TEST_F(ViewHelperTest, AnEditorThatDoesNotOpenShowsNoWindowAndSendsNoResize)
+{
+    gui.SetOpenFails(true);
+    WindowRef host = AddHostWindow("Editor", 200, 100);
+    Rect size = {0, 0, 0, 0};
+    (*instance)->GetViewSize(&size);
+    (*instance)->OpenView();
+    (*instance)->AttachView(GetWindowPort(host));
+    EXPECT_FALSE(helper->IsGUIOpen());
+    NSWindow* native = PluginNative();
+    EXPECT_TRUE(native == nullptr || !native->IsOrderedIn());
+    gui.Resize(C2DSize(500, 300));
+    EXPECT_EQ(instance->Host().GetHostRequestsCount(), 0);
+    // Nothing was open: nothing to close.
+    (*instance)->AttachView(nullptr);
+    (*instance)->CloseView();
+    EXPECT_EQ(gui.GetCloses(), 0);
+}
+
 TEST_F(ViewHelperTest, TheEditorWindowSitsOverTheHostWindowAtThePortOffset)
 {
     struct

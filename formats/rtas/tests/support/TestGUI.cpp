@@ -5,6 +5,8 @@
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
 
+#include <stdexcept>
+
 using namespace Tavrel::Platform;
 
 namespace TavrelExt {
@@ -98,9 +100,11 @@ void CTestGUI::RemoveView()
 bool CTestGUI::Open(void* parent)
 {
     ++m_opens;
+    if (m_openThrows)
+        throw std::runtime_error("the test editor does not open");
     RemoveView();
-    m_parent = parent;
-    if (parent == nullptr)
+    m_parent = m_openFails ? nullptr : parent;
+    if (m_parent == nullptr)
         return false;
     id view = Send<id>(Send<id>(GetViewClass(), "alloc"), "initWithFrame:",
                        NSMakeRect(0, 0, m_size.width, m_size.height));

@@ -44,6 +44,13 @@ public:
     bool IsVisible() const { return m_visible; }
     int GetOpens() const { return m_opens; }
     int GetCloses() const { return m_closes; }
+    // Whether Open refuses every parent, as an editor that cannot be built.
+    void SetOpenFails(bool fails) { m_openFails = fails; }
+    // Whether Open throws, as an editor whose construction throws.
+    void SetOpenThrows(bool throws) { m_openThrows = throws; }
+    // Set in the environment when the test plug-in makes its editor, the
+    // editor's Open throws.
+    static constexpr const char* kThrowingEditorVariable = "TAVREL_TEST_EDITOR_THROWS";
 
 private:
     void RemoveView();
@@ -52,6 +59,8 @@ private:
     void* m_parent = nullptr;
     void* m_view = nullptr; // one reference
     bool m_visible = false;
+    bool m_openFails = false;
+    bool m_openThrows = false;
     int m_opens = 0;
     int m_closes = 0;
     mutable Tavrel::Core::CEventProvider m_sizeChanged;

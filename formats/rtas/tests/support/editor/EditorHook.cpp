@@ -5,4 +5,12 @@
 #include "effect/ProductDefinition.h"
 #include "formats/rtas/tests/support/TestGUI.h"
 
-Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() { return new TavrelExt::RTASPlugin::Testing::CTestGUI; }
+#include <cstdlib>
+
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI()
+{
+    using TavrelExt::RTASPlugin::Testing::CTestGUI;
+    CTestGUI* gui = new CTestGUI;
+    gui->SetOpenThrows(std::getenv(CTestGUI::kThrowingEditorVariable) != nullptr);
+    return gui;
+}
