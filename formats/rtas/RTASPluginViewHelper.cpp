@@ -173,9 +173,7 @@ void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
     if (port == nullptr)
     {
         CloseEditor();
-        m_pluginWindow->DestroySystemObject();
-        ReleaseHostWindow();
-        m_guiOpen = false;
+        DropPluginWindow();
         return;
     }
     WindowRef carbonWindow = GetWindowFromPort(port);
