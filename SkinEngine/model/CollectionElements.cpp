@@ -196,6 +196,7 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
     const int maximum = CNamedAttributesUtilities::GetInt(attributes, "max_count", INT_MAX);
     count = count < minimum ? minimum : count;
     count = count > maximum ? maximum : count;
+    collection->SetRange(minimum, maximum);
 
     bool result = true;
     if (m_requiredIds->Contains(countId.GetString()))
