@@ -432,7 +432,7 @@ bool CSkinModelFactory::OnScript(const Attributes& attributes)
 
     char* raw = nullptr;
     if (!LoadTextFile(path.GetString(), raw, m_log))
-        return true;
+        return false;
     std::unique_ptr<char[]> text(raw);
     std::unique_ptr<char[]> expanded(m_parser->ExpandMacros(text != nullptr ? text.get() : ""));
     int loads = 0;
