@@ -182,7 +182,7 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
     m_pendingForEach = nullptr;
     if (const char* name = attributes.GetValue("item_name"))
         collection->SetItemIdAttributeName(name);
-    m_model->AddCollection(id, collection, nullptr, true);
+    bool result = m_model->AddCollection(id, collection, nullptr, true);
     const Core::CCharString countId = CountId(id);
     if (IsTrue(attributes, "persistent"))
         m_persistentIds.AddId(id);
@@ -198,7 +198,6 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
     count = count > maximum ? maximum : count;
     collection->SetRange(minimum, maximum);
 
-    bool result = true;
     if (m_requiredIds->Contains(countId.GetString()))
     {
         CCountParam* param = new CCountParam(collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount,
@@ -209,7 +208,7 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
         info.SetMin(minimum);
         info.SetMax(maximum);
         info.SetDefault(count);
-        result = m_model->AddDisconnectableParam(countId.GetString(), param, m_requiredIds, true);
+        result = m_model->AddDisconnectableParam(countId.GetString(), param, m_requiredIds, true) && result;
     }
     m_collections.push_back(collection);
     m_collectionCountCommands.push_back(new CSetCollectionCount(*collection, count));
@@ -231,12 +230,12 @@ bool CSkinModelFactory::OnForEachStart(const Attributes& attributes)
     m_pendingCollection = nullptr;
     if (const char* name = attributes.GetValue("item_name"))
         collection->SetItemIdAttributeName(name);
+    bool result = true;
     if (!IsEmptyText(id))
-        m_model->AddConstCollection(id, collection, nullptr, true);
+        result = m_model->AddConstCollection(id, collection, nullptr, true);
     else
         m_model->AddDisconnectable(collection, true);
 
-    bool result = true;
     if (!IsEmptyText(id))
     {
         const Core::CCharString countId = CountId(id);
@@ -255,7 +254,7 @@ bool CSkinModelFactory::OnForEachStart(const Attributes& attributes)
             info.SetMin(0);
             info.SetMax(INT_MAX);
             info.SetDefault(collection->GetCount());
-            result = m_model->AddDisconnectableConstParam(countId.GetString(), param, m_requiredIds, true);
+            result = m_model->AddDisconnectableConstParam(countId.GetString(), param, m_requiredIds, true) && result;
         }
     }
     const Core::CCharString list(sources);
@@ -357,6 +356,10 @@ bool CSkinModelFactory::OnGroup(const Attributes& attributes)
         return true;
     CObjectsGroup* group = new CObjectsGroup();
     ReadObjectInfoAttributes(group->GetWritableInfo(), attributes, nullptr);
+    // A group refused its id is never disconnected by the model, so it must
+    // follow no members: they may go before it.
+    if (!m_model->AddObjectsGroup(id, group, m_requiredIds, true))
+        return false;
 
     bool result = true;
     const Core::CCharString ids(attributes.GetValue("object_ids") != nullptr ? attributes.GetValue("object_ids") : "");
@@ -388,7 +391,6 @@ bool CSkinModelFactory::OnGroup(const Attributes& attributes)
         }
         m_linkCommands.push_back(new CAddGroupMember(*m_objects, *group, members.GetString(), alias));
     }
-    m_model->AddObjectsGroup(id, group, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
     return result;
 }

@@ -214,9 +214,9 @@ bool CSkinModelFactory::OnString(const Attributes& attributes)
     info.SetDefaultValue(attributes.GetValue("default"));
     ReadObjectInfoAttributes(info, attributes, nullptr);
     text->SetValue(info.GetDefaultValue());
-    m_model->AddString(id, text, m_requiredIds, true);
+    result = m_model->AddString(id, text, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
-    return true;
+    return result;
 }
 
 bool CSkinModelFactory::OnProperty(const Attributes& attributes)
@@ -227,9 +227,9 @@ bool CSkinModelFactory::OnProperty(const Attributes& attributes)
         return result;
     CCaptureCustomProperty* property = new CCaptureCustomProperty();
     ReadObjectInfoAttributes(property->GetInfo(), attributes, nullptr);
-    m_model->AddCustomProperty(id, property, m_requiredIds, true);
+    result = m_model->AddCustomProperty(id, property, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
-    return true;
+    return result;
 }
 
 bool CSkinModelFactory::OnPersistentParams(const Attributes& attributes)

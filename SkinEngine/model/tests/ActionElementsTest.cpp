@@ -205,6 +205,15 @@ const char* const kCounted = "<PARAM id='count' max='1000' exposed='true'/>"
                              "<PARAM id='p' max='10'/>"
                              "<ACTION type='Script' id='bump' script='count = count + 1;'/>";
 
+TEST(ActionElements, ScriptTriggerWithoutScriptEngineFails)
+{
+    CModelRig rig;
+    rig.factory.SetScriptEngineFactory(nullptr);
+    EXPECT_FALSE(rig.Parse("<PARAM id='p' max='10'/><ACTION_TRIGGER event_id='p.value_changed' script='x = 1;'/>",
+                           false));
+    EXPECT_EQ(std::vector<std::string>{"no script engine available, cannot use script actions."}, Errors(rig));
+}
+
 TEST(ActionElements, EventsWhilePausedRunTheActionOnceOnResume)
 {
     CModelRig rig;
