@@ -460,8 +460,9 @@ bool OnTimer(CSkinModelFactory& factory, const Attributes& attributes)
     // taken is never disconnected and lets go of the timer only when the
     // model destroys it, newest first.
     model.AdoptObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
-    bool result = factory.SetupEnabledAttribute(*timer, attributes, nullptr);
-    result = factory.SetupRefreshTimeAttribute(*timer, attributes, nullptr) && result;
+    // The period first: enabling starts the timer on the period it has then.
+    bool result = factory.SetupRefreshTimeAttribute(*timer, attributes, nullptr);
+    result = factory.SetupEnabledAttribute(*timer, attributes, nullptr) && result;
     Core::CCharString elapsed(id);
     elapsed.Append(".elapsed");
     result = model.AddEventProvider(elapsed.GetString(), &timer->GetElapsedEvent(), &factory.GetRequiredIds(), false) &&

@@ -512,6 +512,19 @@ TEST_F(TimerElements, OneTriggerElementOverTwoTimersMakesTwoTriggers)
     EXPECT_EQ(2.0, m_rig->Param("count")->GetValue());
 }
 
+TEST(TimerStart, ATimerStartsOnItsOwnPeriod)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<TIMER id='t' refresh_time_ms='20'/>", false)) << rig.AllMessages();
+    ASSERT_FALSE(rig.timers.calls.empty());
+    for (const auto& call : rig.timers.calls)
+    {
+        EXPECT_TRUE(call.start) << "started once, never restarted";
+        EXPECT_EQ(20, call.periodMs);
+    }
+    EXPECT_EQ(20, rig.timers.OnlyPeriod());
+}
+
 TEST_F(TimerElements, ATimerNeedsAnId)
 {
     EXPECT_FALSE(m_rig->Parse("<TIMER refresh_time_ms='10'/>", false));
