@@ -1,5 +1,6 @@
 #include "SkinEngine/model/ActionElements.h"
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "datamodel/capture/CapturedString.h"
@@ -30,8 +31,6 @@ namespace {
 typedef Containers::IConstNamedAttributes Attributes;
 typedef Runtime::SharedTypes::IConstCaptureString IConstString;
 typedef DataModel::TIConstCaptureObjectWrapper<double, DataModel::Objects::IConstParamInfo> ICondition;
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 void LogError(CSkinModelFactory& factory, const char* text)
 {

@@ -5,6 +5,7 @@
 // the model end. GROUP gathers model objects under one id; SCRIPT loads a
 // script file into the model's script engine.
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/model/SkinModelFactory.h"
@@ -25,13 +26,6 @@ using namespace DataModel::Objects;
 namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
-
-bool IsTrue(const Attributes& attributes, const char* name)
-{
-    return CNamedAttributesUtilities::IsValueEqual(attributes, name, "true");
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 Core::CCharString CountId(const char* id)
 {

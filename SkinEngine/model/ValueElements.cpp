@@ -6,6 +6,7 @@
 // in the linking phase, until then the objects read the model's
 // placeholders.
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedCustomProperty.h"
@@ -27,8 +28,6 @@ namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
 
-bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
-
 // The history an over-time object keeps when the element names none.
 const int kDefaultOverTimeDurationMs = 5000;
 
@@ -36,7 +35,7 @@ const int kDefaultOverTimeDurationMs = 5000;
 
 bool CSkinModelFactory::IsElementToCreate(const char* id, const char* emptyMessage, bool& result)
 {
-    if (!HasText(id))
+    if (IsEmptyText(id))
     {
         if (emptyMessage != nullptr)
             Log(Core::IMessageLog::kError, emptyMessage);
