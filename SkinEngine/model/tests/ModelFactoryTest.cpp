@@ -228,7 +228,7 @@ TEST(ModelFactory, ElementsWhoseIdIsTakenFail)
     // The first element takes the id (or a sub-object id) the second needs.
     const char* const cases[] = {
         "<PARAM id='a'/><FUNCTION_INVOKE_ACTION id='a' function='OpenUrl' arg_url=\"'http://example.org'\"/>",
-        "<PARAM id='a'/><ACTION type='Script' id='a' script='x = 1;'/>",
+        "<PARAM id='a'/><ACTION type='Script' id='a' script=''/>",
         "<PARAM id='t.elapsed'/><TIMER id='t'/>",
         "<PARAM id='t.enabled'/><TIMER id='t'/>",
         "<PARAM id='t.refresh_time_ms'/><TIMER id='t'/>",
