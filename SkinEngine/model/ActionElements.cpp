@@ -1,5 +1,6 @@
 #include "SkinEngine/model/ActionElements.h"
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "datamodel/capture/CapturedString.h"
@@ -30,8 +31,6 @@ namespace {
 typedef Containers::IConstNamedAttributes Attributes;
 typedef Runtime::SharedTypes::IConstCaptureString IConstString;
 typedef DataModel::TIConstCaptureObjectWrapper<double, DataModel::Objects::IConstParamInfo> ICondition;
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 void LogError(CSkinModelFactory& factory, const char* text)
 {
@@ -333,8 +332,7 @@ bool OnFunctionInvokeAction(CSkinModelFactory& factory, const Attributes& attrib
         factory.QueueLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, IConstString>(
             factory.GetObjects(), command, &COpenUrlFunctionWrapperCommand::Connect, url));
     }
-    model.AddAction(id, new CAction(command, true), &factory.GetRequiredIds(), true);
-    return true;
+    return model.AddAction(id, new CAction(command, true), &factory.GetRequiredIds(), true);
 }
 
 bool OnAction(CSkinModelFactory& factory, const Attributes& attributes)
@@ -361,9 +359,9 @@ bool OnAction(CSkinModelFactory& factory, const Attributes& attributes)
         CAction* action = new CAction(command, true);
         factory.SetupEnabledAttribute(*action, attributes, nullptr);
         factory.ReadObjectInfoAttributes(action->GetInfo(), attributes, nullptr);
-        factory.GetModel().AddDisconnectableAction(id, action, &factory.GetRequiredIds(), true);
+        const bool result = factory.GetModel().AddDisconnectableAction(id, action, &factory.GetRequiredIds(), true);
         factory.RegisterPersistenceAttributes(id, attributes);
-        return true;
+        return result;
     }
     if (const CCustomActionEntry* entry = factory.GetCustomActionFactories().Find(type))
         return CreateCustomAction(*entry, attributes);
@@ -396,6 +394,7 @@ bool OnActionTrigger(CSkinModelFactory& factory, const Attributes& attributes)
         if (engine == nullptr)
         {
             LogError(factory, "no script engine available, cannot use script actions.");
+            return false;
         }
         else
         {
@@ -456,13 +455,18 @@ bool OnTimer(CSkinModelFactory& factory, const Attributes& attributes)
     }
     ISkinModel& model = factory.GetModel();
     CAppEngineTimer* timer = new CAppEngineTimer(model.GetTimerProvider());
-    factory.SetupEnabledAttribute(*timer, attributes, nullptr);
-    factory.SetupRefreshTimeAttribute(*timer, attributes, nullptr);
+    // Adopted first, so that it outlives its sub-parameters: one whose id is
+    // taken is never disconnected and lets go of the timer only when the
+    // model destroys it, newest first.
+    model.AdoptObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
+    // The period first: enabling starts the timer on the period it has then.
+    bool result = factory.SetupRefreshTimeAttribute(*timer, attributes, nullptr);
+    result = factory.SetupEnabledAttribute(*timer, attributes, nullptr) && result;
     Core::CCharString elapsed(id);
     elapsed.Append(".elapsed");
-    model.AddEventProvider(elapsed.GetString(), &timer->GetElapsedEvent(), &factory.GetRequiredIds(), false);
-    model.AdoptObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
-    return true;
+    result = model.AddEventProvider(elapsed.GetString(), &timer->GetElapsedEvent(), &factory.GetRequiredIds(), false) &&
+             result;
+    return result;
 }
 
 class CElementHandler : public virtual CSkinParser::IStartHandler

@@ -1,9 +1,10 @@
 #pragma once
 
-// Two attributes of skin elements written as words: the response curve of a
-// link, connection, formula or widget, and the type of a parameter. The
-// words are compared exactly (case matters, nothing is trimmed); a missing
-// attribute or an unknown word gives the default, silently.
+// Attributes of skin elements written as words: the small tests every
+// element handler makes, the response curve of a link, connection, formula
+// or widget, and the type of a parameter. The words are compared exactly
+// (case matters, nothing is trimmed); a missing attribute or an unknown word
+// gives the default, silently.
 
 #include "datamodel/objects/ParamType.h"
 #include "datamodel/objects/ResponseCurves.h"
@@ -11,6 +12,18 @@
 
 namespace Tavrel {
 namespace AppEngine {
+
+// A missing attribute value reads as empty text.
+inline bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+inline bool IsValue(const Containers::IConstNamedAttributes& attributes, const char* name, const char* value)
+{
+    return Containers::CNamedAttributesUtilities::IsValueEqual(attributes, name, value);
+}
+// Only the exact word "true".
+inline bool IsTrue(const Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    return IsValue(attributes, name, "true");
+}
 
 // "exp", "log", "exp1", "log1", "exp2", "log2", "exp3", "log3", "square",
 // "square_root"; anything else Linear.

@@ -5,6 +5,7 @@
 // the model end. GROUP gathers model objects under one id; SCRIPT loads a
 // script file into the model's script engine.
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/model/SkinModelFactory.h"
@@ -25,13 +26,6 @@ using namespace DataModel::Objects;
 namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
-
-bool IsTrue(const Attributes& attributes, const char* name)
-{
-    return CNamedAttributesUtilities::IsValueEqual(attributes, name, "true");
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 Core::CCharString CountId(const char* id)
 {
@@ -182,7 +176,7 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
     m_pendingForEach = nullptr;
     if (const char* name = attributes.GetValue("item_name"))
         collection->SetItemIdAttributeName(name);
-    m_model->AddCollection(id, collection, nullptr, true);
+    bool result = m_model->AddCollection(id, collection, nullptr, true);
     const Core::CCharString countId = CountId(id);
     if (IsTrue(attributes, "persistent"))
         m_persistentIds.AddId(id);
@@ -196,8 +190,8 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
     const int maximum = CNamedAttributesUtilities::GetInt(attributes, "max_count", INT_MAX);
     count = count < minimum ? minimum : count;
     count = count > maximum ? maximum : count;
+    collection->SetRange(minimum, maximum);
 
-    bool result = true;
     if (m_requiredIds->Contains(countId.GetString()))
     {
         CCountParam* param = new CCountParam(collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount,
@@ -208,7 +202,7 @@ bool CSkinModelFactory::OnCollectionStart(const Attributes& attributes)
         info.SetMin(minimum);
         info.SetMax(maximum);
         info.SetDefault(count);
-        result = m_model->AddDisconnectableParam(countId.GetString(), param, m_requiredIds, true);
+        result = m_model->AddDisconnectableParam(countId.GetString(), param, m_requiredIds, true) && result;
     }
     m_collections.push_back(collection);
     m_collectionCountCommands.push_back(new CSetCollectionCount(*collection, count));
@@ -230,12 +224,12 @@ bool CSkinModelFactory::OnForEachStart(const Attributes& attributes)
     m_pendingCollection = nullptr;
     if (const char* name = attributes.GetValue("item_name"))
         collection->SetItemIdAttributeName(name);
+    bool result = true;
     if (!IsEmptyText(id))
-        m_model->AddConstCollection(id, collection, nullptr, true);
+        result = m_model->AddConstCollection(id, collection, nullptr, true);
     else
         m_model->AddDisconnectable(collection, true);
 
-    bool result = true;
     if (!IsEmptyText(id))
     {
         const Core::CCharString countId = CountId(id);
@@ -254,7 +248,7 @@ bool CSkinModelFactory::OnForEachStart(const Attributes& attributes)
             info.SetMin(0);
             info.SetMax(INT_MAX);
             info.SetDefault(collection->GetCount());
-            result = m_model->AddDisconnectableConstParam(countId.GetString(), param, m_requiredIds, true);
+            result = m_model->AddDisconnectableConstParam(countId.GetString(), param, m_requiredIds, true) && result;
         }
     }
     const Core::CCharString list(sources);
@@ -356,6 +350,10 @@ bool CSkinModelFactory::OnGroup(const Attributes& attributes)
         return true;
     CObjectsGroup* group = new CObjectsGroup();
     ReadObjectInfoAttributes(group->GetWritableInfo(), attributes, nullptr);
+    // A group refused its id is never disconnected by the model, so it must
+    // follow no members: they may go before it.
+    if (!m_model->AddObjectsGroup(id, group, m_requiredIds, true))
+        return false;
 
     bool result = true;
     const Core::CCharString ids(attributes.GetValue("object_ids") != nullptr ? attributes.GetValue("object_ids") : "");
@@ -387,7 +385,6 @@ bool CSkinModelFactory::OnGroup(const Attributes& attributes)
         }
         m_linkCommands.push_back(new CAddGroupMember(*m_objects, *group, members.GetString(), alias));
     }
-    m_model->AddObjectsGroup(id, group, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
     return result;
 }
@@ -431,7 +428,7 @@ bool CSkinModelFactory::OnScript(const Attributes& attributes)
 
     char* raw = nullptr;
     if (!LoadTextFile(path.GetString(), raw, m_log))
-        return true;
+        return false;
     std::unique_ptr<char[]> text(raw);
     std::unique_ptr<char[]> expanded(m_parser->ExpandMacros(text != nullptr ? text.get() : ""));
     int loads = 0;

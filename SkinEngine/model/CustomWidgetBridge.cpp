@@ -189,8 +189,6 @@ bool CCustomWidgetParser::OnParse(const Containers::IConstNamedAttributes& attri
     if (widget == nullptr)
         return false;
     CCustomWidgetWrapper* wrapper = new CCustomWidgetWrapper(widget);
-    CSkinModelFactory& factory = m_host.GetModelFactory();
-    m_host.QueueLinkCommand(new CCustomWidgetConnect(factory, m_host.GetMessageLog(), *wrapper));
 
     int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
@@ -206,8 +204,16 @@ bool CCustomWidgetParser::OnParse(const Containers::IConstNamedAttributes& attri
     width = widthFree ? preferredWidth : width;
     height = heightFree ? preferredHeight : height;
     const bool preferredFree = preferredWidth == -1 || preferredHeight == -1;
-    m_host.PlaceLightWidget(wrapper, attributes, widget->GetMouse() != nullptr,
-                                                Core::C2DSize(width, height), widthFree, heightFree, preferredFree);
+    // Nothing may refer to a widget the host refused: the connection and the
+    // model's reference come only once it is placed.
+    if (!m_host.PlaceLightWidget(wrapper, attributes, widget->GetMouse() != nullptr, Core::C2DSize(width, height),
+                                 widthFree, heightFree, preferredFree))
+    {
+        delete wrapper;
+        return false;
+    }
+    CSkinModelFactory& factory = m_host.GetModelFactory();
+    m_host.QueueLinkCommand(new CCustomWidgetConnect(factory, m_host.GetMessageLog(), *wrapper));
     factory.GetModel().AddDisconnectable(wrapper, false);
     return true;
 }

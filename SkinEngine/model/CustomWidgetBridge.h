@@ -274,7 +274,8 @@ public:
     // The element's text state (font, colour) from its attributes.
     virtual void PrepareTextState(const Containers::IConstNamedAttributes& attributes) = 0;
     // Places the wrapper as a light widget with the element's common
-    // attributes (the host owns it from then on).
+    // attributes; the host owns a placed widget from then on, a refused one
+    // (false) stays the caller's.
     virtual bool PlaceLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes,
                                   bool mouseSensitive, const Core::C2DSize& size, bool widthFree, bool heightFree,
                                   bool preferredFree) = 0;

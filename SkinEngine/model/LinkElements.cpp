@@ -29,11 +29,6 @@ namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
 
-bool IsValue(const Attributes& attributes, const char* name, const char* value)
-{
-    return CNamedAttributesUtilities::IsValueEqual(attributes, name, value);
-}
-
 // The mapping of a parameter link from "formula" (a function of "variable",
 // x by default), or else from "response_curve". False, with the message,
 // for a formula that does not build; the link keeps its mapping then.

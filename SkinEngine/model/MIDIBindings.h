@@ -36,7 +36,7 @@ typedef DataModel::TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, DataModel
                                         DataModel::Objects::CParamInfo, int, int, System::CMTEventProvider>
     CMIDICCNumberWrapper;
 typedef DataModel::TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo,
-                                        DataModel::Objects::CParamInfo, double, double, Core::CEventProvider>
+                                        DataModel::Objects::CParamInfo, double, double, System::CMTEventProvider>
     CMIDICCLimitWrapper;
 typedef DataModel::TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, DataModel::Objects::IConstParamInfo,
                                         DataModel::Objects::CParamInfo, bool, bool, System::CMTEventProvider>

@@ -1,5 +1,6 @@
 #include "SkinEngine/model/ModelCollectionItems.h"
 
+#include "SkinEngine/model/ModelPublishing.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "foundation/utilities/MemMessageLog.h"
 
@@ -18,15 +19,7 @@ CSkinModelCollectionItem::~CSkinModelCollectionItem() { Disconnect(); }
 
 void CSkinModelCollectionItem::Disconnect()
 {
-    std::vector<Core::CCharString> names;
-    {
-        std::unique_ptr<Runtime::IDynamicObjectsDictionary::CNamesIterator> it(
-            m_model.GetObjectsDictionary().CreateNamesIterator());
-        for (it->GoFirst(); !it->IsEnd(); it->GoNext())
-            names.emplace_back(it->GetValue());
-    }
-    for (const Core::CCharString& name : names)
-        m_parentModel->RemoveObject(name.GetString());
+    UnpublishModelObjects(*m_parentModel, m_model);
     m_model.DisconnectAll();
 }
 

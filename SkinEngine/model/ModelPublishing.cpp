@@ -8,6 +8,7 @@
 #include "foundation/runtime/InterfaceObject.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -161,9 +162,22 @@ bool PublishModelObjects(ISkinModel& target, ISkinModel& source, ISkinModelExpos
 
 void UnpublishModelObjects(ISkinModel& target, ISkinModel& source)
 {
-    std::unique_ptr<CNames> names(source.GetObjectsDictionary().CreateNamesIterator());
-    for (names->GoFirst(); !names->IsEnd(); names->GoNext())
-        target.RemoveObject(names->GetValue());
+    // The ids are gathered first: removing an entry of the target also
+    // removes the objects derived from it, which may change what is walked.
+    std::vector<Core::CCharString> shared;
+    {
+        const ISkinDynamicObjectsDictionary& objects = source.GetObjectsDictionary();
+        std::unique_ptr<CObjects> iterator(objects.CreateIterator());
+        std::unique_ptr<CNames> names(objects.CreateNamesIterator());
+        for (iterator->GoFirst(), names->GoFirst(); !iterator->IsEnd() && !names->IsEnd();
+             iterator->GoNext(), names->GoNext())
+        {
+            if (target.GetObjectsDictionary().GetObject(names->GetValue()) == iterator->GetValue())
+                shared.emplace_back(names->GetValue());
+        }
+    }
+    for (const Core::CCharString& name : shared)
+        target.RemoveObject(name.GetString());
 }
 
 } // namespace AppEngine

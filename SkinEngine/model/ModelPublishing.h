@@ -28,8 +28,11 @@ bool PublishModelObjectsMT(ISkinModel& target, ISkinModel& source, ISkinModelExp
 // added to the target's dictionary without ownership.
 bool PublishModelExposedObjects(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter);
 bool PublishModelObjects(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter);
-// Removes from the target every id of the source's dictionary, exactly as
-// the source names it (without the source's name in front).
+// Removes from the target the ids of the source's dictionary, exactly as the
+// source names them (without the source's name in front), under which the
+// target holds the source's own object. An id the target gave to another
+// object (the source's registration of it was refused) stays with that
+// object.
 void UnpublishModelObjects(ISkinModel& target, ISkinModel& source);
 
 } // namespace AppEngine

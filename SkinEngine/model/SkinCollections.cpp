@@ -143,8 +143,16 @@ void CSkinCollectionBase::AddItemAttributes(Containers::INamedAttributes&, int) 
 // ---------------------------------------------------------------------------
 // CSkinCollection
 
+void CSkinCollection::SetRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
 void CSkinCollection::SetCount(int count)
 {
+    count = count < m_minimum ? m_minimum : count;
+    count = count > m_maximum ? m_maximum : count;
     SetCountValue(count);
     UpdateItems();
 }

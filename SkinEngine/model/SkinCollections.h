@@ -22,6 +22,7 @@
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -114,8 +115,15 @@ public:
     bool PreCompile() override { return CSkinCollectionBase::PreCompile(); }
     void Disconnect() override { CSkinCollectionBase::Disconnect(); }
 
-    // A count below 0 acts as 0.
+    // The counts the collection keeps, whoever sets them (a link, a script,
+    // a restored preset): a count outside acts as the nearer end, the
+    // maximum winning when the two cross, and a count below 0 acts as 0.
+    void SetRange(int minimum, int maximum);
     void SetCount(int count) override;
+
+private:
+    int m_minimum = 0;
+    int m_maximum = INT_MAX;
 };
 
 class CForEachSkinCollection : public CSkinCollectionBase

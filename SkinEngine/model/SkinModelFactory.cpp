@@ -38,13 +38,6 @@ Core::CCharString Prefixed(const char* prefix, const char* name)
     return text;
 }
 
-bool IsTrue(const Attributes& attributes, const char* name)
-{
-    return CNamedAttributesUtilities::IsValueEqual(attributes, name, "true");
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
-
 // A number format that printf reads with one double and nothing else: flags,
 // a width and a precision, all optional.
 bool IsSafeValueFormat(const char* text)

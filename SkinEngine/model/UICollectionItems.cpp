@@ -1,5 +1,6 @@
 #include "SkinEngine/model/UICollectionItems.h"
 
+#include "SkinEngine/model/ModelPublishing.h"
 #include "foundation/utilities/MemMessageLog.h"
 
 namespace Tavrel {
@@ -23,15 +24,7 @@ void CSkinUICollectionItem::Disconnect()
         m_enclosing.RemoveCaptureSource(m_skin.get());
         m_following = false;
     }
-    std::vector<Core::CCharString> names;
-    {
-        std::unique_ptr<Runtime::IDynamicObjectsDictionary::CNamesIterator> it(
-            m_skin->GetSkinModel().GetObjectsDictionary().CreateNamesIterator());
-        for (it->GoFirst(); !it->IsEnd(); it->GoNext())
-            names.emplace_back(it->GetValue());
-    }
-    for (const Core::CCharString& name : names)
-        m_enclosing.GetSkinModel().RemoveObject(name.GetString());
+    UnpublishModelObjects(m_enclosing.GetSkinModel(), m_skin->GetSkinModel());
     m_skin->Disconnect();
 }
 

@@ -6,6 +6,7 @@
 // in the linking phase, until then the objects read the model's
 // placeholders.
 
+#include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedCustomProperty.h"
@@ -27,8 +28,6 @@ namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
 
-bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
-
 // The history an over-time object keeps when the element names none.
 const int kDefaultOverTimeDurationMs = 5000;
 
@@ -36,7 +35,7 @@ const int kDefaultOverTimeDurationMs = 5000;
 
 bool CSkinModelFactory::IsElementToCreate(const char* id, const char* emptyMessage, bool& result)
 {
-    if (!HasText(id))
+    if (IsEmptyText(id))
     {
         if (emptyMessage != nullptr)
             Log(Core::IMessageLog::kError, emptyMessage);
@@ -214,9 +213,9 @@ bool CSkinModelFactory::OnString(const Attributes& attributes)
     info.SetDefaultValue(attributes.GetValue("default"));
     ReadObjectInfoAttributes(info, attributes, nullptr);
     text->SetValue(info.GetDefaultValue());
-    m_model->AddString(id, text, m_requiredIds, true);
+    result = m_model->AddString(id, text, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
-    return true;
+    return result;
 }
 
 bool CSkinModelFactory::OnProperty(const Attributes& attributes)
@@ -227,9 +226,9 @@ bool CSkinModelFactory::OnProperty(const Attributes& attributes)
         return result;
     CCaptureCustomProperty* property = new CCaptureCustomProperty();
     ReadObjectInfoAttributes(property->GetInfo(), attributes, nullptr);
-    m_model->AddCustomProperty(id, property, m_requiredIds, true);
+    result = m_model->AddCustomProperty(id, property, m_requiredIds, true);
     RegisterPersistenceAttributes(id, attributes);
-    return true;
+    return result;
 }
 
 bool CSkinModelFactory::OnPersistentParams(const Attributes& attributes)

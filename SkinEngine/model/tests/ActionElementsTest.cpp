@@ -205,6 +205,15 @@ const char* const kCounted = "<PARAM id='count' max='1000' exposed='true'/>"
                              "<PARAM id='p' max='10'/>"
                              "<ACTION type='Script' id='bump' script='count = count + 1;'/>";
 
+TEST(ActionElements, ScriptTriggerWithoutScriptEngineFails)
+{
+    CModelRig rig;
+    rig.factory.SetScriptEngineFactory(nullptr);
+    EXPECT_FALSE(rig.Parse("<PARAM id='p' max='10'/><ACTION_TRIGGER event_id='p.value_changed' script='x = 1;'/>",
+                           false));
+    EXPECT_EQ(std::vector<std::string>{"no script engine available, cannot use script actions."}, Errors(rig));
+}
+
 TEST(ActionElements, EventsWhilePausedRunTheActionOnceOnResume)
 {
     CModelRig rig;
@@ -501,6 +510,19 @@ TEST_F(TimerElements, OneTriggerElementOverTwoTimersMakesTwoTriggers)
     m_rig->Param("gate")->SetValue(0.0);
     Platform::Testing::Advance(60 + kMargin);
     EXPECT_EQ(2.0, m_rig->Param("count")->GetValue());
+}
+
+TEST(TimerStart, ATimerStartsOnItsOwnPeriod)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<TIMER id='t' refresh_time_ms='20'/>", false)) << rig.AllMessages();
+    ASSERT_FALSE(rig.timers.calls.empty());
+    for (const auto& call : rig.timers.calls)
+    {
+        EXPECT_TRUE(call.start) << "started once, never restarted";
+        EXPECT_EQ(20, call.periodMs);
+    }
+    EXPECT_EQ(20, rig.timers.OnlyPeriod());
 }
 
 TEST_F(TimerElements, ATimerNeedsAnId)

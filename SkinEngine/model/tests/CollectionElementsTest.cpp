@@ -80,6 +80,41 @@ TEST(CollectionElements, InitialCountIsClampedAndPublishedWithItsRange)
     }
 }
 
+TEST(CollectionElements, LaterCountsStayInTheDeclaredRange)
+{
+    // Whoever sets the count later (a link through the count parameter, a
+    // script, a restored preset) gets no count outside min/max_count.
+    struct SCase
+    {
+        const char* attributes;
+        double requested;
+        int count;
+    };
+    const SCase cases[] = {
+        {"count='2' max_count='4'", 2147483647.0, 4},
+        {"count='2' max_count='4'", 3, 3},
+        {"count='3' min_count='2'", 0, 2},
+        {"count='3' min_count='2'", -7, 2},
+        {"min_count='5' max_count='3'", 9, 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + " <- " + std::to_string(c.requested));
+        CModelRig rig;
+        ASSERT_TRUE(rig.Parse(std::string("<COLLECTION id='c' ") + c.attributes + "><PARAM id='$item_id$.x'/></COLLECTION>",
+                              false))
+            << rig.AllMessages();
+        ASSERT_NE(nullptr, rig.Param("c.count"));
+        rig.Param("c.count")->SetValue(c.requested);
+        EXPECT_EQ(c.count, Collection(rig, "c")->GetCount());
+        EXPECT_DOUBLE_EQ(c.count, rig.Param("c.count")->GetValue());
+        EXPECT_FALSE(Has(rig, ("c[" + std::to_string(c.count) + "].x").c_str()));
+
+        Collection(rig, "c")->SetCount(static_cast<int>(c.requested));
+        EXPECT_EQ(c.count, Collection(rig, "c")->GetCount()) << "set on the collection itself";
+    }
+}
+
 TEST(CollectionElements, ItemObjectsComeAndGoWithTheCount)
 {
     CModelRig rig;

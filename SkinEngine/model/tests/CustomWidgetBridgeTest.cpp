@@ -172,6 +172,8 @@ public:
     bool PlaceLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes&, bool, const C2DSize& size,
                           bool widthFree, bool heightFree, bool) override
     {
+        if (refuse)
+            return false;
         widget->SetSize(size);
         placed.emplace_back(widget);
         sizes.push_back(size);
@@ -184,6 +186,7 @@ public:
     std::vector<C2DSize> sizes;
     std::vector<std::pair<bool, bool>> free;
     std::vector<AppEngine::IBuildCommand*> commands;
+    bool refuse = false;
 
 private:
     CModelRig& m_rig;
@@ -360,4 +363,18 @@ TEST(CustomWidgetBridge, PreParseRequiresWhatTheWidgetAsksAndLinkPhaseConnectsIt
     journal.clear();
     rig.model.DisconnectAll();
     EXPECT_EQ(CJournal({"disconnect"}), journal) << "the model disconnects the custom widget";
+}
+
+TEST(CustomWidgetBridge, WidgetTheHostRefusesFailsTheElementAndIsNeverConnected)
+{
+    CJournal journal;
+    CModelRig rig;
+    CFakeHost host(rig);
+    host.refuse = true;
+    CFakeWidgetFactory factory(journal);
+    CCustomWidgetParser parser(host, "APP_WIDGET", &factory, false);
+    EXPECT_FALSE(parser.OnParse(Attributes({})));
+    EXPECT_TRUE(host.placed.empty());
+    EXPECT_TRUE(host.commands.empty()) << "no connection waits for a widget that is gone";
+    rig.model.DisconnectAll();
 }

@@ -223,6 +223,31 @@ TEST(ModelFactory, ElementsWithoutIdFail)
     }
 }
 
+TEST(ModelFactory, ElementsWhoseIdIsTakenFail)
+{
+    // The first element takes the id (or a sub-object id) the second needs.
+    const char* const cases[] = {
+        "<PARAM id='a'/><FUNCTION_INVOKE_ACTION id='a' function='OpenUrl' arg_url=\"'http://example.org'\"/>",
+        "<PARAM id='a'/><ACTION type='Script' id='a' script=''/>",
+        "<PARAM id='t.elapsed'/><TIMER id='t'/>",
+        "<PARAM id='t.enabled'/><TIMER id='t'/>",
+        "<PARAM id='t.refresh_time_ms'/><TIMER id='t'/>",
+        "<PARAM id='a'/><STRING id='a'/>",
+        "<PARAM id='a'/><PROPERTY id='a'/>",
+        "<PARAM id='a'/><COLLECTION id='a' count='1'><PARAM id='$item_id$.x'/></COLLECTION>",
+        "<COLLECTION id='c' count='1'><PARAM id='$item_id$.x'/></COLLECTION>"
+        "<PARAM id='a'/><FOREACH id='a' collection_id='c'><PARAM id='$item_id$.y'/></FOREACH>",
+        "<PARAM id='a'/><GROUP id='a' object_ids='a'/>",
+    };
+    for (const char* c : cases)
+    {
+        SCOPED_TRACE(c);
+        CModelRig rig;
+        EXPECT_FALSE(rig.Parse(c, false));
+        EXPECT_NE(std::string::npos, rig.AllMessages().find("already exists")) << rig.AllMessages();
+    }
+}
+
 TEST(ModelFactory, LinkPhaseReportsUnknownIdsAndWrongKinds)
 {
     CModelRig rig;

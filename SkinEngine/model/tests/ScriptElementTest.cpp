@@ -141,6 +141,14 @@ TEST(ScriptElement, SourceThatIsNoRegularFileIsRefused)
     rmdir(pattern);
 }
 
+TEST(ScriptElement, PreprocessedScriptThatCannotBeReadFailsTheElement)
+{
+    CScriptRig rig;
+    EXPECT_FALSE(rig.Parse("<SCRIPT src='" + kScripts + "/no-such-script.as' preprocess='true'/>", false));
+    EXPECT_TRUE(rig.engines.loads.empty());
+    EXPECT_FALSE(rig.Messages(IMessageLog::kError).empty());
+}
+
 TEST(ScriptElement, Refusals)
 {
     {

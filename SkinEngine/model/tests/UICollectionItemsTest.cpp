@@ -4,6 +4,7 @@
 // take them back when destroyed, and the holding cell is laid out once per
 // change.
 
+#include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/UICollectionItems.h"
 #include "gui/GroupLayoutCell.h"
 #include "foundation/tests/support/TestTimerProvider.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -249,4 +251,51 @@ TEST(UICollectionItems, ItemWithOnlyInfoMessagesShowsNoReportAndCountsAsBuilt)
     EXPECT_TRUE(rig.factory->CreateItem(0, attributes));
     rig.factory->EndResize(1);
     EXPECT_EQ(CJournal({"item starts at 0 layout off"}), rig.kit.journal);
+}
+
+TEST(UICollectionItems, DisconnectedItemLeavesAnIdTheEnclosingModelGaveToAnotherObject)
+{
+    // An item whose registration of a fixed id was refused (the enclosing
+    // model holds another object under it) takes out only its own objects.
+    struct SCase
+    {
+        const char* kind;
+        std::function<ISkinCollectionItem*(CFakeEnclosingSkin&, ISkinModel*&)> make;
+    };
+    const SCase cases[] = {
+        {"model item",
+         [](CFakeEnclosingSkin& enclosing, ISkinModel*& model) {
+             auto* item = new CSkinModelCollectionItem(&enclosing.GetSkinModel());
+             model = &item->GetModel();
+             return item;
+         }},
+        {"ui item",
+         [](CFakeEnclosingSkin& enclosing, ISkinModel*& model) {
+             auto* skin = new CFakeItemSkin(enclosing);
+             model = &skin->model;
+             return new CSkinUICollectionItem(enclosing, skin);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        CFakeEnclosingSkin enclosing;
+        ISkinModel& outer = enclosing.GetSkinModel();
+        ASSERT_TRUE(outer.AddEventProvider("fixed", new Core::CEventProvider, nullptr, true));
+        Runtime::IDynamicObject* outerFixed = outer.GetObjectsDictionary().GetObject("fixed");
+
+        ISkinModel* inner = nullptr;
+        std::unique_ptr<ISkinCollectionItem> item(c.make(enclosing, inner));
+        ASSERT_TRUE(inner->AddEventProvider("fixed", new Core::CEventProvider, nullptr, true));
+        ASSERT_TRUE(inner->AddEventProvider("own", new Core::CEventProvider, nullptr, true));
+        auto& shared = inner->GetObjectsDictionary();
+        EXPECT_FALSE(outer.GetObjectsDictionary().AddObject("fixed", shared.GetObject("fixed"), false));
+        EXPECT_TRUE(outer.GetObjectsDictionary().AddObject("own", shared.GetObject("own"), false));
+
+        item->Disconnect();
+        EXPECT_EQ(outerFixed, outer.GetObjectsDictionary().GetObject("fixed"));
+        EXPECT_EQ(nullptr, outer.GetObjectsDictionary().GetObject("own"));
+        item.reset();
+        EXPECT_EQ(outerFixed, outer.GetObjectsDictionary().GetObject("fixed"));
+    }
 }
