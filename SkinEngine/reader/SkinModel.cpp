@@ -231,12 +231,23 @@ bool CSkinModel::RegisterValue(const char* id, Object* object, Filter filter, bo
             refreshTime = object;
     }
     Core::IDestroy* adapter = owned ? new TDestroyAdapter<Object>(object) : nullptr;
+    // A refused object the model owns is kept until Clear but never filed,
+    // so nothing disconnects it there: it lets go of its sources now, while
+    // they still live.
+    const auto refuse = [object, owned, list]() {
+        if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
+        {
+            if (owned && list == kDisconnectables)
+                static_cast<Core::IDisconnect*>(object)->Disconnect();
+        }
+        return false;
+    };
 
     if (!IsValidId(id))
     {
         if (adapter != nullptr)
             AdoptObject(adapter);
-        return false;
+        return refuse();
     }
 
     const bool accepted = filter == nullptr || filter->Contains(id);
@@ -254,23 +265,31 @@ bool CSkinModel::RegisterValue(const char* id, Object* object, Filter filter, bo
         AdoptObject(adapter);
     if (list == kTimerProxies && filed && ok && update != nullptr)
         m_proxies.push_back(update);
-    if (!ok)
-        return false;
-
-    const bool properties = AddPropertyObjects(id, *constFace, ownParam, filter);
-    const bool changed = AddValueChangedEventObject(id, *constFace, filter);
-    ok = properties && changed;
-
-    if (ok && accepted)
-    {
+    // A filed object is disconnected with the others, whatever became of
+    // its derived objects: it can be reached by its id.
+    const auto keep = [this, object, list]() {
         if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
         {
             if (list == kDisconnectables)
                 m_disconnectables.push_back(object);
         }
-        if (list == kProxies && update != nullptr)
-            m_proxies.push_back(update);
+    };
+    if (!ok)
+    {
+        if (!filed)
+            return refuse();
+        keep();
+        return false;
     }
+
+    const bool properties = AddPropertyObjects(id, *constFace, ownParam, filter);
+    const bool changed = AddValueChangedEventObject(id, *constFace, filter);
+    ok = properties && changed;
+
+    if (filed)
+        keep();
+    if (ok && accepted && list == kProxies && update != nullptr)
+        m_proxies.push_back(update);
     return ok;
 }
 
@@ -280,11 +299,21 @@ bool CSkinModel::RegisterOther(const char* id, Object* object, Filter filter, bo
     if (object == nullptr)
         return false;
     Core::IDestroy* adapter = owned ? new TDestroyAdapter<Object>(object) : nullptr;
+    // As RegisterValue: a refused object the model owns lets go of its
+    // sources now; a filed one is disconnected with the others.
+    const auto refuse = [object, owned, disconnectable]() {
+        if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
+        {
+            if (owned && disconnectable)
+                static_cast<Core::IDisconnect*>(object)->Disconnect();
+        }
+        return false;
+    };
     if (!IsValidId(id))
     {
         if (adapter != nullptr)
             AdoptObject(adapter);
-        return false;
+        return refuse();
     }
 
     const bool accepted = filter == nullptr || filter->Contains(id);
@@ -310,14 +339,14 @@ bool CSkinModel::RegisterOther(const char* id, Object* object, Filter filter, bo
     if (adapter != nullptr)
         AdoptObject(adapter);
     if (!ok)
-        return false;
+        return refuse();
 
     if constexpr (std::is_convertible<Object*, DataModel::Objects::IConstAction*>::value)
         ok = AddActionPropertyObjects(id, *object, filter);
     if constexpr (std::is_convertible<Object*, DataModel::IConstObjectsGroup*>::value)
         ok = AddValueChangedEventObject(id, *object, filter);
 
-    if (ok && accepted && disconnectable)
+    if (accepted && disconnectable)
     {
         if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
             m_disconnectables.push_back(object);

@@ -211,6 +211,28 @@ TEST_F(SkinModelTest, DisconnectablesAreDisconnectedOnlyWhenFiled)
     model.Clear();
 }
 
+// A refused object the model owns stays until Clear but is never filed:
+// it is disconnected at once, while whatever it listens to still lives, and
+// not again at Clear. A borrowed one stays its owner's business.
+TEST_F(SkinModelTest, RefusedOwnedDisconnectablesLetGoAtOnce)
+{
+    CCaptureParam taken;
+    ASSERT_TRUE(model.AddParam("taken", &taken, nullptr, false));
+    CTestDisconnectableParam* owned = new CTestDisconnectableParam();
+    CTestDisconnectableParam borrowed;
+    EXPECT_FALSE(model.AddDisconnectableParam("taken", owned, nullptr, true));
+    EXPECT_FALSE(model.AddDisconnectableParam("taken", &borrowed, nullptr, false));
+    CTestDisconnectableParam* unnamed = new CTestDisconnectableParam();
+    EXPECT_FALSE(model.AddDisconnectableParam("", unnamed, nullptr, true));
+    EXPECT_EQ(owned->disconnects, 1);
+    EXPECT_EQ(unnamed->disconnects, 1);
+    EXPECT_EQ(borrowed.disconnects, 0);
+    model.DisconnectAll();
+    EXPECT_EQ(owned->disconnects, 1);
+    EXPECT_EQ(borrowed.disconnects, 0);
+    model.Clear();
+}
+
 TEST_F(SkinModelTest, PersistentObjectsAnnounceTheirChanges)
 {
     CCaptureParam gain;
