@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using Tavrel::Audio::DSP::Algorithm::BiquadFiltersCascadeProc;
 using Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc;
@@ -244,7 +245,10 @@ TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
             for (CCascade* cascade : {&paired, &single})
             {
                 cascade->SetChannelsOrder(20);
-                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order);
+                // A ramp's design, whose coefficients come from the other
+                // pole sines, for the odd orders.
+                const bool exact = static_cast<int>(order) % 2 == 0;
+                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order, exact);
             }
             auto& p = paired.GetChannels();
             auto& s = single.GetChannels();
@@ -355,4 +359,78 @@ TEST(FilterCascadeTest, SettledDesignsAreTheFormulaBitForBit)
                         << "order " << order << " w " << w << " section " << k;
                 }
             }
+}
+
+// Channels stepped two at a time, across changes of the channel count, give
+// what one-channel cascades give: kept channels keep their memories, a new
+// channel starts from silence also where it shares its pair of memories with
+// a kept one (3 -> 4) or a dropped one left it (4 -> 3 -> 4), and channels
+// of different pairs stepped together (1 with 2) run one after the other.
+TEST(FilterCascadeTest, ChannelCountChangesKeepTheKeptChannelsAndStartNewOnesSilent)
+{
+    CCascade cascade(3, 20);
+    cascade.SetChannelsOrder(20);
+    std::vector<CCascade> singles(4, CCascade(1, 20));
+    const auto design = [&](double order) {
+        cascade.Design(CCascade::kHighPass, 0.2, order);
+        for (CCascade& single : singles)
+            single.Design(CCascade::kHighPass, 0.2, order);
+    };
+    for (CCascade& single : singles)
+        single.SetChannelsOrder(20);
+    int n = 0;
+    const auto run = [&](int channels, int samples, bool acrossPairs) {
+        auto& states = cascade.GetChannels();
+        ASSERT_EQ(states.GetSize(), channels);
+        for (int end = n + samples; n < end; ++n)
+        {
+            double frame[4];
+            double expected[4];
+            for (int c = 0; c < channels; ++c)
+            {
+                frame[c] = expected[c] = std::sin(0.21 * n * (c + 1)) + 0.1 * c;
+                singles[c].ProcessSample(singles[c].GetChannels()[0], expected[c]);
+            }
+            int c = 0;
+            if (acrossPairs && channels > 2)
+            {
+                cascade.ProcessSample(states[0], frame[0]);
+                cascade.ProcessSamplePair(states[1], states[2], frame[1], frame[2]);
+                c = 3;
+            }
+            for (; c + 1 < channels; c += 2)
+                cascade.ProcessSamplePair(states[c], states[c + 1], frame[c], frame[c + 1]);
+            if (c < channels)
+                cascade.ProcessSample(states[c], frame[c]);
+            for (c = 0; c < channels; ++c)
+                ASSERT_EQ(0, std::memcmp(&expected[c], &frame[c], sizeof(double))) << n << " " << c;
+        }
+    };
+    design(7.0);
+    run(3, 40, false);
+    cascade.SetChannelsCount(4);
+    run(4, 40, true);
+    design(9.5);
+    run(4, 40, false);
+    cascade.SetChannelsCount(3);
+    singles[3] = CCascade(1, 20);
+    singles[3].SetChannelsOrder(20);
+    singles[3].Design(CCascade::kHighPass, 0.2, 9.5);
+    run(3, 20, true);
+    cascade.SetChannelsCount(4);
+    for (int k = 0; k < cascade.GetChannels()[3].GetSectionsCount(); ++k)
+    {
+        const CCascade::CSectionState m = cascade.GetChannels()[3].GetSection(k);
+        EXPECT_EQ(m.x1, 0.0);
+        EXPECT_EQ(m.y2, 0.0);
+    }
+    EXPECT_EQ(cascade.GetChannels()[3].GetFirstOrder().y1, 0.0);
+    run(4, 40, false);
+
+    // A copy steps on its own memories.
+    const CCascade copy(cascade);
+    EXPECT_EQ(copy.GetChannels()[3].pair, &copy.GetChannelPairs()[1]);
+    EXPECT_EQ(copy.GetChannels()[3].lane, 1);
+    cascade.SetChannelsCount(1);
+    run(1, 20, false);
 }
