@@ -98,10 +98,6 @@ const CParamInfoCollection& GetPeakParamInfos()
     return infos.list;
 }
 
-// The narrowest bandwidth the parameter allows, halved: a width of 0 or
-// below would put the poles on the unit circle.
-const double kMinHalfBandwidth = 0.005;
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -294,38 +290,6 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
     params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
-}
-
-void CPeakFilter::AdvanceRamp(int set)
-{
-    if (set < 0 || set + 1 >= CParameterSets::kCount)
-        return;
-    CParams& params = m_parameterSets[set];
-    const CParams& step = m_parameterSets[set + 1];
-    params.w0 += step.w0;
-    params.halfBandwidth += step.halfBandwidth;
-    params.gain *= step.gain;
-}
-
-void CPeakFilter::UpdateCoefficients(bool exact)
-{
-    const CParams& params = m_parameterSets[0];
-    const double w0 = ClampAngularFrequency(params.w0);
-    const double halfBandwidth = params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
-    const double A = params.gain;
-
-    double s;
-    double c;
-    if (exact)
-    {
-        s = std::sin(w0);
-        c = std::cos(w0);
-    }
-    else
-        SineCosine(w0, s, c);
-    const double alpha = s * halfBandwidth;
-    const double n = 1.0 / (1.0 + alpha / A);
-    SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(1.0 - alpha / A) * n);
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

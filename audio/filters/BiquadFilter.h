@@ -22,6 +22,7 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "foundation/core/Array.h"
@@ -29,6 +30,7 @@
 #include "math/FunctionAggregates.h"
 #include "math/FunctionCombination.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -330,10 +332,45 @@ public:
     // vector of fewer values or a set outside the three changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set).
-    void AdvanceRamp(int set);
+    void AdvanceRamp(int set)
+    {
+        if (set < 0 || set + 1 >= CParameterSets::kCount)
+            return;
+        CParams& params = m_parameterSets[set];
+        const CParams& step = m_parameterSets[set + 1];
+        params.w0 += step.w0;
+        params.halfBandwidth += step.halfBandwidth;
+        params.gain *= step.gain;
+    }
     // The section from set 0: exactly for a parameter update, through
-    // SineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false);
+    // SineCosine for a ramp's sample (the frame loop's call). Inline, like
+    // AdvanceRamp, so that the frame loop runs them without a call.
+    void UpdateCoefficients(bool exact = false)
+    {
+        const CParams& params = m_parameterSets[0];
+        const double w0 = ClampAngularFrequency(params.w0);
+        const double halfBandwidth =
+            params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
+        const double A = params.gain;
+
+        double s;
+        double c;
+        if (exact)
+        {
+            s = std::sin(w0);
+            c = std::cos(w0);
+        }
+        else
+            SineCosine(w0, s, c);
+        const double alpha = s * halfBandwidth;
+        const double n = 1.0 / (1.0 + alpha / A);
+        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
+                        -(1.0 - alpha / A) * n);
+    }
+
+    // The narrowest bandwidth the parameter allows, halved: a width of 0 or
+    // below would put the poles on the unit circle.
+    static constexpr double kMinHalfBandwidth = 0.005;
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 
