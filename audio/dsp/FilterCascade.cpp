@@ -202,6 +202,12 @@ T ButterworthFilterProc<T>::HoldAngularFrequency(T w)
 template <class T>
 void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
 {
+    MakePoleSines(count, exact);
+}
+
+template <class T>
+inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
+{
     if (count > kKeptPoleSines)
         count = kKeptPoleSines;
     if (count <= 0)
@@ -316,7 +322,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
         s = static_cast<T>(sd);
         c = static_cast<T>(cd);
     }
-    PoleSines(sectionsCount, exactPoles);
+    MakePoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;
     if constexpr (std::is_same<T, double>::value)

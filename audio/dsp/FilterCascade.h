@@ -494,6 +494,10 @@ private:
         return y;
     }
 
+    // PoleSines' work, for PoleSines and Design (inline there: while the
+    // order ramps, Design runs it every sample).
+    __attribute__((always_inline)) inline void MakePoleSines(int count, bool exact);
+
     static int NonNegative(int count) { return count > 0 ? count : 0; }
 
     CFirstOrderCoefficients m_firstOrder;
