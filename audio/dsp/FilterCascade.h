@@ -13,6 +13,12 @@
 // Copies keep the capacities of the source (and the records held there), so
 // a copied cascade sized for its maximum order can move between orders
 // without allocating, exactly as the source could.
+//
+// The channel memories are kept by channel pairs, the two channels' values
+// side by side, and every coefficient is kept with a twin beside it: the
+// two-channel step (ProcessPair) loads and stores each memory for both
+// channels, and each coefficient for both lanes, in one aligned instruction.
+// The per-channel entries (GetChannels) name a pair and a lane there.
 
 #include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
