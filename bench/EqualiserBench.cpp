@@ -5,14 +5,15 @@
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/BiquadFilter.h"
 #include "audio/filters/BrickwallLimiter.h"
+#include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/ShelfFilters.h"
 
 #include <memory>
 #include <random>
 #include <vector>
 
-// One block of the equaliser sections and the output limiter at 44.1 kHz
-// stereo, with steady parameters and with a parameter ramp in every block
+// One block of the equaliser sections, the Butterworth cut filters and the
+// output limiter at 44.1 kHz stereo, with steady parameters and with a parameter ramp in every block
 // (the coefficients are then recomputed after every sample).
 
 namespace {
@@ -32,7 +33,9 @@ enum EEqualiserKind
     kEqPeak,
     kEqLowShelf,
     kEqHighShelf,
-    kEqLimiter
+    kEqLimiter,
+    kEqHighPass,
+    kEqLowPass
 };
 
 std::unique_ptr<IFilter> MakeEqualiserFilter(EEqualiserKind kind)
@@ -46,6 +49,16 @@ std::unique_ptr<IFilter> MakeEqualiserFilter(EEqualiserKind kind)
         return std::unique_ptr<IFilter>(new CLowShelfFilter(kEqChannels));
     case kEqHighShelf:
         return std::unique_ptr<IFilter>(new CHighShelfFilter(kEqChannels));
+    case kEqHighPass:
+    case kEqLowPass:
+    {
+        CButterworthFilter::CSettings settings;
+        settings.channelsCount = kEqChannels;
+        settings.maxOrder = 20;
+        if (kind == kEqHighPass)
+            return std::unique_ptr<IFilter>(new CButterworthHighPassFilter(settings));
+        return std::unique_ptr<IFilter>(new CButterworthLowPassFilter(settings));
+    }
     case kEqLimiter:
     default:
     {
@@ -67,6 +80,11 @@ std::vector<double> EqualiserValues(EEqualiserKind kind, bool odd)
     case kEqLowShelf:
     case kEqHighShelf:
         return odd ? std::vector<double>{400.0, 6.0} : std::vector<double>{300.0, -3.0};
+    case kEqHighPass:
+        // Frequency and slope: the ramp moves the order through its steps.
+        return odd ? std::vector<double>{250.0, 20.0} : std::vector<double>{120.0, 8.0};
+    case kEqLowPass:
+        return odd ? std::vector<double>{6000.0, 20.0} : std::vector<double>{9000.0, 8.0};
     case kEqLimiter:
     default:
         return odd ? std::vector<double>{500.0, 6.0} : std::vector<double>{800.0, 0.0};
@@ -151,6 +169,10 @@ void BM_LowShelfFilterBlock(benchmark::State& state) { ProcessEqualiserBlocks(st
 void BM_LowShelfFilterBlockRamp(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqLowShelf, true); }
 void BM_HighShelfFilterBlock(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqHighShelf, false); }
 void BM_HighShelfFilterBlockRamp(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqHighShelf, true); }
+void BM_ButterworthHighPassBlock(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqHighPass, false); }
+void BM_ButterworthHighPassBlockRamp(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqHighPass, true); }
+void BM_ButterworthLowPassBlock(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqLowPass, false); }
+void BM_ButterworthLowPassBlockRamp(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqLowPass, true); }
 void BM_BrickwallLimiterBlock(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqLimiter, false); }
 void BM_BrickwallLimiterBlockRamp(benchmark::State& state) { ProcessEqualiserBlocks(state, kEqLimiter, true); }
 
@@ -162,5 +184,9 @@ BENCHMARK(BM_LowShelfFilterBlock)->Arg(64)->Arg(512);
 BENCHMARK(BM_LowShelfFilterBlockRamp)->Arg(64)->Arg(512);
 BENCHMARK(BM_HighShelfFilterBlock)->Arg(64)->Arg(512);
 BENCHMARK(BM_HighShelfFilterBlockRamp)->Arg(64)->Arg(512);
+BENCHMARK(BM_ButterworthHighPassBlock)->Arg(64)->Arg(512);
+BENCHMARK(BM_ButterworthHighPassBlockRamp)->Arg(64)->Arg(512);
+BENCHMARK(BM_ButterworthLowPassBlock)->Arg(64)->Arg(512);
+BENCHMARK(BM_ButterworthLowPassBlockRamp)->Arg(64)->Arg(512);
 BENCHMARK(BM_BrickwallLimiterBlock)->Arg(64)->Arg(512);
 BENCHMARK(BM_BrickwallLimiterBlockRamp)->Arg(64)->Arg(512);

@@ -18,9 +18,7 @@ void Size(CCascade& shifter, int channels, int maxOrder)
 {
     shifter.SetChannelsCount(channels);
     shifter.SetOrder(maxOrder);
-    Tavrel::Core::Array<CCascade::CChannelState>& states = shifter.GetChannels();
-    for (int c = 0; c < states.GetSize(); ++c)
-        states[c].SetOrder(maxOrder);
+    shifter.SetChannelsOrder(maxOrder);
 }
 
 double HoldAngle(double w)
@@ -36,7 +34,10 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
         order = kMaxOrder;
 
     // Structure: E / 2 second-order sections, a first-order stage for odd E.
-    const int e = static_cast<int>(std::ceil(order));
+    // ceil (order), exactly, for the orders held above.
+    int e = static_cast<int>(order);
+    if (static_cast<double>(e) < order)
+        ++e;
     const int sectionsCount = e / 2;
     const bool odd = (e % 2) != 0;
     Tavrel::Core::Array<CCascade::CSectionCoefficients>& sections = shifter.GetSections();
@@ -60,21 +61,7 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
     // Channel memories follow the size; sections coming into use start from
     // silence, and so does the first-order stage when the order grows to an
     // odd value.
-    Tavrel::Core::Array<CCascade::CChannelState>& states = shifter.GetChannels();
-    for (int c = 0; c < states.GetSize(); ++c)
-    {
-        CCascade::CChannelState& state = states[c];
-        // Already at this structure: nothing to size or clear.
-        if (state.order == e && state.sections.GetSize() == sectionsCount)
-            continue;
-        const int oldCount = state.sections.GetSize();
-        state.sections.SetSize(sectionsCount);
-        for (int k = oldCount; k < sectionsCount; ++k)
-            state.sections[k] = CCascade::CSectionState();
-        if (odd && state.order < e)
-            state.firstOrder = CCascade::CChannelState().firstOrder;
-        state.order = e;
-    }
+    shifter.FollowOrder(e);
 
     const double heldW = HoldAngle(w);
     double sinW;
@@ -104,25 +91,26 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
             const L::CPair oneMinus = L::Sub(one, m);
             CCascade::CSectionCoefficients& a = coefficients[i];
             CCascade::CSectionCoefficients& b = coefficients[i + 1];
-            L::Store(L::Mul(oneMinus, inverse), a.c0, b.c0);
-            L::Store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
-            a.c2 = 1.0;
-            b.c2 = 1.0;
-            L::Store(L::Mul(twoCos, inverse), a.c3, b.c3);
+            // Each lane's coefficient goes to its section with its twin.
+            const auto store = [](L::CPair value, double& first, double& second) {
+                _mm_store_pd(&first, _mm_unpacklo_pd(value, value));
+                _mm_store_pd(&second, _mm_unpackhi_pd(value, value));
+            };
+            store(L::Mul(oneMinus, inverse), a.c0, b.c0);
+            store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
+            _mm_store_pd(&a.c2, one);
+            _mm_store_pd(&b.c2, one);
+            store(L::Mul(twoCos, inverse), a.c3, b.c3);
             // -(1 - m) x inverse: the negation is exact, so it is taken last.
-            L::Store(_mm_xor_pd(L::Mul(oneMinus, inverse), _mm_set1_pd(-0.0)), a.c4, b.c4);
+            store(_mm_xor_pd(L::Mul(oneMinus, inverse), _mm_set1_pd(-0.0)), a.c4, b.c4);
         }
     }
     for (; i < sectionsCount; ++i)
     {
         const double m = shifter.GetPoleSine(i) * sinW;
         const double inverse = 1.0 / (1.0 + m);
-        CCascade::CSectionCoefficients& section = coefficients[i];
-        section.c0 = (1.0 - m) * inverse;
-        section.c1 = -2.0 * cosW * inverse;
-        section.c2 = 1.0;
-        section.c3 = 2.0 * cosW * inverse;
-        section.c4 = -(1.0 - m) * inverse;
+        coefficients[i].Set((1.0 - m) * inverse, -2.0 * cosW * inverse, 1.0, 2.0 * cosW * inverse,
+                            -(1.0 - m) * inverse);
     }
 
     // The first-order all-pass, designed only for an odd ceiling: while an
@@ -130,10 +118,7 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
     if (odd)
     {
         const double h = (sinW - 1.0 - cosW) / (sinW + 1.0 + cosW);
-        CCascade::CFirstOrderCoefficients& stage = shifter.GetFirstOrderCoefficients();
-        stage.d0 = h;
-        stage.d1 = 1.0;
-        stage.d2 = -h;
+        shifter.GetFirstOrderCoefficients().Set(h, 1.0, -h);
     }
 }
 

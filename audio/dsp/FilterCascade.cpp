@@ -22,25 +22,29 @@ int NonNegativeCount(int count)
 
 template <class T>
 BiquadFiltersCascadeProc<T>::BiquadFiltersCascadeProc(int sectionsCount, int channelsCount, int channelOrder)
-    : m_sections(NonNegativeCount(sectionsCount), false), m_channels(NonNegativeCount(channelsCount), false)
+    : m_sections(NonNegativeCount(sectionsCount), false),
+      m_pairs((NonNegativeCount(channelsCount) + 1) / 2, false),
+      m_channels(NonNegativeCount(channelsCount), false)
 {
     const int sections = NonNegativeCount(sectionsCount);
-    for (int c = 0; c < m_channels.GetSize(); ++c)
+    for (int p = 0; p < m_pairs.GetSize(); ++p)
     {
-        CChannelState& channel = m_channels[c];
+        CChannelPair& pair = m_pairs[p];
         // Built zeroed with its flag clear, like the cascade's own arrays.
-        channel.sections = Core::Array<CSectionState>(sections, false);
-        channel.firstOrder = CFirstOrderMemory();
-        channel.order = channelOrder;
+        pair.sections = Core::Array<CSectionPairState>(sections, false);
+        pair.firstOrder = CFirstOrderPairMemory();
+        pair.order = channelOrder;
     }
+    LinkChannels();
 }
 
 template <class T>
 BiquadFiltersCascadeProc<T>::BiquadFiltersCascadeProc(const BiquadFiltersCascadeProc& other)
-    : m_sections(0, false), m_channels(0, false)
+    : m_sections(0, false), m_pairs(0, false), m_channels(other.m_channels)
 {
     CopyKeepingCapacity(m_sections, other.m_sections);
-    CopyKeepingCapacity(m_channels, other.m_channels);
+    CopyKeepingCapacity(m_pairs, other.m_pairs);
+    LinkChannels();
 }
 
 template <class T>
@@ -49,9 +53,22 @@ BiquadFiltersCascadeProc<T>& BiquadFiltersCascadeProc<T>::operator=(const Biquad
     if (this != &other)
     {
         CopyKeepingCapacity(m_sections, other.m_sections);
-        CopyKeepingCapacity(m_channels, other.m_channels);
+        CopyKeepingCapacity(m_pairs, other.m_pairs);
+        m_channels = other.m_channels;
+        LinkChannels();
     }
     return *this;
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::LinkChannels()
+{
+    CChannelState* channels = m_channels.GetData();
+    for (int c = 0; c < m_channels.GetSize(); ++c)
+    {
+        channels[c].pair = &m_pairs[c / 2];
+        channels[c].lane = c % 2;
+    }
 }
 
 template <class T>
@@ -71,32 +88,60 @@ template <class T>
 void BiquadFiltersCascadeProc<T>::SetChannelsCount(int channelsCount)
 {
     const int count = NonNegativeCount(channelsCount);
-    m_channels.SetSize(count);
-    if (m_channels.GetCapacity() != count)
+    const int pairsCount = (count + 1) / 2;
+    const int oldCount = m_channels.GetSize();
+    m_pairs.SetSize(pairsCount);
+    if (m_pairs.GetCapacity() != pairsCount)
     {
-        // Exactly the live channels; the dropped ones are released with the
+        // Exactly the live pairs; the dropped ones are released with the
         // old buffer.
-        Core::Array<CChannelState> trimmed(count, m_channels.GetClearOnGrow());
-        for (int c = 0; c < count; ++c)
-            trimmed[c] = m_channels[c];
-        m_channels = trimmed;
+        Core::Array<CChannelPair> trimmed(pairsCount, m_pairs.GetClearOnGrow());
+        for (int p = 0; p < pairsCount; ++p)
+            trimmed[p] = m_pairs[p];
+        m_pairs = trimmed;
     }
+    // The high lane of an odd count's last pair is unused and 0 (it was
+    // unused before, or its channel was dropped).
+    if (count % 2 != 0 && count != oldCount)
+        m_pairs[pairsCount - 1].ClearLane(1);
+    m_channels = Core::Array<CChannelState>(count, m_channels.GetClearOnGrow());
+    LinkChannels();
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::SetChannelsOrder(int order)
+{
+    for (int p = 0; p < m_pairs.GetSize(); ++p)
+        m_pairs[p].SetOrder(order);
 }
 
 template <class T>
 void BiquadFiltersCascadeProc<T>::ClearStates()
 {
-    const int count = m_channels.GetSize();
-    for (int c = 0; c < count; ++c)
-        m_channels[c].Clear();
+    const int count = m_pairs.GetSize();
+    for (int p = 0; p < count; ++p)
+        m_pairs[p].Clear();
 }
 
 template <class T>
-void BiquadFiltersCascadeProc<T>::CChannelState::SetOrder(int newOrder)
+void BiquadFiltersCascadeProc<T>::ResizeForOrder(CChannelPair& pair, int order)
+{
+    const int sectionsCount = order / 2;
+    const int oldCount = pair.sections.GetSize();
+    pair.sections.SetSize(sectionsCount);
+    for (int k = oldCount; k < sectionsCount; ++k)
+        pair.sections[k] = CSectionPairState();
+    if ((order % 2) != 0 && pair.order < order)
+        pair.firstOrder = CFirstOrderPairMemory();
+    pair.order = order;
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::CChannelPair::SetOrder(int newOrder)
 {
     const int count = NonNegativeCount(newOrder) / 2;
     if (sections.GetCapacity() != count)
-        sections = Core::Array<CSectionState>(count, sections.GetClearOnGrow());
+        sections = Core::Array<CSectionPairState>(count, sections.GetClearOnGrow());
     else
         sections.SetSize(count);
     order = newOrder;
@@ -104,13 +149,29 @@ void BiquadFiltersCascadeProc<T>::CChannelState::SetOrder(int newOrder)
 }
 
 template <class T>
-void BiquadFiltersCascadeProc<T>::CChannelState::Clear()
+void BiquadFiltersCascadeProc<T>::CChannelPair::Clear()
 {
-    CSectionState* memories = sections.GetData();
+    CSectionPairState* memories = sections.GetData();
     const int count = sections.GetSize();
     for (int k = 0; k < count; ++k)
-        memories[k] = CSectionState();
-    firstOrder = CFirstOrderMemory();
+        memories[k] = CSectionPairState();
+    firstOrder = CFirstOrderPairMemory();
+}
+
+template <class T>
+void BiquadFiltersCascadeProc<T>::CChannelPair::ClearLane(int lane)
+{
+    CSectionPairState* memories = sections.GetData();
+    const int count = sections.GetSize();
+    for (int k = 0; k < count; ++k)
+    {
+        memories[k].x1[lane] = T(0);
+        memories[k].x2[lane] = T(0);
+        memories[k].y1[lane] = T(0);
+        memories[k].y2[lane] = T(0);
+    }
+    firstOrder.x1[lane] = T(0);
+    firstOrder.y1[lane] = T(0);
 }
 
 template <class T>
@@ -140,6 +201,12 @@ T ButterworthFilterProc<T>::HoldAngularFrequency(T w)
 
 template <class T>
 void ButterworthFilterProc<T>::PoleSines(int count, bool exact)
+{
+    MakePoleSines(count, exact);
+}
+
+template <class T>
+inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
 {
     if (count > kKeptPoleSines)
         count = kKeptPoleSines;
@@ -213,7 +280,10 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
         order = T(kMaxDesignOrder);
 
     // Structure: n / 2 sections, and the first-order stage for an odd n.
-    const int n = static_cast<int>(std::ceil(order));
+    // ceil (order), exactly, for the non-negative orders held above.
+    int n = static_cast<int>(order);
+    if (static_cast<T>(n) < order)
+        ++n;
     const int sectionsCount = n / 2;
     this->m_sections.SetSize(sectionsCount);
     m_odd = (n % 2) != 0;
@@ -234,21 +304,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
 
     // Channel memories follow the size: sections that come (back) into use
     // start from silence.
-    const int channelsCount = this->m_channels.GetSize();
-    for (int c = 0; c < channelsCount; ++c)
-    {
-        CChannelState& channel = this->m_channels[c];
-        // Already at this structure: nothing to size or clear.
-        if (channel.order == n && channel.sections.GetSize() == sectionsCount)
-            continue;
-        const int oldCount = channel.sections.GetSize();
-        channel.sections.SetSize(sectionsCount);
-        for (int k = oldCount; k < sectionsCount; ++k)
-            channel.sections[k] = CSectionState();
-        if (m_odd && channel.order < n)
-            channel.firstOrder = typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory();
-        channel.order = n;
-    }
+    this->FollowOrder(n);
 
     const T heldW = HoldAngularFrequency(w);
     T s;
@@ -266,7 +322,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
         s = static_cast<T>(sd);
         c = static_cast<T>(cd);
     }
-    PoleSines(sectionsCount, exactPoles);
+    MakePoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;
     if constexpr (std::is_same<T, double>::value)
@@ -279,7 +335,13 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
         const L::CPair c1Factor = L::Both(response == kHighPass ? -(T(1) + c) : (T(1) - c));
         const L::CPair c0Factor = L::Both(response == kHighPass ? T(-0.5) : T(0.5));
         const L::CPair c3Factor = L::Both(T(2) * c);
-        for (; k + 1 < sectionsCount && k + 1 < kKeptPoleSines; k += 2)
+        // Each lane's coefficient goes to its section with its twin.
+        const auto store = [](L::CPair value, T& a, T& b) {
+            _mm_store_pd(&a, _mm_unpacklo_pd(value, value));
+            _mm_store_pd(&b, _mm_unpackhi_pd(value, value));
+        };
+        const int pairedCount = sectionsCount < kKeptPoleSines ? sectionsCount : kKeptPoleSines;
+        for (; k + 1 < pairedCount; k += 2)
         {
             const L::CPair alpha = L::Mul(sine, _mm_loadu_pd(&m_poleSines[k]));
             const L::CPair g = _mm_div_pd(one, L::Add(one, alpha));
@@ -287,47 +349,39 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
             const L::CPair c0 = L::Mul(c0Factor, c1);
             CSectionCoefficients& a = coefficients[k];
             CSectionCoefficients& b = coefficients[k + 1];
-            L::Store(c1, a.c1, b.c1);
-            L::Store(c0, a.c0, b.c0);
-            L::Store(c0, a.c2, b.c2);
-            L::Store(L::Mul(c3Factor, g), a.c3, b.c3);
-            L::Store(L::Mul(L::Sub(alpha, one), g), a.c4, b.c4);
+            store(c1, a.c1, b.c1);
+            store(c0, a.c0, b.c0);
+            store(c0, a.c2, b.c2);
+            store(L::Mul(c3Factor, g), a.c3, b.c3);
+            store(L::Mul(L::Sub(alpha, one), g), a.c4, b.c4);
         }
     }
     for (; k < sectionsCount; ++k)
     {
         const T alpha = s * GetPoleSine(k);
         const T g = T(1) / (T(1) + alpha);
-        CSectionCoefficients& section = coefficients[k];
+        T c0;
+        T c1;
         if (response == kHighPass)
         {
-            section.c1 = -(T(1) + c) * g;
-            section.c0 = T(-0.5) * section.c1;
+            c1 = -(T(1) + c) * g;
+            c0 = T(-0.5) * c1;
         }
         else
         {
-            section.c1 = (T(1) - c) * g;
-            section.c0 = T(0.5) * section.c1;
+            c1 = (T(1) - c) * g;
+            c0 = T(0.5) * c1;
         }
-        section.c2 = section.c0;
-        section.c3 = T(2) * c * g;
-        section.c4 = (alpha - T(1)) * g;
+        coefficients[k].Set(c0, c1, c0, T(2) * c * g, (alpha - T(1)) * g);
     }
 
     if (m_stageWeight != T(0))
     {
         const T l = T(1) / (T(1) + c + s);
         if (response == kHighPass)
-        {
-            m_firstOrder.d0 = (T(1) + c) * l;
-            m_firstOrder.d1 = -(T(1) + c) * l;
-        }
+            m_firstOrder.Set((T(1) + c) * l, -(T(1) + c) * l, (T(1) + c - s) * l);
         else
-        {
-            m_firstOrder.d0 = s * l;
-            m_firstOrder.d1 = s * l;
-        }
-        m_firstOrder.d2 = (T(1) + c - s) * l;
+            m_firstOrder.Set(s * l, s * l, (T(1) + c - s) * l);
     }
 }
 

@@ -13,6 +13,12 @@
 // Copies keep the capacities of the source (and the records held there), so
 // a copied cascade sized for its maximum order can move between orders
 // without allocating, exactly as the source could.
+//
+// The channel memories are kept by channel pairs, the two channels' values
+// side by side, and every coefficient is kept with a twin beside it: the
+// two-channel step (ProcessPair) loads and stores each memory for both
+// channels, and each coefficient for both lanes, in one aligned instruction.
+// The per-channel entries (GetChannels) name a pair and a lane there.
 
 #include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
@@ -30,35 +36,67 @@ class BiquadFiltersCascadeProc
 {
 public:
     // One second-order section: y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2, the
-    // feedback coefficients stored with their sign folded in.
-    struct CSectionCoefficients
+    // feedback coefficients stored with their sign folded in. Each
+    // coefficient is followed by its twin, the same value again, so that
+    // one aligned load gives it in both lanes of the two-channel step (SSE2
+    // has no load-and-broadcast). Write them through Set, or write the twins
+    // too.
+    struct alignas(16) CSectionCoefficients
     {
-        T c0, c1, c2, c3, c4;
+        T c0, c0Twin, c1, c1Twin, c2, c2Twin, c3, c3Twin, c4, c4Twin;
+
+        void Set(T n0, T n1, T n2, T n3, T n4)
+        {
+            c0 = c0Twin = n0;
+            c1 = c1Twin = n1;
+            c2 = c2Twin = n2;
+            c3 = c3Twin = n3;
+            c4 = c4Twin = n4;
+        }
     };
 
-    // The memory of one section: the previous two inputs and outputs.
+    // The memory of one section for one channel: the previous two inputs
+    // and outputs.
     struct CSectionState
     {
         T x1, x2, y1, y2;
     };
 
-    // The memory of the first-order stage: previous input and output.
+    // The memory of the first-order stage for one channel: previous input
+    // and output.
     struct CFirstOrderMemory
     {
         T x1, y1;
     };
 
-    // One channel of the cascade.
-    struct CChannelState
+    // The memories of one section for the two channels of a pair, side by
+    // side (the pair's first channel in the low lane), so that the
+    // two-channel step loads and stores each in one instruction.
+    struct alignas(16) CSectionPairState
     {
-        CChannelState() : sections(0, false), firstOrder(), order(0) {}
+        T x1[2], x2[2], y1[2], y2[2];
+    };
+
+    // The first-order stage's memories for the two channels of a pair.
+    struct alignas(16) CFirstOrderPairMemory
+    {
+        T x1[2], y1[2];
+    };
+
+    // Two neighbouring channels of the cascade, 2p and 2p + 1, with one
+    // structure. For an odd channel count the last pair's high lane is
+    // unused and kept at 0, so that a channel added there starts from
+    // silence.
+    struct CChannelPair
+    {
+        CChannelPair() : sections(0, false), firstOrder(), order(0) {}
         // The section memories are copied up to their capacity.
-        CChannelState(const CChannelState& other)
+        CChannelPair(const CChannelPair& other)
             : sections(0, false), firstOrder(other.firstOrder), order(other.order)
         {
             CopyKeepingCapacity(sections, other.sections);
         }
-        CChannelState& operator=(const CChannelState& other)
+        CChannelPair& operator=(const CChannelPair& other)
         {
             if (this != &other)
             {
@@ -75,11 +113,49 @@ public:
         // Every section memory and the first-order memory back to 0; sizes
         // and the recorded order stay.
         void Clear();
+        // Lane `lane`'s memories (those within the size) back to 0.
+        void ClearLane(int lane);
 
-        Core::Array<CSectionState> sections;
-        CFirstOrderMemory firstOrder;
-        // The order the channel's memories were last sized for.
+        Core::Array<CSectionPairState> sections;
+        CFirstOrderPairMemory firstOrder;
+        // The order the pair's memories were last sized for.
         int order;
+    };
+
+    // One channel of the cascade: the pair that holds its memories and its
+    // lane there. The cascade keeps these pointing into its own pairs (a
+    // copied cascade's into the copy's); the accessors read and write that
+    // channel's values.
+    struct CChannelState
+    {
+        int GetSectionsCount() const { return pair->sections.GetSize(); }
+        // The order the channel's memories were last sized for.
+        int GetOrder() const { return pair->order; }
+        CSectionState GetSection(int k) const
+        {
+            const CSectionPairState& m = pair->sections[k];
+            return CSectionState{m.x1[lane], m.x2[lane], m.y1[lane], m.y2[lane]};
+        }
+        void SetSection(int k, const CSectionState& value)
+        {
+            CSectionPairState& m = pair->sections[k];
+            m.x1[lane] = value.x1;
+            m.x2[lane] = value.x2;
+            m.y1[lane] = value.y1;
+            m.y2[lane] = value.y2;
+        }
+        CFirstOrderMemory GetFirstOrder() const
+        {
+            return CFirstOrderMemory{pair->firstOrder.x1[lane], pair->firstOrder.y1[lane]};
+        }
+        void SetFirstOrder(const CFirstOrderMemory& value)
+        {
+            pair->firstOrder.x1[lane] = value.x1;
+            pair->firstOrder.y1[lane] = value.y1;
+        }
+
+        CChannelPair* pair = nullptr;
+        int lane = 0;
     };
 
     // `sectionsCount` zeroed sections and `channelsCount` zeroed channel
@@ -94,17 +170,42 @@ public:
     // above that is given back, so the array holds exactly its size. Not for
     // the audio thread.
     void SetOrder(int order);
-    // Exactly `channelsCount` channel memories (negative counts as 0), with no
-    // spare capacity; kept channels keep their memories, new ones are empty
-    // with order 0. Not for the audio thread.
+    // Exactly `channelsCount` channels (negative counts as 0) in exactly
+    // (channelsCount + 1) / 2 pairs, with no spare capacity; kept channels
+    // keep their memories, new ones are empty: a new pair has no sections
+    // and order 0, a channel added beside a kept one (an odd count grown)
+    // starts from 0 in its pair's structure. Not for the audio thread.
     void SetChannelsCount(int channelsCount);
+    // Every channel's memories sized for `order` (CChannelPair::SetOrder).
+    // Not for the audio thread.
+    void SetChannelsOrder(int order);
     // Clears the memories of every channel.
     void ClearStates();
+    // Every channel's memories follow the integer structure `order`
+    // (order / 2 sections, the first-order stage for an odd order): section
+    // memories that come (back) into use start from 0, and so does the
+    // first-order memory when the order grows to an odd value above the
+    // recorded one. Within the capacities this allocates nothing. Inline:
+    // the designs of a ramp call it every sample, and a pair already at the
+    // structure needs only the comparison.
+    void FollowOrder(int order)
+    {
+        const int sectionsCount = order / 2;
+        CChannelPair* pairs = m_pairs.GetData();
+        const int pairsCount = m_pairs.GetSize();
+        for (int p = 0; p < pairsCount; ++p)
+            if (pairs[p].order != order || pairs[p].sections.GetSize() != sectionsCount)
+                ResizeForOrder(pairs[p], order);
+    }
 
     Core::Array<CSectionCoefficients>& GetSections() { return m_sections; }
     const Core::Array<CSectionCoefficients>& GetSections() const { return m_sections; }
+    // One entry per channel. The array itself is the cascade's: resize the
+    // channels with SetChannelsCount.
     Core::Array<CChannelState>& GetChannels() { return m_channels; }
     const Core::Array<CChannelState>& GetChannels() const { return m_channels; }
+    Core::Array<CChannelPair>& GetChannelPairs() { return m_pairs; }
+    const Core::Array<CChannelPair>& GetChannelPairs() const { return m_pairs; }
 
     // `target` becomes a copy of `source` with the same size, capacity and
     // flag, the records beyond the size included.
@@ -129,7 +230,14 @@ public:
 
 protected:
     Core::Array<CSectionCoefficients> m_sections;
+    Core::Array<CChannelPair> m_pairs;
     Core::Array<CChannelState> m_channels;
+
+private:
+    // Points every channel entry at its pair and lane.
+    void LinkChannels();
+    // FollowOrder for a pair that is not at the structure `order`.
+    static void ResizeForOrder(CChannelPair& pair, int order);
 };
 
 // A Butterworth filter of a given order for a given number of channels: the
@@ -143,11 +251,22 @@ public:
     typedef typename BiquadFiltersCascadeProc<T>::CSectionCoefficients CSectionCoefficients;
     typedef typename BiquadFiltersCascadeProc<T>::CSectionState CSectionState;
     typedef typename BiquadFiltersCascadeProc<T>::CChannelState CChannelState;
+    typedef typename BiquadFiltersCascadeProc<T>::CChannelPair CChannelPair;
+    typedef typename BiquadFiltersCascadeProc<T>::CSectionPairState CSectionPairState;
 
-    // The first-order stage: y = d0 x + d1 x1 + d2 y1.
-    struct CFirstOrderCoefficients
+    // The first-order stage: y = d0 x + d1 x1 + d2 y1, each coefficient
+    // followed by its twin as in CSectionCoefficients (write them through
+    // Set, or write the twins too).
+    struct alignas(16) CFirstOrderCoefficients
     {
-        T d0, d1, d2;
+        T d0, d0Twin, d1, d1Twin, d2, d2Twin;
+
+        void Set(T n0, T n1, T n2)
+        {
+            d0 = d0Twin = n0;
+            d1 = d1Twin = n1;
+            d2 = d2Twin = n2;
+        }
     };
 
     enum EResponse
@@ -240,22 +359,41 @@ public:
     // in order (the last one crossfaded when the section weight is not 0),
     // then the first-order stage when its weight is not 0. Every section and
     // stage output below 2^-1021 in magnitude is stored and passed on as 0.
-    void ProcessSample(CChannelState& state, T& x) const
+    void ProcessSample(CChannelState& state, T& x) const { ProcessLane(*state.pair, state.lane, x); }
+
+    // ProcessSample on two channels at once, `x0` through `first` and `x1`
+    // through `second`: the values of two ProcessSample calls, bit for bit.
+    // The two channels of one pair (in lane order) run together in the two
+    // lanes of one register (ProcessPair); any other two run one after the
+    // other.
+    void ProcessSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
+    {
+        if (first.pair == second.pair && first.lane == 0 && second.lane == 1)
+            ProcessPair(*first.pair, x0, x1);
+        else
+        {
+            ProcessSample(first, x0);
+            ProcessSample(second, x1);
+        }
+    }
+
+    // ProcessSample for the channel in lane `lane` of `pair`.
+    __attribute__((always_inline)) void ProcessLane(CChannelPair& pair, int lane, T& x) const
     {
         const CSectionCoefficients* coefficients = this->m_sections.GetData();
         const int sectionsCount = this->m_sections.GetSize();
-        CSectionState* memories = state.sections.GetData();
+        CSectionPairState* memories = pair.sections.GetData();
         const T sectionWeight = m_sectionWeight;
         const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
         T value = x;
         for (int j = 0; j < plainCount; ++j)
-            value = RunSection(coefficients[j], memories[j], value);
+            value = RunSection(coefficients[j], memories[j], lane, value);
 
         if (plainCount < sectionsCount)
         {
             const T v = sectionWeight * value;
-            const T y = RunSection(coefficients[plainCount], memories[plainCount], v);
+            const T y = RunSection(coefficients[plainCount], memories[plainCount], lane, v);
             value = y + (T(1) - sectionWeight) * value;
         }
 
@@ -263,44 +401,43 @@ public:
         if (stageWeight != T(0))
         {
             const T v = stageWeight * value;
-            typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& memory = state.firstOrder;
-            const T y = FlushTiny(m_firstOrder.d0 * v + m_firstOrder.d1 * memory.x1 + m_firstOrder.d2 * memory.y1);
-            memory.x1 = v;
-            memory.y1 = y;
+            typename BiquadFiltersCascadeProc<T>::CFirstOrderPairMemory& memory = pair.firstOrder;
+            const T y =
+                FlushTiny(m_firstOrder.d0 * v + m_firstOrder.d1 * memory.x1[lane] + m_firstOrder.d2 * memory.y1[lane]);
+            memory.x1[lane] = v;
+            memory.y1[lane] = y;
             value = y + (T(1) - stageWeight) * value;
         }
         x = value;
     }
 
-    // ProcessSample on two channels at once, `x0` through `first` and `x1`
-    // through `second`: the values of two ProcessSample calls, bit for bit,
-    // with both channels in the two lanes of one register (double cascades;
-    // other types make the two calls).
-    void ProcessSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
+    // Both channels of `pair`, `x0` in the low lane and `x1` in the high
+    // one: the values of ProcessLane on each, bit for bit, with both lanes
+    // in one register (double cascades; other types make the two calls).
+    __attribute__((always_inline)) void ProcessPair(CChannelPair& pair, T& x0, T& x1) const
     {
         if constexpr (!std::is_same<T, double>::value)
         {
-            ProcessSample(first, x0);
-            ProcessSample(second, x1);
+            ProcessLane(pair, 0, x0);
+            ProcessLane(pair, 1, x1);
         }
         else
         {
             namespace L = Lanes;
             const CSectionCoefficients* coefficients = this->m_sections.GetData();
             const int sectionsCount = this->m_sections.GetSize();
-            CSectionState* a = first.sections.GetData();
-            CSectionState* b = second.sections.GetData();
+            CSectionPairState* memories = pair.sections.GetData();
             const T sectionWeight = m_sectionWeight;
             const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
             L::CPair value = L::Make(x0, x1);
             for (int j = 0; j < plainCount; ++j)
-                value = RunSectionPair(coefficients[j], a[j], b[j], value);
+                value = RunSectionPair(coefficients[j], memories[j], value);
 
             if (plainCount < sectionsCount)
             {
                 const L::CPair v = L::Mul(L::Both(sectionWeight), value);
-                const L::CPair y = RunSectionPair(coefficients[plainCount], a[plainCount], b[plainCount], v);
+                const L::CPair y = RunSectionPair(coefficients[plainCount], memories[plainCount], v);
                 value = L::Add(y, L::Mul(L::Both(T(1) - sectionWeight), value));
             }
 
@@ -308,14 +445,13 @@ public:
             if (stageWeight != T(0))
             {
                 const L::CPair v = L::Mul(L::Both(stageWeight), value);
-                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& ma = first.firstOrder;
-                typename BiquadFiltersCascadeProc<T>::CFirstOrderMemory& mb = second.firstOrder;
-                const L::CPair sum = L::Add(L::Mul(L::Both(m_firstOrder.d0), v),
-                                            L::Mul(L::Both(m_firstOrder.d1), L::Load(ma.x1, mb.x1)));
+                typename BiquadFiltersCascadeProc<T>::CFirstOrderPairMemory& memory = pair.firstOrder;
+                const L::CPair sum = L::Add(L::Mul(_mm_load_pd(&m_firstOrder.d0), v),
+                                            L::Mul(_mm_load_pd(&m_firstOrder.d1), _mm_load_pd(memory.x1)));
                 const L::CPair y =
-                    L::FlushTinyRarely(L::Add(sum, L::Mul(L::Both(m_firstOrder.d2), L::Load(ma.y1, mb.y1))));
-                L::Store(v, ma.x1, mb.x1);
-                L::Store(y, ma.y1, mb.y1);
+                    L::FlushTinyRarely(L::Add(sum, L::Mul(_mm_load_pd(&m_firstOrder.d2), _mm_load_pd(memory.y1))));
+                _mm_store_pd(memory.x1, v);
+                _mm_store_pd(memory.y1, y);
                 value = L::Add(y, L::Mul(L::Both(T(1) - stageWeight), value));
             }
             x0 = L::Low(value);
@@ -328,42 +464,45 @@ private:
     // sign) become +0.
     static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
 
-    // RunSection on two channels' memories, one per lane, in the same
-    // order of operations.
-    static Lanes::CPair RunSectionPair(const CSectionCoefficients& c, CSectionState& a, CSectionState& b,
-                                       Lanes::CPair x)
+    // RunSection on both lanes of a pair's memories at once, in the same
+    // order of operations; each coefficient and its twin come in one load.
+    static Lanes::CPair RunSectionPair(const CSectionCoefficients& c, CSectionPairState& m, Lanes::CPair x)
     {
         namespace L = Lanes;
-        const L::CPair x1 = L::Load(a.x1, b.x1);
-        const L::CPair x2 = L::Load(a.x2, b.x2);
-        const L::CPair y1 = L::Load(a.y1, b.y1);
-        const L::CPair y2 = L::Load(a.y2, b.y2);
-        const L::CPair rest =
-            L::Add(L::Add(L::Add(L::Mul(L::Both(c.c1), x1), L::Mul(L::Both(c.c2), x2)), L::Mul(L::Both(c.c4), y2)),
-                   L::Mul(L::Both(c.c3), y1));
-        const L::CPair y = L::FlushTinyRarely(L::Add(L::Mul(L::Both(c.c0), x), rest));
-        L::Store(x1, a.x2, b.x2);
-        L::Store(x, a.x1, b.x1);
-        L::Store(y1, a.y2, b.y2);
-        L::Store(y, a.y1, b.y1);
+        const L::CPair x1 = _mm_load_pd(m.x1);
+        const L::CPair x2 = _mm_load_pd(m.x2);
+        const L::CPair y1 = _mm_load_pd(m.y1);
+        const L::CPair y2 = _mm_load_pd(m.y2);
+        const L::CPair rest = L::Add(L::Add(L::Add(L::Mul(_mm_load_pd(&c.c1), x1), L::Mul(_mm_load_pd(&c.c2), x2)),
+                                            L::Mul(_mm_load_pd(&c.c4), y2)),
+                                     L::Mul(_mm_load_pd(&c.c3), y1));
+        const L::CPair y = L::FlushTinyRarely(L::Add(L::Mul(_mm_load_pd(&c.c0), x), rest));
+        _mm_store_pd(m.x2, x1);
+        _mm_store_pd(m.x1, x);
+        _mm_store_pd(m.y2, y1);
+        _mm_store_pd(m.y1, y);
         return y;
     }
 
-    // y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2, summed so that the new
-    // input and the last output enter last: the sample's way through a
-    // cascade of sections, and each section's recursion, pass one product
-    // and one or two sums per section instead of four sums. (Summed left to
-    // right the result differs only in rounding, by a few units in the
-    // last place.)
-    static T RunSection(const CSectionCoefficients& c, CSectionState& m, T x)
+    // y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2 for lane `lane` of the
+    // memories, summed so that the new input and the last output enter
+    // last: the sample's way through a cascade of sections, and each
+    // section's recursion, pass one product and one or two sums per section
+    // instead of four sums. (Summed left to right the result differs only in
+    // rounding, by a few units in the last place.)
+    static T RunSection(const CSectionCoefficients& c, CSectionPairState& m, int lane, T x)
     {
-        const T y = FlushTiny(c.c0 * x + (((c.c1 * m.x1 + c.c2 * m.x2) + c.c4 * m.y2) + c.c3 * m.y1));
-        m.x2 = m.x1;
-        m.x1 = x;
-        m.y2 = m.y1;
-        m.y1 = y;
+        const T y = FlushTiny(c.c0 * x + (((c.c1 * m.x1[lane] + c.c2 * m.x2[lane]) + c.c4 * m.y2[lane]) + c.c3 * m.y1[lane]));
+        m.x2[lane] = m.x1[lane];
+        m.x1[lane] = x;
+        m.y2[lane] = m.y1[lane];
+        m.y1[lane] = y;
         return y;
     }
+
+    // PoleSines' work, for PoleSines and Design (inline there: while the
+    // order ramps, Design runs it every sample).
+    __attribute__((always_inline)) inline void MakePoleSines(int count, bool exact);
 
     static int NonNegative(int count) { return count > 0 ? count : 0; }
 

@@ -35,15 +35,6 @@ using Math::FunctionsLibrary;
 
 const double kTwoPi = 6.283185307179586;
 
-// A double whose biased exponent is 0 or 1 (magnitude below 2^-1021, zeros
-// and subnormals of either sign) becomes +0.
-inline double FlushTiny(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
-}
-
 // The three response curve descriptions every biquad filter publishes,
 // built on the first construction of any of them.
 struct CBiquadCurveInfos
@@ -107,95 +98,51 @@ const CParamInfoCollection& GetPeakParamInfos()
     return infos.list;
 }
 
-// The narrowest bandwidth the parameter allows, halved: a width of 0 or
-// below would put the poles on the unit circle.
-const double kMinHalfBandwidth = 0.005;
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // CBiquadSection
 
 CBiquadSection::CBiquadSection(int channelsCount)
-    : b0(0.0), b1(0.0), b2(0.0), a1(0.0), a2(0.0), m_states(channelsCount > 0 ? channelsCount : 0, true)
+    : b0(0.0),
+      b1(0.0),
+      b2(0.0),
+      a1(0.0),
+      a2(0.0),
+      m_pairs(channelsCount > 0 ? (channelsCount + 1) / 2 : 0, true),
+      m_channelsCount(channelsCount > 0 ? channelsCount : 0)
 {
 }
 
 void CBiquadSection::SetChannelsCount(int channelsCount)
 {
     const int count = channelsCount > 0 ? channelsCount : 0;
+    const int pairsCount = (count + 1) / 2;
     // Growing within the capacity zeroes the new records (clear-on-grow).
-    m_states.SetSize(count);
-    if (m_states.GetCapacity() > count)
+    m_pairs.SetSize(pairsCount);
+    if (m_pairs.GetCapacity() > pairsCount)
     {
         // A copy holds exactly its count.
-        const Core::Array<CChannelState> trimmed(m_states);
-        m_states = trimmed;
+        const Core::Array<CChannelPairState> trimmed(m_pairs);
+        m_pairs = trimmed;
     }
+    // The unused high lane of an odd count stays 0, so the channel that
+    // later comes into use there starts from silence.
+    if (count % 2 != 0)
+        SetState(count, CChannelState{0.0, 0.0, 0.0, 0.0});
+    m_channelsCount = count;
 }
 
 void CBiquadSection::Clear()
 {
-    CChannelState* states = m_states.GetData();
-    const int count = m_states.GetSize();
-    for (int j = 0; j < count; ++j)
-        states[j] = CChannelState{0.0, 0.0, 0.0, 0.0};
-}
-
-void CBiquadSection::ProcessFrame(double* frame)
-{
-    CChannelState* states = m_states.GetData();
-    const int count = m_states.GetSize();
-    int j = 0;
-    // Channel pairs in the two lanes of one register, each lane with the
-    // scalar step's operations in the same order.
-    for (; j + 1 < count; j += 2)
-    {
-        namespace L = Lanes;
-        CChannelState& a = states[j];
-        CChannelState& b = states[j + 1];
-        const L::CPair x = L::Make(frame[j], frame[j + 1]);
-        const L::CPair x1 = L::Load(a.x1, b.x1);
-        const L::CPair x2 = L::Load(a.x2, b.x2);
-        const L::CPair y1 = L::Load(a.y1, b.y1);
-        const L::CPair y2 = L::Load(a.y2, b.y2);
-        const L::CPair y = L::FlushTinyRarely(
-            L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(b0), x), L::Mul(L::Both(b1), x1)), L::Mul(L::Both(b2), x2)),
-                          L::Mul(L::Both(a1), y1)),
-                   L::Mul(L::Both(a2), y2)));
-        L::Store(x1, a.x2, b.x2);
-        L::Store(x, a.x1, b.x1);
-        L::Store(y1, a.y2, b.y2);
-        L::Store(y, a.y1, b.y1);
-        frame[j] = L::Low(y);
-        frame[j + 1] = L::High(y);
-    }
-    for (; j < count; ++j)
-    {
-        CChannelState& state = states[j];
-        const double x = frame[j];
-        const double y = FlushTiny(b0 * x + b1 * state.x1 + b2 * state.x2 + a1 * state.y1 + a2 * state.y2);
-        state.x2 = state.x1;
-        state.x1 = x;
-        state.y2 = state.y1;
-        state.y1 = y;
-        frame[j] = y;
-    }
+    CChannelPairState* pairs = m_pairs.GetData();
+    const int count = m_pairs.GetSize();
+    for (int p = 0; p < count; ++p)
+        pairs[p] = CChannelPairState();
 }
 
 // ---------------------------------------------------------------------------
 // CBiquadFilter
-
-double CBiquadFilter::ClampAngularFrequency(double w0)
-{
-    const double lowest = kTwoPi * kMinNormalisedFrequency;
-    const double highest = kTwoPi * kMaxNormalisedFrequency;
-    if (!(w0 >= lowest))
-        return lowest;
-    if (w0 > highest)
-        return highest;
-    return w0;
-}
 
 CBiquadFilter::CBiquadFilter(int channelsCount)
     : CBaseCoreDSPFilter(),
@@ -245,16 +192,6 @@ void CBiquadFilter::AttachCurves()
     m_outputCurves.Set(kCurvePhase, &m_phaseResponse);
     for (int i = 0; i < kCurvesCount; ++i)
         m_outputCurvesDirty.GetItem(i).ClearDirty();
-}
-
-void CBiquadFilter::SetCoefficients(double b0, double b1, double b2, double a1, double a2)
-{
-    m_coefficientsChanged = true;
-    m_section.b0 = b0;
-    m_section.b1 = b1;
-    m_section.b2 = b2;
-    m_section.a1 = a1;
-    m_section.a2 = a2;
 }
 
 void CBiquadFilter::UpdateOutputData()
@@ -353,38 +290,6 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
     params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
-}
-
-void CPeakFilter::AdvanceRamp(int set)
-{
-    if (set < 0 || set + 1 >= CParameterSets::kCount)
-        return;
-    CParams& params = m_parameterSets[set];
-    const CParams& step = m_parameterSets[set + 1];
-    params.w0 += step.w0;
-    params.halfBandwidth += step.halfBandwidth;
-    params.gain *= step.gain;
-}
-
-void CPeakFilter::UpdateCoefficients(bool exact)
-{
-    const CParams& params = m_parameterSets[0];
-    const double w0 = ClampAngularFrequency(params.w0);
-    const double halfBandwidth = params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
-    const double A = params.gain;
-
-    double s;
-    double c;
-    if (exact)
-    {
-        s = std::sin(w0);
-        c = std::cos(w0);
-    }
-    else
-        SineCosine(w0, s, c);
-    const double alpha = s * halfBandwidth;
-    const double n = 1.0 / (1.0 + alpha / A);
-    SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(1.0 - alpha / A) * n);
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

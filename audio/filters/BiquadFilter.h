@@ -22,11 +22,17 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/SineCosine.h"
+#include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "foundation/core/Array.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
 #include "math/FunctionCombination.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Tavrel {
 namespace Audio {
@@ -37,9 +43,14 @@ namespace Filters {
 //   y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2]
 // (the feedback coefficients carry their sign, as the response functions
 // read them).
+//
+// The memories are kept by channel pairs, the two channels of a pair side by
+// side (channel 2p in the low lane, 2p + 1 in the high one), so the paired
+// step loads and stores each of them for both channels in one instruction.
 class CBiquadSection
 {
 public:
+    // One channel's memory.
     struct CChannelState
     {
         double x1;
@@ -48,25 +59,49 @@ public:
         double y2;
     };
 
+    // The memories of two neighbouring channels.
+    struct alignas(16) CChannelPairState
+    {
+        double x1[2];
+        double x2[2];
+        double y1[2];
+        double y2[2];
+    };
+
     explicit CBiquadSection(int channelsCount);
     CBiquadSection(const CBiquadSection& other) = default;
     CBiquadSection& operator=(const CBiquadSection& other) = default;
 
-    // Exactly `channelsCount` records: kept ones unchanged, new ones zeroed,
+    // Exactly `channelsCount` channels: kept ones unchanged, new ones zeroed,
     // no spare capacity. Never called while processing.
     void SetChannelsCount(int channelsCount);
-    int GetChannelsCount() const { return m_states.GetSize(); }
+    int GetChannelsCount() const { return m_channelsCount; }
     // Every memory back to 0.
     void Clear();
 
     // Filters frame[j] for every channel j below the channel count; entries
     // above pass unchanged. An output below 2^-1021 in magnitude (zero and
     // subnormals included) is stored and written as +0, so tiny values never
-    // circulate in the recursion.
-    void ProcessFrame(double* frame);
+    // circulate in the recursion. Defined here so that the frame loops
+    // inline it.
+    inline void ProcessFrame(double* frame);
 
-    Core::Array<CChannelState>& GetStates() { return m_states; }
-    const Core::Array<CChannelState>& GetStates() const { return m_states; }
+    // One channel's memory (the channel below the count).
+    CChannelState GetState(int channel) const
+    {
+        const CChannelPairState& pair = m_pairs[channel / 2];
+        const int lane = channel % 2;
+        return CChannelState{pair.x1[lane], pair.x2[lane], pair.y1[lane], pair.y2[lane]};
+    }
+    void SetState(int channel, const CChannelState& state)
+    {
+        CChannelPairState& pair = m_pairs[channel / 2];
+        const int lane = channel % 2;
+        pair.x1[lane] = state.x1;
+        pair.x2[lane] = state.x2;
+        pair.y1[lane] = state.y1;
+        pair.y2[lane] = state.y2;
+    }
 
     double b0;
     double b1;
@@ -75,8 +110,60 @@ public:
     double a2;
 
 private:
-    Core::Array<CChannelState> m_states;
+    // A double whose biased exponent is 0 or 1 (magnitude below 2^-1021,
+    // zeros and subnormals of either sign) becomes +0.
+    static double FlushTiny(double value)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
+    }
+
+    // (channels + 1) / 2 pairs; the high lane of the last one is unused for
+    // an odd count and stays 0.
+    Core::Array<CChannelPairState> m_pairs;
+    int m_channelsCount;
 };
+
+inline void CBiquadSection::ProcessFrame(double* frame)
+{
+    CChannelPairState* pairs = m_pairs.GetData();
+    const int count = m_channelsCount;
+    int j = 0;
+    // Channel pairs in the two lanes of one register, each lane with the
+    // scalar step's operations in the same order.
+    for (; j + 1 < count; j += 2)
+    {
+        namespace L = Lanes;
+        CChannelPairState& m = pairs[j / 2];
+        const L::CPair x = _mm_loadu_pd(&frame[j]);
+        const L::CPair x1 = _mm_load_pd(m.x1);
+        const L::CPair x2 = _mm_load_pd(m.x2);
+        const L::CPair y1 = _mm_load_pd(m.y1);
+        const L::CPair y2 = _mm_load_pd(m.y2);
+        const L::CPair y = L::FlushTinyRarely(
+            L::Add(L::Add(L::Add(L::Add(L::Mul(L::Both(b0), x), L::Mul(L::Both(b1), x1)), L::Mul(L::Both(b2), x2)),
+                          L::Mul(L::Both(a1), y1)),
+                   L::Mul(L::Both(a2), y2)));
+        _mm_store_pd(m.x2, x1);
+        _mm_store_pd(m.x1, x);
+        _mm_store_pd(m.y2, y1);
+        _mm_store_pd(m.y1, y);
+        _mm_storeu_pd(&frame[j], y);
+    }
+    if (j < count)
+    {
+        // The odd last channel, in the low lane of its pair.
+        CChannelPairState& m = pairs[j / 2];
+        const double x = frame[j];
+        const double y = FlushTiny(b0 * x + b1 * m.x1[0] + b2 * m.x2[0] + a1 * m.y1[0] + a2 * m.y2[0]);
+        m.x2[0] = m.x1[0];
+        m.x1[0] = x;
+        m.y2[0] = m.y1[0];
+        m.y1[0] = y;
+        frame[j] = y;
+    }
+}
 
 class CBiquadFilter : public CBaseCoreDSPFilter
 {
@@ -104,8 +191,18 @@ public:
     static constexpr double kMinNormalisedFrequency = 1.0e-7;
 
     // w0 (radians per sample) held inside [2 pi kMin, 2 pi kMax]; NaN gives
-    // the lower bound.
-    static double ClampAngularFrequency(double w0);
+    // the lower bound. Inline: every design of a ramp calls it.
+    static double ClampAngularFrequency(double w0)
+    {
+        const double twoPi = 6.283185307179586;
+        const double lowest = twoPi * kMinNormalisedFrequency;
+        const double highest = twoPi * kMaxNormalisedFrequency;
+        if (!(w0 >= lowest))
+            return lowest;
+        if (w0 > highest)
+            return highest;
+        return w0;
+    }
 
     ~CBiquadFilter() override;
 
@@ -145,8 +242,16 @@ protected:
     void OnReset() override;
 
     // Stores a design (feedback signs folded in) and flags it for
-    // publication.
-    void SetCoefficients(double b0, double b1, double b2, double a1, double a2);
+    // publication. Inline: every design of a ramp calls it.
+    void SetCoefficients(double b0, double b1, double b2, double a1, double a2)
+    {
+        m_coefficientsChanged = true;
+        m_section.b0 = b0;
+        m_section.b1 = b1;
+        m_section.b2 = b2;
+        m_section.a1 = a1;
+        m_section.a2 = a2;
+    }
 
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
@@ -227,10 +332,45 @@ public:
     // vector of fewer values or a set outside the three changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set).
-    void AdvanceRamp(int set);
+    void AdvanceRamp(int set)
+    {
+        if (set < 0 || set + 1 >= CParameterSets::kCount)
+            return;
+        CParams& params = m_parameterSets[set];
+        const CParams& step = m_parameterSets[set + 1];
+        params.w0 += step.w0;
+        params.halfBandwidth += step.halfBandwidth;
+        params.gain *= step.gain;
+    }
     // The section from set 0: exactly for a parameter update, through
-    // SineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false);
+    // SineCosine for a ramp's sample (the frame loop's call). Inline, like
+    // AdvanceRamp, so that the frame loop runs them without a call.
+    void UpdateCoefficients(bool exact = false)
+    {
+        const CParams& params = m_parameterSets[0];
+        const double w0 = ClampAngularFrequency(params.w0);
+        const double halfBandwidth =
+            params.halfBandwidth >= kMinHalfBandwidth ? params.halfBandwidth : kMinHalfBandwidth;
+        const double A = params.gain;
+
+        double s;
+        double c;
+        if (exact)
+        {
+            s = std::sin(w0);
+            c = std::cos(w0);
+        }
+        else
+            SineCosine(w0, s, c);
+        const double alpha = s * halfBandwidth;
+        const double n = 1.0 / (1.0 + alpha / A);
+        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
+                        -(1.0 - alpha / A) * n);
+    }
+
+    // The narrowest bandwidth the parameter allows, halved: a width of 0 or
+    // below would put the poles on the unit circle.
+    static constexpr double kMinHalfBandwidth = 0.005;
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 

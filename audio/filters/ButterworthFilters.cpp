@@ -189,18 +189,6 @@ void CButterworthFilter::AdvanceRamp(int set)
     params.order += step.order;
 }
 
-void CButterworthFilter::ProcessFrame(double* frame)
-{
-    Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
-    CCascade::CChannelState* states = channels.GetData();
-    const int count = channels.GetSize();
-    int i = 0;
-    for (; i + 1 < count; i += 2)
-        m_cascade.ProcessSamplePair(states[i], states[i + 1], frame[i], frame[i + 1]);
-    if (i < count)
-        m_cascade.ProcessSample(states[i], frame[i]);
-}
-
 void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
 {
     const CParams& params = m_parameterSets[0];
@@ -303,9 +291,7 @@ void CButterworthFilter::OnInit(const CAudioInitSettings&)
     // sizes within these capacities.
     m_cascade.SetOrder(NonNegative(m_maxOrder));
     const int channelOrder = 2 * m_cascade.GetSections().GetCapacity() + (m_cascade.IsOdd() ? 1 : 0);
-    Core::Array<CCascade::CChannelState>& channels = m_cascade.GetChannels();
-    for (int c = 0; c < channels.GetSize(); ++c)
-        channels[c].SetOrder(channelOrder);
+    m_cascade.SetChannelsOrder(channelOrder);
     // The published response gets room for every section of the maximum
     // order here, so that no output update (on the audio thread) grows its
     // biquad list; its size, which tells the update what changed, stays.

@@ -97,8 +97,18 @@ public:
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set).
     void AdvanceRamp(int set);
-    // Every channel memory's sample through the cascade.
-    void ProcessFrame(double* frame);
+    // Every channel memory's sample through the cascade, channel pairs two
+    // lanes at a time. Inline in the frame loop.
+    __attribute__((always_inline)) void ProcessFrame(double* frame)
+    {
+        CCascade::CChannelPair* pairs = m_cascade.GetChannelPairs().GetData();
+        const int count = m_cascade.GetChannels().GetSize();
+        int i = 0;
+        for (; i + 1 < count; i += 2)
+            m_cascade.ProcessPair(pairs[i / 2], frame[i], frame[i + 1]);
+        if (i < count)
+            m_cascade.ProcessLane(pairs[i / 2], 0, frame[i]);
+    }
 
     // Brings `response` to the integer structure of `cascade`: one biquad
     // per section, the first-order stage when the order is odd, the

@@ -26,8 +26,6 @@ using DataModel::Objects::kParamTypeReal;
 using Math::FunctionsLibrary;
 
 const double kTwoPi = 6.283185307179586;
-// sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
-const double kSlopeOne = 0.7071067811865476;
 
 // The parameter list of either shelf; each class keeps its own copy, built
 // on its first construction.
@@ -95,33 +93,6 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
     params.s = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.25);
 }
 
-void CShelfFilter::AdvanceRamp(int set)
-{
-    if (set < 0 || set + 1 >= CParameterSets::kCount)
-        return;
-    CParams& params = m_parameterSets[set];
-    const CParams& step = m_parameterSets[set + 1];
-    params.w0 += step.w0;
-    params.s *= step.s;
-}
-
-void CShelfFilter::ComputeTerms(double& A, double& c, double& kt, bool exact) const
-{
-    const CParams& params = m_parameterSets[0];
-    const double w0 = ClampAngularFrequency(params.w0);
-    const double s = params.s;
-    A = s * s;
-    double sine;
-    if (exact)
-    {
-        c = std::cos(w0);
-        sine = std::sin(w0);
-    }
-    else
-        SineCosine(w0, sine, c);
-    kt = kSlopeOne * (2.0 * s * sine);
-}
-
 // ---------------------------------------------------------------------------
 // CLowShelfFilter
 
@@ -147,16 +118,6 @@ const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
                                          "Copyright (c) Orvane Audio. All rights reserved.", "",
                                          kFilterCategoryUnclassified, "");
     return info;
-}
-
-void CLowShelfFilter::UpdateCoefficients(bool exact)
-{
-    double A, c, kt;
-    ComputeTerms(A, c, kt, exact);
-    const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
-    SetCoefficients(A * ((A + 1.0) - (A - 1.0) * c + kt) / a0, 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
-                    A * ((A + 1.0) - (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c + (A - 1.0)) / a0,
-                    -((A + 1.0) + (A - 1.0) * c - kt) / a0);
 }
 
 void CLowShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
@@ -194,16 +155,6 @@ const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
                                          "Copyright (c) Orvane Audio. All rights reserved.", "",
                                          kFilterCategoryUnclassified, "");
     return info;
-}
-
-void CHighShelfFilter::UpdateCoefficients(bool exact)
-{
-    double A, c, kt;
-    ComputeTerms(A, c, kt, exact);
-    const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
-    SetCoefficients(A * ((A + 1.0) + (A - 1.0) * c + kt) / a0, -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
-                    A * ((A + 1.0) + (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c - (A - 1.0)) / a0,
-                    -((A + 1.0) - (A - 1.0) * c - kt) / a0);
 }
 
 void CHighShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

@@ -46,8 +46,17 @@ public:
     // Set `set` from the two values (or their per-sample differences); a
     // vector of fewer values or a set outside the three changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
-    // Set `set` moves by set `set` + 1 (ignored for the last set).
-    void AdvanceRamp(int set);
+    // Set `set` moves by set `set` + 1 (ignored for the last set). Inline,
+    // like the designs, so that the frame loop runs them without a call.
+    void AdvanceRamp(int set)
+    {
+        if (set < 0 || set + 1 >= CParameterSets::kCount)
+            return;
+        CParams& params = m_parameterSets[set];
+        const CParams& step = m_parameterSets[set + 1];
+        params.w0 += step.w0;
+        params.s *= step.s;
+    }
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 
@@ -59,7 +68,24 @@ protected:
     // The common terms of both designs from set 0: A = s^2, cos w0 and the
     // slope-1 term K T = 2 sqrt(A) alpha; `exact` false (a ramp's sample)
     // takes sin and cos w0 from SineCosine.
-    void ComputeTerms(double& A, double& c, double& kt, bool exact) const;
+    void ComputeTerms(double& A, double& c, double& kt, bool exact) const
+    {
+        // sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
+        const double slopeOne = 0.7071067811865476;
+        const CParams& params = m_parameterSets[0];
+        const double w0 = ClampAngularFrequency(params.w0);
+        const double s = params.s;
+        A = s * s;
+        double sine;
+        if (exact)
+        {
+            c = std::cos(w0);
+            sine = std::sin(w0);
+        }
+        else
+            SineCosine(w0, sine, c);
+        kt = slopeOne * (2.0 * s * sine);
+    }
 
     CParameterSets m_parameterSets;
 };
@@ -77,7 +103,15 @@ public:
 
     // The section from set 0: exactly for a parameter update, through
     // SineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false);
+    void UpdateCoefficients(bool exact = false)
+    {
+        double A, c, kt;
+        ComputeTerms(A, c, kt, exact);
+        const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
+        SetCoefficients(A * ((A + 1.0) - (A - 1.0) * c + kt) / a0, 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
+                        A * ((A + 1.0) - (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c + (A - 1.0)) / a0,
+                        -((A + 1.0) + (A - 1.0) * c - kt) / a0);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).
@@ -98,7 +132,15 @@ public:
 
     // The section from set 0: exactly for a parameter update, through
     // SineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false);
+    void UpdateCoefficients(bool exact = false)
+    {
+        double A, c, kt;
+        ComputeTerms(A, c, kt, exact);
+        const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
+        SetCoefficients(A * ((A + 1.0) + (A - 1.0) * c + kt) / a0, -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
+                        A * ((A + 1.0) + (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c - (A - 1.0)) / a0,
+                        -((A + 1.0) - (A - 1.0) * c - kt) / a0);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).

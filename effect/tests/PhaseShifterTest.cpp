@@ -76,8 +76,8 @@ TEST(PhaseShifterTest, SizeMakesRoomForTheLargestOrder)
     EXPECT_EQ(50, shifter.GetSections().GetSize());
     for (int c = 0; c < 3; ++c)
     {
-        EXPECT_EQ(50, shifter.GetChannels()[c].sections.GetSize());
-        EXPECT_EQ(100, shifter.GetChannels()[c].order);
+        EXPECT_EQ(50, shifter.GetChannels()[c].GetSectionsCount());
+        EXPECT_EQ(100, shifter.GetChannels()[c].GetOrder());
     }
 }
 
@@ -235,14 +235,14 @@ TEST(PhaseShifterTest, RampDownFromEvenOrderUsesTheLastOddDesignOfTheStage)
         double x = 1.0;
         PhaseShifter::Process(shifter, state, x);
     }
-    ASSERT_NE(0.0, state.firstOrder.y1);
+    ASSERT_NE(0.0, state.GetFirstOrder().y1);
     PhaseShifter::Design(shifter, 3.0, 0.9); // recorded 4: kept
-    EXPECT_NE(0.0, state.firstOrder.y1);
-    EXPECT_EQ(3, state.order);
+    EXPECT_NE(0.0, state.GetFirstOrder().y1);
+    EXPECT_EQ(3, state.GetOrder());
     PhaseShifter::Design(shifter, 2.0, 0.9);
     PhaseShifter::Design(shifter, 3.0, 0.9); // grows from 2 to odd 3: cleared
-    EXPECT_EQ(0.0, state.firstOrder.x1);
-    EXPECT_EQ(0.0, state.firstOrder.y1);
+    EXPECT_EQ(0.0, state.GetFirstOrder().x1);
+    EXPECT_EQ(0.0, state.GetFirstOrder().y1);
 }
 
 TEST(PhaseShifterTest, SectionsComingIntoUseStartFromSilence)
@@ -257,13 +257,13 @@ TEST(PhaseShifterTest, SectionsComingIntoUseStartFromSilence)
     }
     PhaseShifter::Design(shifter, 2.0, 0.5);
     PhaseShifter::Design(shifter, 6.0, 0.5);
-    ASSERT_EQ(3, state.sections.GetSize());
-    EXPECT_NE(0.0, state.sections[0].y1);
+    ASSERT_EQ(3, state.GetSectionsCount());
+    EXPECT_NE(0.0, state.GetSection(0).y1);
     for (int k = 1; k < 3; ++k)
     {
-        EXPECT_EQ(0.0, state.sections[k].x1);
-        EXPECT_EQ(0.0, state.sections[k].y1);
-        EXPECT_EQ(0.0, state.sections[k].y2);
+        EXPECT_EQ(0.0, state.GetSection(k).x1);
+        EXPECT_EQ(0.0, state.GetSection(k).y1);
+        EXPECT_EQ(0.0, state.GetSection(k).y2);
     }
 }
 
@@ -345,8 +345,8 @@ TEST(PhaseShifterTest, TinyValuesInsideTheSectionsBecomePositiveZero)
         double x = tiny;
         PhaseShifter::Process(shifter, state, x);
         EXPECT_TRUE(IsPositiveZero(x)) << tiny;
-        EXPECT_TRUE(IsPositiveZero(state.sections[0].y1));
-        EXPECT_TRUE(IsPositiveZero(state.firstOrder.y1));
+        EXPECT_TRUE(IsPositiveZero(state.GetSection(0).y1));
+        EXPECT_TRUE(IsPositiveZero(state.GetFirstOrder().y1));
     }
 }
 
@@ -435,12 +435,9 @@ TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
             {
                 const double m = std::sin((i + 0.5) * (kPi / order)) * sinW;
                 const double inverse = 1.0 / (1.0 + m);
+                // Every coefficient with its twin.
                 CCascade::CSectionCoefficients e;
-                e.c0 = (1.0 - m) * inverse;
-                e.c1 = -2.0 * cosW * inverse;
-                e.c2 = 1.0;
-                e.c3 = 2.0 * cosW * inverse;
-                e.c4 = -(1.0 - m) * inverse;
+                e.Set((1.0 - m) * inverse, -2.0 * cosW * inverse, 1.0, 2.0 * cosW * inverse, -(1.0 - m) * inverse);
                 EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
                     << "order " << order << " w " << w << " section " << i;
             }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using Tavrel::Audio::DSP::Algorithm::BiquadFiltersCascadeProc;
 using Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc;
@@ -92,8 +93,8 @@ TEST(FilterCascadeTest, CrossfadeMixesTheLastStageWithItsInput)
     const double afterSecond = s[1].c0 * (0.25 * afterFirst) + 0.75 * afterFirst;
     const double expected = d.d0 * (0.75 * afterSecond) + 0.25 * afterSecond;
     EXPECT_EQ(x, expected);
-    EXPECT_EQ(cascade.GetChannels()[0].sections[1].x1, 0.25 * afterFirst);
-    EXPECT_EQ(cascade.GetChannels()[0].firstOrder.x1, 0.75 * afterSecond);
+    EXPECT_EQ(cascade.GetChannels()[0].GetSection(1).x1, 0.25 * afterFirst);
+    EXPECT_EQ(cascade.GetChannels()[0].GetFirstOrder().x1, 0.75 * afterSecond);
 }
 
 TEST(FilterCascadeTest, TinyOutputsAreFlushedInsideTheCascade)
@@ -103,10 +104,10 @@ TEST(FilterCascadeTest, TinyOutputsAreFlushedInsideTheCascade)
     double x = 1.0e-307; // above 2^-1021, its product with c0 below
     cascade.ProcessSample(cascade.GetChannels()[0], x);
     EXPECT_EQ(Bits(x), 0u);
-    EXPECT_EQ(Bits(cascade.GetChannels()[0].sections[0].y1), 0u);
-    EXPECT_EQ(Bits(cascade.GetChannels()[0].firstOrder.y1), 0u);
+    EXPECT_EQ(Bits(cascade.GetChannels()[0].GetSection(0).y1), 0u);
+    EXPECT_EQ(Bits(cascade.GetChannels()[0].GetFirstOrder().y1), 0u);
     // The input memory keeps what came in.
-    EXPECT_EQ(cascade.GetChannels()[0].sections[0].x1, 1.0e-307);
+    EXPECT_EQ(cascade.GetChannels()[0].GetSection(0).x1, 1.0e-307);
 }
 
 TEST(FilterCascadeTest, DesignHoldsTheCutOffBelowHalfTheSampleRate)
@@ -136,15 +137,15 @@ TEST(FilterCascadeTest, SizingForAnOrderAndChannels)
 {
     CCascade cascade(2, 8);
     cascade.Design(CCascade::kLowPass, 0.3, 8.0);
-    cascade.GetChannels()[1].sections[3].y1 = 0.5;
-    cascade.GetChannels()[1].firstOrder.x1 = 0.25;
+    cascade.GetChannels()[1].SetSection(3, {0.0, 0.0, 0.5, 0.0});
+    cascade.GetChannels()[1].SetFirstOrder({0.25, 0.0});
 
     cascade.SetChannelsCount(3);
     ASSERT_EQ(cascade.GetChannels().GetSize(), 3);
     EXPECT_EQ(cascade.GetChannels().GetCapacity(), 3);
-    EXPECT_EQ(cascade.GetChannels()[1].sections[3].y1, 0.5);
-    EXPECT_EQ(cascade.GetChannels()[2].sections.GetSize(), 0);
-    EXPECT_EQ(cascade.GetChannels()[2].order, 0);
+    EXPECT_EQ(cascade.GetChannels()[1].GetSection(3).y1, 0.5);
+    EXPECT_EQ(cascade.GetChannels()[2].GetSectionsCount(), 0);
+    EXPECT_EQ(cascade.GetChannels()[2].GetOrder(), 0);
 
     cascade.SetOrder(12);
     EXPECT_EQ(cascade.GetSections().GetSize(), 6);
@@ -152,12 +153,21 @@ TEST(FilterCascadeTest, SizingForAnOrderAndChannels)
     EXPECT_EQ(cascade.GetSections().GetSize(), 2);
     EXPECT_EQ(cascade.GetSections().GetCapacity(), 2);
 
+    // Sizing a pair sizes both its channels.
     auto& channel = cascade.GetChannels()[1];
-    channel.SetOrder(7);
-    EXPECT_EQ(channel.sections.GetSize(), 3);
-    EXPECT_EQ(channel.sections.GetCapacity(), 3);
-    EXPECT_EQ(channel.order, 7);
-    EXPECT_EQ(channel.firstOrder.x1, 0.0);
+    channel.pair->SetOrder(7);
+    EXPECT_EQ(channel.GetSectionsCount(), 3);
+    EXPECT_EQ(channel.pair->sections.GetCapacity(), 3);
+    EXPECT_EQ(channel.GetOrder(), 7);
+    EXPECT_EQ(channel.GetFirstOrder().x1, 0.0);
+    EXPECT_EQ(cascade.GetChannels()[0].GetSectionsCount(), 3);
+    EXPECT_EQ(cascade.GetChannels()[2].GetSectionsCount(), 0);
+    cascade.SetChannelsOrder(5);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(cascade.GetChannels()[c].GetSectionsCount(), 2);
+        EXPECT_EQ(cascade.GetChannels()[c].GetOrder(), 5);
+    }
 
     cascade.SetChannelsCount(1);
     EXPECT_EQ(cascade.GetChannels().GetSize(), 1);
@@ -172,18 +182,18 @@ TEST(FilterCascadeTest, DesignMovesWithinTheCapacity)
     CCascade cascade(1, 20);
     cascade.Design(CCascade::kHighPass, 0.2, 9.0);
     auto& channel = cascade.GetChannels()[0];
-    channel.sections[3].y2 = 0.75;
-    channel.firstOrder.y1 = 0.5;
+    channel.SetSection(3, {0.0, 0.0, 0.0, 0.75});
+    channel.SetFirstOrder({0.0, 0.5});
     const void* data = cascade.GetSections().GetData();
 
     cascade.Design(CCascade::kHighPass, 0.2, 5.0);
-    EXPECT_EQ(channel.sections.GetSize(), 2);
-    EXPECT_EQ(channel.firstOrder.y1, 0.5); // recorded order 9 is above 5
+    EXPECT_EQ(channel.GetSectionsCount(), 2);
+    EXPECT_EQ(channel.GetFirstOrder().y1, 0.5); // recorded order 9 is above 5
     cascade.Design(CCascade::kHighPass, 0.2, 11.0);
-    EXPECT_EQ(channel.sections.GetSize(), 5);
-    EXPECT_EQ(channel.sections[3].y2, 0.0);
-    EXPECT_EQ(channel.firstOrder.y1, 0.0);
-    EXPECT_EQ(channel.order, 11);
+    EXPECT_EQ(channel.GetSectionsCount(), 5);
+    EXPECT_EQ(channel.GetSection(3).y2, 0.0);
+    EXPECT_EQ(channel.GetFirstOrder().y1, 0.0);
+    EXPECT_EQ(channel.GetOrder(), 11);
     EXPECT_EQ(static_cast<const void*>(cascade.GetSections().GetData()), data);
 }
 
@@ -195,27 +205,27 @@ TEST(FilterCascadeTest, CopiesKeepTheRoomOfTheMaximumOrder)
     source.Design(CCascade::kLowPass, 0.1, 3.0);
     ASSERT_EQ(source.GetSections().GetSize(), 1);
     ASSERT_EQ(source.GetSections().GetCapacity(), 10);
-    source.GetChannels()[1].sections[0].y1 = 0.125;
+    source.GetChannels()[1].SetSection(0, {0.0, 0.0, 0.125, 0.0});
 
     CCascade copy(source);
     EXPECT_EQ(copy.GetSections().GetSize(), 1);
     EXPECT_EQ(copy.GetSections().GetCapacity(), 10);
     EXPECT_FALSE(copy.GetSections().GetClearOnGrow());
-    EXPECT_EQ(copy.GetChannels()[1].sections.GetCapacity(), 10);
-    EXPECT_EQ(copy.GetChannels()[1].sections[0].y1, 0.125);
-    EXPECT_NE(copy.GetChannels()[1].sections.GetData(), source.GetChannels()[1].sections.GetData());
+    EXPECT_EQ(copy.GetChannels()[1].pair->sections.GetCapacity(), 10);
+    EXPECT_EQ(copy.GetChannels()[1].GetSection(0).y1, 0.125);
+    EXPECT_NE(copy.GetChannels()[1].pair->sections.GetData(), source.GetChannels()[1].pair->sections.GetData());
 
     const void* sections = copy.GetSections().GetData();
-    const void* memories = copy.GetChannels()[0].sections.GetData();
+    const void* memories = copy.GetChannels()[0].pair->sections.GetData();
     copy.Design(CCascade::kLowPass, 0.1, 20.0);
     EXPECT_EQ(static_cast<const void*>(copy.GetSections().GetData()), sections);
-    EXPECT_EQ(static_cast<const void*>(copy.GetChannels()[0].sections.GetData()), memories);
+    EXPECT_EQ(static_cast<const void*>(copy.GetChannels()[0].pair->sections.GetData()), memories);
 
     CCascade assigned(1, 2);
     assigned = source;
     EXPECT_EQ(assigned.GetChannels().GetSize(), 2);
     EXPECT_EQ(assigned.GetSections().GetCapacity(), 10);
-    EXPECT_EQ(assigned.GetChannels()[1].sections[0].y1, 0.125);
+    EXPECT_EQ(assigned.GetChannels()[1].GetSection(0).y1, 0.125);
 }
 
 // Two channels stepped together give, bit for bit, what stepping each on
@@ -234,9 +244,11 @@ TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
             CCascade single(2, 20);
             for (CCascade* cascade : {&paired, &single})
             {
-                for (int c = 0; c < cascade->GetChannels().GetSize(); ++c)
-                    cascade->GetChannels()[c].SetOrder(20);
-                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order);
+                cascade->SetChannelsOrder(20);
+                // A ramp's design, whose coefficients come from the other
+                // pole sines, for the odd orders.
+                const bool exact = static_cast<int>(order) % 2 == 0;
+                cascade->Design(static_cast<CCascade::EResponse>(response), 0.3, order, exact);
             }
             auto& p = paired.GetChannels();
             auto& s = single.GetChannels();
@@ -254,10 +266,16 @@ TEST(FilterCascadeTest, PairedChannelsStepExactlyAsSingleOnes)
             }
             for (int c = 0; c < 2; ++c)
             {
-                ASSERT_EQ(p[c].sections.GetSize(), s[c].sections.GetSize());
-                EXPECT_EQ(0, std::memcmp(p[c].sections.GetData(), s[c].sections.GetData(),
-                                         sizeof(CCascade::CSectionState) * s[c].sections.GetSize()));
-                EXPECT_EQ(0, std::memcmp(&p[c].firstOrder, &s[c].firstOrder, sizeof(s[c].firstOrder)));
+                ASSERT_EQ(p[c].GetSectionsCount(), s[c].GetSectionsCount());
+                for (int k = 0; k < s[c].GetSectionsCount(); ++k)
+                {
+                    const CCascade::CSectionState pm = p[c].GetSection(k);
+                    const CCascade::CSectionState sm = s[c].GetSection(k);
+                    EXPECT_EQ(0, std::memcmp(&pm, &sm, sizeof(sm))) << k;
+                }
+                const auto pf = p[c].GetFirstOrder();
+                const auto sf = s[c].GetFirstOrder();
+                EXPECT_EQ(0, std::memcmp(&pf, &sf, sizeof(sf)));
             }
         }
 }
@@ -322,22 +340,97 @@ TEST(FilterCascadeTest, SettledDesignsAreTheFormulaBitForBit)
                 {
                     const double alpha = s * std::sin((k + 0.5) * step);
                     const double g = 1.0 / (1.0 + alpha);
-                    CCascade::CSectionCoefficients e;
+                    double c0;
+                    double c1;
                     if (response == CCascade::kHighPass)
                     {
-                        e.c1 = -(1.0 + c) * g;
-                        e.c0 = -0.5 * e.c1;
+                        c1 = -(1.0 + c) * g;
+                        c0 = -0.5 * c1;
                     }
                     else
                     {
-                        e.c1 = (1.0 - c) * g;
-                        e.c0 = 0.5 * e.c1;
+                        c1 = (1.0 - c) * g;
+                        c0 = 0.5 * c1;
                     }
-                    e.c2 = e.c0;
-                    e.c3 = 2.0 * c * g;
-                    e.c4 = (alpha - 1.0) * g;
+                    // Every coefficient with its twin.
+                    CCascade::CSectionCoefficients e;
+                    e.Set(c0, c1, c0, 2.0 * c * g, (alpha - 1.0) * g);
                     EXPECT_EQ(0, std::memcmp(&e, &cascade.GetSections()[k], sizeof(e)))
                         << "order " << order << " w " << w << " section " << k;
                 }
             }
+}
+
+// Channels stepped two at a time, across changes of the channel count, give
+// what one-channel cascades give: kept channels keep their memories, a new
+// channel starts from silence also where it shares its pair of memories with
+// a kept one (3 -> 4) or a dropped one left it (4 -> 3 -> 4), and channels
+// of different pairs stepped together (1 with 2) run one after the other.
+TEST(FilterCascadeTest, ChannelCountChangesKeepTheKeptChannelsAndStartNewOnesSilent)
+{
+    CCascade cascade(3, 20);
+    cascade.SetChannelsOrder(20);
+    std::vector<CCascade> singles(4, CCascade(1, 20));
+    const auto design = [&](double order) {
+        cascade.Design(CCascade::kHighPass, 0.2, order);
+        for (CCascade& single : singles)
+            single.Design(CCascade::kHighPass, 0.2, order);
+    };
+    for (CCascade& single : singles)
+        single.SetChannelsOrder(20);
+    int n = 0;
+    const auto run = [&](int channels, int samples, bool acrossPairs) {
+        auto& states = cascade.GetChannels();
+        ASSERT_EQ(states.GetSize(), channels);
+        for (int end = n + samples; n < end; ++n)
+        {
+            double frame[4];
+            double expected[4];
+            for (int c = 0; c < channels; ++c)
+            {
+                frame[c] = expected[c] = std::sin(0.21 * n * (c + 1)) + 0.1 * c;
+                singles[c].ProcessSample(singles[c].GetChannels()[0], expected[c]);
+            }
+            int c = 0;
+            if (acrossPairs && channels > 2)
+            {
+                cascade.ProcessSample(states[0], frame[0]);
+                cascade.ProcessSamplePair(states[1], states[2], frame[1], frame[2]);
+                c = 3;
+            }
+            for (; c + 1 < channels; c += 2)
+                cascade.ProcessSamplePair(states[c], states[c + 1], frame[c], frame[c + 1]);
+            if (c < channels)
+                cascade.ProcessSample(states[c], frame[c]);
+            for (c = 0; c < channels; ++c)
+                ASSERT_EQ(0, std::memcmp(&expected[c], &frame[c], sizeof(double))) << n << " " << c;
+        }
+    };
+    design(7.0);
+    run(3, 40, false);
+    cascade.SetChannelsCount(4);
+    run(4, 40, true);
+    design(9.5);
+    run(4, 40, false);
+    cascade.SetChannelsCount(3);
+    singles[3] = CCascade(1, 20);
+    singles[3].SetChannelsOrder(20);
+    singles[3].Design(CCascade::kHighPass, 0.2, 9.5);
+    run(3, 20, true);
+    cascade.SetChannelsCount(4);
+    for (int k = 0; k < cascade.GetChannels()[3].GetSectionsCount(); ++k)
+    {
+        const CCascade::CSectionState m = cascade.GetChannels()[3].GetSection(k);
+        EXPECT_EQ(m.x1, 0.0);
+        EXPECT_EQ(m.y2, 0.0);
+    }
+    EXPECT_EQ(cascade.GetChannels()[3].GetFirstOrder().y1, 0.0);
+    run(4, 40, false);
+
+    // A copy steps on its own memories.
+    const CCascade copy(cascade);
+    EXPECT_EQ(copy.GetChannels()[3].pair, &copy.GetChannelPairs()[1]);
+    EXPECT_EQ(copy.GetChannels()[3].lane, 1);
+    cascade.SetChannelsCount(1);
+    run(1, 20, false);
 }

@@ -217,14 +217,14 @@ TEST(FilterCascadeTest, ButterworthDataFollowsTheOrder)
         for (int ch = 0; ch < c.channels; ++ch)
         {
             const auto& channel = filter.GetChannels()[ch];
-            EXPECT_EQ(channel.order, c.order > 0 ? c.order : 0);
-            EXPECT_EQ(channel.firstOrder.x1, 0.0);
-            EXPECT_EQ(channel.firstOrder.y1, 0.0);
-            ASSERT_EQ(channel.sections.GetSize(), c.sections);
-            EXPECT_FALSE(channel.sections.GetClearOnGrow());
+            EXPECT_EQ(channel.GetOrder(), c.order > 0 ? c.order : 0);
+            EXPECT_EQ(channel.GetFirstOrder().x1, 0.0);
+            EXPECT_EQ(channel.GetFirstOrder().y1, 0.0);
+            ASSERT_EQ(channel.GetSectionsCount(), c.sections);
+            EXPECT_FALSE(channel.pair->sections.GetClearOnGrow());
             for (int k = 0; k < c.sections; ++k)
             {
-                const auto& m = channel.sections[k];
+                const auto m = channel.GetSection(k);
                 EXPECT_EQ(m.x1, 0.0);
                 EXPECT_EQ(m.x2, 0.0);
                 EXPECT_EQ(m.y1, 0.0);
@@ -238,23 +238,25 @@ TEST(FilterCascadeTest, CopyHoldsItsOwnMemories)
 {
     ButterworthFilterProc<double> source(2, 5);
     source.GetSections()[1].c3 = 0.5;
-    source.GetChannels()[1].sections[0].y1 = 0.75;
-    source.GetChannels()[0].firstOrder.x1 = -1.0;
+    source.GetChannels()[1].SetSection(0, {0.0, 0.0, 0.75, 0.0});
+    source.GetChannels()[0].SetFirstOrder({-1.0, 0.0});
     source.GetFirstOrderCoefficients().d2 = 0.125;
     source.SetStageWeight(0.3);
 
     const ButterworthFilterProc<double> copy(source);
     EXPECT_EQ(copy.GetSections()[1].c3, 0.5);
-    EXPECT_EQ(copy.GetChannels()[1].sections[0].y1, 0.75);
-    EXPECT_EQ(copy.GetChannels()[0].firstOrder.x1, -1.0);
+    EXPECT_EQ(copy.GetChannels()[1].GetSection(0).y1, 0.75);
+    EXPECT_EQ(copy.GetChannels()[0].GetFirstOrder().x1, -1.0);
     EXPECT_EQ(copy.GetFirstOrderCoefficients().d2, 0.125);
     EXPECT_EQ(copy.GetStageWeight(), 0.3);
     EXPECT_TRUE(copy.IsOdd());
-    EXPECT_FALSE(copy.GetChannels()[1].sections.GetClearOnGrow());
+    EXPECT_FALSE(copy.GetChannels()[1].pair->sections.GetClearOnGrow());
 
-    source.GetChannels()[1].sections[0].y1 = 0.0;
-    EXPECT_EQ(copy.GetChannels()[1].sections[0].y1, 0.75);
-    EXPECT_NE(copy.GetChannels()[1].sections.GetData(), source.GetChannels()[1].sections.GetData());
+    source.GetChannels()[1].SetSection(0, {0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(copy.GetChannels()[1].GetSection(0).y1, 0.75);
+    EXPECT_NE(copy.GetChannels()[1].pair, source.GetChannels()[1].pair);
+    EXPECT_EQ(copy.GetChannels()[1].pair, &copy.GetChannelPairs()[0]);
+    EXPECT_NE(copy.GetChannelPairs()[0].sections.GetData(), source.GetChannelPairs()[0].sections.GetData());
 
     // Torn down through its base.
     BiquadFiltersCascadeProc<double>* cascade = new ButterworthFilterProc<double>(copy);
@@ -272,6 +274,6 @@ TEST(FilterCascadeTest, PlainCascadeStartsZeroed)
     ASSERT_EQ(cascade.GetSections().GetSize(), 3);
     EXPECT_EQ(cascade.GetSections()[2].c0, 0.0);
     ASSERT_EQ(cascade.GetChannels().GetSize(), 2);
-    EXPECT_EQ(cascade.GetChannels()[1].sections.GetSize(), 3);
-    EXPECT_EQ(cascade.GetChannels()[1].order, 6);
+    EXPECT_EQ(cascade.GetChannels()[1].GetSectionsCount(), 3);
+    EXPECT_EQ(cascade.GetChannels()[1].GetOrder(), 6);
 }

@@ -569,3 +569,56 @@ TEST(BiquadSectionTest, PairedChannelsFilterExactlyAsSingleOnes)
             ASSERT_EQ(0, std::memcmp(&expected[c], &frame[c], sizeof(double))) << n << " " << c;
     }
 }
+
+// Changing the channel count keeps what the kept channels remember and
+// starts new ones from silence, also where a new channel shares its pair of
+// memories with a kept one (3 -> 4) or a dropped one left it (4 -> 3 -> 4).
+TEST(BiquadSectionTest, ChannelCountChangesKeepTheKeptChannelsAndStartNewOnesSilent)
+{
+    using Tavrel::Audio::DSP::Filters::CBiquadSection;
+    CBiquadSection section(3);
+    CBiquadSection alone(1);
+    for (auto* s : {&section, &alone})
+    {
+        s->b0 = 0.5;
+        s->b1 = 0.25;
+        s->b2 = -0.125;
+        s->a1 = 0.75;
+        s->a2 = -0.25;
+    }
+    std::vector<CBiquadSection> singles(4, alone);
+    int n = 0;
+    const auto run = [&](int channels, int samples) {
+        for (int end = n + samples; n < end; ++n)
+        {
+            double frame[4];
+            for (int c = 0; c < channels; ++c)
+                frame[c] = std::sin(0.21 * n * (c + 1)) + 0.1 * c;
+            double expected[4];
+            for (int c = 0; c < channels; ++c)
+            {
+                expected[c] = frame[c];
+                singles[c].ProcessFrame(&expected[c]);
+            }
+            section.ProcessFrame(frame);
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ(0, std::memcmp(&expected[c], &frame[c], sizeof(double))) << n << " " << c;
+        }
+    };
+    run(3, 50);
+    section.SetChannelsCount(4);
+    EXPECT_EQ(section.GetChannelsCount(), 4);
+    run(4, 50);
+    section.SetChannelsCount(3);
+    singles[3] = alone;
+    run(3, 20);
+    section.SetChannelsCount(4);
+    const CBiquadSection::CChannelState fresh = section.GetState(3);
+    EXPECT_EQ(fresh.x1, 0.0);
+    EXPECT_EQ(fresh.x2, 0.0);
+    EXPECT_EQ(fresh.y1, 0.0);
+    EXPECT_EQ(fresh.y2, 0.0);
+    run(4, 50);
+    section.SetChannelsCount(1);
+    run(1, 20);
+}

@@ -585,13 +585,13 @@ TEST(ButterworthFiltersTest, ResetAndSkippedSilenceClearTheMemories)
     silent.samplesCount = 256;
     EXPECT_FALSE(filter.ProcessSilentInput(silent));
     const auto& channel = filter.GetCascade().GetChannels()[0];
-    for (int k = 0; k < channel.sections.GetSize(); ++k)
+    for (int k = 0; k < channel.GetSectionsCount(); ++k)
     {
-        EXPECT_EQ(channel.sections[k].x1, 0.0);
-        EXPECT_EQ(channel.sections[k].y1, 0.0);
-        EXPECT_EQ(channel.sections[k].y2, 0.0);
+        EXPECT_EQ(channel.GetSection(k).x1, 0.0);
+        EXPECT_EQ(channel.GetSection(k).y1, 0.0);
+        EXPECT_EQ(channel.GetSection(k).y2, 0.0);
     }
-    EXPECT_EQ(channel.firstOrder.y1, 0.0);
+    EXPECT_EQ(channel.GetFirstOrder().y1, 0.0);
     driver.ProcessAndCommit();
     EXPECT_EQ(driver.outputs.buffers[0], impulseResponse);
 }
