@@ -17,6 +17,9 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/PropertiesVariations.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -98,64 +101,109 @@ inline float* DiscardOutputCell()
     return &sink;
 }
 
-// The frame loop for kInputs inputs and kOutputs outputs known at compile
-// time: the same steps as the general loop of ProcessBlock, with the cursors
-// in locals. The positions are written back after the block.
-template <int kInputs, int kOutputs, class T, class TFilter, class TFrameProcessor>
+// Two channels at once, in the lanes of one register, with the values of
+// two ToFrameSample calls: the exponent test of each float selects +0 for a
+// NaN or an infinity, every other float is widened exactly. Float frames
+// copy the two samples.
+inline void ToFramePair(const float* first, const float* second, double* frame)
+{
+    const __m128 samples = _mm_unpacklo_ps(_mm_load_ss(first), _mm_load_ss(second));
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    const __m128i notFinite = _mm_cmpeq_epi32(exponent, _mm_set1_epi32(0x7F800000));
+    // The low two 32-bit masks widened to the two 64-bit lanes.
+    const __m128d drop = _mm_castsi128_pd(_mm_unpacklo_epi32(notFinite, notFinite));
+    _mm_storeu_pd(frame, _mm_andnot_pd(drop, _mm_cvtps_pd(samples)));
+}
+
+inline void ToFramePair(const float* first, const float* second, float* frame)
+{
+    frame[0] = *first;
+    frame[1] = *second;
+}
+
+// Two frame entries to two streams with the values of two ToOutputSample
+// calls (nearest float, then the flush of zeros and subnormals to +0), the
+// first stream written first.
+inline void ToOutputPair(const double* frame, float* first, float* second)
+{
+    const __m128 samples = _mm_cvtpd_ps(_mm_loadu_pd(frame));
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    const __m128 flushed =
+        _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples);
+    _mm_store_ss(first, flushed);
+    _mm_store_ss(second, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(flushed), 1)));
+}
+
+inline void ToOutputPair(const float* frame, float* first, float* second)
+{
+    *first = frame[0];
+    *second = frame[1];
+}
+
+// The frame loop for kInputs inputs, kOutputs outputs and kRampOrders ramp
+// orders known at compile time: the same steps as the general loop of
+// ProcessBlock, in the same order, with the cursors in locals, channel pairs
+// converted together and the ramp's calls made with constant sets (so the
+// hooks' range checks fold away). The positions are written back after the
+// block.
+template <int kInputs, int kOutputs, int kRampOrders, class T, class TFilter, class TFrameProcessor>
 void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, T* frame, const float* const* inputData,
                     const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
-                    int* outputPositions, int samplesCount, int rampOrders, int updateMask)
+                    int* outputPositions, int samplesCount, int updateMask)
 {
+    static_assert(kRampOrders >= 0 && kRampOrders <= kMaxRampOrders, "ramp orders the sets hold");
     const float* in[kInputs];
-    int inStride[kInputs];
-    int inPosition[kInputs];
+    std::ptrdiff_t inStride[kInputs];
     for (int i = 0; i < kInputs; ++i)
     {
-        in[i] = inputData[i];
+        in[i] = inputData[i] + inputPositions[i];
         inStride[i] = inputStrides[i];
-        inPosition[i] = inputPositions[i];
     }
     float* out[kOutputs];
-    int outStride[kOutputs];
-    int outPosition[kOutputs];
+    std::ptrdiff_t outStride[kOutputs];
     for (int o = 0; o < kOutputs; ++o)
     {
-        out[o] = outputData[o];
+        out[o] = outputData[o] + outputPositions[o];
         outStride[o] = outputStrides[o];
-        outPosition[o] = outputPositions[o];
     }
 
     for (int s = 0; s < samplesCount; ++s)
     {
-        for (int i = 0; i < kInputs; ++i)
-        {
-            ToFrameSample(in[i][inPosition[i]], frame[i]);
-            inPosition[i] += inStride[i];
-        }
+        int i = 0;
+        for (; i + 1 < kInputs; i += 2)
+            ToFramePair(in[i], in[i + 1], frame + i);
+        if (i < kInputs)
+            ToFrameSample(*in[i], frame[i]);
         for (int c = kInputs; c < kOutputs; ++c)
             frame[c] = T(0);
+        for (int c = 0; c < kInputs; ++c)
+            in[c] += inStride[c];
 
         frameProcessor.ProcessFrame(frame);
 
-        for (int o = 0; o < kOutputs; ++o)
-        {
-            out[o][outPosition[o]] = ToOutputSample(frame[o]);
-            outPosition[o] += outStride[o];
-        }
+        int o = 0;
+        for (; o + 1 < kOutputs; o += 2)
+            ToOutputPair(frame + o, out[o], out[o + 1]);
+        if (o < kOutputs)
+            *out[o] = ToOutputSample(frame[o]);
+        for (int c = 0; c < kOutputs; ++c)
+            out[c] += outStride[c];
 
-        if (rampOrders > 0)
+        // Highest order first.
+        if (kRampOrders >= 2)
+            filter.AdvanceRamp(1);
+        if (kRampOrders >= 1)
         {
-            for (int k = rampOrders - 1; k >= 0; --k)
-                filter.AdvanceRamp(k);
+            filter.AdvanceRamp(0);
             if ((s & updateMask) == 0)
                 filter.UpdateCoefficients();
         }
     }
 
     for (int i = 0; i < kInputs; ++i)
-        inputPositions[i] = inPosition[i];
+        inputPositions[i] += samplesCount * inputStrides[i];
     for (int o = 0; o < kOutputs; ++o)
-        outputPositions[o] = outPosition[o];
+        outputPositions[o] += samplesCount * outputStrides[o];
 }
 
 } // namespace FrameLoopDetail
@@ -231,9 +279,23 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     // compiler: the channel loops unroll and the cursors live in registers.
     // The order of every operation is the same as in the general loop.
     const auto fixed = [&](auto inputs, auto outputs) {
-        FrameLoopDetail::RunFixedFrames<decltype(inputs)::value, decltype(outputs)::value>(
-            filter, frameProcessor, frame, inputData, inputStrides, inputPositions, outputData, outputStrides,
-            outputPositions, samplesCount, rampOrders, updateMask);
+        constexpr int kInputs = decltype(inputs)::value;
+        constexpr int kOutputs = decltype(outputs)::value;
+        if (rampOrders == 0)
+            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 0>(filter, frameProcessor, frame, inputData,
+                                                                  inputStrides, inputPositions, outputData,
+                                                                  outputStrides, outputPositions, samplesCount,
+                                                                  updateMask);
+        else if (rampOrders == 1)
+            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 1>(filter, frameProcessor, frame, inputData,
+                                                                  inputStrides, inputPositions, outputData,
+                                                                  outputStrides, outputPositions, samplesCount,
+                                                                  updateMask);
+        else
+            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 2>(filter, frameProcessor, frame, inputData,
+                                                                  inputStrides, inputPositions, outputData,
+                                                                  outputStrides, outputPositions, samplesCount,
+                                                                  updateMask);
     };
     typedef std::integral_constant<int, 1> COne;
     typedef std::integral_constant<int, 2> CTwo;
