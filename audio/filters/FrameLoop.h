@@ -140,54 +140,92 @@ inline void ToOutputPair(const float* frame, float* first, float* second)
     *second = frame[1];
 }
 
+// The stream cursors of the fixed loops. With kOneStride every stream moves
+// by the same stride, so one offset serves them all; otherwise each pointer
+// moves by its own stride.
+template <int kInputs, int kOutputs, bool kOneStride>
+class TFixedCursors
+{
+public:
+    TFixedCursors(const float* const* inputData, const int* inputStrides, const int* inputPositions,
+                  float* const* outputData, const int* outputStrides, const int* outputPositions)
+        : m_offset(0), m_stride(kInputs > 0 ? inputStrides[0] : outputStrides[0])
+    {
+        for (int i = 0; i < kInputs; ++i)
+        {
+            m_in[i] = inputData[i] + inputPositions[i];
+            m_inStride[i] = inputStrides[i];
+        }
+        for (int o = 0; o < kOutputs; ++o)
+        {
+            m_out[o] = outputData[o] + outputPositions[o];
+            m_outStride[o] = outputStrides[o];
+        }
+    }
+
+    const float* In(int i) const { return kOneStride ? m_in[i] + m_offset : m_in[i]; }
+    float* Out(int o) const { return kOneStride ? m_out[o] + m_offset : m_out[o]; }
+
+    void Advance()
+    {
+        if (kOneStride)
+            m_offset += m_stride;
+        else
+        {
+            for (int i = 0; i < kInputs; ++i)
+                m_in[i] += m_inStride[i];
+            for (int o = 0; o < kOutputs; ++o)
+                m_out[o] += m_outStride[o];
+        }
+    }
+
+private:
+    const float* m_in[kInputs];
+    std::ptrdiff_t m_inStride[kInputs];
+    float* m_out[kOutputs];
+    std::ptrdiff_t m_outStride[kOutputs];
+    std::ptrdiff_t m_offset;
+    std::ptrdiff_t m_stride;
+};
+
 // The frame loop for kInputs inputs, kOutputs outputs and kRampOrders ramp
 // orders known at compile time: the same steps as the general loop of
 // ProcessBlock, in the same order, with the cursors in locals, channel pairs
 // converted together and the ramp's calls made with constant sets (so the
-// hooks' range checks fold away). The positions are written back after the
-// block.
-template <int kInputs, int kOutputs, int kRampOrders, class T, class TFilter, class TFrameProcessor>
-void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, T* frame, const float* const* inputData,
+// hooks' range checks fold away). The frame lives on the stack, where its
+// address costs no register across the hooks' calls; every entry is written
+// before each ProcessFrame, so it needs no initial values. The positions are
+// written back after the block.
+template <int kInputs, int kOutputs, int kRampOrders, bool kOneStride, class T, class TFilter,
+          class TFrameProcessor>
+void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const float* const* inputData,
                     const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
                     int* outputPositions, int samplesCount, int updateMask)
 {
     static_assert(kRampOrders >= 0 && kRampOrders <= kMaxRampOrders, "ramp orders the sets hold");
-    const float* in[kInputs];
-    std::ptrdiff_t inStride[kInputs];
-    for (int i = 0; i < kInputs; ++i)
-    {
-        in[i] = inputData[i] + inputPositions[i];
-        inStride[i] = inputStrides[i];
-    }
-    float* out[kOutputs];
-    std::ptrdiff_t outStride[kOutputs];
-    for (int o = 0; o < kOutputs; ++o)
-    {
-        out[o] = outputData[o] + outputPositions[o];
-        outStride[o] = outputStrides[o];
-    }
+    constexpr int kFrameSize = kInputs > kOutputs ? kInputs : kOutputs;
+    alignas(16) T frame[kFrameSize];
+    TFixedCursors<kInputs, kOutputs, kOneStride> cursors(inputData, inputStrides, inputPositions, outputData,
+                                                         outputStrides, outputPositions);
 
     for (int s = 0; s < samplesCount; ++s)
     {
         int i = 0;
         for (; i + 1 < kInputs; i += 2)
-            ToFramePair(in[i], in[i + 1], frame + i);
+            ToFramePair(cursors.In(i), cursors.In(i + 1), frame + i);
         if (i < kInputs)
-            ToFrameSample(*in[i], frame[i]);
+            ToFrameSample(*cursors.In(i), frame[i]);
         for (int c = kInputs; c < kOutputs; ++c)
             frame[c] = T(0);
-        for (int c = 0; c < kInputs; ++c)
-            in[c] += inStride[c];
 
         frameProcessor.ProcessFrame(frame);
 
         int o = 0;
         for (; o + 1 < kOutputs; o += 2)
-            ToOutputPair(frame + o, out[o], out[o + 1]);
+            ToOutputPair(frame + o, cursors.Out(o), cursors.Out(o + 1));
         if (o < kOutputs)
-            *out[o] = ToOutputSample(frame[o]);
-        for (int c = 0; c < kOutputs; ++c)
-            out[c] += outStride[c];
+            *cursors.Out(o) = ToOutputSample(frame[o]);
+        cursors.Advance();
 
         // Highest order first.
         if (kRampOrders >= 2)
@@ -204,6 +242,47 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, T* frame, 
         inputPositions[i] += samplesCount * inputStrides[i];
     for (int o = 0; o < kOutputs; ++o)
         outputPositions[o] += samplesCount * outputStrides[o];
+}
+
+// RunFixedFrames with the ramp order and the stride layout of the block
+// chosen once.
+template <int kInputs, int kOutputs, class T, class TFilter, class TFrameProcessor>
+void RunFixedBlock(TFilter& filter, TFrameProcessor& frameProcessor, const float* const* inputData,
+                   const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
+                   int* outputPositions, int samplesCount, int rampOrders, int updateMask)
+{
+    bool oneStride = true;
+    const int stride = kInputs > 0 ? inputStrides[0] : outputStrides[0];
+    for (int i = 0; i < kInputs; ++i)
+        oneStride = oneStride && inputStrides[i] == stride;
+    for (int o = 0; o < kOutputs; ++o)
+        oneStride = oneStride && outputStrides[o] == stride;
+    const auto run = [&](auto orders, auto shared) {
+        RunFixedFrames<kInputs, kOutputs, decltype(orders)::value, decltype(shared)::value, T>(
+            filter, frameProcessor, inputData, inputStrides, inputPositions, outputData, outputStrides,
+            outputPositions, samplesCount, updateMask);
+    };
+    typedef std::integral_constant<int, 0> CNone;
+    typedef std::integral_constant<int, 1> CFirst;
+    typedef std::integral_constant<int, 2> CSecond;
+    if (oneStride)
+    {
+        if (rampOrders == 0)
+            run(CNone(), std::true_type());
+        else if (rampOrders == 1)
+            run(CFirst(), std::true_type());
+        else
+            run(CSecond(), std::true_type());
+    }
+    else
+    {
+        if (rampOrders == 0)
+            run(CNone(), std::false_type());
+        else if (rampOrders == 1)
+            run(CFirst(), std::false_type());
+        else
+            run(CSecond(), std::false_type());
+    }
 }
 
 } // namespace FrameLoopDetail
@@ -279,23 +358,9 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     // compiler: the channel loops unroll and the cursors live in registers.
     // The order of every operation is the same as in the general loop.
     const auto fixed = [&](auto inputs, auto outputs) {
-        constexpr int kInputs = decltype(inputs)::value;
-        constexpr int kOutputs = decltype(outputs)::value;
-        if (rampOrders == 0)
-            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 0>(filter, frameProcessor, frame, inputData,
-                                                                  inputStrides, inputPositions, outputData,
-                                                                  outputStrides, outputPositions, samplesCount,
-                                                                  updateMask);
-        else if (rampOrders == 1)
-            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 1>(filter, frameProcessor, frame, inputData,
-                                                                  inputStrides, inputPositions, outputData,
-                                                                  outputStrides, outputPositions, samplesCount,
-                                                                  updateMask);
-        else
-            FrameLoopDetail::RunFixedFrames<kInputs, kOutputs, 2>(filter, frameProcessor, frame, inputData,
-                                                                  inputStrides, inputPositions, outputData,
-                                                                  outputStrides, outputPositions, samplesCount,
-                                                                  updateMask);
+        FrameLoopDetail::RunFixedBlock<decltype(inputs)::value, decltype(outputs)::value, T>(
+            filter, frameProcessor, inputData, inputStrides, inputPositions, outputData, outputStrides,
+            outputPositions, samplesCount, rampOrders, updateMask);
     };
     typedef std::integral_constant<int, 1> COne;
     typedef std::integral_constant<int, 2> CTwo;
