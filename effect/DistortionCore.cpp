@@ -2,8 +2,12 @@
 
 #include "math/FunctionsLibrary.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 namespace PluginsFilters {
 
@@ -34,6 +38,26 @@ double LimitPercent(double value)
 }
 
 double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
+
+// target[k] += step[k] for k from kFirst to kEnd - 1: two fields per
+// register, each lane with its field's one addition, written out in full
+// (the ramp runs it after every sample).
+template <int kFirst, std::size_t... kPair>
+void AddFieldPairs(double* target, const double* step, std::index_sequence<kPair...>)
+{
+    ((_mm_storeu_pd(target + kFirst + 2 * kPair,
+                    _mm_add_pd(_mm_loadu_pd(target + kFirst + 2 * kPair), _mm_loadu_pd(step + kFirst + 2 * kPair)))),
+     ...);
+}
+
+template <int kFirst, int kEnd>
+void AddFields(double* target, const double* step)
+{
+    constexpr int kPairs = (kEnd - kFirst) / 2;
+    AddFieldPairs<kFirst>(target, step, std::make_index_sequence<kPairs>());
+    if ((kEnd - kFirst) % 2 != 0)
+        target[kEnd - 1] += step[kEnd - 1];
+}
 
 // The dry path's "shaping": none, only the oversampling filters run.
 struct CLinearPath
@@ -156,14 +180,12 @@ void CDrevakCore::AdvanceRamp(int set)
 {
     if (set < 0 || set + 1 >= CValueSets::kCount)
         return;
-    CValueSet& target = m_sets[set];
-    const CValueSet& step = m_sets[set + 1];
-    for (int k = 0; k < kDrive; ++k)
-        target[k] += step[k];
+    double* target = m_sets[set].values;
+    const double* step = m_sets[set + 1].values;
+    AddFields<0, kDrive>(target, step);
     // The drive gain moves geometrically (linearly in decibels).
     target[kDrive] *= step[kDrive];
-    for (int k = kDrive + 1; k < kParamsCount; ++k)
-        target[k] += step[k];
+    AddFields<kDrive + 1, kParamsCount>(target, step);
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)

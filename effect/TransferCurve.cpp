@@ -175,15 +175,6 @@ const char* CTransferFunction::GetTypeId() const
     return Tavrel::Runtime::TTypeInfo<CTransferFunction>::TypeId();
 }
 
-double CTransferFunction::MaxValueForBitDepth(int bits)
-{
-    if (bits >= 32)
-        return kNoQuantization;
-    if (bits < 1)
-        bits = 1;
-    return std::ldexp(1.0, bits - 1);
-}
-
 IFunction* CTransferFunction::Clone() const { return new CTransferFunction(*this); }
 
 bool CTransferFunction::DeSerialize(const IReadDataStream& stream)

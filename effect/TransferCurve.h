@@ -226,6 +226,17 @@ private:
     double shapeAmount;
 };
 
+// The core asks for it after every sample of a ramp: 2^(bits - 1) is exact
+// as the integer power of two it is.
+inline double CTransferFunction::MaxValueForBitDepth(int bits)
+{
+    if (bits >= 32)
+        return kNoQuantization;
+    if (bits < 1)
+        bits = 1;
+    return static_cast<double>(1u << (bits - 1));
+}
+
 // ---------------------------------------------------------------------------
 // Evaluation, inline: the core shapes every (oversampled) sample through it.
 

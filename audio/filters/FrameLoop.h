@@ -17,6 +17,9 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/PropertiesVariations.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -98,64 +101,188 @@ inline float* DiscardOutputCell()
     return &sink;
 }
 
-// The frame loop for kInputs inputs and kOutputs outputs known at compile
-// time: the same steps as the general loop of ProcessBlock, with the cursors
-// in locals. The positions are written back after the block.
-template <int kInputs, int kOutputs, class T, class TFilter, class TFrameProcessor>
-void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, T* frame, const float* const* inputData,
-                    const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
-                    int* outputPositions, int samplesCount, int rampOrders, int updateMask)
+// Two channels at once, in the lanes of one register, with the values of
+// two ToFrameSample calls: the exponent test of each float selects +0 for a
+// NaN or an infinity, every other float is widened exactly. Float frames
+// copy the two samples.
+inline void ToFramePair(const float* first, const float* second, double* frame)
 {
-    const float* in[kInputs];
-    int inStride[kInputs];
-    int inPosition[kInputs];
-    for (int i = 0; i < kInputs; ++i)
-    {
-        in[i] = inputData[i];
-        inStride[i] = inputStrides[i];
-        inPosition[i] = inputPositions[i];
-    }
-    float* out[kOutputs];
-    int outStride[kOutputs];
-    int outPosition[kOutputs];
-    for (int o = 0; o < kOutputs; ++o)
-    {
-        out[o] = outputData[o];
-        outStride[o] = outputStrides[o];
-        outPosition[o] = outputPositions[o];
-    }
+    const __m128 samples = _mm_unpacklo_ps(_mm_load_ss(first), _mm_load_ss(second));
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    const __m128i notFinite = _mm_cmpeq_epi32(exponent, _mm_set1_epi32(0x7F800000));
+    // The low two 32-bit masks widened to the two 64-bit lanes.
+    const __m128d drop = _mm_castsi128_pd(_mm_unpacklo_epi32(notFinite, notFinite));
+    _mm_storeu_pd(frame, _mm_andnot_pd(drop, _mm_cvtps_pd(samples)));
+}
 
-    for (int s = 0; s < samplesCount; ++s)
+inline void ToFramePair(const float* first, const float* second, float* frame)
+{
+    frame[0] = *first;
+    frame[1] = *second;
+}
+
+// Two frame entries to two streams with the values of two ToOutputSample
+// calls (nearest float, then the flush of zeros and subnormals to +0), the
+// first stream written first.
+inline void ToOutputPair(const double* frame, float* first, float* second)
+{
+    const __m128 samples = _mm_cvtpd_ps(_mm_loadu_pd(frame));
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    const __m128 flushed =
+        _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples);
+    _mm_store_ss(first, flushed);
+    _mm_store_ss(second, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(flushed), 1)));
+}
+
+inline void ToOutputPair(const float* frame, float* first, float* second)
+{
+    *first = frame[0];
+    *second = frame[1];
+}
+
+// The stream cursors of the fixed loops. With kOneStride every stream moves
+// by the same stride, so one offset serves them all; otherwise each pointer
+// moves by its own stride.
+template <int kInputs, int kOutputs, bool kOneStride>
+class TFixedCursors
+{
+public:
+    TFixedCursors(const float* const* inputData, const int* inputStrides, const int* inputPositions,
+                  float* const* outputData, const int* outputStrides, const int* outputPositions)
+        : m_offset(0), m_stride(kInputs > 0 ? inputStrides[0] : outputStrides[0])
     {
         for (int i = 0; i < kInputs; ++i)
         {
-            ToFrameSample(in[i][inPosition[i]], frame[i]);
-            inPosition[i] += inStride[i];
+            m_in[i] = inputData[i] + inputPositions[i];
+            m_inStride[i] = inputStrides[i];
         }
+        for (int o = 0; o < kOutputs; ++o)
+        {
+            m_out[o] = outputData[o] + outputPositions[o];
+            m_outStride[o] = outputStrides[o];
+        }
+    }
+
+    const float* In(int i) const { return kOneStride ? m_in[i] + m_offset : m_in[i]; }
+    float* Out(int o) const { return kOneStride ? m_out[o] + m_offset : m_out[o]; }
+
+    void Advance()
+    {
+        if (kOneStride)
+            m_offset += m_stride;
+        else
+        {
+            for (int i = 0; i < kInputs; ++i)
+                m_in[i] += m_inStride[i];
+            for (int o = 0; o < kOutputs; ++o)
+                m_out[o] += m_outStride[o];
+        }
+    }
+
+private:
+    const float* m_in[kInputs];
+    std::ptrdiff_t m_inStride[kInputs];
+    float* m_out[kOutputs];
+    std::ptrdiff_t m_outStride[kOutputs];
+    std::ptrdiff_t m_offset;
+    std::ptrdiff_t m_stride;
+};
+
+// The frame loop for kInputs inputs, kOutputs outputs and kRampOrders ramp
+// orders known at compile time: the same steps as the general loop of
+// ProcessBlock, in the same order, with the cursors in locals, channel pairs
+// converted together and the ramp's calls made with constant sets (so the
+// hooks' range checks fold away). The frame lives on the stack, where its
+// address costs no register across the hooks' calls; every entry is written
+// before each ProcessFrame, so it needs no initial values. The positions are
+// written back after the block.
+template <int kInputs, int kOutputs, int kRampOrders, bool kOneStride, class T, class TFilter,
+          class TFrameProcessor>
+void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const float* const* inputData,
+                    const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
+                    int* outputPositions, int samplesCount, int updateMask)
+{
+    static_assert(kRampOrders >= 0 && kRampOrders <= kMaxRampOrders, "ramp orders the sets hold");
+    constexpr int kFrameSize = kInputs > kOutputs ? kInputs : kOutputs;
+    alignas(16) T frame[kFrameSize];
+    TFixedCursors<kInputs, kOutputs, kOneStride> cursors(inputData, inputStrides, inputPositions, outputData,
+                                                         outputStrides, outputPositions);
+
+    for (int s = 0; s < samplesCount; ++s)
+    {
+        int i = 0;
+        for (; i + 1 < kInputs; i += 2)
+            ToFramePair(cursors.In(i), cursors.In(i + 1), frame + i);
+        if (i < kInputs)
+            ToFrameSample(*cursors.In(i), frame[i]);
         for (int c = kInputs; c < kOutputs; ++c)
             frame[c] = T(0);
 
         frameProcessor.ProcessFrame(frame);
 
-        for (int o = 0; o < kOutputs; ++o)
-        {
-            out[o][outPosition[o]] = ToOutputSample(frame[o]);
-            outPosition[o] += outStride[o];
-        }
+        int o = 0;
+        for (; o + 1 < kOutputs; o += 2)
+            ToOutputPair(frame + o, cursors.Out(o), cursors.Out(o + 1));
+        if (o < kOutputs)
+            *cursors.Out(o) = ToOutputSample(frame[o]);
+        cursors.Advance();
 
-        if (rampOrders > 0)
+        // Highest order first.
+        if (kRampOrders >= 2)
+            filter.AdvanceRamp(1);
+        if (kRampOrders >= 1)
         {
-            for (int k = rampOrders - 1; k >= 0; --k)
-                filter.AdvanceRamp(k);
+            filter.AdvanceRamp(0);
             if ((s & updateMask) == 0)
                 filter.UpdateCoefficients();
         }
     }
 
     for (int i = 0; i < kInputs; ++i)
-        inputPositions[i] = inPosition[i];
+        inputPositions[i] += samplesCount * inputStrides[i];
     for (int o = 0; o < kOutputs; ++o)
-        outputPositions[o] = outPosition[o];
+        outputPositions[o] += samplesCount * outputStrides[o];
+}
+
+// RunFixedFrames with the ramp order and the stride layout of the block
+// chosen once.
+template <int kInputs, int kOutputs, class T, class TFilter, class TFrameProcessor>
+void RunFixedBlock(TFilter& filter, TFrameProcessor& frameProcessor, const float* const* inputData,
+                   const int* inputStrides, int* inputPositions, float* const* outputData, const int* outputStrides,
+                   int* outputPositions, int samplesCount, int rampOrders, int updateMask)
+{
+    bool oneStride = true;
+    const int stride = kInputs > 0 ? inputStrides[0] : outputStrides[0];
+    for (int i = 0; i < kInputs; ++i)
+        oneStride = oneStride && inputStrides[i] == stride;
+    for (int o = 0; o < kOutputs; ++o)
+        oneStride = oneStride && outputStrides[o] == stride;
+    const auto run = [&](auto orders, auto shared) {
+        RunFixedFrames<kInputs, kOutputs, decltype(orders)::value, decltype(shared)::value, T>(
+            filter, frameProcessor, inputData, inputStrides, inputPositions, outputData, outputStrides,
+            outputPositions, samplesCount, updateMask);
+    };
+    typedef std::integral_constant<int, 0> CNone;
+    typedef std::integral_constant<int, 1> CFirst;
+    typedef std::integral_constant<int, 2> CSecond;
+    if (oneStride)
+    {
+        if (rampOrders == 0)
+            run(CNone(), std::true_type());
+        else if (rampOrders == 1)
+            run(CFirst(), std::true_type());
+        else
+            run(CSecond(), std::true_type());
+    }
+    else
+    {
+        if (rampOrders == 0)
+            run(CNone(), std::false_type());
+        else if (rampOrders == 1)
+            run(CFirst(), std::false_type());
+        else
+            run(CSecond(), std::false_type());
+    }
 }
 
 } // namespace FrameLoopDetail
@@ -231,8 +358,8 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     // compiler: the channel loops unroll and the cursors live in registers.
     // The order of every operation is the same as in the general loop.
     const auto fixed = [&](auto inputs, auto outputs) {
-        FrameLoopDetail::RunFixedFrames<decltype(inputs)::value, decltype(outputs)::value>(
-            filter, frameProcessor, frame, inputData, inputStrides, inputPositions, outputData, outputStrides,
+        FrameLoopDetail::RunFixedBlock<decltype(inputs)::value, decltype(outputs)::value, T>(
+            filter, frameProcessor, inputData, inputStrides, inputPositions, outputData, outputStrides,
             outputPositions, samplesCount, rampOrders, updateMask);
     };
     typedef std::integral_constant<int, 1> COne;

@@ -458,6 +458,42 @@ TEST(DistortionCoreTest, ReadParamsConvertsEveryFieldAndIgnoresOtherVectors)
     EXPECT_EQ(0, std::memcmp(&before, &core->GetValueSets(), sizeof(before)));
 }
 
+TEST(DistortionCoreTest, AdvanceRampMovesEveryFieldByTheSetAbove)
+{
+    std::unique_ptr<CDrevakCore> core(new CDrevakCore(2));
+    core->Init(44100.0, CAudioInitSettings());
+    // A different value in every field of every set, so that a field moved
+    // by its neighbour's increment shows.
+    for (int set = 0; set < CDrevakCore::CValueSets::kCount; ++set)
+    {
+        CValues v(kInputParamsCount);
+        for (int k = 0; k < kInputParamsCount; ++k)
+            v[k] = (set + 1) * 0.37 + k * 0.011 * (set == 0 ? 1.0 : -1.0) + 1e-3 * k * k;
+        core->ReadParams(CParamsValues(kInputParamsCount, v.data()), set);
+    }
+    const CDrevakCore::CValueSets before = core->GetValueSets();
+
+    core->AdvanceRamp(1);
+    core->AdvanceRamp(0);
+
+    const CDrevakCore::CValueSets& after = core->GetValueSets();
+    for (int k = 0; k < kInputParamsCount; ++k)
+    {
+        // The drive gain moves by its ratio, every other field by addition.
+        const double one = k == kDrive ? before[1][k] * before[2][k] : before[1][k] + before[2][k];
+        const double zero = k == kDrive ? before[0][k] * one : before[0][k] + one;
+        EXPECT_EQ(one, after[1][k]) << "field " << k;
+        EXPECT_EQ(zero, after[0][k]) << "field " << k;
+        EXPECT_EQ(before[2][k], after[2][k]) << "field " << k;
+    }
+
+    // The last set and sets outside move nothing.
+    const CDrevakCore::CValueSets moved = core->GetValueSets();
+    core->AdvanceRamp(2);
+    core->AdvanceRamp(-1);
+    EXPECT_EQ(0, std::memcmp(&moved, &core->GetValueSets(), sizeof(moved)));
+}
+
 TEST(DistortionCoreTest, ParameterUpdateSetsUpEveryStage)
 {
     std::unique_ptr<CDrevakCore> core(new CDrevakCore(2));

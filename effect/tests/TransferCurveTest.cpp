@@ -440,6 +440,14 @@ TEST(TransferFunctionTest, MaxValueOfEveryBitDepth)
     EXPECT_EQ(1073741824.0, CTransferFunction::MaxValueForBitDepth(31));
     EXPECT_EQ(-2147483648.0, CTransferFunction::MaxValueForBitDepth(32));
     EXPECT_EQ(-2147483648.0, CTransferFunction::kNoQuantization);
+    // Every depth, and the depths outside 1 to 32 that a ramp's rounding or a
+    // stored value may give.
+    for (int bits = -40; bits <= 80; ++bits)
+    {
+        const double expected =
+            bits >= 32 ? CTransferFunction::kNoQuantization : std::ldexp(1.0, (bits < 1 ? 1 : bits) - 1);
+        EXPECT_EQ(expected, CTransferFunction::MaxValueForBitDepth(bits)) << bits << " bits";
+    }
 }
 
 // Quantisation rounds in double precision: no signal level and no bit depth

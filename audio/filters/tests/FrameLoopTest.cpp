@@ -582,6 +582,93 @@ TEST(FrameLoopTest, DoubleFramesReadNonFiniteSamplesAsZeroFloatFramesAsTheyAre)
     }
 }
 
+TEST(FrameLoopTest, EveryLayoutConvertsEachChannelAsTheSingleChannelRulesSay)
+{
+    // Channel pairs are converted together in some layouts: each lane must
+    // still follow the rules of one channel. Channel c reads the input table
+    // from entry c on and writes the output table from entry 2c on, so the
+    // lanes of a pair meet every combination of neighbours. The inputs come
+    // from separate buffers (every stream with one stride) or from one
+    // interleaved buffer (input and output strides differ).
+    const float inputs[] = {std::numeric_limits<float>::quiet_NaN(), 0.5f, -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::infinity(), FLT_MIN / 4.0f, -0.0f, -FLT_MAX, FLT_MAX,
+                            -std::numeric_limits<float>::quiet_NaN(), FLT_MIN, -3.0f, 0.0f, -FLT_MIN / 1024.0f};
+    const double outputs[] = {1e-40, 0.25, -0.0, 1e300, -1e-320, static_cast<double>(FLT_MIN),
+                              std::numeric_limits<double>::quiet_NaN(), 0x1p-1021, -static_cast<double>(FLT_MIN) * 0.5,
+                              -std::numeric_limits<double>::infinity(), 0.1, 0.0, -1e39, 3.0000001};
+    const int inputsCount = static_cast<int>(sizeof(inputs) / sizeof(inputs[0]));
+    const int outputsCount = static_cast<int>(sizeof(outputs) / sizeof(outputs[0]));
+    struct CWriter
+    {
+        void ProcessFrame(double* frame)
+        {
+            frames.emplace_back(frame, frame + width);
+            for (int c = 0; c < width; ++c)
+                frame[c] = values[(2 * c + frames.size() - 1) % count];
+        }
+        const double* values;
+        int count;
+        int width;
+        std::vector<std::vector<double>> frames;
+    };
+    struct Case
+    {
+        int inputs;
+        int outputs;
+    };
+    const Case cases[] = {{2, 2}, {4, 2}, {4, 4}, {2, 1}, {1, 1}, {3, 3}, {5, 2}};
+    const int samples = 2 * outputsCount;
+    for (const Case& c : cases)
+    {
+        for (const bool interleaved : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << c.inputs << " in, " << c.outputs << " out"
+                                              << (interleaved ? ", interleaved inputs" : ""));
+            const int width = c.inputs > c.outputs ? c.inputs : c.outputs;
+            CPlainStreams in(c.inputs, samples, 0.0f);
+            std::vector<float> interleavedIn(static_cast<size_t>(c.inputs) * samples);
+            for (int i = 0; i < c.inputs; ++i)
+                for (int s = 0; s < samples; ++s)
+                {
+                    in.buffers[i][s] = inputs[(i + s) % inputsCount];
+                    interleavedIn[static_cast<size_t>(s) * c.inputs + i] = in.buffers[i][s];
+                }
+            if (interleaved)
+                for (int i = 0; i < c.inputs; ++i)
+                {
+                    in.list.GetStream(i).SetBuffer(interleavedIn.data(), c.inputs * samples, c.inputs);
+                    in.list.GetStream(i).SetOffset(i);
+                }
+            CPlainStreams out(c.outputs, samples, 7.0f);
+            CTestFilter filter;
+            CWriter writer{outputs, outputsCount, width, {}};
+            CFilterProcessingState<double> state(c.inputs, c.outputs, 0);
+
+            state.ProcessBlock(filter, writer, MakeBlock(&in.list, &out.list, samples, nullptr));
+
+            ASSERT_EQ(writer.frames.size(), static_cast<size_t>(samples));
+            for (int s = 0; s < samples; ++s)
+            {
+                for (int i = 0; i < c.inputs; ++i)
+                {
+                    const float x = inputs[(i + s) % inputsCount];
+                    const double expected = std::isfinite(x) ? static_cast<double>(x) : 0.0;
+                    EXPECT_EQ(std::memcmp(&writer.frames[s][i], &expected, sizeof(double)), 0)
+                        << "frame " << s << " input " << i;
+                }
+                for (int o = 0; o < c.outputs; ++o)
+                {
+                    float expected = static_cast<float>(outputs[(2 * o + s) % outputsCount]);
+                    const int kind = std::fpclassify(expected);
+                    if (kind == FP_ZERO || kind == FP_SUBNORMAL)
+                        expected = 0.0f;
+                    EXPECT_EQ(Bits(out.buffers[o][s]), Bits(expected)) << "frame " << s << " output " << o;
+                }
+            }
+        }
+    }
+}
+
 TEST(FrameLoopTest, StreamsWithoutDataReadAsZeroAndTakeNothing)
 {
     // A list whose first input and second output have no buffer.
