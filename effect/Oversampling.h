@@ -241,11 +241,14 @@ public:
             CSectionLanes& s = state.lanes[i];
             const L::CPair previousIn = LoadLanes(s.x[1]);
             const L::CPair previousOut = LoadLanes(s.y[1]);
-            const L::CPair out =
-                L::FlushTinyRarely(L::Add(previousIn, L::Mul(L::Sub(value, previousOut), LoadLanes(m_coefficients[i]))));
+            // The memories are written before the step (its inputs are in
+            // registers already), so that the step may work in `value`'s
+            // register instead of a copy.
             _mm_storeh_pd(&s.x[0][1], previousIn);
             _mm_storeh_pd(&s.y[0][1], previousOut);
             StoreLanes(s.x[1], value);
+            const L::CPair out =
+                L::FlushTinyRarely(L::Add(previousIn, L::Mul(L::Sub(value, previousOut), LoadLanes(m_coefficients[i]))));
             StoreLanes(s.y[1], out);
             value = out;
         }
