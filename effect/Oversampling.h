@@ -72,7 +72,7 @@ public:
     // x[(k + 1) % 3][1], so x[1] holds A's x1 and B's x0, and B's x2 sits in
     // x[0][1]; the same for y). Each form brings a channel into its own
     // arrangement first (a plain move of values); the memories' values are
-    // the same in both.
+    // the same in both. The value is the shift of path B's slots.
     enum EArrangement
     {
         kPaired = 0,
@@ -97,11 +97,15 @@ public:
         int arrangement;
 
     private:
+        // Lane `lane` of a section, whose x_k and y_k sit in slot
+        // (k + shift) % 3.
         CSectionState Unpack(int section, int lane, int shift) const
         {
             const CSectionLanes& s = lanes[section];
-            return {s.x[shift % 3][lane],       s.x[(1 + shift) % 3][lane], s.x[(2 + shift) % 3][lane],
-                    s.y[shift % 3][lane],       s.y[(1 + shift) % 3][lane], s.y[(2 + shift) % 3][lane]};
+            const int k0 = shift % 3;
+            const int k1 = (1 + shift) % 3;
+            const int k2 = (2 + shift) % 3;
+            return {s.x[k0][lane], s.x[k1][lane], s.x[k2][lane], s.y[k0][lane], s.y[k1][lane], s.y[k2][lane]};
         }
     };
 
