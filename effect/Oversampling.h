@@ -534,8 +534,9 @@ namespace OversamplingDetail {
 // ShapeOversampledPairWithLinear's levels 1 and 2 for filters of kSections
 // sections each (0: each filter's own count). The identity path's values go
 // from filter to filter as lane pairs (an interpolator's two outputs are the
-// decimator's two inputs), and its decimators run before the transfer is
-// evaluated: nothing of it has to outlive the evaluation.
+// decimator's two inputs). Its steps alternate with the shaped path's on
+// both sides of the evaluation, so that four independent chains are always
+// in flight.
 template <int kSections, class Transfer>
 __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversampler, COversampler& linearOversampler,
                                     const Transfer& transfer, double& sample0, double& sample1, double& linear0,
@@ -553,11 +554,11 @@ __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversam
         const L::CPair l0 = linearUp.template InterpolatePair<kSections>(channel0, linear0);
         up.template InterpolateSections<kSections>(channel1, sample1, values[1], values[3]);
         const L::CPair l1 = linearUp.template InterpolatePair<kSections>(channel1, linear1);
-        linear0 = linearDown.template DecimatePair<kSections>(channel0, l0);
-        linear1 = linearDown.template DecimatePair<kSections>(channel1, l1);
         OversamplingDetail::EvaluateFour(transfer, values, 0);
         sample0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+        linear0 = linearDown.template DecimatePair<kSections>(channel0, l0);
         sample1 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+        linear1 = linearDown.template DecimatePair<kSections>(channel1, l1);
         return;
     }
     // Two stages, as ShapeOversampledPair runs them: the inner stage's two
@@ -584,19 +585,19 @@ __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversam
     const L::CPair la1 = linearUp.template InterpolatePair<kSections>(channel0, L::High(la));
     up.template InterpolateSections<kSections>(channel1, b1, values[5], values[7]);
     const L::CPair lb1 = linearUp.template InterpolatePair<kSections>(channel1, L::High(lb));
-    const double da0 = linearDown.template DecimatePair<kSections>(channel0, la0);
-    const double db0 = linearDown.template DecimatePair<kSections>(channel1, lb0);
-    const double da1 = linearDown.template DecimatePair<kSections>(channel0, la1);
-    const double db1 = linearDown.template DecimatePair<kSections>(channel1, lb1);
-    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, da0, da1);
-    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, db0, db1);
     OversamplingDetail::EvaluateEight(transfer, values, 0);
     a0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+    const double da0 = linearDown.template DecimatePair<kSections>(channel0, la0);
     b0 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+    const double db0 = linearDown.template DecimatePair<kSections>(channel1, lb0);
     a1 = down.template DecimateSections<kSections>(channel0, values[4], values[6]);
+    const double da1 = linearDown.template DecimatePair<kSections>(channel0, la1);
     b1 = down.template DecimateSections<kSections>(channel1, values[5], values[7]);
+    const double db1 = linearDown.template DecimatePair<kSections>(channel1, lb1);
     sample0 = outerDown.template DecimateSections<kSections>(channel0, a0, a1);
+    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, da0, da1);
     sample1 = outerDown.template DecimateSections<kSections>(channel1, b0, b1);
+    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, db0, db1);
 }
 
 } // namespace OversamplingDetail
