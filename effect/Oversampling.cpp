@@ -73,7 +73,14 @@ int DesignSections(int sections, bool steep)
 // CHalfBandFilter
 
 CHalfBandFilter::CHalfBandFilter(int channels, int sections)
-    : m_pathA(), m_pathB(), m_sectionsCount(HoldSections(sections)), m_gain(0.5), m_steep(false), m_channels()
+    : m_coefficients(),
+      m_gains{0.5, 0.5},
+      m_pathA(),
+      m_pathB(),
+      m_sectionsCount(HoldSections(sections)),
+      m_gain(0.5),
+      m_steep(false),
+      m_channels()
 {
     SetChannelsCount(channels);
     SetStateSections(m_sectionsCount);
@@ -112,6 +119,16 @@ void CHalfBandFilter::Design(int sections, bool steep)
     }
     m_sectionsCount = count;
     m_steep = steep;
+    PairCoefficients();
+}
+
+void CHalfBandFilter::PairCoefficients()
+{
+    for (int i = 0; i < kMaxSections; ++i)
+    {
+        m_coefficients[i][0] = m_pathA[i];
+        m_coefficients[i][1] = m_pathB[i];
+    }
 }
 
 void CHalfBandFilter::SetChannelsCount(int channels)
@@ -130,10 +147,7 @@ void CHalfBandFilter::SetStateSections(int sections)
     {
         CChannelState& state = m_channels[c];
         for (int i = state.sectionsCount; i < count; ++i)
-        {
-            state.pathA[i] = CSectionState();
-            state.pathB[i] = CSectionState();
-        }
+            state.lanes[i] = CSectionLanes();
         state.sectionsCount = count;
     }
 }
@@ -147,6 +161,7 @@ void CHalfBandFilter::SetSectionsCount(int sections)
         m_pathB[i] = 0.0;
     }
     m_sectionsCount = count;
+    PairCoefficients();
 }
 
 void CHalfBandFilter::Reset()
@@ -155,12 +170,35 @@ void CHalfBandFilter::Reset()
     {
         CChannelState& state = m_channels[c];
         for (int i = 0; i < kMaxSections; ++i)
-        {
-            state.pathA[i] = CSectionState();
-            state.pathB[i] = CSectionState();
-        }
+            state.lanes[i] = CSectionLanes();
         state.delayedB = 0.0;
     }
+}
+
+void CHalfBandFilter::Arrange(CChannelState& state, int arrangement)
+{
+    if (state.arrangement == arrangement)
+        return;
+    // Staggering moves path B's x_k from x[k] to x[(k + 1) % 3]; pairing
+    // moves it back.
+    const int from = state.arrangement;
+    for (int i = 0; i < kMaxSections; ++i)
+    {
+        CSectionLanes& s = state.lanes[i];
+        double x[3];
+        double y[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            x[k] = s.x[(k + from) % 3][1];
+            y[k] = s.y[(k + from) % 3][1];
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            s.x[(k + arrangement) % 3][1] = x[k];
+            s.y[(k + arrangement) % 3][1] = y[k];
+        }
+    }
+    state.arrangement = arrangement;
 }
 
 // ---------------------------------------------------------------------------

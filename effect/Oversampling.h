@@ -46,24 +46,67 @@ public:
     // The largest design has 6 sections per path.
     static constexpr int kMaxSections = 6;
 
-    // x0, x1, x2: the section's last three inputs, newest first; y0, y1, y2:
-    // its last three outputs, newest first.
+    // One path's memories of one section. x0, x1, x2: the section's last
+    // three inputs, newest first; y0, y1, y2: its last three outputs, newest
+    // first.
     struct CSectionState
     {
         double x0, x1, x2, y0, y1, y2;
     };
 
+    // Both paths' memories of one section, path A in the low lane of every
+    // pair and path B in the high one, so that the polyphase forms load and
+    // store each pair they use with one aligned access. x[k][0] is path A's
+    // x_k, y[k][0] its y_k; where path B's values sit depends on the
+    // channel's arrangement (EArrangement).
+    struct alignas(16) CSectionLanes
+    {
+        double x[3][2];
+        double y[3][2];
+    };
+
+    // Where path B's memories sit beside path A's. The two polyphase forms
+    // pair path A's previous even-position values (x1, y1) with different
+    // values of path B: Interpolate with its x1 and y1 (kPaired: B's x_k in
+    // x[k][1]), Decimate with its x0 and y0 (kStaggered: B's x_k in
+    // x[(k + 1) % 3][1], so x[1] holds A's x1 and B's x0, and B's x2 sits in
+    // x[0][1]; the same for y). Each form brings a channel into its own
+    // arrangement first (a plain move of values); the memories' values are
+    // the same in both. The value is the shift of path B's slots.
+    enum EArrangement
+    {
+        kPaired = 0,
+        kStaggered = 1
+    };
+
     struct CChannelState
     {
-        CChannelState() : sectionsCount(0), pathA(), pathB(), delayedB(0.0) {}
+        CChannelState() : lanes(), delayedB(0.0), sectionsCount(0), arrangement(kPaired) {}
 
+        // Path A's and path B's memories of section `section`, whatever the
+        // arrangement.
+        CSectionState PathA(int section) const { return Unpack(section, 0, 0); }
+        CSectionState PathB(int section) const { return Unpack(section, 1, arrangement); }
+
+        CSectionLanes lanes[kMaxSections];
+        // Path B's output for the previous input sample.
+        double delayedB;
         // Sections in use as last sized (a design may use fewer); the storage
         // always holds the largest design, so no design outruns it.
         int sectionsCount;
-        CSectionState pathA[kMaxSections];
-        CSectionState pathB[kMaxSections];
-        // Path B's output for the previous input sample.
-        double delayedB;
+        int arrangement;
+
+    private:
+        // Lane `lane` of a section, whose x_k and y_k sit in slot
+        // (k + shift) % 3.
+        CSectionState Unpack(int section, int lane, int shift) const
+        {
+            const CSectionLanes& s = lanes[section];
+            const int k0 = shift % 3;
+            const int k1 = (1 + shift) % 3;
+            const int k2 = (2 + shift) % 3;
+            return {s.x[k0][lane], s.x[k1][lane], s.x[k2][lane], s.y[k0][lane], s.y[k1][lane], s.y[k2][lane]};
+        }
     };
 
     // `sections` zero coefficients per path (held to 0..6), gain 0.5, the
@@ -92,10 +135,12 @@ public:
     void Process(int channel, double& sample)
     {
         CChannelState& state = m_channels[channel];
+        if (state.arrangement != kPaired)
+            Arrange(state, kPaired);
         const double u = sample;
-        const double a = RunPath(m_pathA, m_sectionsCount, state.pathA, sample);
+        const double a = RunPath(m_pathA, m_sectionsCount, state.lanes, 0, sample);
         sample = FlushTiny((a + state.delayedB) * m_gain);
-        state.delayedB = RunPath(m_pathB, m_sectionsCount, state.pathB, u);
+        state.delayedB = RunPath(m_pathB, m_sectionsCount, state.lanes, 1, u);
     }
 
     // The polyphase forms of the two uses the stages make of a filter. Every
@@ -122,9 +167,25 @@ public:
     template <int kSections>
     __attribute__((always_inline)) void InterpolateSections(int channel, double x, double& first, double& second)
     {
+        namespace L = Tavrel::Audio::DSP::Lanes;
+        const L::CPair out = InterpolatePair<kSections>(channel, x);
+        first = L::Low(out);
+        second = L::High(out);
+    }
+
+    // InterpolateSections with `first` in the low lane of the result and
+    // `second` in the high one.
+    template <int kSections>
+    __attribute__((always_inline)) Tavrel::Audio::DSP::Lanes::CPair InterpolatePair(int channel, double x)
+    {
         const int count = kSections > 0 ? kSections : m_sectionsCount;
+        // The count is held to the storage (no design outruns it).
+        if (count > kMaxSections)
+            __builtin_unreachable();
         namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
+        if (__builtin_expect(state.arrangement != kPaired, 0))
+            Arrange(state, kPaired);
         // Path A in the low lane, path B in the high one, both on x; the
         // even chain's previous input and output sit in x1 and y1 at a pair
         // boundary (Process shifts them to x2 and y2 before it uses them).
@@ -132,18 +193,17 @@ public:
 #pragma GCC unroll 6
         for (int i = 0; i < count; ++i)
         {
-            CSectionState& a = state.pathA[i];
-            CSectionState& b = state.pathB[i];
-            const L::CPair previousIn = L::Load(a.x1, b.x1);
-            const L::CPair previousOut = L::Load(a.y1, b.y1);
+            CSectionLanes& s = state.lanes[i];
             const L::CPair out = L::FlushTinyRarely(
-                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
-            L::Store(value, a.x1, b.x1);
-            L::Store(out, a.y1, b.y1);
+                L::Add(LoadLanes(s.x[1]), L::Mul(L::Sub(value, LoadLanes(s.y[1])), LoadLanes(m_coefficients[i]))));
+            StoreLanes(s.x[1], value);
+            StoreLanes(s.y[1], out);
             value = out;
         }
-        first = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
-        second = FlushTiny(L::High(value) * m_gain);
+        // first = (A + delayed B) x gain, second = (B + 0) x gain, both
+        // flushed: adding +0 changes no value but -0, which the flush turns
+        // to +0 either way.
+        return L::FlushTiny(L::Mul(L::Add(value, _mm_load_sd(&state.delayedB)), LoadLanes(m_gains)));
     }
 
     // The pair (first, second) when only the output for the first is kept:
@@ -158,31 +218,46 @@ public:
     template <int kSections>
     __attribute__((always_inline)) double DecimateSections(int channel, double first, double second)
     {
+        return DecimatePair<kSections>(channel, Tavrel::Audio::DSP::Lanes::Make(first, second));
+    }
+
+    // DecimateSections of (first, second) = (low, high lane of `pair`).
+    template <int kSections>
+    __attribute__((always_inline)) double DecimatePair(int channel, Tavrel::Audio::DSP::Lanes::CPair pair)
+    {
         const int count = kSections > 0 ? kSections : m_sectionsCount;
+        // The count is held to the storage (no design outruns it).
+        if (count > kMaxSections)
+            __builtin_unreachable();
         namespace L = Tavrel::Audio::DSP::Lanes;
         CChannelState& state = m_channels[channel];
+        if (__builtin_expect(state.arrangement != kStaggered, 0))
+            Arrange(state, kStaggered);
         // The even chain of path A on `first` in the low lane; the odd chain
         // of path B on `second` in the high one, whose previous input and
         // output sit in x0 and y0 (and the ones before in x2 and y2) once
-        // the even sample has passed.
-        L::CPair value = L::Make(first, second);
+        // the even sample has passed. Staggered, x[1] and y[1] hold exactly
+        // these pairs, and B's x2 and y2 sit in the high lanes of x[0], y[0].
+        L::CPair value = pair;
 #pragma GCC unroll 6
         for (int i = 0; i < count; ++i)
         {
-            CSectionState& a = state.pathA[i];
-            CSectionState& b = state.pathB[i];
-            const L::CPair previousIn = L::Load(a.x1, b.x0);
-            const L::CPair previousOut = L::Load(a.y1, b.y0);
-            const L::CPair out = L::FlushTinyRarely(
-                L::Add(previousIn, L::Mul(L::Sub(value, previousOut), L::Load(m_pathA[i], m_pathB[i]))));
-            b.x2 = L::High(previousIn);
-            b.y2 = L::High(previousOut);
-            L::Store(value, a.x1, b.x0);
-            L::Store(out, a.y1, b.y0);
+            CSectionLanes& s = state.lanes[i];
+            const L::CPair previousIn = LoadLanes(s.x[1]);
+            const L::CPair previousOut = LoadLanes(s.y[1]);
+            // The memories are written before the step (its inputs are in
+            // registers already), so that the step may work in `value`'s
+            // register instead of a copy.
+            _mm_storeh_pd(&s.x[0][1], previousIn);
+            _mm_storeh_pd(&s.y[0][1], previousOut);
+            StoreLanes(s.x[1], value);
+            const L::CPair out =
+                L::FlushTinyRarely(L::Add(previousIn, L::Mul(L::Sub(value, previousOut), LoadLanes(m_coefficients[i]))));
+            StoreLanes(s.y[1], out);
             value = out;
         }
         const double kept = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
-        state.delayedB = L::High(value);
+        _mm_storeh_pd(&state.delayedB, value);
         return kept;
     }
 
@@ -190,7 +265,12 @@ public:
     const double* GetPathA() const { return m_pathA; }
     const double* GetPathB() const { return m_pathB; }
     double GetGain() const { return m_gain; }
-    void SetGain(double gain) { m_gain = gain; }
+    void SetGain(double gain)
+    {
+        m_gain = gain;
+        m_gains[0] = gain;
+        m_gains[1] = gain;
+    }
     bool IsSteep() const { return m_steep; }
     int GetChannelsCount() const { return m_channels.GetSize(); }
     const CChannelState& GetChannelState(int channel) const { return m_channels[channel]; }
@@ -204,25 +284,38 @@ public:
     static int GetDesign(int sections, bool steep, const double*& pathA, const double*& pathB);
 
 private:
-    static double RunPath(const double* coefficients, int count, CSectionState* sections, double input)
+    static Tavrel::Audio::DSP::Lanes::CPair LoadLanes(const double (&pair)[2]) { return _mm_load_pd(pair); }
+    static void StoreLanes(double (&pair)[2], Tavrel::Audio::DSP::Lanes::CPair value) { _mm_store_pd(pair, value); }
+
+    // One path (lane 0: A, lane 1: B) of a paired channel, sample by sample.
+    static double RunPath(const double* coefficients, int count, CSectionLanes* sections, int lane, double input)
     {
         for (int i = 0; i < count; ++i)
         {
-            CSectionState& s = sections[i];
-            s.x2 = s.x1;
-            s.x1 = s.x0;
-            s.x0 = input;
-            s.y2 = s.y1;
-            s.y1 = s.y0;
-            const double out = FlushTiny(s.x2 + (input - s.y2) * coefficients[i]);
-            s.y0 = out;
+            CSectionLanes& s = sections[i];
+            s.x[2][lane] = s.x[1][lane];
+            s.x[1][lane] = s.x[0][lane];
+            s.x[0][lane] = input;
+            s.y[2][lane] = s.y[1][lane];
+            s.y[1][lane] = s.y[0][lane];
+            const double out = FlushTiny(s.x[2][lane] + (input - s.y[2][lane]) * coefficients[i]);
+            s.y[0][lane] = out;
             input = out;
         }
         return input;
     }
 
-    static int HoldSections(int sections);
+    // Moves path B's memories of every section into `arrangement`.
+    static void Arrange(CChannelState& state, int arrangement);
 
+    static int HoldSections(int sections);
+    // m_coefficients from m_pathA and m_pathB.
+    void PairCoefficients();
+
+    // Section i's coefficients of path A and path B, side by side.
+    alignas(16) double m_coefficients[kMaxSections][2];
+    // The gain in both lanes.
+    alignas(16) double m_gains[2];
     double m_pathA[kMaxSections];
     double m_pathB[kMaxSections];
     int m_sectionsCount;
@@ -439,12 +532,17 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
 namespace OversamplingDetail {
 
 // ShapeOversampledPairWithLinear's levels 1 and 2 for filters of kSections
-// sections each (0: each filter's own count).
+// sections each (0: each filter's own count). The identity path's values go
+// from filter to filter as lane pairs (an interpolator's two outputs are the
+// decimator's two inputs). Its steps alternate with the shaped path's on
+// both sides of the evaluation, so that four independent chains are always
+// in flight.
 template <int kSections, class Transfer>
 __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversampler, COversampler& linearOversampler,
                                     const Transfer& transfer, double& sample0, double& sample1, double& linear0,
                                     double& linear1, int channel0, int channel1, int level)
 {
+    namespace L = Tavrel::Audio::DSP::Lanes;
     CHalfBandFilter& up = oversampler.GetStage(0).GetInterpolator();
     CHalfBandFilter& down = oversampler.GetStage(0).GetDecimator();
     CHalfBandFilter& linearUp = linearOversampler.GetStage(0).GetInterpolator();
@@ -452,16 +550,15 @@ __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversam
     if (level == 1)
     {
         double values[4];
-        double linear[4];
         up.template InterpolateSections<kSections>(channel0, sample0, values[0], values[2]);
-        linearUp.template InterpolateSections<kSections>(channel0, linear0, linear[0], linear[2]);
+        const L::CPair l0 = linearUp.template InterpolatePair<kSections>(channel0, linear0);
         up.template InterpolateSections<kSections>(channel1, sample1, values[1], values[3]);
-        linearUp.template InterpolateSections<kSections>(channel1, linear1, linear[1], linear[3]);
+        const L::CPair l1 = linearUp.template InterpolatePair<kSections>(channel1, linear1);
         OversamplingDetail::EvaluateFour(transfer, values, 0);
-        linear0 = linearDown.template DecimateSections<kSections>(channel0, linear[0], linear[2]);
-        linear1 = linearDown.template DecimateSections<kSections>(channel1, linear[1], linear[3]);
         sample0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+        linear0 = linearDown.template DecimatePair<kSections>(channel0, l0);
         sample1 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+        linear1 = linearDown.template DecimatePair<kSections>(channel1, l1);
         return;
     }
     // Two stages, as ShapeOversampledPair runs them: the inner stage's two
@@ -475,37 +572,32 @@ __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversam
     double a1;
     double b0;
     double b1;
-    double la0;
-    double la1;
-    double lb0;
-    double lb1;
     outerUp.template InterpolateSections<kSections>(channel0, sample0, a0, a1);
-    linearOuterUp.template InterpolateSections<kSections>(channel0, linear0, la0, la1);
+    const L::CPair la = linearOuterUp.template InterpolatePair<kSections>(channel0, linear0);
     outerUp.template InterpolateSections<kSections>(channel1, sample1, b0, b1);
-    linearOuterUp.template InterpolateSections<kSections>(channel1, linear1, lb0, lb1);
+    const L::CPair lb = linearOuterUp.template InterpolatePair<kSections>(channel1, linear1);
     double values[8];
-    double linear[8];
     up.template InterpolateSections<kSections>(channel0, a0, values[0], values[2]);
-    linearUp.template InterpolateSections<kSections>(channel0, la0, linear[0], linear[2]);
+    const L::CPair la0 = linearUp.template InterpolatePair<kSections>(channel0, L::Low(la));
     up.template InterpolateSections<kSections>(channel1, b0, values[1], values[3]);
-    linearUp.template InterpolateSections<kSections>(channel1, lb0, linear[1], linear[3]);
+    const L::CPair lb0 = linearUp.template InterpolatePair<kSections>(channel1, L::Low(lb));
     up.template InterpolateSections<kSections>(channel0, a1, values[4], values[6]);
-    linearUp.template InterpolateSections<kSections>(channel0, la1, linear[4], linear[6]);
+    const L::CPair la1 = linearUp.template InterpolatePair<kSections>(channel0, L::High(la));
     up.template InterpolateSections<kSections>(channel1, b1, values[5], values[7]);
-    linearUp.template InterpolateSections<kSections>(channel1, lb1, linear[5], linear[7]);
+    const L::CPair lb1 = linearUp.template InterpolatePair<kSections>(channel1, L::High(lb));
     OversamplingDetail::EvaluateEight(transfer, values, 0);
-    la0 = linearDown.template DecimateSections<kSections>(channel0, linear[0], linear[2]);
-    lb0 = linearDown.template DecimateSections<kSections>(channel1, linear[1], linear[3]);
-    la1 = linearDown.template DecimateSections<kSections>(channel0, linear[4], linear[6]);
-    lb1 = linearDown.template DecimateSections<kSections>(channel1, linear[5], linear[7]);
-    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, la0, la1);
-    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, lb0, lb1);
     a0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
+    const double da0 = linearDown.template DecimatePair<kSections>(channel0, la0);
     b0 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
+    const double db0 = linearDown.template DecimatePair<kSections>(channel1, lb0);
     a1 = down.template DecimateSections<kSections>(channel0, values[4], values[6]);
+    const double da1 = linearDown.template DecimatePair<kSections>(channel0, la1);
     b1 = down.template DecimateSections<kSections>(channel1, values[5], values[7]);
+    const double db1 = linearDown.template DecimatePair<kSections>(channel1, lb1);
     sample0 = outerDown.template DecimateSections<kSections>(channel0, a0, a1);
+    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, da0, da1);
     sample1 = outerDown.template DecimateSections<kSections>(channel1, b0, b1);
+    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, db0, db1);
 }
 
 } // namespace OversamplingDetail

@@ -174,10 +174,10 @@ bool SameMemories(const CHalfBandFilter::CChannelState& a, const CHalfBandFilter
         return false;
     const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; };
     for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
-        for (const auto* pair : {&a.pathA[i], &a.pathB[i]})
+        for (int path = 0; path < 2; ++path)
         {
-            const CHalfBandFilter::CSectionState& x = *pair;
-            const CHalfBandFilter::CSectionState& y = pair == &a.pathA[i] ? b.pathA[i] : b.pathB[i];
+            const CHalfBandFilter::CSectionState x = path == 0 ? a.PathA(i) : a.PathB(i);
+            const CHalfBandFilter::CSectionState y = path == 0 ? b.PathA(i) : b.PathB(i);
             if (!same(x.x0, y.x0) || !same(x.x1, y.x1) || !same(x.x2, y.x2) || !same(x.y0, y.y0) ||
                 !same(x.y1, y.y1) || !same(x.y2, y.y2))
                 return false;
@@ -354,8 +354,8 @@ TEST(HalfBandFilterTest, TinyValuesBecomePositiveZero)
         const CHalfBandFilter::CChannelState& state = filter.GetChannelState(0);
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_TRUE(IsPositiveZero(state.pathA[i].y0));
-            EXPECT_TRUE(IsPositiveZero(state.pathB[i].y0));
+            EXPECT_TRUE(IsPositiveZero(state.PathA(i).y0));
+            EXPECT_TRUE(IsPositiveZero(state.PathB(i).y0));
         }
     }
 }
@@ -406,6 +406,150 @@ TEST(HalfBandFilterTest, PolyphaseFormsGiveTheValuesOfProcessingEverySample)
             const double polyFirst = decimating.Decimate(0, x0, x1);
             ASSERT_EQ(0, std::memcmp(&first, &polyFirst, sizeof(double))) << n;
         }
+    }
+}
+
+namespace {
+
+// A channel's memories as read through the state's accessors.
+struct CMemories
+{
+    CHalfBandFilter::CSectionState pathA[CHalfBandFilter::kMaxSections];
+    CHalfBandFilter::CSectionState pathB[CHalfBandFilter::kMaxSections];
+    double delayedB;
+};
+
+CMemories ReadMemories(const CHalfBandFilter& filter, int channel)
+{
+    const CHalfBandFilter::CChannelState& state = filter.GetChannelState(channel);
+    CMemories m;
+    for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+    {
+        m.pathA[i] = state.PathA(i);
+        m.pathB[i] = state.PathB(i);
+    }
+    m.delayedB = state.delayedB;
+    return m;
+}
+
+bool Same(double x, double y)
+{
+    return std::memcmp(&x, &y, sizeof(double)) == 0;
+}
+
+bool SameSection(const CHalfBandFilter::CSectionState& a, const CHalfBandFilter::CSectionState& b)
+{
+    return Same(a.x0, b.x0) && Same(a.x1, b.x1) && Same(a.x2, b.x2) && Same(a.y0, b.y0) && Same(a.y1, b.y1) &&
+           Same(a.y2, b.y2);
+}
+
+// One sample through the filter's defining recurrence, on memories held
+// apart from any filter: each path section shifts its inputs and outputs
+// and computes y0 = x2 + (x0 - y2) a, tiny values flushed to +0; the output
+// is gain (A + B of the previous sample).
+double ModelStep(CMemories& m, const double* pathA, const double* pathB, int sections, double gain, double input)
+{
+    const auto flush = [](double v) { return std::fabs(v) < 0x1p-1021 ? 0.0 : v; };
+    const auto run = [&](CHalfBandFilter::CSectionState* s, const double* a, double x) {
+        for (int i = 0; i < sections; ++i)
+        {
+            s[i] = {x, s[i].x0, s[i].x1, flush(s[i].x1 + (x - s[i].y1) * a[i]), s[i].y0, s[i].y1};
+            x = s[i].y0;
+        }
+        return x;
+    };
+    const double a = run(m.pathA, pathA, input);
+    const double out = flush((a + m.delayedB) * gain);
+    m.delayedB = run(m.pathB, pathB, input);
+    return out;
+}
+
+} // namespace
+
+// The forms keep the memories in different arrangements; whichever ran
+// last, the memories read the same and the next form goes on from them.
+// Decimating after Process advances exactly the kept chains (A's x1, y1 and
+// B's x0, y0, x2, y2, delayed B) as Process would and keeps the others;
+// Process after Decimate goes on from the memories as read.
+TEST(HalfBandFilterTest, FormsGoOnFromTheMemoriesTheOtherFormsLeft)
+{
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, 3.0, -2.5};
+    const auto signal = [&specials](int n) {
+        return n % 23 < 7 ? specials[n % 23] : std::sin(0.41 * n) * (n % 3 == 0 ? 1e-300 : 1.0);
+    };
+    for (const CDesignCase& design : Designs())
+    {
+        SCOPED_TRACE(design.name);
+        CHalfBandFilter filter(2, 6);
+        CHalfBandFilter reference(2, 6);
+        filter.Design(design.sections, design.steep);
+        reference.Design(design.sections, design.steep);
+        filter.SetGain(0.625);
+        reference.SetGain(0.625);
+        const double* a = filter.GetPathA();
+        const double* b = filter.GetPathB();
+        int n = 0;
+        for (int round = 0; round < 3; ++round)
+        {
+            // Process: every memory in use, odd chains included.
+            for (int k = 0; k < 30; ++k, ++n)
+            {
+                double x = signal(n);
+                double y = x;
+                filter.Process(1, x);
+                reference.Process(1, y);
+                ASSERT_TRUE(Same(x, y)) << n;
+            }
+            const CMemories before = ReadMemories(filter, 1);
+            for (int k = 0; k < 25; ++k, n += 2)
+            {
+                double first = signal(n);
+                double second = signal(n + 1);
+                const double kept = filter.Decimate(1, first, second);
+                reference.Process(1, first);
+                reference.Process(1, second);
+                ASSERT_TRUE(Same(first, kept)) << n;
+            }
+            const CMemories after = ReadMemories(filter, 1);
+            const CMemories processed = ReadMemories(reference, 1);
+            for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+            {
+                SCOPED_TRACE(i);
+                const CHalfBandFilter::CSectionState keptA = {before.pathA[i].x0, processed.pathA[i].x1,
+                                                              before.pathA[i].x2, before.pathA[i].y0,
+                                                              processed.pathA[i].y1, before.pathA[i].y2};
+                const CHalfBandFilter::CSectionState keptB = {processed.pathB[i].x0, before.pathB[i].x1,
+                                                              processed.pathB[i].x2, processed.pathB[i].y0,
+                                                              before.pathB[i].y1, processed.pathB[i].y2};
+                EXPECT_TRUE(SameSection(keptA, after.pathA[i]));
+                EXPECT_TRUE(SameSection(keptB, after.pathB[i]));
+            }
+            EXPECT_TRUE(Same(processed.delayedB, after.delayedB));
+
+            // Process again, from the decimated memories.
+            CMemories model = after;
+            for (int k = 0; k < 20; ++k, ++n)
+            {
+                double x = signal(n);
+                const double expected = ModelStep(model, a, b, design.sections, 0.625, x);
+                filter.Process(1, x);
+                ASSERT_TRUE(Same(expected, x)) << n;
+            }
+            const CMemories now = ReadMemories(filter, 1);
+            for (int i = 0; i < design.sections; ++i)
+            {
+                EXPECT_TRUE(SameSection(model.pathA[i], now.pathA[i])) << i;
+                EXPECT_TRUE(SameSection(model.pathB[i], now.pathB[i])) << i;
+            }
+            EXPECT_TRUE(Same(model.delayedB, now.delayedB));
+            // The reference follows the filter's memories from here.
+            reference = filter;
+        }
+        // The other channel never ran.
+        const CMemories idle = ReadMemories(filter, 0);
+        for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+            EXPECT_TRUE(SameSection(CHalfBandFilter::CSectionState(), idle.pathA[i]) &&
+                        SameSection(CHalfBandFilter::CSectionState(), idle.pathB[i]));
     }
 }
 
