@@ -204,7 +204,10 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
 {
     static_assert(kRampOrders >= 0 && kRampOrders <= kMaxRampOrders, "ramp orders the sets hold");
     constexpr int kFrameSize = kInputs > kOutputs ? kInputs : kOutputs;
-    alignas(16) T frame[kFrameSize];
+    // Room for one channel pair at least: frame processors step channel
+    // pairs in register lanes, and their pair loop is compiled for any
+    // count even where the frame holds one channel.
+    alignas(16) T frame[kFrameSize < 2 ? 2 : kFrameSize] = {};
     TFixedCursors<kInputs, kOutputs, kOneStride> cursors(inputData, inputStrides, inputPositions, outputData,
                                                          outputStrides, outputPositions);
 
