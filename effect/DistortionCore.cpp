@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <initializer_list>
 #include <utility>
 
 namespace PluginsFilters {
@@ -228,28 +227,14 @@ void CDrevakCore::Rebuild(bool ramping)
     const CValueSet& s = m_sets[0];
     // Each part is rebuilt only when the values it is made from changed
     // since it was last built: what a rebuild would produce from the same
-    // values is what it holds already.
+    // values is what it holds already. (A value that is not a number never
+    // compares equal, so its part is always rebuilt.)
     CBuilt& built = m_built;
-    const auto same = [](const double* kept, std::initializer_list<double> values) {
-        const double* v = values.begin();
-        for (size_t i = 0; i < values.size(); ++i)
-            if (!(kept[i] == v[i]))
-                return false;
-        return true;
-    };
-    const auto keep = [](double* kept, std::initializer_list<double> values) {
-        const double* v = values.begin();
-        for (size_t i = 0; i < values.size(); ++i)
-            kept[i] = v[i];
-    };
+    const double* kept = built.values.values;
+    const auto changed = [&s, kept](auto... fields) { return (... || !(kept[fields] == s[fields])); };
 
-    const std::initializer_list<double> envelope = {s[kDynAttack], s[kDynAttackShape], s[kDynRelease],
-                                                    s[kDynReleaseShape]};
-    if (!built.valid || !same(built.envelope, envelope))
-    {
+    if (!built.valid || changed(kDynAttack, kDynAttackShape, kDynRelease, kDynReleaseShape))
         m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
-        keep(built.envelope, envelope);
-    }
     m_envelope.SetShapeMix(s[kShapeMix]);
 
     m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
@@ -257,25 +242,20 @@ void CDrevakCore::Rebuild(bool ramping)
 
     CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
-    const std::initializer_list<double> positivePoints = {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp],
-                                                          s[kSmooth],    s[kDrive],     s[kYPlusMax]};
-    const bool positiveChanged = !built.valid || !same(built.positive, positivePoints);
+    const bool positiveChanged =
+        !built.valid || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax);
     if (positiveChanged)
-    {
         positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
                            s[kYPlusMax]);
-        keep(built.positive, positivePoints);
-    }
     if (s[kSymmetric] <= 0.5)
     {
-        const std::initializer_list<double> negativePoints = {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp],
-                                                              s[kYMinusUp],   s[kSmooth],     s[kDrive],
-                                                              s[kYMinusMax]};
-        if (!built.valid || built.negativeIsCopy || !same(built.negative, negativePoints))
+        // While the negative half is a copy, its own fields were not what
+        // it was built from: it is made again when it stops being one.
+        if (!built.valid || built.negativeIsCopy ||
+            changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax))
         {
             curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
                                                   s[kSmooth], s[kDrive], s[kYMinusMax]);
-            keep(built.negative, negativePoints);
             built.negativeIsCopy = false;
         }
     }
@@ -291,14 +271,12 @@ void CDrevakCore::Rebuild(bool ramping)
 
     // A design whose pole sines came from the ramp's recurrence is made
     // again with exact ones when the values settle.
-    if (!built.valid || !(built.shiftAmount == s[kShiftAmount]) || !(built.shiftFreq == s[kShiftFreq]) ||
-        (!ramping && !built.shiftExact))
+    if (!built.valid || changed(kShiftAmount, kShiftFreq) || (!ramping && !built.shiftExact))
     {
         PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !ramping);
-        built.shiftAmount = s[kShiftAmount];
-        built.shiftFreq = s[kShiftFreq];
         built.shiftExact = !ramping;
     }
+    built.values = s;
     built.valid = true;
 }
 

@@ -161,15 +161,13 @@ protected:
 
 private:
     // What set 0 held when each part was last built.
+    // Set 0 as it stood at the end of the last rebuild: a part whose fields
+    // all still compare equal was built from exactly these values.
     struct CBuilt
     {
         bool valid = false;
-        double envelope[4] = {};
-        double positive[7] = {};
-        double negative[7] = {};
+        CValueSet values = {};
         bool negativeIsCopy = false;
-        double shiftAmount = 0.0;
-        double shiftFreq = 0.0;
         bool shiftExact = false;
     };
 

@@ -10,9 +10,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using PluginsFilters::CDrevakCore;
@@ -532,6 +534,80 @@ TEST(DistortionCoreTest, ParameterUpdateSetsUpEveryStage)
     EXPECT_DOUBLE_EQ(0.2, core->GetDisplayCurve().GetNegativeFunction().GetXDown());
     EXPECT_DOUBLE_EQ(0.2 * gain, core->GetTransferFunction().GetResponseCurve().GetNegativeFunction().GetXDown());
     EXPECT_EQ(CDrevakCore::CTransferFunction::kNoQuantization, core->GetTransferFunction().GetMaxValue());
+}
+
+// The core rebuilds only the parts whose values changed; whatever order the
+// updates came in, it must hold what a core built at once from the last
+// values holds, bit for bit: both curve halves, the envelope's coefficients
+// and the phase shifter's design.
+TEST(DistortionCoreTest, UpdatesInAnyOrderHoldWhatOneBuildFromTheLastValuesHolds)
+{
+    typedef CDrevakCore::CWaveShapingFunction CCurve;
+    const auto curveFields = [](const CCurve& f) {
+        return std::vector<double>{f.GetUpKnee(),          f.GetDownKnee(),          f.GetXUp(),
+                                   f.GetYUp(),             f.GetUpRatio(),           f.GetMidRatio(),
+                                   f.GetXDown(),           f.GetYDown(),             f.GetDownRatio(),
+                                   f.GetUpKneeCurvature(), f.GetUpKneeSlope(),       f.GetDownKneeCurvature(),
+                                   f.GetDownKneeSlope()};
+    };
+    const auto expectSameBits = [](const std::vector<double>& expected, const std::vector<double>& actual) {
+        ASSERT_EQ(expected.size(), actual.size());
+        EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(double)));
+    };
+    const auto expectSameBuild = [&](const CDrevakCore& expected, const CDrevakCore& actual) {
+        const auto& a = expected.GetTransferFunction().GetResponseCurve();
+        const auto& b = actual.GetTransferFunction().GetResponseCurve();
+        expectSameBits(curveFields(a.GetPositiveFunction()), curveFields(b.GetPositiveFunction()));
+        expectSameBits(curveFields(a.GetNegativeFunction()), curveFields(b.GetNegativeFunction()));
+        const auto& ea = expected.GetEnvelope();
+        const auto& eb = actual.GetEnvelope();
+        expectSameBits({ea.GetAttackCoefficient(), ea.GetReleaseCoefficient(), ea.GetAttackExponent(),
+                        ea.GetReleaseExponent()},
+                       {eb.GetAttackCoefficient(), eb.GetReleaseCoefficient(), eb.GetAttackExponent(),
+                        eb.GetReleaseExponent()});
+        const auto& sa = expected.GetPhaseShifter().GetSections();
+        const auto& sb = actual.GetPhaseShifter().GetSections();
+        ASSERT_EQ(sa.GetSize(), sb.GetSize());
+        EXPECT_EQ(0, std::memcmp(sa.GetData(), sb.GetData(), sa.GetSize() * sizeof(*sa.GetData())));
+        EXPECT_EQ(expected.GetPhaseShifter().IsOdd(), actual.GetPhaseShifter().IsOdd());
+    };
+
+    CDrevakCore probe(2);
+    const CValues busy = BusySetting(probe);
+    const auto with = [&busy](std::initializer_list<std::pair<int, double>> changes) {
+        CValues v = busy;
+        for (const auto& change : changes)
+            v[change.first] = change.second;
+        return v;
+    };
+    struct CCase
+    {
+        const char* name;
+        std::vector<CValues> updates;
+    };
+    const CCase cases[] = {
+        // The negative half's own points never changed while it was a copy.
+        {"asymmetric, symmetric, asymmetric again", {busy, with({{kSymmetric, 1}}), busy}},
+        {"positive points moved while symmetric",
+         {with({{kSymmetric, 1}}), with({{kSymmetric, 1}, {kXPlusUp, 0.65}}), busy}},
+        {"only the drive moves", {busy, with({{kDrive, 5}}), with({{kDrive, 6}})}},
+        {"only the envelope moves",
+         {busy, with({{kDynAttack, 3}}), with({{kDynAttack, 3}, {kDynReleaseShape, 10}})}},
+        {"only the negative points move", {busy, with({{kYMinusMax, -0.95}}), with({{kXMinusDown, -0.15}})}},
+        {"only the shift moves",
+         {busy, with({{kShiftAmount, 8.5}}), with({{kShiftAmount, 8.5}, {kShiftFreq, 900}})}},
+        {"everything comes back",
+         {busy, with({{kSymmetric, 1}, {kDrive, 6}, {kDynRelease, 80}, {kShiftAmount, 12}}), busy}},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDrevakCore> stepped = MakeCore(2, 44100.0, c.updates.front());
+        for (size_t k = 1; k < c.updates.size(); ++k)
+            SetParams(*stepped, c.updates[k]);
+        const std::unique_ptr<CDrevakCore> once = MakeCore(2, 44100.0, c.updates.back());
+        expectSameBuild(*once, *stepped);
+    }
 }
 
 TEST(DistortionCoreTest, InitialisationDerivesFactorsFromRateAndConfiguration)
