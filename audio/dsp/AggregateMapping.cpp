@@ -63,6 +63,17 @@ void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& f
     memberFlag.ClearDirty();
 }
 
+// True when a kind has nothing to hand over and nothing to trim: no default
+// items, no member items, no flags. Sizing all three to 0 would change
+// nothing, so the hand-over of that kind is skipped (most members have no
+// strings, curves, surfaces or custom properties, and the hand-over runs for
+// every member in every block).
+template <class TItems>
+bool NothingToHandOver(const TItems& defaults, const TItems& target, CFilterProperties& memberValues, int kind)
+{
+    return defaults.GetCount() == 0 && target.GetCount() == 0 && FlagsOf(memberValues, kind).GetCount() == 0;
+}
+
 // Slot i of `target` takes a reference to default value i; flagged changed on
 // a first hand-over only.
 template <class T>
@@ -558,14 +569,19 @@ void CAggregateFilter::BuildMemberProperties(CFilterItem& entry, const IConstFil
 
     // Strings, curves and surfaces are never mapped: the member's defaults.
     CFilterProperties& defaults = entry.m_defaultProperties;
-    HandOverDefaults(memberValues.GetStringItems(), defaults.GetStringItems(),
-                     SizedFlags(memberValues, kStringValues, defaults.GetStringItems().GetCount()), firstUpdate);
-    HandOverDefaults(memberValues.GetCurveItems(), defaults.GetCurveItems(),
-                     SizedFlags(memberValues, kCurveValues, defaults.GetCurveItems().GetCount()), firstUpdate);
-    HandOverDefaults(memberValues.GetSurfaceItems(), defaults.GetSurfaceItems(),
-                     SizedFlags(memberValues, kSurfaceValues, defaults.GetSurfaceItems().GetCount()), firstUpdate);
+    if (!NothingToHandOver(defaults.GetStringItems(), memberValues.GetStringItems(), memberValues, kStringValues))
+        HandOverDefaults(memberValues.GetStringItems(), defaults.GetStringItems(),
+                         SizedFlags(memberValues, kStringValues, defaults.GetStringItems().GetCount()), firstUpdate);
+    if (!NothingToHandOver(defaults.GetCurveItems(), memberValues.GetCurveItems(), memberValues, kCurveValues))
+        HandOverDefaults(memberValues.GetCurveItems(), defaults.GetCurveItems(),
+                         SizedFlags(memberValues, kCurveValues, defaults.GetCurveItems().GetCount()), firstUpdate);
+    if (!NothingToHandOver(defaults.GetSurfaceItems(), memberValues.GetSurfaceItems(), memberValues, kSurfaceValues))
+        HandOverDefaults(memberValues.GetSurfaceItems(), defaults.GetSurfaceItems(),
+                         SizedFlags(memberValues, kSurfaceValues, defaults.GetSurfaceItems().GetCount()), firstUpdate);
 
     // Custom properties: mapped ones share the aggregate's item and flag.
+    if (!NothingToHandOver(defaults.GetCustomPropertyItems(), memberValues.GetCustomPropertyItems(), memberValues,
+                           kCustomPropertyValues))
     {
         CCustomPropertyItems& items = memberValues.GetCustomPropertyItems();
         CCustomPropertyItems& defaultItems = defaults.GetCustomPropertyItems();

@@ -81,6 +81,12 @@ public:
     void SetReleaseMemory(bool releaseMemory) { m_releaseMemory = releaseMemory; }
 
     void AddSample(TSample x);
+    // AddSample on data[0], data[stride], ... data[(count - 1) x stride], in
+    // that order, with the same values: each frame takes the samples up to
+    // the next completed frame in one run, and the frames that complete on
+    // that sample are transformed in frame order, as the sample-by-sample
+    // steps would. A count of 0 or less adds nothing.
+    void AddSamples(const TSample* data, long long stride, int count);
     // count samples of silence, without transforming.
     void SkipSamples(int count);
     // Rewrites both curves when something changed since the last update;
@@ -382,6 +388,61 @@ void TFFTAnalyzer<TSample, TValue, TTable>::AddSample(TSample x)
             m_curvesChanged = true;
             frame.position = 0;
             TransformFrame(frame);
+        }
+    }
+}
+
+template <class TSample, class TValue, class TTable>
+void TFFTAnalyzer<TSample, TValue, TTable>::AddSamples(const TSample* data, long long stride, int count)
+{
+    if (count <= 0)
+        return;
+    m_samplesSinceUpdate += count;
+    const int n = m_frameSize;
+    if (n <= 0)
+        return;
+    const int frames = m_frames.GetSize();
+    const TValue* window = m_window.GetData();
+    int done = 0;
+    while (done < count)
+    {
+        // The samples up to and including the next one that completes a
+        // frame: no transform falls inside the run, so the frames can take
+        // it one after the other. A transform reads and writes only its own
+        // frame's buffer and the shared results, which no write of a sample
+        // touches, so transforming after every frame's writes of the last
+        // sample gives what transforming in between would.
+        int run = count - done;
+        for (int k = 0; k < frames; ++k)
+        {
+            const long long left = static_cast<long long>(n) - m_frames[k].position;
+            if (left > 0 && left < run)
+                run = static_cast<int>(left);
+        }
+        const TSample* in = data + done * stride;
+        for (int k = 0; k < frames; ++k)
+        {
+            CFFTLocalData& frame = m_frames[k];
+            TValue* buffer = frame.buffer.GetData();
+            int p = frame.position;
+            int i = 0;
+            // A frame waiting for its start skips samples without writing.
+            for (; i < run && p < 0; ++i)
+                ++p;
+            for (; i < run; ++i, ++p)
+                buffer[p] = window[p] * static_cast<TValue>(in[i * stride]);
+            frame.position = p;
+        }
+        done += run;
+        for (int k = 0; k < frames; ++k)
+        {
+            CFFTLocalData& frame = m_frames[k];
+            if (frame.position == n)
+            {
+                m_curvesChanged = true;
+                frame.position = 0;
+                TransformFrame(frame);
+            }
         }
     }
 }

@@ -406,16 +406,25 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
                 strides[c] = stream.GetStride();
             }
             CEngine& engine = *m_engines[0];
-            for (int i = 0; i < samplesCount; ++i)
+            // The sums go to the engine a chunk at a time, so that it takes
+            // runs of samples instead of one call per sample.
+            const int kChunk = 256;
+            float sums[kChunk];
+            for (int start = 0; start < samplesCount; start += kChunk)
             {
-                float sum = 0.0f;
-                for (int c = 0; c < channels; ++c)
+                const int length = samplesCount - start < kChunk ? samplesCount - start : kChunk;
+                for (int i = 0; i < length; ++i)
                 {
-                    if (data[c] != nullptr)
-                        sum += data[c][positions[c]];
-                    positions[c] += strides[c];
+                    float sum = 0.0f;
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        if (data[c] != nullptr)
+                            sum += data[c][positions[c]];
+                        positions[c] += strides[c];
+                    }
+                    sums[i] = sum * m_averagingFactor;
                 }
-                engine.AddSample(sum * m_averagingFactor);
+                engine.AddSamples(sums, 1, length);
             }
         }
     }
@@ -428,13 +437,12 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
             CEngine& engine = *m_engines[static_cast<size_t>(c)];
             if (data == nullptr)
             {
-                for (int i = 0; i < samplesCount; ++i)
-                    engine.AddSample(0.0f);
+                // Silence: one zero cell read samplesCount times.
+                static const float zero = 0.0f;
+                engine.AddSamples(&zero, 0, samplesCount);
                 continue;
             }
-            const long long stride = stream.GetStride();
-            for (int i = 0; i < samplesCount; ++i)
-                engine.AddSample(data[i * stride]);
+            engine.AddSamples(data, stream.GetStride(), samplesCount);
         }
     }
 

@@ -329,6 +329,68 @@ TEST(FFTAnalyzer, SkipSamplesAdvancesThePositions)
     EXPECT_EQ(analyzer.GetFramePosition(0), 10);
 }
 
+// Runs of samples give what the same samples one at a time give, bit for
+// bit: frame positions, smoothed powers and both curves after every run, for
+// runs that end before, on and across frame ends, for strided input, for
+// frames that complete on the same sample (more frames than samples in a
+// frame) and for awkward values.
+TEST(FFTAnalyzer, RunsOfSamplesMatchSamplesOneAtATime)
+{
+    struct Case
+    {
+        int frameSize;
+        int frames;
+        double attack;
+        double release;
+    };
+    const Case cases[] = {{64, 3, 30.0, 400.0}, {128, 4, 0.0, 0.0}, {8, 16, 5.0, 50.0}, {32, 1, 100.0, 100.0}};
+    const int runs[] = {1, 7, 64, 333, 0, 5, 1000, 2, 129};
+    const float awkward[] = {1e-39f, -0.0f, 0.0f, -1e-45f, 3e38f, -3e38f, 1e-30f};
+    for (const Case& c : cases)
+    {
+        for (int stride = 1; stride <= 3; stride += 2)
+        {
+            SCOPED_TRACE(::testing::Message() << c.frameSize << " x " << c.frames << ", stride " << stride);
+            CAnalyzer single;
+            CAnalyzer runsOf;
+            single.SetParameters(kRate, c.frameSize, c.attack, c.release, c.frames, 24000.0);
+            runsOf.SetParameters(kRate, c.frameSize, c.attack, c.release, c.frames, 24000.0);
+            int t = 0;
+            for (int r = 0; r < 3 * static_cast<int>(sizeof(runs) / sizeof(runs[0])); ++r)
+            {
+                const int count = runs[r % (sizeof(runs) / sizeof(runs[0]))];
+                std::vector<float> data(static_cast<size_t>(count * stride + 1), 99.0f);
+                for (int i = 0; i < count; ++i, ++t)
+                    data[static_cast<size_t>(i * stride)] =
+                        t % 13 == 4 ? awkward[(t / 13) % 7]
+                                    : static_cast<float>(0.8 * std::sin(0.37 * t) + 0.1 * std::cos(2.1 * t));
+                for (int i = 0; i < count; ++i)
+                    single.AddSample(data[static_cast<size_t>(i * stride)]);
+                runsOf.AddSamples(data.data(), stride, count);
+                ASSERT_EQ(single.HaveCurvesChanged(), runsOf.HaveCurvesChanged()) << "run " << r;
+                if (r % 4 == 3)
+                {
+                    ASSERT_EQ(single.UpdateCurves(), runsOf.UpdateCurves()) << "run " << r;
+                }
+                for (int k = 0; k < single.GetFramesCount(); ++k)
+                    ASSERT_EQ(single.GetFramePosition(k), runsOf.GetFramePosition(k)) << "run " << r;
+                for (int b = 0; b < single.GetBinsCount(); ++b)
+                {
+                    const float p0 = single.GetSmoothedPower(b);
+                    const float p1 = runsOf.GetSmoothedPower(b);
+                    ASSERT_EQ(0, std::memcmp(&p0, &p1, sizeof(p0))) << "run " << r << " bin " << b;
+                    const double i0 = Bin(single.GetInstantSpectrum(), b);
+                    const double i1 = Bin(runsOf.GetInstantSpectrum(), b);
+                    ASSERT_EQ(0, std::memcmp(&i0, &i1, sizeof(i0))) << "run " << r << " bin " << b;
+                    const double m0 = Bin(single.GetMaxSpectrum(), b);
+                    const double m1 = Bin(runsOf.GetMaxSpectrum(), b);
+                    ASSERT_EQ(0, std::memcmp(&m0, &m1, sizeof(m0))) << "run " << r << " bin " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(FFTAnalyzer, TailSize)
 {
     CAnalyzer analyzer;
