@@ -345,6 +345,7 @@ __attribute__((always_inline)) inline void CTransferFunction::ShapedLanes(const 
 {
     // The curve and the rectification value by value, the quantisation two
     // lanes at once, behind one test of the levels for all values.
+#pragma GCC unroll 8
     for (int i = 0; i < 2 * kPairs; ++i)
     {
         double shaped = responseCurve.Evaluate(x[i]);
@@ -356,6 +357,7 @@ __attribute__((always_inline)) inline void CTransferFunction::ShapedLanes(const 
     if (!Quantizes(levels))
         return;
     const __m128d twinLevels = _mm_set1_pd(levels);
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
         _mm_storeu_pd(a + 2 * j, QuantizePair(_mm_loadu_pd(a + 2 * j), twinLevels));
 }
@@ -377,6 +379,7 @@ __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, co
     L::CPair inRange[kPairs];
     L::CPair powers[kPairs];
     int fast[kPairs];
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
         ax[j] = _mm_and_pd(_mm_loadu_pd(x + 2 * j), magnitudeMask);
@@ -392,6 +395,7 @@ __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, co
     }
     // Exponents out of range are replaced by 0 before the exponential, so
     // that no lane works on values it has no meaning for.
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
         inRange[j] = _mm_and_pd(inRange[j], L::ExpRange(exponent[j]));
@@ -404,6 +408,7 @@ __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, co
     const L::CPair one = L::Both(1.0);
     const L::CPair signBit = L::Both(-0.0);
     const L::CPair zero = L::Both(0.0);
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
         const L::CPair xs = _mm_loadu_pd(x + 2 * j);
@@ -482,6 +487,7 @@ __attribute__((always_inline)) inline void CTransferFunction::EvaluateFour(doubl
     ShapedLanes<2>(xs, as);
     if (p == 1.0)
     {
+#pragma GCC unroll 8
         for (int i = 0; i < 4; ++i)
             x[i] = (as[i] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[i]);
         return;
@@ -499,12 +505,14 @@ __attribute__((always_inline)) inline void CTransferFunction::EvaluateEight(doub
         return;
     }
     double xs[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         xs[i] = x[i];
     double as[8];
     ShapedLanes<4>(xs, as);
     if (p == 1.0)
     {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             x[i] = (as[i] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[i]);
         return;

@@ -1,6 +1,8 @@
 #include "effect/TransferCurve.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -410,6 +412,70 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
             }
         }
     }
+}
+
+// The general blend against the two library powers over the whole range of
+// magnitudes and ratios. With the identity curve a negative x is shaped to
+// x times the rectify factor, so the factor sets the ratio |a| / |x|: from
+// far below the smallest normal quotient (1e-310, where the quotient itself
+// is subnormal but both magnitudes are normal) to 1e308, densely and close
+// to 1, of both signs, for every magnitude of x from the smallest normal
+// to the largest, and shape amounts close to 0 and to 1. Within 1e-10 of
+// the library (relative) wherever both magnitudes are normal; a magnitude
+// that is 0, subnormal or infinite takes the library powers themselves.
+TEST(TransferFunctionTest, GeneralBlendFollowsTheLibraryPowersOverTheWholeRange)
+{
+    std::vector<double> ratios = {1e-310, 4e-309, 1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 1e308};
+    for (int i = -3100; i <= 3080; i += 7)
+        ratios.push_back(std::pow(10.0, i / 10.0));
+    for (int i = -50; i <= 50; ++i)
+        ratios.push_back(1.0 + i * 1e-7);
+    std::vector<double> magnitudes = {0x1p-1022, DBL_MAX, 1.0, 0.0, 1e-310, DBL_TRUE_MIN, kInf};
+    for (int e = -1022; e <= 1023; e += 31)
+        magnitudes.push_back(std::ldexp(1.37, e > 1022 ? 1022 : e));
+    while (magnitudes.size() % 8 != 0)
+        magnitudes.push_back(0.3);
+    double worst = 0.0;
+    for (double p : {1e-12, 1e-9, 1e-3, 0.25, 0.5, 0.75, 0.999, 1.0 - 1e-9, 0.9999999999999998})
+        for (double ratio : ratios)
+            for (double sign : {1.0, -1.0})
+            {
+                CTransferFunction f;
+                f.SetShapeAmount(p);
+                f.SetRectify(sign * ratio);
+                for (size_t start = 0; start < magnitudes.size(); start += 8)
+                {
+                    double eight[8];
+                    for (int i = 0; i < 8; ++i)
+                        eight[i] = -magnitudes[start + i];
+                    f.EvaluateEight(eight);
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        const double x = -magnitudes[start + i];
+                        const double a = x * (sign * ratio);
+                        const double expected = TwoPowers(x, a, p);
+                        const bool normal = std::isnormal(x) && std::isnormal(a);
+                        if (!normal)
+                        {
+                            ASSERT_EQ(0, std::memcmp(&expected, &eight[i], sizeof(double)))
+                                << "p = " << p << " x = " << x << " a = " << a << ": " << expected << " " << eight[i];
+                            continue;
+                        }
+                        // In long double: the two double powers' product can
+                        // overflow next to the largest double.
+                        const long double sa = a >= 0.0 ? 1.0L : -1.0L;
+                        const long double sx = x >= 0.0 ? 1.0L : -1.0L;
+                        const long double exact = ((sa - sx) * p + sx) * std::pow(std::fabs((long double)a), (long double)p) *
+                                                  std::pow(std::fabs((long double)x), 1.0L - p);
+                        const double error = static_cast<double>(std::fabs(eight[i] - exact));
+                        ASSERT_LE(error, 1e-10 * static_cast<double>(std::fabs(exact)))
+                            << "p = " << p << " x = " << x << " a = " << a << ": " << expected << " " << eight[i];
+                        if (exact != 0.0L)
+                            worst = std::max(worst, error / static_cast<double>(std::fabs(exact)));
+                    }
+                }
+            }
+    std::printf("largest relative difference from the library powers: %.3g\n", worst);
 }
 
 TEST(TransferFunctionTest, OriginWithAStepAtTheDownPoint)
