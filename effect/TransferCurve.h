@@ -343,15 +343,22 @@ __attribute__((always_inline)) inline __m128d CTransferFunction::QuantizePair(__
 template <int kPairs>
 __attribute__((always_inline)) inline void CTransferFunction::ShapedLanes(const double* x, double* a) const
 {
-    // The curve and the rectification value by value, the quantisation two
-    // lanes at once, behind one test of the levels for all values.
+    // The curve value by value (in lanes it costs more than the branches
+    // it saves: every segment and both knees' divisions for every value);
+    // the rectification two lanes at once, the product selected where the
+    // value is not >= 0 instead of a branch, which the processor would guess
+    // wrong at every change of sign; the quantisation in lanes too, behind
+    // one test of the levels for all values.
 #pragma GCC unroll 8
     for (int i = 0; i < 2 * kPairs; ++i)
+        a[i] = responseCurve.Evaluate(x[i]);
+    const __m128d twinRectify = _mm_set1_pd(rectify);
+#pragma GCC unroll 8
+    for (int j = 0; j < kPairs; ++j)
     {
-        double shaped = responseCurve.Evaluate(x[i]);
-        if (!(shaped >= 0.0))
-            shaped *= rectify;
-        a[i] = shaped;
+        const __m128d shaped = _mm_loadu_pd(a + 2 * j);
+        const __m128d keep = _mm_cmpge_pd(shaped, _mm_setzero_pd());
+        _mm_storeu_pd(a + 2 * j, _mm_or_pd(_mm_and_pd(keep, shaped), _mm_andnot_pd(keep, _mm_mul_pd(shaped, twinRectify))));
     }
     const double levels = maxValue;
     if (!Quantizes(levels))

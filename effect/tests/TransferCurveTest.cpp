@@ -1,6 +1,7 @@
 #include "effect/TransferCurve.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cfloat>
 #include <cstdio>
 #include <cmath>
@@ -411,6 +412,84 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
                 }
             }
         }
+    }
+}
+
+// Sets the processor's rounding mode for its lifetime.
+class CRoundingMode
+{
+public:
+    explicit CRoundingMode(int mode) : previous(std::fegetround()) { std::fesetround(mode); }
+    ~CRoundingMode() { std::fesetround(previous); }
+
+private:
+    int previous;
+};
+
+// EvaluateEight rectifies and quantises its values in lanes, with
+// selections instead of Evaluate's branches: every value as Evaluate gives
+// it, bit for bit, at the edges of every segment (each knee's ends and a hair either side), for
+// zeros of both signs, subnormals, infinities and not-a-number, for curves
+// with and without knees, with a step at the origin, with different
+// positive and negative halves, and levels that quantise or do not.
+TEST(TransferFunctionTest, EightValuesInLanesAreEvaluateBitForBit)
+{
+    const CPoints curves[][2] = {
+        {{0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0}, {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0}},
+        {{0.2, 0.4, 0.6, 0.8, 0.0, 1.0, 1.0}, {0.2, 0.4, 0.6, 0.8, 1.0, 1.0, 1.0}},
+        {{0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0}, {0.5, 0.5, 0.5, 0.9, 0.5, 2.0, 0.7}},
+        {{0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95}, {0.3, 0.1, 0.6, 0.9, 0.8, 0.7, 1.0}},
+    };
+    for (const auto& halves : curves)
+    {
+        CTransferFunction f;
+        Apply(f.GetResponseCurve().GetPositiveFunction(), halves[0]);
+        Apply(f.GetResponseCurve().GetNegativeFunction(), halves[1]);
+        std::vector<double> inputs = {0.0, -0.0, 1e-310, -1e-310, 0x1p-1022, -0x1p-1022, kInf, -kInf, kNaN, -kNaN,
+                                      1e300, -1e300, 1.0, -1.0};
+        for (double side : {1.0, -1.0})
+            for (const CWaveShapingFunction* c :
+                 {&f.GetResponseCurve().GetPositiveFunction(), &f.GetResponseCurve().GetNegativeFunction()})
+                for (double edge : {c->GetXUp() + c->GetUpKnee(), c->GetXUp() - c->GetUpKnee(), c->GetXUp(),
+                                    c->GetXDown() + c->GetDownKnee(), c->GetXDown() - c->GetDownKnee(), c->GetXDown()})
+                    for (double v : {edge, std::nextafter(edge, -1.0), std::nextafter(edge, 2.0)})
+                        inputs.push_back(side * v);
+        for (int i = -300; i <= 300; ++i)
+            inputs.push_back(i / 211.0);
+        while (inputs.size() % 8 != 0)
+            inputs.push_back(0.5);
+        // Shape amount 1 also under every rounding mode: the whole part of
+        // the quantisation must not lean on rounding to nearest.
+        struct CMode
+        {
+            int mode;
+            double p;
+        };
+        const CMode modes[] = {{FE_TONEAREST, 1.0}, {FE_TONEAREST, 0.5}, {FE_UPWARD, 1.0}, {FE_DOWNWARD, 1.0},
+                               {FE_TOWARDZERO, 1.0}};
+        for (double rectify : {1.0, 0.4, 0.0, -0.6})
+            for (double maxValue : {CTransferFunction::kNoQuantization, 64.0, 3.0, 0.0})
+                for (const CMode& mode : modes)
+                {
+                    const double p = mode.p;
+                    CRoundingMode rounding(mode.mode);
+                    f.SetRectify(rectify);
+                    f.SetMaxValue(maxValue);
+                    f.SetShapeAmount(p);
+                    for (size_t start = 0; start < inputs.size(); start += 8)
+                    {
+                        double eight[8];
+                        std::copy(inputs.begin() + start, inputs.begin() + start + 8, eight);
+                        f.EvaluateEight(eight);
+                        for (int i = 0; i < 8; ++i)
+                        {
+                            const double expected = f.Evaluate(inputs[start + i]);
+                            ASSERT_EQ(0, std::memcmp(&expected, &eight[i], sizeof(double)))
+                                << "x = " << inputs[start + i] << " rectify " << rectify << " levels " << maxValue
+                                << " p = " << p << " mode " << mode.mode << ": " << expected << " " << eight[i];
+                        }
+                    }
+                }
     }
 }
 
