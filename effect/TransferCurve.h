@@ -169,10 +169,11 @@ public:
     // where sa and sx are the signs of a and x (+1 for zeros of either sign).
     // With p = 0 the value is sx |x| and the curve is not evaluated; with
     // p = 1 it is sa |a| (both exactly what the powers give); otherwise,
-    // while |a| / |x| is a finite normal number, one power of that ratio
+    // while |a| and |x| are finite normal numbers, one power of their ratio
     // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)) through
-    // the two-lane exponential and logarithm (within about 1e-12 of the
-    // library's powers, relative).
+    // the two-lane exponential and the logarithm of the ratio (within about
+    // 1e-12 of the library's powers, relative; 7.4e-13 at worst over every
+    // normal magnitude and ratio), and the library's powers where not.
     double Evaluate(double x) const override;
     // Evaluate of two inputs at once, each with exactly Evaluate's value:
     // the general blend runs both in the two lanes of one register.

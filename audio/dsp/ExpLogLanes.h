@@ -16,9 +16,16 @@
 //        [sqrt(1/2), sqrt(2)), ln m = 2 atanh s with s = (m - 1) / (m + 1),
 //        |s| <= 0.1716, by its series to the 13th power of s (the next term
 //        is below 5e-13 there), plus e ln 2 in two parts.
+//   LogRatio  ln (a / b) for positive, finite, normal a and b, the quotient
+//        itself never formed (it may lie outside the normal range): the
+//        same series, of s = (ma - mb) / (ma + mb) for the two fractions
+//        brought within a factor sqrt(2) of each other, plus the difference
+//        of the exponents times ln 2. Accurate as Log, with one division
+//        where the quotient and Log take two.
 //
 // Outside those ranges the lanes hold no meaningful value: callers check
-// the range first (ExpRange, LogRange) and take the library there.
+// the range first (ExpRange, LogRange; both operands for LogRatio) and
+// take the library there.
 
 #include <emmintrin.h>
 
