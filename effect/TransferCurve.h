@@ -216,7 +216,7 @@ public:
 private:
     // Steps 1 to 3 of Evaluate: the curve, rectification, quantisation.
     double Shaped(double x) const;
-    // Shaped of 2 kPairs values x into a, the quantisation in lanes.
+    // Shaped of 2 kPairs values x into a, rectified and quantised in lanes.
     template <int kPairs>
     void ShapedLanes(const double* x, double* a) const;
     // Whether Quantize changes values at all for these levels.
@@ -359,7 +359,8 @@ __attribute__((always_inline)) inline void CTransferFunction::ShapedLanes(const 
     {
         const __m128d shaped = _mm_loadu_pd(a + 2 * j);
         const __m128d keep = _mm_cmpge_pd(shaped, _mm_setzero_pd());
-        _mm_storeu_pd(a + 2 * j, _mm_or_pd(_mm_and_pd(keep, shaped), _mm_andnot_pd(keep, _mm_mul_pd(shaped, twinRectify))));
+        const __m128d product = _mm_mul_pd(shaped, twinRectify);
+        _mm_storeu_pd(a + 2 * j, _mm_or_pd(_mm_and_pd(keep, shaped), _mm_andnot_pd(keep, product)));
     }
     const double levels = maxValue;
     if (!Quantizes(levels))

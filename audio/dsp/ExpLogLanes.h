@@ -123,8 +123,8 @@ inline __m128d AtanhLog(__m128d difference, __m128d sum, __m128d e)
 // The fraction of a positive double as a value in [1, 2).
 inline __m128d Mantissa(__m128i bits)
 {
-    return _mm_castsi128_pd(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL)), _mm_set1_epi64x(0x3FF0000000000000LL)));
+    const __m128i fraction = _mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL));
+    return _mm_castsi128_pd(_mm_or_si128(fraction, _mm_set1_epi64x(0x3FF0000000000000LL)));
 }
 
 } // namespace ExpLogDetail
@@ -170,7 +170,8 @@ inline __m128d LogRatio(__m128d a, __m128d b)
     const __m128d sqrt2 = _mm_set1_pd(1.4142135623730951);
     const __m128d high = _mm_cmpgt_pd(ma, _mm_mul_pd(mb, sqrt2));
     const __m128d low = _mm_cmplt_pd(_mm_mul_pd(ma, sqrt2), mb);
-    const __m128d m = _mm_add_pd(_mm_sub_pd(ma, _mm_and_pd(high, _mm_mul_pd(ma, _mm_set1_pd(0.5)))), _mm_and_pd(low, ma));
+    const __m128d halved = _mm_sub_pd(ma, _mm_and_pd(high, _mm_mul_pd(ma, _mm_set1_pd(0.5))));
+    const __m128d m = _mm_add_pd(halved, _mm_and_pd(low, ma));
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d e = _mm_sub_pd(_mm_add_pd(difference, _mm_and_pd(high, one)), _mm_and_pd(low, one));
     return AtanhLog(_mm_sub_pd(m, mb), _mm_add_pd(m, mb), e);

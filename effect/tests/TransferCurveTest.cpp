@@ -544,8 +544,9 @@ TEST(TransferFunctionTest, GeneralBlendFollowsTheLibraryPowersOverTheWholeRange)
                         // overflow next to the largest double.
                         const long double sa = a >= 0.0 ? 1.0L : -1.0L;
                         const long double sx = x >= 0.0 ? 1.0L : -1.0L;
-                        const long double exact = ((sa - sx) * p + sx) * std::pow(std::fabs((long double)a), (long double)p) *
-                                                  std::pow(std::fabs((long double)x), 1.0L - p);
+                        const long double lp = p;
+                        const long double exact = ((sa - sx) * lp + sx) * std::pow(std::fabs((long double)a), lp) *
+                                                  std::pow(std::fabs((long double)x), 1.0L - lp);
                         const double error = static_cast<double>(std::fabs(eight[i] - exact));
                         ASSERT_LE(error, 1e-10 * static_cast<double>(std::fabs(exact)))
                             << "p = " << p << " x = " << x << " a = " << a << ": " << expected << " " << eight[i];
