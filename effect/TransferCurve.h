@@ -169,10 +169,11 @@ public:
     // where sa and sx are the signs of a and x (+1 for zeros of either sign).
     // With p = 0 the value is sx |x| and the curve is not evaluated; with
     // p = 1 it is sa |a| (both exactly what the powers give); otherwise,
-    // while |a| / |x| is a finite normal number, one power of that ratio
+    // while |a| and |x| are finite normal numbers, one power of their ratio
     // serves: |x| (|a| / |x|)^p, taken as |x| e^(p ln (|a| / |x|)) through
-    // the two-lane exponential and logarithm (within about 1e-12 of the
-    // library's powers, relative).
+    // the two-lane exponential and the logarithm of the ratio (within about
+    // 1e-12 of the library's powers, relative; 7.4e-13 at worst over every
+    // normal magnitude and ratio), and the library's powers where not.
     double Evaluate(double x) const override;
     // Evaluate of two inputs at once, each with exactly Evaluate's value:
     // the general blend runs both in the two lanes of one register.
@@ -215,6 +216,13 @@ public:
 private:
     // Steps 1 to 3 of Evaluate: the curve, rectification, quantisation.
     double Shaped(double x) const;
+    // Shaped of 2 kPairs values x into a, rectified and quantised in lanes.
+    template <int kPairs>
+    void ShapedLanes(const double* x, double* a) const;
+    // Whether Quantize changes values at all for these levels.
+    static bool Quantizes(double levels);
+    // Quantize of two values for levels that quantise, in both lanes.
+    static __m128d QuantizePair(__m128d value, __m128d levels);
     // Step 4 for the general shape amount p, for kPairs pairs of inputs x
     // and their shaped values a.
     template <int kPairs>
@@ -268,7 +276,7 @@ inline double CTransferFunction::Quantize(double value, double levels)
 {
     // Rounding in double precision instead of through a 32-bit integer: no
     // level of signal or of bit depth can overflow the conversion.
-    if (levels == kNoQuantization || levels != levels || levels == 0.0)
+    if (!Quantizes(levels))
         return value;
     const double scaled = levels * value;
     // Not a number or infinite (an infinite input, or a finite one whose
@@ -303,52 +311,120 @@ __attribute__((always_inline)) inline double CTransferFunction::Shaped(double x)
     return Quantize(a, maxValue);
 }
 
+inline bool CTransferFunction::Quantizes(double levels)
+{
+    return !(levels == kNoQuantization || levels != levels || levels == 0.0);
+}
+
+__attribute__((always_inline)) inline __m128d CTransferFunction::QuantizePair(__m128d value, __m128d levels)
+{
+    // Quantize's steps for levels that quantise, two lanes at once, with
+    // its values bit for bit. The whole part comes without a conversion to
+    // integers (SSE2 converts two doubles only to 32-bit integers): below
+    // 2^52, adding 2^52 to the magnitude leaves a whole number, the
+    // magnitude's floor or ceiling in any rounding mode, and 1 less where it
+    // came out above the magnitude gives the floor, which is the magnitude's
+    // whole part. The sign goes back on after the rounding; a rounded zero
+    // becomes +0 through the final + 0 as in Quantize.
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+    const __m128d scaled = _mm_mul_pd(levels, value);
+    const __m128d magnitude = _mm_andnot_pd(signBit, scaled);
+    // Not a number, infinite or already on the grid: the value unchanged.
+    const __m128d rounds = _mm_cmplt_pd(magnitude, twoTo52);
+    const __m128d nearWhole = _mm_sub_pd(_mm_add_pd(magnitude, twoTo52), twoTo52);
+    const __m128d whole = _mm_sub_pd(nearWhole, _mm_and_pd(_mm_cmpgt_pd(nearWhole, magnitude), one));
+    const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(magnitude, whole), _mm_set1_pd(0.5)), one);
+    const __m128d rounded = _mm_or_pd(_mm_add_pd(whole, up), _mm_and_pd(scaled, signBit));
+    const __m128d quantized = _mm_div_pd(_mm_add_pd(rounded, _mm_setzero_pd()), levels);
+    return _mm_or_pd(_mm_and_pd(rounds, quantized), _mm_andnot_pd(rounds, value));
+}
+
+template <int kPairs>
+__attribute__((always_inline)) inline void CTransferFunction::ShapedLanes(const double* x, double* a) const
+{
+    // The curve value by value (in lanes it costs more than the branches
+    // it saves: every segment and both knees' divisions for every value);
+    // the rectification two lanes at once, the product selected where the
+    // value is not >= 0 instead of a branch, which the processor would guess
+    // wrong at every change of sign; the quantisation in lanes too, behind
+    // one test of the levels for all values.
+#pragma GCC unroll 8
+    for (int i = 0; i < 2 * kPairs; ++i)
+        a[i] = responseCurve.Evaluate(x[i]);
+    const __m128d twinRectify = _mm_set1_pd(rectify);
+#pragma GCC unroll 8
+    for (int j = 0; j < kPairs; ++j)
+    {
+        const __m128d shaped = _mm_loadu_pd(a + 2 * j);
+        const __m128d keep = _mm_cmpge_pd(shaped, _mm_setzero_pd());
+        const __m128d product = _mm_mul_pd(shaped, twinRectify);
+        _mm_storeu_pd(a + 2 * j, _mm_or_pd(_mm_and_pd(keep, shaped), _mm_andnot_pd(keep, product)));
+    }
+    const double levels = maxValue;
+    if (!Quantizes(levels))
+        return;
+    const __m128d twinLevels = _mm_set1_pd(levels);
+#pragma GCC unroll 8
+    for (int j = 0; j < kPairs; ++j)
+        _mm_storeu_pd(a + 2 * j, QuantizePair(_mm_loadu_pd(a + 2 * j), twinLevels));
+}
+
 template <int kPairs>
 __attribute__((always_inline)) inline void CTransferFunction::Blend(double p, const double* x, const double* a,
                                                                     double* result)
 {
     // |a|^p |x|^(1 - p) = |x| (|a| / |x|)^p = |x| e^(p ln (|a| / |x|)), two
     // lanes at once, the pairs' steps side by side so that their chains
-    // overlap. A lane whose ratio is 0, not finite or subnormal (a zero, an
-    // infinity, extreme magnitudes), or whose power leaves the exponential's
-    // range, takes the two library powers.
+    // overlap; the logarithm of the ratio comes from |a| and |x| themselves,
+    // without the quotient. A lane where |a| or |x| is 0, not finite or
+    // subnormal, or whose power leaves the exponential's range, takes the
+    // two library powers.
     namespace L = Tavrel::Audio::DSP::Lanes;
     const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
     L::CPair ax[kPairs];
-    L::CPair ratio[kPairs];
-    L::CPair ratioInRange[kPairs];
     L::CPair exponent[kPairs];
     L::CPair inRange[kPairs];
     L::CPair powers[kPairs];
     int fast[kPairs];
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
         ax[j] = _mm_and_pd(_mm_loadu_pd(x + 2 * j), magnitudeMask);
-        ratio[j] = _mm_div_pd(_mm_and_pd(_mm_loadu_pd(a + 2 * j), magnitudeMask), ax[j]);
-        ratioInRange[j] = L::LogRange(ratio[j]);
+        const L::CPair aa = _mm_and_pd(_mm_loadu_pd(a + 2 * j), magnitudeMask);
+        // Both normal and finite: the smaller at least the smallest normal,
+        // the larger at most the largest double. With a not-a-number in a
+        // lane, the minimum gives |x| and the maximum |a|, so that either
+        // operand's not-a-number fails one of the two comparisons. Lanes
+        // outside give LogRatio finite values of no meaning, never used.
+        inRange[j] = _mm_and_pd(_mm_cmpge_pd(_mm_min_pd(aa, ax[j]), L::Both(0x1p-1022)),
+                                _mm_cmple_pd(_mm_max_pd(ax[j], aa), L::Both(0x1.fffffffffffffp+1023)));
+        exponent[j] = L::Mul(L::Both(p), L::LogRatio(aa, ax[j]));
     }
-    // Out-of-range ratios are replaced by 1 before the logarithm, so that
-    // no lane works on values it has no meaning for.
-    for (int j = 0; j < kPairs; ++j)
-        exponent[j] = L::Mul(L::Both(p), L::Log(L::Select(ratioInRange[j], ratio[j], L::Both(1.0))));
+    // Exponents out of range are replaced by 0 before the exponential, so
+    // that no lane works on values it has no meaning for.
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
-        inRange[j] = _mm_and_pd(ratioInRange[j], L::ExpRange(exponent[j]));
-        powers[j] = L::Mul(ax[j], L::Exp(L::Select(inRange[j], exponent[j], L::Both(0.0))));
+        inRange[j] = _mm_and_pd(inRange[j], L::ExpRange(exponent[j]));
+        powers[j] = L::Mul(ax[j], L::Exp(_mm_and_pd(inRange[j], exponent[j])));
         fast[j] = _mm_movemask_pd(inRange[j]);
     }
     // The signs' blend k = (sa - sx) p + sx and k x the power, lane by lane
     // (the comparisons give -1 for a not-a-number, as the scalar test does);
     // lanes out of range take the two library powers.
     const L::CPair one = L::Both(1.0);
-    const L::CPair minusOne = L::Both(-1.0);
+    const L::CPair signBit = L::Both(-0.0);
     const L::CPair zero = L::Both(0.0);
+#pragma GCC unroll 8
     for (int j = 0; j < kPairs; ++j)
     {
         const L::CPair xs = _mm_loadu_pd(x + 2 * j);
         const L::CPair as = _mm_loadu_pd(a + 2 * j);
-        const L::CPair sx = L::Select(_mm_cmpge_pd(xs, zero), one, minusOne);
-        const L::CPair sa = L::Select(_mm_cmpge_pd(as, zero), one, minusOne);
+        // 1 with the sign bit set where the value is not >= 0.
+        const L::CPair sx = _mm_or_pd(one, _mm_andnot_pd(_mm_cmpge_pd(xs, zero), signBit));
+        const L::CPair sa = _mm_or_pd(one, _mm_andnot_pd(_mm_cmpge_pd(as, zero), signBit));
         const L::CPair k = L::Add(L::Mul(L::Sub(sa, sx), L::Both(p)), sx);
         _mm_storeu_pd(result + 2 * j, L::Mul(k, powers[j]));
         if (fast[j] != 3)
@@ -385,14 +461,21 @@ inline double CTransferFunction::Evaluate(double x) const
 __attribute__((always_inline)) inline void CTransferFunction::EvaluatePair(double& x0, double& x1) const
 {
     const double p = shapeAmount;
-    if (p == 0.0 || p == 1.0)
+    if (p == 0.0)
     {
         x0 = Evaluate(x0);
         x1 = Evaluate(x1);
         return;
     }
     const double xs[2] = {x0, x1};
-    const double as[2] = {Shaped(x0), Shaped(x1)};
+    double as[2];
+    ShapedLanes<1>(xs, as);
+    if (p == 1.0)
+    {
+        x0 = (as[0] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[0]);
+        x1 = (as[1] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[1]);
+        return;
+    }
     double result[2];
     Blend<1>(p, xs, as, result);
     x0 = result[0];
@@ -402,32 +485,46 @@ __attribute__((always_inline)) inline void CTransferFunction::EvaluatePair(doubl
 __attribute__((always_inline)) inline void CTransferFunction::EvaluateFour(double* x) const
 {
     const double p = shapeAmount;
-    if (p == 0.0 || p == 1.0)
+    if (p == 0.0)
     {
         for (int i = 0; i < 4; ++i)
             x[i] = Evaluate(x[i]);
         return;
     }
-    const double as[4] = {Shaped(x[0]), Shaped(x[1]), Shaped(x[2]), Shaped(x[3])};
     const double xs[4] = {x[0], x[1], x[2], x[3]};
+    double as[4];
+    ShapedLanes<2>(xs, as);
+    if (p == 1.0)
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i)
+            x[i] = (as[i] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[i]);
+        return;
+    }
     Blend<2>(p, xs, as, x);
 }
 
 __attribute__((always_inline)) inline void CTransferFunction::EvaluateEight(double* x) const
 {
     const double p = shapeAmount;
-    if (p == 0.0 || p == 1.0)
+    if (p == 0.0)
     {
         for (int i = 0; i < 8; ++i)
             x[i] = Evaluate(x[i]);
         return;
     }
-    double as[8];
     double xs[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
-    {
-        as[i] = Shaped(x[i]);
         xs[i] = x[i];
+    double as[8];
+    ShapedLanes<4>(xs, as);
+    if (p == 1.0)
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            x[i] = (as[i] >= 0.0 ? 1.0 : -1.0) * std::fabs(as[i]);
+        return;
     }
     Blend<4>(p, xs, as, x);
 }

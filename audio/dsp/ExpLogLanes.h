@@ -16,9 +16,16 @@
 //        [sqrt(1/2), sqrt(2)), ln m = 2 atanh s with s = (m - 1) / (m + 1),
 //        |s| <= 0.1716, by its series to the 13th power of s (the next term
 //        is below 5e-13 there), plus e ln 2 in two parts.
+//   LogRatio  ln (a / b) for positive, finite, normal a and b, the quotient
+//        itself never formed (it may lie outside the normal range): the
+//        same series, of s = (ma - mb) / (ma + mb) for the two fractions
+//        brought within a factor sqrt(2) of each other, plus the difference
+//        of the exponents times ln 2. Accurate as Log, with one division
+//        where the quotient and Log take two.
 //
 // Outside those ranges the lanes hold no meaningful value: callers check
-// the range first (ExpRange, LogRange) and take the library there.
+// the range first (ExpRange, LogRange; both operands for LogRatio) and
+// take the library there.
 
 #include <emmintrin.h>
 
@@ -89,24 +96,13 @@ inline __m128d Exp(__m128d x)
     return _mm_mul_pd(sum, _mm_castsi128_pd(scale));
 }
 
-inline __m128d Log(__m128d x)
-{
-    using namespace ExpLogDetail;
-    const __m128i bits = _mm_castpd_si128(x);
-    // m in [1, 2) from the fraction bits, the biased exponent as a double
-    // (placed in the fraction of 2^52 and the 2^52 taken away again).
-    const __m128d m1 = _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL)),
-                                                     _mm_set1_epi64x(0x3FF0000000000000LL)));
-    const __m128d biased = _mm_sub_pd(
-        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), _mm_set1_epi64x(0x4330000000000000LL))),
-        _mm_set1_pd(4503599627370496.0));
-    // Above sqrt(2): halve m (exactly) and count one more in the exponent.
-    const __m128d high = _mm_cmpgt_pd(m1, _mm_set1_pd(1.4142135623730951));
-    const __m128d m = _mm_sub_pd(m1, _mm_and_pd(high, _mm_mul_pd(m1, _mm_set1_pd(0.5))));
-    const __m128d e = _mm_add_pd(_mm_sub_pd(biased, _mm_set1_pd(1023.0)), _mm_and_pd(high, _mm_set1_pd(1.0)));
+namespace ExpLogDetail {
 
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d s = _mm_div_pd(_mm_sub_pd(m, one), _mm_add_pd(m, one));
+// ln m + e ln 2 for m in [sqrt(1/2), sqrt(2)] given as the quotient
+// (num - den) / (num + den) = s: ln m = 2 atanh s.
+inline __m128d AtanhLog(__m128d difference, __m128d sum, __m128d e)
+{
+    const __m128d s = _mm_div_pd(difference, sum);
     const __m128d z = _mm_mul_pd(s, s);
     // atanh s / s - 1 = sum z^k / (2k + 1), k = 1 to 6, by Estrin's scheme
     // in z (one factor z taken out).
@@ -122,6 +118,63 @@ inline __m128d Log(__m128d x)
     // e ln 2 + 2 s + 2 s tail, the small parts summed first.
     const __m128d small = MulAdd(twoS, tail, _mm_mul_pd(e, _mm_set1_pd(kLn2Low)));
     return _mm_add_pd(_mm_mul_pd(e, _mm_set1_pd(kLn2High)), _mm_add_pd(twoS, small));
+}
+
+// The fraction of a positive double as a value in [1, 2).
+inline __m128d Mantissa(__m128i bits)
+{
+    const __m128i fraction = _mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL));
+    return _mm_castsi128_pd(_mm_or_si128(fraction, _mm_set1_epi64x(0x3FF0000000000000LL)));
+}
+
+} // namespace ExpLogDetail
+
+inline __m128d Log(__m128d x)
+{
+    using namespace ExpLogDetail;
+    const __m128i bits = _mm_castpd_si128(x);
+    // m in [1, 2) from the fraction bits, the biased exponent as a double
+    // (placed in the fraction of 2^52 and the 2^52 taken away again).
+    const __m128d m1 = Mantissa(bits);
+    const __m128d biased = _mm_sub_pd(
+        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), _mm_set1_epi64x(0x4330000000000000LL))),
+        _mm_set1_pd(4503599627370496.0));
+    // Above sqrt(2): halve m (exactly) and count one more in the exponent.
+    const __m128d high = _mm_cmpgt_pd(m1, _mm_set1_pd(1.4142135623730951));
+    const __m128d m = _mm_sub_pd(m1, _mm_and_pd(high, _mm_mul_pd(m1, _mm_set1_pd(0.5))));
+    const __m128d e = _mm_add_pd(_mm_sub_pd(biased, _mm_set1_pd(1023.0)), _mm_and_pd(high, _mm_set1_pd(1.0)));
+    const __m128d one = _mm_set1_pd(1.0);
+    return AtanhLog(_mm_sub_pd(m, one), _mm_add_pd(m, one), e);
+}
+
+// ln (a / b) for positive, finite, normal a and b, without the quotient
+// a / b: a = 2^ea ma and b = 2^eb mb with ma, mb in [1, 2); ma is halved or
+// doubled (exactly) until ma / mb lies within [sqrt(1/2), sqrt(2)], and
+// ln (ma / mb) = 2 atanh s with s = (ma - mb) / (ma + mb), where ma - mb is
+// exact (the two lie within a factor 2 of each other). One division instead
+// of the quotient's and the logarithm's, and no rounding of the quotient.
+// The quotient itself may lie outside the normal range.
+inline __m128d LogRatio(__m128d a, __m128d b)
+{
+    using namespace ExpLogDetail;
+    const __m128i aBits = _mm_castpd_si128(a);
+    const __m128i bBits = _mm_castpd_si128(b);
+    const __m128d ma = Mantissa(aBits);
+    const __m128d mb = Mantissa(bBits);
+    // ea - eb as a double: the difference (below 2^11 in magnitude) added
+    // to the bits of 1.5 x 2^52, and 1.5 x 2^52 taken away again.
+    const __m128i exponents = _mm_sub_epi64(_mm_srli_epi64(aBits, 52), _mm_srli_epi64(bBits, 52));
+    const __m128d difference =
+        _mm_sub_pd(_mm_castsi128_pd(_mm_add_epi64(exponents, _mm_set1_epi64x(kRoundingShiftBits))),
+                   _mm_set1_pd(kRoundingShift));
+    const __m128d sqrt2 = _mm_set1_pd(1.4142135623730951);
+    const __m128d high = _mm_cmpgt_pd(ma, _mm_mul_pd(mb, sqrt2));
+    const __m128d low = _mm_cmplt_pd(_mm_mul_pd(ma, sqrt2), mb);
+    const __m128d halved = _mm_sub_pd(ma, _mm_and_pd(high, _mm_mul_pd(ma, _mm_set1_pd(0.5))));
+    const __m128d m = _mm_add_pd(halved, _mm_and_pd(low, ma));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d e = _mm_sub_pd(_mm_add_pd(difference, _mm_and_pd(high, one)), _mm_and_pd(low, one));
+    return AtanhLog(_mm_sub_pd(m, mb), _mm_add_pd(m, mb), e);
 }
 
 } // namespace Lanes

@@ -1,6 +1,9 @@
 #include "effect/TransferCurve.h"
 
+#include <algorithm>
+#include <cfenv>
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -410,6 +413,149 @@ TEST(TransferFunctionTest, BlendShortcutsMatchTheTwoPowers)
             }
         }
     }
+}
+
+// Sets the processor's rounding mode for its lifetime.
+class CRoundingMode
+{
+public:
+    explicit CRoundingMode(int mode) : previous(std::fegetround()) { std::fesetround(mode); }
+    ~CRoundingMode() { std::fesetround(previous); }
+
+private:
+    int previous;
+};
+
+// EvaluateEight rectifies and quantises its values in lanes, with
+// selections instead of Evaluate's branches: every value as Evaluate gives
+// it, bit for bit, at the edges of every segment (each knee's ends and a hair either side), for
+// zeros of both signs, subnormals, infinities and not-a-number, for curves
+// with and without knees, with a step at the origin, with different
+// positive and negative halves, and levels that quantise or do not.
+TEST(TransferFunctionTest, EightValuesInLanesAreEvaluateBitForBit)
+{
+    const CPoints curves[][2] = {
+        {{0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0}, {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0}},
+        {{0.2, 0.4, 0.6, 0.8, 0.0, 1.0, 1.0}, {0.2, 0.4, 0.6, 0.8, 1.0, 1.0, 1.0}},
+        {{0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0}, {0.5, 0.5, 0.5, 0.9, 0.5, 2.0, 0.7}},
+        {{0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95}, {0.3, 0.1, 0.6, 0.9, 0.8, 0.7, 1.0}},
+    };
+    for (const auto& halves : curves)
+    {
+        CTransferFunction f;
+        Apply(f.GetResponseCurve().GetPositiveFunction(), halves[0]);
+        Apply(f.GetResponseCurve().GetNegativeFunction(), halves[1]);
+        std::vector<double> inputs = {0.0, -0.0, 1e-310, -1e-310, 0x1p-1022, -0x1p-1022, kInf, -kInf, kNaN, -kNaN,
+                                      1e300, -1e300, 1.0, -1.0};
+        for (double side : {1.0, -1.0})
+            for (const CWaveShapingFunction* c :
+                 {&f.GetResponseCurve().GetPositiveFunction(), &f.GetResponseCurve().GetNegativeFunction()})
+                for (double edge : {c->GetXUp() + c->GetUpKnee(), c->GetXUp() - c->GetUpKnee(), c->GetXUp(),
+                                    c->GetXDown() + c->GetDownKnee(), c->GetXDown() - c->GetDownKnee(), c->GetXDown()})
+                    for (double v : {edge, std::nextafter(edge, -1.0), std::nextafter(edge, 2.0)})
+                        inputs.push_back(side * v);
+        for (int i = -300; i <= 300; ++i)
+            inputs.push_back(i / 211.0);
+        while (inputs.size() % 8 != 0)
+            inputs.push_back(0.5);
+        // Shape amount 1 also under every rounding mode: the whole part of
+        // the quantisation must not lean on rounding to nearest.
+        struct CMode
+        {
+            int mode;
+            double p;
+        };
+        const CMode modes[] = {{FE_TONEAREST, 1.0}, {FE_TONEAREST, 0.5}, {FE_UPWARD, 1.0}, {FE_DOWNWARD, 1.0},
+                               {FE_TOWARDZERO, 1.0}};
+        for (double rectify : {1.0, 0.4, 0.0, -0.6})
+            for (double maxValue : {CTransferFunction::kNoQuantization, 64.0, 3.0, 0.0})
+                for (const CMode& mode : modes)
+                {
+                    const double p = mode.p;
+                    CRoundingMode rounding(mode.mode);
+                    f.SetRectify(rectify);
+                    f.SetMaxValue(maxValue);
+                    f.SetShapeAmount(p);
+                    for (size_t start = 0; start < inputs.size(); start += 8)
+                    {
+                        double eight[8];
+                        std::copy(inputs.begin() + start, inputs.begin() + start + 8, eight);
+                        f.EvaluateEight(eight);
+                        for (int i = 0; i < 8; ++i)
+                        {
+                            const double expected = f.Evaluate(inputs[start + i]);
+                            ASSERT_EQ(0, std::memcmp(&expected, &eight[i], sizeof(double)))
+                                << "x = " << inputs[start + i] << " rectify " << rectify << " levels " << maxValue
+                                << " p = " << p << " mode " << mode.mode << ": " << expected << " " << eight[i];
+                        }
+                    }
+                }
+    }
+}
+
+// The general blend against the two library powers over the whole range of
+// magnitudes and ratios. With the identity curve a negative x is shaped to
+// x times the rectify factor, so the factor sets the ratio |a| / |x|: from
+// far below the smallest normal quotient (1e-310, where the quotient itself
+// is subnormal but both magnitudes are normal) to 1e308, densely and close
+// to 1, of both signs, for every magnitude of x from the smallest normal
+// to the largest, and shape amounts close to 0 and to 1. Within 1e-10 of
+// the library (relative) wherever both magnitudes are normal; a magnitude
+// that is 0, subnormal or infinite takes the library powers themselves.
+TEST(TransferFunctionTest, GeneralBlendFollowsTheLibraryPowersOverTheWholeRange)
+{
+    std::vector<double> ratios = {1e-310, 4e-309, 1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 1e308};
+    for (int i = -3100; i <= 3080; i += 7)
+        ratios.push_back(std::pow(10.0, i / 10.0));
+    for (int i = -50; i <= 50; ++i)
+        ratios.push_back(1.0 + i * 1e-7);
+    std::vector<double> magnitudes = {0x1p-1022, DBL_MAX, 1.0, 0.0, 1e-310, DBL_TRUE_MIN, kInf};
+    for (int e = -1022; e <= 1023; e += 31)
+        magnitudes.push_back(std::ldexp(1.37, e > 1022 ? 1022 : e));
+    while (magnitudes.size() % 8 != 0)
+        magnitudes.push_back(0.3);
+    double worst = 0.0;
+    for (double p : {1e-12, 1e-9, 1e-3, 0.25, 0.5, 0.75, 0.999, 1.0 - 1e-9, 0.9999999999999998})
+        for (double ratio : ratios)
+            for (double sign : {1.0, -1.0})
+            {
+                CTransferFunction f;
+                f.SetShapeAmount(p);
+                f.SetRectify(sign * ratio);
+                for (size_t start = 0; start < magnitudes.size(); start += 8)
+                {
+                    double eight[8];
+                    for (int i = 0; i < 8; ++i)
+                        eight[i] = -magnitudes[start + i];
+                    f.EvaluateEight(eight);
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        const double x = -magnitudes[start + i];
+                        const double a = x * (sign * ratio);
+                        const double expected = TwoPowers(x, a, p);
+                        const bool normal = std::isnormal(x) && std::isnormal(a);
+                        if (!normal)
+                        {
+                            ASSERT_EQ(0, std::memcmp(&expected, &eight[i], sizeof(double)))
+                                << "p = " << p << " x = " << x << " a = " << a << ": " << expected << " " << eight[i];
+                            continue;
+                        }
+                        // In long double: the two double powers' product can
+                        // overflow next to the largest double.
+                        const long double sa = a >= 0.0 ? 1.0L : -1.0L;
+                        const long double sx = x >= 0.0 ? 1.0L : -1.0L;
+                        const long double lp = p;
+                        const long double exact = ((sa - sx) * lp + sx) * std::pow(std::fabs((long double)a), lp) *
+                                                  std::pow(std::fabs((long double)x), 1.0L - lp);
+                        const double error = static_cast<double>(std::fabs(eight[i] - exact));
+                        ASSERT_LE(error, 1e-10 * static_cast<double>(std::fabs(exact)))
+                            << "p = " << p << " x = " << x << " a = " << a << ": " << expected << " " << eight[i];
+                        if (exact != 0.0L)
+                            worst = std::max(worst, error / static_cast<double>(std::fabs(exact)));
+                    }
+                }
+            }
+    std::printf("largest relative difference from the library powers: %.3g\n", worst);
 }
 
 TEST(TransferFunctionTest, OriginWithAStepAtTheDownPoint)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace L = Tavrel::Audio::DSP::Lanes;
@@ -90,6 +91,46 @@ TEST(ExpLogLanesTest, LogFollowsTheLibraryOverEveryNormalMagnitude)
         ASSERT_LE(std::fabs(results[i] - expected), bound) << xs[i];
     }
     EXPECT_EQ(0.0, Low(L::Log(_mm_set1_pd(1.0))));
+}
+
+// ln (a / b) within 5e-13 of the exact value, absolute, for a and b over
+// every normal magnitude (quotients far outside the normal range
+// included), fractions close to each other (a result near 0, where only
+// rounding may be left) and fractions a factor sqrt(2) apart either way,
+// where the halving or doubling of one of them switches.
+TEST(ExpLogLanesTest, LogRatioFollowsTheExactLogarithmOfTheQuotient)
+{
+    std::vector<double> as = {0x1p-1022, 0x1.fffffffffffffp+1023, 1.0, std::nextafter(1.0, 2.0), 1.9999999999999998};
+    for (int i = 0; i <= 400; ++i)
+        as.push_back(std::exp2(-1022.0 + 2046.0 * i / 400.0) * 1.2345);
+    std::vector<double> bs = {1.0, 0x1p-1022, 0x1.fffffffffffffp+1023, 1.5, 1.9999999999999998};
+    for (int i = 0; i <= 60; ++i)
+        bs.push_back(std::exp2(-1000.0 + 2000.0 * i / 60.0) * 1.0 + i / 61.0);
+    std::vector<std::pair<double, double>> pairs;
+    for (double a : as)
+        for (double b : bs)
+            pairs.emplace_back(a, b);
+    for (double m : {1.0, 1.1, 1.4142135623730951, 1.7, 1.99})
+        for (double k : {0.70710678118654757, 1.4142135623730951, 1.0})
+        {
+            const double a = m * k;
+            for (double v : {a, std::nextafter(a, 0.0), std::nextafter(a, 4.0)})
+                for (int e : {-900, 0, 3, 700})
+                    pairs.emplace_back(std::ldexp(v, e), std::ldexp(m, -e));
+        }
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        const auto& other = pairs[(i * 7 + 3) % pairs.size()];
+        const double a = pairs[i].first;
+        const double b = pairs[i].second;
+        const __m128d low = L::LogRatio(_mm_set_pd(other.first, a), _mm_set_pd(other.second, b));
+        const __m128d high = L::LogRatio(_mm_set_pd(a, other.first), _mm_set_pd(b, other.second));
+        ASSERT_EQ(Low(low), High(high)) << a << " / " << b;
+        const long double exact = std::log(static_cast<long double>(a)) - std::log(static_cast<long double>(b));
+        const double error = static_cast<double>(std::fabs(Low(low) - exact));
+        ASSERT_LE(error, 5e-13 + 4e-16 * static_cast<double>(std::fabs(exact))) << a << " / " << b;
+    }
+    EXPECT_EQ(0.0, Low(L::LogRatio(_mm_set1_pd(3.0), _mm_set1_pd(3.0))));
 }
 
 // The range masks: what the functions accept, and nothing else.
