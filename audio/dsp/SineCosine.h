@@ -86,6 +86,20 @@ inline void SineCosine(double x, double& sine, double& cosine)
     }
 }
 
+// The sine and cosine of a filter design's angle: the library's for a design
+// of settled values (`exact`), SineCosine for the designs a ramp makes once
+// per sample.
+__attribute__((always_inline)) inline void DesignSineCosine(double x, bool exact, double& sine, double& cosine)
+{
+    if (exact)
+    {
+        sine = std::sin(x);
+        cosine = std::cos(x);
+    }
+    else
+        SineCosine(x, sine, cosine);
+}
+
 } // namespace DSP
 } // namespace Audio
 } // namespace Tavrel

@@ -355,13 +355,7 @@ public:
 
         double s;
         double c;
-        if (exact)
-        {
-            s = std::sin(w0);
-            c = std::cos(w0);
-        }
-        else
-            SineCosine(w0, s, c);
+        DesignSineCosine(w0, exact, s, c);
         const double alpha = s * halfBandwidth;
         const double n = 1.0 / (1.0 + alpha / A);
         SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,

@@ -77,13 +77,7 @@ protected:
         const double s = params.s;
         A = s * s;
         double sine;
-        if (exact)
-        {
-            c = std::cos(w0);
-            sine = std::sin(w0);
-        }
-        else
-            SineCosine(w0, sine, c);
+        DesignSineCosine(w0, exact, sine, c);
         kt = slopeOne * (2.0 * s * sine);
     }
 
