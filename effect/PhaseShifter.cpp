@@ -66,7 +66,7 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles)
     const double heldW = HoldAngle(w);
     double sinW;
     double cosW;
-    Tavrel::Audio::DSP::DesignSineCosine(heldW, exactPoles, sinW, cosW);
+    shifter.AngleSineCosine(heldW, exactPoles, sinW, cosW);
     shifter.PoleSines(sectionsCount, exactPoles);
     CCascade::CSectionCoefficients* coefficients = sections.GetData();
     int i = 0;

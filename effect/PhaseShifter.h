@@ -45,7 +45,8 @@ double HoldAngle(double w);
 // has run for an order of at least C. `exactPoles` false, for the designs
 // a ramp makes every sample, takes the pole sines from the cascade's
 // recurrence when the order moved (ButterworthFilterProc::PoleSines) and
-// sin and cos w from SineCosine.
+// sin and cos w from the cascade's AngleSineCosine (a rotation of the last
+// values while w moves by a constant step).
 void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
 
 // One sample of one channel, in place: the cascade's own per-sample step.

@@ -309,19 +309,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     const T heldW = HoldAngularFrequency(w);
     T s;
     T c;
-    if (exactPoles || !std::is_same<T, double>::value)
-    {
-        s = std::sin(heldW);
-        c = std::cos(heldW);
-    }
-    else
-    {
-        double sd;
-        double cd;
-        SineCosine(static_cast<double>(heldW), sd, cd);
-        s = static_cast<T>(sd);
-        c = static_cast<T>(cd);
-    }
+    AngleSineCosine(heldW, exactPoles, s, c);
     MakePoleSines(sectionsCount, exactPoles);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;

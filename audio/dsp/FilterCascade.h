@@ -20,6 +20,7 @@
 // channels, and each coefficient for both lanes, in one aligned instruction.
 // The per-channel entries (GetChannels) name a pair and a lane there.
 
+#include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 
@@ -336,9 +337,24 @@ public:
     // `exactPoles` false (a design made while a parameter ramps, once per
     // sample) takes the pole sines from a recurrence, which stays within
     // 1e-13 of the sines (see PoleSines), whenever the order changed since
-    // the last design, and sin and cos w from SineCosine; true computes
-    // every sine with the library.
+    // the last design, and sin and cos w from AngleSineCosine; true
+    // computes every sine with the library.
     void Design(EResponse response, T w, T order, bool exactPoles = true);
+
+    // sin w and cos w of a design: the library's for a design of settled
+    // values (`exact`), which also forgets the ramp; along a ramp (double
+    // cascades), the cascade's CRampSineCosine, which rotates the last
+    // values while w moves by a constant step.
+    void AngleSineCosine(T w, bool exact, T& sine, T& cosine)
+    {
+        if constexpr (std::is_same<T, double>::value)
+            m_angleSineCosine.Design(w, exact, sine, cosine);
+        else
+        {
+            sine = std::sin(w);
+            cosine = std::cos(w);
+        }
+    }
 
     // sin ((k + 0.5) x the pole step) for k below `count`, the angles of the
     // pole pairs, as GetPoleSine (k) then reads them. The values are kept
@@ -519,6 +535,9 @@ private:
     T m_poleSinesStep = T(-1);
     int m_poleSinesCount = 0;
     bool m_poleSinesExact = false;
+
+    // sin and cos of the cut-off angle along a ramp (AngleSineCosine).
+    CRampSineCosine m_angleSineCosine;
 };
 
 extern template class BiquadFiltersCascadeProc<double>;

@@ -86,19 +86,186 @@ inline void SineCosine(double x, double& sine, double& cosine)
     }
 }
 
-// The sine and cosine of a filter design's angle: the library's for a design
-// of settled values (`exact`), SineCosine for the designs a ramp makes once
-// per sample.
-__attribute__((always_inline)) inline void DesignSineCosine(double x, bool exact, double& sine, double& cosine)
+// The sine and cosine of the angle of the designs a ramp makes once per
+// sample. A linear ramp moves the angle by the same step every sample (up to
+// the rounding of each sum), and the sine and cosine of x + d follow from
+// those of x by a rotation:
+//   sin (x + d) = sin x cos d + cos x sin d,
+//   cos (x + d) = cos x cos d - sin x sin d,
+// a handful of operations in place of SineCosine's few dozen.
+//
+// Next(x) compares the angle's move since the last call with the last move:
+// when they agree within a few dozen units in the last place of x (what the
+// ramp's rounding leaves), it rotates by the kept step, corrected to first
+// order by the difference e (sin and cos of d + e taken as sin d + e cos d
+// and cos d - e sin d; the terms left out are below e^2 / 2, under 1e-27
+// here), so the rotated angle is the angle asked for, not a sum of kept
+// steps. Otherwise it takes SineCosine and keeps the move; the step's own
+// sine and cosine are computed only when a move repeats, so a sequence that
+// never repeats its step (a second-order ramp) costs one comparison more
+// than SineCosine alone. An angle that does not move keeps its values. After
+// kRotationsPerAnchor rotations the next angle is taken from SineCosine
+// again, so that the rounding of the rotations cannot build up. Each
+// rotation rounds each value by about one and a half units in its last
+// place at most, so the values stay within 6e-15 of the library's; over
+// linear ramps of every kind (tiny to large steps, up and down, near 0 and
+// near pi) they stay within 2.5e-15, and the sine within 6e-15 of its own
+// magnitude: some ten units in the last place of the coefficients made from
+// them, where SineCosine alone stays within four. Angles outside 0 to pi,
+// and values that are not numbers, get the library's values and are
+// forgotten.
+//
+// The state belongs to one design's angle; a design of settled values
+// (Design with `exact`) forgets it, so that a ramp's values depend only on
+// the angles asked for since. Copies continue where the original stands.
+class CRampSineCosine
 {
-    if (exact)
+public:
+    static constexpr int kRotationsPerAnchor = 32;
+
+    // Forgets the angles seen: the next call takes SineCosine.
+    void Reset()
     {
-        sine = std::sin(x);
-        cosine = std::cos(x);
+        m_rotationsLeft = 0;
+        m_phase = kNothing;
     }
-    else
-        SineCosine(x, sine, cosine);
-}
+
+    // sin x and cos x for the next design of a ramp.
+    __attribute__((always_inline)) void Next(double x, double& sine, double& cosine)
+    {
+        const double e = (x - m_angle) - m_step;
+        if (m_rotationsLeft > 0 && std::fabs(e) <= kTolerance * x && x <= kPi)
+        {
+            --m_rotationsLeft;
+            m_angle = x;
+            Rotate(e, sine, cosine);
+        }
+        else
+            Learn(x, sine, cosine);
+    }
+
+    // The sine and cosine of a design's angle: the library's for a design of
+    // settled values (`exact`, which also forgets the ramp), Next otherwise.
+    __attribute__((always_inline)) void Design(double x, bool exact, double& sine, double& cosine)
+    {
+        if (exact)
+        {
+            Reset();
+            sine = std::sin(x);
+            cosine = std::cos(x);
+        }
+        else
+            Next(x, sine, cosine);
+    }
+
+private:
+    static constexpr double kPi = 3.141592653589793;
+    // 2^-46: 32 to 64 units in the last place of the angle.
+    static constexpr double kTolerance = 1.4210854715202004e-14;
+
+    enum EPhase
+    {
+        kNothing,  // no angle kept
+        kAngle,    // an angle kept, no move yet
+        kMove,     // an angle and the move that led to it
+        kRotating  // the move repeated: its sine and cosine are kept
+    };
+
+    // The kept values rotated by the kept step plus e.
+    __attribute__((always_inline)) void Rotate(double e, double& sine, double& cosine)
+    {
+        const __m128d ee = _mm_set1_pd(e);
+        // (cos d', cos d') and (sin d', -sin d') for d' = d + e.
+        const __m128d p = _mm_add_pd(_mm_load_pd(m_p), _mm_mul_pd(ee, _mm_load_pd(m_dp)));
+        const __m128d q = _mm_add_pd(_mm_load_pd(m_q), _mm_mul_pd(ee, _mm_load_pd(m_dq)));
+        const __m128d v = _mm_load_pd(m_values);
+        const __m128d r = _mm_add_pd(_mm_mul_pd(v, p), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), q));
+        _mm_store_pd(m_values, r);
+        sine = _mm_cvtsd_f64(r);
+        cosine = _mm_cvtsd_f64(_mm_unpackhi_pd(r, r));
+    }
+
+    // Takes SineCosine of x and keeps x.
+    void Anchor(double x, double& sine, double& cosine)
+    {
+        SineCosine(x, m_values[0], m_values[1]);
+        m_angle = x;
+        sine = m_values[0];
+        cosine = m_values[1];
+    }
+
+    // Every case but a rotation within the anchor's run.
+    __attribute__((noinline)) void Learn(double x, double& sine, double& cosine)
+    {
+        if (!(x >= 0.0 && x <= kPi))
+        {
+            Reset();
+            SineCosine(x, sine, cosine);
+            return;
+        }
+        const double move = x - m_angle;
+        const bool repeated = std::fabs(move - m_step) <= kTolerance * x;
+        if (m_phase == kNothing)
+        {
+            Anchor(x, sine, cosine);
+            m_phase = kAngle;
+            return;
+        }
+        if (m_phase == kRotating && repeated)
+        {
+            // The anchor's run is over: the same move, from SineCosine.
+            Anchor(x, sine, cosine);
+            m_rotationsLeft = kRotationsPerAnchor;
+            return;
+        }
+        if (m_phase == kMove && repeated)
+        {
+            // sin (-d) = -sin d: the step's sine and cosine from SineCosine's
+            // range (a move between two angles of 0 to pi is within -pi to
+            // pi).
+            double stepSine;
+            double stepCosine;
+            SineCosine(std::fabs(m_step), stepSine, stepCosine);
+            if (m_step < 0.0)
+                stepSine = -stepSine;
+            m_p[0] = m_p[1] = stepCosine;
+            m_q[0] = stepSine;
+            m_q[1] = -stepSine;
+            m_dp[0] = m_dp[1] = -stepSine;
+            m_dq[0] = stepCosine;
+            m_dq[1] = -stepCosine;
+            m_phase = kRotating;
+            m_rotationsLeft = kRotationsPerAnchor - 1;
+            m_angle = x;
+            Rotate(move - m_step, sine, cosine);
+            return;
+        }
+        // A new move: kept for the next comparison. An angle that did not
+        // move keeps its values.
+        m_step = move;
+        m_phase = kMove;
+        m_rotationsLeft = 0;
+        if (move == 0.0)
+        {
+            sine = m_values[0];
+            cosine = m_values[1];
+        }
+        else
+            Anchor(x, sine, cosine);
+    }
+
+    // sin and cos of m_angle.
+    alignas(16) double m_values[2] = {0.0, 1.0};
+    // The step's terms of Rotate.
+    alignas(16) double m_p[2] = {1.0, 1.0};
+    alignas(16) double m_q[2] = {0.0, -0.0};
+    alignas(16) double m_dp[2] = {-0.0, -0.0};
+    alignas(16) double m_dq[2] = {1.0, -1.0};
+    double m_angle = 0.0;
+    double m_step = 0.0;
+    int m_rotationsLeft = 0;
+    EPhase m_phase = kNothing;
+};
 
 } // namespace DSP
 } // namespace Audio

@@ -266,7 +266,8 @@ CPeakFilter::CPeakFilter(int channelsCount)
 CPeakFilter::CPeakFilter(const CPeakFilter& other)
     : IFilter(),
       CBiquadFilter(other),
-      m_parameterSets(other.m_parameterSets)
+      m_parameterSets(other.m_parameterSets),
+      m_angleSineCosine(other.m_angleSineCosine)
 {
 }
 

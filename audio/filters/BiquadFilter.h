@@ -343,8 +343,8 @@ public:
         params.gain *= step.gain;
     }
     // The section from set 0: exactly for a parameter update, through
-    // SineCosine for a ramp's sample (the frame loop's call). Inline, like
-    // AdvanceRamp, so that the frame loop runs them without a call.
+    // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
+    // like AdvanceRamp, so that the frame loop runs them without a call.
     void UpdateCoefficients(bool exact = false)
     {
         const CParams& params = m_parameterSets[0];
@@ -355,7 +355,7 @@ public:
 
         double s;
         double c;
-        DesignSineCosine(w0, exact, s, c);
+        m_angleSineCosine.Design(w0, exact, s, c);
         const double alpha = s * halfBandwidth;
         const double n = 1.0 / (1.0 + alpha / A);
         SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
@@ -375,6 +375,8 @@ protected:
 
 private:
     CParameterSets m_parameterSets;
+    // sin and cos w0 along a ramp.
+    CRampSineCosine m_angleSineCosine;
 };
 
 } // namespace Filters

@@ -78,7 +78,8 @@ CShelfFilter::CShelfFilter(int channelsCount)
 CShelfFilter::CShelfFilter(const CShelfFilter& other)
     : IFilter(),
       CBiquadFilter(other),
-      m_parameterSets(other.m_parameterSets)
+      m_parameterSets(other.m_parameterSets),
+      m_angleSineCosine(other.m_angleSineCosine)
 {
 }
 

@@ -67,8 +67,8 @@ protected:
 
     // The common terms of both designs from set 0: A = s^2, cos w0 and the
     // slope-1 term K T = 2 sqrt(A) alpha; `exact` false (a ramp's sample)
-    // takes sin and cos w0 from SineCosine.
-    void ComputeTerms(double& A, double& c, double& kt, bool exact) const
+    // takes sin and cos w0 from CRampSineCosine.
+    void ComputeTerms(double& A, double& c, double& kt, bool exact)
     {
         // sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
         const double slopeOne = 0.7071067811865476;
@@ -77,11 +77,13 @@ protected:
         const double s = params.s;
         A = s * s;
         double sine;
-        DesignSineCosine(w0, exact, sine, c);
+        m_angleSineCosine.Design(w0, exact, sine, c);
         kt = slopeOne * (2.0 * s * sine);
     }
 
     CParameterSets m_parameterSets;
+    // sin and cos w0 along a ramp.
+    CRampSineCosine m_angleSineCosine;
 };
 
 class CLowShelfFilter : public CShelfFilter
@@ -96,7 +98,7 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override;
 
     // The section from set 0: exactly for a parameter update, through
-    // SineCosine for a ramp's sample (the frame loop's call).
+    // CRampSineCosine for a ramp's sample (the frame loop's call).
     void UpdateCoefficients(bool exact = false)
     {
         double A, c, kt;
@@ -125,7 +127,7 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override;
 
     // The section from set 0: exactly for a parameter update, through
-    // SineCosine for a ramp's sample (the frame loop's call).
+    // CRampSineCosine for a ramp's sample (the frame loop's call).
     void UpdateCoefficients(bool exact = false)
     {
         double A, c, kt;

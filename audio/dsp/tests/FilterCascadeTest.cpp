@@ -40,6 +40,23 @@ std::uint64_t Bits(double value)
     return bits;
 }
 
+// The largest difference between two designs of the same structure, over
+// every section coefficient and the first-order stage.
+double LargestCoefficientDistance(const CCascade& first, const CCascade& second)
+{
+    double worst = 0.0;
+    const auto& a = first.GetSections();
+    const auto& e = second.GetSections();
+    for (int k = 0; k < a.GetSize() && k < e.GetSize(); ++k)
+        for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c2 - e[k].c2, a[k].c3 - e[k].c3, a[k].c4 - e[k].c4})
+            worst = std::max(worst, std::fabs(d));
+    const auto& fa = first.GetFirstOrderCoefficients();
+    const auto& fe = second.GetFirstOrderCoefficients();
+    for (double d : {fa.d0 - fe.d0, fa.d1 - fe.d1, fa.d2 - fe.d2})
+        worst = std::max(worst, std::fabs(d));
+    return worst;
+}
+
 } // namespace
 
 // The output is a continuous function of the order, across every integer:
@@ -296,17 +313,8 @@ TEST(FilterCascadeTest, RampDesignsStayWithinRoundingOfExactDesigns)
             {
                 ramped.Design(static_cast<CCascade::EResponse>(response), w, order, false);
                 exact.Design(static_cast<CCascade::EResponse>(response), w, order, true);
-                const auto& a = ramped.GetSections();
-                const auto& e = exact.GetSections();
-                ASSERT_EQ(a.GetSize(), e.GetSize());
-                for (int k = 0; k < a.GetSize(); ++k)
-                    for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c2 - e[k].c2, a[k].c3 - e[k].c3,
-                                     a[k].c4 - e[k].c4})
-                        worst = std::max(worst, std::fabs(d));
-                const auto& fa = ramped.GetFirstOrderCoefficients();
-                const auto& fe = exact.GetFirstOrderCoefficients();
-                for (double d : {fa.d0 - fe.d0, fa.d1 - fe.d1, fa.d2 - fe.d2})
-                    worst = std::max(worst, std::fabs(d));
+                ASSERT_EQ(ramped.GetSections().GetSize(), exact.GetSections().GetSize());
+                worst = std::max(worst, LargestCoefficientDistance(ramped, exact));
             }
         EXPECT_LT(worst, 1e-13);
         EXPECT_GT(worst, 0.0);
@@ -318,6 +326,39 @@ TEST(FilterCascadeTest, RampDesignsStayWithinRoundingOfExactDesigns)
             EXPECT_EQ(0, std::memcmp(&exact.GetSections()[k], &ramped.GetSections()[k],
                                      sizeof(CCascade::CSectionCoefficients)));
     }
+}
+
+// A linear cut-off sweep as a ramp makes it (the settled design at its
+// start, then one design per sample, each angle the last plus the step):
+// while the order holds, the designs differ from the settled ones only in
+// sin and cos w, and stay within a few units in the last place of them.
+TEST(FilterCascadeTest, LinearSweepDesignsStayWithinAFewUnitsOfSettledDesigns)
+{
+    struct Case
+    {
+        double w;
+        double step;
+        double order;
+    };
+    for (int response = 0; response < 2; ++response)
+        for (const Case& c : {Case{0.003, 1.3e-5, 7.5}, Case{2.9, -4.1e-3, 4.0}, Case{0.7, 1e-9, 19.25}})
+        {
+            const auto kind = static_cast<CCascade::EResponse>(response);
+            CCascade ramped(1, 20);
+            CCascade exact(1, 20);
+            ramped.Design(kind, c.w, c.order, true);
+            double w = c.w;
+            double worst = 0.0;
+            for (int n = 0; n < 600; ++n)
+            {
+                w += c.step;
+                ramped.Design(kind, w, c.order, false);
+                exact.Design(kind, w, c.order, true);
+                ASSERT_EQ(ramped.GetSections().GetSize(), exact.GetSections().GetSize());
+                worst = std::max(worst, LargestCoefficientDistance(ramped, exact));
+            }
+            EXPECT_LT(worst, 1e-14) << c.w << " by " << c.step;
+        }
 }
 
 // A settled design is, bit for bit, the Butterworth formula worked out

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -501,6 +502,49 @@ TEST(BiquadFilterTest, DescriptionsAndProductInfo)
     EXPECT_EQ(filter.GetProductInfo().GetCategory(), 13);
     EXPECT_EQ(filter.GetProcessInfo().GetInputs().GetCount(), 2);
     EXPECT_EQ(filter.GetProcessInfo().GetOutputs().GetCount(), 2);
+}
+
+// A ramp driven through the frame loop's hooks: the design made for each
+// sample (UpdateCoefficients) stays within a few units in the last place of
+// the settled design of the same set 0, for sweeps up and down, fast and
+// slow, and across the clamp at the top of the frequency range.
+TEST(BiquadFilterTest, RampDesignsStayWithinAFewUnitsOfSettledDesigns)
+{
+    struct Case
+    {
+        double from;
+        double to;
+        int samples;
+    };
+    for (const Case& c : {Case{20.0, 20000.0, 512}, Case{15000.0, 40.0, 4096}, Case{1000.0, 1000.5, 4096},
+                          Case{20000.0, 24000.0, 512}})
+    {
+        CPeakFilter ramped(1);
+        CPeakFilter exact(1);
+        InitFilter(ramped, 48000.0);
+        InitFilter(exact, 48000.0);
+        SetParams(ramped, {c.from, 0.8, 9.0});
+        SetParams(exact, {c.from, 0.8, 9.0});
+        Tavrel::Audio::DSP::CParamsValues step(3);
+        step.SetValue(0, (c.to - c.from) / c.samples);
+        step.SetValue(1, 0.0);
+        step.SetValue(2, 0.0);
+        ramped.ReadParams(step, 1);
+        exact.ReadParams(step, 1);
+        double worst = 0.0;
+        for (int n = 0; n < c.samples; ++n)
+        {
+            ramped.AdvanceRamp(0);
+            exact.AdvanceRamp(0);
+            ramped.UpdateCoefficients();
+            exact.UpdateCoefficients(true);
+            const CCoefficients a = Coefficients(ramped);
+            const CCoefficients e = Coefficients(exact);
+            for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
+                worst = std::max(worst, std::fabs(d));
+        }
+        EXPECT_LT(worst, 1e-14) << c.from << " to " << c.to;
+    }
 }
 
 TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
