@@ -219,14 +219,42 @@ inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
     {
         for (int k = 0; k < count; ++k)
             m_poleSines[k] = std::sin((T(k) + T(0.5)) * step);
+        // The next ramp's first design anchors its rotation afresh.
+        m_halfRotations = kHalfRotations;
     }
     else
     {
         T half;
         if constexpr (std::is_same<T, double>::value)
         {
-            double unused;
-            SineCosine(0.5 * step, half, unused);
+            // While the order ramps the half step moves by little from one
+            // design to the next: its sine and cosine follow by a rotation
+            // through the small difference d, whose own sine and cosine come
+            // from three terms of their series (for |d| <= 2^-10 the first
+            // term left out is below 2e-24). A full SineCosine anchors the
+            // rotation at least every kHalfRotations designs, so the
+            // rounding of the rotations (a few units in the last place
+            // each) never adds up to more than about 1e-14.
+            const double u = 0.5 * step;
+            const double d = u - m_halfAngle;
+            if (m_halfRotations < kHalfRotations && std::fabs(d) <= 0x1p-10)
+            {
+                const double d2 = d * d;
+                const double sineD = d - d * d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0));
+                const double cosineDLessOne = -d2 * (0.5 - d2 * (1.0 / 24.0));
+                const double s = m_halfSine;
+                const double c = m_halfCosine;
+                half = s + (s * cosineDLessOne + c * sineD);
+                m_halfCosine = c + (c * cosineDLessOne - s * sineD);
+                ++m_halfRotations;
+            }
+            else
+            {
+                SineCosine(u, half, m_halfCosine);
+                m_halfRotations = 0;
+            }
+            m_halfAngle = u;
+            m_halfSine = half;
         }
         else
             half = std::sin(T(0.5) * step);

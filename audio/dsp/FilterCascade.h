@@ -361,7 +361,10 @@ public:
     // for the pole step they were made for and made again only when the
     // step changed (or exact sines are asked for where the kept ones came
     // from the recurrence). Exact: std::sin of each angle. Otherwise:
-    // sin (a / 2) once (SineCosine), cos (a) taken as 1 - 2 sin^2 (a / 2),
+    // sin (a / 2) once (SineCosine, or a small rotation of the last ramp
+    // design's when the half step moved by at most 2^-10, with a full
+    // SineCosine at least every 32 designs), cos (a) taken as
+    // 1 - 2 sin^2 (a / 2),
     // and the recurrence s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even
     // and the odd angles side by side, whose rounding grows by less than
     // 1e-13 over the 50 pairs of order 100. Allocates nothing.
@@ -538,6 +541,13 @@ private:
 
     // sin and cos of the cut-off angle along a ramp (AngleSineCosine).
     CRampSineCosine m_angleSineCosine;
+    // The half step of the last ramp design, its sine and cosine, and the
+    // rotations made since they were last computed in full.
+    static constexpr int kHalfRotations = 32;
+    double m_halfAngle = 0.0;
+    double m_halfSine = 0.0;
+    double m_halfCosine = 1.0;
+    int m_halfRotations = kHalfRotations;
 };
 
 extern template class BiquadFiltersCascadeProc<double>;

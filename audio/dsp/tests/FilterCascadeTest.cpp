@@ -361,6 +361,30 @@ TEST(FilterCascadeTest, LinearSweepDesignsStayWithinAFewUnitsOfSettledDesigns)
         }
 }
 
+// A slow ramp of the order (the pole sines then follow the half step by
+// small rotations between full evaluations) stays as close to the designs
+// for settled values as the coarse steps above, up and down, across every
+// integer order, and after a jump the rotation starts afresh.
+TEST(FilterCascadeTest, SlowOrderRampsStayWithinRoundingOfExactDesigns)
+{
+    CCascade ramped(1, 20);
+    CCascade exact(1, 20);
+    double worst = 0.0;
+    const auto compare = [&](double w, double order) {
+        ramped.Design(CCascade::kLowPass, w, order, false);
+        exact.Design(CCascade::kLowPass, w, order, true);
+        ASSERT_EQ(ramped.GetSections().GetSize(), exact.GetSections().GetSize());
+        worst = std::max(worst, LargestCoefficientDistance(ramped, exact));
+    };
+    for (double order = 0.5; order <= 20.0; order += 0.0007)
+        compare(0.05, order);
+    for (double order = 20.0; order >= 0.5; order -= 0.0011)
+        compare(2.5, order);
+    for (double order : {3.0, 17.5, 17.5007, 2.2, 2.2004})
+        compare(0.4, order);
+    EXPECT_LT(worst, 1e-13);
+}
+
 // A settled design is, bit for bit, the Butterworth formula worked out
 // section by section: alpha = sin w sin ((k + 0.5) pi / order),
 // g = 1 / (1 + alpha), and the low- or high-pass numerator.
