@@ -357,9 +357,19 @@ public:
         double c;
         m_angleSineCosine.Design(w0, exact, s, c);
         const double alpha = s * halfBandwidth;
-        const double n = 1.0 / (1.0 + alpha / A);
-        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
-                        -(1.0 - alpha / A) * n);
+        if (exact)
+        {
+            const double n = 1.0 / (1.0 + alpha / A);
+            SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
+                            -(1.0 - alpha / A) * n);
+            return;
+        }
+        // A ramp's design takes one division where the formula above takes
+        // two in a row: n = A / (A + alpha) and (1 - alpha / A) n =
+        // (A - alpha) / (A + alpha), within a unit or two in the last place.
+        const double m = 1.0 / (A + alpha);
+        const double n = A * m;
+        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(A - alpha) * m);
     }
 
     // The narrowest bandwidth the parameter allows, halved: a width of 0 or

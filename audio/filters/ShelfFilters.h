@@ -81,6 +81,21 @@ protected:
         kt = slopeOne * (2.0 * s * sine);
     }
 
+    // The section's five terms over a0: divided for a design of settled
+    // values; for a ramp's design, times one reciprocal (within a unit in
+    // the last place of the quotients, and four divisions fewer every
+    // sample).
+    void SetOverA0(double b0, double b1, double b2, double a1, double a2, double a0, bool exact)
+    {
+        if (exact)
+        {
+            SetCoefficients(b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0);
+            return;
+        }
+        const double r = 1.0 / a0;
+        SetCoefficients(b0 * r, b1 * r, b2 * r, a1 * r, a2 * r);
+    }
+
     CParameterSets m_parameterSets;
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
@@ -104,9 +119,9 @@ public:
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
-        SetCoefficients(A * ((A + 1.0) - (A - 1.0) * c + kt) / a0, 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
-                        A * ((A + 1.0) - (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c + (A - 1.0)) / a0,
-                        -((A + 1.0) + (A - 1.0) * c - kt) / a0);
+        SetOverA0(A * ((A + 1.0) - (A - 1.0) * c + kt), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
+                  A * ((A + 1.0) - (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c + (A - 1.0)),
+                  -((A + 1.0) + (A - 1.0) * c - kt), a0, exact);
     }
 
 protected:
@@ -133,9 +148,9 @@ public:
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
-        SetCoefficients(A * ((A + 1.0) + (A - 1.0) * c + kt) / a0, -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
-                        A * ((A + 1.0) + (A - 1.0) * c - kt) / a0, 2.0 * ((A + 1.0) * c - (A - 1.0)) / a0,
-                        -((A + 1.0) - (A - 1.0) * c - kt) / a0);
+        SetOverA0(A * ((A + 1.0) + (A - 1.0) * c + kt), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
+                  A * ((A + 1.0) + (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c - (A - 1.0)),
+                  -((A + 1.0) - (A - 1.0) * c - kt), a0, exact);
     }
 
 protected:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -303,6 +304,54 @@ TEST(ShelfFiltersTest, GainRampMovesLinearlyInDecibels)
         }
         ExpectCoefficientsNear(Coefficients(*filter), CookbookShelf(high, rate, 400.0, 18.0), 1e-12);
     }
+}
+
+// The design a ramp makes for each sample (the frame loop's hooks: set 0
+// advanced, then UpdateCoefficients) stays within a few units in the last
+// place of the settled design of the same set 0, for frequency and gain
+// sweeps up and down, fast and slow.
+template <class TShelf>
+void ExpectRampDesignsNearSettledDesigns()
+{
+    struct Case
+    {
+        double fromHz, fromdB, toHz, todB;
+        int samples;
+    };
+    for (const Case& c : {Case{20.0, -12.0, 20000.0, 12.0, 512}, Case{12000.0, 18.0, 60.0, -18.0, 4096},
+                          Case{800.0, 3.0, 800.3, 3.2, 4096}})
+    {
+        TShelf ramped(1);
+        TShelf exact(1);
+        for (TShelf* filter : {&ramped, &exact})
+        {
+            InitFilter(*filter, 48000.0);
+            SetParams(*filter, {c.fromHz, c.fromdB});
+            Tavrel::Audio::DSP::CParamsValues step(2);
+            step.SetValue(0, (c.toHz - c.fromHz) / c.samples);
+            step.SetValue(1, (c.todB - c.fromdB) / c.samples);
+            filter->ReadParams(step, 1);
+        }
+        double worst = 0.0;
+        for (int n = 0; n < c.samples; ++n)
+        {
+            ramped.AdvanceRamp(0);
+            exact.AdvanceRamp(0);
+            ramped.UpdateCoefficients();
+            exact.UpdateCoefficients(true);
+            const CCoefficients a = Coefficients(ramped);
+            const CCoefficients e = Coefficients(exact);
+            for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
+                worst = std::max(worst, std::fabs(d));
+        }
+        EXPECT_LT(worst, 4e-14) << c.fromHz << " to " << c.toHz;
+    }
+}
+
+TEST(ShelfFiltersTest, RampDesignsStayWithinAFewUnitsOfSettledDesigns)
+{
+    ExpectRampDesignsNearSettledDesigns<CLowShelfFilter>();
+    ExpectRampDesignsNearSettledDesigns<CHighShelfFilter>();
 }
 
 TEST(ShelfFiltersTest, CloneContinuesExactlyWhereItsSourceStands)
