@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/dsp/ExpLogLanes.h"
 #include "audio/filters/RealFFT.h"
 #include "foundation/core/DynamicVector.h"
 #include "math/FunctionsLibrary.h"
@@ -534,18 +535,48 @@ bool TFFTAnalyzer<TSample, TValue, TTable>::UpdateCurves()
     TTable& instant = m_instantSpectrum.GetTable();
     TTable& peakHold = m_maxSpectrum.GetTable();
     const TValue* held = peakHold.GetSamples();
-    for (int k = 0; k < bins; ++k)
-    {
-        const double p = m_smoothedPower[k];
-        // A power of 0 shows the floor even when the floor is so low that its
-        // power (the threshold) is 0 too: never minus infinity.
-        const double v = (p >= threshold && p > 0.0) ? 0.5 * FunctionsLibrary::TodB(p) : m_floor;
+    const auto show = [&](int k, double v) {
         double maxValue = held[k] - decay;
         if (v > maxValue)
             maxValue = v;
         SetCurveValue(peakHold, k, static_cast<TValue>(maxValue));
         SetCurveValue(instant, k, static_cast<TValue>(v));
+    };
+    // A power of 0 shows the floor even when the floor is so low that its
+    // power (the threshold) is 0 too: never minus infinity.
+    const auto level = [&](double p) {
+        return (p >= threshold && p > 0.0) ? 0.5 * FunctionsLibrary::TodB(p) : m_floor;
+    };
+    // 10 log10 p for two bins at a time through the lanes' logarithm, where
+    // both show a level and lie in its range: within about 5e-12 dB of the
+    // library's value, for a display a thousand bins wide that the effect
+    // refreshes after every block.
+    namespace L = Lanes;
+    const __m128d lowest = _mm_set1_pd(threshold);
+    const __m128d decibelsPerNeper = _mm_set1_pd(4.3429448190325175); // 10 / ln 10
+    int k = 0;
+    for (; k + 1 < bins; k += 2)
+    {
+        const double p0 = m_smoothedPower[k];
+        const double p1 = m_smoothedPower[k + 1];
+        const __m128d p = _mm_set_pd(p1, p0);
+        const __m128d lanes =
+            _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(p, lowest), _mm_cmpgt_pd(p, _mm_setzero_pd())), L::LogRange(p));
+        if (_mm_movemask_pd(lanes) == 3)
+        {
+            alignas(16) double v[2];
+            _mm_store_pd(v, _mm_mul_pd(L::Log(p), decibelsPerNeper));
+            show(k, v[0]);
+            show(k + 1, v[1]);
+        }
+        else
+        {
+            show(k, level(p0));
+            show(k + 1, level(p1));
+        }
     }
+    if (k < bins)
+        show(k, level(m_smoothedPower[k]));
     m_samplesSinceUpdate = 0;
     return true;
 }
