@@ -400,8 +400,8 @@ float FromBits(std::uint32_t bits)
 // Scenarios whose processing is, operation for operation, the arithmetic of
 // the build that wrote the references. The others run arithmetic that was
 // reordered since (cascade sections summed in another order, the blend's
-// power taken through its logarithm, ramp designs from series and
-// recurrences) and are held to -120 dB.
+// power taken through its logarithm, ramp designs from series, recurrences
+// and rotations, with fewer divisions) and are held to -120 dB.
 bool BitIdentical(const std::string& name)
 {
     static const char* const kExact[] = {"Defaults", "Driven4x", "Asymmetric2x", "DriveRampsSmallBlocks"};
