@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -525,24 +524,8 @@ TEST(BiquadFilterTest, RampDesignsStayWithinAFewUnitsOfSettledDesigns)
         InitFilter(exact, 48000.0);
         SetParams(ramped, {c.from, 0.8, 9.0});
         SetParams(exact, {c.from, 0.8, 9.0});
-        Tavrel::Audio::DSP::CParamsValues step(3);
-        step.SetValue(0, (c.to - c.from) / c.samples);
-        step.SetValue(1, 0.0);
-        step.SetValue(2, 0.0);
-        ramped.ReadParams(step, 1);
-        exact.ReadParams(step, 1);
-        double worst = 0.0;
-        for (int n = 0; n < c.samples; ++n)
-        {
-            ramped.AdvanceRamp(0);
-            exact.AdvanceRamp(0);
-            ramped.UpdateCoefficients();
-            exact.UpdateCoefficients(true);
-            const CCoefficients a = Coefficients(ramped);
-            const CCoefficients e = Coefficients(exact);
-            for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
-                worst = std::max(worst, std::fabs(d));
-        }
+        const double worst =
+            LargestRampDesignDistance(ramped, exact, {(c.to - c.from) / c.samples, 0.0, 0.0}, c.samples);
         EXPECT_LT(worst, 1e-14) << c.from << " to " << c.to;
     }
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -327,23 +326,9 @@ void ExpectRampDesignsNearSettledDesigns()
         {
             InitFilter(*filter, 48000.0);
             SetParams(*filter, {c.fromHz, c.fromdB});
-            Tavrel::Audio::DSP::CParamsValues step(2);
-            step.SetValue(0, (c.toHz - c.fromHz) / c.samples);
-            step.SetValue(1, (c.todB - c.fromdB) / c.samples);
-            filter->ReadParams(step, 1);
         }
-        double worst = 0.0;
-        for (int n = 0; n < c.samples; ++n)
-        {
-            ramped.AdvanceRamp(0);
-            exact.AdvanceRamp(0);
-            ramped.UpdateCoefficients();
-            exact.UpdateCoefficients(true);
-            const CCoefficients a = Coefficients(ramped);
-            const CCoefficients e = Coefficients(exact);
-            for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
-                worst = std::max(worst, std::fabs(d));
-        }
+        const double worst = LargestRampDesignDistance(
+            ramped, exact, {(c.toHz - c.fromHz) / c.samples, (c.todB - c.fromdB) / c.samples}, c.samples);
         EXPECT_LT(worst, 4e-14) << c.fromHz << " to " << c.toHz;
     }
 }

@@ -3,11 +3,14 @@
 // Driving a filter the way the plug-in core does, for the filter tests:
 // plain float buffers as streams, parameter values, and block-by-block ramps.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/ParamValueVectors.h"
 #include "audio/dsp/PropertiesVariations.h"
 
 namespace FilterTesting {
@@ -63,6 +66,35 @@ inline void InitFilter(IFilter& filter, double sampleRate)
 {
     CAudioInitSettings settings;
     filter.Init(sampleRate, settings);
+}
+
+// A ramp of one biquad design through the frame loop's hooks, on two
+// filters set up alike: both read the per-sample `step` as set 1 and
+// advance set 0 `samples` times; `ramped` designs as a ramp does
+// (UpdateCoefficients ()), `exact` as for settled values
+// (UpdateCoefficients (true)). The largest difference between their
+// section coefficients over the ramp.
+template <class TFilter>
+double LargestRampDesignDistance(TFilter& ramped, TFilter& exact, const std::vector<double>& step, int samples)
+{
+    Tavrel::Audio::DSP::CParamsValues steps(static_cast<int>(step.size()));
+    for (size_t i = 0; i < step.size(); ++i)
+        steps.SetValue(static_cast<int>(i), step[i]);
+    ramped.ReadParams(steps, 1);
+    exact.ReadParams(steps, 1);
+    double worst = 0.0;
+    for (int n = 0; n < samples; ++n)
+    {
+        ramped.AdvanceRamp(0);
+        exact.AdvanceRamp(0);
+        ramped.UpdateCoefficients();
+        exact.UpdateCoefficients(true);
+        const auto& a = ramped.GetSection();
+        const auto& e = exact.GetSection();
+        for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
+            worst = std::max(worst, std::fabs(d));
+    }
+    return worst;
 }
 
 // Block-by-block parameter ramps as the plug-in core drives them.
