@@ -242,7 +242,9 @@ inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
                 const double d2 = d * d;
                 const double sineD = d - d * d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0));
                 const double cosineDLessOne = -d2 * (0.5 - d2 * (1.0 / 24.0));
-                const double s = m_halfSine;
+                // The last ramp design's sine of the half step, kept as the
+                // first pole sine.
+                const double s = m_poleSines[0];
                 const double c = m_halfCosine;
                 half = s + (s * cosineDLessOne + c * sineD);
                 m_halfCosine = c + (c * cosineDLessOne - s * sineD);
@@ -254,7 +256,6 @@ inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
                 m_halfRotations = 0;
             }
             m_halfAngle = u;
-            m_halfSine = half;
         }
         else
             half = std::sin(T(0.5) * step);

@@ -541,11 +541,11 @@ private:
 
     // sin and cos of the cut-off angle along a ramp (AngleSineCosine).
     CRampSineCosine m_angleSineCosine;
-    // The half step of the last ramp design, its sine and cosine, and the
-    // rotations made since they were last computed in full.
+    // The half step of the last ramp design and its cosine (its sine is the
+    // first pole sine), and the rotations made since they were last
+    // computed in full.
     static constexpr int kHalfRotations = 32;
     double m_halfAngle = 0.0;
-    double m_halfSine = 0.0;
     double m_halfCosine = 1.0;
     int m_halfRotations = kHalfRotations;
 };
