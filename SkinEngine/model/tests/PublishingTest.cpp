@@ -70,6 +70,11 @@ struct CTwoThreads
             source->Clear();
             source.reset();
         });
+        // A refresh the source posted before a proxy let go of it may still
+        // wait in the target's queue; a loop that stops drops what is
+        // queued, and the proxy's posted block would never be freed. The
+        // queue runs in order, so one more command drains it.
+        RunOn(targetLoop, [] {});
         targetLoop.Stop();
         sourceLoop.Stop();
     }
