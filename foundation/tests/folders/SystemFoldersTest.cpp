@@ -1,4 +1,4 @@
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <gtest/gtest.h>
 
