@@ -3,7 +3,7 @@
 // A scratch folder that stands in for the user's standard folders while a
 // benchmark's plug-in lives, removed again afterwards.
 
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <cstdlib>
 #include <string>

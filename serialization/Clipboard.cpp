@@ -1,8 +1,9 @@
 #include "serialization/Clipboard.h"
 
-#include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/corefoundation/AutoreleasePool.h"
 
+using Tavrel::Platform::CAutoreleasePoolGuard;
 using Tavrel::Platform::Send;
 
 namespace Tavrel {
@@ -46,7 +47,7 @@ bool CClipboard::SetData(const void* data, int size, const char* type)
     // A negative length would become a huge one: nothing is read.
     if (!IsPasteboard() || type == nullptr || size < 0 || (data == nullptr && size != 0))
         return false;
-    CAutoreleasePoolScope pool;
+    CAutoreleasePoolGuard pool;
     id typeName = MakeString(type);
     id types = Send<id>(m_pasteboard, "types");
     if (Send<NSUInteger>(types, "indexOfObject:", typeName) == NSNotFound)
@@ -67,7 +68,7 @@ bool CClipboard::HasFormat(const char* type) const
 {
     if (!IsPasteboard() || type == nullptr)
         return false;
-    CAutoreleasePoolScope pool;
+    CAutoreleasePoolGuard pool;
     id typeName = MakeString(type);
     const bool found = Send<NSUInteger>(Send<id>(m_pasteboard, "types"), "indexOfObject:", typeName) != NSNotFound;
     Send<void>(typeName, "release");
@@ -85,7 +86,7 @@ Core::IConstBuffer* CClipboard::GetData(const char* type) const
 {
     if (!IsPasteboard() || type == nullptr)
         return nullptr;
-    CAutoreleasePoolScope pool;
+    CAutoreleasePoolGuard pool;
     id typeName = MakeString(type);
     id data = Send<id>(m_pasteboard, "dataForType:", typeName);
     Send<void>(typeName, "release");
@@ -98,7 +99,7 @@ Containers::IConstValueIterator<const char*>* CClipboard::GetFormats() const
 {
     if (!IsPasteboard())
         return nullptr;
-    CAutoreleasePoolScope pool;
+    CAutoreleasePoolGuard pool;
     return new COSXClipboardFormatsIter(Send<id>(m_pasteboard, "types"));
 }
 

@@ -9,7 +9,7 @@
 #include "foundation/core/CharStringTokenizer.h"
 #include "foundation/core/Connect.h"
 #include "foundation/core/Destroy.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "gui/macos/OpenDocument.h"
 
 #include <atomic>
 #include <cmath>

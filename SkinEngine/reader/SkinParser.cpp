@@ -8,7 +8,7 @@
 #include "SkinEngine/reader/XMLNamedAttributes.h"
 #include "foundation/core/ClassicLocale.h"
 #include "foundation/system/FilePath.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 #include "serialization/Serializers.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>

@@ -3,7 +3,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "foundation/system/FilePath.h"
 #include "foundation/system/Module.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #pragma once
 
 // Holds an autorelease pool of the application layer for its scope, after
-// making sure the layer is loaded. Header-only, so that libraries below the
-// GUI (the folder functions, the system clipboard) can guard their platform
-// calls with it without linking the GUI.
+// making sure the layer is loaded. Code below the native view layer (the
+// system clipboard) guards its platform calls with the run time's own pool
+// guard (platform/corefoundation/AutoreleasePool.h) instead.
 
 #include "platform/appkit/AppKit.h"
 

@@ -27,25 +27,16 @@
 
 #include "platform/carbon/HIShape.h"
 #include "platform/corefoundation/CFString.h"
+#include "platform/quickdraw/QuickDraw.h"
 
 extern "C" {
 
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef WindowRef WindowPtr;
-typedef struct OpaqueGrafPtr* CGrafPtr;
-typedef CGrafPtr GrafPtr;
 typedef std::int16_t OSErr;
 typedef std::uint32_t WindowClass;
 typedef std::uint32_t WindowAttributes;
 typedef std::uint16_t WindowRegionCode;
-
-struct Rect
-{
-    std::int16_t top;
-    std::int16_t left;
-    std::int16_t bottom;
-    std::int16_t right;
-};
 
 enum : WindowClass
 {

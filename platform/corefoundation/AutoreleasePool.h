@@ -30,5 +30,20 @@ std::size_t GetAutoreleasePoolDepth();
 // Objects waiting in the calling thread's pools.
 std::size_t GetAutoreleasedCount();
 
+// Keeps a pool pushed for its scope: what the code inside autoreleases is
+// released when the scope ends. For code below the application layer, which
+// has no NSAutoreleasePool of its own to make.
+class CAutoreleasePoolGuard
+{
+public:
+    CAutoreleasePoolGuard() : m_token(AutoreleasePoolPush()) {}
+    ~CAutoreleasePoolGuard() { AutoreleasePoolPop(m_token); }
+    CAutoreleasePoolGuard(const CAutoreleasePoolGuard&) = delete;
+    CAutoreleasePoolGuard& operator=(const CAutoreleasePoolGuard&) = delete;
+
+private:
+    void* m_token;
+};
+
 } // namespace Platform
 } // namespace Tavrel

@@ -13,7 +13,7 @@
 //
 // Main thread only.
 
-#include "platform/carbon/Windows.h"
+#include "platform/quickdraw/QuickDraw.h"
 
 #include <cstdint>
 

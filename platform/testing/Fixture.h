@@ -1,8 +1,7 @@
 #pragma once
 
 // The GoogleTest fixture of tests that use the platform frameworks: virtual
-// time from 0 (also the tick counter of foundation's precise watches), an
-// autorelease pool around the test, and every error the
+// time from 0, an autorelease pool around the test, and every error the
 // frameworks report fails the test, unless the test announced it with
 // ExpectError (a part of its text) beforehand; an announced error that never
 // came fails the test too. Header only: the frameworks library does not
@@ -10,14 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/corefoundation/AutoreleasePool.h"
-#include "foundation/system/TickSource.h"
 #include "platform/corefoundation/Clock.h"
 #include "platform/testing/Driver.h"
 
@@ -31,7 +27,6 @@ protected:
     void SetUp() override
     {
         SetVirtualClock(true, 0.0);
-        System::SetTickSource(&VirtualTicks);
         m_recorder = std::make_unique<CMessageRecorder>([this](const CMessageRecorder::CMessage& message) {
             if (message.level != EMessageLevel::kError)
                 return;
@@ -62,19 +57,12 @@ protected:
             EXPECT_GT(expected.seen, 0) << "No error reported with \"" << expected.part << "\"";
         m_expected.clear();
         m_recorder.reset();
-        System::SetTickSource(nullptr);
         SetVirtualClock(false);
     }
 
     // The next errors holding `part` are expected, not faults.
     void ExpectError(const std::string& part) { m_expected.push_back(SExpected{part, 0}); }
     int CountErrors(const char* part = "") const { return m_recorder->Count(EMessageLevel::kError, part); }
-
-    // Virtual seconds as nanosecond ticks.
-    static std::uint64_t VirtualTicks()
-    {
-        return static_cast<std::uint64_t>(std::llround(CFAbsoluteTimeGetCurrent() * 1e9));
-    }
 
 private:
     struct SExpected

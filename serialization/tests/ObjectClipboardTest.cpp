@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/runtime/ObjectsFactory.h"
-#include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/corefoundation/AutoreleasePool.h"
 #include "serialization/Clipboard.h"
 
 namespace ClipTest {
@@ -99,7 +99,7 @@ protected:
 
     std::vector<std::string> Types() const
     {
-        CAutoreleasePoolScope pool;
+        Platform::CAutoreleasePoolGuard pool;
         std::vector<std::string> types;
         for (id type : pasteboard->Types()->GetObjects())
             types.push_back(NSString::TextOf(type));
@@ -108,7 +108,7 @@ protected:
 
     std::string Bytes(const std::string& type) const
     {
-        CAutoreleasePoolScope pool;
+        Platform::CAutoreleasePoolGuard pool;
         NSString* name = NSString::Create(type.c_str());
         NSData* data = pasteboard->DataForType(name);
         name->Release();
@@ -397,7 +397,7 @@ TEST(Clipboard, TheProcessClipboardIsTheGeneralPasteboard)
     EXPECT_EQ(general->ChangeCount(), before + 1);
     EXPECT_EQ(clipboard->GetChangeCount(), static_cast<int>(before + 1));
     ASSERT_TRUE(clipboard->SetData("hi", 2, "t"));
-    CAutoreleasePoolScope pool;
+    Platform::CAutoreleasePoolGuard pool;
     EXPECT_EQ(general->Types()->Count(), 1u);
     ASSERT_TRUE(clipboard->Clear());
 }

@@ -9,7 +9,7 @@
 #include "audio/plugin/ValueConversions.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ResponseCurves.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/PluginHost.h"
 

@@ -7,9 +7,9 @@
 #include "foundation/system/TimerSerializer.h"
 #include "foundation/tests/support/TestTimerProvider.h"
 #include "gui/macos/TimerProvider.h"
-#include "gui/macos/folders/tests/support/RecordingOpener.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Fixture.h"
+#include "platform/testing/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ struct CGesture : Core::ICapture
 
 TEST(ActionElements, OpenUrlOpensALiteralOrTheStringsValueAtRunTime)
 {
-    Tests::CRecordingOpener opener;
+    Platform::Testing::CRecordingOpener opener;
     CModelRig rig;
     DataModel::Objects::CCaptureString* page = new DataModel::Objects::CCaptureString("http://before");
     ASSERT_TRUE(rig.model.AddString("page", page, nullptr, true));
@@ -103,7 +103,7 @@ TEST(ActionElements, OpenUrlOpensOnlyWebAndMailAddresses)
         {"", false},
         {"-e", false},
     };
-    Tests::CRecordingOpener opener;
+    Platform::Testing::CRecordingOpener opener;
     CModelRig rig;
     DataModel::Objects::CCaptureString* page = new DataModel::Objects::CCaptureString();
     ASSERT_TRUE(rig.model.AddString("page", page, nullptr, true));

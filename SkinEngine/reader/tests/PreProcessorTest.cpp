@@ -3,7 +3,7 @@
 
 #include "support/ReaderTestSupport.h"
 
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/capture/CapturedCurve.h"
+#include "foundation/tests/support/VirtualTimeFixture.h"
 #include "graphics/tests/support/Probe.h"
 #include "gui/macos/TimerProvider.h"
 #include "gui/tests/support/LightTestSupport.h"
 #include "gui/widgets/tests/support/HSVTable.h"
 #include "gui/widgets/tests/support/WidgetTestSupport.h"
+#include "platform/corefoundation/Clock.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Fixture.h"
@@ -34,14 +36,17 @@ using Testing::kGreen;
 // The curve's value everywhere.
 double g_level = 0.0;
 
+using CVirtualTimeTest = Tests::TVirtualTimeFixture<Platform::Testing::CPlatformTest, &CFAbsoluteTimeGetCurrent>;
+
 // A flat curve at g_level over x and y 0..1, recorded by a widget whose
-// timer runs on the main run loop, on virtual time.
-class CurveOverTimeColorMapTest : public Platform::Testing::CPlatformTest
+// timer runs on the main run loop, on virtual time: the widget's watch reads
+// it too.
+class CurveOverTimeColorMapTest : public CVirtualTimeTest
 {
 protected:
     void SetUp() override
     {
-        CPlatformTest::SetUp();
+        CVirtualTimeTest::SetUp();
         g_level = 0.0;
         curve.GetInfo().GetXInfo().SetMax(1.0);
         curve.GetInfo().GetYInfo().SetMax(1.0);
@@ -55,7 +60,7 @@ protected:
     {
         map.reset();
         timers.reset();
-        CPlatformTest::TearDown();
+        CVirtualTimeTest::TearDown();
     }
 
     CGUICurveOverTimeColorMapDrawer& Drawer() { return map->GetDrawer(); }

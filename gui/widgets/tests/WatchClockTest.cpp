@@ -7,6 +7,8 @@
 #include "foundation/core/Command.h"
 #include "foundation/system/MessageLoop.h"
 #include "foundation/system/PreciseCPUWatch.h"
+#include "foundation/tests/support/VirtualTimeFixture.h"
+#include "platform/corefoundation/Clock.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Fixture.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 using System::CPreciseCPUWatch;
 
-class WatchClockTest : public Platform::Testing::CPlatformTest
+class WatchClockTest : public Tests::TVirtualTimeFixture<Platform::Testing::CPlatformTest, &CFAbsoluteTimeGetCurrent>
 {
 };
 

@@ -141,12 +141,7 @@ TEST_F(ControlsTest, TheGeneralPasteboardIsTheProcesssOne)
     NSArray* types = NSArray::Create({NSStringPboardType});
     EXPECT_EQ(Send<NSInteger>(board, "declareTypes:owner:", types, nullptr), before + 1);
     EXPECT_TRUE(Send<bool>(board, "setString:forType:", text, NSStringPboardType));
-    struct CPool
-    {
-        CPool() : token(AutoreleasePoolPush()) {}
-        ~CPool() { AutoreleasePoolPop(token); }
-        void* token;
-    } pool;
+    CAutoreleasePoolGuard pool;
     NSData* data = NSPasteboard::GetGeneral()->DataForType(NSStringPboardType);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(data->Bytes()), data->Length()), "g\xC3\xA9n\xC3\xA9ral");

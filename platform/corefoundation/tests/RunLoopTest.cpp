@@ -302,6 +302,25 @@ TEST_F(RunLoopTest, PoolsReleaseTheirObjectsWhenDrainedInnermostFirst)
     CFRelease(kept);
 }
 
+TEST_F(RunLoopTest, AGuardDrainsWhatItsScopeAutoreleasedWithThePoolsLeftOpenInIt)
+{
+    CFRunLoopTimerRef kept = CFRunLoopTimerCreate(nullptr, 0, 0, 0, 0, nullptr, nullptr);
+    const std::size_t depth = GetAutoreleasePoolDepth();
+    {
+        CAutoreleasePoolGuard guard;
+        Send<id>(AsObject(kept), "retain");
+        Send<id>(AsObject(kept), "autorelease");
+        AutoreleasePoolPush();
+        Send<id>(AsObject(kept), "retain");
+        Send<id>(AsObject(kept), "autorelease");
+        EXPECT_EQ(GetAutoreleasePoolDepth(), depth + 2);
+        EXPECT_EQ(CFGetRetainCount(kept), 3);
+    }
+    EXPECT_EQ(GetAutoreleasePoolDepth(), depth) << "the fixture's pool stays";
+    EXPECT_EQ(CFGetRetainCount(kept), 1);
+    CFRelease(kept);
+}
+
 TEST_F(RunLoopTest, AnAutoreleaseWithNoPoolIsReportedAndAThreadsPoolsAreDrainedWhenItEnds)
 {
     CFRunLoopTimerRef object = CFRunLoopTimerCreate(nullptr, 0, 0, 0, 0, nullptr, nullptr);

@@ -6,7 +6,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "effect/ProductDefinition.h"
 #include "foundation/system/FilePath.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/plugin/PluginModule.h"
 #include "effect/ProductDefinition.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
-#include "gui/macos/folders/SystemFolders.h"
-#include "gui/macos/folders/tests/support/RecordingOpener.h"
+#include "gui/macos/OpenDocument.h"
+#include "foundation/system/SystemFolders.h"
+#include "platform/appkit/Workspace.h"
+#include "platform/testing/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ protected:
     void SetStatus(int status) { m_opener.SetStatus(status); }
     std::vector<std::string> Log() const { return m_opener.Log(); }
 
-    Tavrel::Tests::CRecordingOpener m_opener;
+    Tavrel::Platform::Testing::CRecordingOpener m_opener;
     const std::string& m_folder = m_opener.GetFolder();
     const std::string& m_program = m_opener.GetProgram();
 };
@@ -80,7 +82,7 @@ TEST_F(OpenDocumentTest, TheExitStatusIsTheAnswer)
     SetStatus(1);
     EXPECT_FALSE(OpenDocument("/Users/me/missing.txt", nullptr));
     EXPECT_EQ(Log().size(), 3u);
-    SetDocumentOpener("/nonexistent/opener");
+    Tavrel::Platform::SetDesktopOpener("/nonexistent/opener");
     EXPECT_FALSE(OpenDocument("/Users/me/a.txt", nullptr));
     EXPECT_FALSE(OpenDocument("/Users/me/a.txt", "/nonexistent/program"));
 }

@@ -1,4 +1,5 @@
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
+#include "foundation/tests/support/FolderText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,8 @@ using namespace Tavrel::System;
 
 namespace {
 
-typedef void (*CGetter)(char**);
-
-std::string Folder(CGetter getter)
-{
-    char* text = reinterpret_cast<char*>(1);
-    getter(&text);
-    if (text == nullptr)
-        return "<null>";
-    std::string result = text;
-    delete[] text;
-    return result;
-}
+using Tavrel::Tests::CFolderGetter;
+using Tavrel::Tests::FolderText;
 
 class SystemFoldersTest : public ::testing::Test
 {
@@ -39,7 +30,7 @@ TEST_F(SystemFoldersTest, EveryFolderMovesUnderTheRootAndComesBackWithoutIt)
     const struct
     {
         const char* name;
-        CGetter getter;
+        CFolderGetter getter;
         const char* underRoot;
         const char* system;
     } cases[] = {
@@ -52,11 +43,11 @@ TEST_F(SystemFoldersTest, EveryFolderMovesUnderTheRootAndComesBackWithoutIt)
     };
     SetStandardFoldersRoot("/r/");
     for (const auto& c : cases)
-        EXPECT_EQ(Folder(c.getter), c.underRoot) << c.name;
+        EXPECT_EQ(FolderText(c.getter), c.underRoot) << c.name;
     SetStandardFoldersRoot(nullptr);
     for (const auto& c : cases)
         if (c.system != nullptr) {
-            EXPECT_EQ(Folder(c.getter), c.system) << c.name;
+            EXPECT_EQ(FolderText(c.getter), c.system) << c.name;
         }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // A scratch folder with a recording program that stands in for the
-// document opener while the object lives: the program writes its name and
-// each argument on a line of its own (an "<end>" line closes each run) and
-// exits with the status kept in the folder's file "status".
+// desktop's opener (platform/appkit/Workspace.h) while the object lives:
+// the program writes its name and each argument on a line of its own (an
+// "<end>" line closes each run) and exits with the status kept in the
+// folder's file "status". Header only, like the fixture.
 
-#include "gui/macos/folders/SystemFolders.h"
+#include "platform/appkit/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@
 #include <vector>
 
 namespace Tavrel {
-namespace Tests {
+namespace Platform {
+namespace Testing {
 
 class CRecordingOpener
 {
@@ -42,14 +44,14 @@ public:
         script.close();
         chmod(m_program.c_str(), 0755);
         SetStatus(0);
-        System::SetDocumentOpener(m_program.c_str());
+        SetDesktopOpener(m_program.c_str());
     }
     CRecordingOpener(const CRecordingOpener&) = delete;
     CRecordingOpener& operator=(const CRecordingOpener&) = delete;
 
     ~CRecordingOpener()
     {
-        System::SetDocumentOpener(nullptr);
+        SetDesktopOpener(nullptr);
         if (!m_folder.empty())
         {
             const std::string command = "rm -rf '" + m_folder + "'";
@@ -106,5 +108,6 @@ private:
     std::string m_program;
 };
 
-} // namespace Tests
+} // namespace Testing
+} // namespace Platform
 } // namespace Tavrel

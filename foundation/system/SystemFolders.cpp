@@ -1,21 +1,14 @@
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <string>
-#include <vector>
 
-#include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/folders/StandardFolders.h"
-
-extern char** environ;
 
 namespace Tavrel {
 namespace System {
@@ -37,6 +30,9 @@ std::string Join(std::string path, const char* leaf)
     return path + leaf;
 }
 
+// The folders come from the account database as plain texts, not as
+// framework objects: nothing here is autoreleased, so no pool is held and
+// the foundation needs none of the frameworks.
 bool FindFolder(Platform::EStandardFolder folder, std::string& path)
 {
     return Platform::FindStandardFolder(folder, path) && !path.empty();
@@ -47,66 +43,10 @@ void StoreFolder(Platform::EStandardFolder folder, const char* leaf, char** out)
     if (out == nullptr)
         return;
     *out = nullptr;
-    CAutoreleasePoolScope pool;
     std::string path;
     if (!FindFolder(folder, path))
         return;
     *out = NewText(leaf != nullptr ? Join(path, leaf) : path);
-}
-
-std::mutex g_openerMutex;
-std::string g_opener = "xdg-open";
-
-std::string GetOpener()
-{
-    std::lock_guard<std::mutex> lock(g_openerMutex);
-    return g_opener;
-}
-
-// A text given quoted by its caller loses its enclosing double quotes.
-std::string Unquote(const char* text)
-{
-    std::string result = text != nullptr ? text : "";
-    if (!result.empty() && result[0] == '"')
-    {
-        result.erase(0, 1);
-        if (!result.empty() && result[result.size() - 1] == '"')
-            result.erase(result.size() - 1);
-    }
-    return result;
-}
-
-// The folder that holds the item: everything up to its last "/" (a
-// trailing "/" of a folder does not count); "." for a bare name.
-std::string HoldingFolder(std::string path)
-{
-    while (path.size() > 1 && path[path.size() - 1] == '/')
-        path.erase(path.size() - 1);
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Runs the program (found on the search path) with the arguments and waits
-// for it; true when it exits with status 0.
-bool Run(const std::string& program, const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-    {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -156,7 +96,6 @@ bool MakeTemporaryFileName(const char* prefix, char** out)
     if (out == nullptr)
         return false;
     *out = nullptr;
-    CAutoreleasePoolScope pool;
     std::string folder;
     if (!FindFolder(Platform::kFolderTemporary, folder))
         return false;
@@ -183,39 +122,6 @@ bool MakeTemporaryFileName(const char* prefix, char** out)
             return false;
     }
     return false;
-}
-
-bool OpenDocument(const char* path, const char* application)
-{
-    CAutoreleasePoolScope pool;
-    const std::string item = Unquote(path);
-    const std::string program = Unquote(application);
-    if (!item.empty() && item[0] == '-')
-        return false;
-    if (program == "Finder")
-    {
-        if (!item.empty())
-            return Run(GetOpener(), {HoldingFolder(item)});
-        std::string documents;
-        if (!FindFolder(Platform::kFolderUserDocuments, documents))
-            return false;
-        return Run(GetOpener(), {documents});
-    }
-    if (!program.empty())
-    {
-        if (item.empty())
-            return Run(program, {});
-        return Run(program, {item});
-    }
-    if (item.empty())
-        return false;
-    return Run(GetOpener(), {item});
-}
-
-void SetDocumentOpener(const char* program)
-{
-    std::lock_guard<std::mutex> lock(g_openerMutex);
-    g_opener = program != nullptr && *program != '\0' ? program : "xdg-open";
 }
 
 } // namespace System

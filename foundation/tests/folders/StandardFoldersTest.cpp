@@ -1,4 +1,5 @@
-#include "gui/macos/folders/SystemFolders.h"
+#include "foundation/system/SystemFolders.h"
+#include "foundation/tests/support/FolderText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,7 @@ using Tavrel::System::SetStandardFoldersRoot;
 
 namespace {
 
-typedef void (*CGetter)(char**);
-
-std::string Folder(CGetter getter)
-{
-    char* text = reinterpret_cast<char*>(1);
-    getter(&text);
-    if (text == nullptr)
-        return "<null>";
-    std::string result = text;
-    delete[] text;
-    return result;
-}
+using Tavrel::Tests::FolderText;
 
 std::string AccountHome()
 {
@@ -49,8 +39,8 @@ TEST_F(StandardFoldersTest, UserFoldersFollowTheAccountNotTheEnvironment)
     const char* saved = std::getenv("HOME");
     const std::string savedHome = saved != nullptr ? saved : "";
     setenv("HOME", "/nonexistent/elsewhere", 1);
-    const std::string preferences = Folder(&GetUserPreferencesFolder);
-    const std::string documents = Folder(&GetUserDocumentsFolder);
+    const std::string preferences = FolderText(&GetUserPreferencesFolder);
+    const std::string documents = FolderText(&GetUserDocumentsFolder);
     if (saved != nullptr)
         setenv("HOME", savedHome.c_str(), 1);
     else
@@ -58,7 +48,7 @@ TEST_F(StandardFoldersTest, UserFoldersFollowTheAccountNotTheEnvironment)
 
     EXPECT_EQ(preferences, home + "/.config/Preferences");
     EXPECT_EQ(documents, home + "/Documents");
-    EXPECT_EQ(Folder(&GetSharedPreferencesFolder), "/etc/xdg/Preferences");
+    EXPECT_EQ(FolderText(&GetSharedPreferencesFolder), "/etc/xdg/Preferences");
 }
 
 TEST_F(StandardFoldersTest, RootMovesEveryFolderUntilCleared)
@@ -78,10 +68,10 @@ TEST_F(StandardFoldersTest, RootMovesEveryFolderUntilCleared)
     for (const CCase& c : cases)
     {
         SetStandardFoldersRoot(c.root);
-        EXPECT_EQ(Folder(&GetUserPreferencesFolder), c.preferences) << c.root;
-        EXPECT_EQ(Folder(&GetUserDocumentsFolder), c.documents) << c.root;
-        EXPECT_EQ(Folder(&GetSharedPreferencesFolder), c.shared) << c.root;
+        EXPECT_EQ(FolderText(&GetUserPreferencesFolder), c.preferences) << c.root;
+        EXPECT_EQ(FolderText(&GetUserDocumentsFolder), c.documents) << c.root;
+        EXPECT_EQ(FolderText(&GetSharedPreferencesFolder), c.shared) << c.root;
     }
     SetStandardFoldersRoot("");
-    EXPECT_EQ(Folder(&GetSharedPreferencesFolder), "/etc/xdg/Preferences");
+    EXPECT_EQ(FolderText(&GetSharedPreferencesFolder), "/etc/xdg/Preferences");
 }
