@@ -9,7 +9,7 @@
 #include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/model/SkinModelFactory.h"
-#include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "foundation/core/CharStringTokenizer.h"
 

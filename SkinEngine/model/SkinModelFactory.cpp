@@ -16,10 +16,12 @@
 #include "foundation/runtime/InterfaceObject.h"
 #include "script/ASAppScriptEngine.h"
 
+#include <array>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -847,95 +849,117 @@ bool CSkinModelFactory::RegisterCustomActionFactory(const char* type, ICustomAct
 
 bool CSkinModelFactory::UnregisterCustomActionFactory(const char* type) { return m_customActions.Remove(type); }
 
-bool CSkinModelFactory::OnFormulaParam(const Attributes& attributes)
+namespace {
+
+// A description an element reads, and the prefix of its attributes.
+typedef std::pair<CParamInfo*, const char*> SDescription;
+
+const char* VariableName(const Attributes& attributes, const char* name, const char* otherwise)
+{
+    const char* variable = attributes.GetValue(name);
+    return variable != nullptr ? variable : otherwise;
+}
+
+// What sets the three formula elements apart: the object each makes, how
+// its function is built from the element's attributes, the descriptions it
+// reads (each under its attribute prefix), its messages and the registration
+// of the object in the model.
+struct SFormulaParamElement
+{
+    typedef CFormulaParam Object;
+    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes&)
+    {
+        return Math::BuildParametrizedConstantFromFormula(formula);
+    }
+    static constexpr const char* kEmptyIdMessage = "Cannot create param, id field is empty.";
+    static constexpr const char* kInvalidFormulaMessage = "Cannot create param, invalid formula.";
+    static std::array<SDescription, 1> Descriptions(Object& object) { return {{{&object.GetWritableInfo(), nullptr}}}; }
+    static constexpr auto kAdd = &ISkinModel::AddDisconnectableConstParam;
+};
+
+struct SFormulaCurveElement
+{
+    typedef CFormulaCurve Object;
+    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes& attributes)
+    {
+        return Math::BuildParametrizedFunctionFromFormula(formula, VariableName(attributes, "variable", "x"));
+    }
+    static constexpr const char* kEmptyIdMessage = "Cannot create curve, id field is empty.";
+    static constexpr const char* kInvalidFormulaMessage = "Cannot create curve, invalid formula.";
+    static std::array<SDescription, 2> Descriptions(Object& object)
+    {
+        return {{{&object.GetWritableInfo().GetXInfo(), "x_"}, {&object.GetWritableInfo().GetYInfo(), "y_"}}};
+    }
+    static constexpr auto kAdd = &ISkinModel::AddDisconnectableConstCurve;
+};
+
+struct SFormulaSurfaceElement
+{
+    typedef CFormulaSurface Object;
+    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes& attributes)
+    {
+        return Math::BuildParametrizedBinaryFunctionFromFormula(formula, VariableName(attributes, "x_variable", "x"),
+                                                                 VariableName(attributes, "y_variable", "y"));
+    }
+    static constexpr const char* kEmptyIdMessage = "Cannot create surface, id field is empty.";
+    static constexpr const char* kInvalidFormulaMessage = "Cannot create surface, invalid formula.";
+    static std::array<SDescription, 3> Descriptions(Object& object)
+    {
+        CSurfaceInfo& info = object.GetWritableInfo();
+        return {{{&info.GetXInfo(), "x_"}, {&info.GetYInfo(), "y_"}, {&info.GetZInfo(), "z_"}}};
+    }
+    static constexpr auto kAdd = &ISkinModel::AddDisconnectableConstSurface;
+};
+
+} // namespace
+
+// A formula element: its id and a formula that builds are required; the
+// object is made only when a skin requires the id. Every description is
+// read even after one fails, and a failed one fails the element without
+// keeping the object out of the model.
+template <class Element>
+bool CSkinModelFactory::OnFormula(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (IsEmptyText(id))
     {
-        Log(Core::IMessageLog::kError, "Cannot create param, id field is empty.");
+        Log(Core::IMessageLog::kError, Element::kEmptyIdMessage);
         return false;
     }
     const char* formula = attributes.GetValue("formula");
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
-        formula != nullptr ? Math::BuildParametrizedConstantFromFormula(formula) : nullptr);
+    std::unique_ptr<Math::TIParametrizedFunction<typename Element::Object::FunctionType>> function(
+        formula != nullptr ? Element::Build(formula, attributes) : nullptr);
     if (!function)
     {
-        Log(Core::IMessageLog::kError, "Cannot create param, invalid formula.");
+        Log(Core::IMessageLog::kError, Element::kInvalidFormulaMessage);
         return false;
     }
     if (!m_requiredIds->Contains(id))
         return true;
-    CFormulaParam* object = new CFormulaParam(function.release());
-    const bool described = ReadParamInfoAttributes(object->GetWritableInfo(), attributes, nullptr);
-    if (!m_model->AddDisconnectableConstParam(id, object, m_requiredIds, true))
+    typename Element::Object* object = new typename Element::Object(function.release());
+    bool described = true;
+    for (const SDescription& description : Element::Descriptions(*object))
+        described = ReadParamInfoAttributes(*description.first, attributes, description.second) && described;
+    if (!(m_model->*Element::kAdd)(id, object, m_requiredIds, true))
         return false;
     RegisterPersistenceAttributes(id, attributes);
     QueueFormulaConnections(*object, object->GetParametrizedFunction());
     return described;
+}
+
+bool CSkinModelFactory::OnFormulaParam(const Attributes& attributes)
+{
+    return OnFormula<SFormulaParamElement>(attributes);
 }
 
 bool CSkinModelFactory::OnFormulaCurve(const Attributes& attributes)
 {
-    const char* id = attributes.GetValue("id");
-    if (IsEmptyText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create curve, id field is empty.");
-        return false;
-    }
-    const char* formula = attributes.GetValue("formula");
-    const char* variable = attributes.GetValue("variable");
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> function(
-        formula != nullptr ? Math::BuildParametrizedFunctionFromFormula(formula, variable != nullptr ? variable : "x")
-                           : nullptr);
-    if (!function)
-    {
-        Log(Core::IMessageLog::kError, "Cannot create curve, invalid formula.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
-    CFormulaCurve* object = new CFormulaCurve(function.release());
-    bool described = ReadParamInfoAttributes(object->GetWritableInfo().GetXInfo(), attributes, "x_");
-    described = ReadParamInfoAttributes(object->GetWritableInfo().GetYInfo(), attributes, "y_") && described;
-    if (!m_model->AddDisconnectableConstCurve(id, object, m_requiredIds, true))
-        return false;
-    RegisterPersistenceAttributes(id, attributes);
-    QueueFormulaConnections(*object, object->GetParametrizedFunction());
-    return described;
+    return OnFormula<SFormulaCurveElement>(attributes);
 }
 
 bool CSkinModelFactory::OnFormulaSurface(const Attributes& attributes)
 {
-    const char* id = attributes.GetValue("id");
-    if (IsEmptyText(id))
-    {
-        Log(Core::IMessageLog::kError, "Cannot create surface, id field is empty.");
-        return false;
-    }
-    const char* formula = attributes.GetValue("formula");
-    const char* x = attributes.GetValue("x_variable");
-    const char* y = attributes.GetValue("y_variable");
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(
-        formula != nullptr ? Math::BuildParametrizedBinaryFunctionFromFormula(formula, x != nullptr ? x : "x",
-                                                                             y != nullptr ? y : "y")
-                           : nullptr);
-    if (!function)
-    {
-        Log(Core::IMessageLog::kError, "Cannot create surface, invalid formula.");
-        return false;
-    }
-    if (!m_requiredIds->Contains(id))
-        return true;
-    CFormulaSurface* object = new CFormulaSurface(function.release());
-    CSurfaceInfo& info = object->GetWritableInfo();
-    bool described = ReadParamInfoAttributes(info.GetXInfo(), attributes, "x_");
-    described = ReadParamInfoAttributes(info.GetYInfo(), attributes, "y_") && described;
-    described = ReadParamInfoAttributes(info.GetZInfo(), attributes, "z_") && described;
-    if (!m_model->AddDisconnectableConstSurface(id, object, m_requiredIds, true))
-        return false;
-    RegisterPersistenceAttributes(id, attributes);
-    QueueFormulaConnections(*object, object->GetParametrizedFunction());
-    return described;
+    return OnFormula<SFormulaSurfaceElement>(attributes);
 }
 
 bool CSkinModelFactory::OnParamAnimator(const Attributes& attributes)

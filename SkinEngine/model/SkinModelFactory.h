@@ -175,6 +175,9 @@ private:
     bool OnParam(const Attributes& attributes);
     bool OnFormulaParam(const Attributes& attributes);
     bool OnFormulaCurve(const Attributes& attributes);
+    // FORMULA_PARAM, FORMULA_CURVE and FORMULA_SURFACE, told apart by Element.
+    template <class Element>
+    bool OnFormula(const Attributes& attributes);
     bool OnParamAnimator(const Attributes& attributes);
 
     // Links, and the curve, surface, string, property, persistence and

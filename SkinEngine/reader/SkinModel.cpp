@@ -209,44 +209,23 @@ bool CSkinModel::DeSerialize(const Serialization::IReadDataStream& stream)
 // ---------------------------------------------------------------------------
 // Registration
 
-template <class Faces, class Object>
-bool CSkinModel::RegisterValue(const char* id, Object* object, Filter filter, bool owned, EList list,
+template <class Faces>
+bool CSkinModel::RegisterValue(const char* id, const TValueObject<Faces>& object, Filter filter, EList list,
                                DataModel::Objects::CCaptureParam* ownParam)
 {
-    typedef typename Faces::Const Const;
-    typedef typename Faces::Writable Writable;
-    if (object == nullptr)
-        return false;
-    Const* constFace = object;
-    Writable* writable = nullptr;
-    if constexpr (std::is_convertible<Object*, Writable*>::value)
-        writable = object;
-    Core::IRefreshTime* refreshTime = nullptr;
-    DataModel::IProxyValueUpdate* update = nullptr;
-    if constexpr (std::is_convertible<Object*, DataModel::IProxyValueUpdate*>::value)
-        update = object;
-    if constexpr (std::is_convertible<Object*, Core::IRefreshTime*>::value)
-    {
-        if (list == kTimerProxies)
-            refreshTime = object;
-    }
-    Core::IDestroy* adapter = owned ? new TDestroyAdapter<Object>(object) : nullptr;
     // A refused object the model owns is kept until Clear but never filed,
     // so nothing disconnects it there: it lets go of its sources now, while
     // they still live.
-    const auto refuse = [object, owned, list]() {
-        if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
-        {
-            if (owned && list == kDisconnectables)
-                static_cast<Core::IDisconnect*>(object)->Disconnect();
-        }
+    const auto refuse = [&object]() {
+        if (object.adapter != nullptr && object.disconnect != nullptr)
+            object.disconnect->Disconnect();
         return false;
     };
 
     if (!IsValidId(id))
     {
-        if (adapter != nullptr)
-            AdoptObject(adapter);
+        if (object.adapter != nullptr)
+            AdoptObject(object.adapter);
         return refuse();
     }
 
@@ -255,24 +234,22 @@ bool CSkinModel::RegisterValue(const char* id, Object* object, Filter filter, bo
     bool ok = true;
     if (accepted)
     {
-        filed = m_objects.AddObject(id, MakeValueEntry<Faces>(constFace, writable, refreshTime), true);
-        ok = filed && AddDescriptionObjects(id, *constFace, filter);
+        filed = m_objects.AddObject(id, MakeValueEntry<Faces>(object.constFace, object.writable, object.refreshTime),
+                                    true);
+        ok = filed && AddDescriptionObjects(id, *object.constFace, filter);
     }
     else
-        ok = AddDescriptionObjects(id, *constFace, filter);
+        ok = AddDescriptionObjects(id, *object.constFace, filter);
 
-    if (adapter != nullptr)
-        AdoptObject(adapter);
-    if (list == kTimerProxies && filed && ok && update != nullptr)
-        m_proxies.push_back(update);
+    if (object.adapter != nullptr)
+        AdoptObject(object.adapter);
+    if (list == kTimerProxies && filed && ok && object.update != nullptr)
+        m_proxies.push_back(object.update);
     // A filed object is disconnected with the others, whatever became of
     // its derived objects: it can be reached by its id.
-    const auto keep = [this, object, list]() {
-        if constexpr (std::is_convertible<Object*, Core::IDisconnect*>::value)
-        {
-            if (list == kDisconnectables)
-                m_disconnectables.push_back(object);
-        }
+    const auto keep = [this, &object]() {
+        if (object.disconnect != nullptr)
+            m_disconnectables.push_back(object.disconnect);
     };
     if (!ok)
     {
@@ -282,16 +259,28 @@ bool CSkinModel::RegisterValue(const char* id, Object* object, Filter filter, bo
         return false;
     }
 
-    const bool properties = AddPropertyObjects(id, *constFace, ownParam, filter);
-    const bool changed = AddValueChangedEventObject(id, *constFace, filter);
+    const bool properties = AddPropertyObjects(id, *object.constFace, ownParam, filter);
+    const bool changed = AddValueChangedEventObject(id, *object.constFace, filter);
     ok = properties && changed;
 
     if (filed)
         keep();
-    if (ok && accepted && list == kProxies && update != nullptr)
-        m_proxies.push_back(update);
+    if (ok && accepted && list == kProxies && object.update != nullptr)
+        m_proxies.push_back(object.update);
     return ok;
 }
+
+// The registrations defined in the header reach these.
+template bool CSkinModel::RegisterValue(const char*, const TValueObject<CParamFaces>&, Filter, EList,
+                                        DataModel::Objects::CCaptureParam*);
+template bool CSkinModel::RegisterValue(const char*, const TValueObject<CCurveFaces>&, Filter, EList,
+                                        DataModel::Objects::CCaptureParam*);
+template bool CSkinModel::RegisterValue(const char*, const TValueObject<CStringFaces>&, Filter, EList,
+                                        DataModel::Objects::CCaptureParam*);
+template bool CSkinModel::RegisterValue(const char*, const TValueObject<CSurfaceFaces>&, Filter, EList,
+                                        DataModel::Objects::CCaptureParam*);
+template bool CSkinModel::RegisterValue(const char*, const TValueObject<CCustomPropertyFaces>&, Filter, EList,
+                                        DataModel::Objects::CCaptureParam*);
 
 template <class Object>
 bool CSkinModel::RegisterOther(const char* id, Object* object, Filter filter, bool owned, bool disconnectable)
@@ -398,175 +387,6 @@ bool CSkinModel::AddPropertyObjects(const char* id, CParamFaces::Const& param,
     if (ownParam != nullptr)
         return AddParamPropertyObjects(id, *ownParam, filter);
     return AddConstParamPropertyObjects(id, param, filter);
-}
-
-// Parameters
-bool CSkinModel::AddParam(const char* id, DataModel::Objects::CCaptureParam* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kNoList, param);
-}
-bool CSkinModel::AddDisconnectableParam(const char* id, CParamFaces::Disconnectable* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyParam(const char* id, CParamFaces::Proxy* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kProxies);
-}
-bool CSkinModel::AddParamTimerProxy(const char* id, CParamFaces::TimerProxy* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kTimerProxies);
-}
-bool CSkinModel::AddConstParam(const char* id, CParamFaces::Const* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kNoList);
-}
-bool CSkinModel::AddDisconnectableConstParam(const char* id, CParamFaces::DisconnectableConst* param, Filter filter,
-                                             bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyConstParam(const char* id, CParamFaces::ProxyConst* param, Filter filter, bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kProxies);
-}
-bool CSkinModel::AddConstParamTimerProxy(const char* id, CParamFaces::TimerProxyConst* param, Filter filter,
-                                         bool owned)
-{
-    return RegisterValue<CParamFaces>(id, param, filter, owned, kTimerProxies);
-}
-
-// Curves
-bool CSkinModel::AddCurve(const char* id, CCurveFaces::Writable* curve, Filter filter, bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kNoList);
-}
-bool CSkinModel::AddProxyCurve(const char* id, CCurveFaces::Proxy* curve, Filter filter, bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kProxies);
-}
-bool CSkinModel::AddCurveTimerProxy(const char* id, CCurveFaces::TimerProxy* curve, Filter filter, bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kTimerProxies);
-}
-bool CSkinModel::AddConstCurve(const char* id, CCurveFaces::Const* curve, Filter filter, bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kNoList);
-}
-bool CSkinModel::AddDisconnectableConstCurve(const char* id, CCurveFaces::DisconnectableConst* curve, Filter filter,
-                                             bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyConstCurve(const char* id, CCurveFaces::ProxyConst* curve, Filter filter, bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kProxies);
-}
-bool CSkinModel::AddConstCurveTimerProxy(const char* id, CCurveFaces::TimerProxyConst* curve, Filter filter,
-                                         bool owned)
-{
-    return RegisterValue<CCurveFaces>(id, curve, filter, owned, kTimerProxies);
-}
-
-// Strings
-bool CSkinModel::AddString(const char* id, CStringFaces::Writable* text, Filter filter, bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kNoList);
-}
-bool CSkinModel::AddDisconnectableString(const char* id, CStringFaces::Disconnectable* text, Filter filter,
-                                         bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyString(const char* id, CStringFaces::Proxy* text, Filter filter, bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kProxies);
-}
-bool CSkinModel::AddStringTimerProxy(const char* id, CStringFaces::TimerProxy* text, Filter filter, bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kTimerProxies);
-}
-bool CSkinModel::AddConstString(const char* id, CStringFaces::Const* text, Filter filter, bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kNoList);
-}
-bool CSkinModel::AddDisconnectableConstString(const char* id, CStringFaces::DisconnectableConst* text, Filter filter,
-                                              bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyConstString(const char* id, CStringFaces::ProxyConst* text, Filter filter, bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kProxies);
-}
-bool CSkinModel::AddConstStringTimerProxy(const char* id, CStringFaces::TimerProxyConst* text, Filter filter,
-                                          bool owned)
-{
-    return RegisterValue<CStringFaces>(id, text, filter, owned, kTimerProxies);
-}
-
-// Surfaces
-bool CSkinModel::AddSurface(const char* id, CSurfaceFaces::Writable* surface, Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kNoList);
-}
-bool CSkinModel::AddProxySurface(const char* id, CSurfaceFaces::Proxy* surface, Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kProxies);
-}
-bool CSkinModel::AddSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxy* surface, Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kTimerProxies);
-}
-bool CSkinModel::AddConstSurface(const char* id, CSurfaceFaces::Const* surface, Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kNoList);
-}
-bool CSkinModel::AddDisconnectableConstSurface(const char* id, CSurfaceFaces::DisconnectableConst* surface,
-                                               Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kDisconnectables);
-}
-bool CSkinModel::AddProxyConstSurface(const char* id, CSurfaceFaces::ProxyConst* surface, Filter filter, bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kProxies);
-}
-bool CSkinModel::AddConstSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxyConst* surface, Filter filter,
-                                           bool owned)
-{
-    return RegisterValue<CSurfaceFaces>(id, surface, filter, owned, kTimerProxies);
-}
-
-// Custom properties
-bool CSkinModel::AddCustomProperty(const char* id, CCustomPropertyFaces::Writable* property, Filter filter,
-                                   bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kNoList);
-}
-bool CSkinModel::AddProxyCustomProperty(const char* id, CCustomPropertyFaces::Proxy* property, Filter filter,
-                                        bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kProxies);
-}
-bool CSkinModel::AddCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxy* property,
-                                             Filter filter, bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kTimerProxies);
-}
-bool CSkinModel::AddConstCustomProperty(const char* id, CCustomPropertyFaces::Const* property, Filter filter,
-                                        bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kNoList);
-}
-bool CSkinModel::AddProxyConstCustomProperty(const char* id, CCustomPropertyFaces::ProxyConst* property,
-                                             Filter filter, bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kProxies);
-}
-bool CSkinModel::AddConstCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxyConst* property,
-                                                  Filter filter, bool owned)
-{
-    return RegisterValue<CCustomPropertyFaces>(id, property, filter, owned, kTimerProxies);
 }
 
 // Actions, collections, events, groups

@@ -45,6 +45,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Tavrel {
@@ -256,61 +257,48 @@ public:
     void GetState(CModelState& state) const override;
     void SetState(const CModelState& state, bool incremental) override;
 
-    bool AddParam(const char* id, DataModel::Objects::CCaptureParam* param, Filter filter, bool owned) override;
-    bool AddDisconnectableParam(const char* id, CParamFaces::Disconnectable* param, Filter filter, bool owned) override;
-    bool AddProxyParam(const char* id, CParamFaces::Proxy* param, Filter filter, bool owned) override;
-    bool AddParamTimerProxy(const char* id, CParamFaces::TimerProxy* param, Filter filter, bool owned) override;
-    bool AddConstParam(const char* id, CParamFaces::Const* param, Filter filter, bool owned) override;
-    bool AddDisconnectableConstParam(const char* id, CParamFaces::DisconnectableConst* param, Filter filter,
-                                     bool owned) override;
-    bool AddProxyConstParam(const char* id, CParamFaces::ProxyConst* param, Filter filter, bool owned) override;
-    bool AddConstParamTimerProxy(const char* id, CParamFaces::TimerProxyConst* param, Filter filter,
-                                 bool owned) override;
+    // The value registrations, one row each: the face an object comes under
+    // decides its entry and the list it joins (see Register).
+    bool AddParam(const char* id, DataModel::Objects::CCaptureParam* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned, param); }
+    bool AddDisconnectableParam(const char* id, CParamFaces::Disconnectable* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddProxyParam(const char* id, CParamFaces::Proxy* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddParamTimerProxy(const char* id, CParamFaces::TimerProxy* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddConstParam(const char* id, CParamFaces::Const* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddDisconnectableConstParam(const char* id, CParamFaces::DisconnectableConst* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddProxyConstParam(const char* id, CParamFaces::ProxyConst* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
+    bool AddConstParamTimerProxy(const char* id, CParamFaces::TimerProxyConst* param, Filter filter, bool owned) override { return Register<CParamFaces>(id, param, filter, owned); }
 
-    bool AddCurve(const char* id, CCurveFaces::Writable* curve, Filter filter, bool owned) override;
-    bool AddProxyCurve(const char* id, CCurveFaces::Proxy* curve, Filter filter, bool owned) override;
-    bool AddCurveTimerProxy(const char* id, CCurveFaces::TimerProxy* curve, Filter filter, bool owned) override;
-    bool AddConstCurve(const char* id, CCurveFaces::Const* curve, Filter filter, bool owned) override;
-    bool AddDisconnectableConstCurve(const char* id, CCurveFaces::DisconnectableConst* curve, Filter filter,
-                                     bool owned) override;
-    bool AddProxyConstCurve(const char* id, CCurveFaces::ProxyConst* curve, Filter filter, bool owned) override;
-    bool AddConstCurveTimerProxy(const char* id, CCurveFaces::TimerProxyConst* curve, Filter filter,
-                                 bool owned) override;
+    bool AddCurve(const char* id, CCurveFaces::Writable* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddProxyCurve(const char* id, CCurveFaces::Proxy* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddCurveTimerProxy(const char* id, CCurveFaces::TimerProxy* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddConstCurve(const char* id, CCurveFaces::Const* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddDisconnectableConstCurve(const char* id, CCurveFaces::DisconnectableConst* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddProxyConstCurve(const char* id, CCurveFaces::ProxyConst* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
+    bool AddConstCurveTimerProxy(const char* id, CCurveFaces::TimerProxyConst* curve, Filter filter, bool owned) override { return Register<CCurveFaces>(id, curve, filter, owned); }
 
-    bool AddString(const char* id, CStringFaces::Writable* text, Filter filter, bool owned) override;
-    bool AddDisconnectableString(const char* id, CStringFaces::Disconnectable* text, Filter filter,
-                                 bool owned) override;
-    bool AddProxyString(const char* id, CStringFaces::Proxy* text, Filter filter, bool owned) override;
-    bool AddStringTimerProxy(const char* id, CStringFaces::TimerProxy* text, Filter filter, bool owned) override;
-    bool AddConstString(const char* id, CStringFaces::Const* text, Filter filter, bool owned) override;
-    bool AddDisconnectableConstString(const char* id, CStringFaces::DisconnectableConst* text, Filter filter,
-                                      bool owned) override;
-    bool AddProxyConstString(const char* id, CStringFaces::ProxyConst* text, Filter filter, bool owned) override;
-    bool AddConstStringTimerProxy(const char* id, CStringFaces::TimerProxyConst* text, Filter filter,
-                                  bool owned) override;
+    bool AddString(const char* id, CStringFaces::Writable* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddDisconnectableString(const char* id, CStringFaces::Disconnectable* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddProxyString(const char* id, CStringFaces::Proxy* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddStringTimerProxy(const char* id, CStringFaces::TimerProxy* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddConstString(const char* id, CStringFaces::Const* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddDisconnectableConstString(const char* id, CStringFaces::DisconnectableConst* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddProxyConstString(const char* id, CStringFaces::ProxyConst* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
+    bool AddConstStringTimerProxy(const char* id, CStringFaces::TimerProxyConst* text, Filter filter, bool owned) override { return Register<CStringFaces>(id, text, filter, owned); }
 
-    bool AddSurface(const char* id, CSurfaceFaces::Writable* surface, Filter filter, bool owned) override;
-    bool AddProxySurface(const char* id, CSurfaceFaces::Proxy* surface, Filter filter, bool owned) override;
-    bool AddSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxy* surface, Filter filter, bool owned) override;
-    bool AddConstSurface(const char* id, CSurfaceFaces::Const* surface, Filter filter, bool owned) override;
-    bool AddDisconnectableConstSurface(const char* id, CSurfaceFaces::DisconnectableConst* surface, Filter filter,
-                                       bool owned) override;
-    bool AddProxyConstSurface(const char* id, CSurfaceFaces::ProxyConst* surface, Filter filter, bool owned) override;
-    bool AddConstSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxyConst* surface, Filter filter,
-                                   bool owned) override;
+    bool AddSurface(const char* id, CSurfaceFaces::Writable* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddProxySurface(const char* id, CSurfaceFaces::Proxy* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxy* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddConstSurface(const char* id, CSurfaceFaces::Const* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddDisconnectableConstSurface(const char* id, CSurfaceFaces::DisconnectableConst* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddProxyConstSurface(const char* id, CSurfaceFaces::ProxyConst* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
+    bool AddConstSurfaceTimerProxy(const char* id, CSurfaceFaces::TimerProxyConst* surface, Filter filter, bool owned) override { return Register<CSurfaceFaces>(id, surface, filter, owned); }
 
-    bool AddCustomProperty(const char* id, CCustomPropertyFaces::Writable* property, Filter filter,
-                           bool owned) override;
-    bool AddProxyCustomProperty(const char* id, CCustomPropertyFaces::Proxy* property, Filter filter,
-                                bool owned) override;
-    bool AddCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxy* property, Filter filter,
-                                     bool owned) override;
-    bool AddConstCustomProperty(const char* id, CCustomPropertyFaces::Const* property, Filter filter,
-                                bool owned) override;
-    bool AddProxyConstCustomProperty(const char* id, CCustomPropertyFaces::ProxyConst* property, Filter filter,
-                                     bool owned) override;
-    bool AddConstCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxyConst* property,
-                                          Filter filter, bool owned) override;
+    bool AddCustomProperty(const char* id, CCustomPropertyFaces::Writable* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
+    bool AddProxyCustomProperty(const char* id, CCustomPropertyFaces::Proxy* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
+    bool AddCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxy* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
+    bool AddConstCustomProperty(const char* id, CCustomPropertyFaces::Const* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
+    bool AddProxyConstCustomProperty(const char* id, CCustomPropertyFaces::ProxyConst* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
+    bool AddConstCustomPropertyTimerProxy(const char* id, CCustomPropertyFaces::TimerProxyConst* property, Filter filter, bool owned) override { return Register<CCustomPropertyFaces>(id, property, filter, owned); }
 
     bool AddAction(const char* id, DataModel::Objects::IConstAction* action, Filter filter, bool owned) override;
     bool AddDisconnectableAction(const char* id, DataModel::Objects::IConstActionWrapper* action, Filter filter,
@@ -372,9 +360,63 @@ private:
         kTimerProxies
     };
 
-    template <class Faces, class Object>
-    bool RegisterValue(const char* id, Object* object, Filter filter, bool owned, EList list,
-                       DataModel::Objects::CCaptureParam* ownParam = nullptr);
+    // The list an object enters follows from the face it is registered
+    // under: the disconnectable faces join the disconnectables, the proxies
+    // and the timer proxies their own lists, the plain faces none.
+    template <class Faces, class Face>
+    static constexpr EList ListOf()
+    {
+        if (std::is_same<Face, typename Faces::Disconnectable>::value ||
+            std::is_same<Face, typename Faces::DisconnectableConst>::value)
+            return kDisconnectables;
+        if (std::is_same<Face, typename Faces::Proxy>::value || std::is_same<Face, typename Faces::ProxyConst>::value)
+            return kProxies;
+        if (std::is_same<Face, typename Faces::TimerProxy>::value ||
+            std::is_same<Face, typename Faces::TimerProxyConst>::value)
+            return kTimerProxies;
+        return kNoList;
+    }
+
+    // What registration needs of a value object, read from the type it is
+    // registered under; the pointers are null where the object has no such
+    // side (or, for `disconnect` and `refreshTime`, where its list makes no
+    // use of it). `adapter` destroys an owned object.
+    template <class Faces>
+    struct TValueObject
+    {
+        typename Faces::Const* constFace;
+        typename Faces::Writable* writable;
+        DataModel::IProxyValueUpdate* update;
+        Core::IRefreshTime* refreshTime;
+        Core::IDisconnect* disconnect;
+        Core::IDestroy* adapter;
+    };
+
+    // One registration of the value family, for every kind and face.
+    template <class Faces, class Face>
+    bool Register(const char* id, Face* object, Filter filter, bool owned,
+                  DataModel::Objects::CCaptureParam* ownParam = nullptr)
+    {
+        if (object == nullptr)
+            return false;
+        constexpr EList list = ListOf<Faces, Face>();
+        TValueObject<Faces> value = {object, nullptr, nullptr, nullptr, nullptr, nullptr};
+        if constexpr (std::is_convertible<Face*, typename Faces::Writable*>::value)
+            value.writable = object;
+        if constexpr (std::is_convertible<Face*, DataModel::IProxyValueUpdate*>::value)
+            value.update = object;
+        if constexpr (list == kTimerProxies && std::is_convertible<Face*, Core::IRefreshTime*>::value)
+            value.refreshTime = object;
+        if constexpr (list == kDisconnectables && std::is_convertible<Face*, Core::IDisconnect*>::value)
+            value.disconnect = object;
+        if (owned)
+            value.adapter = new CoreUtilities::TDestroyAdapter<Face>(object);
+        return RegisterValue(id, value, filter, list, ownParam);
+    }
+    // Instantiated for the five kinds in the source file.
+    template <class Faces>
+    bool RegisterValue(const char* id, const TValueObject<Faces>& object, Filter filter, EList list,
+                       DataModel::Objects::CCaptureParam* ownParam);
     template <class Object>
     bool RegisterOther(const char* id, Object* object, Filter filter, bool owned, bool disconnectable);
 

@@ -34,8 +34,8 @@
 #include "gui/WidgetRoot.h"
 #include "gui/macos/NativeEvents.h"
 #include "gui/macos/NativeTargets.h"
-#include "gui/macos/ThreadInvoker.h"
-#include "gui/macos/TimerProvider.h"
+#include "gui/macos/OSXThreadInvoker.h"
+#include "gui/macos/OSXTimerProvider.h"
 
 namespace Tavrel {
 namespace Graphics {

@@ -6,7 +6,7 @@
 #include "SkinEngine/model/tests/support/TestEchoAction.h"
 #include "foundation/system/TimerSerializer.h"
 #include "foundation/tests/support/TestTimerProvider.h"
-#include "gui/macos/TimerProvider.h"
+#include "gui/macos/OSXTimerProvider.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Fixture.h"
 #include "platform/testing/RecordingOpener.h"

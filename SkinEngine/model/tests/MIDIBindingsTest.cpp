@@ -2,7 +2,7 @@
 // them in its model.
 
 #include "SkinEngine/model/MIDIBindings.h"
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "datamodel/objects/ParamValueToText.h"
 #include "foundation/tests/support/TestTimerProvider.h"
 #include "foundation/utilities/MemMessageLog.h"

@@ -1,7 +1,7 @@
 // Processing values and pause switches as a skin finds them in its model.
 
 #include "SkinEngine/model/ProcessingBindings.h"
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "datamodel/binding/tests/support/BindingTestDoubles.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "datamodel/objects/CurveInfo.h"

@@ -87,6 +87,48 @@ TEST(ValueElements, FormulaCurveAndSurfaceTakeTheirVariables)
     EXPECT_DOUBLE_EQ(7.0, uv->GetValue().Evaluate(2.0, 3.0));
 }
 
+// Each formula element reads its descriptions under its own prefixes (none
+// for the parameter, x_ and y_ for the curve, x_ to z_ for the surface) and
+// no other: the 9s stand where an element must not look.
+TEST(ValueElements, FormulaElementsReadTheirDescriptionsUnderTheirPrefixes)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<FORMULA_PARAM id='p' formula='1' min='-2' max='5' x_min='9' x_max='9'/>"
+                          "<FORMULA_CURVE id='c' formula='x' min='9' max='9' x_min='-1' x_max='1' y_min='-3'"
+                          " y_max='2' z_max='9'/>"
+                          "<FORMULA_SURFACE id='s' formula='x + y' min='9' max='9' x_min='0' x_max='3' y_min='1'"
+                          " y_max='4' z_min='-5' z_max='6'/>",
+                          false))
+        << rig.AllMessages();
+    const auto& objects = rig.model.GetObjectsDictionary();
+    auto* param = Find<AppEngine::CParamFaces::Const>(objects, "p");
+    auto* curve = Find<AppEngine::CCurveFaces::Const>(objects, "c");
+    auto* surface = Find<AppEngine::CSurfaceFaces::Const>(objects, "s");
+    ASSERT_NE(nullptr, param);
+    ASSERT_NE(nullptr, curve);
+    ASSERT_NE(nullptr, surface);
+    const struct
+    {
+        const char* description;
+        const DataModel::Objects::IConstParamInfo& info;
+        double minimum;
+        double maximum;
+    } cases[] = {
+        {"parameter", param->GetInfo(), -2.0, 5.0},
+        {"curve x", curve->GetInfo().GetXInfo(), -1.0, 1.0},
+        {"curve y", curve->GetInfo().GetYInfo(), -3.0, 2.0},
+        {"surface x", surface->GetInfo().GetXInfo(), 0.0, 3.0},
+        {"surface y", surface->GetInfo().GetYInfo(), 1.0, 4.0},
+        {"surface z", surface->GetInfo().GetZInfo(), -5.0, 6.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(c.minimum, c.info.GetMin());
+        EXPECT_EQ(c.maximum, c.info.GetMax());
+    }
+}
+
 TEST(ValueElements, ElementsWithoutIdOrWithABadFormulaFail)
 {
     struct SCase
@@ -100,6 +142,8 @@ TEST(ValueElements, ElementsWithoutIdOrWithABadFormulaFail)
         {"<FORMULA_SURFACE formula='x'/>", "Cannot create surface, id field is empty."},
         {"<FORMULA_SURFACE id='s' formula='x +* y'/>", "Cannot create surface, invalid formula."},
         {"<FORMULA_SURFACE id='s'/>", "Cannot create surface, invalid formula."},
+        {"<FORMULA_CURVE id='k' formula='x +* 1'/>", "Cannot create curve, invalid formula."},
+        {"<FORMULA_CURVE id='k' variable='t'/>", "Cannot create curve, invalid formula."},
         {"<CURVE_FROM_PARAM_OVER_TIME param_id='p'/>", "Cannot create curve, id field is empty."},
         {"<CURVE_VALUE_PARAM curve_id='c' x_param_id='p'/>", "Cannot create curve, id field is empty."},
         {"<CURVE_VALUE_PARAM id='v' x_param_id='p'/>", "Cannot create curve, an id field is missing."},

@@ -3,7 +3,7 @@
 
 #include "SkinEngine/reader/SkinModel.h"
 
-#include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"
 #include "datamodel/capture/CapturedCustomProperty.h"
 #include "datamodel/capture/CapturedCurve.h"

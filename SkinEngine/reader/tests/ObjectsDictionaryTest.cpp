@@ -4,7 +4,7 @@
 
 #include "SkinEngine/reader/ObjectsDictionary.h"
 
-#include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedCustomProperty.h"

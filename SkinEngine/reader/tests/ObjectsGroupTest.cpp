@@ -2,7 +2,7 @@
 // what a stream lacks, the change event that follows the members, and the
 // refusal of groups inside themselves.
 
-#include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 
 #include "SkinEngine/reader/tests/data/FixtureModels.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"

@@ -5,11 +5,16 @@
 
 #include "SkinEngine/reader/ModelState.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"
+#include "datamodel/capture/CapturedCurve.h"
+#include "datamodel/capture/CapturedCustomProperty.h"
+#include "datamodel/capture/CapturedString.h"
+#include "datamodel/capture/CapturedSurface.h"
 #include "serialization/MemoryDataObject.h"
 #include "serialization/tests/support/IncrementalView.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +236,154 @@ TEST_F(SkinModelTest, RefusedOwnedDisconnectablesLetGoAtOnce)
     EXPECT_EQ(owned->disconnects, 1);
     EXPECT_EQ(borrowed.disconnects, 0);
     model.Clear();
+}
+
+namespace {
+
+// A value object that can stand behind every face of its kind: it is also
+// disconnectable, a proxy and timed, so what the model does with it shows
+// what the face it was registered under asks for, and nothing else.
+template <class Base, class Face>
+class TFaceProbe : public Base,
+                   public virtual Face,
+                   public virtual Core::IDisconnect,
+                   public virtual DataModel::IProxyValueUpdate,
+                   public virtual Core::IRefreshTime
+{
+public:
+    void Disconnect() override { ++disconnects; }
+    void UpdateValue() override { ++updates; }
+    void EnableUpdate(bool) override {}
+    void SetRefreshTime(int) override {}
+    int GetRefreshTime() const override { return 0; }
+
+    int disconnects = 0;
+    int updates = 0;
+};
+
+enum class EJoins
+{
+    kNothing,
+    kDisconnectables,
+    kProxies
+};
+
+struct SRegistrationSeen
+{
+    bool filed = false;
+    bool writableFace = false;
+    bool refreshTime = false;
+    int updatesOnEnable = 0;
+    int disconnectsOnDisconnectAll = 0;
+    int disconnectsOfARefusedOwnedOne = 0;
+};
+
+// Registers a probe under `add`, then a second, owned one under the taken
+// id, and watches the model enable, disconnect and clear.
+template <class Faces, class Base, class Face, class Argument>
+SRegistrationSeen Register(bool (ISkinModel::*add)(const char*, Argument*, ISkinModel::Filter, bool))
+{
+    typedef TFaceProbe<Base, Face> CProbe;
+    CSkinModel model(nullptr, nullptr, nullptr);
+    CProbe probe;
+    SRegistrationSeen seen;
+    seen.filed = (model.*add)("value", &probe, nullptr, false);
+    const ISkinDynamicObjectsDictionary& objects = model.GetObjectsDictionary();
+    seen.writableFace = GetDictionaryObject<typename Faces::Writable>(objects, "value", false) != nullptr;
+    seen.refreshTime = GetDictionaryObject<Core::IRefreshTime>(objects, "value", false) ==
+                       static_cast<Core::IRefreshTime*>(&probe);
+    CProbe* refused = new CProbe();
+    EXPECT_FALSE((model.*add)("value", refused, nullptr, true));
+    seen.disconnectsOfARefusedOwnedOne = refused->disconnects;
+    model.SetEnabled(true);
+    seen.updatesOnEnable = probe.updates;
+    model.DisconnectAll();
+    seen.disconnectsOnDisconnectAll = probe.disconnects;
+    model.Clear();
+    return seen;
+}
+
+} // namespace
+
+// The registration family as a table: the entry each operation files (with
+// or without the writable face, with the refresh period of a timer proxy)
+// and the list it joins, so the disconnectables are disconnected with the
+// model (and at once when refused and owned) and the proxies take their
+// sources' values when it is enabled.
+TEST(SkinModelRegistrationTest, EachValueRegistrationFilesItsEntryAndJoinsItsList)
+{
+    using DataModel::Objects::CCaptureCurve;
+    using DataModel::Objects::CCaptureCustomProperty;
+    using DataModel::Objects::CCaptureSurface;
+    typedef CParamFaces P;
+    typedef CCurveFaces C;
+    typedef CStringFaces S;
+    typedef CSurfaceFaces F;
+    typedef CCustomPropertyFaces X;
+    const EJoins none = EJoins::kNothing;
+    const EJoins disconnectables = EJoins::kDisconnectables;
+    const EJoins proxies = EJoins::kProxies;
+    const struct
+    {
+        const char* operation;
+        std::function<SRegistrationSeen()> run;
+        bool writable;
+        bool timed;
+        EJoins joins;
+    } cases[] = {
+        {"AddParam", [] { return Register<P, CCaptureParam, P::Writable>(&ISkinModel::AddParam); }, true, false, none},
+        {"AddDisconnectableParam", [] { return Register<P, CCaptureParam, P::Disconnectable>(&ISkinModel::AddDisconnectableParam); }, true, false, disconnectables},
+        {"AddProxyParam", [] { return Register<P, CCaptureParam, P::Proxy>(&ISkinModel::AddProxyParam); }, true, false, proxies},
+        {"AddParamTimerProxy", [] { return Register<P, CCaptureParam, P::TimerProxy>(&ISkinModel::AddParamTimerProxy); }, true, true, proxies},
+        {"AddConstParam", [] { return Register<P, CCaptureParam, P::Const>(&ISkinModel::AddConstParam); }, false, false, none},
+        {"AddDisconnectableConstParam", [] { return Register<P, CCaptureParam, P::DisconnectableConst>(&ISkinModel::AddDisconnectableConstParam); }, false, false, disconnectables},
+        {"AddProxyConstParam", [] { return Register<P, CCaptureParam, P::ProxyConst>(&ISkinModel::AddProxyConstParam); }, false, false, proxies},
+        {"AddConstParamTimerProxy", [] { return Register<P, CCaptureParam, P::TimerProxyConst>(&ISkinModel::AddConstParamTimerProxy); }, false, true, proxies},
+
+        {"AddCurve", [] { return Register<C, CCaptureCurve, C::Writable>(&ISkinModel::AddCurve); }, true, false, none},
+        {"AddProxyCurve", [] { return Register<C, CCaptureCurve, C::Proxy>(&ISkinModel::AddProxyCurve); }, true, false, proxies},
+        {"AddCurveTimerProxy", [] { return Register<C, CCaptureCurve, C::TimerProxy>(&ISkinModel::AddCurveTimerProxy); }, true, true, proxies},
+        {"AddConstCurve", [] { return Register<C, CCaptureCurve, C::Const>(&ISkinModel::AddConstCurve); }, false, false, none},
+        {"AddDisconnectableConstCurve", [] { return Register<C, CCaptureCurve, C::DisconnectableConst>(&ISkinModel::AddDisconnectableConstCurve); }, false, false, disconnectables},
+        {"AddProxyConstCurve", [] { return Register<C, CCaptureCurve, C::ProxyConst>(&ISkinModel::AddProxyConstCurve); }, false, false, proxies},
+        {"AddConstCurveTimerProxy", [] { return Register<C, CCaptureCurve, C::TimerProxyConst>(&ISkinModel::AddConstCurveTimerProxy); }, false, true, proxies},
+
+        {"AddString", [] { return Register<S, CCaptureString, S::Writable>(&ISkinModel::AddString); }, true, false, none},
+        {"AddDisconnectableString", [] { return Register<S, CCaptureString, S::Disconnectable>(&ISkinModel::AddDisconnectableString); }, true, false, disconnectables},
+        {"AddProxyString", [] { return Register<S, CCaptureString, S::Proxy>(&ISkinModel::AddProxyString); }, true, false, proxies},
+        {"AddStringTimerProxy", [] { return Register<S, CCaptureString, S::TimerProxy>(&ISkinModel::AddStringTimerProxy); }, true, true, proxies},
+        {"AddConstString", [] { return Register<S, CCaptureString, S::Const>(&ISkinModel::AddConstString); }, false, false, none},
+        {"AddDisconnectableConstString", [] { return Register<S, CCaptureString, S::DisconnectableConst>(&ISkinModel::AddDisconnectableConstString); }, false, false, disconnectables},
+        {"AddProxyConstString", [] { return Register<S, CCaptureString, S::ProxyConst>(&ISkinModel::AddProxyConstString); }, false, false, proxies},
+        {"AddConstStringTimerProxy", [] { return Register<S, CCaptureString, S::TimerProxyConst>(&ISkinModel::AddConstStringTimerProxy); }, false, true, proxies},
+
+        {"AddSurface", [] { return Register<F, CCaptureSurface, F::Writable>(&ISkinModel::AddSurface); }, true, false, none},
+        {"AddProxySurface", [] { return Register<F, CCaptureSurface, F::Proxy>(&ISkinModel::AddProxySurface); }, true, false, proxies},
+        {"AddSurfaceTimerProxy", [] { return Register<F, CCaptureSurface, F::TimerProxy>(&ISkinModel::AddSurfaceTimerProxy); }, true, true, proxies},
+        {"AddConstSurface", [] { return Register<F, CCaptureSurface, F::Const>(&ISkinModel::AddConstSurface); }, false, false, none},
+        {"AddDisconnectableConstSurface", [] { return Register<F, CCaptureSurface, F::DisconnectableConst>(&ISkinModel::AddDisconnectableConstSurface); }, false, false, disconnectables},
+        {"AddProxyConstSurface", [] { return Register<F, CCaptureSurface, F::ProxyConst>(&ISkinModel::AddProxyConstSurface); }, false, false, proxies},
+        {"AddConstSurfaceTimerProxy", [] { return Register<F, CCaptureSurface, F::TimerProxyConst>(&ISkinModel::AddConstSurfaceTimerProxy); }, false, true, proxies},
+
+        {"AddCustomProperty", [] { return Register<X, CCaptureCustomProperty, X::Writable>(&ISkinModel::AddCustomProperty); }, true, false, none},
+        {"AddProxyCustomProperty", [] { return Register<X, CCaptureCustomProperty, X::Proxy>(&ISkinModel::AddProxyCustomProperty); }, true, false, proxies},
+        {"AddCustomPropertyTimerProxy", [] { return Register<X, CCaptureCustomProperty, X::TimerProxy>(&ISkinModel::AddCustomPropertyTimerProxy); }, true, true, proxies},
+        {"AddConstCustomProperty", [] { return Register<X, CCaptureCustomProperty, X::Const>(&ISkinModel::AddConstCustomProperty); }, false, false, none},
+        {"AddProxyConstCustomProperty", [] { return Register<X, CCaptureCustomProperty, X::ProxyConst>(&ISkinModel::AddProxyConstCustomProperty); }, false, false, proxies},
+        {"AddConstCustomPropertyTimerProxy", [] { return Register<X, CCaptureCustomProperty, X::TimerProxyConst>(&ISkinModel::AddConstCustomPropertyTimerProxy); }, false, true, proxies},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        const SRegistrationSeen seen = c.run();
+        const bool disconnectable = c.joins == EJoins::kDisconnectables;
+        EXPECT_TRUE(seen.filed);
+        EXPECT_EQ(seen.writableFace, c.writable);
+        EXPECT_EQ(seen.refreshTime, c.timed);
+        EXPECT_EQ(seen.updatesOnEnable, c.joins == EJoins::kProxies ? 1 : 0);
+        EXPECT_EQ(seen.disconnectsOnDisconnectAll, disconnectable ? 1 : 0);
+        EXPECT_EQ(seen.disconnectsOfARefusedOwnedOne, disconnectable ? 1 : 0);
+    }
 }
 
 TEST_F(SkinModelTest, PersistentObjectsAnnounceTheirChanges)

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/core/Command.h"
-#include "gui/macos/ThreadInvoker.h"
-#include "gui/macos/TimerProvider.h"
+#include "gui/macos/OSXThreadInvoker.h"
+#include "gui/macos/OSXTimerProvider.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Fixture.h"
 

@@ -9,7 +9,7 @@
 #include "datamodel/capture/CapturedCurve.h"
 #include "foundation/tests/support/VirtualTimeFixture.h"
 #include "graphics/tests/support/Probe.h"
-#include "gui/macos/TimerProvider.h"
+#include "gui/macos/OSXTimerProvider.h"
 #include "gui/tests/support/LightTestSupport.h"
 #include "gui/widgets/tests/support/HSVTable.h"
 #include "gui/widgets/tests/support/WidgetTestSupport.h"

@@ -12,8 +12,8 @@
 //   rows    collection,            3 items
 //   preset  group of gain (as "level") and title
 
-#include "SkinEngine/reader/ObjectsGroup.h"
 #include "SkinEngine/reader/SkinModel.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 #include "SkinEngine/reader/tests/support/ModelTestSupport.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedParam.h"

@@ -1,6 +1,6 @@
-#include "gui/widgets/bindings/GraphAndButtonBindings.h"
+#include "SkinEngine/bindings/GraphAndButtonBindings.h"
 
-#include "gui/widgets/bindings/PublishSequence.h"
+#include "SkinEngine/bindings/PublishSequence.h"
 
 #include <climits>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/SkinObjectsGroup.h"
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/objects/CurveInfo.h"

@@ -1,4 +1,4 @@
-#include "gui/widgets/bindings/SkinHosts.h"
+#include "SkinEngine/bindings/SkinHosts.h"
 
 #include "foundation/system/FilePath.h"
 

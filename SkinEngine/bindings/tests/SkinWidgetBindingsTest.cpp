@@ -1,9 +1,9 @@
 // The loaded state of skins and the sources of sub-skins as a skin finds
 // them in its model.
 
-#include "gui/widgets/bindings/SkinWidgetBindings.h"
+#include "SkinEngine/bindings/SkinWidgetBindings.h"
 
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "graphics/ColorDrawer.h"
 

@@ -1,9 +1,9 @@
 // The pushed flag of button-like widgets and the state of 3-D objects as a
 // skin finds them in its model.
 
-#include "gui/widgets/bindings/StateBindings.h"
+#include "SkinEngine/bindings/StateBindings.h"
 
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/widgets/ImageParamKnob.h"

@@ -1,6 +1,6 @@
-#include "gui/widgets/bindings/SkinWidgetBindings.h"
+#include "SkinEngine/bindings/SkinWidgetBindings.h"
 
-#include "gui/widgets/bindings/Publishing.h"
+#include "SkinEngine/bindings/Publishing.h"
 
 namespace Tavrel {
 namespace AppEngine {

@@ -1,8 +1,8 @@
 // Layout settings as a skin finds them in its model.
 
-#include "gui/widgets/bindings/LayoutBindings.h"
+#include "SkinEngine/bindings/LayoutBindings.h"
 
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "foundation/utilities/MemMessageLog.h"
 
 #include <gtest/gtest.h>

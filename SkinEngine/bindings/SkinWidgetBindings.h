@@ -10,9 +10,9 @@
 // Each object is created only when the skin requires its id; the model owns
 // it and disconnects it before the widgets go. GUI thread only.
 
+#include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
-#include "gui/widgets/bindings/SkinHosts.h"
 
 namespace Tavrel {
 namespace AppEngine {

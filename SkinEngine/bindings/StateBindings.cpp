@@ -1,6 +1,6 @@
-#include "gui/widgets/bindings/StateBindings.h"
+#include "SkinEngine/bindings/StateBindings.h"
 
-#include "gui/widgets/bindings/PublishSequence.h"
+#include "SkinEngine/bindings/PublishSequence.h"
 
 namespace Tavrel {
 namespace AppEngine {

@@ -5,7 +5,7 @@
 // first registration that fails the remaining ones of the sequence are
 // skipped.
 
-#include "gui/widgets/bindings/Publishing.h"
+#include "SkinEngine/bindings/Publishing.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
-#include "gui/widgets/bindings/LayoutBindings.h"
+#include "SkinEngine/bindings/LayoutBindings.h"
 
-#include "gui/widgets/bindings/PublishSequence.h"
+#include "SkinEngine/bindings/PublishSequence.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "gui/macos/TimerProvider.h"
+#include "gui/macos/OSXTimerProvider.h"
 
 #include "foundation/core/Command.h"
 

@@ -1,9 +1,9 @@
 // Widget, window, viewer and 3-D view settings as a skin finds them in its
 // model.
 
-#include "gui/widgets/bindings/WidgetBindings.h"
+#include "SkinEngine/bindings/WidgetBindings.h"
 
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "datamodel/capture/CapturedSurface.h"

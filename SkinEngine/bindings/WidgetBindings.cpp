@@ -1,6 +1,6 @@
-#include "gui/widgets/bindings/WidgetBindings.h"
+#include "SkinEngine/bindings/WidgetBindings.h"
 
-#include "gui/widgets/bindings/PublishSequence.h"
+#include "SkinEngine/bindings/PublishSequence.h"
 
 #include <climits>
 #include <string>

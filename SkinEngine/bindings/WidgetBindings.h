@@ -22,6 +22,7 @@
 //
 // GUI thread only.
 
+#include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "datamodel/binding/CaptureValueSubStructWrapper.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
@@ -33,7 +34,6 @@
 #include "gui/Window.h"
 #include "gui/opengl/Objects3D.h"
 #include "gui/opengl/OpenGLWidget.h"
-#include "gui/widgets/bindings/SkinHosts.h"
 
 namespace Tavrel {
 namespace AppEngine {

@@ -1,4 +1,4 @@
-#include "gui/macos/ThreadInvoker.h"
+#include "gui/macos/OSXThreadInvoker.h"
 
 #include "gui/macos/RuntimeClasses.h"
 

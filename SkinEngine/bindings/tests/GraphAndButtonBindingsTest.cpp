@@ -1,9 +1,9 @@
 // Graph drawer, parameter button and scratch pad settings as a skin finds
 // them in its model.
 
-#include "gui/widgets/bindings/GraphAndButtonBindings.h"
+#include "SkinEngine/bindings/GraphAndButtonBindings.h"
 
-#include "SkinEngine/model/tests/support/PublishedObjects.h"
+#include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "datamodel/capture/CapturedCurve.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "datamodel/capture/CapturedSurface.h"

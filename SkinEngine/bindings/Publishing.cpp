@@ -1,4 +1,4 @@
-#include "gui/widgets/bindings/Publishing.h"
+#include "SkinEngine/bindings/Publishing.h"
 
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
