@@ -1,4 +1,5 @@
 #include "audio/filters/CombFilter.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
@@ -73,29 +74,9 @@ double CombMagnitude(double wet, double delay, double f, double fs)
     return std::abs(1.0 + wet * std::polar(1.0, -2.0 * kPi * f * delay / fs));
 }
 
+using FilterTesting::Amplitude;
 using FilterTesting::CBlockDriver;
 using FilterTesting::CStreams;
-
-// Amplitude of the component at w (radians per sample) in y[from..), by a
-// least-squares fit of a sine and a cosine.
-double Amplitude(const std::vector<float>& y, int from, double w)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (int n = from; n < static_cast<int>(y.size()); ++n)
-    {
-        const double s = std::sin(w * n);
-        const double c = std::cos(w * n);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += y[n] * s;
-        yc += y[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    return std::sqrt(a * a + b * b);
-}
 
 } // namespace
 
