@@ -1,10 +1,11 @@
-// The parameter and curve descriptions the equalisers, the comb and the
-// Butterworth filters publish: hosts, skins and stored presets read them, so
+// The parameter and curve descriptions the equalisers, the comb, the
+// Butterworth and the gain filters publish: hosts, skins and stored presets read them, so
 // every field of every entry, in order, stays exactly as written here.
 
 #include "audio/filters/BiquadFilter.h"
 #include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/CombFilter.h"
+#include "audio/filters/GainFilter.h"
 #include "audio/filters/ShelfFilters.h"
 
 #include "datamodel/objects/EnumerationTexts.h"
@@ -23,6 +24,7 @@ using Tavrel::Audio::DSP::Filters::CButterworthFilter;
 using Tavrel::Audio::DSP::Filters::CButterworthHighPassFilter;
 using Tavrel::Audio::DSP::Filters::CButterworthLowPassFilter;
 using Tavrel::Audio::DSP::Filters::CCombFilter;
+using Tavrel::Audio::DSP::Filters::CGain;
 using Tavrel::Audio::DSP::Filters::CHighShelfFilter;
 using Tavrel::Audio::DSP::Filters::CLowShelfFilter;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
@@ -150,6 +152,16 @@ CButterworthFilter::CSettings ButterworthSettings(int maxOrder)
     return settings;
 }
 
+CGain::CSettings GainSettings(double range, const char* format)
+{
+    CGain::CSettings settings;
+    settings.channelsCount = 2;
+    settings.minGain = -range;
+    settings.maxGain = range;
+    settings.valueFormat = format;
+    return settings;
+}
+
 std::string Slopes(int maxOrder)
 {
     std::string words;
@@ -175,6 +187,9 @@ TEST(FilterDescriptionsTest, EveryFilterPublishesItsParametersAndCurvesExactly)
     };
     const std::vector<std::string> biquadCurves = {kGainCurve, kGaindBCurve, kPhaseCurve};
     const std::vector<std::string> butterworthCurves = {kGainCurve, kGaindBCurve};
+    const std::vector<std::string> gainCurves = {
+        kGainCurve,
+        Curve("Frequency Response (Phase)", "real 0..1 =0 \"Phase\" \"\" \"\" " + std::string(kPlainText) + " linear(0..1)")};
     const std::vector<std::string> shelfParams = {Frequency("Frequency", 10.0, 500.0), kGainText};
     const Case cases[] = {
         {"peak",
@@ -203,6 +218,14 @@ TEST(FilterDescriptionsTest, EveryFilterPublishesItsParametersAndCurvesExactly)
          std::make_shared<CButterworthLowPassFilter>(ButterworthSettings(3)),
          {Frequency("Frequency", 20.0, 22000.0), Slopes(3)},
          butterworthCurves},
+        {"gain",
+         std::make_shared<CGain>(CGain::CSettings()),
+         {"real -60..60 =0 \"Gain\" \"dB\" \"\" number(\"%+.2f\" digits -1 \"{value}\") linear(-60..60)"},
+         gainCurves},
+        {"gain stage",
+         std::make_shared<CGain>(GainSettings(40.0, "%+.1f")),
+         {kGainText},
+         gainCurves},
     };
     for (const Case& c : cases)
     {
