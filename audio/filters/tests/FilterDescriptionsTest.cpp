@@ -101,23 +101,19 @@ std::string Describe(const IConstCurveInfo& info)
            " y: " + Describe(info.GetYInfo());
 }
 
-std::vector<std::string> Params(const IFilter& filter)
+// One line per description, in order.
+template <class TInfos>
+std::vector<std::string> DescribeAll(const TInfos& infos)
 {
     std::vector<std::string> lines;
-    const auto& infos = filter.GetInputParamInfos();
     for (int i = 0; i < infos.GetCount(); ++i)
         lines.push_back(Describe(infos.GetItem(i)));
     return lines;
 }
 
-std::vector<std::string> Curves(const IFilter& filter)
-{
-    std::vector<std::string> lines;
-    const auto& infos = filter.GetOutputCurveInfos();
-    for (int i = 0; i < infos.GetCount(); ++i)
-        lines.push_back(Describe(infos.GetItem(i)));
-    return lines;
-}
+std::vector<std::string> Params(const IFilter& filter) { return DescribeAll(filter.GetInputParamInfos()); }
+
+std::vector<std::string> Curves(const IFilter& filter) { return DescribeAll(filter.GetOutputCurveInfos()); }
 
 // Frequencies: three significant digits with an SI prefix, on a logarithmic
 // scale over the range.
