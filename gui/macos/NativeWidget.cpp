@@ -6,6 +6,7 @@
 #include "foundation/core/GraphicsObject.h"
 #include "graphics/CairoBridge.h"
 #include "graphics/DrawingHelpers.h"
+#include "gui/StoredProperties.h"
 #include "gui/macos/NativeLifeCycle.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "gui/macos/ViewHelpers.h"
@@ -444,9 +445,8 @@ void CWidgetBase::DestroySystemObject()
 
 void CWidgetBase::SetOpacity(float opacity)
 {
-    if (std::isnan(opacity))
+    if (!StoredProperty::ClampOpacity(opacity))
         return;
-    opacity = std::max(0.0f, std::min(1.0f, opacity));
     if (NSView* view = OSX::AsView(GetNativeHandle()))
         Send<void>(view, "setAlphaValue:", static_cast<CGFloat>(opacity));
     CWidgetRoot::SetOpacity(opacity);
