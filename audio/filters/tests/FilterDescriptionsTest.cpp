@@ -7,6 +7,7 @@
 #include "audio/filters/CombFilter.h"
 #include "audio/filters/GainFilter.h"
 #include "audio/filters/ShelfFilters.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -39,6 +40,8 @@ using Tavrel::DataModel::Objects::kParamTypeReal;
 
 namespace {
 
+using FilterTesting::Text;
+
 std::string Number(double value)
 {
     char text[64];
@@ -47,15 +50,6 @@ std::string Number(double value)
 }
 
 std::string Quoted(const char* text) { return text != nullptr ? "\"" + std::string(text) + "\"" : "null"; }
-
-std::string Text(const IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    const std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
 
 // Every published field of a description on one line: type, range and
 // default, the three texts, the converter with all its settings (or, for a

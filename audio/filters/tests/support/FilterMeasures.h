@@ -1,16 +1,22 @@
 #pragma once
 
-// What the filter tests measure a filter against: a second-order section's
-// coefficients and its response evaluated directly from z, the stability
-// triangle of its poles, and the amplitude of one tone in a signal.
+// What the filter tests measure and read off a filter: a second-order
+// section's coefficients and its response evaluated directly from z, the
+// stability triangle of its poles, the amplitude of one tone in a signal,
+// the text a parameter description gives a value, and the bits of a float
+// for exact comparisons.
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "audio/filters/BiquadFilter.h"
+#include "datamodel/objects/ParamInfo.h"
 
 namespace FilterTesting {
 
@@ -92,6 +98,22 @@ double Amplitude(const std::vector<TSample>& y, int from, double w)
     const double a = (ys * cc - yc * sc) / det;
     const double b = (yc * ss - ys * sc) / det;
     return std::sqrt(a * a + b * b);
+}
+
+inline std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+inline std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
 }
 
 } // namespace FilterTesting
