@@ -1,6 +1,7 @@
 #include "effect/DistortionCoreParams.h"
 
 #include "audio/dsp/IOConfiguration.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
 #include "datamodel/objects/PositionMapper.h"
@@ -19,6 +20,8 @@ using Tavrel::Audio::DSP::CFilterProductInfo;
 using Tavrel::Audio::DSP::CIOConfiguration;
 using Tavrel::Audio::DSP::CIOConfigurations;
 using Tavrel::Audio::DSP::CProcessInfo;
+// Frequencies read as in the filters.
+using Tavrel::Audio::DSP::Filters::NewFrequencyText;
 using Tavrel::DataModel::Objects::CCurveInfo;
 using Tavrel::DataModel::Objects::CCurveInfoOwnedCollection;
 using Tavrel::DataModel::Objects::CEnumToText;
@@ -43,17 +46,6 @@ const char* const kBitDepthTexts =
 
 // A number text with the template "{value}" and no SI multiplier.
 IParamValueToText* NumberText(const char* format) { return new CParamValueToText(format, false, "{value}"); }
-
-// Frequencies: three significant digits with an SI multiplier, trailing
-// zeros dropped and a space before the multiplier.
-IParamValueToText* FrequencyText()
-{
-    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
-    text->SetSignificantDigits(3);
-    text->SetDropTrailingZeros(true);
-    text->SetAddSpaceAfterValue(true);
-    return text;
-}
 
 // Times: 1001^p spread over [0, max], so that the short times get most of
 // the control's travel.
@@ -85,7 +77,7 @@ struct CInputParamInfos
         list.SetItem(kDynThreshold, Param(kParamTypeReal, 0, 100, 0, "Dyn Threshold", "%", NumberText("%.0f")));
         list.SetItem(kDynCeiling, Param(kParamTypeReal, 0, 100, 100, "Dyn Ceiling", "%", NumberText("%.0f")));
         list.SetItem(kOversample, Param(kParamTypeInteger, 0, 2, 0, "Oversample", "", new CEnumToText("None;2x;4x", 0)));
-        list.SetItem(kShiftFreq, Param(kParamTypeReal, 20, 22000, 20, "Shift Freq", "Hz", FrequencyText(),
+        list.SetItem(kShiftFreq, Param(kParamTypeReal, 20, 22000, 20, "Shift Freq", "Hz", NewFrequencyText(),
                                        new CLogPositionMapper(kParamTypeReal, 20, 22000)));
         list.SetItem(kShiftAmount, Param(kParamTypeInteger, 0, 100, 0, "Shift Amount", ""));
         list.SetItem(kXPlusDown, Param(kParamTypeReal, 0, 1, 0, "X+ Down", ""));

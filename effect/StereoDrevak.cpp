@@ -2,6 +2,7 @@
 
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/BypassManager.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -26,11 +27,12 @@ using Tavrel::Audio::DSP::CIOConfiguration;
 using Tavrel::Audio::DSP::CIOConfigurations;
 using Tavrel::Audio::DSP::COutputInfo;
 using Tavrel::Audio::DSP::CProcessInfo;
+// Frequencies and bandwidths read as in the filters.
+using Tavrel::Audio::DSP::Filters::NewFrequencyText;
 using Tavrel::DataModel::Objects::CCurveInfo;
 using Tavrel::DataModel::Objects::CEnumToText;
 using Tavrel::DataModel::Objects::CLogPositionMapper;
 using Tavrel::DataModel::Objects::CParamInfo;
-using Tavrel::DataModel::Objects::CParamValueToText;
 using Tavrel::DataModel::Objects::kParamTypeInteger;
 using Tavrel::DataModel::Objects::kParamTypeReal;
 using Tavrel::Math::FunctionsLibrary;
@@ -134,17 +136,6 @@ CDrevak::CBrickwallLimiter::CSettings LimiterSettings(int channelsCount)
     settings.channelsCount = channelsCount;
     settings.privateOutputs = true;
     return settings;
-}
-
-// Frequencies and bandwidths: "%.2f" with an SI multiplier, 3 significant
-// digits, no trailing zeros, a space before the multiplier.
-CParamValueToText* NewFrequencyText()
-{
-    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
-    text->SetSignificantDigits(3);
-    text->SetDropTrailingZeros(true);
-    text->SetAddSpaceAfterValue(true);
-    return text;
 }
 
 // Main and side-chain input buses of k channels each.

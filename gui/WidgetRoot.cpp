@@ -1,8 +1,6 @@
 #include "gui/WidgetRoot.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "gui/StoredProperties.h"
 #include "gui/macos/ViewHelpers.h"
 #include "gui/macos/WidgetAdapter.h"
 #include "gui/macos/WidgetIterator.h"
@@ -30,22 +28,14 @@ void CWidgetRoot::NotifyDestroyed()
 
 void CWidgetRoot::SetEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    OSX::SetViewEnabled(m_nativeView, enabled);
-    m_enabledEvent.Notify();
+    StoredProperty::SetFlag(m_nativeView, m_enabled, enabled, &OSX::SetViewEnabled, m_enabledEvent);
 }
 
 NativeWindowHandle CWidgetRoot::GetNativeWindow() const { return OSX::GetViewWindow(m_nativeView); }
 
 void CWidgetRoot::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    OSX::SetViewVisible(m_nativeView, visible);
-    m_visibleEvent.Notify();
+    StoredProperty::SetFlag(m_nativeView, m_visible, visible, &OSX::SetViewVisible, m_visibleEvent);
 }
 
 bool CWidgetRoot::IsShown() const { return m_nativeView == nullptr || OSX::IsViewShown(m_nativeView); }
@@ -61,17 +51,12 @@ void CWidgetRoot::SetPosition(const Core::C2DPoint& position)
 
 void CWidgetRoot::Move(const Core::C2DVector& displacement)
 {
-    if (m_nativeView != nullptr)
-        OSX::MoveView(m_nativeView, displacement);
-    else
-        m_position = Core::C2DPoint(m_position.x + displacement.dx, m_position.y + displacement.dy);
+    StoredProperty::Move(m_nativeView, m_position, displacement, &OSX::MoveView);
 }
 
 Core::C2DPoint CWidgetRoot::GetPosition() const
 {
-    if (m_nativeView != nullptr)
-        m_position = OSX::GetViewPosition(m_nativeView);
-    return m_position;
+    return StoredProperty::ReadBack(m_nativeView, m_position, &OSX::GetViewPosition);
 }
 
 void CWidgetRoot::BringToFront() { OSX::BringViewToFront(m_nativeView); }
@@ -97,10 +82,7 @@ void CWidgetRoot::StoreOpacity(float opacity)
 
 void CWidgetRoot::SetOpacity(float opacity)
 {
-    if (std::isnan(opacity))
-        return;
-    opacity = std::max(0.0f, std::min(1.0f, opacity));
-    if (opacity == m_opacity)
+    if (!StoredProperty::ClampOpacity(opacity) || opacity == m_opacity)
         return;
     StoreOpacity(opacity);
 }
@@ -179,17 +161,10 @@ Core::C2DRectangle CWidgetRoot::GetSystemRectangle() const
 
 void CWidgetRoot::SetSize(const Core::C2DSize& size)
 {
-    m_size = size;
-    if (m_nativeView != nullptr && !(OSX::GetViewSize(m_nativeView) == size))
-        OSX::SetViewSize(m_nativeView, size);
+    StoredProperty::SetSize(m_nativeView, m_size, size, &OSX::GetViewSize, &OSX::SetViewSize);
 }
 
-Core::C2DSize CWidgetRoot::GetSize() const
-{
-    if (m_nativeView != nullptr)
-        m_size = OSX::GetViewSize(m_nativeView);
-    return m_size;
-}
+Core::C2DSize CWidgetRoot::GetSize() const { return StoredProperty::ReadBack(m_nativeView, m_size, &OSX::GetViewSize); }
 
 } // namespace GUI
 } // namespace Tavrel

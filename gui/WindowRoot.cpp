@@ -1,8 +1,6 @@
 #include "gui/WindowRoot.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "gui/StoredProperties.h"
 #include "gui/macos/ViewHelpers.h"
 
 namespace Tavrel {
@@ -30,23 +28,15 @@ void CWindowRoot::BeginTeardown()
 
 void CWindowRoot::SetEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
     // Native windows have no enabled state.
-    OSX::SetViewEnabled(m_nativeWindow, enabled);
-    m_enabledEvent.Notify();
+    StoredProperty::SetFlag(m_nativeWindow, m_enabled, enabled, &OSX::SetViewEnabled, m_enabledEvent);
 }
 
 NativeWindowHandle CWindowRoot::GetNativeWindow() const { return OSX::GetOwnerWindow(m_nativeWindow); }
 
 void CWindowRoot::SetVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    OSX::ShowWindow(m_nativeWindow, visible);
-    m_visibleEvent.Notify();
+    StoredProperty::SetFlag(m_nativeWindow, m_visible, visible, &OSX::ShowWindow, m_visibleEvent);
 }
 
 bool CWindowRoot::IsShown() const { return OSX::IsWindowVisible(m_nativeWindow); }
@@ -61,17 +51,12 @@ void CWindowRoot::SetPosition(const Core::C2DPoint& position)
 
 void CWindowRoot::Move(const Core::C2DVector& displacement)
 {
-    if (m_nativeWindow != nullptr)
-        OSX::MoveWindow(m_nativeWindow, displacement);
-    else
-        m_position = Core::C2DPoint(m_position.x + displacement.dx, m_position.y + displacement.dy);
+    StoredProperty::Move(m_nativeWindow, m_position, displacement, &OSX::MoveWindow);
 }
 
 Core::C2DPoint CWindowRoot::GetPosition() const
 {
-    if (m_nativeWindow != nullptr)
-        m_position = OSX::GetWindowPosition(m_nativeWindow);
-    return m_position;
+    return StoredProperty::ReadBack(m_nativeWindow, m_position, &OSX::GetWindowPosition);
 }
 
 void CWindowRoot::BringToFront() { OSX::ActivateWindow(m_nativeWindow); }
@@ -95,10 +80,7 @@ bool CWindowRoot::HasFocus() const { return OSX::IsWindowKey(m_nativeWindow); }
 
 void CWindowRoot::SetOpacity(float opacity)
 {
-    if (std::isnan(opacity))
-        return;
-    opacity = std::max(0.0f, std::min(1.0f, opacity));
-    if (opacity == m_opacity)
+    if (!StoredProperty::ClampOpacity(opacity) || opacity == m_opacity)
         return;
     m_opacity = opacity;
     OSX::SetWindowAlpha(m_nativeWindow, opacity);
@@ -122,9 +104,7 @@ const char* CWindowRoot::GetTitle() const
 
 void CWindowRoot::SetSize(const Core::C2DSize& size)
 {
-    m_size = size;
-    if (m_nativeWindow != nullptr && !(OSX::GetWindowSize(m_nativeWindow) == size))
-        OSX::SetWindowSize(m_nativeWindow, size);
+    StoredProperty::SetSize(m_nativeWindow, m_size, size, &OSX::GetWindowSize, &OSX::SetWindowSize);
 }
 
 Core::C2DSize CWindowRoot::GetSize() const

@@ -4,11 +4,7 @@
 #include "audio/dsp/TwoLanes.h"
 
 #include "audio/dsp/PropertiesVariations.h"
-#include "datamodel/objects/CurveInfo.h"
-#include "datamodel/objects/DescriptionCollections.h"
-#include "datamodel/objects/ParamInfo.h"
-#include "datamodel/objects/ParamValueToText.h"
-#include "datamodel/objects/PositionMapper.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -24,77 +20,28 @@ namespace Filters {
 
 namespace {
 
-using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CCurveInfoCollection;
-using DataModel::Objects::CLogPositionMapper;
-using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamInfoCollection;
-using DataModel::Objects::CParamValueToText;
-using DataModel::Objects::kParamTypeReal;
 using Math::FunctionsLibrary;
 
 const double kTwoPi = 6.283185307179586;
 
 // The three response curve descriptions every biquad filter publishes,
 // built on the first construction of any of them.
-struct CBiquadCurveInfos
-{
-    CBiquadCurveInfos()
-        : list(3)
-    {
-        list.GetStorage()[0] =
-            CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
-                       CParamInfo(kParamTypeReal, FunctionsLibrary::FromdB(-40.0), FunctionsLibrary::FromdB(40.0),
-                                  FunctionsLibrary::FromdB(0.0), "Gain", "dB", ""));
-        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
-                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
-        list.GetStorage()[2] = CCurveInfo("Frequency Response (Phase)", "", FrequencyAxis(),
-                                          CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, "Phase", "-", ""));
-    }
-
-    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
-
-    CCurveInfoCollection list;
-};
-
 const CCurveInfoCollection& GetBiquadCurveInfos()
 {
-    static const CBiquadCurveInfos infos;
+    static const CResponseCurveTable infos(
+        {GainResponseRow(), GaindBResponseRow(), {"Frequency Response (Phase)", "Phase", "-", 0.0, 1.0, 0.0}});
     return infos.list;
 }
 
-// Frequencies and bandwidths read with three significant digits and an SI
-// prefix ("1.2 k").
-CParamValueToText* NewFrequencyText()
-{
-    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
-    text->SetSignificantDigits(3);
-    text->SetDropTrailingZeros(true);
-    text->SetAddSpaceAfterValue(true);
-    return text;
-}
-
-struct CPeakParamInfos
-{
-    CPeakParamInfos()
-        : list(3)
-    {
-        CParamValueToText* frequencyText = NewFrequencyText();
-        CParamValueToText* bandwidthText = new CParamValueToText(*frequencyText);
-        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 20.0, 22000.0, 650.0, "Frequency", "Hz", "", frequencyText,
-                                          new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
-        list.GetStorage()[1] = CParamInfo(kParamTypeReal, 0.01, 5.0, 1.0, "Bandwidth", "Oct", "", bandwidthText,
-                                          new CLogPositionMapper(kParamTypeReal, 0.01, 5.0));
-        list.GetStorage()[2] = CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", "",
-                                          new CParamValueToText("%+.1f", false, "{value}"));
-    }
-
-    CParamInfoCollection list;
-};
-
 const CParamInfoCollection& GetPeakParamInfos()
 {
-    static const CPeakParamInfos infos;
+    static const CParamInfoTable infos({
+        {"Frequency", "Hz", 20.0, 22000.0, 650.0, kValueScaleFrequency, nullptr},
+        {"Bandwidth", "Oct", 0.01, 5.0, 1.0, kValueScaleFrequency, nullptr},
+        {"Gain", "dB", -40.0, 40.0, 0.0, kValueScaleLinear, "%+.1f"},
+    });
     return infos.list;
 }
 

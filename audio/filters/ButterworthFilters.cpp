@@ -1,11 +1,7 @@
 #include "audio/filters/ButterworthFilters.h"
 
-#include "datamodel/objects/CurveInfo.h"
-#include "datamodel/objects/DescriptionCollections.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
-#include "datamodel/objects/ParamInfo.h"
-#include "datamodel/objects/ParamValueToText.h"
-#include "datamodel/objects/PositionMapper.h"
 #include "foundation/core/CharString.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
@@ -20,15 +16,11 @@ namespace Filters {
 
 namespace {
 
-using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CCurveInfoCollection;
 using DataModel::Objects::CEnumToText;
-using DataModel::Objects::CLogPositionMapper;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamInfoCollection;
-using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
-using DataModel::Objects::kParamTypeReal;
 using Math::FunctionsLibrary;
 
 const double kTwoPi = 6.283185307179586;
@@ -36,27 +28,9 @@ const char* const kCopyright = "Copyright (c) Orvane Audio. All rights reserved.
 
 // The two response curve descriptions every Butterworth filter publishes,
 // built on the first construction of any of them.
-struct CButterworthCurveInfos
-{
-    CButterworthCurveInfos()
-        : list(2)
-    {
-        list.GetStorage()[0] =
-            CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
-                       CParamInfo(kParamTypeReal, FunctionsLibrary::FromdB(-40.0), FunctionsLibrary::FromdB(40.0),
-                                  FunctionsLibrary::FromdB(0.0), "Gain", "dB", ""));
-        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
-                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
-    }
-
-    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
-
-    CCurveInfoCollection list;
-};
-
 const CCurveInfoCollection& GetButterworthCurveInfos()
 {
-    static const CButterworthCurveInfos infos;
+    static const CResponseCurveTable infos({GainResponseRow(), GaindBResponseRow()});
     return infos.list;
 }
 
@@ -73,15 +47,6 @@ Core::CCharString SlopeList(int maxOrder)
         list.Append(text);
     }
     return list;
-}
-
-CParamValueToText* NewFrequencyText()
-{
-    CParamValueToText* text = new CParamValueToText("%.2f", true, "{value}");
-    text->SetSignificantDigits(3);
-    text->SetDropTrailingZeros(true);
-    text->SetAddSpaceAfterValue(true);
-    return text;
 }
 
 int NonNegative(int value) { return value > 0 ? value : 0; }
@@ -120,8 +85,7 @@ CButterworthFilter::CButterworthFilter(const CSettings& settings, CCascade::ERes
 {
     CParamInfoCollection inputs(kParamsCount);
     inputs.GetStorage()[kParamFrequency] =
-        CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", "", NewFrequencyText(),
-                   new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
+        MakeParamInfo({"Frequency", "Hz", 20.0, 22000.0, 20.0, kValueScaleFrequency, nullptr});
     const Core::CCharString slopes = SlopeList(settings.maxOrder);
     inputs.GetStorage()[kParamSlope] = CParamInfo(kParamTypeInteger, 0.0, static_cast<double>(settings.maxOrder), 0.0,
                                                   "Slope", "dB/oct", "", new CEnumToText(slopes.GetString(), 0));

@@ -1,11 +1,7 @@
 #include "audio/filters/CombFilter.h"
 
 #include "audio/dsp/Filter.h"
-#include "datamodel/objects/CurveInfo.h"
-#include "datamodel/objects/DescriptionCollections.h"
-#include "datamodel/objects/ParamInfo.h"
-#include "datamodel/objects/ParamValueToText.h"
-#include "datamodel/objects/PositionMapper.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -19,57 +15,20 @@ namespace Filters {
 
 namespace {
 
-using DataModel::Objects::CCurveInfo;
-using DataModel::Objects::CCurveInfoCollection;
-using DataModel::Objects::CLogPositionMapper;
-using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamInfoCollection;
-using DataModel::Objects::CParamValueToText;
-using DataModel::Objects::kParamTypeReal;
 using Math::FunctionsLibrary;
 
 // ln 10 as the single-precision constant the smoothing law was tuned with.
 const double kLn10 = static_cast<double>(2.302585093f);
 
-struct CCombParamInfos
-{
-    CCombParamInfos()
-        : list(2)
-    {
-        CParamValueToText* frequencyText = new CParamValueToText("%.2f", true, "{value}");
-        frequencyText->SetSignificantDigits(3);
-        frequencyText->SetDropTrailingZeros(true);
-        frequencyText->SetAddSpaceAfterValue(true);
-        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Freq", "Hz", "", frequencyText,
-                                          new CLogPositionMapper(kParamTypeReal, 20.0, 22000.0));
-        list.GetStorage()[1] = CParamInfo(kParamTypeReal, -100.0, 100.0, 0.0, "Mix", "%", "",
-                                          new CParamValueToText("%+.0f", false, "{value}"));
-    }
-
-    CParamInfoCollection list;
-};
-
 const CParamInfoCollection& GetCombParamInfos()
 {
-    static const CCombParamInfos infos;
+    static const CParamInfoTable infos({
+        {"Freq", "Hz", 20.0, 22000.0, 20.0, kValueScaleFrequency, nullptr},
+        {"Mix", "%", -100.0, 100.0, 0.0, kValueScaleLinear, "%+.0f"},
+    });
     return infos.list;
 }
-
-struct CCombCurveInfos
-{
-    CCombCurveInfos()
-        : list(2)
-    {
-        list.GetStorage()[0] = CCurveInfo("Frequency Response (Gain)", "", FrequencyAxis(),
-                                          CParamInfo(kParamTypeReal, 0.0, 2.0, FunctionsLibrary::FromdB(0.0), "Gain", "", ""));
-        list.GetStorage()[1] = CCurveInfo("Frequency Response (Gain dB)", "", FrequencyAxis(),
-                                          CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", ""));
-    }
-
-    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
-
-    CCurveInfoCollection list;
-};
 
 // A value below 2^-1021 in magnitude (zeros and subnormals of either sign)
 // becomes +0.
@@ -157,7 +116,9 @@ int CCombFilter::GetTailSize() const
 
 const IFilter::IConstCurveInfos& CCombFilter::GetOutputCurveInfos() const
 {
-    static const CCombCurveInfos infos;
+    // The magnitude of a comb reaches 2 at its peaks (mix +100 %).
+    static const CResponseCurveTable infos(
+        {{"Frequency Response (Gain)", "Gain", "", 0.0, 2.0, FunctionsLibrary::FromdB(0.0)}, GaindBResponseRow()});
     return infos.list;
 }
 

@@ -1,7 +1,6 @@
 #include "audio/filters/GainFilter.h"
 
-#include "datamodel/objects/DescriptionCollections.h"
-#include "datamodel/objects/ParamValueToText.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
 #include <emmintrin.h>
@@ -15,38 +14,15 @@ namespace Filters {
 
 namespace {
 
-using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CCurveInfoCollection;
-using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamInfoCollection;
-using DataModel::Objects::kParamTypeReal;
 
 // The two response curve descriptions every gain filter shares, built on the
 // first construction of a gain filter and kept until the module is unloaded.
-struct CGainCurveInfos
-{
-    CGainCurveInfos()
-        : gain("Frequency Response (Gain)", "", FrequencyAxis(),
-               CParamInfo(kParamTypeReal, Math::FunctionsLibrary::FromdB(-40.0), Math::FunctionsLibrary::FromdB(40.0),
-                          Math::FunctionsLibrary::FromdB(0.0), "Gain", "dB", "")),
-          phase("Frequency Response (Phase)", "", FrequencyAxis(),
-                CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, "Phase", "", "")),
-          list(2)
-    {
-        list.GetStorage()[0] = gain;
-        list.GetStorage()[1] = phase;
-    }
-
-    static CParamInfo FrequencyAxis() { return CParamInfo(kParamTypeReal, 20.0, 22000.0, 20.0, "Frequency", "Hz", ""); }
-
-    CCurveInfo gain;
-    CCurveInfo phase;
-    CCurveInfoCollection list;
-};
-
 const CCurveInfoCollection& GetGainCurveInfos()
 {
-    static const CGainCurveInfos infos;
+    static const CResponseCurveTable infos(
+        {GainResponseRow(), {"Frequency Response (Phase)", "Phase", "", 0.0, 1.0, 0.0}});
     return infos.list;
 }
 
@@ -72,9 +48,8 @@ CGain::CGain(const CSettings& settings)
     m_parameterSets[2] = 1.0f;
 
     CParamInfoCollection inputs(1);
-    inputs.GetStorage()[0] =
-        CParamInfo(kParamTypeReal, settings.minGain, settings.maxGain, 0.0, "Gain", "dB", "",
-                   new DataModel::Objects::CParamValueToText(settings.valueFormat.GetString(), false, "{value}"));
+    inputs.GetStorage()[0] = MakeParamInfo(
+        {"Gain", "dB", settings.minGain, settings.maxGain, 0.0, kValueScaleLinear, settings.valueFormat.GetString()});
     SetInputParamInfos(inputs);
     SetOutputCurveInfos(GetGainCurveInfos());
     AttachCurves();

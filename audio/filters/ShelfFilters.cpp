@@ -3,13 +3,11 @@
 #include "audio/dsp/SineCosine.h"
 
 #include "audio/dsp/PropertiesVariations.h"
-#include "datamodel/objects/DescriptionCollections.h"
-#include "datamodel/objects/ParamInfo.h"
-#include "datamodel/objects/ParamValueToText.h"
-#include "datamodel/objects/PositionMapper.h"
+#include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace Tavrel {
 namespace Audio {
@@ -18,44 +16,27 @@ namespace Filters {
 
 namespace {
 
-using DataModel::Objects::CLogPositionMapper;
-using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamInfoCollection;
-using DataModel::Objects::CParamValueToText;
-using DataModel::Objects::kParamTypeReal;
 using Math::FunctionsLibrary;
 
 const double kTwoPi = 6.283185307179586;
 
 // The parameter list of either shelf; each class keeps its own copy, built
 // on its first construction.
-struct CShelfParamInfos
-{
-    CShelfParamInfos()
-        : list(2)
-    {
-        CParamValueToText* frequencyText = new CParamValueToText("%.2f", true, "{value}");
-        frequencyText->SetSignificantDigits(3);
-        frequencyText->SetDropTrailingZeros(true);
-        frequencyText->SetAddSpaceAfterValue(true);
-        list.GetStorage()[0] = CParamInfo(kParamTypeReal, 10.0, 22000.0, 500.0, "Frequency", "Hz", "", frequencyText,
-                                          new CLogPositionMapper(kParamTypeReal, 10.0, 22000.0));
-        list.GetStorage()[1] = CParamInfo(kParamTypeReal, -40.0, 40.0, 0.0, "Gain", "dB", "",
-                                          new CParamValueToText("%+.1f", false, "{value}"));
-    }
-
-    CParamInfoCollection list;
+const CRealParamRow kShelfParams[] = {
+    {"Frequency", "Hz", 10.0, 22000.0, 500.0, kValueScaleFrequency, nullptr},
+    {"Gain", "dB", -40.0, 40.0, 0.0, kValueScaleLinear, "%+.1f"},
 };
 
 const CParamInfoCollection& GetLowShelfParamInfos()
 {
-    static const CShelfParamInfos infos;
+    static const CParamInfoTable infos(std::begin(kShelfParams), std::end(kShelfParams));
     return infos.list;
 }
 
 const CParamInfoCollection& GetHighShelfParamInfos()
 {
-    static const CShelfParamInfos infos;
+    static const CParamInfoTable infos(std::begin(kShelfParams), std::end(kShelfParams));
     return infos.list;
 }
 

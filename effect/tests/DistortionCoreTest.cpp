@@ -3,6 +3,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "math/FunctionsLibrary.h"
 
@@ -258,26 +259,7 @@ TEST(DistortionCoreTest, DefaultsAndMixZeroPassTheInputUnchanged)
 
 namespace {
 
-// Amplitude of the component at w (radians per sample) in y[from..), by a
-// least-squares fit of a sine and a cosine.
-double Amplitude(const std::vector<float>& y, int from, double w)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (int n = from; n < static_cast<int>(y.size()); ++n)
-    {
-        const double s = std::sin(w * n);
-        const double c = std::cos(w * n);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += y[n] * s;
-        yc += y[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    return std::sqrt(a * a + b * b);
-}
+using FilterTesting::Amplitude;
 
 // One channel of `input` through a core with the default (identity) curve
 // at the given oversampling and mix.

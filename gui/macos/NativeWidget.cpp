@@ -6,6 +6,8 @@
 #include "foundation/core/GraphicsObject.h"
 #include "graphics/CairoBridge.h"
 #include "graphics/DrawingHelpers.h"
+#include "gui/StoredProperties.h"
+#include "gui/macos/NativeLifeCycle.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "gui/macos/ViewHelpers.h"
 
@@ -50,16 +52,6 @@ id HitTestMethod(id self, SEL selector, NSPoint point)
     return event.hitView;
 }
 
-BOOL AcceptsFirstResponderMethod(id self, SEL selector)
-{
-    CWidgetBase* widget = BoundBase(self);
-    if (widget == nullptr)
-        return NO;
-    Private::COSXNativeBoolReturnEvent event(self, selector);
-    widget->OnAcceptsFirstResponder(event);
-    return event.result;
-}
-
 BOOL BecomeFirstResponderMethod(id self, SEL selector)
 {
     CWidgetBase* widget = BoundBase(self);
@@ -96,16 +88,6 @@ BOOL CanBecomeKeyViewMethod(id self, SEL)
 {
     CWidgetBase* widget = BoundBase(self);
     return widget == nullptr || widget->GetCanBecomeKeyViewFlag() ? YES : NO;
-}
-
-void DeallocMethod(id self, SEL selector)
-{
-    CWidgetBase* widget = BoundBase(self);
-    Private::COSXNativeEvent event(self, selector);
-    if (widget != nullptr)
-        widget->OnNativeDealloc(event);
-    else
-        event.ProcessDefault(SuperclassAbove(self, selector, reinterpret_cast<IMP>(&DeallocMethod)));
 }
 
 void HideChangedMethod(id self, SEL)
@@ -242,19 +224,10 @@ Class GetTrackerClass()
     return cls;
 }
 
-// GetOrBuildRuntimeClass takes a plain function: the widget that builds is
-// handed over here.
+// The widget whose view class is being built.
 CWidgetBase* s_building = nullptr;
 
-Class BuildWithWidget(Class superclass, const char* fullName)
-{
-    if (s_building == nullptr)
-        return nullptr;
-    Class cls = s_building->BuildViewClass(superclass, fullName);
-    if (cls != nullptr)
-        OSX::RegisterRuntimeClass(cls);
-    return cls;
-}
+typedef OSX::TRuntimeClassBuilding<CWidgetBase, &s_building, &CWidgetBase::BuildViewClass> CViewClassBuilding;
 
 } // namespace
 
@@ -275,9 +248,7 @@ CWidgetBase::~CWidgetBase()
     m_lifeGuards.MarkDeleted();
     if (void* view = GetNativeHandle())
     {
-        OSX::BindView(view, nullptr);
-        RemoveTracking();
-        SetNativeHandle(nullptr);
+        ForgetView(view);
         OSX::RemoveView(view);
     }
     if (m_trackingArea != nullptr)
@@ -301,11 +272,12 @@ Class CWidgetBase::BuildViewClass(Class superclass, const char* fullName)
     for (const char* selector : kNativeEventSelectors)
         AddMethod(cls, selector, &NativeEventMethod);
     AddMethod(cls, "hitTest:", &HitTestMethod);
-    AddMethod(cls, "acceptsFirstResponder", &AcceptsFirstResponderMethod);
+    AddMethod(cls, "acceptsFirstResponder",
+              &OSX::BoolAnswerMethod<CWidgetBase, &BoundBase, &CWidgetBase::OnAcceptsFirstResponder>);
     AddMethod(cls, "becomeFirstResponder", &BecomeFirstResponderMethod);
     AddMethod(cls, "resignFirstResponder", &ResignFirstResponderMethod);
     AddMethod(cls, "canBecomeKeyView", &CanBecomeKeyViewMethod);
-    AddMethod(cls, "dealloc", &DeallocMethod);
+    AddMethod(cls, "dealloc", &OSX::DeallocMethod<CWidgetBase, &BoundBase, &CWidgetBase::OnNativeDealloc>);
     AddMethod(cls, "viewDidHide", &HideChangedMethod);
     AddMethod(cls, "viewDidUnhide", &HideChangedMethod);
     AddMethod(cls, "setEnabled:", &SetEnabledMethod);
@@ -319,19 +291,10 @@ Class CWidgetBase::BuildViewClass(Class superclass, const char* fullName)
 Class CWidgetBase::GetOrCreateViewClass(Class superclass, const char* baseName)
 {
     m_superclass = superclass;
-    CWidgetBase* outer = s_building;
-    s_building = this;
-    Class cls = OSX::GetOrBuildRuntimeClass(baseName, superclass, &BuildWithWidget);
-    s_building = outer;
-    return cls;
+    return CViewClassBuilding::GetOrBuild(*this, superclass, baseName);
 }
 
-void CWidgetBase::AttachToCurrentThread()
-{
-    m_threadInvoker.SetThread(Send<NSThread*>(NSThread::GetNativeClass(), "currentThread"));
-    id runLoop = Send<id>(reinterpret_cast<id>(objc_getClass("NSRunLoop")), "currentRunLoop");
-    m_timerProvider.SetRunLoop(static_cast<CFRunLoopRef>(static_cast<void*>(Send<id>(runLoop, "getCFRunLoop"))));
-}
+void CWidgetBase::AttachToCurrentThread() { OSX::AttachToCurrentThread(m_threadInvoker, m_timerProvider); }
 
 bool CWidgetBase::IsOnWidgetThread() const { return m_threadInvoker.IsInvokerThread(); }
 
@@ -378,6 +341,13 @@ void CWidgetBase::RemoveTracking()
     m_trackingInstalled = false;
 }
 
+void CWidgetBase::ForgetView(void* view)
+{
+    OSX::BindView(view, nullptr);
+    RemoveTracking();
+    ClearNativeState();
+}
+
 void CWidgetBase::ClearNativeState()
 {
     SetNativeHandle(nullptr);
@@ -415,9 +385,7 @@ void CWidgetBase::OnTrackingEvent(Private::COSXNativeNSEvent&) {}
 
 void CWidgetBase::OnNativeDestroyed(INativeEvent&)
 {
-    m_threadInvoker.SetThread(nullptr);
-    m_threadInvoker.DropPending();
-    m_timerProvider.SetRunLoop(nullptr);
+    OSX::DetachFromThread(m_threadInvoker, m_timerProvider);
     m_redrawPending = false;
 }
 
@@ -471,31 +439,14 @@ void CWidgetBase::RunRedraw()
 
 void CWidgetBase::DestroySystemObject()
 {
-    void* view = GetNativeHandle();
-    if (view == nullptr)
-        return;
-    CLifeGuard guard(*this);
     // The removal may deallocate the view, whose dealloc then does the work.
-    OSX::RemoveView(view);
-    if (guard.IsDeleted() || GetNativeHandle() == nullptr)
-        return;
-    SystemObjectEvent().Notify();
-    if (guard.IsDeleted())
-        return;
-    Private::CDummyEvent empty;
-    OnNativeDestroyed(empty);
-    if (guard.IsDeleted())
-        return;
-    OSX::BindView(view, nullptr);
-    RemoveTracking();
-    ClearNativeState();
+    OSX::DestroyNativeObject(*this, SystemObjectEvent(), &OSX::RemoveView, [this](void* view) { ForgetView(view); });
 }
 
 void CWidgetBase::SetOpacity(float opacity)
 {
-    if (std::isnan(opacity))
+    if (!StoredProperty::ClampOpacity(opacity))
         return;
-    opacity = std::max(0.0f, std::min(1.0f, opacity));
     if (NSView* view = OSX::AsView(GetNativeHandle()))
         Send<void>(view, "setAlphaValue:", static_cast<CGFloat>(opacity));
     CWidgetRoot::SetOpacity(opacity);

@@ -136,6 +136,9 @@ protected:
     CWidgetBase();
     // Forgets the view after a teardown.
     void ClearNativeState();
+    // The view keeps nothing of the widget: its binding cleared, the
+    // tracking removed, the view forgotten.
+    void ForgetView(void* view);
     // Remembers the current size and position (or only the size) as the
     // last seen.
     void RememberFrame();

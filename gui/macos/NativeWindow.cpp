@@ -1,5 +1,6 @@
 #include "gui/macos/NativeWindow.h"
 
+#include "gui/macos/NativeLifeCycle.h"
 #include "gui/macos/RuntimeClasses.h"
 #include "gui/macos/ViewHelpers.h"
 #include "gui/macos/WidgetAdapter.h"
@@ -30,26 +31,6 @@ void KeyMethod(id self, SEL selector, id argument)
         window->OnNativeEvent(event);
     }
     Send<void>(self, "release");
-}
-
-BOOL AcceptsFirstResponderMethod(id self, SEL selector)
-{
-    CWindowBase* window = BoundBase(self);
-    if (window == nullptr)
-        return NO;
-    Private::COSXNativeBoolReturnEvent event(self, selector);
-    window->OnAcceptsFirstResponder(event);
-    return event.result;
-}
-
-BOOL CanBecomeKeyWindowMethod(id self, SEL selector)
-{
-    CWindowBase* window = BoundBase(self);
-    if (window == nullptr)
-        return NO;
-    Private::COSXNativeBoolReturnEvent event(self, selector);
-    window->OnCanBecomeKeyWindow(event);
-    return event.result;
 }
 
 void KeyStatusMethod(id self, SEL selector)
@@ -88,16 +69,6 @@ void ParentWillCloseMethod(id self, SEL, id)
     Send<void>(self, "release");
 }
 
-void DeallocMethod(id self, SEL selector)
-{
-    CWindowBase* window = BoundBase(self);
-    Private::COSXNativeEvent event(self, selector);
-    if (window != nullptr)
-        window->OnNativeWindowGone(event);
-    else
-        event.ProcessDefault(OSX::GetSuperclassAbove(self, selector, reinterpret_cast<IMP>(&DeallocMethod)));
-}
-
 void ResizedMethod(id self, SEL, id)
 {
     if (CWindowBase* window = BoundBase(self))
@@ -116,19 +87,10 @@ id GetOwningWindowMethod(id self, SEL)
     return window != nullptr ? window->GetOwningWindow() : nullptr;
 }
 
-// GetOrBuildRuntimeClass takes a plain function: the window that builds is
-// handed over here.
+// The window whose window class is being built.
 CWindowBase* s_building = nullptr;
 
-Class BuildWithWindow(Class superclass, const char* fullName)
-{
-    if (s_building == nullptr)
-        return nullptr;
-    Class cls = s_building->BuildWindowClass(superclass, fullName);
-    if (cls != nullptr)
-        OSX::RegisterRuntimeClass(cls);
-    return cls;
-}
+typedef OSX::TRuntimeClassBuilding<CWindowBase, &s_building, &CWindowBase::BuildWindowClass> CWindowClassBuilding;
 
 void Observe(id observer, const char* selector, NSString* name, id object)
 {
@@ -155,9 +117,7 @@ CWindowBase::~CWindowBase()
     {
         EndModal();
         SetModal(false);
-        OSX::BindWindow(window, nullptr);
-        RemoveObservers();
-        ClearNativeState();
+        ForgetWindow(window);
         OSX::CloseWindow(window);
     }
     DetachContentListener();
@@ -172,14 +132,16 @@ Class CWindowBase::BuildWindowClass(Class superclass, const char* fullName)
         return nullptr;
     AddMethod(cls, "keyDown:", &KeyMethod);
     AddMethod(cls, "keyUp:", &KeyMethod);
-    AddMethod(cls, "acceptsFirstResponder", &AcceptsFirstResponderMethod);
-    AddMethod(cls, "canBecomeKeyWindow", &CanBecomeKeyWindowMethod);
+    AddMethod(cls, "acceptsFirstResponder",
+              &OSX::BoolAnswerMethod<CWindowBase, &BoundBase, &CWindowBase::OnAcceptsFirstResponder>);
+    AddMethod(cls, "canBecomeKeyWindow",
+              &OSX::BoolAnswerMethod<CWindowBase, &BoundBase, &CWindowBase::OnCanBecomeKeyWindow>);
     AddMethod(cls, "becomeKeyWindow", &KeyStatusMethod);
     AddMethod(cls, "resignKeyWindow", &KeyStatusMethod);
     AddMethod(cls, "windowShouldClose:", &ShouldCloseMethod);
     AddMethod(cls, "CWindowBase_OnWillClose:", &WillCloseMethod);
     AddMethod(cls, "CWindowBase_OnParentWillClose:", &ParentWillCloseMethod);
-    AddMethod(cls, "dealloc", &DeallocMethod);
+    AddMethod(cls, "dealloc", &OSX::DeallocMethod<CWindowBase, &BoundBase, &CWindowBase::OnNativeWindowGone>);
     AddMethod(cls, "CWindowBase_OnResized:", &ResizedMethod);
     AddMethod(cls, "CWindowBase_OnMoved:", &MovedMethod);
     AddMethod(cls, "CWindowBase_GetOwningWindow", &GetOwningWindowMethod);
@@ -189,11 +151,7 @@ Class CWindowBase::BuildWindowClass(Class superclass, const char* fullName)
 Class CWindowBase::GetOrCreateWindowClass(Class superclass, const char* baseName)
 {
     m_superclass = superclass;
-    CWindowBase* outer = s_building;
-    s_building = this;
-    Class cls = OSX::GetOrBuildRuntimeClass(baseName, superclass, &BuildWithWindow);
-    s_building = outer;
-    return cls;
+    return CWindowClassBuilding::GetOrBuild(*this, superclass, baseName);
 }
 
 IWidget* CWindowBase::GetContent() const
@@ -275,21 +233,13 @@ void CWindowBase::SetModal(bool modal)
 
 void CWindowBase::DestroySystemObject()
 {
-    void* window = GetNativeHandle();
-    if (window == nullptr)
-        return;
-    CLifeGuard guard(*this);
     // Closing normally runs the closing path, which forgets the window.
-    OSX::CloseWindow(window);
-    if (guard.IsDeleted() || GetNativeHandle() == nullptr)
-        return;
-    SystemObjectEvent().Notify();
-    if (guard.IsDeleted())
-        return;
-    Private::CDummyEvent empty;
-    OnNativeDestroyed(empty);
-    if (guard.IsDeleted())
-        return;
+    OSX::DestroyNativeObject(*this, SystemObjectEvent(), &OSX::CloseWindow,
+                             [this](void* window) { ForgetWindow(window); });
+}
+
+void CWindowBase::ForgetWindow(void* window)
+{
     OSX::BindWindow(window, nullptr);
     RemoveObservers();
     ClearNativeState();
@@ -359,12 +309,7 @@ void CWindowBase::CallNativeDefault(INativeEvent& event)
         event.ProcessDefault(m_superclass);
 }
 
-void CWindowBase::OnNativeDestroyed(INativeEvent&)
-{
-    m_threadInvoker.SetThread(nullptr);
-    m_threadInvoker.DropPending();
-    m_timerProvider.SetRunLoop(nullptr);
-}
+void CWindowBase::OnNativeDestroyed(INativeEvent&) { OSX::DetachFromThread(m_threadInvoker, m_timerProvider); }
 
 void CWindowBase::OnKeyEvent(Private::COSXNativeNSEvent& event) { CallNativeDefault(event); }
 
@@ -372,12 +317,7 @@ void CWindowBase::OnAcceptsFirstResponder(Private::COSXNativeBoolReturnEvent& ev
 
 void CWindowBase::OnCanBecomeKeyWindow(Private::COSXNativeBoolReturnEvent& event) { CallNativeDefault(event); }
 
-void CWindowBase::AttachToCurrentThread()
-{
-    m_threadInvoker.SetThread(Send<NSThread*>(NSThread::GetNativeClass(), "currentThread"));
-    id runLoop = Send<id>(reinterpret_cast<id>(objc_getClass("NSRunLoop")), "currentRunLoop");
-    m_timerProvider.SetRunLoop(static_cast<CFRunLoopRef>(static_cast<void*>(Send<id>(runLoop, "getCFRunLoop"))));
-}
+void CWindowBase::AttachToCurrentThread() { OSX::AttachToCurrentThread(m_threadInvoker, m_timerProvider); }
 
 void CWindowBase::SetParent(NativeWindowHandle handle, bool asChild)
 {

@@ -117,6 +117,9 @@ protected:
     CWindowBase();
     // Forgets the native window, the superclass and the owning window.
     void ClearNativeState();
+    // The window keeps nothing of this object: its binding cleared, the
+    // observation stopped, the window forgotten.
+    void ForgetWindow(void* window);
     void SetSuperclass(Class superclass) { m_superclass = superclass; }
 
 private:

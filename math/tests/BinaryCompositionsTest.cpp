@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include "math/tests/support/FunctionTestDoubles.h"
+#include "math/tests/support/XmlRoundTrip.h"
 #include "serialization/tests/support/IncrementalView.h"
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,7 @@ private:
 
 using Math::Testing::CTrackedFunction;
 using Math::Testing::CUnknownTypeWriter;
+using Math::Testing::RoundTripTyped;
 
 using Tavrel::Serialization::Testing::CIncrementalView;
 
@@ -130,25 +133,6 @@ bool ReadXmlText(const std::string& text, IDeSerialize& object)
     CXmlDataObject xml("Root", Serialization::kXmlModeAttributes);
     EXPECT_TRUE(xml.LoadFromString(text.c_str(), text.size()));
     return object.DeSerialize(xml);
-}
-
-// Writes `object` as the typed object "f" to XML text, parses the text and
-// re-creates it through the objects factory from the stored "type".
-IBinaryFunction* RoundTripThroughXml(const IBinaryFunction& object)
-{
-    CXmlDataObject written("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(written.WriteObject("f", CTypeSerializer(&object)));
-    char* text = nullptr;
-    written.PrintToString(text);
-    const std::string xmlText(text);
-    delete[] text;
-
-    CXmlDataObject read("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(read.LoadFromString(xmlText.c_str(), xmlText.size()));
-    IBinaryFunction* result = nullptr;
-    Serialization::TRuntimeDeSerializer<IBinaryFunction> reader(&result);
-    EXPECT_TRUE(read.ReadObject("f", reader));
-    return result;
 }
 
 template <class Expected>
@@ -266,11 +250,10 @@ TEST(BinaryFunctionCompositionTest, FactoryRecreatesItFromXml)
     EXPECT_TRUE(typed->IsFunctionOwned());
     EXPECT_TRUE(typed->IsBinaryFunctionOwned());
 
-    IBinaryFunction* recreated = RoundTripThroughXml(*made);
+    const std::unique_ptr<IBinaryFunction> recreated = RoundTripTyped<IBinaryFunction>(*made);
     ASSERT_NE(recreated, nullptr);
     EXPECT_STREQ(recreated->GetTypeId(), kCompositionId);
     ExpectSweep(*recreated, expected);
-    delete recreated;
     delete made;
 }
 
@@ -430,10 +413,9 @@ TEST(BinaryFunctionProxyTest, FactoryRecreatesItFromXml)
     auto expected = [](double x, double y) { return std::sin(x * y); };
     ExpectSweep(*made, expected);
 
-    IBinaryFunction* recreated = RoundTripThroughXml(*made);
+    const std::unique_ptr<IBinaryFunction> recreated = RoundTripTyped<IBinaryFunction>(*made);
     ASSERT_NE(recreated, nullptr);
     ExpectSweep(*recreated, expected);
-    delete recreated;
     delete made;
 }
 
@@ -573,10 +555,9 @@ TEST(BinaryFunctionsCombinationTest, FactoryRecreatesItFromXml)
     EXPECT_EQ(dynamic_cast<CBinaryFunctionsCombination*>(made)->GetOwned(), 1);
     ExpectSweep(*made, expected);
 
-    IBinaryFunction* recreated = RoundTripThroughXml(*made);
+    const std::unique_ptr<IBinaryFunction> recreated = RoundTripTyped<IBinaryFunction>(*made);
     ASSERT_NE(recreated, nullptr);
     ExpectSweep(*recreated, expected);
-    delete recreated;
     delete made;
 }
 

@@ -3,6 +3,7 @@
 // clones, and the typed-object round trip through XML text.
 
 #include "math/BinaryFunctions.h"
+#include "math/tests/support/XmlRoundTrip.h"
 #include "serialization/tests/support/IncrementalView.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ using namespace Tavrel::Serialization;
 using Tavrel::Runtime::CreateObject;
 using Tavrel::Runtime::TStaticFactory;
 using Tavrel::Runtime::TTypeInfo;
+using Tavrel::Math::Testing::RoundTripTyped;
 
 const char* const kIConstantId = "{EAD44198-7EE3-4880-BC12-476597EF40AA}";
 const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
@@ -113,22 +116,6 @@ void ExpectEvaluatesLike(const MemberCase& m, const IBinaryFunction& f)
                 << m.member << "(" << x << ", " << y << ") gave " << f.Evaluate(x, y);
 }
 
-IBinaryFunction* RoundTripThroughXml(const IBinaryFunction& f)
-{
-    CXmlDataObject out("Surface", kXmlModeAttributes);
-    EXPECT_TRUE(out.WriteObject("surface", CTypeSerializer(&f)));
-    char* text = nullptr;
-    EXPECT_TRUE(out.PrintToString(text));
-    CXmlDataObject in("Surface", kXmlModeAttributes);
-    const bool loaded = text != nullptr && in.LoadFromString(text, std::strlen(text));
-    delete[] text;
-    EXPECT_TRUE(loaded);
-    IBinaryFunction* read = nullptr;
-    TRuntimeDeSerializer<IBinaryFunction> reader(&read);
-    EXPECT_TRUE(in.ReadObject("surface", reader));
-    return read;
-}
-
 TEST(BinaryFunctionsTest, FamilyHasOneMemberPerLibraryFunction)
 {
     EXPECT_EQ(21u, sizeof kMembers / sizeof kMembers[0]);
@@ -210,12 +197,11 @@ TEST(BinaryFunctionsTest, EveryMemberSurvivesTheXmlRoundTrip)
     for (const MemberCase& m : kMembers)
     {
         SCOPED_TRACE(m.member);
-        IBinaryFunction* read = RoundTripThroughXml(*m.getInstance());
+        const std::unique_ptr<IBinaryFunction> read = RoundTripTyped<IBinaryFunction>(*m.getInstance());
         ASSERT_NE(nullptr, read);
-        EXPECT_NE(m.getInstance(), read);
+        EXPECT_NE(m.getInstance(), read.get());
         EXPECT_STREQ(m.classId, read->GetTypeId());
         ExpectEvaluatesLike(m, *read);
-        delete read;
     }
 }
 

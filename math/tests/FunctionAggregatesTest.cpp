@@ -16,6 +16,7 @@
 #include "math/UnaryFunctions.h"
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
+#include "math/tests/support/XmlRoundTrip.h"
 
 namespace {
 
@@ -409,15 +410,7 @@ TEST_F(FunctionAggregatesTest, EveryClassRoundTripsThroughXmlAndTheFactory)
         nested->SetFunction(1, new CTracked(0.5));
         list->SetFunction(2, nested);
 
-        CXmlDataObject written("State", kXmlModeAttributes);
-        ASSERT_TRUE(written.WriteObject("curve", CTypeSerializer(list.get())));
-        const std::string text = Print(written);
-        CXmlDataObject loaded("State", kXmlModeAttributes);
-        ASSERT_TRUE(loaded.LoadFromString(text.c_str(), text.size()));
-        IFunction* created = nullptr;
-        TRuntimeDeSerializer<IFunction> reader(&created);
-        ASSERT_TRUE(loaded.ReadObject("curve", reader));
-        std::unique_ptr<IFunction> back(created);
+        const std::unique_ptr<IFunction> back = Tavrel::Math::Testing::RoundTripTyped<IFunction>(*list);
         ASSERT_NE(nullptr, back);
         EXPECT_STREQ(list->GetTypeId(), back->GetTypeId());
 

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include "math/tests/support/FunctionTestDoubles.h"
+#include "math/tests/support/XmlRoundTrip.h"
 #include "serialization/tests/support/IncrementalView.h"
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,7 @@ IFunction* CreateFunction(const char* classId)
 
 using Math::Testing::CTrackedFunction;
 using Math::Testing::CUnknownTypeWriter;
+using Math::Testing::RoundTripTyped;
 
 using Tavrel::Serialization::Testing::CIncrementalView;
 
@@ -86,25 +89,6 @@ std::string ToXmlText(const ISerialize& object)
     xml.PrintToString(text);
     std::string result(text);
     delete[] text;
-    return result;
-}
-
-// Writes `object` as the typed object "f" to XML text, parses the text and
-// re-creates it through the objects factory from the stored "type".
-IFunction* RoundTripThroughXml(const IFunction& object)
-{
-    CXmlDataObject written("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(written.WriteObject("f", CTypeSerializer(&object)));
-    char* text = nullptr;
-    written.PrintToString(text);
-    const std::string xmlText(text);
-    delete[] text;
-
-    CXmlDataObject read("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(read.LoadFromString(xmlText.c_str(), xmlText.size()));
-    IFunction* result = nullptr;
-    Serialization::TRuntimeDeSerializer<IFunction> reader(&result);
-    EXPECT_TRUE(read.ReadObject("f", reader));
     return result;
 }
 
@@ -234,11 +218,10 @@ TEST(FunctionProxyTest, FactoryRecreatesProxyFromXmlAndItEvaluatesTheSame)
     EXPECT_TRUE(dynamic_cast<CFunctionProxy*>(made)->IsTargetOwned());
 
     // ... and re-created whole from its own typed form.
-    IFunction* recreated = RoundTripThroughXml(*made);
+    const std::unique_ptr<IFunction> recreated = RoundTripTyped<IFunction>(*made);
     ASSERT_NE(recreated, nullptr);
     EXPECT_STREQ(recreated->GetTypeId(), kProxyId);
     ExpectSweep(*recreated, [](double x) { return x * x + std::sin(x); });
-    delete recreated;
     delete made;
 }
 
@@ -439,10 +422,9 @@ TEST(FunctionsCombinationTest, FactoryRecreatesNestedCombinationFromXml)
     EXPECT_EQ(dynamic_cast<CFunctionsCombination*>(made)->GetOwned(), 1);
     ExpectSweep(*made, expected);
 
-    IFunction* recreated = RoundTripThroughXml(*made);
+    const std::unique_ptr<IFunction> recreated = RoundTripTyped<IFunction>(*made);
     ASSERT_NE(recreated, nullptr);
     ExpectSweep(*recreated, expected);
-    delete recreated;
     delete made;
 }
 

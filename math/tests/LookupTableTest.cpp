@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "serialization/MemoryDataObject.h"
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
+#include "math/tests/support/XmlRoundTrip.h"
 
 using namespace Tavrel;
 using Core::CConstrainedSplineFloat32Table;
@@ -524,17 +526,7 @@ TEST(LookupTableTest, EveryRegisteredClassRoundTripsThroughTheFactory)
         EXPECT_EQ(made->Evaluate(0.5), 0.0); // the empty state
         ASSERT_TRUE(c.fill(made));
 
-        CXmlDataObject xml("Root", Serialization::kXmlModeAttributes);
-        ASSERT_TRUE(xml.WriteObject("curve", Serialization::CTypeSerializer(made)));
-        char* text = nullptr;
-        xml.PrintToString(text);
-        CXmlDataObject parsed("Root", Serialization::kXmlModeAttributes);
-        ASSERT_TRUE(parsed.LoadFromString(text, std::strlen(text)));
-        delete[] text;
-
-        Math::IFunction* read = nullptr;
-        Serialization::TRuntimeDeSerializer<Math::IFunction> reader(&read);
-        ASSERT_TRUE(parsed.ReadObject("curve", reader));
+        const std::unique_ptr<Math::IFunction> read = Math::Testing::RoundTripTyped<Math::IFunction>(*made);
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->GetTypeId(), c.guid);
         Math::IFunction* clone = made->Clone();
@@ -546,7 +538,6 @@ TEST(LookupTableTest, EveryRegisteredClassRoundTripsThroughTheFactory)
             EXPECT_EQ(clone->Evaluate(x), made->Evaluate(x)) << "x = " << x;
         }
         delete clone;
-        delete read;
         delete made;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "serialization/MemoryDataObject.h"
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
+#include "math/tests/support/XmlRoundTrip.h"
 
 using namespace Tavrel;
 using Math::CConstantFunction;
@@ -21,6 +23,7 @@ using Math::CSweptCurvesFunction;
 using Math::CSweptValues;
 using Serialization::CMemDataObject;
 using Serialization::CXmlDataObject;
+using Math::Testing::RoundTripTyped;
 
 namespace {
 
@@ -55,24 +58,6 @@ double Expected(const std::vector<Point>& points, double x, double defaultValue)
             return (b.value - a.value) * ((target - a.time) / (b.time - a.time)) + a.value;
     }
     return defaultValue;
-}
-
-// Writes the object into XML text and reads it back through the factory
-// (class GUID stored with it, interface Interface).
-template <class Interface>
-Interface* RoundTrip(const Interface& object)
-{
-    CXmlDataObject xml("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(xml.WriteObject("object", Serialization::CTypeSerializer(&object)));
-    char* text = nullptr;
-    xml.PrintToString(text);
-    CXmlDataObject parsed("Root", Serialization::kXmlModeAttributes);
-    EXPECT_TRUE(parsed.LoadFromString(text, std::strlen(text)));
-    delete[] text;
-    Interface* read = nullptr;
-    Serialization::TRuntimeDeSerializer<Interface> reader(&read);
-    EXPECT_TRUE(parsed.ReadObject("object", reader));
-    return read;
 }
 
 // A curve that depends on y: a linear table through (0, a) and (1, b).
@@ -256,9 +241,9 @@ TEST(SweptValuesTest, RoundTripThroughTheFactory)
     for (int i = 0; i < 11; ++i)
         values.AddValue(0.1 * i, i * i);
 
-    Math::IFunction* read = RoundTrip<Math::IFunction>(values);
+    const std::unique_ptr<Math::IFunction> read = RoundTripTyped<Math::IFunction>(values);
     ASSERT_NE(read, nullptr);
-    CSweptValues* swept = dynamic_cast<CSweptValues*>(read);
+    CSweptValues* swept = dynamic_cast<CSweptValues*>(read.get());
     ASSERT_NE(swept, nullptr);
     EXPECT_EQ(swept->GetDuration(), 2.0);
     EXPECT_EQ(swept->GetPointsCount(), 8);
@@ -272,7 +257,6 @@ TEST(SweptValuesTest, RoundTripThroughTheFactory)
     EXPECT_TRUE(swept->AddValue(1.1, 5.0));
     EXPECT_FALSE(swept->AddValue(1.0, 5.0));
     delete clone;
-    delete read;
 }
 
 TEST(SweptValuesTest, DamagedRingIsEmptiedNotHalfLoaded)
@@ -432,9 +416,9 @@ TEST(SweptValuesTest, CurvesRoundTripRecreatesEachCurveByClass)
     curves.AddCurve(0.0, CConstantFunction(8.0));
     curves.AddCurve(0.25, Line(0.0, 4.0));
 
-    Math::IBinaryFunction* read = RoundTrip<Math::IBinaryFunction>(curves);
+    const std::unique_ptr<Math::IBinaryFunction> read = RoundTripTyped<Math::IBinaryFunction>(curves);
     ASSERT_NE(read, nullptr);
-    CSweptCurvesFunction* swept = dynamic_cast<CSweptCurvesFunction*>(read);
+    CSweptCurvesFunction* swept = dynamic_cast<CSweptCurvesFunction*>(read.get());
     ASSERT_NE(swept, nullptr);
     EXPECT_STREQ(swept->GetCurve(0)->GetTypeId(), Runtime::TTypeInfo<CConstantFunction>::TypeId());
     EXPECT_STREQ(swept->GetCurve(1)->GetTypeId(), Runtime::TTypeInfo<Math::CLinearFloat64LutFunction>::TypeId());
@@ -459,7 +443,6 @@ TEST(SweptValuesTest, CurvesRoundTripRecreatesEachCurveByClass)
     EXPECT_EQ(target.GetCurve(0), inPlace);
     EXPECT_EQ(target.GetCurve(0)->Evaluate(0.0), 8.0);
     EXPECT_STREQ(target.GetCurve(1)->GetTypeId(), Runtime::TTypeInfo<Math::CLinearFloat64LutFunction>::TypeId());
-    delete read;
 }
 
 TEST(SweptValuesTest, CurvesDamagedOrNullEntries)

@@ -3,6 +3,7 @@
 // typed-object round trip through XML text.
 
 #include "math/UnaryFunctions.h"
+#include "math/tests/support/XmlRoundTrip.h"
 #include "serialization/tests/support/IncrementalView.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,7 @@ using namespace Tavrel::Serialization;
 using Tavrel::Runtime::CreateObject;
 using Tavrel::Runtime::TStaticFactory;
 using Tavrel::Runtime::TTypeInfo;
+using Tavrel::Math::Testing::RoundTripTyped;
 
 const char* const kIConstantId = "{EAD44198-7EE3-4880-BC12-476597EF40AA}";
 const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
@@ -126,24 +129,6 @@ void ExpectEvaluatesLike(const MemberCase& m, const IFunction& f)
         EXPECT_TRUE(SameDouble(m.library(x), f.Evaluate(x))) << m.member << "(" << x << ") gave " << f.Evaluate(x);
 }
 
-// Writes `f` as the typed member "curve" of an XML document, prints it,
-// parses the text again and re-creates the member from its stored "type".
-IFunction* RoundTripThroughXml(const IFunction& f)
-{
-    CXmlDataObject out("Curve", kXmlModeAttributes);
-    EXPECT_TRUE(out.WriteObject("curve", CTypeSerializer(&f)));
-    char* text = nullptr;
-    EXPECT_TRUE(out.PrintToString(text));
-    CXmlDataObject in("Curve", kXmlModeAttributes);
-    const bool loaded = text != nullptr && in.LoadFromString(text, std::strlen(text));
-    delete[] text;
-    EXPECT_TRUE(loaded);
-    IFunction* read = nullptr;
-    TRuntimeDeSerializer<IFunction> reader(&read);
-    EXPECT_TRUE(in.ReadObject("curve", reader));
-    return read;
-}
-
 TEST(UnaryFunctionsTest, FamilyHasOneMemberPerLibraryFunction)
 {
     EXPECT_EQ(27u, sizeof kMembers / sizeof kMembers[0]);
@@ -230,12 +215,11 @@ TEST(UnaryFunctionsTest, EveryMemberSurvivesTheXmlRoundTrip)
     for (const MemberCase& m : kMembers)
     {
         SCOPED_TRACE(m.member);
-        IFunction* read = RoundTripThroughXml(*m.getInstance());
+        const std::unique_ptr<IFunction> read = RoundTripTyped<IFunction>(*m.getInstance());
         ASSERT_NE(nullptr, read);
-        EXPECT_NE(m.getInstance(), read);
+        EXPECT_NE(m.getInstance(), read.get());
         EXPECT_STREQ(m.classId, read->GetTypeId());
         ExpectEvaluatesLike(m, *read);
-        delete read;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "audio/filters/ButterworthFilters.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
@@ -28,25 +29,14 @@ using Tavrel::Audio::DSP::Filters::CButterworthLowPassFilter;
 
 namespace {
 
+using FilterTesting::Bits;
+using FilterTesting::InitSettings;
+using FilterTesting::SetParams;
+using FilterTesting::Text;
+
 const double kPi = 3.141592653589793;
 
 typedef CButterworthFilter::CCascade CCascade;
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
 
 CButterworthFilter::CSettings Settings(int channels, int maxOrder = 20)
 {
@@ -61,23 +51,6 @@ std::unique_ptr<CButterworthFilter> MakeFilter(bool highPass, int channels, int 
     if (highPass)
         return std::unique_ptr<CButterworthFilter>(new CButterworthHighPassFilter(Settings(channels, maxOrder)));
     return std::unique_ptr<CButterworthFilter>(new CButterworthLowPassFilter(Settings(channels, maxOrder)));
-}
-
-CAudioInitSettings InitSettings(bool applyDefaults = true)
-{
-    CAudioInitSettings settings;
-    settings.applyDefaults = applyDefaults;
-    return settings;
-}
-
-// Sets both values directly, as a host's parameter change outside a block.
-void SetValues(IFilter& filter, double frequency, double slope)
-{
-    CFilterProperties properties;
-    properties.Init(filter);
-    properties.GetParams().SetValue(0, frequency);
-    properties.GetParams().SetValue(1, slope);
-    filter.SetProperties(properties);
 }
 
 // H(e^jw) of the cascade's integer structure, from its coefficients:
@@ -120,29 +93,9 @@ double AnalyticdB(bool highPass, int order, double f, double fc, double fs)
     return -10.0 * tenLog;
 }
 
+using FilterTesting::Amplitude;
 using FilterTesting::CBlockDriver;
 using FilterTesting::CStreams;
-
-// Amplitude of the component at w (radians per sample) in y[from..), by a
-// least-squares fit of a sine and a cosine over whole periods.
-double Amplitude(const std::vector<double>& y, int from, double w)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (int n = from; n < static_cast<int>(y.size()); ++n)
-    {
-        const double s = std::sin(w * n);
-        const double c = std::cos(w * n);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += y[n] * s;
-        yc += y[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    return std::sqrt(a * a + b * b);
-}
 
 } // namespace
 
@@ -232,7 +185,7 @@ TEST(ButterworthFiltersTest, DesignMatchesThePrewarpedButterworthResponse)
             {
                 SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << " fc " << c.fc << " at "
                                                   << c.fs << ", order " << order);
-                SetValues(*filter, c.fc, order);
+                SetParams(*filter, {c.fc, static_cast<double>(order)});
                 const CCascade& cascade = filter->GetCascade();
                 ASSERT_EQ(cascade.GetSections().GetSize(), order / 2);
                 ASSERT_EQ(cascade.IsOdd(), order % 2 == 1);
@@ -267,7 +220,7 @@ TEST(ButterworthFiltersTest, SineAtTheCutOffComesOutThreeDecibelsDown)
             SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << " order " << order);
             auto filter = MakeFilter(highPass, 1);
             filter->Init(fs, InitSettings());
-            SetValues(*filter, fc, order);
+            SetParams(*filter, {fc, static_cast<double>(order)});
             CBlockDriver driver(*filter, 1, samples);
             for (int n = 0; n < samples; ++n)
                 driver.inputs.buffers[0][n] = static_cast<float>(0.5 * std::sin(w * n));
@@ -304,7 +257,7 @@ TEST(ButterworthFiltersTest, SlopeStepsSelectTheIntegerStructures)
         SCOPED_TRACE(::testing::Message() << "slope " << c.slope);
         CButterworthLowPassFilter filter(Settings(1));
         filter.Init(fs, InitSettings());
-        SetValues(filter, fc, c.slope);
+        SetParams(filter, {fc, static_cast<double>(c.slope)});
         const CCascade& cascade = filter.GetCascade();
         ASSERT_EQ(cascade.GetSections().GetSize(), static_cast<int>(c.q.size()));
         EXPECT_EQ(cascade.IsOdd(), c.stage);
@@ -320,7 +273,7 @@ TEST(ButterworthFiltersTest, SlopeStepsSelectTheIntegerStructures)
     // Q = 1.307 and 0.541 for the fourth order, as the textbooks list them.
     CButterworthLowPassFilter fourth(Settings(1));
     fourth.Init(fs, InitSettings());
-    SetValues(fourth, fc, 4);
+    SetParams(fourth, {fc, 4});
     const double c4 = fourth.GetCascade().GetSections()[0].c4;
     EXPECT_NEAR(std::sin(w) * (1.0 - c4) / (2.0 * (1.0 + c4)), 1.30656, 1e-5);
 }
@@ -331,7 +284,7 @@ TEST(ButterworthFiltersTest, SlopeZeroPassesTheSignal)
     {
         auto filter = MakeFilter(highPass, 2);
         filter->Init(44100.0, InitSettings());
-        SetValues(*filter, 500.0, 0.0);
+        SetParams(*filter, {500.0, 0.0});
         CBlockDriver driver(*filter, 2, 64);
         for (int c = 0; c < 2; ++c)
             for (int n = 0; n < 64; ++n)
@@ -401,7 +354,7 @@ TEST(ButterworthFiltersTest, RampedSlopeCrossfadesTheNeighbouringOrders)
     {
         CButterworthLowPassFilter filter(Settings(1));
         filter.Init(44100.0, InitSettings());
-        SetValues(filter, 1000.0, c.from);
+        SetParams(filter, {1000.0, c.from});
         const int samples = 100;
         CBlockDriver driver(filter, 1, 1);
         driver.SetValue(0, 1000.0);
@@ -467,7 +420,7 @@ TEST(ButterworthFiltersTest, CutOffsAtOrAboveNyquistStayStable)
                                                   << " at " << c.fs << ", order " << order);
                 auto filter = MakeFilter(highPass, 1);
                 filter->Init(c.fs, InitSettings());
-                SetValues(*filter, c.fc, order);
+                SetParams(*filter, {c.fc, static_cast<double>(order)});
                 const CCascade& cascade = filter->GetCascade();
                 for (int k = 0; k < cascade.GetSections().GetSize(); ++k)
                 {
@@ -522,7 +475,7 @@ TEST(ButterworthFiltersTest, CurvesShowTheIntegerStructureAndFloorTheirZeros)
     filter.Init(fs, InitSettings());
     for (int i = 0; i < 2; ++i)
         filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
-    SetValues(filter, 2000.0, 5.0);
+    SetParams(filter, {2000.0, 5.0});
     EXPECT_TRUE(filter.GetCurvesChanged());
     filter.UpdateOutputData();
     EXPECT_FALSE(filter.GetCurvesChanged());
@@ -546,7 +499,7 @@ TEST(ButterworthFiltersTest, CurvesShowTheIntegerStructureAndFloorTheirZeros)
     // The same values again: nothing to publish.
     for (int i = 0; i < 2; ++i)
         filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
-    SetValues(filter, 2000.0, 5.0);
+    SetParams(filter, {2000.0, 5.0});
     filter.UpdateOutputData();
     EXPECT_FALSE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
 
@@ -565,7 +518,7 @@ TEST(ButterworthFiltersTest, ResetAndSkippedSilenceClearTheMemories)
 {
     CButterworthLowPassFilter filter(Settings(1));
     filter.Init(44100.0, InitSettings());
-    SetValues(filter, 800.0, 7.0);
+    SetParams(filter, {800.0, 7.0});
     CBlockDriver driver(filter, 1, 256);
     driver.inputs.buffers[0][0] = 1.0f;
     driver.ProcessAndCommit();
@@ -687,12 +640,12 @@ TEST(ButterworthFiltersTest, FirstOutputUpdateAfterInitAllocatesNothing)
                 bw.GetOutputCurvesDirty().GetItem(i).ClearDirty();
             // (The values are handed over outside the counted spans: the
             // properties object of this helper allocates.)
-            SetValues(bw, 1000.0, 20.0);
+            SetParams(bw, {1000.0, 20.0});
             Tavrel::Testing::CScopedAllocationCounter counter;
             bw.UpdateOutputData();
             const long long first = counter.GetCount();
             EXPECT_EQ(bw.GetResponse().GetBiquads().GetSize(), 10);
-            SetValues(bw, 3000.0, 19.0);
+            SetParams(bw, {3000.0, 19.0});
             counter.Restart();
             bw.UpdateOutputData();
             const long long second = counter.GetCount();
@@ -723,7 +676,7 @@ TEST(ButterworthFiltersTest, InitWithoutValuesRunsTheCurrentSet)
 
     // Values before Init are ignored.
     CButterworthHighPassFilter early(Settings(1));
-    SetValues(early, 1000.0, 4.0);
+    SetParams(early, {1000.0, 4.0});
     EXPECT_EQ(early.GetParameterSets()[0].order, 0.0);
     EXPECT_EQ(early.GetAngularFactor(), 0.0);
 }

@@ -1,4 +1,5 @@
 #include "audio/filters/CombFilter.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
@@ -26,23 +27,12 @@ using Tavrel::Audio::DSP::Filters::CCombFilter;
 
 namespace {
 
+using FilterTesting::Bits;
+using FilterTesting::InitSettings;
+using FilterTesting::SetParams;
+using FilterTesting::Text;
+
 const double kPi = 3.141592653589793;
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
 
 CCombFilter::CSettings Settings(int channels)
 {
@@ -51,51 +41,15 @@ CCombFilter::CSettings Settings(int channels)
     return settings;
 }
 
-CAudioInitSettings InitSettings(bool applyDefaults = true)
-{
-    CAudioInitSettings settings;
-    settings.applyDefaults = applyDefaults;
-    return settings;
-}
-
-void SetValues(IFilter& filter, double frequency, double mix)
-{
-    CFilterProperties properties;
-    properties.Init(filter);
-    properties.GetParams().SetValue(0, frequency);
-    properties.GetParams().SetValue(1, mix);
-    filter.SetProperties(properties);
-}
-
 // |1 + w e^(-j omega D)|: the comb's transfer function at f Hz.
 double CombMagnitude(double wet, double delay, double f, double fs)
 {
     return std::abs(1.0 + wet * std::polar(1.0, -2.0 * kPi * f * delay / fs));
 }
 
+using FilterTesting::Amplitude;
 using FilterTesting::CBlockDriver;
 using FilterTesting::CStreams;
-
-// Amplitude of the component at w (radians per sample) in y[from..), by a
-// least-squares fit of a sine and a cosine.
-double Amplitude(const std::vector<float>& y, int from, double w)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (int n = from; n < static_cast<int>(y.size()); ++n)
-    {
-        const double s = std::sin(w * n);
-        const double c = std::cos(w * n);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += y[n] * s;
-        yc += y[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    return std::sqrt(a * a + b * b);
-}
 
 } // namespace
 
@@ -153,7 +107,7 @@ TEST(CombFilterTest, PeaksAndNotchesFollowTheCombTransferFunction)
             SCOPED_TRACE(::testing::Message() << "mix " << mix << " at " << f << " Hz");
             CCombFilter filter(Settings(1));
             filter.Init(fs, InitSettings());
-            SetValues(filter, freq, mix);
+            SetParams(filter, {freq, mix});
             filter.Reset();
             ASSERT_NEAR(filter.GetCurrentDelay(), 100.0, 1e-9);
             CBlockDriver driver(filter, 1, samples);
@@ -185,7 +139,7 @@ TEST(CombFilterTest, FractionalDelaysInterpolateBetweenNeighbours)
     const double fs = 44100.0;
     CCombFilter filter(Settings(1));
     filter.Init(fs, InitSettings());
-    SetValues(filter, fs / 100.25, 80.0);
+    SetParams(filter, {fs / 100.25, 80.0});
     filter.Reset();
     EXPECT_EQ(filter.GetIntegerDelay(), 100);
     EXPECT_NEAR(filter.GetFractionalDelay(), 0.25, 1e-9);
@@ -211,7 +165,7 @@ TEST(CombFilterTest, MixZeroPassesTheSignal)
 {
     CCombFilter filter(Settings(2));
     filter.Init(48000.0, InitSettings());
-    SetValues(filter, 1000.0, 0.0);
+    SetParams(filter, {1000.0, 0.0});
     CBlockDriver driver(filter, 2, 128);
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 128; ++n)
@@ -259,7 +213,7 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     // The longest delay at 40949 Hz: 2047.45 samples.
     CCombFilter filter(Settings(1));
     filter.Init(40949.0, InitSettings());
-    SetValues(filter, 20.0, 100.0);
+    SetParams(filter, {20.0, 100.0});
     filter.Reset();
     EXPECT_EQ(filter.GetIntegerDelay(), 2047);
     CBlockDriver driver(filter, 1, 4096);
@@ -275,18 +229,18 @@ TEST(CombFilterTest, DelayLinesHoldTheLongestDelayAndItsSecondTap)
     {
         CCombFilter forged(Settings(1));
         forged.Init(12288000.0, InitSettings());
-        SetValues(forged, 20.0, 100.0);
+        SetParams(forged, {20.0, 100.0});
         EXPECT_EQ(forged.GetTargetDelay(), 65534.0);
     }
 
     // Frequencies below the range are held at the longest delay the lines
     // can read; negative ones give no delay.
-    SetValues(filter, 5.0, 100.0);
+    SetParams(filter, {5.0, 100.0});
     EXPECT_EQ(filter.GetTargetDelay(), 4094.0);
-    SetValues(filter, -50.0, 100.0);
+    SetParams(filter, {-50.0, 100.0});
     EXPECT_EQ(filter.GetTargetDelay(), 0.0);
     // A frequency of 0 leaves the target where it is.
-    SetValues(filter, 0.0, 100.0);
+    SetParams(filter, {0.0, 100.0});
     EXPECT_EQ(filter.GetTargetDelay(), 0.0);
 }
 
@@ -304,7 +258,7 @@ TEST(CombFilterTest, DelayGlidesNinetyPercentIn50MsAndResetJumps)
     CBlockDriver driver(filter, 1, steps);
     driver.ProcessAndCommit();
     EXPECT_NEAR(filter.GetCurrentDelay(), 2400.0, 1e-9);
-    SetValues(filter, 480.0, 50.0); // target 100 samples
+    SetParams(filter, {480.0, 50.0}); // target 100 samples
     driver.ProcessAndCommit();
     const double covered = (2400.0 - filter.GetCurrentDelay()) / (2400.0 - 100.0);
     EXPECT_NEAR(covered, 0.9, 1e-6);
@@ -350,7 +304,7 @@ TEST(CombFilterTest, ValuesBeforeTheFirstFrameTakeEffectAtOnce)
         CBlockDriver driver(filter, 1, 512);
         if (c.how == kAfterReset)
         {
-            SetValues(filter, 4000.0, 100.0);
+            SetParams(filter, {4000.0, 100.0});
             driver.inputs.buffers[0][3] = 0.5f;
             driver.ProcessAndCommit();
             driver.inputs.buffers[0][3] = 0.0f;
@@ -368,7 +322,7 @@ TEST(CombFilterTest, ValuesBeforeTheFirstFrameTakeEffectAtOnce)
         }
         held.ComputeVariations(512);
         if (c.how == kProperties || c.how == kAfterReset)
-            SetValues(filter, 441.0, 100.0);
+            SetParams(filter, {441.0, 100.0});
         else if (c.how == kEmptyBlock)
         {
             CStreams none(1, 0);
@@ -408,7 +362,7 @@ TEST(CombFilterTest, CurvesShowTheTargetDelayAndFloorTheNotches)
     for (int i = 0; i < 2; ++i)
         filter.GetOutputCurvesDirty().GetItem(i).ClearDirty();
 
-    SetValues(filter, 300.0, -100.0);
+    SetParams(filter, {300.0, -100.0});
     filter.UpdateOutputData();
     EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(0).IsDirty());
     EXPECT_TRUE(filter.GetOutputCurvesDirty().GetItem(1).IsDirty());

@@ -1,4 +1,5 @@
 #include "audio/dsp/AudioStreams.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
@@ -30,6 +31,8 @@ using Tavrel::Audio::DSP::TFilterParameterSets;
 using Tavrel::Containers::IConstValueVector;
 
 namespace {
+
+using FilterTesting::Bits;
 
 // Start and end values of one parameter with any number of variation points
 // (one value each), seen through the framework's variations interface.
@@ -174,13 +177,6 @@ CProcessingBlock MakeBlock(CAudioStreams* inputs, CAudioStreams* outputs, int sa
     block.samplesCount = samples;
     block.propertiesVariations = variations;
     return block;
-}
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "audio/filters/GainFilter.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
@@ -30,26 +31,13 @@ using Tavrel::Containers::IConstValueVector;
 
 namespace {
 
-const double kSampleRate = 44100.0;
+using FilterTesting::Bits;
+using FilterTesting::Text;
 
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
+const double kSampleRate = 44100.0;
 
 // 10^(x / 20), written out here rather than taken from the library.
 double DecibelsToGain(double dB) { return std::pow(10.0, dB / 20.0); }
-
-std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
 
 // `channels` plain streams of `samples` floats.
 struct CStreams

@@ -1,4 +1,5 @@
 #include "audio/filters/PeakMeter.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
@@ -23,20 +24,13 @@ using Tavrel::Audio::DSP::Filters::CPeakMeter;
 
 namespace {
 
+using FilterTesting::Text;
+
 const double kSampleRate = 48000.0;
 const double kPi = 3.14159265358979323846;
 
 // 20 log10 (x), written out here rather than taken from the library.
 double dB(double magnitude) { return 20.0 * std::log10(magnitude); }
-
-std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
 
 CPeakMeter::CSettings MeterSettings(int channels, bool privateOutputs = true)
 {

@@ -1,4 +1,5 @@
 #include "audio/filters/ShelfFilters.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
@@ -33,11 +34,6 @@ namespace {
 const double kPi = 3.141592653589793;
 
 using namespace FilterTesting;
-
-struct CCoefficients
-{
-    double b0, b1, b2, a1, a2;
-};
 
 // The shelving equalisers of the Audio EQ Cookbook with shelf slope S = 1,
 // normalised by a0 and with the feedback signs folded in.
@@ -80,53 +76,6 @@ std::unique_ptr<CBiquadFilter> MakeShelf(bool high, int channels)
 }
 
 const char* ShelfName(bool high) { return high ? "high shelf" : "low shelf"; }
-
-// H(e^jw) of a section, evaluated directly from z.
-std::complex<double> Response(const CCoefficients& c, double frequency, double sampleRate)
-{
-    const std::complex<double> zInv = std::polar(1.0, -2.0 * kPi * frequency / sampleRate);
-    return (c.b0 + c.b1 * zInv + c.b2 * zInv * zInv) / (1.0 - c.a1 * zInv - c.a2 * zInv * zInv);
-}
-
-CCoefficients Coefficients(const CBiquadFilter& filter)
-{
-    const CBiquadSection& s = filter.GetSection();
-    return {s.b0, s.b1, s.b2, s.a1, s.a2};
-}
-
-// Poles strictly inside the unit circle (the stability triangle of
-// 1 - a1 z^-1 - a2 z^-2).
-bool IsStable(const CCoefficients& c)
-{
-    return std::isfinite(c.a1) && std::isfinite(c.a2) && std::fabs(c.a2) < 1.0 && std::fabs(c.a1) < 1.0 - c.a2;
-}
-
-// Amplitude of the component at `frequency` (a whole number of samples per
-// period) over the last whole periods within `count` samples.
-double MeasureAmplitude(const std::vector<float>& signal, int count, double frequency, double sampleRate)
-{
-    const int period = static_cast<int>(std::lround(sampleRate / frequency));
-    count = count / period * period;
-    double sinSum = 0.0;
-    double cosSum = 0.0;
-    const int first = static_cast<int>(signal.size()) - count;
-    for (int n = first; n < static_cast<int>(signal.size()); ++n)
-    {
-        const double phase = 2.0 * kPi * frequency * n / sampleRate;
-        sinSum += signal[n] * std::sin(phase);
-        cosSum += signal[n] * std::cos(phase);
-    }
-    return 2.0 * std::sqrt(sinSum * sinSum + cosSum * cosSum) / count;
-}
-
-void ExpectCoefficientsNear(const CCoefficients& actual, const CCoefficients& expected, double tolerance)
-{
-    EXPECT_NEAR(actual.b0, expected.b0, tolerance * std::fmax(1.0, std::fabs(expected.b0)));
-    EXPECT_NEAR(actual.b1, expected.b1, tolerance * std::fmax(1.0, std::fabs(expected.b1)));
-    EXPECT_NEAR(actual.b2, expected.b2, tolerance * std::fmax(1.0, std::fabs(expected.b2)));
-    EXPECT_NEAR(actual.a1, expected.a1, tolerance * std::fmax(1.0, std::fabs(expected.a1)));
-    EXPECT_NEAR(actual.a2, expected.a2, tolerance * std::fmax(1.0, std::fabs(expected.a2)));
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "audio/filters/SpectrumAnalyser.h"
+#include "audio/filters/tests/support/FilterMeasures.h"
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
@@ -28,16 +29,9 @@ using Tavrel::Serialization::CMemDataObject;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using FilterTesting::Text;
 
-std::string Text(const Tavrel::DataModel::Objects::IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText().ValueToText(value, text);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
+const double kPi = 3.14159265358979323846;
 
 CSpectrumAnalyzer::CSettings Settings(int channels, bool monoSum = false, double phase = 0.0)
 {

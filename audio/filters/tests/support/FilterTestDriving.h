@@ -53,6 +53,7 @@ struct CBuffers
     CAudioStreams outputs;
 };
 
+// Sets the values directly, as a host's parameter change outside a block.
 inline void SetParams(IFilter& filter, const std::vector<double>& values)
 {
     CFilterProperties properties;
@@ -60,6 +61,13 @@ inline void SetParams(IFilter& filter, const std::vector<double>& values)
     for (size_t i = 0; i < values.size(); ++i)
         properties.GetParams().SetValue(static_cast<int>(i), values[i]);
     filter.SetProperties(properties);
+}
+
+inline CAudioInitSettings InitSettings(bool applyDefaults = true)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = applyDefaults;
+    return settings;
 }
 
 inline void InitFilter(IFilter& filter, double sampleRate)
