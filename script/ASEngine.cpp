@@ -15,8 +15,12 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include "SkinEngine/reader/DocumentFile.h"
+#include "foundation/system/FilePath.h"
 #include "script/GraphicsScriptAPI.h"
 #include "script/OpenGLScriptAPI.h"
+
+#include <unistd.h>
 
 using namespace AngelScript;
 
@@ -51,6 +55,27 @@ std::string RewriteForEval(const std::string& text)
         result.erase(last);
     result += ");";
     return result;
+}
+
+// The absolute, normalised form of a script file's path: relative paths
+// are taken from `directory` (the working directory when null).
+std::string ScriptFilePath(const char* path, const char* directory)
+{
+    System::CFilePath file(path);
+    file.Normalize();
+    if (!file.IsAbsolute())
+    {
+        std::string base;
+        if (directory != nullptr)
+            base = directory;
+        else
+        {
+            char buffer[4096];
+            base = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+        }
+        file.MakeAbsolute(base.c_str());
+    }
+    return file.GetString();
 }
 
 } // namespace
@@ -232,6 +257,7 @@ bool CASEngine::Init(Core::IMessageLog* log)
         return false;
     m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
     m_builder = new CScriptBuilder;
+    m_builder->SetIncludeCallback(&IncludeCallback, this);
     return true;
 }
 
@@ -257,12 +283,46 @@ bool CASEngine::StartNewModule(const char* name, Core::IMessageLog* log)
 
 bool CASEngine::EnsureModule() { return m_module != nullptr || StartNewModule(nullptr); }
 
+// Script files are read as skin documents are: regular files of at most
+// 8 MiB, so that a huge or endless file is refused before it is held in
+// memory. The same holds for the files their #include directives name.
+int CASEngine::AddSectionFromScriptFile(const std::string& path)
+{
+    std::string bytes;
+    const AppEngine::EDocumentRead read = AppEngine::ReadDocumentBytes(path.c_str(), bytes);
+    if (read != AppEngine::EDocumentRead::kRead)
+    {
+        if (m_log != nullptr)
+        {
+            const std::string text = "Error: " + path + ": " + AppEngine::DescribeDocumentRead(read);
+            m_log->Log(Core::IMessageLog::kError, text.c_str(), 0);
+        }
+        return -1;
+    }
+    return m_builder->AddSectionFromMemory(path.c_str(), bytes.c_str(), static_cast<unsigned int>(bytes.size()));
+}
+
+int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder*, void* object)
+{
+    CASEngine* engine = static_cast<CASEngine*>(object);
+    std::string directory;
+    if (from != nullptr)
+    {
+        System::CFilePath file(from);
+        char* folder = file.GetDirectory();
+        directory = folder != nullptr ? folder : "";
+        delete[] folder;
+    }
+    return engine->AddSectionFromScriptFile(
+        ScriptFilePath(include != nullptr ? include : "", directory.empty() ? nullptr : directory.c_str()));
+}
+
 bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
 {
     CLogScope scope(*this, log);
     if (!EnsureModule() || path == nullptr)
         return false;
-    return m_builder->AddSectionFromFile(path) >= 0;
+    return AddSectionFromScriptFile(ScriptFilePath(path, nullptr)) >= 0;
 }
 
 bool CASEngine::AddScriptSection(const char* name, const char* text, Core::IMessageLog* log)

@@ -139,6 +139,11 @@ private:
     int Run(AngelScript::asIScriptFunction* function, void* destination, int typeId);
     void TakeReturnValue(AngelScript::asIScriptContext* context, void* destination, int typeId, int& result);
     bool Check(int result, const char* what);
+    // Adds a script file (an absolute path) as a section of the module; the
+    // builder's result, or -1 (logged) when the file cannot be read.
+    int AddSectionFromScriptFile(const std::string& path);
+    static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                               void* engine);
     void Forget(CASScript* script);
 
     static void MessageCallback(const AngelScript::asSMessageInfo* message, void* engine);

@@ -10,6 +10,7 @@
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/reader/ObjectsGroup.h"
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "foundation/core/CharStringTokenizer.h"
 
@@ -413,13 +414,22 @@ bool CSkinModelFactory::OnScript(const Attributes& attributes)
     Core::CCharString path;
     m_parser->ResolvePath(src, path);
     // Opening a device or a pipe may block or act, and a directory holds no
-    // script: only a regular file is read.
+    // script: only a regular file is read, and only within the size of a
+    // skin document.
     struct stat info;
-    if (::stat(path.GetString(), &info) == 0 && !S_ISREG(info.st_mode))
+    const char* refusal = nullptr;
+    if (::stat(path.GetString(), &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+            refusal = "' is not a regular file";
+        else if (static_cast<unsigned long long>(info.st_size) > kMaxDocumentBytes)
+            refusal = "' is larger than 8 MiB";
+    }
+    if (refusal != nullptr)
     {
         Core::CCharString text("SCRIPT: '");
         text.Append(path);
-        text.Append("' is not a regular file");
+        text.Append(refusal);
         Log(Core::IMessageLog::kError, text.GetString());
         return false;
     }

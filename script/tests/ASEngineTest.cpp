@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <angelscript/scriptany.h>
 #include <gtest/gtest.h>
@@ -147,6 +151,55 @@ TEST_F(ScriptEngineTest, ScriptFileSectionsBuildIntoTheModule)
     int value = 0;
     ASSERT_TRUE(engine.EvaluateString("return Next() + Next();", &value, AngelScript::asTYPEID_INT32));
     EXPECT_EQ(value, 3);
+}
+
+TEST_F(ScriptEngineTest, ScriptFilesAndTheirIncludesAreReadWithinTheDocumentLimit)
+{
+    char pattern[] = "/tmp/script-files-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder(pattern);
+    std::ofstream(folder + "/small.as") << "int Small() { return 1; }\n";
+    std::ofstream(folder + "/main.as") << "#include \"small.as\"\nint Main() { return Small() + 1; }\n";
+    std::ofstream(folder + "/big.as") << "#include \"huge.as\"\nint Big() { return 3; }\n";
+    // One byte over the limit of a skin document, never written out.
+    const std::string huge = folder + "/huge.as";
+    ASSERT_EQ(0, truncate((std::ofstream(huge), huge.c_str()), (8 << 20) + 1));
+    struct SCase
+    {
+        const char* file;
+        const char* call;
+        int value;
+        std::string error;
+    };
+    const SCase cases[] = {
+        {"main.as", "return Main();", 2, ""},
+        {"huge.as", nullptr, 0, "Error: " + huge + ": file larger than 8 MiB"},
+        {"big.as", nullptr, 0, "Error: " + huge + ": file larger than 8 MiB"},
+        {"none.as", nullptr, 0, "Error: " + folder + "/none.as: file cannot be read"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        log.Clear();
+        ASSERT_TRUE(engine.StartNewModule(c.file));
+        EXPECT_EQ(c.call != nullptr, engine.AddScriptFile((folder + "/" + c.file).c_str()));
+        if (c.call != nullptr)
+        {
+            ASSERT_TRUE(engine.BuildModule());
+            int value = 0;
+            ASSERT_TRUE(engine.EvaluateString(c.call, &value, AngelScript::asTYPEID_INT32));
+            EXPECT_EQ(c.value, value);
+            EXPECT_EQ(0, log.GetCount(0));
+        }
+        else
+        {
+            ASSERT_FALSE(Lines(log, 0).empty());
+            EXPECT_EQ(c.error, Lines(log, 0)[0]);
+        }
+    }
+    for (const char* file : {"small.as", "main.as", "big.as", "huge.as"})
+        std::remove((folder + "/" + file).c_str());
+    rmdir(pattern);
 }
 
 TEST_F(ScriptEngineTest, RunawayRecursionEndsInALoggedStackOverflow)
