@@ -213,6 +213,63 @@ TEST_F(ScriptEngineTest, RunawayRecursionEndsInALoggedStackOverflow)
     EXPECT_EQ(trace, "again");
 }
 
+TEST_F(ScriptEngineTest, RunawayScriptsAreAbortedAtTheTimeLimitAndLogged)
+{
+    EXPECT_EQ(1.0, engine.GetTimeLimit()) << "a second by default";
+    for (double refused : {0.0, -1.0, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(engine.SetTimeLimit(refused));
+    ASSERT_TRUE(engine.SetTimeLimit(0.05));
+    ASSERT_TRUE(engine.AddScriptSection("loops.as", "void Spin()\n{\n    while (true) {}\n}\n"));
+    ASSERT_TRUE(engine.BuildModule());
+    struct SCase
+    {
+        const char* text;
+        const char* place;
+    };
+    const SCase cases[] = {
+        {"while (true) {}", " in _LocalScript_(1:"},
+        {"for (;;) { trace = \"x\"; }", " in _LocalScript_(1:"},
+        {"Spin();", " in loops.as(3:"},
+        // A nested run is aborted with its caller, and the call is reported
+        // once.
+        {"while (true) { exec(\"Spin();\"); }", " in loops.as(3:"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.Clear();
+        EXPECT_FALSE(engine.ExecuteString(c.text));
+        const std::vector<std::string> errors = Lines(log, 0);
+        ASSERT_EQ(1u, errors.size());
+        const std::string expected = std::string("Aborted: the script ran longer than 0.05 s") + c.place;
+        EXPECT_EQ(expected, errors[0].substr(0, expected.size()));
+        // A compiled script meets the same bound.
+        log.Clear();
+        std::unique_ptr<IASScript> script(engine.CompileScript(c.text, nullptr, "actions.xml", 7));
+        ASSERT_NE(script, nullptr);
+        EXPECT_FALSE(script->Execute(nullptr));
+        EXPECT_EQ(1, log.GetCount(0));
+        // The engine stays usable.
+        EXPECT_TRUE(engine.ExecuteString("trace = \"again\";"));
+        EXPECT_EQ(trace, "again");
+    }
+}
+
+TEST_F(ScriptEngineTest, RunawayRecursionStopsAtTheCallDepthCap)
+{
+    int depth = 0;
+    ASSERT_TRUE(engine.RegisterGlobalProperty("int depth", &depth));
+    // No locals: the script stack alone would allow ten times the cap.
+    ASSERT_TRUE(engine.AddScriptSection("recursion.as", "void Down() { ++depth; Down(); }"));
+    ASSERT_TRUE(engine.BuildModule());
+    EXPECT_FALSE(engine.ExecuteString("Down();"));
+    EXPECT_TRUE(HasLineStartingWith(0, "Exception: Stack overflow in recursion.as(1:")) << Lines(log, 0)[0];
+    // The cap is checked where the engine's call stack grows, ten frames at
+    // a time.
+    EXPECT_GT(depth, 4000);
+    EXPECT_LT(depth, 4096 + 10);
+}
+
 TEST_F(ScriptEngineTest, ExceptionsAreLoggedWithTheirPlace)
 {
     IASScript* script = engine.CompileScript("int[] a;\na[3] = 1;", nullptr, "actions.xml", 10);
