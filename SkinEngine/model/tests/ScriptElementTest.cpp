@@ -49,6 +49,7 @@ public:
     bool CompileScripts(IMessageLog*) override { return true; }
     bool PreCompileScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
     bool BuildScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
+    void SetMessageLog(IMessageLog*) override {}
 
 private:
     std::vector<SLoad>& m_loads;
