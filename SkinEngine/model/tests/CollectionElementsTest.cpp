@@ -297,6 +297,41 @@ TEST(CollectionElements, GroupFailures)
     EXPECT_NE(nullptr, group->GetObjects().GetObject("second"));
 }
 
+TEST(CollectionElements, GroupMembersTheGroupRefusesAreReported)
+{
+    struct SCase
+    {
+        const char* groups;
+        std::vector<std::string> errors;
+        // A member that is kept: group, member name.
+        const char* group;
+        const char* member;
+    };
+    const SCase cases[] = {
+        {"<GROUP id='g1' object_ids='a;g2'/><GROUP id='g2' object_ids='b;g1'/>",
+         {"GROUP 'g2': 'g1' is left out: it contains this group, and a group cannot contain itself."}, "g2", "b"},
+        {"<GROUP id='g1' object_ids='g2'/><GROUP id='g2' object_ids='g3'/><GROUP id='g3' object_ids='a;g1'/>",
+         {"GROUP 'g3': 'g1' is left out: it contains this group, and a group cannot contain itself."}, "g3", "a"},
+        {"<GROUP id='g' object_ids='a;g'/>", {"GROUP 'g': 'g' is left out: a group cannot contain itself."}, "g",
+         "a"},
+        {"<GROUP id='g' object_ids='a;b' object_aliases='x;x'/>",
+         {"GROUP 'g': 'b' is left out: another member is named 'x'."}, "g", "x"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        CModelRig rig;
+        EXPECT_FALSE(rig.Parse(std::string("<PARAM id='a'/><PARAM id='b'/>") + c.groups, false));
+        std::vector<std::string> errors = c.errors;
+        errors.push_back("Fatal error: model parsing failed");
+        EXPECT_EQ(errors, rig.Messages(IMessageLog::kError)) << rig.AllMessages();
+        DataModel::IObjectsGroup* group =
+            AppEngine::GetDictionaryObject<DataModel::IObjectsGroup>(rig.model.GetObjectsDictionary(), c.group, false);
+        ASSERT_NE(nullptr, group);
+        EXPECT_NE(nullptr, group->GetObjects().GetObject(c.member)) << "the other members stay";
+    }
+}
+
 TEST(CollectionElements, PreParseRequiresWhatItemsWillNeed)
 {
     CModelRig rig;
