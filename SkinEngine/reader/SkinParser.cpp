@@ -480,6 +480,14 @@ void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XML
 {
     if (m_stopped)
         return;
+    // Inside a subtree skipped for its depth nothing is read: the element
+    // only counts, as OnElementStart would count it.
+    if (m_skippedElements > 0)
+    {
+        if (CountElementStart())
+            SkipElement(nullptr);
+        return;
+    }
     TranscodeToUTF8(qualifiedName, m_transcoder, m_currentElementName);
     CXMLNamedAttributes set(m_transcoder);
     const XMLSize_t count = attributes.getLength();
@@ -493,6 +501,11 @@ void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh
 {
     if (m_stopped)
         return;
+    if (m_skippedElements > 0)
+    {
+        --m_skippedElements;
+        return;
+    }
     TranscodeToUTF8(qualifiedName, m_transcoder, m_currentElementName);
     const Core::CCharString name(m_currentElementName);
     OnElementEnd(name.GetString());
@@ -552,6 +565,29 @@ bool CSkinParser::CountElementStart()
     Log(Core::IMessageLog::kError,
         "More than 1000000 element starts and REPEAT plays in one pass: the skin is not read further");
     return false;
+}
+
+void CSkinParser::SkipElement(const char* name)
+{
+    // Deeper elements and everything in them are skipped; their ends are
+    // skipped to match.
+    ++m_skippedElements;
+    m_success = false;
+    if (!m_openElementsReported)
+    {
+        m_openElementsReported = true;
+        Core::CCharString text(name != nullptr ? name : "");
+        text.Append(": more than 256 open elements; deeper elements are skipped");
+        Log(Core::IMessageLog::kError, text);
+    }
+    // A skipped subtree that nests as deep again is no skin: reading it to
+    // its end would only cost the XML reader time and memory for every
+    // level, so the pass ends here.
+    if (m_skippedElements > kMaxOpenElements && !m_stopped)
+    {
+        m_stopped = true;
+        Log(Core::IMessageLog::kError, "More than 512 nested elements: the skin is not read further");
+    }
 }
 
 bool CSkinParser::CheckAttributeLengths(const char* name, Containers::INamedAttributes& attributes)
@@ -661,17 +697,7 @@ bool CSkinParser::OnElementStart(const char* name, Containers::INamedAttributes&
             return false;
         if (m_openElements >= kMaxOpenElements || m_skippedElements > 0)
         {
-            // Deeper elements and everything in them are skipped; their
-            // ends are skipped to match.
-            ++m_skippedElements;
-            m_success = false;
-            if (!m_openElementsReported)
-            {
-                m_openElementsReported = true;
-                Core::CCharString text(name);
-                text.Append(": more than 256 open elements; deeper elements are skipped");
-                Log(Core::IMessageLog::kError, text);
-            }
+            SkipElement(name);
             return false;
         }
         ++m_openElements;

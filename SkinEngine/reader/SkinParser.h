@@ -33,7 +33,8 @@
 // no external entity resolved; entity expansion is bounded. The limits of
 // ReaderLimits.h hold each pass: a cycle of INCLUDEs or includes nested more
 // than 32 deep, a loop or a chain of more than 16 element definitions, more
-// than 256 open elements (deeper ones are skipped), an attribute value of
+// than 256 open elements (deeper ones are skipped, and reading stops where a
+// skipped part nests 256 deeper still), an attribute value of
 // more than 1 MiB (as written or expanded) and more than 1,000,000 element
 // starts plus REPEAT plays (reading stops) are each reported as an error and
 // make the pass false.
@@ -205,6 +206,8 @@ private:
     // `report`) when it loops or grows too long.
     bool EnterDefinition(const char* name, const char* baseType, bool report);
     bool CountElementStart();
+    // Takes one element beyond the open limit out of the pass.
+    void SkipElement(const char* name);
     void ReleaseLocalVariables();
     void DeleteTemplateUses(std::size_t keep);
     void Log(int type, const Core::CCharString& text) const;

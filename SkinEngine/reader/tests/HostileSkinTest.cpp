@@ -208,6 +208,39 @@ TEST_F(HostileSkinTest, ElementsBeyondTheOpenLimitAreSkippedWithTheirEnds)
     ExpectUsable();
 }
 
+TEST_F(HostileSkinTest, APartSkippedForItsDepthThatNestsAsDeepAgainEndsThePass)
+{
+    struct SCase
+    {
+        int depth;
+        bool stopped;
+    };
+    // While SKIN and the G elements nest at most twice the open limit deep,
+    // the deep part is skipped and reading goes on after it; past it, up to
+    // what a document of 8 MiB can nest, reading stops at once.
+    const SCase cases[] = {{300, false}, {511, false}, {512, true}, {600, true}, {1100000, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        std::string skin = "<SKIN>";
+        skin.reserve(static_cast<std::size_t>(c.depth) * 7 + 32);
+        for (int i = 0; i < c.depth; ++i)
+            skin += "<G>";
+        for (int i = 0; i < c.depth; ++i)
+            skin += "</G>";
+        skin += "<A/></SKIN>";
+        const std::string path = m_folder.Write("deep.xml", skin);
+        if (c.stopped)
+        {
+            ExpectRefused(path, "More than 512 nested elements: the skin is not read further", "");
+            EXPECT_EQ(2u, Messages(0).size()) << ::testing::PrintToString(Messages(0));
+        }
+        else
+            ExpectRefused(path, "G: more than 256 open elements; deeper elements are skipped");
+    }
+    ExpectUsable();
+}
+
 TEST_F(HostileSkinTest, GrowingValuesStopAtTheAttributeLimit)
 {
     std::string doubling = "<SKIN><VARIABLE id=\"a\" value=\"xxxxxxxx\"/>";
