@@ -122,7 +122,12 @@ void CEventConnector::Disconnect()
 
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* parentModel)
-    : m_log(log), m_parser(parser), m_model(model), m_parentModel(parentModel)
+    // Reporting through the parser's log puts the factory's messages under
+    // the parser's limit on repeated ones.
+    : m_log(parser != nullptr && log == parser->GetTargetLog() ? parser->GetMessageLog() : log),
+      m_parser(parser),
+      m_model(model),
+      m_parentModel(parentModel)
 {
     BindModels();
     if (m_parentModel == nullptr)

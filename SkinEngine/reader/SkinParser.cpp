@@ -82,16 +82,19 @@ private:
 // Construction, registry, configuration
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
-    : m_log(log),
-      m_defines(log),
-      m_templateRecorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", log),
-      m_repeatRecorder("REPEAT", nullptr, log)
+    : m_limitedLog(log),
+      m_log(&m_limitedLog),
+      m_defines(m_log),
+      m_templateRecorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", m_log),
+      m_repeatRecorder("REPEAT", nullptr, m_log)
 {
     RegisterPreProcessorElements();
 }
 
 CSkinParser::~CSkinParser()
 {
+    // What a replay without a pass (a collection item's) held back.
+    m_limitedLog.Flush();
     m_fileCache.clear();
     ClearHandlers();
     DeleteTemplateUses(0);
@@ -255,6 +258,7 @@ bool CSkinParser::BeginParsing()
 
 void CSkinParser::EndParsing()
 {
+    m_limitedLog.Flush();
     // Paused template uses refer to their templates: they go first.
     DeleteTemplateUses(0);
     m_defines.Clear();

@@ -26,7 +26,9 @@
 //
 // Reports go to the message log as 0 Error, 1 Warning, 2 Info. Reading goes
 // on after a problem; the pass answers true only when no element failed and
-// the XML was sound.
+// the XML was sound. Of one message only the first few reach the log; at the
+// end of the pass (and when the parser goes) one line tells how many more
+// there were. Handlers report through GetMessageLog to share that limit.
 //
 // Safety: each document is read into memory (a regular file of at most
 // 8 MiB) and parsed from there, never fetched; no external DTD is loaded and
@@ -46,6 +48,7 @@
 
 #include "SkinEngine/reader/DefineParser.h"
 #include "SkinEngine/reader/ParserElementHandler.h"
+#include "SkinEngine/reader/RepeatLimitedLog.h"
 #include "SkinEngine/reader/TemplateParser.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/CharString.h"
@@ -125,6 +128,11 @@ public:
     bool ParseFile(const char* path);
     // A NUL-terminated document in memory; false for null.
     bool ParseText(const char* text);
+
+    // The log the parser reports to, which passes on only the first few of
+    // each message (the log given at construction is behind it).
+    Core::IMessageLog* GetMessageLog() { return m_log; }
+    Core::IMessageLog* GetTargetLog() const { return m_limitedLog.GetTarget(); }
 
     // Meaningful while a pass runs.
     const char* GetRootFilePath() const { return m_rootDirectory.GetString(); }
@@ -240,6 +248,7 @@ private:
     CFileCache m_fileCache;
     CStartHandlers m_startHandlers;
     CEndHandlers m_endHandlers;
+    CRepeatLimitedLog m_limitedLog;
     Core::IMessageLog* m_log;
     bool m_success = true;
     Core::CCharString m_currentElementName;
