@@ -3,6 +3,7 @@
 #include "SkinEngine/model/ActionElements.h"
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
+#include "SkinEngine/reader/FormulaTerms.h"
 #include "SkinEngine/reader/ModelState.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "datamodel/capture/CapturedParam.h"
@@ -187,6 +188,11 @@ IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
 IAppScriptEngine* CSkinModelFactory::PeekScriptEngine() const
 {
     return (m_parentModel != nullptr ? m_parentModel : m_model)->PeekScriptEngine();
+}
+
+bool CSkinModelFactory::IsFormulaWithinLimits(const char* formula) const
+{
+    return CheckFormulaTerms(formula, m_parser->GetCurrentElementName(), m_log);
 }
 
 void CSkinModelFactory::Log(int level, const char* text) const
@@ -861,6 +867,8 @@ bool CSkinModelFactory::OnFormulaParam(const Attributes& attributes)
         return false;
     }
     const char* formula = attributes.GetValue("formula");
+    if (!IsFormulaWithinLimits(formula))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
         formula != nullptr ? Math::BuildParametrizedConstantFromFormula(formula) : nullptr);
     if (!function)
@@ -889,6 +897,8 @@ bool CSkinModelFactory::OnFormulaCurve(const Attributes& attributes)
     }
     const char* formula = attributes.GetValue("formula");
     const char* variable = attributes.GetValue("variable");
+    if (!IsFormulaWithinLimits(formula))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> function(
         formula != nullptr ? Math::BuildParametrizedFunctionFromFormula(formula, variable != nullptr ? variable : "x")
                            : nullptr);
@@ -920,6 +930,8 @@ bool CSkinModelFactory::OnFormulaSurface(const Attributes& attributes)
     const char* formula = attributes.GetValue("formula");
     const char* x = attributes.GetValue("x_variable");
     const char* y = attributes.GetValue("y_variable");
+    if (!IsFormulaWithinLimits(formula))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(
         formula != nullptr ? Math::BuildParametrizedBinaryFunctionFromFormula(formula, x != nullptr ? x : "x",
                                                                              y != nullptr ? y : "y")
@@ -1056,7 +1068,9 @@ bool CSkinModelFactory::OnPreParseActionTrigger(const Attributes& attributes)
     AddIdsFromList(attributes.GetValue("event_ids"), nullptr);
     bool result = true;
     const char* condition = attributes.GetValue("condition_formula");
-    if (condition != nullptr)
+    if (!IsFormulaWithinLimits(condition))
+        result = false;
+    else if (condition != nullptr)
     {
         std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
             Math::BuildParametrizedConstantFromFormula(condition));
@@ -1073,6 +1087,8 @@ bool CSkinModelFactory::OnPreParseFormulaParam(const Attributes& attributes)
     if (!IsEmptyText(id))
     {
         const char* formula = attributes.GetValue("formula");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
             formula != nullptr ? Math::BuildParametrizedConstantFromFormula(formula) : nullptr);
         result = RequireFormulaObjects(id, function.get());
@@ -1089,6 +1105,8 @@ bool CSkinModelFactory::OnPreParseFormulaCurve(const Attributes& attributes)
     {
         const char* formula = attributes.GetValue("formula");
         const char* variable = attributes.GetValue("variable");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> function(
             formula != nullptr
                 ? Math::BuildParametrizedFunctionFromFormula(formula, variable != nullptr ? variable : "x")
@@ -1108,6 +1126,8 @@ bool CSkinModelFactory::OnPreParseFormulaSurface(const Attributes& attributes)
         const char* formula = attributes.GetValue("formula");
         const char* x = attributes.GetValue("x_variable");
         const char* y = attributes.GetValue("y_variable");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(
             formula != nullptr ? Math::BuildParametrizedBinaryFunctionFromFormula(formula, x != nullptr ? x : "x",
                                                                                  y != nullptr ? y : "y")

@@ -167,6 +167,9 @@ public:
     const CSkinModelExposure& GetPersistentIds() const { return m_persistentIds; }
     bool IsPreParsed() const { return m_preParsed; }
     bool IsPreCompileMode() const { return m_preCompile; }
+    // False, with the message naming the current element, for a formula of
+    // more terms than a skin formula may have; true for any other (null too).
+    bool IsFormulaWithinLimits(const char* formula) const;
 
 private:
     class CPreParseRequire;
