@@ -294,6 +294,7 @@ ISkinCollectionItemFactory* CSkinModelFactory::CreateModelItemFactory(const CSki
     std::unique_ptr<CSkinParser::CPublicState> state(m_parser->CreatePublicState(CSkinParser::kStatePaths));
     CSkinModelCollectionItemFactory* factory = new CSkinModelCollectionItemFactory(
         m_parentModel != nullptr ? m_parentModel : m_model, content.release(), *state);
+    factory->SetItemBudget(m_itemBudget);
     if (collection != nullptr)
         factory->SetItemIdAttributeName(collection->GetItemIdAttributeName());
     return factory;

@@ -357,6 +357,15 @@ bool CSkinModelFactory::OnModelEnd()
                       success;
     }
 
+    if (m_parentModel == nullptr)
+    {
+        // The collection items share the reader's element budget with the
+        // pass that read the model.
+        m_itemBudget->Give(m_passElements);
+        m_passElements = m_parser->GetElementStarts();
+        m_itemBudget->Take(m_passElements);
+    }
+
     Log(Core::IMessageLog::kInfo, "Pre-Linking objects (managing dynamic collections)...");
     success = RunAndDelete(m_preLinkCommands) && success;
 

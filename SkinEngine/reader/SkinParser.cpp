@@ -86,7 +86,8 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
       m_log(&m_limitedLog),
       m_defines(m_log),
       m_templateRecorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", m_log),
-      m_repeatRecorder("REPEAT", nullptr, m_log)
+      m_repeatRecorder("REPEAT", nullptr, m_log),
+      m_elementStartsLimit(kMaxElementStarts)
 {
     RegisterPreProcessorElements();
 }
@@ -562,12 +563,16 @@ bool CSkinParser::CountElementStart()
 {
     if (m_stopped)
         return false;
-    if (++m_elementStarts <= kMaxElementStarts)
+    if (++m_elementStarts <= m_elementStartsLimit)
         return true;
     m_stopped = true;
     m_success = false;
-    Log(Core::IMessageLog::kError,
-        "More than 1000000 element starts and REPEAT plays in one pass: the skin is not read further");
+    if (!m_itemBudgetLimit)
+        Log(Core::IMessageLog::kError,
+            "More than 1000000 element starts and REPEAT plays in one pass: the skin is not read further");
+    else
+        Log(Core::IMessageLog::kError,
+            "The element budget of the skin's collection items is used up: the item is not read further");
     return false;
 }
 

@@ -154,6 +154,18 @@ public:
     // relative.
     void ResolvePath(const char* value, Core::CCharString& path) const;
 
+    // Element starts (REPEAT plays included) that may still come: a pass
+    // allows kMaxElementStarts, a replay without a pass (a collection item's)
+    // what its owner sets. Past the limit reading stops with an error.
+    void SetElementStartsLimit(long limit)
+    {
+        m_elementStartsLimit = limit;
+        m_itemBudgetLimit = true;
+    }
+    // The element starts of the current pass, or since the parser was made
+    // when no pass runs.
+    long GetElementStarts() const { return m_elementStarts; }
+
     // A new public state of this parser (the caller deletes it).
     CPublicState* CreatePublicState(std::uint32_t flags);
     // Takes the following elements out of the dispatch and records them,
@@ -293,6 +305,8 @@ private:
     int m_skippedElements = 0;
     bool m_openElementsReported = false;
     long m_elementStarts = 0;
+    long m_elementStartsLimit;
+    bool m_itemBudgetLimit = false;
     bool m_stopped = false;
 };
 
