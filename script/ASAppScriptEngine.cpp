@@ -533,14 +533,22 @@ Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, const 
 
 bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log)
 {
+    bool result = true;
     if (!m_moduleBuilt)
     {
-        const bool built = m_engine.BuildModule(log);
+        // A module that does not build is left empty, and the commands are
+        // compiled all the same: one broken script file must not silence
+        // every script action. Those that need none of its functions run;
+        // the others report, each with its own place, what they miss.
         m_moduleBuilt = true;
-        if (!built)
-            return false;
+        if (!m_engine.BuildModule(log))
+        {
+            result = false;
+            if (log != nullptr)
+                log->Log(Core::IMessageLog::kError,
+                         "The skin's script files did not build: script actions run without their functions", 0);
+        }
     }
-    bool result = true;
     std::vector<CPendingCommand> pending;
     pending.swap(m_pendingCommands);
     for (CPendingCommand& entry : pending)

@@ -19,6 +19,10 @@
 //   is built.
 // - A proxy whose object leaves the exposed dictionary is disconnected.
 // - Script callbacks of events run only while a script runs.
+// - When the module does not build (a broken script file), the pending
+//   commands are compiled anyway, against the empty module.
+// - What scripts report while they run goes to the engine's log, which the
+//   skin model keeps equal to its own (SetMessageLog).
 //
 // No locks: one thread at a time (the skin model's) uses the engine.
 
@@ -57,6 +61,7 @@ public:
     bool CompileScripts(Core::IMessageLog* log) override;
     Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* filePath,
                                         int lineNumber) override;
+    void SetMessageLog(Core::IMessageLog* log) override { m_engine.SetMessageLog(log); }
 
     void BeginModelUpdate();
     void EndModelUpdate();

@@ -1,5 +1,7 @@
 #include "script/ASEngine.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +17,12 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include "SkinEngine/reader/DocumentFile.h"
+#include "foundation/system/FilePath.h"
 #include "script/GraphicsScriptAPI.h"
 #include "script/OpenGLScriptAPI.h"
+
+#include <unistd.h>
 
 using namespace AngelScript;
 
@@ -30,6 +36,14 @@ const char kLocalName[] = "_LocalScript_";
 // that runaway recursion ends in a script exception instead of exhausting
 // memory.
 const asPWORD kMaxStackSize = 1024 * 1024;
+// The deepest nesting of script calls. The engine's call stack grows ten
+// frames at a time by copying, so recursion without a bound takes time that
+// grows with the square of its depth long before the script stack is full;
+// at this depth it ends at once, far deeper than any skin script needs.
+const asPWORD kMaxCallDepth = 4096;
+// Line callbacks between two readings of the clock: a loop's iteration
+// costs less than the reading.
+const unsigned kCallbacksPerClockReading = 16;
 
 void PrepareLibraryOnce()
 {
@@ -51,6 +65,27 @@ std::string RewriteForEval(const std::string& text)
         result.erase(last);
     result += ");";
     return result;
+}
+
+// The absolute, normalised form of a script file's path: relative paths
+// are taken from `directory` (the working directory when null).
+std::string ScriptFilePath(const char* path, const char* directory)
+{
+    System::CFilePath file(path);
+    file.Normalize();
+    if (!file.IsAbsolute())
+    {
+        std::string base;
+        if (directory != nullptr)
+            base = directory;
+        else
+        {
+            char buffer[4096];
+            base = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+        }
+        file.MakeAbsolute(base.c_str());
+    }
+    return file.GetString();
 }
 
 } // namespace
@@ -89,7 +124,81 @@ private:
     Core::IMessageLog* m_saved;
 };
 
+// One run of a script function. The outermost run of a call starts the
+// clock; runs nested in it (exec, eval, event callbacks) share its deadline.
+class CASEngine::CRunScope
+{
+public:
+    explicit CRunScope(CASEngine& engine) : m_engine(engine)
+    {
+        if (m_engine.m_runDepth++ == 0)
+        {
+            m_engine.m_deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(m_engine.m_timeLimit));
+            m_engine.m_callbacks = 0;
+            m_engine.m_aborted = false;
+        }
+    }
+    ~CRunScope() { --m_engine.m_runDepth; }
+    CRunScope(const CRunScope&) = delete;
+    CRunScope& operator=(const CRunScope&) = delete;
+
+private:
+    CASEngine& m_engine;
+};
+
 CASEngine::CASEngine() { m_random.Seed(); }
+
+bool CASEngine::SetTimeLimit(double seconds)
+{
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        return false;
+    m_timeLimit = seconds;
+    return true;
+}
+
+asIScriptContext* CASEngine::CreateContext()
+{
+    asIScriptContext* context = m_engine->CreateContext();
+    if (context == nullptr)
+        return nullptr;
+    context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
+    return context;
+}
+
+// Called at every loop iteration and function entry of a running script.
+void CASEngine::LineCallback(asIScriptContext* context, void* object)
+{
+    CASEngine* engine = static_cast<CASEngine*>(object);
+    if (engine->m_runDepth == 0)
+        return;
+    // Once the time is out, every run of the call ends at its next callback
+    // (the outer runs of a nested one too); the call is reported once, where
+    // it was when the time ran out.
+    if (engine->m_aborted)
+    {
+        context->Abort();
+        return;
+    }
+    if (++engine->m_callbacks % kCallbacksPerClockReading != 0 ||
+        std::chrono::steady_clock::now() < engine->m_deadline)
+        return;
+    context->Abort();
+    engine->m_aborted = true;
+    if (engine->m_log == nullptr)
+        return;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", engine->m_timeLimit);
+    std::string text = std::string("Aborted: the script ran longer than ") + limit + " s";
+    int column = 0;
+    const char* section = nullptr;
+    const int line = context->GetLineNumber(0, &column, &section);
+    if (section != nullptr && *section != 0)
+        text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+    engine->m_log->Log(Core::IMessageLog::kError, text.c_str(), 0);
+}
 
 CASEngine::~CASEngine() { Shutdown(); }
 
@@ -171,6 +280,7 @@ bool CASEngine::Init(Core::IMessageLog* log)
     // interface declares them.
     m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
     m_engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackSize);
+    m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallDepth);
     if (characterLiterals < 0)
         return false;
 
@@ -227,11 +337,11 @@ bool CASEngine::Init(Core::IMessageLog* log)
                    global.declaration))
             return false;
 
-    m_context = m_engine->CreateContext();
+    m_context = CreateContext();
     if (m_context == nullptr)
         return false;
-    m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
     m_builder = new CScriptBuilder;
+    m_builder->SetIncludeCallback(&IncludeCallback, this);
     return true;
 }
 
@@ -257,12 +367,46 @@ bool CASEngine::StartNewModule(const char* name, Core::IMessageLog* log)
 
 bool CASEngine::EnsureModule() { return m_module != nullptr || StartNewModule(nullptr); }
 
+// Script files are read as skin documents are: regular files of at most
+// 8 MiB, so that a huge or endless file is refused before it is held in
+// memory. The same holds for the files their #include directives name.
+int CASEngine::AddSectionFromScriptFile(const std::string& path)
+{
+    std::string bytes;
+    const AppEngine::EDocumentRead read = AppEngine::ReadDocumentBytes(path.c_str(), bytes);
+    if (read != AppEngine::EDocumentRead::kRead)
+    {
+        if (m_log != nullptr)
+        {
+            const std::string text = "Error: " + path + ": " + AppEngine::DescribeDocumentRead(read);
+            m_log->Log(Core::IMessageLog::kError, text.c_str(), 0);
+        }
+        return -1;
+    }
+    return m_builder->AddSectionFromMemory(path.c_str(), bytes.c_str(), static_cast<unsigned int>(bytes.size()));
+}
+
+int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder*, void* object)
+{
+    CASEngine* engine = static_cast<CASEngine*>(object);
+    std::string directory;
+    if (from != nullptr)
+    {
+        System::CFilePath file(from);
+        char* folder = file.GetDirectory();
+        directory = folder != nullptr ? folder : "";
+        delete[] folder;
+    }
+    return engine->AddSectionFromScriptFile(
+        ScriptFilePath(include != nullptr ? include : "", directory.empty() ? nullptr : directory.c_str()));
+}
+
 bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
 {
     CLogScope scope(*this, log);
     if (!EnsureModule() || path == nullptr)
         return false;
-    return m_builder->AddSectionFromFile(path) >= 0;
+    return AddSectionFromScriptFile(ScriptFilePath(path, nullptr)) >= 0;
 }
 
 bool CASEngine::AddScriptSection(const char* name, const char* text, Core::IMessageLog* log)
@@ -379,16 +523,16 @@ int CASEngine::Run(asIScriptFunction* function, void* destination, int typeId)
         context = m_context;
         if (context == nullptr || context->GetState() == asEXECUTION_ACTIVE)
         {
-            context = m_engine->CreateContext();
+            context = CreateContext();
             if (context == nullptr)
                 return -1;
-            context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
             own = true;
         }
     }
     int result = context->Prepare(function);
     if (result >= 0)
     {
+        CRunScope run(*this);
         result = context->Execute();
         if (result == asEXECUTION_FINISHED)
         {
@@ -601,6 +745,7 @@ int CASEngine::CASScript::Run(void* destination, int typeId, bool compareType)
     int result = context->Prepare(m_function);
     if (result >= 0)
     {
+        CRunScope run(*m_engine);
         result = context->Execute() == asEXECUTION_FINISHED ? 0 : -1;
         if (result == 0 && compareType)
         {

@@ -12,10 +12,14 @@
 // for compiler messages (types 0, 1; others as information without prefix),
 // "Exception: " + text + " in " + section + "(line:col)" for exceptions.
 //
-// One thread at a time uses an engine and the scripts it compiled. No time
-// limit is put on scripts; the script stack is limited to 1 MiB, so runaway
-// recursion ends in a logged "Stack overflow".
+// One thread at a time uses an engine and the scripts it compiled. A script
+// call runs at most a bounded time (SetTimeLimit, a second by default): past
+// it the call is aborted, with runs nested in it, and "Aborted: the script
+// ran longer than ... s in section(line:col)" is logged. The script stack is
+// limited to 1 MiB and the nesting of script calls to 4096, so runaway
+// recursion ends at once in a logged "Stack overflow".
 
+#include <chrono>
 #include <string>
 
 #include <angelscript.h>
@@ -93,6 +97,10 @@ public:
     bool Init(Core::IMessageLog* log = nullptr);
 
     void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+    // The longest a script call may run, in seconds; false (and no change)
+    // unless positive and finite.
+    bool SetTimeLimit(double seconds);
+    double GetTimeLimit() const { return m_timeLimit; }
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
     AngelScript::asIScriptContext* GetContext() const { return m_context; }
@@ -129,6 +137,7 @@ public:
 
 private:
     class CLogScope;
+    class CRunScope;
 
     // Starts the unnamed module when there is none; false when that fails.
     bool EnsureModule();
@@ -139,10 +148,18 @@ private:
     int Run(AngelScript::asIScriptFunction* function, void* destination, int typeId);
     void TakeReturnValue(AngelScript::asIScriptContext* context, void* destination, int typeId, int& result);
     bool Check(int result, const char* what);
+    // Adds a script file (an absolute path) as a section of the module; the
+    // builder's result, or -1 (logged) when the file cannot be read.
+    int AddSectionFromScriptFile(const std::string& path);
+    static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                               void* engine);
     void Forget(CASScript* script);
 
     static void MessageCallback(const AngelScript::asSMessageInfo* message, void* engine);
     static void ExceptionCallback(AngelScript::asIScriptContext* context, void* engine);
+    static void LineCallback(AngelScript::asIScriptContext* context, void* engine);
+    // A context of the engine with the exception and time-limit callbacks.
+    AngelScript::asIScriptContext* CreateContext();
 
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
@@ -155,6 +172,14 @@ private:
     Math::CMersenneTwister m_random;
     // The scripts compiled by this engine and not yet deleted.
     CASScript* m_scripts = nullptr;
+    double m_timeLimit = 1.0;
+    // Runs under way on this engine's contexts (nested ones included), the
+    // deadline of the outermost one, line callbacks since it started, and
+    // whether it was aborted.
+    int m_runDepth = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    unsigned m_callbacks = 0;
+    bool m_aborted = false;
 };
 
 class CASEngine::CASScript : public virtual IASScript

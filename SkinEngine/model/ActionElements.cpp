@@ -407,7 +407,9 @@ bool OnActionTrigger(CSkinModelFactory& factory, const Attributes& attributes)
     bool result = true;
     CFormulaParam* condition = nullptr;
     const char* formula = attributes.GetValue("condition_formula");
-    if (formula != nullptr)
+    if (!factory.IsFormulaWithinLimits(formula))
+        result = false;
+    else if (formula != nullptr)
     {
         Math::TIParametrizedFunction<Math::IConstant>* function = Math::BuildParametrizedConstantFromFormula(formula);
         if (function == nullptr)

@@ -9,6 +9,7 @@
 #include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/model/SkinModelFactory.h"
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "SkinEngine/reader/SkinObjectsGroup.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "foundation/core/CharStringTokenizer.h"
@@ -46,32 +47,57 @@ private:
     int m_count;
 };
 
-// Adds a model object to a group, under its alias or its id.
+// Adds a model object to a group, under its alias or its id. A member the
+// group refuses (one that would make the group contain itself, or a second
+// member under one name) is reported, like a member that does not exist.
 class CAddGroupMember : public virtual IBuildCommand
 {
 public:
-    CAddGroupMember(const IConstSkinDynamicObjectsDictionary& dictionary, CObjectsGroup& group, const char* id,
-                    const char* alias)
-        : m_dictionary(dictionary), m_group(group), m_id(id), m_alias(alias != nullptr ? alias : id)
+    CAddGroupMember(const IConstSkinDynamicObjectsDictionary& dictionary, CObjectsGroup& group,
+                    const char* groupId, const char* id, const char* alias)
+        : m_dictionary(dictionary), m_group(group), m_groupId(groupId), m_id(id),
+          m_alias(alias != nullptr ? alias : id)
     {
     }
 
     bool Execute() override
     {
+        Core::IMessageLog* log = m_dictionary.GetMessageLog();
         Runtime::IDynamicObject* object = m_dictionary.GetObject(m_id.GetString());
         if (object == nullptr)
         {
-            if (m_dictionary.GetMessageLog() != nullptr)
-                Detail::LogUnknownIdentifier(*m_dictionary.GetMessageLog(), m_id.GetString(), nullptr);
+            if (log != nullptr)
+                Detail::LogUnknownIdentifier(*log, m_id.GetString(), nullptr);
             return false;
         }
-        m_group.AddObject(m_alias.GetString(), object);
-        return true;
+        if (m_group.AddObject(m_alias.GetString(), object))
+            return true;
+        if (log != nullptr)
+        {
+            const DataModel::IConstObjectsGroup* inner = Runtime::QueryInterface<DataModel::IConstObjectsGroup>(object);
+            Core::CCharString text("GROUP '");
+            text.Append(m_groupId);
+            text.Append("': '");
+            text.Append(m_id);
+            if (inner == &m_group)
+                text.Append("' is left out: a group cannot contain itself.");
+            else if (inner != nullptr && CObjectsGroup::Contains(*inner, m_group))
+                text.Append("' is left out: it contains this group, and a group cannot contain itself.");
+            else
+            {
+                text.Append("' is left out: another member is named '");
+                text.Append(m_alias);
+                text.Append("'.");
+            }
+            log->Log(Core::IMessageLog::kError, text.GetString(), 0);
+        }
+        return false;
     }
 
 private:
     const IConstSkinDynamicObjectsDictionary& m_dictionary;
     CObjectsGroup& m_group;
+    Core::CCharString m_groupId;
     Core::CCharString m_id;
     Core::CCharString m_alias;
 };
@@ -268,6 +294,7 @@ ISkinCollectionItemFactory* CSkinModelFactory::CreateModelItemFactory(const CSki
     std::unique_ptr<CSkinParser::CPublicState> state(m_parser->CreatePublicState(CSkinParser::kStatePaths));
     CSkinModelCollectionItemFactory* factory = new CSkinModelCollectionItemFactory(
         m_parentModel != nullptr ? m_parentModel : m_model, content.release(), *state);
+    factory->SetItemBudget(m_itemBudget);
     if (collection != nullptr)
         factory->SetItemIdAttributeName(collection->GetItemIdAttributeName());
     return factory;
@@ -383,7 +410,7 @@ bool CSkinModelFactory::OnGroup(const Attributes& attributes)
                 alias = aliasText.GetString();
             }
         }
-        m_linkCommands.push_back(new CAddGroupMember(*m_objects, *group, members.GetString(), alias));
+        m_linkCommands.push_back(new CAddGroupMember(*m_objects, *group, id, members.GetString(), alias));
     }
     RegisterPersistenceAttributes(id, attributes);
     return result;
@@ -413,13 +440,22 @@ bool CSkinModelFactory::OnScript(const Attributes& attributes)
     Core::CCharString path;
     m_parser->ResolvePath(src, path);
     // Opening a device or a pipe may block or act, and a directory holds no
-    // script: only a regular file is read.
+    // script: only a regular file is read, and only within the size of a
+    // skin document.
     struct stat info;
-    if (::stat(path.GetString(), &info) == 0 && !S_ISREG(info.st_mode))
+    const char* refusal = nullptr;
+    if (::stat(path.GetString(), &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+            refusal = "' is not a regular file";
+        else if (static_cast<unsigned long long>(info.st_size) > kMaxDocumentBytes)
+            refusal = "' is larger than 8 MiB";
+    }
+    if (refusal != nullptr)
     {
         Core::CCharString text("SCRIPT: '");
         text.Append(path);
-        text.Append("' is not a regular file");
+        text.Append(refusal);
         Log(Core::IMessageLog::kError, text.GetString());
         return false;
     }

@@ -4,22 +4,6 @@ namespace Tavrel {
 namespace DataModel {
 namespace Objects {
 
-CConstantToCaptureParamAdapter::CConstantToCaptureParamAdapter(const Math::IConstant* constant, bool owned)
-    : m_info(kParamTypeReal, 0.0, 0.0, 0.0), m_constant(constant), m_owned(owned)
-{
-    if (m_constant == nullptr)
-    {
-        m_constant = new Math::CConstant(0.0);
-        m_owned = true;
-    }
-}
-
-CConstantToCaptureParamAdapter::~CConstantToCaptureParamAdapter()
-{
-    if (m_owned)
-        delete m_constant;
-}
-
 CFunctionToCaptureCurveAdapter::CFunctionToCaptureCurveAdapter(const Math::IFunction* function, bool owned)
     : m_function(function), m_owned(owned)
 {

@@ -16,6 +16,7 @@
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/capture/CaptureObjectWrapper.h"
+#include "datamodel/capture/ConstantParam.h"
 #include "datamodel/capture/CapturedSurface.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -38,38 +39,6 @@ namespace Objects {
 typedef TIConstCaptureObject<double, IConstParamInfo> IConstCaptureParamFace;
 typedef TIConstCaptureObject<const Math::IFunction&, IConstCurveInfo> IConstCaptureCurveFace;
 typedef TIConstCaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo> IConstCaptureSurfaceFace;
-
-// A read-only parameter whose value is a constant, evaluated at every read
-// (neither clamped nor cached). It never fires its events itself.
-class CConstantToCaptureParamAdapter : public virtual IConstCaptureParamFace
-{
-public:
-    typedef Math::IConstant FunctionType;
-
-    // A null constant reads 0.
-    CConstantToCaptureParamAdapter(const Math::IConstant* constant, bool owned);
-    CConstantToCaptureParamAdapter(const CConstantToCaptureParamAdapter&) = delete;
-    CConstantToCaptureParamAdapter& operator=(const CConstantToCaptureParamAdapter&) = delete;
-    ~CConstantToCaptureParamAdapter() override;
-
-    double GetValue() const override { return m_constant->Evaluate(); }
-    const IConstParamInfo& GetInfo() const override { return m_info; }
-    const IConstParamInfo& GetInfo() override { return m_info; }
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
-    bool IsCaptured() const override { return false; }
-
-    CParamInfo& GetWritableInfo() { return m_info; }
-
-protected:
-    CParamInfo m_info;
-    const Math::IConstant* m_constant;
-    bool m_owned;
-    mutable Core::CEventProvider m_valueChangedEvent;
-    mutable Core::CEventProvider m_beginCaptureEvent;
-    mutable Core::CEventProvider m_endCaptureEvent;
-};
 
 // A read-only curve over a function that is not owned.
 class CFunctionToCaptureCurveAdapter : public virtual IConstCaptureCurveFace
@@ -131,8 +100,9 @@ protected:
     mutable Core::CEventProvider m_endCaptureEvent;
 };
 
-// The formula object: Base reads the built function, Wrapper is the
-// disconnectable face under which the model registers it.
+// The formula object: Base reads the built function (for numbers the data
+// model's constant parameter), Wrapper is the disconnectable face under
+// which the model registers it.
 template <class Function, class Base, class Wrapper>
 class TParametrizedCaptureObject : public Base, public virtual Wrapper
 {

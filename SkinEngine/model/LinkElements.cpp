@@ -6,6 +6,7 @@
 
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/SkinModelFactory.h"
+#include "SkinEngine/reader/FormulaTerms.h"
 #include "datamodel/links/CaptureLink.h"
 #include "datamodel/links/MultipleLinks.h"
 #include "datamodel/links/ParamConnection.h"
@@ -31,9 +32,10 @@ typedef Containers::IConstNamedAttributes Attributes;
 
 // The mapping of a parameter link from "formula" (a function of "variable",
 // x by default), or else from "response_curve". False, with the message,
-// for a formula that does not build; the link keeps its mapping then.
+// for a formula that is too long or does not build; the link keeps its
+// mapping then.
 template <class Link>
-bool SetupLinkMapping(Link& link, const Attributes& attributes, Core::IMessageLog* log)
+bool SetupLinkMapping(Link& link, const Attributes& attributes, const char* element, Core::IMessageLog* log)
 {
     const char* formula = attributes.GetValue("formula");
     if (formula == nullptr)
@@ -41,6 +43,8 @@ bool SetupLinkMapping(Link& link, const Attributes& attributes, Core::IMessageLo
         link.SetResponseCurve(ReadResponseCurveAttribute(attributes, "response_curve"));
         return true;
     }
+    if (!CheckFormulaTerms(formula, element, log))
+        return false;
     const char* variable = attributes.GetValue("variable");
     Math::IFunction* function = Math::BuildFunctionFromFormula(formula, variable != nullptr ? variable : "x");
     if (function == nullptr)
@@ -157,7 +161,7 @@ bool CSkinModelFactory::OnParamLinkStart(const Attributes& attributes)
     CCaptureParamLink* link = new CCaptureParamLink(nullptr, nullptr);
     StartSingleLink(attributes, *link, from, to);
     link->SetDiffMode(IsValue(attributes, "mode", "diff"));
-    bool result = SetupLinkMapping(*link, attributes, m_log);
+    bool result = SetupLinkMapping(*link, attributes, m_parser->GetCurrentElementName(), m_log);
     result = SetupReverseAttribute(*link, attributes, nullptr) && result;
     result = SetupEnabledAttribute(*link, attributes, nullptr) && result;
     link->SetNormalized(IsValue(attributes, "normalized", "true"));
@@ -258,7 +262,7 @@ bool CSkinModelFactory::OnParamMultiLinkStart(const Attributes& attributes)
     CMultipleCaptureParamLink* link = new CMultipleCaptureParamLink();
     m_model->AddLink(link, true);
     bool result = BuildMultiLink(attributes, *link);
-    result = SetupLinkMapping(*link, attributes, m_log) && result;
+    result = SetupLinkMapping(*link, attributes, m_parser->GetCurrentElementName(), m_log) && result;
     link->SetMuxFunction(ReadMuxFunction(attributes));
     link->SetNormalized(IsValue(attributes, "normalized", "true"));
     result = SetupReverseAttribute(*link, attributes, nullptr) && result;

@@ -28,7 +28,9 @@ void CSkinModelCollectionItem::Disconnect()
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel* parentModel, IParsedTemplate* content,
                                                                  const CSkinParser::CPublicState& parserState)
-    : m_parentModel(parentModel), m_content(content)
+    : m_parentModel(parentModel),
+      m_content(content),
+      m_contentElements(content != nullptr ? content->CountElements() : 0)
 {
     parserState.Serialize(m_parserState);
 }
@@ -51,7 +53,17 @@ void CSkinModelCollectionItemFactory::EndResize(int delta)
     {
         delete m_items.back();
         m_items.pop_back();
+        m_charges.Release(static_cast<int>(m_items.size()));
     }
+}
+
+bool CSkinModelCollectionItemFactory::AdmitItems(const char* collection, int current, int count)
+{
+    if (m_charges.GetBudget()->Admits(collection, current, count, m_contentElements,
+                                      m_parentModel->GetObjectsDictionary().GetMessageLog()))
+        return true;
+    ++m_failedBuilds;
+    return false;
 }
 
 bool CSkinModelCollectionItemFactory::CreateItem(int index, const Attributes& attributes)
@@ -74,13 +86,16 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const Attributes& att
         CSkinParser parser(&log);
         CSkinParser::CPublicState(parser, CSkinParser::kStatePaths).DeSerialize(m_parserState);
         CSkinModelFactory factory(&log, &parser, &item->GetModel(), m_parentModel);
+        factory.SetItemBudget(m_charges.GetBudget());
         factory.ApplyModelAttributes(Containers::CNamedAttributes(), preCompile);
+        m_charges.GetBudget()->LimitBuild(parser);
         if (m_content != nullptr)
         {
             std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(attributes, parser));
             instance->Play();
         }
         factory.OnModelEnd();
+        m_charges.Charge(index, parser.GetElementStarts());
     }
     delete m_items[static_cast<std::size_t>(index)];
     m_items[static_cast<std::size_t>(index)] = item;
@@ -112,6 +127,7 @@ void CSkinModelCollectionItemFactory::DestroyItem(int index)
         return;
     delete m_items[static_cast<std::size_t>(index)];
     m_items[static_cast<std::size_t>(index)] = nullptr;
+    m_charges.Release(index);
 }
 
 ISkinCollectionItem* CSkinModelCollectionItemFactory::GetItem(int index) const

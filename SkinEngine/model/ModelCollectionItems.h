@@ -10,6 +10,7 @@
 // each message prefixed with the item id, so that failures inside items are
 // seen and make the enclosing build fail.
 
+#include "SkinEngine/model/CollectionItemBudget.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "SkinEngine/reader/SkinParser.h"
@@ -56,6 +57,14 @@ public:
     void DestroyItem(int index) override;
     ISkinCollectionItem* GetItem(int index) const override;
     void EndResize(int delta) override;
+    // Within the budget of the skin's collection items (refusals count as
+    // failed builds).
+    bool AdmitItems(const char* collection, int current, int count) override;
+
+    // The budget the items are built within, shared with the factories of
+    // the enclosing model and of nested collections (one of its own until
+    // then).
+    void SetItemBudget(const std::shared_ptr<CCollectionItemBudget>& budget) { m_charges.SetBudget(budget); }
 
     // The attribute whose value names an item in the copied messages.
     void SetItemIdAttributeName(const char* name) { m_itemIdName = name != nullptr ? name : ""; }
@@ -71,6 +80,8 @@ private:
     Serialization::CMemDataObject m_parserState;
     Core::CCharString m_itemIdName{"item_id"};
     int m_failedBuilds = 0;
+    long m_contentElements = 0;
+    CCollectionItemCharges m_charges;
 };
 
 } // namespace AppEngine

@@ -53,6 +53,8 @@ void CSkinCollectionBase::SetItemFactory(ISkinCollectionItemFactory* factory)
     UpdateItems();
 }
 
+bool ISkinCollectionItemFactory::AdmitItems(const char*, int, int) { return true; }
+
 void CSkinCollectionBase::UpdateItems()
 {
     if (m_factory == nullptr)
@@ -61,6 +63,11 @@ void CSkinCollectionBase::UpdateItems()
     const int count = m_count;
     if (current == count)
         return;
+    if (count > current && !m_factory->AdmitItems(m_prefix.GetString(), current, count))
+    {
+        m_count = current;
+        return;
+    }
     m_countChangingEvent.Notify(count);
     const int delta = count - current;
     m_factory->BeginResize(delta);

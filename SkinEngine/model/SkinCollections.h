@@ -11,7 +11,9 @@
 // holds and destroys them. Every change reaches the factory as one
 // BeginResize / EndResize bracket with the same delta; items are created in
 // ascending order, and when shrinking every leaving item is disconnected
-// before any of them is destroyed.
+// before any of them is destroyed. A growth the factory refuses
+// (AdmitItems: the items would pass the skin's element budget) changes
+// nothing: the count stays what it was.
 //
 // One thread (the one that sets the counts); listeners are called
 // synchronously.
@@ -51,6 +53,10 @@ public:
     // Null for an empty place.
     virtual ISkinCollectionItem* GetItem(int index) const = 0;
     virtual void EndResize(int delta) = 0;
+    // Whether the collection `collection` may grow from `current` items to
+    // `count`; a factory that refuses says why in its log, and the
+    // collection then keeps its items as they are. Any growth by default.
+    virtual bool AdmitItems(const char* collection, int current, int count);
 };
 
 class CSkinCollectionBase : public virtual DataModel::IConstCollection

@@ -3,6 +3,7 @@
 #include "SkinEngine/model/ActionElements.h"
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/model/FormulaObjects.h"
+#include "SkinEngine/reader/FormulaTerms.h"
 #include "SkinEngine/reader/ModelState.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "datamodel/capture/CapturedParam.h"
@@ -124,7 +125,12 @@ void CEventConnector::Disconnect()
 
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* parentModel)
-    : m_log(log), m_parser(parser), m_model(model), m_parentModel(parentModel)
+    // Reporting through the parser's log puts the factory's messages under
+    // the parser's limit on repeated ones.
+    : m_log(parser != nullptr && log == parser->GetTargetLog() ? parser->GetMessageLog() : log),
+      m_parser(parser),
+      m_model(model),
+      m_parentModel(parentModel)
 {
     BindModels();
     if (m_parentModel == nullptr)
@@ -184,6 +190,11 @@ IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
 IAppScriptEngine* CSkinModelFactory::PeekScriptEngine() const
 {
     return (m_parentModel != nullptr ? m_parentModel : m_model)->PeekScriptEngine();
+}
+
+bool CSkinModelFactory::IsFormulaWithinLimits(const char* formula) const
+{
+    return CheckFormulaTerms(formula, m_parser->GetCurrentElementName(), m_log);
 }
 
 void CSkinModelFactory::Log(int level, const char* text) const
@@ -346,6 +357,15 @@ bool CSkinModelFactory::OnModelEnd()
              objects->GoNext(), names->GoNext())
             success = m_parentModel->GetObjectsDictionary().AddObject(names->GetValue(), objects->GetValue(), false) &&
                       success;
+    }
+
+    if (m_parentModel == nullptr)
+    {
+        // The collection items share the reader's element budget with the
+        // pass that read the model.
+        m_itemBudget->Give(m_passElements);
+        m_passElements = m_parser->GetElementStarts();
+        m_itemBudget->Take(m_passElements);
     }
 
     Log(Core::IMessageLog::kInfo, "Pre-Linking objects (managing dynamic collections)...");
@@ -867,7 +887,8 @@ const char* VariableName(const Attributes& attributes, const char* name, const c
 struct SFormulaParamElement
 {
     typedef CFormulaParam Object;
-    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes&)
+    typedef Math::IConstant FunctionType;
+    static Math::TIParametrizedFunction<FunctionType>* Build(const char* formula, const Attributes&)
     {
         return Math::BuildParametrizedConstantFromFormula(formula);
     }
@@ -880,7 +901,8 @@ struct SFormulaParamElement
 struct SFormulaCurveElement
 {
     typedef CFormulaCurve Object;
-    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes& attributes)
+    typedef Object::FunctionType FunctionType;
+    static Math::TIParametrizedFunction<FunctionType>* Build(const char* formula, const Attributes& attributes)
     {
         return Math::BuildParametrizedFunctionFromFormula(formula, VariableName(attributes, "variable", "x"));
     }
@@ -896,7 +918,8 @@ struct SFormulaCurveElement
 struct SFormulaSurfaceElement
 {
     typedef CFormulaSurface Object;
-    static Math::TIParametrizedFunction<Object::FunctionType>* Build(const char* formula, const Attributes& attributes)
+    typedef Object::FunctionType FunctionType;
+    static Math::TIParametrizedFunction<FunctionType>* Build(const char* formula, const Attributes& attributes)
     {
         return Math::BuildParametrizedBinaryFunctionFromFormula(formula, VariableName(attributes, "x_variable", "x"),
                                                                  VariableName(attributes, "y_variable", "y"));
@@ -927,7 +950,9 @@ bool CSkinModelFactory::OnFormula(const Attributes& attributes)
         return false;
     }
     const char* formula = attributes.GetValue("formula");
-    std::unique_ptr<Math::TIParametrizedFunction<typename Element::Object::FunctionType>> function(
+    if (!IsFormulaWithinLimits(formula))
+        return false;
+    std::unique_ptr<Math::TIParametrizedFunction<typename Element::FunctionType>> function(
         formula != nullptr ? Element::Build(formula, attributes) : nullptr);
     if (!function)
     {
@@ -1075,7 +1100,9 @@ bool CSkinModelFactory::OnPreParseActionTrigger(const Attributes& attributes)
     AddIdsFromList(attributes.GetValue("event_ids"), nullptr);
     bool result = true;
     const char* condition = attributes.GetValue("condition_formula");
-    if (condition != nullptr)
+    if (!IsFormulaWithinLimits(condition))
+        result = false;
+    else if (condition != nullptr)
     {
         std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
             Math::BuildParametrizedConstantFromFormula(condition));
@@ -1092,6 +1119,8 @@ bool CSkinModelFactory::OnPreParseFormulaParam(const Attributes& attributes)
     if (!IsEmptyText(id))
     {
         const char* formula = attributes.GetValue("formula");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
             formula != nullptr ? Math::BuildParametrizedConstantFromFormula(formula) : nullptr);
         result = RequireFormulaObjects(id, function.get());
@@ -1108,6 +1137,8 @@ bool CSkinModelFactory::OnPreParseFormulaCurve(const Attributes& attributes)
     {
         const char* formula = attributes.GetValue("formula");
         const char* variable = attributes.GetValue("variable");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> function(
             formula != nullptr
                 ? Math::BuildParametrizedFunctionFromFormula(formula, variable != nullptr ? variable : "x")
@@ -1127,6 +1158,8 @@ bool CSkinModelFactory::OnPreParseFormulaSurface(const Attributes& attributes)
         const char* formula = attributes.GetValue("formula");
         const char* x = attributes.GetValue("x_variable");
         const char* y = attributes.GetValue("y_variable");
+        if (!IsFormulaWithinLimits(formula))
+            return false;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(
             formula != nullptr ? Math::BuildParametrizedBinaryFunctionFromFormula(formula, x != nullptr ? x : "x",
                                                                                  y != nullptr ? y : "y")

@@ -12,6 +12,7 @@
 //
 // One thread at a time (the one that loads the document); no locks.
 
+#include "SkinEngine/model/CollectionItemBudget.h"
 #include "SkinEngine/model/ConnectCommands.h"
 #include "SkinEngine/model/CustomActions.h"
 #include "SkinEngine/model/FormulaObjects.h"
@@ -167,6 +168,12 @@ public:
     const CSkinModelExposure& GetPersistentIds() const { return m_persistentIds; }
     bool IsPreParsed() const { return m_preParsed; }
     bool IsPreCompileMode() const { return m_preCompile; }
+    // False, with the message naming the current element, for a formula of
+    // more terms than a skin formula may have; true for any other (null too).
+    bool IsFormulaWithinLimits(const char* formula) const;
+    // The element budget of the collection items of this build: its own for
+    // a model, the enclosing model's for a collection item.
+    void SetItemBudget(const std::shared_ptr<CCollectionItemBudget>& budget) { m_itemBudget = budget; }
 
 private:
     class CPreParseRequire;
@@ -294,6 +301,9 @@ private:
     CForEachSkinCollection* m_pendingForEach = nullptr;
     std::vector<CSkinCollectionBase*> m_collections;
     std::vector<std::pair<Core::CCharString, int>> m_scriptLoads;
+    std::shared_ptr<CCollectionItemBudget> m_itemBudget = std::make_shared<CCollectionItemBudget>();
+    // The elements of this model's pass counted in the budget.
+    long m_passElements = 0;
     // The attributes the pre-parse replay of each open COLLECTION or
     // FOREACH needs ("id", "item_name", "collection_id"), innermost last.
     std::vector<Containers::CNamedAttributes*> m_preParseCollections;

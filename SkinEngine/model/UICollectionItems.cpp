@@ -35,7 +35,8 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUIItemKit& kit, 
                                                            IParsedTemplate* content, void* uiHost,
                                                            const CHandlerState& state,
                                                            const CSkinParser::CPublicState& parserState)
-    : m_kit(kit), m_skin(skin), m_content(content), m_uiHost(uiHost), m_states(1, state)
+    : m_kit(kit), m_skin(skin), m_content(content), m_uiHost(uiHost), m_states(1, state),
+      m_contentElements(content != nullptr ? content->CountElements() : 0)
 {
     parserState.Serialize(m_parserState);
 }
@@ -70,7 +71,14 @@ void CSkinUICollectionItemFactory::EndResize(int delta)
         delete m_items.back();
         m_items.pop_back();
         m_states.pop_back();
+        m_charges.Release(static_cast<int>(m_items.size()));
     }
+}
+
+bool CSkinUICollectionItemFactory::AdmitItems(const char* collection, int current, int count)
+{
+    return m_charges.GetBudget()->Admits(collection, current, count, m_contentElements,
+                                         m_skin.GetSkinModel().GetObjectsDictionary().GetMessageLog());
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const Attributes& attributes)
@@ -99,12 +107,14 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const Attributes& attrib
         handler->SetState(m_states[static_cast<std::size_t>(index)]);
         handler->SetCustomWidgetLinkFlag(false);
         handler->OnSkinStart(Containers::CNamedAttributes(), preCompile);
+        m_charges.GetBudget()->LimitBuild(parser);
         if (m_content != nullptr)
         {
             std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(attributes, parser));
             instance->Play();
         }
         handler->OnSkinEnd();
+        m_charges.Charge(index, parser.GetElementStarts());
         if (static_cast<std::size_t>(index) + 1 < m_states.size())
             m_states[static_cast<std::size_t>(index) + 1] = handler->GetState();
         if (log.GetCount(Core::IMessageLog::kError) > 0 ||
@@ -127,6 +137,7 @@ void CSkinUICollectionItemFactory::DestroyItem(int index)
         item->GetSkin().RemoveOpenCommands(*m_openList);
     delete item;
     item = nullptr;
+    m_charges.Release(index);
 }
 
 ISkinCollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const

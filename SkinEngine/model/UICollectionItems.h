@@ -12,6 +12,7 @@
 //
 // GUI thread only; nothing is locked.
 
+#include "SkinEngine/model/CollectionItemBudget.h"
 #include "SkinEngine/model/SkinCollections.h"
 #include "SkinEngine/reader/SkinModel.h"
 #include "SkinEngine/reader/SkinParser.h"
@@ -132,6 +133,12 @@ public:
     void DestroyItem(int index) override;
     ISkinCollectionItem* GetItem(int index) const override;
     void EndResize(int delta) override;
+    // Within the budget of the skin's collection items; a refusal goes to
+    // the enclosing skin model's log.
+    bool AdmitItems(const char* collection, int current, int count) override;
+    // Shared with the other collections of the skin (one of its own until
+    // then).
+    void SetItemBudget(const std::shared_ptr<CCollectionItemBudget>& budget) { m_charges.SetBudget(budget); }
 
     const CHandlerState& GetHandlerState(int index) const { return m_states.at(static_cast<std::size_t>(index)); }
 
@@ -147,6 +154,8 @@ private:
     ISkinWidgetOpenList* m_openList = nullptr;
     std::vector<CHandlerState> m_states;
     std::vector<CSkinUICollectionItem*> m_items;
+    long m_contentElements = 0;
+    CCollectionItemCharges m_charges;
 };
 
 } // namespace AppEngine

@@ -41,6 +41,10 @@ public:
     virtual bool PreCompileScriptModel(const IConstSkinDynamicObjectsDictionary& objects) = 0;
     // Binds the exposed objects and makes them script globals.
     virtual bool BuildScriptModel(const IConstSkinDynamicObjectsDictionary& objects) = 0;
+    // The log that receives what scripts report while they run (exceptions,
+    // aborted calls, print) when the caller gives none: the skin model's own
+    // log, which the model keeps up to date (null: none).
+    virtual void SetMessageLog(Core::IMessageLog* log) = 0;
 };
 
 class IAppScriptEngineFactory

@@ -16,12 +16,16 @@ const std::size_t kMaxDocumentBytes = 8u << 20;
 const int kMaxIncludeDepth = 32;
 // Element definitions resolved one after another for one element.
 const int kMaxDefinitionChain = 16;
-// Elements open at once, read or replayed; deeper ones are skipped.
+// Elements open at once, read or replayed; deeper ones are skipped, and a
+// skipped part that nests as deep again ends the pass.
 const int kMaxOpenElements = 256;
 // Bytes of one attribute value, as written or after expansion.
 const std::size_t kMaxAttributeBytes = 1u << 20;
 // Element starts plus REPEAT plays in one pass; reading stops there.
 const long kMaxElementStarts = 1000000;
+// Terms (names and literals) of one formula: its parse takes a few
+// kilobytes per term, so a longer one is refused before it is parsed.
+const std::size_t kMaxFormulaTerms = 10000;
 
 } // namespace AppEngine
 } // namespace Tavrel

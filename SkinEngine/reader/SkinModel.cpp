@@ -140,6 +140,9 @@ CSkinModel::~CSkinModel()
 
 Core::IMessageLog* CSkinModel::SetMessageLog(Core::IMessageLog* log)
 {
+    // Scripts report their run-time errors where the model reports its own.
+    if (m_scriptEngine != nullptr)
+        m_scriptEngine->SetMessageLog(log);
     return m_objects.SetMessageLog(log);
 }
 
@@ -161,6 +164,7 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
     if (engine != nullptr)
     {
         m_scriptEngine = engine;
+        engine->SetMessageLog(m_objects.GetMessageLog());
         AddDisconnectable(engine, true);
     }
     return m_scriptEngine;

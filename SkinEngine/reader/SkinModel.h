@@ -231,7 +231,8 @@ public:
     CSkinModel& operator=(const CSkinModel&) = delete;
     ~CSkinModel() override;
 
-    // The log of the dictionary of all objects; returns the previous one.
+    // The log of the dictionary of all objects, which the script engine
+    // reports its run-time errors to as well; returns the previous one.
     Core::IMessageLog* SetMessageLog(Core::IMessageLog* log);
 
     // ISerialize / IDeSerialize: the state under "state".

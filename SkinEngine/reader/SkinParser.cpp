@@ -82,16 +82,20 @@ private:
 // Construction, registry, configuration
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
-    : m_log(log),
-      m_defines(log),
-      m_templateRecorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", log),
-      m_repeatRecorder("REPEAT", nullptr, log)
+    : m_limitedLog(log),
+      m_log(&m_limitedLog),
+      m_defines(m_log),
+      m_templateRecorder("TEMPLATE", "TEMPLATE_INNER_CONTENT", m_log),
+      m_repeatRecorder("REPEAT", nullptr, m_log),
+      m_elementStartsLimit(kMaxElementStarts)
 {
     RegisterPreProcessorElements();
 }
 
 CSkinParser::~CSkinParser()
 {
+    // What a replay without a pass (a collection item's) held back.
+    m_limitedLog.Flush();
     m_fileCache.clear();
     ClearHandlers();
     DeleteTemplateUses(0);
@@ -255,6 +259,7 @@ bool CSkinParser::BeginParsing()
 
 void CSkinParser::EndParsing()
 {
+    m_limitedLog.Flush();
     // Paused template uses refer to their templates: they go first.
     DeleteTemplateUses(0);
     m_defines.Clear();
@@ -480,6 +485,14 @@ void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XML
 {
     if (m_stopped)
         return;
+    // Inside a subtree skipped for its depth nothing is read: the element
+    // only counts, as OnElementStart would count it.
+    if (m_skippedElements > 0)
+    {
+        if (CountElementStart())
+            SkipElement(nullptr);
+        return;
+    }
     TranscodeToUTF8(qualifiedName, m_transcoder, m_currentElementName);
     CXMLNamedAttributes set(m_transcoder);
     const XMLSize_t count = attributes.getLength();
@@ -493,6 +506,11 @@ void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh
 {
     if (m_stopped)
         return;
+    if (m_skippedElements > 0)
+    {
+        --m_skippedElements;
+        return;
+    }
     TranscodeToUTF8(qualifiedName, m_transcoder, m_currentElementName);
     const Core::CCharString name(m_currentElementName);
     OnElementEnd(name.GetString());
@@ -545,13 +563,40 @@ bool CSkinParser::CountElementStart()
 {
     if (m_stopped)
         return false;
-    if (++m_elementStarts <= kMaxElementStarts)
+    if (++m_elementStarts <= m_elementStartsLimit)
         return true;
     m_stopped = true;
     m_success = false;
-    Log(Core::IMessageLog::kError,
-        "More than 1000000 element starts and REPEAT plays in one pass: the skin is not read further");
+    if (!m_itemBudgetLimit)
+        Log(Core::IMessageLog::kError,
+            "More than 1000000 element starts and REPEAT plays in one pass: the skin is not read further");
+    else
+        Log(Core::IMessageLog::kError,
+            "The element budget of the skin's collection items is used up: the item is not read further");
     return false;
+}
+
+void CSkinParser::SkipElement(const char* name)
+{
+    // Deeper elements and everything in them are skipped; their ends are
+    // skipped to match.
+    ++m_skippedElements;
+    m_success = false;
+    if (!m_openElementsReported)
+    {
+        m_openElementsReported = true;
+        Core::CCharString text(name != nullptr ? name : "");
+        text.Append(": more than 256 open elements; deeper elements are skipped");
+        Log(Core::IMessageLog::kError, text);
+    }
+    // A skipped subtree that nests as deep again is no skin: reading it to
+    // its end would only cost the XML reader time and memory for every
+    // level, so the pass ends here.
+    if (m_skippedElements > kMaxOpenElements && !m_stopped)
+    {
+        m_stopped = true;
+        Log(Core::IMessageLog::kError, "More than 512 nested elements: the skin is not read further");
+    }
 }
 
 bool CSkinParser::CheckAttributeLengths(const char* name, Containers::INamedAttributes& attributes)
@@ -661,17 +706,7 @@ bool CSkinParser::OnElementStart(const char* name, Containers::INamedAttributes&
             return false;
         if (m_openElements >= kMaxOpenElements || m_skippedElements > 0)
         {
-            // Deeper elements and everything in them are skipped; their
-            // ends are skipped to match.
-            ++m_skippedElements;
-            m_success = false;
-            if (!m_openElementsReported)
-            {
-                m_openElementsReported = true;
-                Core::CCharString text(name);
-                text.Append(": more than 256 open elements; deeper elements are skipped");
-                Log(Core::IMessageLog::kError, text);
-            }
+            SkipElement(name);
             return false;
         }
         ++m_openElements;

@@ -26,14 +26,17 @@
 //
 // Reports go to the message log as 0 Error, 1 Warning, 2 Info. Reading goes
 // on after a problem; the pass answers true only when no element failed and
-// the XML was sound.
+// the XML was sound. Of one message only the first few reach the log; at the
+// end of the pass (and when the parser goes) one line tells how many more
+// there were. Handlers report through GetMessageLog to share that limit.
 //
 // Safety: each document is read into memory (a regular file of at most
 // 8 MiB) and parsed from there, never fetched; no external DTD is loaded and
 // no external entity resolved; entity expansion is bounded. The limits of
 // ReaderLimits.h hold each pass: a cycle of INCLUDEs or includes nested more
 // than 32 deep, a loop or a chain of more than 16 element definitions, more
-// than 256 open elements (deeper ones are skipped), an attribute value of
+// than 256 open elements (deeper ones are skipped, and reading stops where a
+// skipped part nests 256 deeper still), an attribute value of
 // more than 1 MiB (as written or expanded) and more than 1,000,000 element
 // starts plus REPEAT plays (reading stops) are each reported as an error and
 // make the pass false.
@@ -45,6 +48,7 @@
 
 #include "SkinEngine/reader/DefineParser.h"
 #include "SkinEngine/reader/ParserElementHandler.h"
+#include "SkinEngine/reader/RepeatLimitedLog.h"
 #include "SkinEngine/reader/TemplateParser.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/CharString.h"
@@ -125,6 +129,11 @@ public:
     // A NUL-terminated document in memory; false for null.
     bool ParseText(const char* text);
 
+    // The log the parser reports to, which passes on only the first few of
+    // each message (the log given at construction is behind it).
+    Core::IMessageLog* GetMessageLog() { return m_log; }
+    Core::IMessageLog* GetTargetLog() const { return m_limitedLog.GetTarget(); }
+
     // Meaningful while a pass runs.
     const char* GetRootFilePath() const { return m_rootDirectory.GetString(); }
     const char* GetCurrentElementName() const { return m_currentElementName.GetString(); }
@@ -144,6 +153,18 @@ public:
     // normalised path, made absolute against the root directory when
     // relative.
     void ResolvePath(const char* value, Core::CCharString& path) const;
+
+    // Element starts (REPEAT plays included) that may still come: a pass
+    // allows kMaxElementStarts, a replay without a pass (a collection item's)
+    // what its owner sets. Past the limit reading stops with an error.
+    void SetElementStartsLimit(long limit)
+    {
+        m_elementStartsLimit = limit;
+        m_itemBudgetLimit = true;
+    }
+    // The element starts of the current pass, or since the parser was made
+    // when no pass runs.
+    long GetElementStarts() const { return m_elementStarts; }
 
     // A new public state of this parser (the caller deletes it).
     CPublicState* CreatePublicState(std::uint32_t flags);
@@ -205,6 +226,8 @@ private:
     // `report`) when it loops or grows too long.
     bool EnterDefinition(const char* name, const char* baseType, bool report);
     bool CountElementStart();
+    // Takes one element beyond the open limit out of the pass.
+    void SkipElement(const char* name);
     void ReleaseLocalVariables();
     void DeleteTemplateUses(std::size_t keep);
     void Log(int type, const Core::CCharString& text) const;
@@ -237,6 +260,7 @@ private:
     CFileCache m_fileCache;
     CStartHandlers m_startHandlers;
     CEndHandlers m_endHandlers;
+    CRepeatLimitedLog m_limitedLog;
     Core::IMessageLog* m_log;
     bool m_success = true;
     Core::CCharString m_currentElementName;
@@ -281,6 +305,8 @@ private:
     int m_skippedElements = 0;
     bool m_openElementsReported = false;
     long m_elementStarts = 0;
+    long m_elementStartsLimit;
+    bool m_itemBudgetLimit = false;
     bool m_stopped = false;
 };
 

@@ -2,6 +2,7 @@
 // expansion of $NAME$ macros.
 
 #include "SkinEngine/reader/Expansion.h"
+#include "SkinEngine/reader/FormulaTerms.h"
 #include "SkinEngine/reader/ReaderLimits.h"
 #include "SkinEngine/reader/SkinParser.h"
 #include "SkinEngine/reader/StackMark.h"
@@ -220,6 +221,8 @@ bool CSkinParser::OnVariable(const Containers::IConstNamedAttributes& attributes
         m_macros.SetValue(id, attributes.GetValue("value"));
         return true;
     }
+    if (!CheckFormulaTerms(formula, "VARIABLE", m_log))
+        return false;
     double value = 0.0;
     if (!EvaluateFormula(formula, value))
     {
@@ -260,6 +263,11 @@ bool CSkinParser::ReadIntegerAttribute(const Containers::IConstNamedAttributes& 
     {
         value = parsed;
         return true;
+    }
+    if (!CheckFormulaTerms(text, "REPEAT", m_log))
+    {
+        value = 0;
+        return false;
     }
     double evaluated = 0.0;
     if (EvaluateFormula(text, evaluated))

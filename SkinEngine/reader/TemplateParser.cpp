@@ -64,6 +64,25 @@ CTemplateNode::CTemplateNode(const char* name, const Containers::IConstNamedAttr
 
 CTemplateNode::~CTemplateNode() = default;
 
+long CTemplateNode::CountElementsBelow() const
+{
+    // Iterative: recorded content may nest deeper than the stack should go.
+    long count = 0;
+    std::vector<const CTemplateNode*> pending(1, this);
+    while (!pending.empty())
+    {
+        const CTemplateNode* node = pending.back();
+        pending.pop_back();
+        for (const std::unique_ptr<CTemplateNode>& child : node->m_children)
+        {
+            if (!child->IsContentNode())
+                ++count;
+            pending.push_back(child.get());
+        }
+    }
+    return count;
+}
+
 bool CTemplateNode::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool ok = stream.WriteString("name", m_name.GetString());

@@ -63,6 +63,10 @@ public:
                                                     IParserElementHandler& handler) = 0;
     // The number of live instances.
     virtual int GetInstanceCount() const = 0;
+    // The elements of the content as recorded (the placeholder of use-site
+    // children aside): what one play emits, unless REPEATs or template uses
+    // in it expand.
+    virtual long CountElements() const = 0;
     virtual ~IParsedTemplate() = default;
 };
 
@@ -102,6 +106,8 @@ public:
     void AppendChild(CTemplateNode* child) { m_children.emplace_back(child); }
     // True for a placeholder of the use-site children.
     virtual bool IsContentNode() const { return false; }
+    // The elements below this node, placeholders aside.
+    long CountElementsBelow() const;
     // DeSerialize of a node found `depth` levels below its root; too deep a
     // tree is refused.
     bool ReadNode(const Serialization::IReadDataStream& stream, int depth);
@@ -138,6 +144,7 @@ public:
     IParsedTemplateInstance* CreateInstance(const Containers::IConstNamedAttributes& attributes,
                                             IParserElementHandler& handler) override;
     int GetInstanceCount() const override { return m_instanceCount; }
+    long CountElements() const override { return CountElementsBelow(); }
 
 private:
     friend class CParsedTemplateRootNodeInstance;

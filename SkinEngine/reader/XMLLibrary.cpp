@@ -62,6 +62,9 @@ CSecureXMLReader::CSecureXMLReader() : m_reader(xercesc::XMLReaderFactory::creat
     m_reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
     m_reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     m_reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+    // Skins use no namespaces, and the reader's look-ups of them cost time
+    // for every open element at every element.
+    m_reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
     m_securityManager.setEntityExpansionLimit(kEntityExpansionLimit);
     m_reader->setProperty(XMLUni::fgXercesSecurityManager, &m_securityManager);
 }

@@ -32,8 +32,10 @@ public:
     // description's range.
     double GetValue() const override;
     const IConstParamInfo& GetInfo() const override;
-    // The description itself, for the owner to shape.
+    // The description itself, for the owner to shape (GetWritableInfo is
+    // the name the other model objects give it).
     CParamInfo& GetInfo() override;
+    CParamInfo& GetWritableInfo() { return m_info; }
     Core::IEventProvider& GetBeginCaptureEvent() const override;
     Core::IEventProvider& GetEndCaptureEvent() const override;
     bool IsCaptured() const override;

@@ -28,6 +28,26 @@ static_assert(kMaxFormulaNesting == FORMULA_MAX_NESTING, "one nesting limit");
 
 namespace {
 
+// The closing character of the string ('...', escapes skipped) or date-time
+// (#...#) that starts at `p`, as the lexer reads it; the terminating zero
+// when the literal does not end.
+const char* EndOfQuotedLiteral(const char* p)
+{
+    const char close = *p;
+    for (++p; *p != 0 && *p != close; ++p)
+    {
+        if (close == '\'' && *p == '\\' && p[1] != 0)
+            ++p;
+    }
+    return p;
+}
+
+bool IsTermCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '.';
+}
+
 // True when the parentheses of `formula` nest deeper than the parser would
 // follow. The parser refuses such a formula too, but only after a recovery
 // that takes time in proportion to the depth at every level; this scan
@@ -49,18 +69,8 @@ bool NestsTooDeeply(const char* formula)
             --depth;
             break;
         case '\'':
-            for (++p; *p != 0 && *p != '\''; ++p)
-            {
-                if (*p == '\\' && p[1] != 0)
-                    ++p;
-            }
-            if (*p == 0)
-                return false;
-            break;
         case '#':
-            for (++p; *p != 0 && *p != '#'; ++p)
-            {
-            }
+            p = EndOfQuotedLiteral(p);
             if (*p == 0)
                 return false;
             break;
@@ -115,6 +125,26 @@ bool IsDeeperThan(const CFormulaNode& root, int limit, bool chainsFlat)
 }
 
 } // namespace
+
+std::size_t CountFormulaTerms(const char* formula)
+{
+    std::size_t terms = 0;
+    if (formula == nullptr)
+        return terms;
+    for (const char* p = formula; *p != 0; ++p)
+    {
+        if (*p == '\'' || *p == '#')
+        {
+            ++terms;
+            p = EndOfQuotedLiteral(p);
+            if (*p == 0)
+                break;
+        }
+        else if (IsTermCharacter(*p) && (p == formula || !IsTermCharacter(p[-1])))
+            ++terms;
+    }
+    return terms;
+}
 
 bool IsBinaryOperatorKind(int kind)
 {

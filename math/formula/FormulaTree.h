@@ -74,6 +74,12 @@ enum EFormulaParseStatus
     kFormulaTooDeep,
 };
 
+// The terms of a formula text, read as the lexer reads it but without
+// parsing: every name, number, string and date-time counts once ('2*pi'
+// has 2, 'min(x, 1) ^ 0.5' has 4). What a parse costs follows this count;
+// callers that take formulas from outside bound it before they build.
+std::size_t CountFormulaTerms(const char* formula);
+
 // True for the kinds of the binary operator nodes (OR to POW).
 bool IsBinaryOperatorKind(int kind);
 

@@ -335,3 +335,35 @@ TEST(FormulaGrammarTest, ParsesFromSeveralThreadsAtOnce)
 }
 
 } // namespace
+
+TEST(FormulaGrammarTest, TermsAreCountedAsTheLexerReadsThem)
+{
+    struct SCase
+    {
+        const char* formula;
+        std::size_t terms;
+    };
+    const SCase cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {"  ( ) + ", 0},
+        {"2*pi", 2},
+        {"min(x, 1) ^ 0.5", 4},
+        {"gain > 0.5 and not muted", 5},
+        {"dsp.gain*$scale$", 2},
+        // A literal is one term whatever it holds, escapes and all.
+        {"'a + b, (c)' + x", 2},
+        {"'it\\'s' + 1", 2},
+        {"#2020-01-01 10:00# > d", 2},
+        {"'never closed + a + b", 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.formula != nullptr ? c.formula : "(null)");
+        EXPECT_EQ(c.terms, CountFormulaTerms(c.formula));
+    }
+    std::string sum("a");
+    for (int i = 1; i < 100000; ++i)
+        sum += "+a";
+    EXPECT_EQ(100000u, CountFormulaTerms(sum.c_str()));
+}

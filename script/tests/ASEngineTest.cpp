@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <angelscript/scriptany.h>
 #include <gtest/gtest.h>
@@ -149,6 +153,55 @@ TEST_F(ScriptEngineTest, ScriptFileSectionsBuildIntoTheModule)
     EXPECT_EQ(value, 3);
 }
 
+TEST_F(ScriptEngineTest, ScriptFilesAndTheirIncludesAreReadWithinTheDocumentLimit)
+{
+    char pattern[] = "/tmp/script-files-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder(pattern);
+    std::ofstream(folder + "/small.as") << "int Small() { return 1; }\n";
+    std::ofstream(folder + "/main.as") << "#include \"small.as\"\nint Main() { return Small() + 1; }\n";
+    std::ofstream(folder + "/big.as") << "#include \"huge.as\"\nint Big() { return 3; }\n";
+    // One byte over the limit of a skin document, never written out.
+    const std::string huge = folder + "/huge.as";
+    ASSERT_EQ(0, truncate((std::ofstream(huge), huge.c_str()), (8 << 20) + 1));
+    struct SCase
+    {
+        const char* file;
+        const char* call;
+        int value;
+        std::string error;
+    };
+    const SCase cases[] = {
+        {"main.as", "return Main();", 2, ""},
+        {"huge.as", nullptr, 0, "Error: " + huge + ": file larger than 8 MiB"},
+        {"big.as", nullptr, 0, "Error: " + huge + ": file larger than 8 MiB"},
+        {"none.as", nullptr, 0, "Error: " + folder + "/none.as: file cannot be read"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        log.Clear();
+        ASSERT_TRUE(engine.StartNewModule(c.file));
+        EXPECT_EQ(c.call != nullptr, engine.AddScriptFile((folder + "/" + c.file).c_str()));
+        if (c.call != nullptr)
+        {
+            ASSERT_TRUE(engine.BuildModule());
+            int value = 0;
+            ASSERT_TRUE(engine.EvaluateString(c.call, &value, AngelScript::asTYPEID_INT32));
+            EXPECT_EQ(c.value, value);
+            EXPECT_EQ(0, log.GetCount(0));
+        }
+        else
+        {
+            ASSERT_FALSE(Lines(log, 0).empty());
+            EXPECT_EQ(c.error, Lines(log, 0)[0]);
+        }
+    }
+    for (const char* file : {"small.as", "main.as", "big.as", "huge.as"})
+        std::remove((folder + "/" + file).c_str());
+    rmdir(pattern);
+}
+
 TEST_F(ScriptEngineTest, RunawayRecursionEndsInALoggedStackOverflow)
 {
     ASSERT_TRUE(engine.AddScriptFile(TAVREL_SCRIPT_FIXTURES "/counter.as"));
@@ -158,6 +211,63 @@ TEST_F(ScriptEngineTest, RunawayRecursionEndsInALoggedStackOverflow)
     // The engine stays usable.
     EXPECT_TRUE(engine.ExecuteString("trace = \"again\";"));
     EXPECT_EQ(trace, "again");
+}
+
+TEST_F(ScriptEngineTest, RunawayScriptsAreAbortedAtTheTimeLimitAndLogged)
+{
+    EXPECT_EQ(1.0, engine.GetTimeLimit()) << "a second by default";
+    for (double refused : {0.0, -1.0, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(engine.SetTimeLimit(refused));
+    ASSERT_TRUE(engine.SetTimeLimit(0.05));
+    ASSERT_TRUE(engine.AddScriptSection("loops.as", "void Spin()\n{\n    while (true) {}\n}\n"));
+    ASSERT_TRUE(engine.BuildModule());
+    struct SCase
+    {
+        const char* text;
+        const char* place;
+    };
+    const SCase cases[] = {
+        {"while (true) {}", " in _LocalScript_(1:"},
+        {"for (;;) { trace = \"x\"; }", " in _LocalScript_(1:"},
+        {"Spin();", " in loops.as(3:"},
+        // A nested run is aborted with its caller, and the call is reported
+        // once.
+        {"while (true) { exec(\"Spin();\"); }", " in loops.as(3:"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.Clear();
+        EXPECT_FALSE(engine.ExecuteString(c.text));
+        const std::vector<std::string> errors = Lines(log, 0);
+        ASSERT_EQ(1u, errors.size());
+        const std::string expected = std::string("Aborted: the script ran longer than 0.05 s") + c.place;
+        EXPECT_EQ(expected, errors[0].substr(0, expected.size()));
+        // A compiled script meets the same bound.
+        log.Clear();
+        std::unique_ptr<IASScript> script(engine.CompileScript(c.text, nullptr, "actions.xml", 7));
+        ASSERT_NE(script, nullptr);
+        EXPECT_FALSE(script->Execute(nullptr));
+        EXPECT_EQ(1, log.GetCount(0));
+        // The engine stays usable.
+        EXPECT_TRUE(engine.ExecuteString("trace = \"again\";"));
+        EXPECT_EQ(trace, "again");
+    }
+}
+
+TEST_F(ScriptEngineTest, RunawayRecursionStopsAtTheCallDepthCap)
+{
+    int depth = 0;
+    ASSERT_TRUE(engine.RegisterGlobalProperty("int depth", &depth));
+    // No locals: the script stack alone would allow ten times the cap.
+    ASSERT_TRUE(engine.AddScriptSection("recursion.as", "void Down() { ++depth; Down(); }"));
+    ASSERT_TRUE(engine.BuildModule());
+    EXPECT_FALSE(engine.ExecuteString("Down();"));
+    EXPECT_TRUE(HasLineStartingWith(0, "Exception: Stack overflow in recursion.as(1:")) << Lines(log, 0)[0];
+    // The cap is checked where the engine's call stack grows, ten frames at
+    // a time.
+    EXPECT_GT(depth, 4000);
+    EXPECT_LT(depth, 4096 + 10);
 }
 
 TEST_F(ScriptEngineTest, ExceptionsAreLoggedWithTheirPlace)

@@ -399,7 +399,7 @@ TEST(ScriptModelSingle, BuildWithoutPreCompileBuildsNothing)
     EXPECT_LT(engine.GetScriptEngine().GetEngine()->GetGlobalPropertyIndexByName("gain"), 0);
 }
 
-TEST(ScriptModelCommands, FailedModuleBuildKeepsCommandsQueuedForTheNextCall)
+TEST(ScriptModelCommands, FailedModuleBuildStillCompilesTheCommandsOnce)
 {
     CoreUtilities::CMemMessageLog log;
     AppEngine::CDynamicObjectsDictionary dictionary;
@@ -409,14 +409,24 @@ TEST(ScriptModelCommands, FailedModuleBuildKeepsCommandsQueuedForTheNextCall)
     ASSERT_TRUE(engine.GetScriptEngine().RegisterGlobalProperty("string trace", &trace));
     ASSERT_TRUE(engine.LoadScriptText("broken", "int f( {", &log));
     std::unique_ptr<Core::ICommand> command(engine.CreateScriptCommand("trace += \"run\";", "", "", 0));
+    std::unique_ptr<Core::ICommand> needsModule(engine.CreateScriptCommand("f();", "", "skin.xml", 3));
     std::unique_ptr<Core::ICommand> dropped(engine.CreateScriptCommand("trace += \"never\";", "", "", 0));
     dropped.reset(); // deleted before compiling: it leaves the queue
+    // The build fails, and the commands are compiled all the same: the one
+    // that needs nothing of the module runs, the other reports its place.
     EXPECT_FALSE(engine.CompileScripts(&log));
     command->Execute();
-    EXPECT_EQ(trace, "");
-    EXPECT_TRUE(engine.CompileScripts(&log));
-    command->Execute();
     EXPECT_EQ(trace, "run");
+    bool reported = false;
+    for (const std::string& line : Lines(log, 0))
+        reported = reported || line.find(" in skin.xml(4:") != std::string::npos;
+    EXPECT_TRUE(reported);
+    // Nothing is left to build or compile.
+    log.Clear();
+    EXPECT_TRUE(engine.CompileScripts(&log));
+    EXPECT_EQ(0, log.GetCount());
+    command->Execute();
+    EXPECT_EQ(trace, "runrun");
 }
 
 Core::CEventProvider* s_firedEvent = nullptr;

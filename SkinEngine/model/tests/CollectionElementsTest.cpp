@@ -247,6 +247,70 @@ TEST(CollectionElements, ScriptCompiledAgainstThePreCompilationItemReachesRealIt
     EXPECT_DOUBLE_EQ(0.5, rig.Param("c[1].gain")->GetValue()) << rig.AllMessages();
 }
 
+TEST(CollectionElements, ItemsPastTheElementBudgetAreRefusedAndTheModelStays)
+{
+    const std::string before = "<PARAM id='before'/>";
+    struct SCase
+    {
+        std::string collections;
+        // The collection that stays short, its count, and the first error.
+        const char* id;
+        int count;
+        std::string error;
+    };
+    const SCase cases[] = {
+        {"<COLLECTION id='c' count='100000000'><PARAM id='$item_id$.p'/></COLLECTION>", "c", 0,
+         "Collection 'c': 100000000 more items of 1 elements each would pass the element budget of the skin"},
+        // The estimate counts the content as written: items that expand past
+        // what is left stop at the budget.
+        {"<COLLECTION id='c' count='3'><REPEAT count='2000000'><X/></REPEAT></COLLECTION>", "c", 0,
+         "c[]: The element budget of the skin's collection items is used up: the item is not read further"},
+        // All collections of the model share one budget.
+        // (A play of the REPEAT and its element count two each.)
+        {"<COLLECTION id='big' count='600'><REPEAT count='500'><X/></REPEAT></COLLECTION>"
+         "<COLLECTION id='c' count='500000'><PARAM id='$item_id$.p'/></COLLECTION>",
+         "c", 0, "Collection 'c': 500000 more items of 1 elements each would pass the element budget of the skin"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.collections);
+        CModelRig rig;
+        EXPECT_FALSE(rig.Parse(before + c.collections, false));
+        const std::vector<std::string> errors = rig.Messages(IMessageLog::kError);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(c.error, errors.front().substr(0, c.error.size()));
+        EXPECT_NE(nullptr, rig.Param("before"));
+        DataModel::IConstCollection* collection =
+            AppEngine::GetDictionaryObject<DataModel::IConstCollection>(rig.model.GetObjectsDictionary(), c.id, false);
+        ASSERT_NE(nullptr, collection);
+        EXPECT_EQ(c.count, collection->GetCount());
+    }
+}
+
+TEST(CollectionElements, APublishedCountPastTheElementBudgetIsRefused)
+{
+    CModelRig rig;
+    ASSERT_TRUE(rig.Parse("<COLLECTION id='c' count='2'><PARAM id='$item_id$.p'/></COLLECTION>", false))
+        << rig.AllMessages();
+    AppEngine::CParamFaces::Writable* count = rig.Param("c.count");
+    ASSERT_NE(nullptr, count);
+    rig.log.Clear();
+    count->SetValue(1e12);
+    EXPECT_EQ(2.0, count->GetValue());
+    const std::vector<std::string> errors = rig.Messages(IMessageLog::kError);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(0u, errors[0].rfind("Collection 'c': 2147483645 more items of 1 elements each would pass", 0))
+        << errors[0];
+    EXPECT_NE(nullptr, rig.Param("c[1].p"));
+    // Within the budget it grows, and items that go give their elements back.
+    count->SetValue(1000);
+    EXPECT_EQ(1000.0, count->GetValue());
+    EXPECT_NE(nullptr, rig.Param("c[999].p"));
+    count->SetValue(0);
+    count->SetValue(1000);
+    EXPECT_EQ(1000.0, count->GetValue());
+}
+
 TEST(CollectionElements, GroupTakesAliasesByPosition)
 {
     CModelRig rig;
@@ -295,6 +359,41 @@ TEST(CollectionElements, GroupFailures)
     ASSERT_NE(nullptr, group);
     EXPECT_NE(nullptr, group->GetObjects().GetObject("a")) << "a member whose alias is empty keeps its id";
     EXPECT_NE(nullptr, group->GetObjects().GetObject("second"));
+}
+
+TEST(CollectionElements, GroupMembersTheGroupRefusesAreReported)
+{
+    struct SCase
+    {
+        const char* groups;
+        std::vector<std::string> errors;
+        // A member that is kept: group, member name.
+        const char* group;
+        const char* member;
+    };
+    const SCase cases[] = {
+        {"<GROUP id='g1' object_ids='a;g2'/><GROUP id='g2' object_ids='b;g1'/>",
+         {"GROUP 'g2': 'g1' is left out: it contains this group, and a group cannot contain itself."}, "g2", "b"},
+        {"<GROUP id='g1' object_ids='g2'/><GROUP id='g2' object_ids='g3'/><GROUP id='g3' object_ids='a;g1'/>",
+         {"GROUP 'g3': 'g1' is left out: it contains this group, and a group cannot contain itself."}, "g3", "a"},
+        {"<GROUP id='g' object_ids='a;g'/>", {"GROUP 'g': 'g' is left out: a group cannot contain itself."}, "g",
+         "a"},
+        {"<GROUP id='g' object_ids='a;b' object_aliases='x;x'/>",
+         {"GROUP 'g': 'b' is left out: another member is named 'x'."}, "g", "x"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        CModelRig rig;
+        EXPECT_FALSE(rig.Parse(std::string("<PARAM id='a'/><PARAM id='b'/>") + c.groups, false));
+        std::vector<std::string> errors = c.errors;
+        errors.push_back("Fatal error: model parsing failed");
+        EXPECT_EQ(errors, rig.Messages(IMessageLog::kError)) << rig.AllMessages();
+        DataModel::IObjectsGroup* group =
+            AppEngine::GetDictionaryObject<DataModel::IObjectsGroup>(rig.model.GetObjectsDictionary(), c.group, false);
+        ASSERT_NE(nullptr, group);
+        EXPECT_NE(nullptr, group->GetObjects().GetObject(c.member)) << "the other members stay";
+    }
 }
 
 TEST(CollectionElements, PreParseRequiresWhatItemsWillNeed)

@@ -89,7 +89,10 @@ TEST(CustomActions, ARequiredActionIsConnectedInTheLinkPhaseWithTheFactorysLog)
 
     ASSERT_EQ(2u, record.connects.size());
     EXPECT_EQ(nullptr, record.connects[0].log);
-    EXPECT_EQ(&rig.log, record.connects[1].log);
+    // The factory's log: the parser's face of the rig's log, which holds
+    // back repeats of one message.
+    EXPECT_EQ(rig.factory.GetMessageLog(), record.connects[1].log);
+    EXPECT_EQ(&rig.log, rig.parser.GetTargetLog());
     EXPECT_TRUE(record.connects[1].foundFirst);
     EXPECT_TRUE(record.connects[1].foundSecond);
 

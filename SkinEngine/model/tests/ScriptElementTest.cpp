@@ -49,6 +49,7 @@ public:
     bool CompileScripts(IMessageLog*) override { return true; }
     bool PreCompileScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
     bool BuildScriptModel(const AppEngine::IConstSkinDynamicObjectsDictionary&) override { return true; }
+    void SetMessageLog(IMessageLog*) override {}
 
 private:
     std::vector<SLoad>& m_loads;
@@ -117,27 +118,50 @@ TEST(ScriptElement, RelativeSourceIsFoundBesideTheModelFile)
     rmdir(folder.c_str());
 }
 
-TEST(ScriptElement, SourceThatIsNoRegularFileIsRefused)
+TEST(ScriptElement, SourceThatIsNoRegularFileOrTooLargeIsRefused)
 {
     char pattern[] = "/tmp/script-element-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string pipe = std::string(pattern) + "/pipe.as";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
-    for (const std::string& path : {kScripts, std::string("/dev/null"), pipe})
+    // One byte over a document's limit, and the limit itself (sparse files).
+    const std::string huge = std::string(pattern) + "/huge.as";
+    const std::string fits = std::string(pattern) + "/fits.as";
+    ASSERT_EQ(0, truncate((std::ofstream(huge), huge.c_str()), (8 << 20) + 1));
+    ASSERT_EQ(0, truncate((std::ofstream(fits), fits.c_str()), 8 << 20));
+    struct SCase
+    {
+        std::string path;
+        const char* refusal;
+    };
+    const SCase cases[] = {
+        {kScripts, "' is not a regular file"},
+        {"/dev/null", "' is not a regular file"},
+        {pipe, "' is not a regular file"},
+        {huge, "' is larger than 8 MiB"},
+        {fits, nullptr},
+    };
+    for (const SCase& c : cases)
     {
         for (const char* preprocess : {"false", "true"})
         {
-            SCOPED_TRACE(path + " preprocess=" + preprocess);
+            SCOPED_TRACE(c.path + " preprocess=" + preprocess);
             CScriptRig rig;
-            EXPECT_FALSE(rig.Parse("<SCRIPT src='" + path + "' preprocess='" + preprocess + "'/>", false));
+            const bool loaded = rig.Parse("<SCRIPT src='" + c.path + "' preprocess='" + preprocess + "'/>", false);
+            EXPECT_EQ(c.refusal == nullptr, loaded) << rig.AllMessages();
+            if (c.refusal == nullptr)
+            {
+                EXPECT_EQ(1u, rig.engines.loads.size());
+                continue;
+            }
             EXPECT_TRUE(rig.engines.loads.empty());
             const std::vector<std::string> errors = rig.Messages(IMessageLog::kError);
             ASSERT_FALSE(errors.empty());
-            EXPECT_EQ(0u, errors.front().rfind("SCRIPT: '", 0)) << errors.front();
-            EXPECT_TRUE(EndsWith(errors.front(), "' is not a regular file")) << errors.front();
+            EXPECT_EQ("SCRIPT: '" + c.path + c.refusal, errors.front());
         }
     }
-    std::remove(pipe.c_str());
+    for (const std::string& file : {pipe, huge, fits})
+        std::remove(file.c_str());
     rmdir(pattern);
 }
 

@@ -72,6 +72,16 @@ public:
         if (delta < 0)
             m_items.resize(m_items.size() + delta);
     }
+    bool AdmitItems(const char* collection, int current, int count) override
+    {
+        asked.push_back(std::string(collection) + " " + std::to_string(current) + " to " + std::to_string(count));
+        return count <= admitted;
+    }
+
+    // The most items AdmitItems lets the collection have, and what it was
+    // asked.
+    int admitted = 1 << 30;
+    std::vector<std::string> asked;
 
 private:
     bool Create(const char* what, int index, const Attributes& attributes)
@@ -149,6 +159,44 @@ TEST(SkinCollections, GrowingAndShrinkingReachFactoryAndListenersInOrder)
 
     collection.SetCount(1);
     EXPECT_TRUE(journal.empty()) << "the same count notifies nothing";
+}
+
+TEST(SkinCollections, AGrowthTheFactoryRefusesLeavesTheItemsAndTheCount)
+{
+    CJournal journal;
+    CSkinCollection collection("c");
+    CFakeFactory* factory = new CFakeFactory(journal, "c");
+    factory->admitted = 2;
+    collection.SetItemFactory(factory);
+    collection.SetCount(2);
+    CListeners listeners(collection, journal, "c");
+    journal.clear();
+    factory->asked.clear();
+
+    collection.SetCount(1000000000);
+    EXPECT_EQ(CJournal{}, journal) << "nothing is built, nothing announced";
+    EXPECT_EQ(std::vector<std::string>{"c 2 to 1000000000"}, factory->asked);
+    EXPECT_EQ(2, collection.GetCount());
+    EXPECT_EQ(2, factory->GetCount());
+    journal.clear();
+    // Shrinking asks nothing.
+    collection.SetCount(1);
+    EXPECT_EQ("c changing 1", journal.front());
+    EXPECT_EQ(1u, factory->asked.size());
+
+    // A for-each collection whose factory refuses keeps its items too.
+    CSkinCollection source("s");
+    source.SetItemFactory(new CFakeFactory(journal, "s"));
+    CForEachSkinCollection each("f");
+    CFakeFactory* eachFactory = new CFakeFactory(journal, "f");
+    eachFactory->admitted = 1;
+    each.SetItemFactory(eachFactory);
+    each.AddSource("s", source);
+    source.SetCount(1);
+    EXPECT_EQ(1, each.GetCount());
+    source.SetCount(3);
+    EXPECT_EQ(1, each.GetCount());
+    EXPECT_EQ(1, eachFactory->GetCount());
 }
 
 TEST(SkinCollections, CountWithoutFactoryWaitsForIt)

@@ -299,3 +299,31 @@ TEST(UICollectionItems, DisconnectedItemLeavesAnIdTheEnclosingModelGaveToAnother
         EXPECT_EQ(outerFixed, outer.GetObjectsDictionary().GetObject("fixed"));
     }
 }
+
+TEST(UICollectionItems, ItemsPastTheElementBudgetAreRefusedIntoTheEnclosingModelsLog)
+{
+    CUIRig rig;
+    CoreUtilities::CMemMessageLog modelLog;
+    rig.enclosing.model.SetMessageLog(&modelLog);
+    // The skin's other collections share the budget and left little of it.
+    std::shared_ptr<CCollectionItemBudget> budget = std::make_shared<CCollectionItemBudget>();
+    budget->Take(budget->GetRemaining() - 3);
+    rig.factory->SetItemBudget(budget);
+    rig.collection.SetCount(2);
+    EXPECT_EQ(2, rig.collection.GetCount());
+    EXPECT_EQ(0, modelLog.GetCount());
+    EXPECT_EQ(1, budget->GetRemaining());
+
+    rig.collection.SetCount(3);
+    EXPECT_EQ(3, rig.collection.GetCount());
+    rig.collection.SetCount(4);
+    EXPECT_EQ(3, rig.collection.GetCount()) << "the items stay as they were";
+    ASSERT_EQ(1, modelLog.GetCount(Core::IMessageLog::kError));
+    EXPECT_EQ("Collection 'c': 1 more items of 1 elements each would pass the element budget of the skin (0 of "
+              "1000000 left); the count stays 3",
+              std::string(modelLog.GetMessages()[0].text.GetString()));
+    // Items that go give their elements back.
+    rig.collection.SetCount(0);
+    EXPECT_EQ(3, budget->GetRemaining());
+    rig.enclosing.model.SetMessageLog(nullptr);
+}

@@ -208,6 +208,79 @@ TEST_F(HostileSkinTest, ElementsBeyondTheOpenLimitAreSkippedWithTheirEnds)
     ExpectUsable();
 }
 
+TEST_F(HostileSkinTest, APartSkippedForItsDepthThatNestsAsDeepAgainEndsThePass)
+{
+    struct SCase
+    {
+        int depth;
+        bool stopped;
+    };
+    // While SKIN and the G elements nest at most twice the open limit deep,
+    // the deep part is skipped and reading goes on after it; past it, up to
+    // what a document of 8 MiB can nest, reading stops at once.
+    const SCase cases[] = {{300, false}, {511, false}, {512, true}, {600, true}, {1100000, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        std::string skin = "<SKIN>";
+        skin.reserve(static_cast<std::size_t>(c.depth) * 7 + 32);
+        for (int i = 0; i < c.depth; ++i)
+            skin += "<G>";
+        for (int i = 0; i < c.depth; ++i)
+            skin += "</G>";
+        skin += "<A/></SKIN>";
+        const std::string path = m_folder.Write("deep.xml", skin);
+        if (c.stopped)
+        {
+            ExpectRefused(path, "More than 512 nested elements: the skin is not read further", "");
+            EXPECT_EQ(2u, Messages(0).size()) << ::testing::PrintToString(Messages(0));
+        }
+        else
+            ExpectRefused(path, "G: more than 256 open elements; deeper elements are skipped");
+    }
+    ExpectUsable();
+}
+
+TEST_F(HostileSkinTest, AMessageRepeatedWithoutEndIsLoggedAFewTimesAndCounted)
+{
+    struct SCase
+    {
+        const char* skin;
+        int type;
+        std::string message;
+    };
+    const SCase cases[] = {
+        {"<SKIN><REPEAT count=\"2000000000\"><Q/></REPEAT></SKIN>", 2, "Skipping 'Q': unknown tag"},
+        // Every use instantiates itself twice, until 128 are live.
+        {"<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>", 1,
+         "Recursion detected: 'T has been recursively instantiated more than 128 times."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        m_log.Clear();
+        EXPECT_FALSE(m_parser.ParseText(c.skin));
+        int shown = 0;
+        long leftOut = 0;
+        const std::string summary = c.message + " (";
+        for (const std::string& line : Messages(c.type))
+        {
+            if (line == c.message)
+                ++shown;
+            else if (line.compare(0, summary.size(), summary) == 0)
+            {
+                EXPECT_EQ(0, leftOut) << "one line tells what was left out";
+                leftOut = std::stol(line.substr(summary.size()));
+                EXPECT_EQ(" more of this message left out)", line.substr(line.find(' ', summary.size())));
+            }
+        }
+        EXPECT_EQ(CRepeatLimitedLog::kShownRepeats, shown);
+        EXPECT_GT(leftOut, 100000);
+        EXPECT_LT(m_log.GetCount(), 10) << ::testing::PrintToString(Messages());
+    }
+    ExpectUsable();
+}
+
 TEST_F(HostileSkinTest, GrowingValuesStopAtTheAttributeLimit)
 {
     std::string doubling = "<SKIN><VARIABLE id=\"a\" value=\"xxxxxxxx\"/>";

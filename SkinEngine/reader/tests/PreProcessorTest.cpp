@@ -89,6 +89,35 @@ TEST_F(PreProcessorTest, VariablesStoreValuesAndFormulaResults)
     }
 }
 
+TEST_F(PreProcessorTest, FormulasOfMoreTermsThanASkinFormulaMayHaveAreRefused)
+{
+    // A sum of n ones, so that the value tells the terms were all read.
+    const auto sum = [](int terms) {
+        std::string formula("1");
+        for (int i = 1; i < terms; ++i)
+            formula += "+1";
+        return formula;
+    };
+    const std::string refusedVariable = "E: VARIABLE: formula of more than 10000 terms refused; a skin formula has "
+                                        "10000 at most";
+    EXPECT_EQ(FirstValue("<SKIN><VARIABLE id=\"v\" formula=\"" + sum(10000) + "\"/><A v=\"$v$\"/></SKIN>"),
+              "A(v=10000)");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(FirstValue("<SKIN><VARIABLE id=\"v\" formula=\"" + sum(10001) + "\"/><A v=\"$v$\"/></SKIN>"),
+              "A(v=$v$)");
+    EXPECT_EQ(Messages(), std::vector<std::string>{refusedVariable});
+
+    // A repeat count is read the same way; the elements before it stay.
+    m_recorder.Clear();
+    m_log.Clear();
+    EXPECT_FALSE(m_parser.ParseText(("<SKIN><A v=\"before\"/><REPEAT count=\"" + sum(10001) +
+                                     "\"><A v=\"in\"/></REPEAT></SKIN>")
+                                        .c_str()));
+    EXPECT_EQ(Events(), "A(v=before) /A");
+    EXPECT_EQ(Messages(0), std::vector<std::string>{"REPEAT: formula of more than 10000 terms refused; a skin formula "
+                                                    "has 10000 at most"});
+}
+
 TEST_F(PreProcessorTest, AVariableDefinedAgainWarnsUnlessItSaysOverride)
 {
     const struct

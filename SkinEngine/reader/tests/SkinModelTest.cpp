@@ -64,6 +64,7 @@ public:
     bool Require(const char*) override { return false; }
     Core::ICommand* CreateScriptCommand(const char*, const char*, const char*, int) override { return nullptr; }
     bool CompileScripts(Core::IMessageLog*) override { return true; }
+    void SetMessageLog(Core::IMessageLog*) override {}
 
 private:
     std::vector<std::string>* m_calls;
