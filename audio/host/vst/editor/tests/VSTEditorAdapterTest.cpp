@@ -174,21 +174,22 @@ TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAWindowOfTheOlderToolkitOverTheVi
 
 TEST_F(VSTEditorAdapterTest, ClosingClosesOnceAndTheCloseBoxStopsTheIdleCalls)
 {
-    CCounter sizes(editor->GetSizeChangedEventProvider());
+    std::unique_ptr<CCounter> sizes(new CCounter(editor->GetSizeChangedEventProvider()));
     editor->Close();
     EXPECT_TRUE(EditorCalls().empty()) << "a closed editor sends no effEditClose";
-    EXPECT_EQ(sizes.count, 0) << "it had no size already";
+    EXPECT_EQ(sizes->count, 0) << "it had no size already";
 
     ASSERT_TRUE(Show());
-    EXPECT_EQ(sizes.count, 1);
+    EXPECT_EQ(sizes->count, 1);
     probe->ClearLog();
     Platform::Send<void>(static_cast<id>(window->GetNativeHandle()), "performClose:", static_cast<id>(nullptr));
     EXPECT_EQ(EditorCalls(), std::vector<std::string>{"effEditClose"});
     EXPECT_EQ(editor->GetSize(), Core::C2DSize(0, 0));
-    EXPECT_EQ(sizes.count, 2);
+    EXPECT_EQ(sizes->count, 2);
     probe->ClearLog();
     Platform::Testing::Advance(4 * CPluginEditorWindow::kIdlePeriod);
     EXPECT_TRUE(EditorCalls().empty());
+    sizes.reset();
 
     // Unloading the plug-in with its editor open closes the editor first.
     window.reset();
