@@ -210,6 +210,12 @@ typedef struct VstMidiEvent
     char reserved[4];
 } VstMidiEvent;
 
+#ifdef __cplusplus
+static_assert(sizeof(VstMidiEvent) == 32, "a MIDI event is 32 bytes");
+#else
+_Static_assert(sizeof(VstMidiEvent) == 32, "a MIDI event is 32 bytes");
+#endif
+
 /* A list of numEvents event pointers; the array continues beyond the two
  * entries declared here as far as the list was made for. */
 typedef struct VstEvents

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/host/AudioPluginPropertyValue.h"
+#include "audio/host/tests/support/RecordingProcessor.h"
 #include "audio/plugin/CustomPropertyConnect.h"
 #include "datamodel/objects/CustomPropertyInfo.h"
 #include "foundation/runtime/InterfaceObject.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -16,52 +16,7 @@ using namespace Tavrel::Audio::PluginHost;
 
 namespace {
 
-// A processor that records how it was initialised.
-class CRecordingProcessor : public Plugin::IAudioProcessor
-{
-public:
-    struct CInit
-    {
-        double rate;
-        DSP::CAudioInitSettings settings;
-    };
-
-    CRecordingProcessor(int inputs, int outputs) : m_info(inputs, outputs), m_configuration(inputs, outputs) {}
-
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
-    const DSP::IIOConfiguration& GetIOConfiguration() const override { return m_configuration; }
-    int GetTailSize() const override { return 0; }
-    int GetLatency() const override { return 0; }
-    void Init(double sampleRate, const DSP::CAudioInitSettings& settings) override
-    {
-        inits.push_back(CInit{sampleRate, settings});
-    }
-    void Reinit() override {}
-    void Process(const DSP::CProcessingBlock&) override {}
-    void Activate() override {}
-    void Deactivate() override {}
-    void SetBypass(bool) override {}
-    bool IsBypassed() const override { return false; }
-    IParams& GetParams() override { return m_params; }
-    const IParams& GetParams() const override { return m_params; }
-    void SetParamValue(int, double) override {}
-
-    std::vector<CInit> inits;
-
-private:
-    class CNoParams : public IParams
-    {
-    public:
-        int GetCount() const override { return 0; }
-        // There is no parameter to hand out.
-        const DataModel::ICaptureParam& GetItem(int) const override { std::abort(); }
-        DataModel::ICaptureParam& GetItem(int) override { std::abort(); }
-    };
-
-    DSP::CProcessInfo m_info;
-    DSP::CIOConfiguration m_configuration;
-    CNoParams m_params;
-};
+using Tavrel::Testing::CRecordingProcessor;
 
 // A plug-in that tells when it is deleted.
 class CTestPlugin : public Plugin::IAudioPlugin

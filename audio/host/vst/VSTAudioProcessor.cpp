@@ -50,6 +50,22 @@ VstInt32 SMPTEOffsetUnits(double frames)
     return static_cast<VstInt32>(units);
 }
 
+// The labels the plug-in gives its pins (inputs or outputs, by the opcode);
+// a pin it says nothing of keeps the framework's name.
+template <class Pins>
+void NamePins(AEffect* effect, VstInt32 opcode, Pins& pins)
+{
+    for (int i = 0; i < pins.GetCount(); ++i)
+    {
+        VstPinProperties pin;
+        std::memset(&pin, 0, sizeof(pin));
+        if (effect->dispatcher(effect, opcode, i, 0, &pin, 0.0f) == 0)
+            continue;
+        pin.label[sizeof(pin.label) - 1] = '\0';
+        pins.GetAt(i).SetName(pin.label);
+    }
+}
+
 void SetFlag(VstInt32& flags, VstInt32 flag, bool on)
 {
     if (on)
@@ -73,26 +89,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host
     m_events = reinterpret_cast<VstEvents*>(m_eventsBlock.data());
     ResetTimeInfo();
 
-    for (int i = 0; i < m_processInfo.GetInputs().GetCount(); ++i)
-    {
-        VstPinProperties pin;
-        std::memset(&pin, 0, sizeof(pin));
-        if (m_effect->dispatcher(m_effect, effGetInputProperties, i, 0, &pin, 0.0f) != 0)
-        {
-            pin.label[sizeof(pin.label) - 1] = '\0';
-            m_processInfo.GetInputs().GetAt(i).SetName(pin.label);
-        }
-    }
-    for (int i = 0; i < m_processInfo.GetOutputs().GetCount(); ++i)
-    {
-        VstPinProperties pin;
-        std::memset(&pin, 0, sizeof(pin));
-        if (m_effect->dispatcher(m_effect, effGetOutputProperties, i, 0, &pin, 0.0f) != 0)
-        {
-            pin.label[sizeof(pin.label) - 1] = '\0';
-            m_processInfo.GetOutputs().GetAt(i).SetName(pin.label);
-        }
-    }
+    NamePins(m_effect, effGetInputProperties, m_processInfo.GetInputs());
+    NamePins(m_effect, effGetOutputProperties, m_processInfo.GetOutputs());
     m_configuration = static_cast<const DSP::CIOConfiguration&>(m_processInfo);
     UpdateBuffers();
 

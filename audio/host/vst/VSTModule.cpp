@@ -95,6 +95,15 @@ CVSTHostParamAdapter* ParamOf(CVSTPluginAdapter* adapter, VstInt32 index)
     return &params.GetAdapter(index);
 }
 
+// The rate as a float, truncated; 0 for a rate no integer holds.
+VstIntPtr WholeRate(double rate)
+{
+    const float single = static_cast<float>(rate);
+    if (!(single >= 0.0f && single < 2147483648.0f))
+        return 0;
+    return static_cast<VstIntPtr>(single);
+}
+
 } // namespace
 
 void SetVSTEditorMaker(CVSTEditorMaker maker) { s_editorMaker.store(maker); }
@@ -197,8 +206,7 @@ VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
         }
         return 1;
     case audioMasterGetSampleRate:
-        return adapter != nullptr ? static_cast<VstIntPtr>(static_cast<float>(adapter->GetProcessor().GetSampleRate()))
-                                  : 44100;
+        return adapter != nullptr ? WholeRate(adapter->GetProcessor().GetSampleRate()) : 44100;
     case audioMasterGetBlockSize:
         return adapter != nullptr ? adapter->GetProcessor().GetHostBlockSize() : 512;
     case audioMasterGetVendorString:

@@ -242,50 +242,56 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& stream
 
 namespace {
 
-// Copies one typed value from the stream into the record, or removes it
-// from the record when a full stream does not hold it. True when present.
+// Copies one key of the record with `copy` (true when the stream holds
+// it); a key that a full stream does not hold is removed from the record.
+template <class Copy>
+bool CopyKey(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name,
+             Copy copy)
+{
+    if (copy())
+        return true;
+    if (!stream.IsIncremental())
+        data.RemoveValue(name);
+    return false;
+}
+
+// A scalar key, read and written with the same type.
 template <class T, class Read, class Write>
 bool CopyValue(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name,
                Read read, Write write)
 {
-    T value{};
-    if ((stream.*read)(name, value))
-    {
+    return CopyKey(stream, data, name, [&] {
+        T value{};
+        if (!(stream.*read)(name, value))
+            return false;
         (data.*write)(name, value);
         return true;
-    }
-    if (!stream.IsIncremental())
-        data.RemoveValue(name);
-    return false;
+    });
 }
 
 bool CopyString(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name)
 {
-    char* text = nullptr;
-    if (stream.ReadString(name, text))
-    {
+    return CopyKey(stream, data, name, [&] {
+        char* text = nullptr;
+        if (!stream.ReadString(name, text))
+            return false;
         CText kept(text);
         data.WriteString(name, kept.get());
         return true;
-    }
-    if (!stream.IsIncremental())
-        data.RemoveValue(name);
-    return false;
+    });
 }
 
 bool CopyBytes(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name)
 {
-    void* bytes = nullptr;
-    unsigned int count = 0;
-    if (stream.ReadNewData(name, bytes, count))
-    {
+    return CopyKey(stream, data, name, [&] {
+        void* bytes = nullptr;
+        unsigned int count = 0;
+        if (!stream.ReadNewData(name, bytes, count))
+            return false;
         CBytes kept(bytes);
         data.WriteData(name, kept.get(), count);
         return true;
-    }
-    if (!stream.IsIncremental())
-        data.RemoveValue(name);
-    return false;
+    });
 }
 
 } // namespace
@@ -302,17 +308,12 @@ bool CVSTStateData::DeSerialize(const Serialization::IReadDataStream& stream)
     using Serialization::IReadDataStream;
     std::int32_t version = CVSTPluginAdapter::kStateVersion;
     m_data.ReadInt32("version", version);
-    std::int32_t read = 0;
-    const bool hasVersion = stream.ReadInt32("version", read);
-    if (hasVersion)
-    {
-        m_data.WriteInt32("version", read);
-        version = read;
-    }
-    else if (!stream.IsIncremental())
-        m_data.RemoveValue("version");
-
-    bool result = hasVersion;
+    bool result = CopyKey(stream, m_data, "version", [&] {
+        if (!stream.ReadInt32("version", version))
+            return false;
+        m_data.WriteInt32("version", version);
+        return true;
+    });
     result = CopyValue<bool>(stream, m_data, "bypassed", &IReadDataStream::ReadBool, &CMemDataObject::WriteBool) &&
              result;
     result = CopyValue<std::int32_t>(stream, m_data, "uniqueID", &IReadDataStream::ReadInt32,

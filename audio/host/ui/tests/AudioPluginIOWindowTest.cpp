@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "audio/host/tests/support/RecordingProcessor.h"
 #include "audio/host/ui/AudioPluginIOWindow.h"
 #include "gui/macos/Button.h"
 #include "platform/appkit/Controls.h"
 #include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,40 +19,12 @@ using Tavrel::Platform::Testing::CModalResponder;
 
 namespace {
 
-// A processor of 2 inputs and 2 outputs (or as many as asked) whose
+// A processor of 2 inputs and 2 outputs (or as many inputs as asked) whose
 // current configuration uses one input.
-class CProcessor : public Plugin::IAudioProcessor
+class CProcessor : public Tavrel::Testing::CRecordingProcessor
 {
 public:
-    explicit CProcessor(int inputs = 2) : m_info(inputs, 2), m_current(1, 2) {}
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
-    const DSP::IIOConfiguration& GetIOConfiguration() const override { return m_current; }
-    int GetTailSize() const override { return 0; }
-    int GetLatency() const override { return 0; }
-    void Init(double, const DSP::CAudioInitSettings&) override {}
-    void Reinit() override {}
-    void Process(const DSP::CProcessingBlock&) override {}
-    void Activate() override {}
-    void Deactivate() override {}
-    void SetBypass(bool) override {}
-    bool IsBypassed() const override { return false; }
-    IParams& GetParams() override { return m_params; }
-    const IParams& GetParams() const override { return m_params; }
-    void SetParamValue(int, double) override {}
-
-private:
-    class CNoParams : public IParams
-    {
-    public:
-        int GetCount() const override { return 0; }
-        // There is no parameter to hand out.
-        const DataModel::ICaptureParam& GetItem(int) const override { std::abort(); }
-        DataModel::ICaptureParam& GetItem(int) override { std::abort(); }
-    };
-
-    DSP::CProcessInfo m_info;
-    DSP::CIOConfiguration m_current;
-    CNoParams m_params;
+    explicit CProcessor(int inputs = 2) : CRecordingProcessor(inputs, 2, 1, 2) {}
 };
 
 std::vector<std::string> Items(const GUI::Widgets::CDropDownListWidgetBase& list)

@@ -15,18 +15,7 @@ using Tavrel::Testing::TestPluginPath;
 
 namespace {
 
-// Counts the notifications of one event.
-class CCounter : public Core::ICommand
-{
-public:
-    explicit CCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    ~CCounter() override { m_event.DisconnectAll(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
-};
+typedef Tavrel::Testing::CEventCounter CCounter;
 
 struct VSTParamsTest : public ::testing::Test
 {

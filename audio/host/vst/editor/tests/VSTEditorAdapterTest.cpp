@@ -62,18 +62,7 @@ protected:
     std::unique_ptr<CPluginEditorWindow> window;
 };
 
-// Counts the notifications of one event.
-class CCounter : public Core::ICommand
-{
-public:
-    explicit CCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    ~CCounter() override { m_event.DisconnectAll(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
-};
+typedef Tavrel::Testing::CEventCounter CCounter;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "audio/host/tests/plugins/vst/TestPluginProbe.h"
+#include "foundation/core/EventProvider.h"
 
 #include <dlfcn.h>
 
@@ -60,6 +61,21 @@ inline std::vector<std::string> LogStartingWith(const ITestPluginProbe& probe, c
             }
     return kept;
 }
+
+// Counts the notifications of one event while it lives.
+class CEventCounter : public Core::ICommand
+{
+public:
+    explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
+    CEventCounter(const CEventCounter&) = delete;
+    CEventCounter& operator=(const CEventCounter&) = delete;
+    ~CEventCounter() override { m_event.DisconnectAll(this); }
+    void Execute() override { ++count; }
+    int count = 0;
+
+private:
+    Core::IEventProvider& m_event;
+};
 
 // A block of `channels` input and output streams of `frames` samples each,
 // in buffers of their own, with MIDI input and output.
