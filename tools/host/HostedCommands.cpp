@@ -2,7 +2,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "audio/host/ui/PluginEditorWindow.h"
+#include "gui/hosting/PluginEditorWindow.h"
 #include "audio/host/vst/VSTModule.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"

@@ -6,7 +6,7 @@
 // that it tells its size itself.
 //
 // Showing an editor needs the native view layer, which the hosting core does
-// not link: the editor library (audio/host/vst/editor/) registers the maker
+// not link: the editor library (gui/hosting/vst/) registers the maker
 // of its editors here when it is loaded. Without a maker, plug-ins have no
 // editor.
 

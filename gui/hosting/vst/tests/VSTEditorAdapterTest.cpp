@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "audio/host/ui/PluginEditorWindow.h"
+#include "gui/hosting/PluginEditorWindow.h"
 #include "audio/host/vst/VSTModule.h"
-#include "audio/host/vst/editor/VSTEditorAdapter.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
 #include "audio/host/vst/tests/support/TestPlugins.h"
 #include "platform/carbon/Windows.h"
 #include "platform/testing/Events.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "audio/host/ui/PluginEditorWindow.h"
+#include "gui/hosting/PluginEditorWindow.h"
 #include "gui/NativeFacade.h"
 #include "platform/testing/Fixture.h"
 

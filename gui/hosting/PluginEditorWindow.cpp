@@ -1,4 +1,4 @@
-#include "audio/host/ui/PluginEditorWindow.h"
+#include "gui/hosting/PluginEditorWindow.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/host/tests/support/RecordingProcessor.h"
-#include "audio/host/ui/AudioPluginIOWindow.h"
+#include "gui/hosting/AudioPluginIOWindow.h"
 #include "gui/macos/Button.h"
 #include "platform/appkit/Controls.h"
 #include "platform/testing/Events.h"

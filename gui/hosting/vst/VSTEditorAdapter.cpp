@@ -1,4 +1,4 @@
-#include "audio/host/vst/editor/VSTEditorAdapter.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
 
 #include "gui/NativeFacade.h"
 #include "gui/macos/AutoreleasePoolScope.h"

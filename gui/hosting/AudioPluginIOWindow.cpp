@@ -1,4 +1,4 @@
-#include "audio/host/ui/AudioPluginIOWindow.h"
+#include "gui/hosting/AudioPluginIOWindow.h"
 
 #include "gui/NativeFacade.h"
 #include "gui/WidgetLayoutCell.h"
