@@ -3,6 +3,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "tools/host/AudioFiles.h"
+#include "tools/host/HostedCommands.h"
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/RTASPluginHost.h"
@@ -184,7 +185,7 @@ std::string GetUsage()
            "          default, unit, default text and, for a list, its entries by index (--set takes an\n"
            "          entry's text, or its index)\n"
            "\n" +
-           GetPluginCommandsUsage() + "\n" + GetRTASPluginCommandUsage();
+           GetPluginCommandsUsage() + "\n" + GetRTASPluginCommandUsage() + "\n" + GetHostedCommandsUsage();
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -539,6 +540,8 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         return kExitUsage;
     }
     ApplyFolderOptions(folders);
+    if (IsHostedCommand(arguments))
+        return RunHostedCommand(arguments, out, err);
     if (IsRTASPluginCommand(arguments))
         return RunRTASPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
     if (!arguments.empty() && IsPluginCommand(arguments[0]))

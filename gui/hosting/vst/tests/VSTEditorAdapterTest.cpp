@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "gui/hosting/PluginEditorWindow.h"
+#include "audio/host/vst/VSTModule.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
+#include "audio/host/vst/tests/support/TestPlugins.h"
+#include "platform/carbon/Windows.h"
+#include "platform/testing/Events.h"
+#include "platform/testing/Fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Tavrel;
+using namespace Tavrel::Audio::VSTHost;
+using Tavrel::Audio::PluginHost::CPluginEditorWindow;
+using Tavrel::Testing::LogOf;
+using Tavrel::Testing::LogStartingWith;
+using Tavrel::Testing::ProbeOf;
+using Tavrel::Testing::TestPluginPath;
+
+namespace {
+
+class VSTEditorAdapterTest : public Platform::Testing::CPlatformTest
+{
+protected:
+    void SetUp() override
+    {
+        CPlatformTest::SetUp();
+        probe = ProbeOf("VSTTestParams");
+        ASSERT_NE(probe, nullptr);
+        probe->SetViewAnswer(static_cast<VstIntPtr>(0xbeef0000u));
+        plugin.reset(CreateVSTPlugin(TestPluginPath("VSTTestParams").c_str(), 0));
+        ASSERT_NE(plugin, nullptr);
+        editor = dynamic_cast<CVSTEditorAdapter*>(plugin->GetVSTEditor());
+        ASSERT_NE(editor, nullptr) << "the editor library made the editor";
+        probe->ClearLog();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        plugin.reset();
+        probe->SetViewAnswer(static_cast<VstIntPtr>(0xbeef0000u));
+        CPlatformTest::TearDown();
+    }
+
+    bool Show()
+    {
+        window.reset(new CPluginEditorWindow());
+        return window->SetEditor(editor, &plugin->GetProductInfo(), nullptr);
+    }
+    Core::C2DSize ContentSize() const { return window->GetContent()->GetSize(); }
+    std::vector<std::string> EditorCalls() const
+    {
+        return LogStartingWith(*probe, {"effEdit", "effIdle", "effCanDo hasCockos"});
+    }
+
+    Testing::ITestPluginProbe* probe = nullptr;
+    std::unique_ptr<CVSTPluginAdapter> plugin;
+    CVSTEditorAdapter* editor = nullptr;
+    std::unique_ptr<CPluginEditorWindow> window;
+};
+
+typedef Tavrel::Testing::CEventCounter CCounter;
+
+} // namespace
+
+TEST_F(VSTEditorAdapterTest, AnEditorThatTakesTheViewPaintsInItAtItsSize)
+{
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig",
+                                                       "effEditOpen view", "effEditGetRect"}));
+    EXPECT_TRUE(probe->IsEditorParentView());
+    EXPECT_EQ(probe->GetEditorParent(), window->GetContent()->GetNativeHandle());
+    EXPECT_EQ(editor->GetCarbonChildWindow(), nullptr);
+    EXPECT_EQ(editor->GetSize(), Core::C2DSize(400, 300));
+    EXPECT_EQ(ContentSize(), Core::C2DSize(400, 300));
+    EXPECT_STREQ(window->GetTitle(), "Test Params");
+
+    NSWindow* native = static_cast<NSWindow*>(window->GetNativeHandle());
+    Platform::Testing::DisplayWindow(native);
+    const unsigned colour = probe->GetEditorColour();
+    const Platform::Testing::CPixel expected{255, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
+    EXPECT_EQ(Platform::Testing::GetBackingPixel(native, 10, 10), expected);
+    EXPECT_EQ(Platform::Testing::GetBackingPixel(native, 390, 290), expected);
+}
+
+TEST_F(VSTEditorAdapterTest, AGrowingEditorIsFollowedWithinOneIdlePeriodWhileItIsPolled)
+{
+    ASSERT_TRUE(Show());
+    probe->ClearLog();
+    probe->ResizeEditor(plugin->GetEffect(), 600, 300, false);
+    Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
+    EXPECT_EQ(ContentSize(), Core::C2DSize(600, 300));
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effIdle", "effEditIdle", "effEditGetRect"}));
+}
+
+TEST_F(VSTEditorAdapterTest, APluginThatTellsItsSizeIsNoLongerPolled)
+{
+    const struct
+    {
+        const char* name;
+        bool askCanDo; // else the plug-in's first request stops the polling
+    } cases[] = {{"canDo sizeWindow", true}, {"audioMasterSizeWindow", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.reset(CreateVSTPlugin(TestPluginPath("VSTTestParams").c_str(), 0));
+        editor = dynamic_cast<CVSTEditorAdapter*>(plugin->GetVSTEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Show());
+        EXPECT_TRUE(editor->IsPolling());
+        if (c.askCanDo)
+            EXPECT_EQ(probe->CallHost(plugin->GetEffect(), audioMasterCanDo, 0, 0, const_cast<char*>("sizeWindow"), 0.0f),
+                      1);
+        else
+            probe->ResizeEditor(plugin->GetEffect(), 500, 320, true);
+        EXPECT_FALSE(editor->IsPolling());
+        probe->ClearLog();
+        probe->ResizeEditor(plugin->GetEffect(), 640, 480, false);
+        Platform::Testing::Advance(3 * CPluginEditorWindow::kIdlePeriod);
+        EXPECT_TRUE(LogStartingWith(*probe, {"effEditGetRect"}).empty());
+        EXPECT_NE(ContentSize(), Core::C2DSize(640, 480));
+
+        // Its own requests still size the window at once.
+        EXPECT_EQ(probe->CallHost(plugin->GetEffect(), audioMasterSizeWindow, 700, 350, nullptr, 0.0f), 1);
+        EXPECT_EQ(editor->GetSize(), Core::C2DSize(700, 350));
+        EXPECT_EQ(ContentSize(), Core::C2DSize(700, 350));
+        window.reset();
+    }
+}
+
+TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAWindowOfTheOlderToolkitOverTheView)
+{
+    probe->SetViewAnswer(0);
+    const int windows = Platform::Carbon::GetWindowCount();
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig",
+                                                       "effEditOpen window", "effEditGetRect"}));
+    EXPECT_FALSE(probe->IsEditorParentView());
+    NSWindow* child = editor->GetCarbonChildWindow();
+    ASSERT_NE(child, nullptr);
+    WindowRef reference = static_cast<WindowRef>(probe->GetEditorParent());
+    EXPECT_EQ(reference, GUI::GetCarbonWindowRef(child));
+    EXPECT_TRUE(IsValidWindowPtr(reference));
+    Rect bounds;
+    ASSERT_EQ(GetWindowBounds(reference, kWindowContentRgn, &bounds), noErr);
+    EXPECT_EQ(bounds.right - bounds.left, 400);
+    EXPECT_EQ(bounds.bottom - bounds.top, 300);
+
+    window->SetVisible(true);
+    Platform::Testing::Advance(1);
+    EXPECT_TRUE(IsWindowVisible(reference)) << "shown with the editor window";
+    window->SetVisible(false);
+    Platform::Testing::Advance(1);
+    EXPECT_FALSE(IsWindowVisible(reference));
+
+    window->SetEditor(nullptr, nullptr, nullptr);
+    EXPECT_EQ(editor->GetCarbonChildWindow(), nullptr);
+    EXPECT_EQ(Platform::Carbon::GetWindowCount(), windows) << "the child window went";
+}
+
+TEST_F(VSTEditorAdapterTest, ClosingClosesOnceAndTheCloseBoxStopsTheIdleCalls)
+{
+    std::unique_ptr<CCounter> sizes(new CCounter(editor->GetSizeChangedEventProvider()));
+    editor->Close();
+    EXPECT_TRUE(EditorCalls().empty()) << "a closed editor sends no effEditClose";
+    EXPECT_EQ(sizes->count, 0) << "it had no size already";
+
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(sizes->count, 1);
+    probe->ClearLog();
+    Platform::Send<void>(static_cast<id>(window->GetNativeHandle()), "performClose:", static_cast<id>(nullptr));
+    EXPECT_EQ(EditorCalls(), std::vector<std::string>{"effEditClose"});
+    EXPECT_EQ(editor->GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(sizes->count, 2);
+    probe->ClearLog();
+    Platform::Testing::Advance(4 * CPluginEditorWindow::kIdlePeriod);
+    EXPECT_TRUE(EditorCalls().empty());
+    sizes.reset();
+
+    // Unloading the plug-in with its editor open closes the editor first.
+    window.reset();
+    GUI::CFrameWindow host;
+    host.SetSize(Core::C2DSize(400, 300));
+    ASSERT_TRUE(host.CreateNative(nullptr));
+    EXPECT_TRUE(editor->Open(host.GetContent()->GetNativeHandle()));
+    probe->ClearLog();
+    plugin.reset();
+    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"effEditClose", "effClose"}));
+}

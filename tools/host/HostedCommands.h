@@ -1,0 +1,65 @@
+#pragma once
+
+// The commands of tavrel-host that drive a hosted plug-in (a VST module):
+//
+//   tavrel-host hosted list MODULE
+//   tavrel-host hosted params MODULE [--shell ID]
+//   tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID]
+//               [--set PARAM=VALUE ...] [--block N] [--max-block N]
+//               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
+//   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID]
+//
+// list prints the module's plug-ins, one line "ID<TAB>NAME" each (a module
+// that is no shell: id 0 and its file's name). params loads the plug-in and
+// prints its description, channels, latency and tail, then one line per
+// parameter "INDEX<TAB>NAME<TAB>UNIT<TAB>VALUE<TAB>TEXT" and one per program
+// "program INDEX<TAB>NAME". render processes INPUT (mono or stereo) through
+// the plug-in at the file's rate into OUTPUT (32-bit float WAV, the plug-in's
+// outputs up to two channels), in blocks of N frames (default 512), with
+// the largest block announced as --max-block (default: none, so that longer
+// blocks go in slices); --set gives a parameter (its index or name) a
+// normalised value first, --bypass bypasses the plug-in, --threads processes
+// on a thread of its own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
+// with the bytes in hexadecimal ("2000 90 3C 64"); --midi feeds such events
+// to the plug-in, --midi-out writes what the plug-in sent, at the frames it
+// sent them. editor opens the plug-in's editor in the hosted plug-in editor
+// window, lets the run loop run its pending work and writes the window's
+// content to FILE.png.
+//
+// Exit codes as RunCommandLine: 1 for a module that does not load, a
+// plug-in without what the command needs and files that cannot be read or
+// written (nothing is left at an output path then), 2 for a command line
+// that is not understood.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Tavrel {
+namespace Tools {
+
+// Whether the arguments are a "hosted" command.
+bool IsHostedCommand(const std::vector<std::string>& arguments);
+std::string GetHostedCommandsUsage();
+// Runs one (arguments after the program name, folder options taken out).
+int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+
+// A MIDI event of a hosted render at a frame of the whole render.
+struct CHostedMIDIEvent
+{
+    std::int64_t frame = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+    int length = 3;
+};
+
+// Reads a file of lines "FRAME STATUS DATA1 [DATA2]" (FRAME from 0, the bytes
+// in hexadecimal, STATUS 80 to FF, data 00 to 7F; blank lines and lines
+// starting with "#" are skipped), sorted by frame, events of one frame in
+// file order. False with "FILE:LINE: why" otherwise.
+bool ReadHostedMIDIFile(const std::string& path, std::vector<CHostedMIDIEvent>& events, std::string& error);
+// The lines of such a file for the events.
+std::string FormatHostedMIDI(const std::vector<CHostedMIDIEvent>& events);
+
+} // namespace Tools
+} // namespace Tavrel
