@@ -7,6 +7,10 @@
 #   target <name> <type> <folder>     folder relative to the source root ("." for the root)
 #   source <name> <file>              a source compiled by the target, relative to the root
 #   dep    <name> <other target>      a target it links (or whose objects it takes)
+#
+# A library that builds on a layer it cannot link (the host bridge: linked
+# only into the plug-in modules, which carry the plug-in framework's code
+# themselves) names that layer in its TAVREL_LAYER_DEPENDS property.
 
 function(_tavrel_layout_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -84,6 +88,10 @@ function(tavrel_write_layout_manifest path)
     get_target_property(interface_links ${t} INTERFACE_LINK_LIBRARIES)
     if(interface_links)
       list(APPEND links ${interface_links})
+    endif()
+    get_target_property(layers ${t} TAVREL_LAYER_DEPENDS)
+    if(layers)
+      list(APPEND links ${layers})
     endif()
     foreach(l ${links})
       _tavrel_layout_names("${l}" names)

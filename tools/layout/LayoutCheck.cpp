@@ -320,6 +320,22 @@ std::string SupportFolderOf(const std::string& file)
     return std::string();
 }
 
+// True for a file under a tests folder; `owner` is the folder the tests
+// are of ("Y" for "Y/tests/…", "" for "tests/…" at the root).
+bool IsTestCode(const std::string& file, std::string& owner)
+{
+    const std::string mark = "tests/";
+    for (std::size_t at = file.find(mark); at != std::string::npos; at = file.find(mark, at + 1))
+    {
+        if (at == 0 || file[at - 1] == '/')
+        {
+            owner = at == 0 ? std::string() : file.substr(0, at - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int CLayout::AddSupportUnit(const std::string& prefix)
@@ -386,12 +402,23 @@ int CLayout::UnitOf(const std::string& file) const
     }
 }
 
-bool CLayout::MayInclude(int unit, int other) const
+bool CLayout::MayInclude(int unit, int other, const std::string& file, const std::string& included) const
 {
     if (unit == other || m_reach[unit].count(other) != 0)
         return true;
     const int supported = m_units[other].supportedLayer;
-    return supported >= 0 && m_reach[unit].count(supported) != 0;
+    if (supported >= 0 && m_reach[unit].count(supported) != 0)
+        return true;
+    // Test code serves the test code of its own folder and below, and of
+    // every folder that builds on that folder's library; library code never
+    // includes test code.
+    std::string owner, ignored;
+    if (!IsTestCode(included, owner) || !IsTestCode(file, ignored))
+        return false;
+    if (owner.empty() || IsInside(file, owner))
+        return true;
+    const int library = LibraryOwnerOf(owner);
+    return library >= 0 && m_reach[unit].count(library) != 0;
 }
 
 std::string CLayout::OwnerOf(const std::string& file) const
@@ -400,17 +427,17 @@ std::string CLayout::OwnerOf(const std::string& file) const
     return unit < 0 ? std::string() : m_units[unit].name;
 }
 
-std::vector<std::string> CLayout::Check(const std::string& root)
-{
-    std::vector<std::string> problems;
-    const fs::path rootPath(root);
+namespace {
 
-    std::vector<std::string> files;
+// The C and C++ files of the tree, relative to the root and in order; build
+// trees and hidden folders are not the tree's own code.
+bool SourceFiles(const fs::path& root, std::vector<std::string>& files, std::string& error)
+{
     std::error_code ec;
-    fs::recursive_directory_iterator it(rootPath, ec), end;
+    fs::recursive_directory_iterator it(root, ec), end;
     if (ec) {
-        problems.push_back("cannot read the tree at " + root + ": " + ec.message());
-        return problems;
+        error = "cannot read the tree at " + root.string() + ": " + ec.message();
+        return false;
     }
     for (; it != end; it.increment(ec)) {
         if (ec)
@@ -418,16 +445,58 @@ std::vector<std::string> CLayout::Check(const std::string& root)
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
         if (it->is_directory(ec)) {
-            // Build trees and hidden folders are not the tree's own code.
             const bool top = it.depth() == 0;
             if (name[0] == '.' || (top && name.compare(0, 5, "build") == 0))
                 it.disable_recursion_pending();
             continue;
         }
         if (it->is_regular_file(ec) && !it->is_symlink(ec) && IsSourceFile(path))
-            files.push_back(fs::relative(path, rootPath).generic_string());
+            files.push_back(fs::relative(path, root).generic_string());
     }
     std::sort(files.begin(), files.end());
+    return true;
+}
+
+// The quoted includes of one file that name a file of the tree, resolved
+// beside the file first and from the root second.
+std::vector<SInclude> TreeIncludes(const fs::path& root, const std::string& file)
+{
+    std::vector<SInclude> found;
+    for (const std::string& include : QuotedIncludes(root / file)) {
+        std::string resolved = Normalize(FolderOf(file) + "/" + include);
+        if (!IsFile(root / resolved))
+            resolved = Normalize(include);
+        if (resolved.compare(0, 3, "../") != 0 && IsFile(root / resolved))
+            found.push_back(SInclude{file, include, resolved});
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<SInclude> CollectIncludes(const std::string& root)
+{
+    std::vector<std::string> files;
+    std::string error;
+    std::vector<SInclude> includes;
+    if (!SourceFiles(root, files, error))
+        return includes;
+    for (const std::string& file : files)
+        for (SInclude& include : TreeIncludes(root, file))
+            includes.push_back(std::move(include));
+    return includes;
+}
+
+std::vector<std::string> CLayout::Check(const std::string& root)
+{
+    std::vector<std::string> problems;
+    const fs::path rootPath(root);
+    std::vector<std::string> files;
+    std::string error;
+    if (!SourceFiles(rootPath, files, error)) {
+        problems.push_back(error);
+        return problems;
+    }
 
     // Test support layers exist where their files do.
     for (const std::string& file : files) {
@@ -448,17 +517,14 @@ std::vector<std::string> CLayout::Check(const std::string& root)
             problems.push_back(file + ": no library or program of the build owns its folder");
             continue;
         }
-        for (const std::string& include : QuotedIncludes(rootPath / file)) {
-            std::string resolved = Normalize(FolderOf(file) + "/" + include);
-            if (!IsFile(rootPath / resolved))
-                resolved = Normalize(include);
-            if (resolved.compare(0, 3, "../") == 0 || !IsFile(rootPath / resolved))
-                continue;
+        for (const SInclude& found : TreeIncludes(rootPath, file)) {
+            const std::string& include = found.include;
+            const std::string& resolved = found.resolved;
             const int other = UnitOf(resolved);
             if (other < 0 || other == unit)
                 continue;
             const std::string example = file + " includes \"" + include + "\"";
-            if (!MayInclude(unit, other))
+            if (!MayInclude(unit, other, file, resolved))
                 problems.push_back(file + ": #include \"" + include + "\": " + m_units[unit].name +
                                    " does not depend on " + m_units[other].name + ", which holds " + resolved);
             // Circles among tests and programs harm no layer; those among

@@ -23,7 +23,9 @@
 //   of its own just above X: it may include what the programs and libraries
 //   built from X/tests link, and every layer that reaches the library
 //   owning X may include it, so a test helper serves the tests of every
-//   folder above its own.
+//   folder above its own; in the same way, any test code of X (a test
+//   plug-in's probe header, say) serves the test code of X and its
+//   sub-folders and of every layer that reaches X's library.
 //
 // Then it reads every `#include "…"` of the C and C++ files under the root
 // (tests and benchmarks included; build trees and hidden folders left out),
@@ -44,6 +46,17 @@
 
 namespace Tavrel {
 namespace LayoutCheck {
+
+// One quoted include of the tree that names a file of the tree.
+struct SInclude
+{
+    std::string file;     // the including file, relative to the root
+    std::string include;  // the text between the quotes
+    std::string resolved; // the included file, relative to the root
+};
+
+// Every such include of the tree under `root`, file by file in order.
+std::vector<SInclude> CollectIncludes(const std::string& root);
 
 class CLayout
 {
@@ -88,7 +101,7 @@ private:
     int AddSupportUnit(const std::string& prefix);
     int UnitOf(const std::string& file) const;
     int LibraryOwnerOf(const std::string& folder) const;
-    bool MayInclude(int unit, int other) const;
+    bool MayInclude(int unit, int other, const std::string& file, const std::string& included) const;
     int AddUnit(const std::string& name);
 
     std::map<std::string, STarget> m_targets;

@@ -83,6 +83,42 @@ TEST(LayoutCheck, TheTreeKeepsItsLayers)
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Joined(problems);
 }
 
+// The order of the main folders, whatever the libraries declare: the
+// toolkit knows nothing of skins, the audio side nothing of the GUI, the
+// host bridge nothing of the product, and the platform's stand-ins nothing
+// of the framework above them (their tests may drive it).
+TEST(LayoutCheck, TheMainFoldersKeepTheirOrder)
+{
+    struct SRule
+    {
+        const char* from;
+        std::vector<const char*> never;
+        bool testsAside;
+    };
+    const SRule rules[] = {
+        {"gui/", {"SkinEngine/", "editor/"}, false},
+        {"audio/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+        {"formats/", {"effect/"}, false},
+        {"platform/",
+         {"foundation/", "serialization/", "math/", "datamodel/", "graphics/", "gui/", "script/", "SkinEngine/",
+          "audio/", "effect/", "formats/", "editor/", "tools/"},
+         true},
+    };
+    std::vector<std::string> crossings;
+    for (const auto& include : Tavrel::LayoutCheck::CollectIncludes(TAVREL_SOURCE_ROOT)) {
+        for (const SRule& rule : rules) {
+            if (include.file.rfind(rule.from, 0) != 0)
+                continue;
+            if (rule.testsAside && include.file.find("/tests/") != std::string::npos)
+                continue;
+            for (const char* never : rule.never)
+                if (include.resolved.rfind(never, 0) == 0)
+                    crossings.push_back(include.file + ": #include \"" + include.include + "\"");
+        }
+    }
+    EXPECT_TRUE(crossings.empty()) << Joined(crossings);
+}
+
 TEST(LayoutCheck, APlantedUpwardIncludeIsNamedWithItsFile)
 {
     CScratchTree tree;
@@ -172,6 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "target\tlow_LowTest\tEXECUTABLE\tlow\nsource\tlow_LowTest\tlow/tests/LowTest.cpp\n"
                         "dep\tlow_LowTest\tlow\n",
                     {{"low/tests/LowTest.cpp", "\"high/tests/support/HighHelper.h\"", "the test support of high"}}},
+        SLayoutCase{"TestCodeServesTheTestsOfItsFolderAndAboveButNoLibrary",
+                    {{"low/Low.cpp", ""}, {"low/tests/plugins/Probe.h", ""}, {"low/tests/plugins/Probe.cpp", ""},
+                     {"high/tests/HighTest.cpp", "#include \"low/tests/plugins/Probe.h\""},
+                     {"low/sub/tests/SubTest.cpp", "#include \"low/tests/plugins/Probe.h\""},
+                     {"high/High.cpp", "#include \"low/tests/plugins/Probe.h\""}},
+                    std::string(kTwoLayers) +
+                        "target\tprobe\tMODULE_LIBRARY\tlow\nsource\tprobe\tlow/tests/plugins/Probe.cpp\n"
+                        "target\thigh_HighTest\tEXECUTABLE\thigh\nsource\thigh_HighTest\thigh/tests/HighTest.cpp\n"
+                        "dep\thigh_HighTest\thigh\n"
+                        "target\tlow_SubTest\tEXECUTABLE\tlow\nsource\tlow_SubTest\tlow/sub/tests/SubTest.cpp\n",
+                    {{"high/High.cpp", "\"low/tests/plugins/Probe.h\"", "the programs of low/tests/plugins"}}},
         SLayoutCase{"AProgramInALibrarysCMakeFolderHasItsOwnLinks",
                     {{"tools/host/Host.cpp", "#include \"effect/Effect.h\""}, {"tools/Main.cpp", "#include \"effect/Effect.h\""},
                      {"effect/Effect.h", ""}, {"effect/Effect.cpp", ""}},
