@@ -1,6 +1,6 @@
 // What the graph widgets cost the GUI thread: a surface colour map draw,
 // which evaluates the surface once per cell (a lower sample rate trades
-// resolution for speed), a curve-over-time tick against the draw that only
+// resolution for speed; stepped axes finer than the widget's pixels), a curve-over-time tick against the draw that only
 // stretches the recording, and an XY curves draw at the default 1024
 // positions.
 
@@ -46,6 +46,25 @@ void BM_SurfaceColorMapDraw(benchmark::State& state)
 }
 // Sample rates 1.0 and 0.5.
 BENCHMARK(BM_SurfaceColorMapDraw)->Arg(100)->Arg(50);
+
+// Stepped x and y of 4,096 positions each (as a skin may give a fine
+// parameter) shown in a 300 x 200 widget: the case that must not freeze the
+// GUI thread.
+void BM_SurfaceColorMapFineStepsDraw(benchmark::State& state)
+{
+    Objects::CCaptureSurface surface;
+    surface.GetInfo().GetXInfo().SetMax(1.0);
+    surface.GetInfo().GetYInfo().SetMax(1.0);
+    surface.GetInfo().GetZInfo().SetMax(1.0);
+    GUIWidgets::CGUISurfaceColorMap map(surface);
+    map.GetViewer().GetXConfig().SetPositionsCount(4096);
+    map.GetViewer().GetYConfig().SetPositionsCount(4096);
+    map.GetDrawer().SetSize(Core::C2DSize(300, 200));
+    CCanvas canvas(300, 200);
+    for (auto _ : state)
+        map.GetDrawer().Draw(*canvas.surface);
+}
+BENCHMARK(BM_SurfaceColorMapFineStepsDraw)->Unit(benchmark::kMillisecond);
 
 // Ticks by hand; the widget's own timer never fires here.
 class CIdleTimers : public System::ITimerProvider
