@@ -726,8 +726,9 @@ protected:
     void OrderWindowRelativeTo(NSInteger place, NSInteger otherWindowNumber);
     void MakeKeyAndOrderFront(id sender);
     void MakeKeyWindow();
-    void BecomeKeyWindow() const {}
-    void ResignKeyWindow() const {}
+    // Each tells the first responder, when it answers the same message.
+    void BecomeKeyWindow();
+    void ResignKeyWindow();
     bool IsKeyWindow() const;
     bool IsVisible() const { return m_visible; }
     void PerformClose(id sender);

@@ -617,6 +617,20 @@ void NSWindow::MakeKeyWindow()
     Send<void>(this, "becomeKeyWindow");
 }
 
+void NSWindow::BecomeKeyWindow()
+{
+    if (m_firstResponder != this && RespondsTo(m_firstResponder, "becomeKeyWindow"))
+        Send<void>(m_firstResponder, "becomeKeyWindow");
+}
+
+void NSWindow::ResignKeyWindow()
+{
+    // The first responder stays, but the keys go to another window until
+    // this one is the key window again.
+    if (m_firstResponder != this && RespondsTo(m_firstResponder, "resignKeyWindow"))
+        Send<void>(m_firstResponder, "resignKeyWindow");
+}
+
 bool NSWindow::IsKeyWindow() const { return NSApplication::GetShared()->GetKeyWindow() == this; }
 
 void NSWindow::PerformClose(id sender)
