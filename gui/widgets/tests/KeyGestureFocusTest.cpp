@@ -41,8 +41,20 @@ std::unique_ptr<Graphics::CDIBBitmap> Strip()
     return bitmap;
 }
 
-// The window of the light-widget tests with two parameters 0..1 (at 0.5):
-// the widget under test edits `a`, a knob on `b` stands beside it.
+// What a held key of each family begins on `a`, and the key.
+struct SFamily
+{
+    const char* name;
+    std::function<GUI::CLightWidget*(Objects::CCaptureParam& a, Objects::CCaptureParam& y,
+                                     Objects::CCaptureParam& z)>
+        make;
+    char16_t key;
+    Log held;
+};
+
+// The window of the light-widget tests with parameters 0..1 (at 0.5): the
+// widget under test edits `a` (a pad also `y` and `z`), a knob on `b`
+// stands beside it.
 class KeyGestureFocusTest : public GUI::Testing::CLightTest
 {
 protected:
@@ -65,6 +77,20 @@ protected:
         CLightTest::TearDown();
     }
 
+    // The family's widget on `a` (at 0.5), focused, with its key held down.
+    GUI::CLightWidget* Hold(const SFamily& family)
+    {
+        a.SetValue(0.5);
+        GUI::CLightWidget* widget = family.make(a, y, z);
+        root->AddChild(widget, true);
+        widget->SetFocus(true);
+        log.Clear();
+        otherLog.Clear();
+        Input().KeyDown(family.key);
+        EXPECT_EQ(log.Entries(), family.held);
+        return widget;
+    }
+
     // A knob of two 20 x 10 frames (so two positions) at the position.
     CGUIImageParamKnob* AddKnob(Objects::CCaptureParam& param, const C2DPoint& at)
     {
@@ -83,17 +109,6 @@ protected:
     CEventLog log;
     CEventLog otherLog;
     std::vector<std::unique_ptr<Graphics::CDIBBitmap>> images;
-};
-
-// What a held key of each family begins on `a`, and the key.
-struct SFamily
-{
-    const char* name;
-    std::function<GUI::CLightWidget*(Objects::CCaptureParam& a, Objects::CCaptureParam& y,
-                                     Objects::CCaptureParam& z)>
-        make;
-    char16_t key;
-    Log held;
 };
 
 const SFamily kFamilies[] = {
@@ -148,15 +163,7 @@ TEST_F(KeyGestureFocusTest, TheFocusMovingOnEndsTheGestureAHeldKeyBegan)
     for (const SFamily& family : kFamilies)
     {
         SCOPED_TRACE(family.name);
-        a.SetValue(0.5);
-        GUI::CLightWidget* widget = family.make(a, y, z);
-        root->AddChild(widget, true);
-        widget->SetFocus(true);
-        log.Clear();
-        otherLog.Clear();
-
-        Input().KeyDown(family.key);
-        EXPECT_EQ(log.Entries(), family.held);
+        GUI::CLightWidget* widget = Hold(family);
         // The pointer passes to the other knob, which takes the focus.
         other->SetFocus(true);
         EXPECT_EQ(log.Entries(), EndOf(family));
@@ -176,14 +183,7 @@ TEST_F(KeyGestureFocusTest, TheWindowLosingKeyStatusEndsTheGestureAndTheFocusCom
     for (const SFamily& family : kFamilies)
     {
         SCOPED_TRACE(family.name);
-        a.SetValue(0.5);
-        GUI::CLightWidget* widget = family.make(a, y, z);
-        root->AddChild(widget, true);
-        widget->SetFocus(true);
-        log.Clear();
-
-        Input().KeyDown(family.key);
-        EXPECT_EQ(log.Entries(), family.held);
+        GUI::CLightWidget* widget = Hold(family);
         // Another window takes the keys.
         NSWindow* elsewhere = Platform::Testing::MakeHostWindow(50, 50, 400, 400);
         ASSERT_NE(Window(), NSApplication::GetShared()->GetKeyWindow());
