@@ -68,11 +68,18 @@ std::string InFolder(const char* folder, const std::string& name)
     return path.GetString();
 }
 
+// One bank per sub-folder: the array doubles when it grows, so that a
+// folder of many sub-folders is not copied once per sub-folder.
 void AppendBankStart(Core::Array<int>& starts, int start)
 {
     const int count = starts.GetSize();
     if (count < 0 || count >= (1 << 30))
         return;
+    if (count == starts.GetCapacity())
+    {
+        starts.SetSize(count > 0 ? count * 2 : 4);
+        starts.SetSize(count);
+    }
     starts.SetSize(count + 1);
     starts.GetData()[count] = start;
 }
@@ -242,8 +249,7 @@ int CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolde
             AppendBankStart(*bankStarts, found + indexOffset);
         first = false;
         const int j = files.GetCount();
-        files.GetStorage().SetSize(j + 1, true);
-        CXMLPresetFile& file = files.GetStorage()[j];
+        CXMLPresetFile& file = files.GetStorage().Append();
         file = CXMLPresetFile();
         file.SetOwner(owner);
         file.SetFile(j + indexOffset, InFolder(folder, entry.name).c_str());

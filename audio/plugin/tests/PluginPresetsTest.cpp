@@ -7,6 +7,7 @@
 
 #include "audio/dsp/LegacyPresets.h"
 #include "audio/dsp/ParamValueVectors.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,62 @@ TEST_F(PresetsTest, UserBanksFollowTheFolderLayout)
     ASSERT_EQ(user.GetItems().GetCount(), 3);
     EXPECT_EQ(user.GetItems().GetItem(0), 2) << "items are positions in the flat list";
     EXPECT_STREQ(Core().GetFactoryPresets().GetName(), "Factory Presets");
+}
+
+// A large presets folder is scanned in one pass over its entries: every
+// list (files, tree items, sub-folders, bank starts) grows by doubling, so
+// each preset costs a few allocations however many there are. Growing the
+// lists one entry at a time copied every earlier entry for each new one.
+TEST_F(PresetsTest, ScanningManyPresetsCostsAFewAllocationsEach)
+{
+    struct
+    {
+        const char* layout;
+        int folders;
+        int presetsPerFolder;
+        int ownPresets;
+    } cases[] = {{"one flat folder", 0, 0, 3000}, {"one preset per sub-folder", 1500, 1, 0}, {"both", 300, 4, 300}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        const std::string folder = root + "/scale " + c.layout + "/";
+        std::filesystem::create_directories(folder);
+        const std::string text = PresetWithFirstParam(1.0);
+        char name[32];
+        for (int f = 0; f < c.folders; ++f)
+        {
+            std::snprintf(name, sizeof name, "F%04d/", f);
+            std::filesystem::create_directories(folder + name);
+            for (int i = 0; i < c.presetsPerFolder; ++i)
+                WriteText(folder + name + std::to_string(i) + ".preset", text);
+        }
+        for (int i = 0; i < c.ownPresets; ++i)
+        {
+            std::snprintf(name, sizeof name, "P%04d.preset", i);
+            WriteText(folder + name, text);
+        }
+        const int presets = c.folders * c.presetsPerFolder + c.ownPresets;
+
+        CPresetFolder tree("User Presets");
+        CXMLPresetFiles files;
+        Tavrel::Core::Array<int> starts;
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        const int found = CAudioPluginInternalsBase::ScanPresetFolder(folder.c_str(), tree, files, nullptr, 7, &starts);
+        const long long allocations = counter.GetCount();
+        ASSERT_EQ(found, presets);
+        EXPECT_EQ(files.GetCount(), presets);
+        EXPECT_EQ(starts.GetSize(), c.folders + (c.ownPresets > 0 ? 1 : 0));
+        EXPECT_EQ(tree.GetSubFoldersCount(), c.folders);
+        if (c.ownPresets > 0)
+        {
+            std::snprintf(name, sizeof name, "P%04d", c.ownPresets - 1);
+            EXPECT_STREQ(files.GetItem(presets - 1).GetName(), name) << "the folder's own files come last";
+        }
+        EXPECT_LT(allocations, 40LL * (presets + c.folders)) << "allocations for " << presets << " presets";
+        // The entries are still in name order and numbered from the offset.
+        for (int i = 0; i < presets; ++i)
+            ASSERT_EQ(files.GetStorage()[i].GetIndex(), i + 7);
+    }
 }
 
 TEST_F(PresetsTest, ProgramChangesAddressTheNumberingByBank)
