@@ -10,7 +10,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "bench/ScratchUserRoot.h"
 #include "effect/ProductDefinition.h"
-#include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
 
 #include <sys/stat.h>
 
@@ -144,13 +144,13 @@ void BM_LoadWidePreset(benchmark::State& state)
     state.SetLabel(std::to_string(text.size() / 1024) + " KiB, " + std::to_string(state.range(0)) +
                    " attributes on one element");
 }
-BENCHMARK(BM_LoadWidePreset)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWidePreset)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What the bridge does with the text of a chunk the host sets.
 bool ReadChunkText(CAudioPluginInternalsBase& core, const std::string& text)
 {
-    Tavrel::Serialization::CXmlDataObject xml("Preset", Tavrel::Serialization::kXmlModeAttributes);
-    if (!xml.LoadFromString(text.c_str(), text.size()))
+    Tavrel::Serialization::CXmlReadDataObject xml;
+    if (!xml.LoadFromString(text.c_str(), text.size()) || !Tavrel::Audio::Plugin::IsStateDocument(xml, nullptr))
         return false;
     return core.DeSerializeState(xml);
 }
@@ -167,6 +167,6 @@ void BM_LoadWideChunkText(benchmark::State& state)
     state.SetLabel(std::to_string(text.size() / 1024) + " KiB, " + std::to_string(state.range(0)) +
                    " attributes on one element");
 }
-BENCHMARK(BM_LoadWideChunkText)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWideChunkText)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/utilities/TextEncoders.h"
+#include "serialization/XMLCharacters.h"
 
 namespace Tavrel {
 namespace Serialization {
@@ -33,84 +34,7 @@ const char* const kNameAttribute = "name";
 
 namespace {
 
-bool IsXmlNameStartChar(unsigned char c)
-{
-    // As the parser reads names: bytes of 128 and above are taken as they
-    // are (parts of UTF-8 sequences).
-    return c >= 128 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ':' || c == '_';
-}
-
-bool IsXmlNameChar(unsigned char c)
-{
-    return IsXmlNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// "_x" and four hexadecimal digits: the start of an escaped character.
-bool StartsNameEscape(const char* p)
-{
-    return p[0] == '_' && p[1] == 'x' && IsHexDigit(p[2]) && IsHexDigit(p[3]) && IsHexDigit(p[4]) && IsHexDigit(p[5]);
-}
-
-bool MustEscapeNameChar(const char* name, std::size_t i)
-{
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!(i == 0 ? IsXmlNameStartChar(c) : IsXmlNameChar(c)))
-        return true;
-    // An "_" that reads like an escape is escaped itself, so no two names
-    // are stored alike.
-    return c == '_' && StartsNameEscape(name + i);
-}
-
-// The name as it is stored in the document: unchanged when it is an XML name
-// (no copy is made), else with every character that cannot stand where it is
-// written as "_xHHHH_". In mode 2 names are attribute values and are always
-// stored as they are.
-class CStoredName
-{
-public:
-    CStoredName(const char* name, int mode) : m_name(name)
-    {
-        if (name == nullptr || mode == kXmlModeTypedElements)
-            return;
-        std::size_t i = 0;
-        while (name[i] != 0 && !MustEscapeNameChar(name, i))
-            ++i;
-        if (name[i] == 0)
-            return;
-        static const char kHex[] = "0123456789ABCDEF";
-        m_escaped.assign(name, i);
-        for (; name[i] != 0; ++i)
-        {
-            const unsigned char c = static_cast<unsigned char>(name[i]);
-            if (MustEscapeNameChar(name, i))
-            {
-                const char escape[] = {'_', 'x', '0', '0', kHex[c >> 4], kHex[c & 15u], '_', '\0'};
-                m_escaped += escape;
-            }
-            else
-            {
-                m_escaped += static_cast<char>(c);
-            }
-        }
-        m_name = m_escaped.c_str();
-    }
-
-    CStoredName(const CStoredName&) = delete;
-    CStoredName& operator=(const CStoredName&) = delete;
-
-    const char* Get() const { return m_name; }
-    // Whether the name can be written at all.
-    bool IsWritable() const { return m_name != nullptr && m_name[0] != 0; }
-
-private:
-    const char* m_name;
-    std::string m_escaped;
-};
+using XmlCharacters::CStoredName;
 
 // Below this many attributes or child elements a plain walk is as quick as
 // an index, and costs no memory.
@@ -341,13 +265,13 @@ const char* CXmlBaseDataObject::FindValueText(const char* storedName) const
 
 const char* CXmlBaseDataObject::GetValueText(const char* name) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return FindValueText(stored.Get());
 }
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!HasStoredValue(stored.Get()))
         return false;
     text = CopyText(FindValueText(stored.Get()));
@@ -356,7 +280,7 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     tinyxml2::XMLElement* child = FindChild(stored.Get());
     if (child == nullptr)
         return false;
@@ -377,13 +301,13 @@ bool CXmlBaseDataObject::HasStoredValue(const char* storedName) const
 
 bool CXmlBaseDataObject::HasValue(const char* name) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return HasStoredValue(stored.Get());
 }
 
 bool CXmlBaseDataObject::GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>&) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!HasStoredValue(stored.Get()))
         return false;
     // An entry without text (a nested object in mode 0) reads as an empty
@@ -396,7 +320,7 @@ bool CXmlBaseDataObject::WriteValueText(const char* name, const char* kind, cons
 {
     if (m_element == nullptr || m_element->GetDocument() == nullptr)
         return false;
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!stored.IsWritable())
         return false;
     if (text == nullptr)
@@ -454,7 +378,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
     if (m_element == nullptr || m_element->GetDocument() == nullptr)
         return false;
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!stored.IsWritable())
         return false;
     RemoveStoredValue(stored.Get());
@@ -534,7 +458,7 @@ bool CXmlBaseDataObject::RemoveStoredValue(const char* storedName)
 
 bool CXmlBaseDataObject::RemoveValue(const char* name)
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return RemoveStoredValue(stored.Get());
 }
 

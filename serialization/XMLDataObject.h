@@ -24,12 +24,14 @@
 // so the printed text depends only on the sequence of writes.
 //
 // Names become XML names in modes 0 and 1. A name that is not one as it is
-// (a space, a quote, "<", a leading digit, ...) is stored with each such
-// character as "_xHHHH_" (its byte in hexadecimal, as in "_x0020_"), and an
-// "_" that would start such a sequence is stored that way too, so every name
-// reads back as itself and none can forge another entry. Ordinary names are
-// stored as they are. An empty name cannot be written. Mode 2 keeps names in
-// attribute values, which take any text.
+// (a space, a quote, "<", a leading digit, a byte of a malformed UTF-8
+// sequence, ...) is stored with each such byte as "_xHHHH_" (the byte in
+// hexadecimal, as in "_x0020_"), and an "_" that would start such a sequence
+// is stored that way too, so every name reads back as itself and none can
+// forge another entry. Ordinary names are stored as they are. An empty name
+// cannot be written. Mode 2 keeps names in attribute values, in which only
+// bytes that are no characters of a document (control characters, bytes of
+// malformed UTF-8) and such "_" are escaped.
 //
 // Carriage returns in values are printed as "&#xD;": the parser turns raw
 // line ends into line feeds, the reference survives.

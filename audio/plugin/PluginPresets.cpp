@@ -5,6 +5,7 @@
 #include "foundation/system/DirectoryWalker.h"
 #include "math/RandomGenerator.h"
 #include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,29 @@ void AppendBankStart(Core::Array<int>& starts, int start)
 }
 
 } // namespace
+
+bool IsStateDocument(const Serialization::CXmlReadDataObject& document, Core::CCharString* refusal)
+{
+    const Serialization::EXmlRead result = document.GetLoadResult();
+    if (result != Serialization::EXmlRead::kRead)
+    {
+        if (refusal != nullptr)
+        {
+            *refusal = Serialization::DescribeXmlRead(result);
+            if (document.GetErrorLine() > 0)
+                refusal->Append((" (line " + std::to_string(document.GetErrorLine()) + ")").c_str());
+        }
+        return false;
+    }
+    const char* root = document.GetName() != nullptr ? document.GetName() : "";
+    if (std::strcmp(root, kPresetRootElement) == 0)
+        return true;
+    if (refusal != nullptr)
+        *refusal = (std::string("is not a preset: its root element is \"") + root + "\", not \"" + kPresetRootElement +
+                    "\"")
+                       .c_str();
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Preset classes
@@ -407,16 +431,21 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path)
 
 bool CAudioPluginInternalsBase::LoadPreset(const char* path)
 {
+    Core::CCharString refusal;
+    return LoadPresetFile(path, refusal);
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, Core::CCharString& refusal)
+{
     if (path == nullptr || path[0] == '\0')
-        return false;
     {
-        Serialization::CXmlDataObject xml(kPresetRootElement, Serialization::kXmlModeAttributes);
-        if (!xml.LoadFromFile(path))
-            return false;
-        // Another document (a settings file, a model state) would read as an
-        // empty state and reset everything: only presets are taken.
-        const char* root = xml.GetName();
-        if (root == nullptr || std::strcmp(root, kPresetRootElement) != 0)
+        refusal = "has no name";
+        return false;
+    }
+    {
+        Serialization::CXmlReadDataObject xml;
+        xml.LoadFromFile(path);
+        if (!IsStateDocument(xml, &refusal))
             return false;
         DeSerialize(xml);
     }

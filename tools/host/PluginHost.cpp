@@ -110,24 +110,10 @@ bool CPluginHost::LearnController(const std::string& name, std::string& error)
 
 bool CPluginHost::LoadPreset(const std::string& path, std::string& error)
 {
-    // The document is looked at first, so that a refusal can say why; the
-    // core reads it again and refuses the same files.
-    Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
-    if (!xml.LoadFromFile(path.c_str()))
+    Core::CCharString refusal;
+    if (!m_instance.GetCore().LoadPresetFile(path.c_str(), refusal))
     {
-        error = "the preset " + Quoted(path) + " cannot be read or is not well-formed XML";
-        return false;
-    }
-    const char* root = xml.GetName() != nullptr ? xml.GetName() : "";
-    if (std::strcmp(root, Audio::Plugin::kPresetRootElement) != 0)
-    {
-        error = "the preset " + Quoted(path) + " is not a preset: its root element is " + Quoted(root) + ", not " +
-                Quoted(Audio::Plugin::kPresetRootElement);
-        return false;
-    }
-    if (!m_instance.GetCore().LoadPreset(path.c_str()))
-    {
-        error = "the preset " + Quoted(path) + " was refused";
+        error = "the preset " + Quoted(path) + " " + refusal.GetString();
         return false;
     }
     return true;
