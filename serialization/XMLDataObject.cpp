@@ -542,34 +542,61 @@ bool CXmlDataObject::LoadFromString(const char* text, std::size_t length)
 
 namespace {
 
-// The library's printer, except that a carriage return in a value is
-// written as a character reference: the parser turns raw "\r\n" and "\r"
-// into "\n", so a raw one would not survive saving and loading. The printer
-// itself writes only "\n" between lines, so every "\r" it is given comes
-// from an attribute value or a text.
+// The library's printer, except for what would not come back as it was
+// written, or not be read at all by another reader:
+// - a byte that is no character of a document (a control character, a byte
+//   of a malformed UTF-8 sequence) is written as U+FFFD, so the document is
+//   well-formed;
+// - in attribute values line feeds, tabs and carriage returns are written as
+//   character references (a conforming reader turns raw ones into spaces);
+// - in texts carriage returns are (the parser turns raw "\r\n" and "\r"
+//   into "\n"). The printer itself writes only "\n" between lines, so every
+//   "\r" it is given comes from a value or a text.
+// Everything else is printed exactly as the library prints it.
 class CXmlTextPrinter : public tinyxml2::XMLPrinter
 {
 public:
-    CXmlTextPrinter(std::FILE* file, bool compact) : XMLPrinter(file, compact) {}
+    explicit CXmlTextPrinter(bool compact) : XMLPrinter(nullptr, compact) {}
+
+    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override
+    {
+        const tinyxml2::XMLElement* parent = element.Parent() != nullptr ? element.Parent()->ToElement() : nullptr;
+        OpenElement(element.Name(), CompactMode(parent != nullptr ? *parent : element));
+        for (; attribute != nullptr; attribute = attribute->Next())
+        {
+            Putc(' ');
+            Write(attribute->Name());
+            XMLPrinter::Write("=\"", 2);
+            WriteAttributeValue(attribute->Value());
+            XMLPrinter::Putc('"');
+        }
+        return true;
+    }
 
 protected:
     using XMLPrinter::Write;
 
     void Write(const char* data, std::size_t size) override
     {
-        const char* run = data;
-        const char* end = data + size;
-        for (const char* p = data; p != end; ++p)
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+        const unsigned char* end = bytes + size;
+        const unsigned char* run = bytes;
+        for (const unsigned char* p = bytes; p != end;)
         {
-            if (*p != '\r')
+            const std::size_t length = *p == '\r' ? 0 : XmlCharacters::DocumentCharLength(p, end);
+            if (length > 0)
+            {
+                p += length;
                 continue;
-            if (p != run)
-                XMLPrinter::Write(run, static_cast<std::size_t>(p - run));
-            XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
-            run = p + 1;
+            }
+            Flush(run, p);
+            if (*p == '\r')
+                XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
+            else
+                XMLPrinter::Write(kReplacement, sizeof kReplacement - 1);
+            run = ++p;
         }
-        if (end != run)
-            XMLPrinter::Write(run, static_cast<std::size_t>(end - run));
+        Flush(run, end);
     }
 
     void Putc(char ch) override
@@ -581,7 +608,57 @@ protected:
     }
 
 private:
+    void Flush(const unsigned char* run, const unsigned char* p)
+    {
+        if (p != run)
+            XMLPrinter::Write(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    }
+
+    // The value with the library's five entities and the references above;
+    // the runs between them go through Write.
+    void WriteAttributeValue(const char* value)
+    {
+        const char* run = value;
+        for (const char* p = value; *p != 0; ++p)
+        {
+            const char* reference = AttributeReference(*p);
+            if (reference == nullptr)
+                continue;
+            if (p != run)
+                Write(run, static_cast<std::size_t>(p - run));
+            XMLPrinter::Write(reference, std::strlen(reference));
+            run = p + 1;
+        }
+        Write(run, std::strlen(run));
+    }
+
+    static const char* AttributeReference(char c)
+    {
+        switch (c)
+        {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        case '\n':
+            return "&#xA;";
+        case '\t':
+            return "&#x9;";
+        case '\r':
+            return kCarriageReturn;
+        default:
+            return nullptr;
+        }
+    }
+
     static constexpr char kCarriageReturn[] = "&#xD;";
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
 };
 
 } // namespace
@@ -592,7 +669,7 @@ bool CXmlDataObject::SaveToFile(const char* path)
         return false;
     // Printed whole first, then put in place at once: a failed write keeps
     // the file that was there.
-    CXmlTextPrinter printer(nullptr, false);
+    CXmlTextPrinter printer(false);
     m_document.Print(&printer);
     const int size = printer.CStrSize(); // the terminator included
     if (printer.CStr() == nullptr || size <= 0)
@@ -602,7 +679,7 @@ bool CXmlDataObject::SaveToFile(const char* path)
 
 bool CXmlDataObject::PrintToString(char*& text)
 {
-    CXmlTextPrinter printer(nullptr, true);
+    CXmlTextPrinter printer(true);
     m_document.Print(&printer);
     const char* printed = printer.CStr();
     const int size = printer.CStrSize(); // the terminator included

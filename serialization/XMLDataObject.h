@@ -33,8 +33,14 @@
 // bytes that are no characters of a document (control characters, bytes of
 // malformed UTF-8) and such "_" are escaped.
 //
-// Carriage returns in values are printed as "&#xD;": the parser turns raw
-// line ends into line feeds, the reference survives.
+// Every document printed is well-formed XML that any reader reads back as
+// it was written: line feeds, tabs and carriage returns in attribute values
+// are printed as character references ("&#xA;", "&#x9;", "&#xD;"; a reader
+// would turn raw ones into spaces), carriage returns in texts too (the
+// parser turns raw line ends into line feeds), and a byte that is no
+// character of a document (a control character, a byte of a malformed UTF-8
+// sequence) is printed as U+FFFD, so such a value reads back with U+FFFD in
+// its place.
 //
 // The stream looks entries up through an index of its element's attributes
 // and child elements, made on first use, so reading n entries of one element
