@@ -707,6 +707,88 @@ TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
     }
 }
 
+// A chain inside a chain hands its members the same input list: however
+// many bypassed members, at whatever depth, pass it through, each event
+// leaves the outer chain once; the members' own events all leave.
+TEST(FilterChain, NestedChainsForwardTheMIDIOnce)
+{
+    struct
+    {
+        bool a, x, y, c; // enabled
+        int forwarded;
+        int own;
+    } cases[] = {
+        {true, true, true, true, 0, 4},   {false, false, true, true, 2, 2}, {true, false, false, false, 2, 1},
+        {false, false, false, false, 2, 0}, {true, true, false, true, 2, 3}, {false, true, true, true, 2, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a << c.x << c.y << c.c);
+        // Outer: A, a section of X and Y, C; the section's enables are the
+        // outer chain's parameters X and Y.
+        CChainFixture f(1, 1);
+        f.Add(new CChannelFilter(1, 1, 1.0f), "A");
+        CFilterChain* section = new CFilterChain(2);
+        section->SetProcessInfo(CProcessInfo(1, 1));
+        section->AddFilter(new CChannelFilter(1, 1, 1.0f), true);
+        section->AddBypassParam("X", true);
+        section->AddFilter(new CChannelFilter(1, 1, 1.0f), true);
+        section->AddBypassParam("Y", true);
+        section->SetBypassRampTime(0.0);
+        f.chain.AddFilter(section, true);
+        f.chain.MapAllInputParams();
+        f.Add(new CChannelFilter(1, 1, 1.0f), "C");
+        f.chain.SetBypassRampTime(0.0);
+        f.Init();
+
+        CFilterProperties values;
+        values.Init(f.chain);
+        const auto& infos = f.chain.GetInputParamInfos();
+        ASSERT_EQ(infos.GetCount(), 4);
+        for (int p = 0; p < infos.GetCount(); ++p)
+        {
+            const std::string name = infos.GetItem(p).GetName();
+            const bool on = name == "A" ? c.a : name == "X" ? c.x : name == "Y" ? c.y : c.c;
+            values.GetParamValues().SetValue(p, on ? 1.0 : 0.0);
+        }
+        f.chain.SetProperties(values);
+
+        CBufferMIDITarget events(4);
+        CMIDIEvent note;
+        note.GetData()[0] = 0x90;
+        note.GetData()[1] = 60;
+        events.SendEvent(note);
+        note.GetData()[1] = 61;
+        events.SendEvent(note);
+        CBufferMIDITarget received(32);
+        for (bool silent : {false, true})
+        {
+            SCOPED_TRACE(silent ? "silent input" : "input");
+            received.Clear();
+            CChannels in(1, 8, 0.5f);
+            CEmptyStreams silence(1, 8);
+            CChannels out(1, 8);
+            CProcessingBlock block =
+                f.Block(silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams(), &out.Streams(), 8);
+            block.midiInput = &events.GetEvents();
+            block.midiOutput = &received;
+            if (silent)
+                f.chain.ProcessSilentInput(block);
+            else
+                f.chain.Process(block);
+            int forwarded = 0;
+            int own = 0;
+            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+                (received.GetEvents().GetItem(i).GetData()[1] == 99 ? own : forwarded) += 1;
+            EXPECT_EQ(forwarded, c.forwarded);
+            if (!silent)
+            {
+                EXPECT_EQ(own, c.own); // members without a tail do not process silence
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies and allocations
 

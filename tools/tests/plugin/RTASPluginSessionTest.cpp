@@ -289,6 +289,29 @@ TEST_F(RTASPluginSessionTest, MIDIOutLinesReadAsTheMIDIFileDoes)
     EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "");
 }
 
+// Every incoming event the effect passes on leaves the plug-in once, with
+// its filter sections on, off or the plug-in bypassed: the bypassed stages
+// inside the sections hand on the same events as those around them.
+TEST_F(RTASPluginSessionTest, EachIncomingEventLeavesOnce)
+{
+    Tavrel::Tools::Testing::WriteTextFile(m_folder.File("in.txt"), "100 cc 1 20 90\n2000 cc 2 7 5\n");
+    const std::vector<std::vector<std::string>> settings = {
+        {},
+        {"--set", "Pre Enable=0"},
+        {"--set", "Pre Enable=0", "--set", "Post Enable=0"},
+        {"--set", "Pre LS Gain=6", "--set", "Post LC Slope=12"},
+        {"--set", "Bypass=1"},
+    };
+    for (const auto& options : settings)
+    {
+        SCOPED_TRACE(options.empty() ? "defaults" : options.back());
+        std::vector<std::string> arguments = {"--midi", m_folder.File("in.txt"), "--midi-out", m_folder.File("out.txt")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        Render("m.wav", arguments);
+        EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "100 cc 1 20 90\n2000 cc 2 7 5\n");
+    }
+}
+
 TEST_F(RTASPluginSessionTest, ChunkCommandLinesAreChecked)
 {
     const std::vector<std::vector<std::string>> lines = {
