@@ -430,6 +430,7 @@ void CAudioPluginInternalsBase::ReadMIDISettings(const Serialization::IReadDataS
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CMIDICCSetting>> list(
             m_midiController.GetOutputCCSettingsCollection().GetStorage(), kSettingPrefix);
         stream.ReadObject(kMIDIOutputSettingsKey, list);
+        KeepMIDICCBoundsInRange(m_midiController.GetOutputCCSettings(), *m_outputParamInfos);
     }
     else
     {
@@ -441,6 +442,7 @@ void CAudioPluginInternalsBase::ReadMIDISettings(const Serialization::IReadDataS
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CInputMIDICCSetting>> list(
             m_midiController.GetInputCCSettingsCollection().GetStorage(), kSettingPrefix);
         stream.ReadObject(kMIDIInputSettingsKey, list);
+        KeepMIDICCBoundsInRange(m_midiController.GetInputCCSettings(), m_inputParamInfos);
     }
 }
 

@@ -574,10 +574,12 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         }
         else
         {
-            const CDriverFactory makePlugin = [&factory, &render, &presetRefused](std::string& why) -> CRenderDriver* {
+            const CDriverFactory makePlugin = [&factory, &render, &presetRefused,
+                                               err](std::string& why) -> CRenderDriver* {
                 std::unique_ptr<CPluginHost> host(new CPluginHost());
                 if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
                     return nullptr;
+                PrintSettingsMessages(host->GetInstance().GetConfig().GetDefaultSettings(), err);
                 if (!ApplyPresetOptions(*host, render, why))
                 {
                     presetRefused = true;

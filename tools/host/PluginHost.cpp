@@ -2,6 +2,7 @@
 
 #include "audio/plugin/PluginModule.h"
 #include "audio/plugin/Presets.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "serialization/XMLDataObject.h"
 
 #include <chrono>
@@ -51,6 +52,22 @@ bool CPluginInstance::Open(const std::function<Audio::DSP::IFilter*()>& factory,
         new Audio::Plugin::CAudioPluginInternalsBase(definition, *m_config);
     m_plugin.reset(new Audio::Plugin::CAudioPluginFromCore("", definition, core));
     return true;
+}
+
+int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from)
+{
+    CoreUtilities::CMemMessageLog log;
+    settings.CopyLoadMessages(log);
+    const std::vector<CoreUtilities::CMemMessageLog::CMessage>& messages = log.GetMessages();
+    for (std::size_t i = from > 0 ? static_cast<std::size_t>(from) : 0; i < messages.size(); ++i)
+    {
+        const int type = messages[i].type;
+        const char* kind = type == Core::IMessageLog::kError     ? "error"
+                           : type == Core::IMessageLog::kWarning ? "warning"
+                                                                 : "note";
+        std::fprintf(err, "tavrel-host: %s: %s\n", kind, messages[i].text.GetString());
+    }
+    return static_cast<int>(messages.size());
 }
 
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name)

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ private:
     std::unique_ptr<CConfig> m_config;
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> m_plugin;
 };
+
+// Writes the global settings' messages from number `from` on (what their
+// load found wrong, what a save did about it) to `err`, one line each as
+// "tavrel-host: error: ...", "warning:" or "note:"; the number of messages
+// there are.
+int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from = 0);
 
 // The core input parameter of that name ("Bypass" or an effect parameter),
 // as FindParameter finds names; -1 when there is none.

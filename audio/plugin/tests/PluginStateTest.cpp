@@ -186,6 +186,38 @@ TEST_F(StateTest, MIDISettingsFollowTheFlag)
     EXPECT_EQ(Core().GetMIDIController().GetInputCCSettings().GetCount(), 4);
 }
 
+// A state's own MIDI settings with bounds no parameter can take read as
+// the parameter's range (parameters range from 0 to 10 here), and what is
+// written back is clean.
+TEST_F(StateTest, CCBoundsBeyondTheParametersRangeReadAsTheRange)
+{
+    BuildRich();
+    struct
+    {
+        const char* min;
+        const char* max;
+        double readMin;
+        double readMax;
+    } const cases[] = {{"nan", "1e300", 0.0, 10.0}, {"-1", "11", 0.0, 10.0}, {"-inf", "7", 0.0, 7.0},
+                       {"9", "1", 9.0, 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        ReadState(std::string("<Preset version=\"4\" MIDIInputDefault=\"0\"><MIDIInputSettings>"
+                              "<setting2 channel=\"4\" version=\"3\" number=\"9\" midiEnabled=\"1\" "
+                              "automationEnabled=\"1\" curve=\"Linear\" min=\"") +
+                  c.min + "\" max=\"" + c.max + "\" type=\"CC\"/></MIDIInputSettings></Preset>");
+        const IMIDICCSetting& setting = Core().GetMIDIController().GetInputCCSettings().GetItem(2);
+        EXPECT_EQ(setting.GetMin(), c.readMin);
+        EXPECT_EQ(setting.GetMax(), c.readMax);
+        EXPECT_EQ(setting.GetNumber(), 9);
+        EXPECT_NEAR(Core().InputCCToParamValue(2, 127), c.readMax, 1e-9);
+        const std::string written = StateText();
+        for (const char* unclean : {"nan", "inf", "1e+300", "min=\"-1\"", "max=\"11\""})
+            EXPECT_EQ(written.find(unclean), std::string::npos) << unclean;
+    }
+}
+
 // Reading a chunk or a preset empties the current file path; an undo
 // snapshot carries it.
 TEST_F(StateTest, OnlyUndoSnapshotsCarryThePresetPath)

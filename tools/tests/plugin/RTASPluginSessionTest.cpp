@@ -305,7 +305,8 @@ TEST_F(RTASPluginSessionTest, EachIncomingEventLeavesOnce)
     for (const auto& options : settings)
     {
         SCOPED_TRACE(options.empty() ? "defaults" : options.back());
-        std::vector<std::string> arguments = {"--midi", m_folder.File("in.txt"), "--midi-out", m_folder.File("out.txt")};
+        std::vector<std::string> arguments = {"--midi", m_folder.File("in.txt"), "--midi-out",
+                                              m_folder.File("out.txt")};
         arguments.insert(arguments.end(), options.begin(), options.end());
         Render("m.wav", arguments);
         EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "100 cc 1 20 90\n2000 cc 2 7 5\n");
