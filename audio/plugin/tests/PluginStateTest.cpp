@@ -218,6 +218,45 @@ TEST_F(StateTest, CCBoundsBeyondTheParametersRangeReadAsTheRange)
     }
 }
 
+// A value a state stores between the entries of a whole-number (or list)
+// parameter, or between the two states of a switch, loads snapped as a host
+// or the editor would set it; real values load as they are.
+TEST_F(StateTest, LoadedValuesAreSnappedToTheParametersType)
+{
+    CTestFilterShape shape;
+    shape.params = 4;
+    shape.paramTypes = {DataModel::Objects::kParamTypeInteger, DataModel::Objects::kParamTypeBoolean,
+                        DataModel::Objects::kParamTypeTrigger, DataModel::Objects::kParamTypeReal};
+    Build(shape);
+    struct
+    {
+        const char* stored;
+        double integer; // parameter 1
+        double boolean; // 2
+        double trigger; // 3
+        double real;    // 4
+    } const cases[] = {
+        {"2.5", 3.0, 0.0, 0.0, 2.5},  {"2.4999", 2.0, 0.0, 0.0, 2.4999}, {"5.0001", 5.0, 10.0, 10.0, 5.0001},
+        {"7", 7.0, 10.0, 10.0, 7.0},  {"12.7", 10.0, 10.0, 10.0, 10.0},  {"-0.6", 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        std::string params = "<inputParams count=\"5\" p0=\"0\"";
+        for (int i = 1; i <= 4; ++i)
+            params += " p" + std::to_string(i) + "=\"" + c.stored + "\"";
+        ReadState("<Preset version=\"4\">" + params + "/></Preset>");
+        EXPECT_EQ(Param(1), c.integer);
+        EXPECT_EQ(Param(2), c.boolean);
+        EXPECT_EQ(Param(3), c.trigger);
+        EXPECT_EQ(Param(4), c.real);
+    }
+    // A NaN is no value: the parameter keeps the one it had.
+    SetParam(1, 4.0);
+    ReadState("<Preset version=\"4\"><inputParams count=\"5\" p1=\"nan\"/></Preset>");
+    EXPECT_EQ(Param(1), 4.0);
+}
+
 // Reading a chunk or a preset empties the current file path; an undo
 // snapshot carries it.
 TEST_F(StateTest, OnlyUndoSnapshotsCarryThePresetPath)

@@ -140,6 +140,22 @@ TEST_F(PluginPresetsRenderTest, UnknownKeysAreIgnoredAndOutOfRangeValuesClamped)
     EXPECT_NE(run.out.find("\nDrive=11 ("), std::string::npos) << run.out;
 }
 
+// A list parameter stored between two entries loads snapped to the nearer
+// one, as --set snaps it, and sounds like that entry.
+TEST_F(PluginPresetsRenderTest, AListValueBetweenEntriesLoadsSnapped)
+{
+    ASSERT_EQ(Render("plain.wav", {"--save-preset", folder.File("p.preset")}).code, 0);
+    std::string text = ReadTextFile(folder.File("p.preset"));
+    text = std::regex_replace(text, std::regex("p14=\"[^\"]*\""), "p14=\"2.5\"");
+    ASSERT_NE(text.find("p14=\"2.5\""), std::string::npos);
+    WriteTextFile(folder.File("between.preset"), text);
+    const CRun loaded = Render("between.wav", {"--preset", folder.File("between.preset"), "--print-params"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("\nPre LC Slope=3 (18)\n"), std::string::npos) << loaded.out;
+    ASSERT_EQ(Render("set.wav", {"--set", "Pre LC Slope=2.5"}).code, 0);
+    EXPECT_EQ(Diff("between.wav", "set.wav"), "0\n");
+}
+
 // The layout of banks over the five factory presets: a sub-folder A
 // with two presets, an empty B, three presets of the folder's own.
 TEST_F(PluginPresetsRenderTest, ProgramsListsTheNumberingAndTheBankStarts)
