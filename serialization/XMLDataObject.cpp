@@ -677,6 +677,14 @@ bool CXmlDataObject::SaveToFile(const char* path)
     return System::WriteFileAtomically(path, printer.CStr(), static_cast<std::size_t>(size) - 1);
 }
 
+bool CXmlDataObject::SaveToFile(System::CReplacingFile& file)
+{
+    CXmlTextPrinter printer(false);
+    m_document.Print(&printer);
+    const int size = printer.CStrSize(); // the terminator included
+    return printer.CStr() != nullptr && size > 0 && file.Write(printer.CStr(), static_cast<std::size_t>(size) - 1);
+}
+
 bool CXmlDataObject::PrintToString(char*& text)
 {
     CXmlTextPrinter printer(true);

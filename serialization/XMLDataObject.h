@@ -60,6 +60,7 @@
 
 #include <tinyxml2.h>
 
+#include "foundation/system/ReplacingFile.h"
 #include "serialization/DataStream.h"
 #include "serialization/TextDataStream.h"
 
@@ -182,6 +183,10 @@ public:
     // file beside `path` and renamed into place (foundation/system/AtomicFile.h);
     // true when no error. A failed save keeps the file that was there.
     bool SaveToFile(const char* path);
+    // The same text written into a file opened before (so that a path that
+    // cannot be written is found before the work whose result it keeps);
+    // the caller commits it. True when it was written.
+    bool SaveToFile(System::CReplacingFile& file);
     // The whole document in compact form as a new[] NUL-terminated text that
     // the caller deletes with delete[]. True.
     bool PrintToString(char*& text);

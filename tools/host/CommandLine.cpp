@@ -492,17 +492,6 @@ std::string DescribeReplacedSamples(std::int64_t count)
 
 namespace {
 
-// The preset to load before the render and the one to save after it; false
-// with a message when the plug-in refuses the preset to load.
-bool ApplyPresetOptions(CPluginHost& host, const CRenderOptions& render, std::string& error)
-{
-    if (!render.presetPath.empty() && !host.LoadPreset(render.presetPath, error))
-        return false;
-    if (!render.savePresetPath.empty())
-        host.SetSavePresetPath(render.savePresetPath);
-    return true;
-}
-
 int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
 {
     CAudioDifference difference;
@@ -580,11 +569,16 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
                 if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
                     return nullptr;
                 PrintSettingsMessages(host->GetInstance().GetConfig().GetDefaultSettings(), err);
-                if (!ApplyPresetOptions(*host, render, why))
+                // The preset to load before the render, and the one to save
+                // after it, started now: a path that cannot be written ends
+                // the run before the render, not after it.
+                if (!render.presetPath.empty() && !host->LoadPreset(render.presetPath, why))
                 {
                     presetRefused = true;
                     return nullptr;
                 }
+                if (!render.savePresetPath.empty() && !host->OpenSavePreset(render.savePresetPath, why))
+                    return nullptr;
                 if (!render.reportPath.empty() && !host->OpenOutputReport(render.reportPath, why))
                     return nullptr;
                 if (!render.learnName.empty() && !host->LearnController(render.learnName, why))

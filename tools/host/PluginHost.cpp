@@ -136,6 +136,15 @@ bool CPluginHost::LoadPreset(const std::string& path, std::string& error)
     return true;
 }
 
+bool CPluginHost::OpenSavePreset(const std::string& path, std::string& error)
+{
+    std::unique_ptr<System::CReplacingFile> file(new System::CReplacingFile());
+    if (!file->Open(path, error))
+        return false;
+    m_savePreset = std::move(file);
+    return true;
+}
+
 const IConstParamInfos& CPluginHost::GetParamInfos() const { return m_instance.GetCore().GetInputParamInfos(); }
 
 bool CPluginHost::Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -274,14 +283,16 @@ bool CPluginHost::FinishRender(CRenderResult& result, std::string& error)
     }
     if (m_report && !m_report->Commit(error))
         return false;
-    if (!m_savePresetPath.empty())
+    if (m_savePreset)
     {
         Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
-        if (!m_instance.GetCore().SerializeState(xml) || !xml.SaveToFile(m_savePresetPath.c_str()))
+        if (!m_instance.GetCore().SerializeState(xml) || !xml.SaveToFile(*m_savePreset))
         {
-            error = "cannot write the preset " + Quoted(m_savePresetPath);
+            error = "cannot write the preset " + Quoted(m_savePreset->GetPath());
             return false;
         }
+        if (!m_savePreset->Commit(error))
+            return false;
     }
     return true;
 }

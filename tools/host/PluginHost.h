@@ -96,8 +96,10 @@ public:
     bool LoadPreset(const std::string& path, std::string& error);
     // Once the render is done, the plug-in's state goes into this preset
     // file (written whole, then renamed into place), its program name as it
-    // stands: a preset loaded and saved again gives the same text.
-    void SetSavePresetPath(const std::string& path) { m_savePresetPath = path; }
+    // stands: a preset loaded and saved again gives the same text. The file
+    // is started now, so that a path that cannot be written is found before
+    // the render, not after it: false with a message then.
+    bool OpenSavePreset(const std::string& path, std::string& error);
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -141,7 +143,7 @@ private:
     std::atomic<int> m_messagesReceived{0};
     Core::TCommand<CPluginHost> m_receivedListener{this, &CPluginHost::OnMessageReceived};
     volatile double m_shown = 0.0;
-    std::string m_savePresetPath;
+    std::unique_ptr<System::CReplacingFile> m_savePreset;
 };
 
 // The longest tavrel-host waits after a block for the plug-in to apply a

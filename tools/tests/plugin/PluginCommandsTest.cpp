@@ -251,6 +251,16 @@ TEST_F(PluginCommandsTest, AnUnreadableOrOddSettingsFileIsReportedAndKept)
     EXPECT_NE(saved.err.find(kept), std::string::npos) << saved.err;
     EXPECT_EQ(ReadText(settingsFile + ".unreadable"), broken);
     EXPECT_EQ(Prefs({}).err, "");
+
+    // A pipe in the file's place is not read (it would wait for a writer for
+    // ever) and is not a file of the user's to keep.
+    std::remove(settingsFile.c_str());
+    ASSERT_EQ(mkfifo(settingsFile.c_str(), 0600), 0);
+    const CRun piped = RunHost({"info", "--user-root", user});
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_NE(piped.err.find("\"" + settingsFile + "\" is not a regular file; the default settings are in use\n"),
+              std::string::npos)
+        << piped.err;
 }
 
 TEST_F(PluginCommandsTest, BadArgumentsAreRefusedWithoutWriting)

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -186,6 +188,36 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
     // simply different.
     WriteBytes(m_folder.File("nozero.bin"), noZero);
     EXPECT_EQ(Compare("good.bin", "nozero.bin"), "different\n");
+
+    // A pipe or a folder is refused at once, without waiting for a writer,
+    // to restore and to compare; a text nested too deep says so.
+    ASSERT_EQ(mkfifo(m_folder.File("pipe.bin").c_str(), 0600), 0);
+    std::filesystem::create_directories(m_folder.File("folder.bin"));
+    for (const char* name : {"pipe.bin", "folder.bin"})
+    {
+        SCOPED_TRACE(name);
+        const std::string message = "the chunk file \"" + m_folder.File(name) + "\" is not a regular file";
+        CHostRun run =
+            Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--chunk", m_folder.File(name)});
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        run = Run({"plugin", "chunk", "compare", kModule, m_folder.File("good.bin"), m_folder.File(name)});
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+    std::string deepText = "<Preset>";
+    for (int i = 0; i < 150; ++i)
+        deepText += "<model>";
+    CBytes deep(56, 0);
+    std::copy(good.begin(), good.begin() + 56, deep.begin());
+    deep.insert(deep.end(), deepText.begin(), deepText.end());
+    deep.push_back(0);
+    SetChunkSizeField(deep.data(), static_cast<int32_t>(deep.size()));
+    WriteBytes(m_folder.File("deep.bin"), deep);
+    const CHostRun run = Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--chunk",
+                              m_folder.File("deep.bin")});
+    EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+    EXPECT_NE(run.err.find("nests its elements too deep"), std::string::npos) << run.err;
 }
 
 TEST_F(RTASPluginSessionTest, TransportTextsAreCheckedAndARenderWithOneRuns)
