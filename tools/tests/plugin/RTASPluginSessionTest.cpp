@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <cstdlib>
+#include <cmath>
 #include <sys/stat.h>
 #include <fstream>
 #include <string>
@@ -343,6 +346,58 @@ TEST_F(RTASPluginSessionTest, EachIncomingEventLeavesOnce)
         Render("m.wav", arguments);
         EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "100 cc 1 20 90\n2000 cc 2 7 5\n");
     }
+}
+
+// Values reach the plug-in as the host's 32-bit control value and back:
+// whole-number, list and on/off values and the ends of a range come through
+// exactly, any other value as the nearest control step, off by at most half
+// a step (the range over 2 x 4294967295). A chunk saved after --set stores
+// what the control gave; a render with exact values equals the face's.
+TEST_F(RTASPluginSessionTest, ValuesComeThroughTheHostsControlValueToItsStep)
+{
+    const struct
+    {
+        const char* setting;
+        const char* key;
+        double value;
+        double range;
+        bool exact;
+    } cases[] = {
+        {"Drive=11", "p60", 11.0, 11.0, true},      {"Drive=0", "p60", 0.0, 11.0, true},
+        {"Pre LC Slope=12", "p14", 2.0, 20.0, true}, {"Pre Enable=Off", "p12", 0.0, 1.0, true},
+        {"Drive=6", "p60", 6.0, 11.0, false},        {"X+ Down=0.3", "p45", 0.3, 1.0, false},
+        {"In Gain=7.5", "p1", 7.5, 80.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(Save("c.bin", {c.setting}).code, 0);
+        const CBytes chunk = ReadBytes(m_folder.File("c.bin"));
+        const std::string text(reinterpret_cast<const char*>(chunk.data()) + 56);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, std::regex(std::string(" ") + c.key + "=\"([^\"]*)\"")));
+        const double stored = std::strtod(match[1].str().c_str(), nullptr);
+        const double halfStep = c.range / (2.0 * 4294967295.0);
+        if (c.exact)
+        {
+            EXPECT_EQ(stored, c.value);
+        }
+        else
+        {
+            EXPECT_NE(stored, c.value);
+            EXPECT_LE(std::fabs(stored - c.value), halfStep * (1.0 + 1e-9));
+        }
+    }
+
+    const std::vector<std::string> exact = {"--set", "Drive=11", "--set", "Pre LC Slope=12", "--set", "Pre Enable=Off"};
+    const CChannels plugin = Render("plugin.wav", exact);
+    std::vector<std::string> face = {"render", m_input, m_folder.File("face.wav")};
+    face.insert(face.end(), exact.begin(), exact.end());
+    ASSERT_EQ(Run(face).code, Tavrel::Tools::kExitSuccess);
+    CChannels faced;
+    int rate = 0;
+    ASSERT_TRUE(Tavrel::Tools::Testing::ReadSoundFile(m_folder.File("face.wav"), faced, rate));
+    EXPECT_EQ(plugin, faced);
 }
 
 TEST_F(RTASPluginSessionTest, ChunkCommandLinesAreChecked)
