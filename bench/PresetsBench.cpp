@@ -4,15 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "audio/plugin/HostSideParams.h"
-#include "audio/plugin/PluginConfig.h"
-#include "audio/plugin/PluginInternals.h"
-#include "audio/plugin/PluginModule.h"
-#include "bench/ScratchUserRoot.h"
-#include "effect/ProductDefinition.h"
+#include "bench/ScratchCore.h"
 #include "serialization/XMLReadDataObject.h"
-
-#include <sys/stat.h>
 
 // What a user's own files cost the plug-in: scanning a presets folder of
 // many presets (every instance does it when it is created), and reading a
@@ -21,29 +14,11 @@
 
 namespace {
 
-using Tavrel::Audio::Plugin::CAudioPluginDefinition;
-using Tavrel::Audio::Plugin::CAudioPluginDllFilePaths;
 using Tavrel::Audio::Plugin::CAudioPluginInternalsBase;
-using Tavrel::Audio::Plugin::CHostSideParams;
 using Tavrel::Audio::Plugin::CPresetFolder;
 using Tavrel::Audio::Plugin::CXMLPresetFiles;
-using Tavrel::Audio::Plugin::TAudioPluginConfig;
-
-// A scratch folder of its own, removed afterwards.
-struct CScratchFolder
-{
-    CScratchFolder()
-    {
-        char pattern[] = "/tmp/tavrel-bench-presets-XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~CScratchFolder()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
+using Tavrel::Bench::CScratchCore;
+using Tavrel::Bench::CScratchUserRoot;
 
 bool WriteText(const std::string& path, const std::string& text)
 {
@@ -56,14 +31,14 @@ bool WriteText(const std::string& path, const std::string& text)
 
 void BM_ScanPresetsFolder(benchmark::State& state)
 {
-    CScratchFolder folder;
+    CScratchUserRoot folder;
     const int count = static_cast<int>(state.range(0));
     const std::string preset = "<?xml version=\"1.0\"?>\n<Preset version=\"4\"/>\n";
     char name[64];
     for (int i = 0; i < count; ++i)
     {
         std::snprintf(name, sizeof name, "/Preset %05d.preset", i);
-        if (!WriteText(folder.path + name, preset))
+        if (!WriteText(folder.GetPath() + name, preset))
         {
             state.SkipWithError("cannot write the presets");
             return;
@@ -74,7 +49,7 @@ void BM_ScanPresetsFolder(benchmark::State& state)
         CPresetFolder tree("User Presets");
         CXMLPresetFiles files;
         const int found =
-            CAudioPluginInternalsBase::ScanPresetFolder(folder.path.c_str(), tree, files, nullptr, 0, nullptr);
+            CAudioPluginInternalsBase::ScanPresetFolder(folder.GetPath().c_str(), tree, files, nullptr, 0, nullptr);
         if (found != count)
             state.SkipWithError("the scan missed presets");
         benchmark::DoNotOptimize(files.GetCount());
@@ -82,33 +57,6 @@ void BM_ScanPresetsFolder(benchmark::State& state)
     state.SetLabel(std::to_string(count) + " presets in one folder");
 }
 BENCHMARK(BM_ScanPresetsFolder)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// The effect's core over the scratch user folders, connected to host-side
-// parameters as a host connects it.
-struct CCore
-{
-    CCore()
-    {
-        CAudioPluginDefinition definition;
-        Tavrel::Audio::Plugin::FillDefinitionFromProduct(definition);
-        definition.filter = CreatePluginFilter();
-        config.reset(new TAudioPluginConfig<CAudioPluginDllFilePaths>(definition.packageInfo));
-        core.reset(new CAudioPluginInternalsBase(definition, *config));
-        host.reset(new CHostSideParams(core->GetInputParamInfos(), core->GetOutputParamInfos()));
-        core->ConnectHost(&host->GetInputs(), &host->GetOutputs(), nullptr, nullptr);
-    }
-    ~CCore()
-    {
-        core.reset();
-        host.reset();
-        config.reset();
-    }
-
-    Tavrel::Bench::CScratchUserRoot root;
-    std::unique_ptr<TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
-    std::unique_ptr<CHostSideParams> host;
-    std::unique_ptr<CAudioPluginInternalsBase> core;
-};
 
 // A state whose "inputParams" element holds `attributes` attributes: the
 // count and p0, p1, ... (about 13 bytes each).
@@ -127,10 +75,9 @@ std::string WideState(int attributes)
 
 void BM_LoadWidePreset(benchmark::State& state)
 {
-    CCore core;
-    CScratchFolder folder;
+    CScratchCore core;
     const std::string text = WideState(static_cast<int>(state.range(0)));
-    const std::string path = folder.path + "/Wide.preset";
+    const std::string path = core.root.GetPath() + "/Wide.preset";
     if (!WriteText(path, text))
     {
         state.SkipWithError("cannot write the preset");
@@ -157,7 +104,7 @@ bool ReadChunkText(CAudioPluginInternalsBase& core, const std::string& text)
 
 void BM_LoadWideChunkText(benchmark::State& state)
 {
-    CCore core;
+    CScratchCore core;
     const std::string text = WideState(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {

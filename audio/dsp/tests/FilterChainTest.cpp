@@ -640,6 +640,46 @@ TEST(FilterChain, EachMemberWithAnEnableParameterHasItsOwnBypassManager)
     }
 }
 
+namespace {
+
+// One block of a chain with two incoming events (notes 60 and 61) on the
+// normal or the silent-input path: how many of the events that left were
+// the incoming ones, and how many the members' own (note 99).
+struct CMIDICount
+{
+    int forwarded = 0;
+    int own = 0;
+};
+
+CMIDICount RunMIDIBlock(CChainFixture& f, bool silent)
+{
+    CBufferMIDITarget events(4);
+    CMIDIEvent note;
+    note.GetData()[0] = 0x90;
+    note.GetData()[1] = 60;
+    events.SendEvent(note);
+    note.GetData()[1] = 61;
+    events.SendEvent(note);
+    CBufferMIDITarget received(32);
+    CChannels in(1, 8, 0.5f);
+    CEmptyStreams silence(1, 8);
+    CChannels out(1, 8);
+    IAudioStreams* inputs = silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams();
+    CProcessingBlock block = f.Block(inputs, &out.Streams(), 8);
+    block.midiInput = &events.GetEvents();
+    block.midiOutput = &received;
+    if (silent)
+        f.chain.ProcessSilentInput(block);
+    else
+        f.chain.Process(block);
+    CMIDICount count;
+    for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+        (received.GetEvents().GetItem(i).GetData()[1] == 99 ? count.own : count.forwarded) += 1;
+    return count;
+}
+
+} // namespace
+
 TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
 {
     struct
@@ -663,47 +703,12 @@ TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
             values.GetParamValues().SetValue(m, c.bypassed[m] ? 0.0 : 1.0);
         f.chain.SetProperties(values);
 
-        CBufferMIDITarget events(4);
-        CMIDIEvent note;
-        note.GetData()[0] = 0x90;
-        note.GetData()[1] = 60;
-        events.SendEvent(note);
-        note.GetData()[1] = 61;
-        events.SendEvent(note);
-        CBufferMIDITarget received(16);
-
-        for (bool silent : {false, true})
-        {
-            received.Clear();
-            CChannels in(1, 8, 0.5f);
-            CEmptyStreams silence(1, 8);
-            CChannels out(1, 8);
-            CProcessingBlock block =
-                f.Block(silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams(), &out.Streams(), 8);
-            block.midiInput = &events.GetEvents();
-            block.midiOutput = &received;
-            if (silent)
-                f.chain.ProcessSilentInput(block);
-            else
-                f.chain.Process(block);
-            if (silent)
-                continue; // members without a tail do not process: only the count of forwards matters
-            int forwarded = 0;
-            int own = 0;
-            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
-            {
-                const int note = received.GetEvents().GetItem(i).GetData()[1];
-                forwarded += note == 99 ? 0 : 1;
-                own += note == 99 ? 1 : 0;
-            }
-            EXPECT_EQ(forwarded, c.forwarded);
-            EXPECT_EQ(own, c.own);
-        }
-        // On the silent path too: never more than one forward.
-        int forwarded = 0;
-        for (int i = 0; i < received.GetEvents().GetCount(); ++i)
-            forwarded += received.GetEvents().GetItem(i).GetData()[1] == 99 ? 0 : 1;
-        EXPECT_LE(forwarded, 2);
+        const CMIDICount processed = RunMIDIBlock(f, false);
+        EXPECT_EQ(processed.forwarded, c.forwarded);
+        EXPECT_EQ(processed.own, c.own);
+        // On the silent path too (members without a tail do not process):
+        // never more than one forward.
+        EXPECT_LE(RunMIDIBlock(f, true).forwarded, 2);
     }
 }
 
@@ -753,39 +758,12 @@ TEST(FilterChain, NestedChainsForwardTheMIDIOnce)
         }
         f.chain.SetProperties(values);
 
-        CBufferMIDITarget events(4);
-        CMIDIEvent note;
-        note.GetData()[0] = 0x90;
-        note.GetData()[1] = 60;
-        events.SendEvent(note);
-        note.GetData()[1] = 61;
-        events.SendEvent(note);
-        CBufferMIDITarget received(32);
-        for (bool silent : {false, true})
-        {
-            SCOPED_TRACE(silent ? "silent input" : "input");
-            received.Clear();
-            CChannels in(1, 8, 0.5f);
-            CEmptyStreams silence(1, 8);
-            CChannels out(1, 8);
-            CProcessingBlock block =
-                f.Block(silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams(), &out.Streams(), 8);
-            block.midiInput = &events.GetEvents();
-            block.midiOutput = &received;
-            if (silent)
-                f.chain.ProcessSilentInput(block);
-            else
-                f.chain.Process(block);
-            int forwarded = 0;
-            int own = 0;
-            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
-                (received.GetEvents().GetItem(i).GetData()[1] == 99 ? own : forwarded) += 1;
-            EXPECT_EQ(forwarded, c.forwarded);
-            if (!silent)
-            {
-                EXPECT_EQ(own, c.own); // members without a tail do not process silence
-            }
-        }
+        const CMIDICount processed = RunMIDIBlock(f, false);
+        EXPECT_EQ(processed.forwarded, c.forwarded);
+        EXPECT_EQ(processed.own, c.own);
+        // Members without a tail do not process silence: only the forwards
+        // count there.
+        EXPECT_EQ(RunMIDIBlock(f, true).forwarded, c.forwarded);
     }
 }
 
