@@ -91,8 +91,9 @@ public:
     // from now on); later ones are not learnt.
     bool LearnController(const std::string& name, std::string& error);
     // Loads a preset file into the plug-in before the render: false with a
-    // message, and nothing changed, for a file that cannot be read, is not
-    // well-formed XML or holds another document than a preset.
+    // message saying why, and nothing changed, for a file that is not a
+    // regular file, cannot be read, is not well-formed XML, nests too deep or
+    // holds another document than a preset. The file is parsed once.
     bool LoadPreset(const std::string& path, std::string& error);
     // Once the render is done, the plug-in's state goes into this preset
     // file (written whole, then renamed into place), its program name as it
