@@ -2,19 +2,21 @@
 
 // What the tests of every hosted format share: the log of a test plug-in's
 // probe (any probe that hands out its entries with GetLogEntry), a counter
-// of one event's notifications, the names and the text of a saved record,
+// of one event's notifications, a transport with settable answers, the names and the text of a saved record,
 // and the blocks of audio with MIDI that the processing tests hand over. Header only: the editor tests and the
 // command-line host's tests use it too.
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "audio/dsp/TransportInfo.h"
 #include "foundation/core/EventProvider.h"
 #include "serialization/DataStream.h"
 #include "serialization/XMLDataObject.h"
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,40 @@ inline std::string SavedText(const Serialization::ISerialize& object, bool* resu
     delete[] text;
     return copy;
 }
+
+// A transport with settable answers.
+class CTransport : public Audio::DSP::ITransportInfo
+{
+public:
+    double tempo = 0.0;
+    int numerator = 0;
+    int denominator = 0;
+    bool playing = false;
+    bool looping = false;
+    bool recording = false;
+    std::int64_t samples = 0;
+    double ppq = 0.0;
+    double bar = 0.0;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    int frameRate = 0;
+    double offset = 0.0;
+
+    double GetTempo() override { return tempo; }
+    int GetTimeSigNumerator() override { return numerator; }
+    int GetTimeSigDenominator() override { return denominator; }
+    bool IsPlaying() override { return playing; }
+    bool IsLooping() override { return looping; }
+    bool IsRecording() override { return recording; }
+    std::int64_t GetSamplePosition() override { return samples; }
+    double GetTimePosition() override { return 0.0; }
+    double GetQuarterNotePosition() override { return ppq; }
+    double GetBarStartPosition() override { return bar; }
+    double GetLoopStartPosition() override { return loopStart; }
+    double GetLoopEndPosition() override { return loopEnd; }
+    int GetSMPTEFrameRate() override { return frameRate; }
+    double GetSMPTEOffset() override { return offset; }
+};
 
 // Counts the notifications of one event while it lives.
 class CEventCounter : public Core::ICommand

@@ -10,8 +10,8 @@
 //                    Gain, aftertouch Bypass), a view for native parents
 //   2 echo           stereo in and out, accepting no other layout; delays
 //                    its audio by its latency (64) and sends back every note
-//                    it receives at the same offset; one parameter; no
-//                    "bundleEntry"
+//                    it receives at the same offset; one parameter
+//                    ("Level", -60 to 0 dB); no "bundleEntry"
 //   3 params         10 parameters (automatable: 2 "Frequency" and 5
 //                    "Mode"), component and controller state, a view that
 //                    takes no native parent
@@ -121,6 +121,7 @@ const SParam kManyParams[] = {
     {19, "Hidden D", "", 0, 0.0, 0, 0.0, 1.0},
 };
 const SParam kOneParam[] = {{1, "Level", "", 0, 0.5, ParameterInfo::kCanAutomate, 0.0, 1.0}};
+const SParam kEchoParams[] = {{1, "Level", "dB", 0, 0.5, ParameterInfo::kCanAutomate, -60.0, 0.0}};
 const char* const kModeNames[] = {"Off", "Low", "Mid", "High"};
 const char* const kProgramNames[] = {"Unity", "Warm", "Bright", "Dark", "Loud"};
 constexpr ProgramListID kProgramList = 7;
@@ -137,6 +138,7 @@ SParamTable ParamsOf()
     {
     case kKindGain: return {kGainParams, 3};
     case kKindParams: return {kManyParams, 10};
+    case kKindEcho: return {kEchoParams, 1};
     case kKindNoController: return {nullptr, 0};
     default: return {kOneParam, 1};
     }
@@ -253,6 +255,7 @@ public:
     unsigned GetViewColour() const override { return kViewColour; }
 
     void SetWideBuses(bool wide) override { m_wideBuses.store(wide); }
+    void SetSideChainRequired(bool required) override { m_sideChainRequired.store(required); }
     void SetKeepHostContext(bool keep) override { m_keepHost.store(keep); }
     bool UseKeptHostContext(char* name, int size) override;
     void SetKeepView(bool keep) override { m_keepView.store(keep); }
@@ -286,7 +289,7 @@ public:
         m_gateChanged.wait(lock, [this] { return !m_gated; });
         m_waiting = false;
     }
-    bool WasReleasedWhileProcessing() const override { return m_releasedWhileProcessing.load(); }
+    bool WasTerminatedWhileProcessing() const override { return m_terminatedWhileProcessing.load(); }
 
     int GetProcessCalls(Tavrel::Testing::STestVST3Call* calls, int capacity) const override
     {
@@ -402,12 +405,13 @@ public:
     std::atomic<int> m_liveObjects{0};
     std::atomic<int> m_liveControllers{0};
     std::atomic<bool> m_wideBuses{false};
+    std::atomic<bool> m_sideChainRequired{false};
     std::atomic<bool> m_keepHost{false};
     std::atomic<bool> m_keepView{false};
     std::atomic<int> m_viewWidth{400};
     std::atomic<int> m_viewHeight{300};
     std::atomic<void*> m_viewParent{nullptr};
-    std::atomic<bool> m_releasedWhileProcessing{false};
+    std::atomic<bool> m_terminatedWhileProcessing{false};
     std::mutex m_objectsLock; // the last controller and view, the kept objects
     CController* m_lastController = nullptr;
     CView* m_lastView = nullptr;
@@ -715,7 +719,8 @@ public:
         const SParam& param = ParamsOf().params[index];
         const double plain = ToPlain(param, value);
         char text[64];
-        if (std::strncmp(param.title, "Hidden", 6) == 0)
+        // These leave their texts to the host.
+        if (std::strncmp(param.title, "Hidden", 6) == 0 || std::strcmp(param.title, "Steps") == 0)
             return kResultFalse;
         if (std::strcmp(param.title, "Mode") == 0)
             std::snprintf(text, sizeof(text), "%s", kModeNames[static_cast<int>(plain)]);
@@ -974,8 +979,6 @@ public:
     uint32 addRef() override { return ++m_count; }
     uint32 release() override
     {
-        if (m_processing.load() > 0)
-            Probe().m_releasedWhileProcessing.store(true);
         const uint32 left = --m_count;
         if (left == 0)
         {
@@ -1015,6 +1018,8 @@ public:
     tresult terminate() override
     {
         Probe().Log("component terminate");
+        if (m_processing.load() > 0)
+            Probe().m_terminatedWhileProcessing.store(true);
         if (m_controller != nullptr)
             m_controller->terminate();
         if (m_host != nullptr)
@@ -1207,7 +1212,7 @@ private:
         case kKindGain:
         {
             const int side = SpeakerArr::getChannelCount(inputs[1]);
-            return in >= 1 && in <= 2 && out == in && side <= 2;
+            return in >= 1 && in <= 2 && out == in && side <= 2 && (side > 0 || !Probe().m_sideChainRequired.load());
         }
         case kKindEcho: return inputs[0] == SpeakerArr::kStereo && outputs[0] == SpeakerArr::kStereo;
         case kKindParams: return in == out;

@@ -101,6 +101,8 @@ public:
     // arrangement and refuse every trial (for the components made from now
     // on).
     virtual void SetWideBuses(bool wide) = 0;
+    // The gain accepts only layouts with its side chain from now on.
+    virtual void SetSideChainRequired(bool required) = 0;
     // Components made from now on keep a reference to their host context
     // beyond terminate.
     virtual void SetKeepHostContext(bool keep) = 0;
@@ -117,9 +119,9 @@ public:
     // ten seconds (false).
     virtual bool WaitForGatedCall() = 0;
     virtual void OpenProcessGate() = 0;
-    // Whether an interface of the processor was released while a process
-    // call ran.
-    virtual bool WasReleasedWhileProcessing() const = 0;
+    // Whether a component was terminated while one of its process calls
+    // ran.
+    virtual bool WasTerminatedWhileProcessing() const = 0;
 
     // The records since the log was cleared; each copies at most `capacity`
     // and answers how many there are.
