@@ -1,8 +1,9 @@
 #pragma once
 
-// What every format's kept state record shares: the rule by which a record
-// read while its plug-in is not loaded copies its keys into the memory
-// object that keeps it, and owners of the buffers a read stream hands out.
+// What every format's kept state record shares: the record itself, kept in
+// a memory object while its plug-in is not loaded and written back
+// unchanged, the rule by which reading copies its keys into that object,
+// and owners of the buffers a read stream hands out.
 //
 // A key the stream holds replaces the kept value; a key a full stream does
 // not hold is removed, so that the kept record is the stream's; an
@@ -85,6 +86,24 @@ inline bool CopyBytes(const Serialization::IReadDataStream& stream, Serializatio
         return true;
     });
 }
+
+// A saved record kept while its plug-in is not loaded. Each format reads
+// its own keys (DeSerialize, with the rule above); writing gives back every
+// kept value under its own name.
+class CKeptStateRecord : public virtual Serialization::ISerializable
+{
+public:
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        m_data.CopyTo(stream);
+        return true;
+    }
+
+    const Serialization::CMemDataObject& GetData() const { return m_data; }
+
+protected:
+    Serialization::CMemDataObject m_data;
+};
 
 } // namespace PluginHost
 } // namespace Audio

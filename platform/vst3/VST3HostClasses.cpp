@@ -158,42 +158,42 @@ HostAttributeList::Value* HostAttributeList::Find(AttrID id, Value::Kind kind)
     return found != m_values.end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
+template <class T>
+tresult HostAttributeList::SetNumber(AttrID id, Value::Kind kind, T Value::*field, T value)
+{
+    if (id == nullptr)
+        return kInvalidArgument;
+    Value& entry = m_values[id] = Value();
+    entry.kind = kind;
+    entry.*field = value;
+    return kResultOk;
+}
+
+template <class T>
+tresult HostAttributeList::GetNumber(AttrID id, Value::Kind kind, T Value::*field, T& value)
+{
+    const Value* entry = Find(id, kind);
+    if (entry == nullptr)
+        return kResultFalse;
+    value = entry->*field;
+    return kResultOk;
+}
+
 tresult HostAttributeList::setInt(AttrID id, int64 value)
 {
-    if (id == nullptr)
-        return kInvalidArgument;
-    Value& entry = m_values[id] = Value();
-    entry.kind = Value::kInt;
-    entry.integer = value;
-    return kResultOk;
+    return SetNumber(id, Value::kInt, &Value::integer, value);
 }
-
 tresult HostAttributeList::getInt(AttrID id, int64& value)
 {
-    const Value* entry = Find(id, Value::kInt);
-    if (entry == nullptr)
-        return kResultFalse;
-    value = entry->integer;
-    return kResultOk;
+    return GetNumber(id, Value::kInt, &Value::integer, value);
 }
-
 tresult HostAttributeList::setFloat(AttrID id, double value)
 {
-    if (id == nullptr)
-        return kInvalidArgument;
-    Value& entry = m_values[id] = Value();
-    entry.kind = Value::kFloat;
-    entry.number = value;
-    return kResultOk;
+    return SetNumber(id, Value::kFloat, &Value::number, value);
 }
-
 tresult HostAttributeList::getFloat(AttrID id, double& value)
 {
-    const Value* entry = Find(id, Value::kFloat);
-    if (entry == nullptr)
-        return kResultFalse;
-    value = entry->number;
-    return kResultOk;
+    return GetNumber(id, Value::kFloat, &Value::number, value);
 }
 
 tresult HostAttributeList::setString(AttrID id, const TChar* string)

@@ -112,6 +112,10 @@ private:
         std::string bytes;
     };
     Value* Find(AttrID id, Value::Kind kind);
+    template <class T>
+    tresult SetNumber(AttrID id, Value::Kind kind, T Value::*field, T value);
+    template <class T>
+    tresult GetNumber(AttrID id, Value::Kind kind, T Value::*field, T& value);
 
     FObjectCount m_count;
     std::map<std::string, Value> m_values;

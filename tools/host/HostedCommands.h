@@ -20,8 +20,9 @@
 // outputs up to two channels), in blocks of N frames (default 512), with
 // the largest block announced as --max-block (default: none, so that longer
 // blocks go in slices); --set gives a parameter (its index or name) a
-// value first (normalised for VST, in the plug-in's own units for VST3), --bypass bypasses the plug-in, --threads processes
-// on a thread of its own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
+// value first (normalised for VST, in the plug-in's own units for VST3),
+// --bypass bypasses the plug-in, --threads processes on a thread of its
+// own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
 // with the bytes in hexadecimal ("2000 90 3C 64"); --midi feeds such events
 // to the plug-in, --midi-out writes what the plug-in sent, at the frames it
 // sent them. editor opens the plug-in's editor in the hosted plug-in editor

@@ -232,12 +232,6 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& stream
 // ---------------------------------------------------------------------------
 // A record kept while its plug-in is away
 
-bool CVSTStateData::Serialize(Serialization::IWriteDataStream& stream) const
-{
-    m_data.CopyTo(stream);
-    return true;
-}
-
 bool CVSTStateData::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     using PluginHost::CopyBytes;

@@ -39,13 +39,47 @@ int DataValue(double value)
     return static_cast<int>(scaled + 0.5);
 }
 
-ProcessData MakeProcessData(int samples)
+// What of a plug-in's event the system passes on: notes on and off and
+// their pressure.
+struct COutgoingNote
+{
+    MIDI::EMIDIEventType type;
+    int channel;
+    int pitch;
+    double value;
+};
+
+bool OutgoingNote(const Event& event, COutgoingNote& note)
+{
+    switch (event.type)
+    {
+    case Event::kNoteOnEvent:
+        note = {MIDI::kNoteOn, event.noteOn.channel, event.noteOn.pitch, event.noteOn.velocity};
+        return true;
+    case Event::kNoteOffEvent:
+        note = {MIDI::kNoteOff, event.noteOff.channel, event.noteOff.pitch, event.noteOff.velocity};
+        return true;
+    case Event::kPolyPressureEvent:
+        note = {MIDI::kPolyPressure, event.polyPressure.channel, event.polyPressure.pitch, event.polyPressure.pressure};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A call of 0 samples over the buses' channel arrays, with the input events.
+ProcessData MakeProcessData(std::vector<AudioBusBuffers>& inputs, std::vector<AudioBusBuffers>& outputs,
+                            Steinberg::Vst::IEventList* inputEvents)
 {
     ProcessData data;
     std::memset(&data, 0, sizeof(data));
     data.processMode = Steinberg::Vst::kRealtime;
     data.symbolicSampleSize = Steinberg::Vst::kSample32;
-    data.numSamples = samples;
+    data.numInputs = static_cast<Steinberg::int32>(inputs.size());
+    data.numOutputs = static_cast<Steinberg::int32>(outputs.size());
+    data.inputs = inputs.empty() ? nullptr : inputs.data();
+    data.outputs = outputs.empty() ? nullptr : outputs.data();
+    data.inputEvents = inputEvents;
     return data;
 }
 
@@ -492,42 +526,16 @@ void CVST3AudioProcessor::SendOutputEvents(MIDI::IMIDITarget& target, int start)
     for (Steinberg::int32 i = 0; i < count; ++i)
     {
         Event event;
-        if (m_outputEvents->getEvent(i, event) != Steinberg::kResultOk)
+        COutgoingNote note;
+        if (m_outputEvents->getEvent(i, event) != Steinberg::kResultOk || !OutgoingNote(event, note))
             continue;
-        int channel = 0;
-        int pitch = 0;
-        double value = 0.0;
-        MIDI::EMIDIEventType type = MIDI::kUnknownEvent;
-        switch (event.type)
-        {
-        case Event::kNoteOnEvent:
-            type = MIDI::kNoteOn;
-            channel = event.noteOn.channel;
-            pitch = event.noteOn.pitch;
-            value = event.noteOn.velocity;
-            break;
-        case Event::kNoteOffEvent:
-            type = MIDI::kNoteOff;
-            channel = event.noteOff.channel;
-            pitch = event.noteOff.pitch;
-            value = event.noteOff.velocity;
-            break;
-        case Event::kPolyPressureEvent:
-            type = MIDI::kPolyPressure;
-            channel = event.polyPressure.channel;
-            pitch = event.polyPressure.pitch;
-            value = event.polyPressure.pressure;
-            break;
-        default:
-            continue;
-        }
         m_outgoing.SetLength(3);
         m_outgoing.SetTime(static_cast<double>(start) + event.sampleOffset);
-        MIDI::SetEventType(m_outgoing, type);
-        if (channel >= 0 && channel <= 15)
-            MIDI::SetChannel(m_outgoing, channel + 1);
-        MIDI::SetNoteNumber(m_outgoing, std::min(127, std::max(0, pitch)));
-        MIDI::SetVelocity(m_outgoing, DataValue(value));
+        MIDI::SetEventType(m_outgoing, note.type);
+        if (note.channel >= 0 && note.channel <= 15)
+            MIDI::SetChannel(m_outgoing, note.channel + 1);
+        MIDI::SetNoteNumber(m_outgoing, std::min(127, std::max(0, note.pitch)));
+        MIDI::SetVelocity(m_outgoing, DataValue(note.value));
         target.SendEvent(m_outgoing);
     }
 }
@@ -603,13 +611,8 @@ void CVST3AudioProcessor::FlushParameterChanges(Steinberg::Vst::IParameterChange
 {
     if (m_processor == nullptr)
         return;
-    ProcessData data = MakeProcessData(0);
-    data.numInputs = m_inputBuses;
-    data.numOutputs = m_outputBuses;
-    data.inputs = m_flushInputs.empty() ? nullptr : m_flushInputs.data();
-    data.outputs = m_flushOutputs.empty() ? nullptr : m_flushOutputs.data();
+    ProcessData data = MakeProcessData(m_flushInputs, m_flushOutputs, m_inputEvents);
     data.inputParameterChanges = changes;
-    data.inputEvents = m_inputEvents;
     data.processContext = &context;
     m_processor->process(data);
 }
@@ -644,19 +647,13 @@ void CVST3AudioProcessor::Process(const DSP::CProcessingBlock& block)
             PrepareChannels(block, n);
             const int slice = (m_maxBlockSize == 0 && n > kDefaultBlockSize) ? kDefaultBlockSize : n;
             FillProcessContext(block.transport);
-            ProcessData data = MakeProcessData(0);
-            data.numInputs = m_inputBuses;
-            data.numOutputs = m_outputBuses;
-            data.inputs = m_processInputs.empty() ? nullptr : m_processInputs.data();
-            data.outputs = m_processOutputs.empty() ? nullptr : m_processOutputs.data();
+            ProcessData data = MakeProcessData(m_processInputs, m_processOutputs, m_inputEvents);
             data.outputParameterChanges = m_outputChanges;
-            data.inputEvents = m_inputEvents;
             data.outputEvents = m_outputEvents;
             data.processContext = &m_context;
             // A block of no samples still delivers what was queued, in one
             // call of 0 samples.
-            int start = 0;
-            do
+            for (int start = 0; start < n || (start == 0 && queued);)
             {
                 const int length = std::min(slice, n - start);
                 queued = AddSliceMIDI(block, start, length) || queued;
@@ -677,7 +674,9 @@ void CVST3AudioProcessor::Process(const DSP::CProcessingBlock& block)
                                 pointer += length;
                 AdvanceContext(length);
                 start += length;
-            } while (start < n);
+                if (length == 0)
+                    break;
+            }
             CopyBack(block, n);
         }
     }

@@ -88,7 +88,8 @@ bool CVST3AudioProcessor::SameBus(const DSP::IBusInfo& x, const DSP::IBusInfo& y
 
 bool CVST3AudioProcessor::SameIOConfiguration(const DSP::IIOConfiguration& x, const DSP::IIOConfiguration& y)
 {
-    if (x.GetInputs().GetCount() != y.GetInputs().GetCount() || x.GetOutputs().GetCount() != y.GetOutputs().GetCount() ||
+    if (x.GetInputs().GetCount() != y.GetInputs().GetCount() ||
+        x.GetOutputs().GetCount() != y.GetOutputs().GetCount() ||
         x.GetInputBusses().GetCount() != y.GetInputBusses().GetCount() ||
         x.GetOutputBusses().GetCount() != y.GetOutputBusses().GetCount())
         return false;
@@ -159,9 +160,8 @@ void CVST3AudioProcessor::DiscoverBuses()
     // outputs, each only when present.
     const int groups = (nIn > 1) + (nIn != 0) + (nOut != 0) + (nOut > 1);
     const int trials = static_cast<int>(std::pow(8.0, groups));
-    const std::size_t square =
-        static_cast<std::size_t>(std::max(nIn, 1) * std::max(nOut, 1)) * static_cast<std::size_t>(std::max(nIn, 1) * std::max(nOut, 1));
-    m_arrangementSets.reserve(static_cast<std::size_t>(trials) + square + 1);
+    const std::size_t product = static_cast<std::size_t>(std::max(nIn, 1) * std::max(nOut, 1));
+    m_arrangementSets.reserve(static_cast<std::size_t>(trials) + product * product + 1);
     DSP::CIOConfigurations& configurations = m_processInfo.GetIOConfigurations();
     configurations.SetSize(1);
     m_arrangementSets.assign(1, CArrangementSet(static_cast<std::size_t>(nIn + nOut)));

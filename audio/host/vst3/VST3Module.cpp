@@ -45,7 +45,8 @@ COpenedModule OpenModule(const char* path)
     module.bundle = System::LoadBundle(path);
     if (module.bundle == nullptr)
         return module;
-    BundleEntryFunc entry = reinterpret_cast<BundleEntryFunc>(System::GetBundleFunction(module.bundle, kVST3BundleEntry));
+    BundleEntryFunc entry =
+        reinterpret_cast<BundleEntryFunc>(System::GetBundleFunction(module.bundle, kVST3BundleEntry));
     GetFactoryProc getFactory =
         reinterpret_cast<GetFactoryProc>(System::GetBundleFunction(module.bundle, kVST3FactoryEntry));
     if ((entry != nullptr && !entry(module.bundle)) || getFactory == nullptr ||

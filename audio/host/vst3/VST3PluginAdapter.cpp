@@ -317,12 +317,6 @@ bool CVST3PluginAdapter::DeSerialize(const Serialization::IReadDataStream& strea
 // ---------------------------------------------------------------------------
 // A record kept while its plug-in is away
 
-bool CVST3StateData::Serialize(Serialization::IWriteDataStream& stream) const
-{
-    m_data.CopyTo(stream);
-    return true;
-}
-
 bool CVST3StateData::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     using PluginHost::CopyBytes;

@@ -29,12 +29,12 @@
 // around the plug-in's calls.
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/host/HostedStateRecord.h"
 #include "audio/host/vst3/VST3AudioProcessor.h"
 #include "audio/host/vst3/VST3Editor.h"
 #include "audio/plugin/AudioPlugin.h"
 #include "audio/plugin/Preset.h"
 #include "foundation/system/Module.h"
-#include "serialization/MemoryDataObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -145,25 +145,13 @@ private:
 };
 
 // A saved record kept while its plug-in is not loaded.
-class CVST3StateData : public virtual Serialization::ISerializable
+class CVST3StateData : public PluginHost::CKeptStateRecord
 {
 public:
-    CVST3StateData() = default;
-    CVST3StateData(const CVST3StateData& other) = default;
-    CVST3StateData& operator=(const CVST3StateData& other) = default;
-    ~CVST3StateData() override = default;
-
-    // Every kept value, under its own name.
-    bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Copies the record's keys; a key absent from a full stream is removed.
     // True when "version", "bypassed" and "chunk" were there, else the
     // stream's IsIncremental.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
-
-    const Serialization::CMemDataObject& GetData() const { return m_data; }
-
-private:
-    Serialization::CMemDataObject m_data;
 };
 
 } // namespace VST3Host

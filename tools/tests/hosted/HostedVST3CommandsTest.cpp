@@ -5,10 +5,8 @@
 #include "tools/host/HostedCommands.h"
 #include "tools/host/HostedPlugins.h"
 #include "tools/tests/support/HostTestSupport.h"
+#include "tools/tests/support/HostedTestSupport.h"
 
-#include <cairo.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,25 +14,6 @@ using namespace Tavrel;
 using namespace Tavrel::Tools;
 using namespace Tavrel::Tools::Testing;
 using Tavrel::Testing::VST3PluginPath;
-
-namespace {
-
-CHostRun RunHosted(const std::vector<std::string>& arguments)
-{
-    return RunHostCommand(arguments, []() -> Audio::DSP::IFilter* { return nullptr; });
-}
-
-CChannels MakeInput(int channels, int frames)
-{
-    CChannels input(channels, std::vector<float>(frames, 0.0f));
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            input[c][i] = static_cast<float>((i % 200) - 100) / 128.0f * (c == 0 ? 1.0f : -0.5f);
-    input[0][100] = 1.0f;
-    return input;
-}
-
-} // namespace
 
 TEST(HostedVST3CommandsTest, AModuleIsAVST3OneByItsExtension)
 {
@@ -70,13 +49,8 @@ TEST(HostedVST3CommandsTest, ListShowsTheAudioClassesAndParamsThePluginsFace)
 TEST(HostedVST3CommandsTest, WhatCannotBeLoadedEndsWithAMessage)
 {
     CScratchFolder folder;
-    WriteSoundFile(folder.File("in.wav"), MakeInput(2, 64), 44100);
-    const struct
-    {
-        std::vector<std::string> arguments;
-        int code;
-        const char* message;
-    } cases[] = {
+    WriteSoundFile(folder.File("in.wav"), MakeHostedInput(2, 64), 44100);
+    ExpectHostedFailures({
         {{"hosted", "list", VST3PluginPath("VST3TestBroken")}, kExitFailure, "as a VST3 module"},
         {{"hosted", "list", VST3PluginPath("VST3TestFalseEntry")}, kExitFailure, "as a VST3 module"},
         {{"hosted", "params", VST3PluginPath("VST3TestEmpty")}, kExitFailure, "(no audio class)"},
@@ -89,56 +63,23 @@ TEST(HostedVST3CommandsTest, WhatCannotBeLoadedEndsWithAMessage)
          kExitFailure, "Volume"},
         {{"hosted", "editor", VST3PluginPath("VST3TestParams"), "--snapshot", folder.File("e.png")}, kExitFailure,
          "has no editor"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.message);
-        const CHostRun run = RunHosted(c.arguments);
-        EXPECT_EQ(run.code, c.code);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    }
+    });
     EXPECT_FALSE(FileExists(folder.File("out.wav")));
     EXPECT_FALSE(FileExists(folder.File("e.png")));
 }
 
 TEST(HostedVST3CommandsTest, TheGainAtOneHalfRendersTheInputTimesOneHalf)
 {
-    CScratchFolder folder;
-    const CChannels input = MakeInput(2, 3000);
-    ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), input, 48000));
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> options;
-    } cases[] = {
-        {"by name, slices", {"--set", "Gain=0.5", "--block", "3000"}},
-        {"by index, announced blocks", {"--set", "0=0.5", "--block", "700", "--max-block", "700"}},
-        {"on a thread of its own", {"--set", "Gain=0.5", "--threads"}},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {"hosted", "render", VST3PluginPath("VST3TestGain"),
-                                              folder.File("in.wav"), folder.File("out.wav")};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const CHostRun run = RunHosted(arguments);
-        ASSERT_EQ(run.code, kExitSuccess) << run.err;
-        CChannels output;
-        int rate = 0;
-        ASSERT_TRUE(ReadSoundFile(folder.File("out.wav"), output, rate));
-        EXPECT_EQ(rate, 48000);
-        ASSERT_EQ(output.size(), 2u);
-        ASSERT_EQ(output[0].size(), 3000u);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 3000; ++i)
-                ASSERT_EQ(output[ch][i], input[ch][i] * 0.5f) << ch << " " << i;
-    }
+    ExpectGainRendersHalf(VST3PluginPath("VST3TestGain"),
+                          {{"by name, slices", {"--set", "Gain=0.5", "--block", "3000"}},
+                           {"by index, announced blocks", {"--set", "0=0.5", "--block", "700", "--max-block", "700"}},
+                           {"on a thread of its own", {"--set", "Gain=0.5", "--threads"}}});
 }
 
 TEST(HostedVST3CommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndItsAudioLate)
 {
     CScratchFolder folder;
-    const CChannels input = MakeInput(2, 3000);
+    const CChannels input = MakeHostedInput(2, 3000);
     ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), input, 44100));
     WriteTextFile(folder.File("notes.midi"), "2000 90 3C 64\n10 90 40 50\n2058 91 3E 40\n2999 8F 3C 00\n");
     for (const char* block : {"3000", "512"})
@@ -160,20 +101,7 @@ TEST(HostedVST3CommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndItsAudioLat
 
 TEST(HostedVST3CommandsTest, TheEditorSnapshotShowsTheViewsColour)
 {
-    CScratchFolder folder;
-    const CHostRun run =
-        RunHosted({"hosted", "editor", VST3PluginPath("VST3TestGain"), "--snapshot", folder.File("e.png")});
-    ASSERT_EQ(run.code, kExitSuccess) << run.err;
-    EXPECT_NE(run.out.find("(400 x 300)"), std::string::npos) << run.out;
-    cairo_surface_t* image = cairo_image_surface_create_from_png(folder.File("e.png").c_str());
-    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(image), 400);
-    EXPECT_EQ(cairo_image_surface_get_height(image), 300);
-    const unsigned char* row = cairo_image_surface_get_data(image) + 10 * cairo_image_surface_get_stride(image);
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, row + 10 * 4, 4);
     Tavrel::Testing::ITestVST3PluginProbe* probe = Tavrel::Testing::VST3ProbeOf("VST3TestGain");
     ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(pixel, 0xFF000000u | probe->GetViewColour());
-    cairo_surface_destroy(image);
+    ExpectEditorSnapshot(VST3PluginPath("VST3TestGain"), probe->GetViewColour());
 }

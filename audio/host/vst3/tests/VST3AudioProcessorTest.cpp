@@ -181,7 +181,8 @@ TEST(VST3AudioProcessorTest, InitSetsUpArrangesActivatesAndStartsProcessingEachT
     EXPECT_EQ(gain.Processor().GetMaxBlockSize(), 256);
     EXPECT_EQ(gain.Processor().GetTotalInputChannels(), 3);
     EXPECT_EQ(gain.Processor().GetTotalOutputChannels(), 1);
-    EXPECT_EQ(&gain.Processor().GetIOConfiguration(), &gain.Processor().GetProcessInfo().GetIOConfigurations().GetItem(3));
+    EXPECT_EQ(&gain.Processor().GetIOConfiguration(),
+              &gain.Processor().GetProcessInfo().GetIOConfigurations().GetItem(3));
 
     // Processing switches only on a change; activation does nothing.
     gain.probe->ClearLog();

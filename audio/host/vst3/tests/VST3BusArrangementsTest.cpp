@@ -127,8 +127,9 @@ TEST(VST3BusArrangementsTest, ALayoutFoundInsideAWiderTrialKeepsTheTrialsArrange
     gain.probe->ClearLog();
     gain.Init(44100.0, 512, 1);
     EXPECT_EQ(LogStartingWith(*gain.probe, {"component setBusArrangements", "component activateBus"}),
-              (std::vector<std::string>{"component setBusArrangements 80000,80000 80000", "component activateBus in 0 1",
-                                        "component activateBus in 1 0", "component activateBus out 0 1"}));
+              (std::vector<std::string>{"component setBusArrangements 80000,80000 80000",
+                                        "component activateBus in 0 1", "component activateBus in 1 0",
+                                        "component activateBus out 0 1"}));
     EXPECT_EQ(gain.Processor().GetTotalInputChannels(), 2) << "the inactive side chain still counts its channel";
 }
 

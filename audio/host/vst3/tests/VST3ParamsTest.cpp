@@ -118,7 +118,8 @@ TEST(VST3ParamsTest, TextsAreThePluginsOwnOrTheDefaultsAndReadBackToThePlainValu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const DataModel::Objects::IParamValueToText& converter = adapters.GetAdapter(c.index).GetInfo().GetValueToText();
+        const DataModel::Objects::IParamValueToText& converter =
+            adapters.GetAdapter(c.index).GetInfo().GetValueToText();
         double value = -1.0;
         EXPECT_EQ(converter.TextToValue(c.text, value), c.read);
         EXPECT_NEAR(value, c.value, 1e-9);

@@ -33,6 +33,8 @@
 // "controller setComponentHandler set"), "view ..." ("view setFrame null"),
 // "process N", and "... released" when an object's last reference goes.
 
+#include "audio/host/tests/plugins/ColourView.h"
+#include "audio/host/tests/plugins/ProbeLog.h"
 #include "audio/host/tests/plugins/vst3/TestPluginProbe.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
@@ -184,53 +186,19 @@ constexpr int kLogEntryBytes = 112;
 class CController;
 class CView;
 
-class CProbe : public Tavrel::Testing::ITestVST3PluginProbe
+class CProbe : public Tavrel::Testing::TLoggingProbe<Tavrel::Testing::ITestVST3PluginProbe, kLogEntries, kLogEntryBytes>
 {
 public:
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_logCount >= kLogEntries)
-        {
-            ++m_dropped;
-            return;
-        }
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(m_log[m_logCount], kLogEntryBytes, format, arguments);
-        va_end(arguments);
-        ++m_logCount;
-    }
-
-    int GetLogCount() const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_logCount;
-    }
-    bool GetLogEntry(int index, char* text, int size) const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (index < 0 || index >= m_logCount || text == nullptr || size <= 0)
-            return false;
-        std::snprintf(text, static_cast<std::size_t>(size), "%s", m_log[index]);
-        return true;
-    }
     void ClearLog() override
     {
+        m_log.Clear();
         std::lock_guard<std::mutex> lock(m_lock);
-        m_logCount = 0;
-        m_dropped = 0;
         m_callCount = 0;
         m_eventCount = 0;
         m_pointCount = 0;
         m_hasContext = false;
         m_trials = 0;
         m_accepted = 0;
-    }
-    int GetDroppedLogCount() const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_dropped;
     }
 
     int GetLiveObjectsCount() const override { return m_liveObjects.load(); }
@@ -420,9 +388,6 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    char m_log[kLogEntries][kLogEntryBytes];
-    int m_logCount = 0;
-    int m_dropped = 0;
     Tavrel::Testing::STestVST3Call m_calls[kMaxRecords];
     int m_callCount = 0;
     Tavrel::Testing::STestVST3Event m_events[kMaxRecords];
@@ -446,6 +411,20 @@ CProbe& Probe()
     return *probe;
 }
 
+// One reference less; the last one logs "<what> released" and deletes the
+// object.
+template <class T>
+uint32 ReleaseObject(T* object, std::atomic<uint32>& count, const char* what)
+{
+    const uint32 left = --count;
+    if (left == 0)
+    {
+        Probe().Log("%s released", what);
+        delete object;
+    }
+    return left;
+}
+
 // Answers FUnknown's id and I's with `object`, one reference added.
 template <class I, class Self>
 bool Answer(Self* self, I* object, const TUID iid, void** obj)
@@ -459,30 +438,6 @@ bool Answer(Self* self, I* object, const TUID iid, void** obj)
 
 // ---------------------------------------------------------------------------
 // The view
-
-void DrawView(id self, SEL, NSRect)
-{
-    NSColor* colour = NSColor::Create(NSColor::EKind::kDeviceRGB, ((kViewColour >> 16) & 0xFF) / 255.0f,
-                                      ((kViewColour >> 8) & 0xFF) / 255.0f, (kViewColour & 0xFF) / 255.0f, 1.0f);
-    Send<void>(colour, "set");
-    NSRectFill(Send<NSRect>(self, "bounds"));
-    Send<void>(colour, "release");
-}
-
-Class ViewClass()
-{
-    static Class cls = [] {
-        const char* name = "TavrelVST3TestView_" TAVREL_VST3_TEST_NAME;
-        Class made = objc_getClass(name);
-        if (made != nullptr)
-            return made;
-        made = objc_allocateClassPair(NSView::GetNativeClass(), name, 0);
-        AddMethod(made, "drawRect:", &DrawView);
-        objc_registerClassPair(made);
-        return made;
-    }();
-    return cls;
-}
 
 class CView : public IPlugView
 {
@@ -511,13 +466,7 @@ public:
     uint32 addRef() override { return ++m_count; }
     uint32 release() override
     {
-        const uint32 left = --m_count;
-        if (left == 0)
-        {
-            Probe().Log("view released%s", m_frame != nullptr ? " with its frame" : "");
-            delete this;
-        }
-        return left;
+        return ReleaseObject(this, m_count, m_frame != nullptr ? "view with its frame" : "view");
     }
 
     tresult isPlatformTypeSupported(FIDString type) override
@@ -536,7 +485,8 @@ public:
         const CGFloat width = Probe().m_viewWidth.load();
         const CGFloat height = Probe().m_viewHeight.load();
         const NSRect frame = NSMakeRect(0, bounds.size.height - height, width, height);
-        m_native = Send<id>(Send<id>(ViewClass(), "alloc"), "initWithFrame:", frame);
+        Class viewClass = Tavrel::Testing::ColourViewClass<kViewColour>("TavrelVST3TestView_" TAVREL_VST3_TEST_NAME);
+        m_native = Send<id>(Send<id>(viewClass, "alloc"), "initWithFrame:", frame);
         Send<void>(static_cast<id>(parent), "addSubview:", m_native);
         Send<void>(m_native, "setNeedsDisplay:", YES);
         return kResultOk;
@@ -643,15 +593,7 @@ public:
     uint32 addRef() override { return m_outer != nullptr ? m_outer->addRef() : ++m_count; }
     uint32 release() override
     {
-        if (m_outer != nullptr)
-            return m_outer->release();
-        const uint32 left = --m_count;
-        if (left == 0)
-        {
-            Probe().Log("controller released");
-            delete this;
-        }
-        return left;
+        return m_outer != nullptr ? m_outer->release() : ReleaseObject(this, m_count, "controller");
     }
 
     tresult initialize(FUnknown* context) override
@@ -968,7 +910,8 @@ public:
         if (obj == nullptr)
             return kInvalidArgument;
         if (Answer<FUnknown>(this, static_cast<IComponent*>(this), iid, obj) ||
-            Answer<IComponent>(this, this, iid, obj) || Answer<IPluginBase>(this, static_cast<IComponent*>(this), iid, obj) ||
+            Answer<IComponent>(this, this, iid, obj) ||
+            Answer<IPluginBase>(this, static_cast<IComponent*>(this), iid, obj) ||
             Answer<IAudioProcessor>(this, this, iid, obj) || Answer<IConnectionPoint>(this, this, iid, obj))
             return kResultOk;
         if (m_controller != nullptr && m_controller->AnswerOwn(iid, obj))
@@ -977,16 +920,7 @@ public:
         return kNoInterface;
     }
     uint32 addRef() override { return ++m_count; }
-    uint32 release() override
-    {
-        const uint32 left = --m_count;
-        if (left == 0)
-        {
-            Probe().Log("component released");
-            delete this;
-        }
-        return left;
-    }
+    uint32 release() override { return ReleaseObject(this, m_count, "component"); }
 
     // IPluginBase, for the component and (single) its controller at once.
     tresult initialize(FUnknown* context) override
@@ -1051,9 +985,10 @@ public:
     int32 getBusCount(MediaType type, BusDirection dir) override
     {
         if (type == kEvent)
-            return (dir == kInput && (kKind == kKindGain || kKind == kKindEcho)) || (dir == kOutput && kKind == kKindEcho)
-                       ? 1
-                       : 0;
+        {
+            const bool input = dir == kInput && (kKind == kKindGain || kKind == kKindEcho);
+            return input || (dir == kOutput && kKind == kKindEcho) ? 1 : 0;
+        }
         if (dir == kInput)
             return kKind == kKindGain ? 2 : 1;
         return 1;
@@ -1298,8 +1233,9 @@ int ClassesOf(const SClass*& classes)
                                   {kRoleController, kVstComponentControllerClass, "Controller X", ""},
                                   {kRoleComponentB, kVstAudioEffectClass, "Effect B", "Fx|EQ"},
                                   {kRoleControllerB, kVstComponentControllerClass, "Controller Y", ""}};
-    static const SClass kOne[] = {{kRoleComponent, kVstAudioEffectClass, TAVREL_VST3_TEST_NAME, "Fx"},
-                                  {kRoleController, kVstComponentControllerClass, TAVREL_VST3_TEST_NAME " Controller", ""}};
+    static const SClass kOne[] = {
+        {kRoleComponent, kVstAudioEffectClass, TAVREL_VST3_TEST_NAME, "Fx"},
+        {kRoleController, kVstComponentControllerClass, TAVREL_VST3_TEST_NAME " Controller", ""}};
     switch (kKind)
     {
     case kKindGain: classes = kGain; return 2;
@@ -1342,26 +1278,14 @@ public:
     }
     tresult getClassInfo(int32 index, PClassInfo* info) override
     {
-        const SClass* classes = nullptr;
-        if (info == nullptr || index < 0 || index >= ClassesOf(classes))
-            return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        ClassId(classes[index].role).toTUID(info->cid);
-        info->cardinality = 0x7FFFFFFF;
-        std::snprintf(info->category, sizeof(info->category), "%s", classes[index].category);
-        std::snprintf(info->name, sizeof(info->name), "%s", classes[index].name);
-        return kResultOk;
+        return Describe(index, info) ? kResultOk : kInvalidArgument;
     }
     tresult getClassInfo2(int32 index, PClassInfo2* info) override
     {
-        const SClass* classes = nullptr;
-        if (info == nullptr || index < 0 || index >= ClassesOf(classes))
+        if (!Describe(index, info))
             return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        ClassId(classes[index].role).toTUID(info->cid);
-        info->cardinality = 0x7FFFFFFF;
-        std::snprintf(info->category, sizeof(info->category), "%s", classes[index].category);
-        std::snprintf(info->name, sizeof(info->name), "%s", classes[index].name);
+        const SClass* classes = nullptr;
+        ClassesOf(classes);
         std::snprintf(info->subCategories, sizeof(info->subCategories), "%s", classes[index].subCategories);
         std::snprintf(info->vendor, sizeof(info->vendor), "Tavrel Tests %d", kKind);
         std::snprintf(info->version, sizeof(info->version), "1.%d", kKind);
@@ -1395,6 +1319,21 @@ public:
     }
 
 private:
+    // What both kinds of class information hold.
+    template <class Info>
+    static bool Describe(int32 index, Info* info)
+    {
+        const SClass* classes = nullptr;
+        if (info == nullptr || index < 0 || index >= ClassesOf(classes))
+            return false;
+        std::memset(info, 0, sizeof(*info));
+        ClassId(classes[index].role).toTUID(info->cid);
+        info->cardinality = 0x7FFFFFFF;
+        std::snprintf(info->category, sizeof(info->category), "%s", classes[index].category);
+        std::snprintf(info->name, sizeof(info->name), "%s", classes[index].name);
+        return true;
+    }
+
     static tresult Make(bool component, uint32 role, FIDString iid, void** obj)
     {
         FUnknown* made = nullptr;

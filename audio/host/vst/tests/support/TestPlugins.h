@@ -11,7 +11,7 @@
 #include <string>
 
 #ifndef TAVREL_VST_TEST_PLUGINS
-#error "TAVREL_VST_TEST_PLUGINS names the folder of the test plug-ins (tavrel_use_vst_test_plugins)"
+#error "TAVREL_VST_TEST_PLUGINS names the folder of the test plug-ins (tavrel_use_test_plugins)"
 #endif
 
 namespace Tavrel {

@@ -20,7 +20,7 @@
 #include <string>
 
 #ifndef TAVREL_VST3_TEST_PLUGINS
-#error "TAVREL_VST3_TEST_PLUGINS names the folder of the VST3 test plug-ins (tavrel_use_vst3_test_plugins)"
+#error "TAVREL_VST3_TEST_PLUGINS names the folder of the VST3 test plug-ins (tavrel_use_test_plugins)"
 #endif
 
 namespace Tavrel {
