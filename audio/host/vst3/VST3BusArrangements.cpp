@@ -30,8 +30,8 @@ BusInfo ReadBusInfo(Steinberg::Vst::IComponent* component, Steinberg::Vst::BusDi
     std::memset(&info, 0, sizeof(info));
     if (component->getBusInfo(Steinberg::Vst::kAudio, direction, index, info) != Steinberg::kResultOk)
         std::memset(&info, 0, sizeof(info));
-    if (info.channelCount < 0)
-        info.channelCount = 0;
+    // A bus has at most one channel per speaker of an arrangement.
+    info.channelCount = std::min(std::max<Steinberg::int32>(info.channelCount, 0), 64);
     return info;
 }
 
@@ -160,8 +160,10 @@ void CVST3AudioProcessor::DiscoverBuses()
     // outputs, each only when present.
     const int groups = (nIn > 1) + (nIn != 0) + (nOut != 0) + (nOut > 1);
     const int trials = static_cast<int>(std::pow(8.0, groups));
+    // Room for what plug-ins usually accept; a plug-in with many buses grows
+    // the list as it goes rather than reserving for every possible layout.
     const std::size_t product = static_cast<std::size_t>(std::max(nIn, 1) * std::max(nOut, 1));
-    m_arrangementSets.reserve(static_cast<std::size_t>(trials) + product * product + 1);
+    m_arrangementSets.reserve(std::min<std::size_t>(static_cast<std::size_t>(trials) + product * product + 1, 256));
     DSP::CIOConfigurations& configurations = m_processInfo.GetIOConfigurations();
     configurations.SetSize(1);
     m_arrangementSets.assign(1, CArrangementSet(static_cast<std::size_t>(nIn + nOut)));
