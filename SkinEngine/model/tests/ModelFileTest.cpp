@@ -4,6 +4,7 @@
 #include "SkinEngine/model/ModelPublishing.h"
 #include "SkinEngine/model/SkinModelBackend.h"
 #include "SkinEngine/model/tests/support/ModelRig.h"
+#include "audio/plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,108 @@ TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
     backend.DeleteModel(model);
     unlink(path.c_str());
     rmdir(folder);
+}
+
+// What the registered builder is handed, and how the backend builds
+// without one.
+struct CBuilderCall
+{
+    int calls = 0;
+    const char* path = nullptr;
+    const Audio::Plugin::IPluginGUIConnections* connections = nullptr;
+    Core::ICommand* onInputChanged = nullptr;
+    Core::ICommand* onNonTriggerInputChanged = nullptr;
+    AppEngine::ISkinModel* first = nullptr;
+    AppEngine::ISkinModel* second = nullptr;
+} g_builderCall;
+
+bool RecordingBuilder(const char* path, AppEngine::ISkinModel&, const Audio::Plugin::IPluginGUIConnections* connections,
+                      Core::IMessageLog*, Core::ICommand* onInputChanged, Core::ICommand* onNonTriggerInputChanged,
+                      AppEngine::ISkinModel* first, AppEngine::ISkinModel* second)
+{
+    g_builderCall = {g_builderCall.calls + 1, path, connections, onInputChanged, onNonTriggerInputChanged, first, second};
+    return false;
+}
+
+TEST(ModelFile, ARegisteredBuilderBuildsPluginModelsAndNullGoesBackToTheFileAlone)
+{
+    ASSERT_EQ(nullptr, AppEngine::GetPluginModelBuilder()) << "no builder in this library's own tests";
+    AppEngine::CSkinModelBackend& backend = AppEngine::CSkinModelBackend::GetShared();
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    AppEngine::CSkinModel shared(nullptr, nullptr, nullptr);
+    Audio::Plugin::CGUIConnections connections;
+    struct CNothing : Core::ICommand
+    {
+        void Execute() override {}
+    } state, value;
+
+    AppEngine::RegisterPluginModelBuilder(&RecordingBuilder);
+    EXPECT_FALSE(backend.BuildPluginModel(kDspFile.c_str(), model, &connections, &log, &state, &value, &shared,
+                                          nullptr));
+    EXPECT_EQ(1, g_builderCall.calls);
+    EXPECT_EQ(kDspFile.c_str(), g_builderCall.path);
+    EXPECT_EQ(&connections, g_builderCall.connections);
+    EXPECT_EQ(&state, g_builderCall.onInputChanged);
+    EXPECT_EQ(&value, g_builderCall.onNonTriggerInputChanged);
+    EXPECT_EQ(&shared, g_builderCall.first);
+    EXPECT_EQ(nullptr, g_builderCall.second);
+    EXPECT_EQ(nullptr, model.GetObjectsDictionary().GetObject("gain")) << "the builder built nothing";
+
+    AppEngine::RegisterPluginModelBuilder(nullptr);
+    EXPECT_TRUE(backend.BuildPluginModel(kDspFile.c_str(), model, &connections, &log, &state, &value, &shared,
+                                         nullptr));
+    EXPECT_EQ(1, g_builderCall.calls);
+    EXPECT_NE(nullptr, model.GetObjectsDictionary().GetObject("smooth_gain"))
+        << "the file alone builds every element of it";
+    model.Clear();
+}
+
+// A file that does not pre-parse publishes nothing and runs no full pass.
+TEST(ModelFile, AFileThatFailsThePreParseGetsNoObjects)
+{
+    struct CSteps : AppEngine::IModelFileBuildSteps
+    {
+        void Define(Containers::INamedAttributes& defines) override { defines.SetValue("NAME", "x"); }
+        void Publish(AppEngine::ISkinModel&, AppEngine::ISkinModelExposure&) override { ++published; }
+        int published = 0;
+    };
+    const struct
+    {
+        const char* text;
+        bool built;
+    } cases[] = {
+        {"<MODEL><PARAM id='$NAME$' max='1'/></MODEL>", true},
+        {"<MODEL><PARAM id='a'/>", false},
+        {"<OTHER/>", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        char folder[] = "/tmp/skinmodel-stepsXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        const std::string path = std::string(folder) + "/model.xml";
+        FILE* file = fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        fputs(c.text, file);
+        fclose(file);
+        CoreUtilities::CMemMessageLog log;
+        AppEngine::CSkinModel model(nullptr, nullptr, &log);
+        CSteps steps;
+        EXPECT_EQ(c.built, AppEngine::BuildModelFile(path.c_str(), model, &log, &steps, nullptr, nullptr));
+        EXPECT_EQ(c.built ? 1 : 0, steps.published);
+        EXPECT_EQ(c.built, model.GetObjectsDictionary().GetObject("x") != nullptr);
+        if (!c.built)
+        {
+            ASSERT_GT(log.GetCount(Core::IMessageLog::kError), 0);
+            EXPECT_STREQ("Fatal error: model parsing failed", log.GetMessages().back().text.GetString());
+            for (const auto& message : log.GetMessages())
+                EXPECT_STRNE("Parsing the model...", message.text.GetString()) << "no full pass";
+        }
+        model.Clear();
+        unlink(path.c_str());
+        rmdir(folder);
+    }
 }
 
 } // namespace
