@@ -34,43 +34,25 @@ void CGUISkinData::EndCapture()
         m_endCaptureEvent.Notify();
 }
 
+namespace {
+
+// What the skin is handed to keep; null is nothing to keep.
+template <class T>
+void Keep(std::vector<T*>& list, T* entry)
+{
+    if (entry != nullptr)
+        list.push_back(entry);
+}
+
+} // namespace
+
 void CGUISkinData::AddFontFile(const char* path) { m_fontFiles.emplace_back(path); }
-
-void CGUISkinData::AddOwnedObject(GUI::IObject* object)
-{
-    if (object != nullptr)
-        m_ownedObjects.push_back(object);
-}
-
-void CGUISkinData::AddOwnedWidget(GUI::IWidget* widget)
-{
-    if (widget != nullptr)
-        m_ownedWidgets.push_back(widget);
-}
-
-void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
-{
-    if (widget != nullptr)
-        m_lightWidgets.push_back(widget);
-}
-
-void CGUISkinData::AddLayoutCell(Layout::ILayoutCell* cell)
-{
-    if (cell != nullptr)
-        m_layoutCells.push_back(cell);
-}
-
-void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
-{
-    if (row != nullptr)
-        m_tableRows.push_back(row);
-}
-
-void CGUISkinData::AddCloseCommand(Core::ICommand* command)
-{
-    if (command != nullptr)
-        m_closeCommands.push_back(command);
-}
+void CGUISkinData::AddOwnedObject(GUI::IObject* object) { Keep(m_ownedObjects, object); }
+void CGUISkinData::AddOwnedWidget(GUI::IWidget* widget) { Keep(m_ownedWidgets, widget); }
+void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget) { Keep(m_lightWidgets, widget); }
+void CGUISkinData::AddLayoutCell(Layout::ILayoutCell* cell) { Keep(m_layoutCells, cell); }
+void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row) { Keep(m_tableRows, row); }
+void CGUISkinData::AddCloseCommand(Core::ICommand* command) { Keep(m_closeCommands, command); }
 
 void CGUISkinData::AddCaptureSource(Core::IConstCapture* source)
 {

@@ -18,6 +18,34 @@ namespace {
 
 const std::string kDspFile = std::string(TAVREL_MODEL_FIXTURES) + "/dsp.xml";
 
+// A model file of the given text in a folder of its own, removed with it.
+class CScratchModelFile
+{
+public:
+    explicit CScratchModelFile(const char* text)
+    {
+        char folder[] = "/tmp/skinmodel-fileXXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        m_folder = folder;
+        path = m_folder + "/model.xml";
+        if (FILE* file = fopen(path.c_str(), "w"))
+        {
+            fputs(text, file);
+            fclose(file);
+        }
+    }
+    ~CScratchModelFile()
+    {
+        unlink(path.c_str());
+        rmdir(m_folder.c_str());
+    }
+    std::string path;
+
+private:
+    std::string m_folder;
+};
+
 TEST(ModelFile, LoadModelFileBuildsWhatTheFileRequires)
 {
     CoreUtilities::CMemMessageLog log;
@@ -99,15 +127,8 @@ TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
         "<MODEL><PARAM id='tempo' max='300' default='120' exposed='true'/>"
         "<PARAM id='unused' max='1' exposed='true'/></MODEL>",
         false));
-    char folder[] = "/tmp/skinmodel-buildXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string path = std::string(folder) + "/plugin.xml";
-    {
-        FILE* file = fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, file);
-        fputs("<MODEL id='plugin'><FORMULA_PARAM id='beat' formula='60 / tempo'/></MODEL>", file);
-        fclose(file);
-    }
+    CScratchModelFile file("<MODEL id='plugin'><FORMULA_PARAM id='beat' formula='60 / tempo'/></MODEL>");
+    const std::string& path = file.path;
     AppEngine::CSkinModelBackend& backend = AppEngine::CSkinModelBackend::GetShared();
     AppEngine::ISkinModel* model = backend.CreateModel(nullptr, nullptr);
     backend.SetMessageLog(*model, &log);
@@ -119,8 +140,6 @@ TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
     EXPECT_DOUBLE_EQ(0.5, beat->GetValue());
     EXPECT_EQ(nullptr, model->GetObjectsDictionary().GetObject("unused"));
     backend.DeleteModel(model);
-    unlink(path.c_str());
-    rmdir(folder);
 }
 
 // What the registered builder is handed, and how the backend builds
@@ -199,13 +218,8 @@ TEST(ModelFile, AFileThatFailsThePreParseGetsNoObjects)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        char folder[] = "/tmp/skinmodel-stepsXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        const std::string path = std::string(folder) + "/model.xml";
-        FILE* file = fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, file);
-        fputs(c.text, file);
-        fclose(file);
+        CScratchModelFile file(c.text);
+        const std::string& path = file.path;
         CoreUtilities::CMemMessageLog log;
         AppEngine::CSkinModel model(nullptr, nullptr, &log);
         CSteps steps;
@@ -220,8 +234,6 @@ TEST(ModelFile, AFileThatFailsThePreParseGetsNoObjects)
                 EXPECT_STRNE("Parsing the model...", message.text.GetString()) << "no full pass";
         }
         model.Clear();
-        unlink(path.c_str());
-        rmdir(folder);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,26 +97,16 @@ TEST(SkinData, OverlappingSourceGesturesAreOneGestureOfTheSkin)
         skin.AddCaptureSource(&a);
         skin.AddCaptureSource(&b);
         CGestureWatch watch(skin);
+        const std::map<std::string, std::function<void()>> actions = {
+            {"A begin", [&] { a.BeginCapture(); }},          {"A end", [&] { a.EndCapture(); }},
+            {"B begin", [&] { b.BeginCapture(); }},          {"B end", [&] { b.EndCapture(); }},
+            {"skin begin", [&] { skin.BeginCapture(); }},    {"skin end", [&] { skin.EndCapture(); }},
+            {"remove B", [&] { skin.RemoveCaptureSource(&b); }}, {"close", [&] { skin.Close(); }},
+        };
         for (const SStep& step : c.steps)
         {
             SCOPED_TRACE(step.action);
-            const std::string action = step.action;
-            if (action == "A begin")
-                a.BeginCapture();
-            else if (action == "A end")
-                a.EndCapture();
-            else if (action == "B begin")
-                b.BeginCapture();
-            else if (action == "B end")
-                b.EndCapture();
-            else if (action == "skin begin")
-                skin.BeginCapture();
-            else if (action == "skin end")
-                skin.EndCapture();
-            else if (action == "remove B")
-                skin.RemoveCaptureSource(&b);
-            else if (action == "close")
-                skin.Close();
+            actions.at(step.action)();
             EXPECT_EQ(step.begins, watch.begins.count);
             EXPECT_EQ(step.ends, watch.ends.count);
             EXPECT_EQ(step.captured, skin.IsCaptured());

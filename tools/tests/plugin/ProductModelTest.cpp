@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +29,6 @@ using Tavrel::Tools::Testing::CHostRun;
 using Tavrel::Tools::Testing::CScratchFolder;
 
 const char* const kModule = TAVREL_RTAS_MODULE;
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 std::string DataFolderBeside(const std::string& module)
 {
@@ -155,8 +145,7 @@ TEST_F(ProductModelTest, DefinesSayWhatThePluginIsOneLineEach)
     CopyData(EffectData(), data, true);
     const CHostRun run = Run({"defines", "--data-dir", data});
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::vector<std::string> lines = SplitLines(run.out);
-    EXPECT_EQ(lines.size(), 17u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 17) << run.out;
     std::unique_ptr<Tavrel::Audio::DSP::IFilter> effect(CreatePluginFilter());
     const std::string expected[] = {
         "PLUGIN_INPUT_PARAMS_COUNT 89",
@@ -170,7 +159,7 @@ TEST_F(ProductModelTest, DefinesSayWhatThePluginIsOneLineEach)
         "PLUGIN_INPUT_CURVES_COUNT 0",
     };
     for (const std::string& line : expected)
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
+        EXPECT_NE(("\n" + run.out).find("\n" + line + "\n"), std::string::npos) << line << "\n" << run.out;
     EXPECT_EQ(Run({"defines", "extra"}).code, 2);
 }
 
