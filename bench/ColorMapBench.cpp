@@ -1,6 +1,6 @@
 // What the graph widgets cost the GUI thread: a surface colour map draw,
 // which evaluates the surface once per cell (a lower sample rate trades
-// resolution for speed), a curve-over-time tick against the draw that only
+// resolution for speed; stepped axes finer than the widget's pixels), a curve-over-time tick against the draw that only
 // stretches the recording, and an XY curves draw at the default 1024
 // positions.
 
@@ -31,21 +31,46 @@ struct CCanvas
     std::unique_ptr<Graphics::IDrawSurface> surface;
 };
 
+// A colour map over the default surface, x, y and z each over 0..1.
+struct CSurfaceMap
+{
+    CSurfaceMap()
+    {
+        surface.GetInfo().GetXInfo().SetMax(1.0);
+        surface.GetInfo().GetYInfo().SetMax(1.0);
+        surface.GetInfo().GetZInfo().SetMax(1.0);
+        map = std::make_unique<GUIWidgets::CGUISurfaceColorMap>(surface);
+    }
+    Objects::CCaptureSurface surface;
+    std::unique_ptr<GUIWidgets::CGUISurfaceColorMap> map;
+};
+
 void BM_SurfaceColorMapDraw(benchmark::State& state)
 {
-    Objects::CCaptureSurface surface;
-    surface.GetInfo().GetXInfo().SetMax(1.0);
-    surface.GetInfo().GetYInfo().SetMax(1.0);
-    surface.GetInfo().GetZInfo().SetMax(1.0);
-    GUIWidgets::CGUISurfaceColorMap map(surface);
-    map.GetDrawer().SetSize(Core::C2DSize(200, 100));
-    map.GetDrawer().SetSampleRate(static_cast<float>(state.range(0)) / 100.0f);
+    CSurfaceMap plot;
+    plot.map->GetDrawer().SetSize(Core::C2DSize(200, 100));
+    plot.map->GetDrawer().SetSampleRate(static_cast<float>(state.range(0)) / 100.0f);
     CCanvas canvas(200, 100);
     for (auto _ : state)
-        map.GetDrawer().Draw(*canvas.surface);
+        plot.map->GetDrawer().Draw(*canvas.surface);
 }
 // Sample rates 1.0 and 0.5.
 BENCHMARK(BM_SurfaceColorMapDraw)->Arg(100)->Arg(50);
+
+// Stepped x and y of 4,096 positions each (as a skin may give a fine
+// parameter) shown in a 300 x 200 widget: the case that must not freeze the
+// GUI thread.
+void BM_SurfaceColorMapFineStepsDraw(benchmark::State& state)
+{
+    CSurfaceMap plot;
+    plot.map->GetViewer().GetXConfig().SetPositionsCount(4096);
+    plot.map->GetViewer().GetYConfig().SetPositionsCount(4096);
+    plot.map->GetDrawer().SetSize(Core::C2DSize(300, 200));
+    CCanvas canvas(300, 200);
+    for (auto _ : state)
+        plot.map->GetDrawer().Draw(*canvas.surface);
+}
+BENCHMARK(BM_SurfaceColorMapFineStepsDraw)->Unit(benchmark::kMillisecond);
 
 // Ticks by hand; the widget's own timer never fires here.
 class CIdleTimers : public System::ITimerProvider

@@ -42,27 +42,60 @@ endfunction()
 # tavrel_tests(<label> [DIRECTORY <dir>] [DEPENDS <targets>...])
 # One test program per tests/*.cpp file of the current folder (or per
 # <dir>/*.cpp, for tests of a folder that carry another label), each test
-# registered with CTest under <label>. tests/support/*.cpp (if any) is linked
-# into every program of the folder.
+# registered with CTest under <label>. The folder's tests/support/*.cpp (if
+# any) are compiled once, into the object library
+# tavrel_test_support_<folder> (the folder's path from the top as an
+# identifier: tavrel_test_support_formats_rtas), made by the folder's first
+# call with that call's DEPENDS and linked into every program of the folder.
+# An object library keeps every object, so support code that registers
+# itself from static initialisers is always linked.
+# Sets TAVREL_TEST_TARGETS to the programs made, and TAVREL_TEST_SUPPORT to
+# the support library (empty when the folder has none), for callers that
+# give the support code a definition the tests also get.
 function(tavrel_tests label)
   cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
   if(NOT ARG_DIRECTORY)
     set(ARG_DIRECTORY tests)
   endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}/*.cpp)
-  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  tavrel_test_support_name(support)
+  if(NOT TARGET ${support})
+    file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+    if(support_sources)
+      add_library(${support} OBJECT ${support_sources})
+      target_link_libraries(${support} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Threads::Threads)
+    else()
+      set(support "")
+    endif()
+  endif()
   set(targets "")
   foreach(src ${test_sources})
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${label}_${stem})
-    add_executable(${exe} ${src} ${support_sources})
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${support} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main
+                          Threads::Threads)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} TIMEOUT 300)
     list(APPEND targets ${exe})
   endforeach()
   set(TAVREL_TEST_TARGETS ${targets} PARENT_SCOPE)
+  set(TAVREL_TEST_SUPPORT ${support} PARENT_SCOPE)
+endfunction()
+
+# tavrel_test_support_name(<var> [<folder>])
+# The name of the test-support object library of <folder> (a path from the
+# top of the tree; the current folder when left out), for test programs of
+# other folders that share that support code.
+function(tavrel_test_support_name var)
+  if(ARGC GREATER 1)
+    set(folder ${ARGV1})
+  else()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  set(${var} tavrel_test_support_${id} PARENT_SCOPE)
 endfunction()
 
 # tavrel_list_shared_libraries(<file>)

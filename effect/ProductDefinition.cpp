@@ -54,7 +54,7 @@ std::uint32_t GetSecondManufacturerCode() { return PluginsFilters::MakeFourCharC
 
 const char* GetBundleIdentifierPrefix() { return "com.orvaneaudio"; }
 
-PluginsFilters::CPluginClassId GetPluginClassId()
+Tavrel::Audio::Plugin::CPluginClassId GetPluginClassId()
 {
-    return PluginsFilters::CPluginClassId{{0xB72E46BBu, 0x6648894Du, 0x34A0F8A4u, 0x54C73504u}};
+    return Tavrel::Audio::Plugin::CPluginClassId{{0xB72E46BBu, 0x6648894Du, 0x34A0F8A4u, 0x54C73504u}};
 }

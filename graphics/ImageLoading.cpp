@@ -8,8 +8,10 @@
 #include <new>
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include "foundation/system/FilePath.h"
+#include "foundation/system/SystemLog.h"
 #include "graphics/BitmapContext.h"
 #include "graphics/DrawingHelpers.h"
 #include "platform/corefoundation/CFDictionary.h"
@@ -32,13 +34,34 @@ void FreeContext(CGContextRef context)
     CGContextRelease(context);
 }
 
-// The decoding steps between libpng's set-up and its clean-up. libpng
-// reports errors by a long jump back to the setjmp below, so nothing here
-// may own a C++ object with a destructor; what must be freed after a jump
-// is kept in volatile locals.
-CGContextRef ReadPNG(std::FILE* file, bool& transparent)
+// Deflate codes at most 258 bytes in two bits: no zlib stream of n bytes
+// inflates to more than about 1,032 n.
+const std::uint64_t kMostInflatedPerByte = 1032;
+
+// libpng's own messages, with the file they are about, go to the system's
+// log (libpng would print them on standard error); an error then ends the
+// decoding by the long jump libpng expects.
+void OnPNGError(png_structp png, png_const_charp message)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    System::LogToSystem(System::ESystemLogLevel::kError, "Picture %s: libpng error: %s",
+                        static_cast<const char*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+void OnPNGWarning(png_structp png, png_const_charp message)
+{
+    System::LogToSystem(System::ESystemLogLevel::kWarning, "Picture %s: libpng warning: %s",
+                        static_cast<const char*>(png_get_error_ptr(png)), message);
+}
+
+// The decoding steps between libpng's set-up and its clean-up, for a file of
+// `fileSize` bytes. libpng reports errors by a long jump back to the setjmp
+// below, so nothing here may own a C++ object with a destructor; what must
+// be freed after a jump is kept in volatile locals.
+CGContextRef ReadPNG(std::FILE* file, const char* path, std::uint64_t fileSize, bool& transparent)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(path), &OnPNGError,
+                                             &OnPNGWarning);
     if (png == nullptr)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -64,6 +87,14 @@ CGContextRef ReadPNG(std::FILE* file, bool& transparent)
     int bitDepth = 0;
     int colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    // A header may declare any size: the pixels are sized only by what the
+    // file's bytes can really hold. Filtered rows take at least one byte each
+    // and the samples their bits, interlaced or not.
+    if (width > static_cast<png_uint_32>(kMaxBitmapSide) || height > static_cast<png_uint_32>(kMaxBitmapSide))
+        png_error(png, "larger than a picture may be");
+    const std::uint64_t sampleBits = std::uint64_t(width) * height * png_get_channels(png, info) * bitDepth;
+    if ((sampleBits + 7) / 8 + height > kMostInflatedPerByte * (fileSize + 1))
+        png_error(png, "the file is too short for the size its header declares");
 
     // Every picture arrives as 8-bit A, R, G, B.
     const bool transparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -90,9 +121,7 @@ CGContextRef ReadPNG(std::FILE* file, bool& transparent)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    // The header's size is checked before anything is sized by it.
-    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxBitmapSide)
-        || height > static_cast<png_uint_32>(kMaxBitmapSide) || png_get_rowbytes(png, info) != 4 * std::size_t(width))
+    if (width == 0 || height == 0 || png_get_rowbytes(png, info) != 4 * std::size_t(width))
         png_error(png, "unsupported size or layout");
     context = CreateBitmapContext(Core::C2DSize(static_cast<int>(width), static_cast<int>(height)), 32);
     if (context == nullptr)
@@ -169,8 +198,16 @@ CGContextRef LoadPNGFile(const char* path, bool* hasTransparency)
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return nullptr;
+    // Only a file can say how much data it holds.
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        System::LogToSystem(System::ESystemLogLevel::kError, "Picture %s: not a regular file", path);
+        std::fclose(file);
+        return nullptr;
+    }
     bool transparent = false;
-    CGContextRef context = ReadPNG(file, transparent);
+    CGContextRef context = ReadPNG(file, path, static_cast<std::uint64_t>(status.st_size), transparent);
     std::fclose(file);
     if (context != nullptr && hasTransparency != nullptr)
         *hasTransparency = transparent;

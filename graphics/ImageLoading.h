@@ -9,7 +9,9 @@
 // Loaders return a 32-bit premultiplied bitmap context (graphics/
 // BitmapContext.h) whose buffer was made with new[]: the caller wraps it
 // in a bitmap that owns it, or frees the buffer and releases the context.
-// Every failure gives null and no transparency; nothing is reported.
+// Every failure gives null and no transparency; the PNG reader writes why
+// (libpng's own messages among them) to the system's log
+// (foundation/system/SystemLog.h), never to standard error.
 
 #include "foundation/core/Geometry.h"
 #include "graphics/Bitmap.h"
@@ -27,7 +29,9 @@ CGContextRef LoadImageFile(const char* path, bool* hasTransparency = nullptr);
 // 8-bit A, R, G, B (grey of 1, 2 and 4 bits scaled to the full range),
 // premultiplied as (C x A + 127) / 255. `hasTransparency` tells whether
 // some pixel has an alpha below 255. Null for a file that cannot be read
-// or decoded, or whose size CreateBitmapContext refuses.
+// or decoded, that is not a regular file, whose header declares more pixels
+// than its bytes can hold (nothing is allocated for them), or whose size
+// CreateBitmapContext refuses.
 CGContextRef LoadPNGFile(const char* path, bool* hasTransparency = nullptr);
 
 namespace Quartz {

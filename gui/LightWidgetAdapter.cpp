@@ -72,6 +72,7 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
         root->SetParent(nullptr, true);
     }
     m_inputManager.focus = nullptr;
+    m_inputManager.resumeFocus = nullptr;
     m_inputManager.capture = nullptr;
     m_mouseTarget.mouseOver = nullptr;
     m_mouseTarget.root = nullptr;
@@ -148,10 +149,33 @@ void CLightWidgetAdapter::OnRootEnabledChanged()
         SetEnabled(root->IsEnabled());
 }
 
+void CLightWidgetAdapter::OnWindowKeyStatusChanged(bool key)
+{
+    CLifeGuard guard(*this);
+    const bool outer = m_inputManager.inNativeFocusChange;
+    m_inputManager.inNativeFocusChange = true;
+    if (!key)
+    {
+        ILightWidget* focused = m_inputManager.focus;
+        if (focused != nullptr)
+        {
+            // Set first: a widget that goes in its focus-lost handler is
+            // forgotten again by ReleaseWidget.
+            m_inputManager.resumeFocus = focused;
+            m_inputManager.SetFocus(nullptr);
+        }
+    }
+    else if (ILightWidget* resumed = m_inputManager.resumeFocus)
+        m_inputManager.SetFocus(resumed);
+    if (!guard.IsDeleted())
+        m_inputManager.inNativeFocusChange = outer;
+}
+
 ILightWidget* CLightWidgetAdapter::TakeFocus()
 {
     ILightWidget* old = m_inputManager.focus;
     m_inputManager.focus = nullptr;
+    m_inputManager.resumeFocus = nullptr;
     if (old != nullptr)
     {
         Private::CDummyEvent lost;
@@ -200,6 +224,8 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* widget)
 {
     ILightWidget* old = focus;
     focus = widget;
+    if (widget != nullptr)
+        resumeFocus = nullptr;
     if (widget != old && old != nullptr)
     {
         Private::CDummyEvent lost;
@@ -229,6 +255,8 @@ void CLightWidgetAdapter::CInputManager::ReleaseWidget(const ILightWidget* widge
         return;
     if (focus == widget)
         focus = nullptr;
+    if (resumeFocus == widget)
+        resumeFocus = nullptr;
     if (capture == widget)
         capture = nullptr;
     if (host.m_mouseTarget.mouseOver == widget)
@@ -420,6 +448,7 @@ void CLightWidgetAdapter::CKeyboardTarget::OnFocusLost(const IEvent&)
 {
     const bool outer = inputManager.inNativeFocusChange;
     inputManager.inNativeFocusChange = true;
+    inputManager.resumeFocus = nullptr;
     inputManager.SetFocus(nullptr);
     inputManager.SetCapture(nullptr);
     inputManager.inNativeFocusChange = outer;

@@ -51,6 +51,10 @@ public:
     void OnSize(const ISizeEvent& event) override;
     void OnEnable(const IEnableEvent& event) override;
     void OnClose(const IEvent& event) override;
+    // While another window is the key window the focused light widget loses
+    // the focus (a gesture a held key began ends), and gets it back when
+    // this window is the key window again.
+    void OnWindowKeyStatusChanged(bool key) override;
 
     ILightWidget* GetRootWidget() const { return m_root.Get(); }
     IInputManager& GetInputManager() { return m_inputManager; }
@@ -89,6 +93,9 @@ private:
         // While the native focus changes, the host's focus is not asked to
         // change again.
         bool inNativeFocusChange = false;
+        // The widget that had the focus when the window stopped being the
+        // key window; focusing another widget forgets it.
+        ILightWidget* resumeFocus = nullptr;
     };
 
     class CMouseTarget : public virtual IMouseTarget

@@ -1,15 +1,16 @@
 #include "audio/plugin/PluginModule.h"
 
+#include "audio/plugin/ProductHooks.h"
 #include "foundation/core/CharString.h"
 #include "foundation/system/CriticalSection.h"
 
-// Defined by the product (its definition hooks); absent, and then null, in a
-// process without one.
-const Tavrel::Audio::Plugin::IPackageInfo& GetPluginPackageInfo() __attribute__((weak));
-Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() __attribute__((weak));
-const Tavrel::Audio::DSP::IConstFilterProductInfo& GetPluginProductInfo() __attribute__((weak));
-double GetDefaultOutputDataRefreshRate() __attribute__((weak));
-Tavrel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() __attribute__((weak));
+// The hooks this code calls are referred to weakly: in a process without a
+// product they are absent, and then null.
+#pragma weak GetPluginPackageInfo
+#pragma weak CreatePluginGUI
+#pragma weak GetPluginProductInfo
+#pragma weak GetDefaultOutputDataRefreshRate
+#pragma weak GetPluginOptions
 
 namespace Tavrel {
 namespace Audio {

@@ -350,11 +350,11 @@ double CParamViewerConfig::ValueToPosition(double value, bool clip) const
     }
 
     position = position * m_zoom - m_windowStart;
+    // A value that is no number (a formula gone wrong, a broken link) shows
+    // at the low end of the travel, where steps then start; unclipped it
+    // stays NaN, which drawers of curves know to leave out.
     if (clip)
-    {
-        position = position < 1.0 ? position : 1.0;
-        position = position > 0.0 ? position : 0.0;
-    }
+        position = position > 0.0 ? (position < 1.0 ? position : 1.0) : 0.0;
     return position;
 }
 

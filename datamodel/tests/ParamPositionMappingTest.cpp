@@ -259,6 +259,33 @@ TEST(ParamViewerConfig, MinMaxAndDefaultPositionsFollowReverse)
     EXPECT_DOUBLE_EQ(config.GetDefaultPosition(true), 0.8);
 }
 
+// A NaN value has no place: clipped it lies at the low end of the travel
+// whatever the reverse flag, zoom or steps; unclipped it stays NaN.
+TEST(ParamViewerConfig, ANaNValueLiesAtTheLowEndWhenClipped)
+{
+    struct SCase
+    {
+        const char* name;
+        bool reverse;
+        double zoom;
+        int positions;
+    };
+    const SCase cases[] = {{"plain", false, 1.0, -1}, {"reversed", true, 1.0, -1}, {"zoomed", false, 4.0, -1},
+                           {"stepped", false, 1.0, 5}};
+    const double nan = std::nan("");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CParamInfo info(kParamTypeReal, 0.0, 1.0, 0.2);
+        CParamViewerConfig config(info);
+        config.SetReverse(c.reverse);
+        config.SetZoom(c.zoom);
+        config.SetPositionsCount(c.positions);
+        EXPECT_EQ(config.ValueToPosition(nan, true), 0.0);
+        EXPECT_TRUE(std::isnan(config.ValueToPosition(nan, false)));
+    }
+}
+
 // --- positions counts -------------------------------------------------------
 
 struct SCountCase

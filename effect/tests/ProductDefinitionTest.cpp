@@ -130,7 +130,7 @@ TEST(ProductDefinitionTest, Constants)
     EXPECT_EQ(prefix, GetBundleIdentifierPrefix());
     EXPECT_EQ(0, std::strncmp("com.", prefix, 4));
 
-    const PluginsFilters::CPluginClassId id = GetPluginClassId();
+    const Tavrel::Audio::Plugin::CPluginClassId id = GetPluginClassId();
     static_assert(sizeof(id) == 16, "a 16-byte class identifier");
     const std::uint32_t expected[4] = {0xB72E46BBu, 0x6648894Du, 0x34A0F8A4u, 0x54C73504u};
     for (int i = 0; i < 4; ++i)

@@ -1,7 +1,7 @@
 #include "formats/rtas/RTASEffectProcess.h"
 
 #include "audio/plugin/ChannelCounts.h"
-#include "effect/ProductDefinition.h"
+#include "audio/plugin/ProductHooks.h"
 #include "formats/rtas/RTASMIDITarget.h"
 #include "formats/rtas/RTASProcessGroup.h"
 #include "formats/rtas/RTASTransportInfo.h"
@@ -104,7 +104,10 @@ CRTASEffectProcess::CRTASEffectProcess()
     filter.Init(44100.0, init);
     m_core.UnlockProcessing();
 
-    RegisterChunk(m_chunkId, "Orvane Audio Plugin State", -152);
+    // The host shows the saved state under the maker's name.
+    Tavrel::Core::CCharString chunkLabel(m_core.GetProductInfo().GetVendor());
+    chunkLabel.Append(" Plugin State");
+    RegisterChunk(m_chunkId, chunkLabel.GetString(), -152);
 
     int inputs = 0;
     int outputs = 0;

@@ -1,7 +1,7 @@
 #include "formats/rtas/RTASProcessGroup.h"
 
 #include "audio/plugin/ChannelCounts.h"
-#include "effect/ProductDefinition.h"
+#include "audio/plugin/ProductHooks.h"
 #include "formats/rtas/RTASEffectProcess.h"
 #include "foundation/utilities/FourCharCode.h"
 #include "foundation/utilities/TextShortening.h"
@@ -64,7 +64,7 @@ bool KindSupported(const IIOConfiguration& configuration, int kind)
     return GetStemFormat(inputs, kind) != kUnsupportedStem && GetStemFormat(outputs, kind) != kUnsupportedStem;
 }
 
-// Process-wide: the two-channel effect's layouts, learnt once per module.
+// Process-wide: the product effect's I/O layouts, learnt once per module.
 std::once_flag g_processInfoOnce;
 std::unique_ptr<Tavrel::Audio::DSP::CProcessInfo> g_processInfo;
 const Tavrel::Audio::DSP::IProcessInfo* g_processInfoFace = nullptr;

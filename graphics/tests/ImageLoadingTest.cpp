@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
+#include "foundation/system/SystemLog.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
 #include "graphics/BitmapContext.h"
 #include "graphics/DrawingHelpers.h"
 #include "graphics/tests/support/PNGFiles.h"
@@ -248,6 +252,25 @@ INSTANTIATE_TEST_SUITE_P(Pixels, PNGAlphaTest,
 
 // --- Files that do not load -----------------------------------------------------------
 
+// The messages of the system's log while it lives.
+class CSystemLogRecorder
+{
+public:
+    CSystemLogRecorder() { System::SetSystemLogSink(&Record, this); }
+    ~CSystemLogRecorder() { System::SetSystemLogSink(nullptr, nullptr); }
+    CSystemLogRecorder(const CSystemLogRecorder&) = delete;
+    CSystemLogRecorder& operator=(const CSystemLogRecorder&) = delete;
+
+    std::vector<std::string> messages;
+
+private:
+    static void Record(System::ESystemLogLevel, const char* text, void* context)
+    {
+        static_cast<CSystemLogRecorder*>(context)->messages.push_back(text);
+    }
+};
+
+
 struct BadFileCase
 {
     const char* name;
@@ -273,9 +296,12 @@ TEST_P(BadPNGTest, GivesNullAndNoTransparency)
     CTemporaryFolder folder;
     const std::string path = folder.File("bad.png");
     ASSERT_TRUE(Testing::WriteBytes(path, GetParam().bytes()));
+    CSystemLogRecorder log;
     bool transparent = true;
     EXPECT_EQ(nullptr, LoadPNGFile(path.c_str(), &transparent));
     EXPECT_FALSE(transparent);
+    // Each refusal says why.
+    EXPECT_FALSE(log.messages.empty());
     transparent = true;
     EXPECT_EQ(nullptr, LoadImageFile(path.c_str(), &transparent));
     EXPECT_FALSE(transparent);
@@ -290,6 +316,134 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"empty", [] { return std::vector<unsigned char>(); }},
                       BadFileCase{"not a PNG",
                                   [] { return std::vector<unsigned char>{'G', 'I', 'F', '8', '9', 'a', 0, 0}; }}));
+
+// --- What a file's bytes can hold ------------------------------------------------------
+
+// The file with its header declaring another size (the header's check sum
+// made right), its image data left as it was.
+std::vector<unsigned char> Redeclared(std::vector<unsigned char> bytes, png_uint_32 width, png_uint_32 height)
+{
+    // Signature (8), chunk length (4), "IHDR" (4), width, height at 16 and 20.
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0L, bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+CPNGImage Gradient(int width, int height)
+{
+    CPNGImage image;
+    image.width = width;
+    image.height = height;
+    image.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (unsigned v : {unsigned(x & 0xFF), unsigned(y & 0xFF), unsigned(x >> 8 & 0xFF), 255u})
+                image.samples.push_back(v);
+    return image;
+}
+
+// One row of a picture 16,384 wide, in a file whose header says it is as
+// high: a little over a hundred bytes declaring 1 GiB of pixels. Nothing is
+// allocated for them: the file is refused for what its bytes can hold, and
+// the system's log says why.
+TEST(LoadPNGFileTest, AHeaderDeclaringMoreThanTheDataCanHoldAllocatesNothingForIt)
+{
+    CTemporaryFolder folder;
+    const std::string path = folder.File("tall.png");
+    CPNGImage row;
+    row.width = kMaxBitmapSide;
+    row.height = 1;
+    row.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    row.samples.assign(4u * kMaxBitmapSide, 0u);
+    const std::vector<unsigned char> bytes = Redeclared(Testing::EncodePNG(row), kMaxBitmapSide, kMaxBitmapSide);
+    ASSERT_LT(bytes.size(), 1000u);
+    ASSERT_TRUE(Testing::WriteBytes(path, bytes));
+
+    CSystemLogRecorder log;
+    Tavrel::Testing::CScopedAllocationCounter counter;
+    bool transparent = true;
+    CGContextRef context = LoadPNGFile(path.c_str(), &transparent);
+    const long long allocated = counter.GetBytes();
+    EXPECT_EQ(context, nullptr);
+    EXPECT_FALSE(transparent);
+    EXPECT_LT(allocated, 1 << 20);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_NE(log.messages[0].find("too short"), std::string::npos) << log.messages[0];
+    EXPECT_NE(log.messages[0].find(path), std::string::npos) << log.messages[0];
+}
+
+// Pictures at the side limit whose bytes hold what they declare load as
+// ever, a plain one that deflate packs as tightly as it can among them.
+TEST(LoadPNGFileTest, PicturesAtTheSideLimitWithTheirDataLoad)
+{
+    struct SCase
+    {
+        const char* name;
+        CPNGImage image;
+    };
+    CPNGImage plain;
+    plain.width = 2048;
+    plain.height = 2048;
+    plain.colorType = PNG_COLOR_TYPE_GRAY;
+    plain.samples.assign(std::size_t(2048) * 2048, 0u);
+    const SCase cases[] = {{"16384 x 2", Gradient(kMaxBitmapSide, 2)},
+                           {"2 x 16384", Gradient(2, kMaxBitmapSide)},
+                           {"2048 x 2048 of one grey", plain}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTemporaryFolder folder;
+        const std::string path = folder.File("edge.png");
+        ASSERT_TRUE(Testing::WriteBytes(path, Testing::EncodePNG(c.image)));
+        CSystemLogRecorder log;
+        CLoaded loaded(LoadPNGFile(path.c_str()));
+        ASSERT_NE(loaded.context, nullptr);
+        EXPECT_EQ(GetBitmapContextSize(loaded.context), C2DSize(c.image.width, c.image.height));
+        const int x = c.image.width - 1;
+        const int y = c.image.height - 1;
+        const std::uint32_t expected = c.image.colorType == PNG_COLOR_TYPE_GRAY
+                                           ? 0xFF000000u
+                                           : 0xFF000000u | std::uint32_t(x & 0xFF) << 16 | std::uint32_t(y & 0xFF) << 8
+                                                 | std::uint32_t(x >> 8 & 0xFF);
+        EXPECT_EQ(loaded.Word(x, y), expected);
+        EXPECT_EQ(log.messages, std::vector<std::string>{});
+    }
+}
+
+// libpng's own messages name the file in the system's log; the host
+// program's standard error stays clean.
+TEST(LoadPNGFileTest, LibpngsMessagesGoToTheSystemsLogNotToStandardError)
+{
+    CTemporaryFolder folder;
+    const std::string path = folder.File("truncated.png");
+    std::vector<unsigned char> bytes = Testing::EncodePNG(Gradient(64, 64));
+    bytes.resize(bytes.size() * 2 / 3);
+    ASSERT_TRUE(Testing::WriteBytes(path, bytes));
+    CSystemLogRecorder log;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadPNGFile(path.c_str()), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.back().find("Picture " + path + ": libpng error: "), 0u) << log.messages.back();
+}
+
+// A directory, a pipe or a device cannot say how much data it holds.
+TEST(LoadPNGFileTest, OnlyRegularFilesAreRead)
+{
+    CTemporaryFolder folder;
+    const std::string path = folder.File("folder.png");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    CSystemLogRecorder log;
+    EXPECT_EQ(LoadPNGFile(path.c_str()), nullptr);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Picture " + path + ": not a regular file"});
+    rmdir(path.c_str());
+}
 
 TEST(LoadImageFileTest, NoPathNoPicture)
 {

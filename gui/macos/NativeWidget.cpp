@@ -141,6 +141,18 @@ void DidMoveToWindowMethod(id self, SEL selector)
         widget->GetWindowChangedEvent().Notify();
 }
 
+void BecomeKeyWindowMethod(id self, SEL)
+{
+    if (CWidgetBase* widget = BoundBase(self))
+        widget->OnWindowKeyStatusChanged(true);
+}
+
+void ResignKeyWindowMethod(id self, SEL)
+{
+    if (CWidgetBase* widget = BoundBase(self))
+        widget->OnWindowKeyStatusChanged(false);
+}
+
 void SetShouldNotMoveMethod(id self, SEL, BOOL stay)
 {
     if (CWidgetBase* widget = BoundBase(self))
@@ -283,6 +295,8 @@ Class CWidgetBase::BuildViewClass(Class superclass, const char* fullName)
     AddMethod(cls, "setEnabled:", &SetEnabledMethod);
     AddMethod(cls, "CWidgetBase_OnFrameChanged:", &FrameChangedMethod);
     AddMethod(cls, "viewDidMoveToWindow", &DidMoveToWindowMethod);
+    AddMethod(cls, "becomeKeyWindow", &BecomeKeyWindowMethod);
+    AddMethod(cls, "resignKeyWindow", &ResignKeyWindowMethod);
     AddMethod(cls, "ovaExtSetShouldNotMoveWhileResize:", &SetShouldNotMoveMethod);
     AddMethod(cls, "ovaExtShouldNotMoveWhileResize", &ShouldNotMoveMethod);
     return cls;

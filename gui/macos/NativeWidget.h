@@ -75,6 +75,10 @@ public:
     virtual void OnBecomeFirstResponder(Private::COSXNativeBoolReturnEvent& event);
     virtual void OnResignFirstResponder(Private::COSXNativeBoolReturnEvent& event);
     virtual void OnSetEnabled(Private::COSXNativeBoolEvent& event);
+    // The view is its window's first responder and the window became, or
+    // stopped being, the key window: the keys come, or go elsewhere, though
+    // the view keeps its place as first responder. Nothing by default.
+    virtual void OnWindowKeyStatusChanged(bool) {}
 
     // IWidget and the root's operations answered here.
     void SpareOperation1() override {}

@@ -47,7 +47,8 @@ CButtonUserControl::CButtonUserControl(GUI::CLightWidget& widget, Controls::IPar
       m_control(control),
       m_pushable(pushable),
       m_loop(true),
-      m_resetModifier(GUI::kModifierAlt)
+      m_resetModifier(GUI::kModifierAlt),
+      m_keyPress(false)
 {
 }
 
@@ -63,6 +64,7 @@ void CButtonUserControl::Press()
 
 void CButtonUserControl::Release(bool step)
 {
+    m_keyPress = false;
     if (!ShownPushed())
         return;
     if (step)
@@ -157,8 +159,11 @@ void CButtonUserControl::OnMouseLeave(const GUI::IEvent& event)
 
 void CButtonUserControl::OnKeyDown(const GUI::IKeyEvent& event)
 {
-    if (IsSteppingKey(event))
+    if (IsSteppingKey(event) && !ShownPushed())
+    {
         Press();
+        m_keyPress = ShownPushed();
+    }
     else if (IsResetKey(event))
         m_control.ResetToDefault();
     GUI::CKeyboardTarget::OnKeyDown(event);
@@ -176,6 +181,13 @@ bool CButtonUserControl::AcceptsKey(const GUI::IKeyEvent& event)
     return IsSteppingKey(event) || IsResetKey(event) || GUI::CKeyboardTarget::AcceptsKey(event);
 }
 
+void CButtonUserControl::OnFocusLost(const GUI::IEvent& event)
+{
+    if (m_keyPress)
+        Release(false);
+    GUI::CKeyboardTarget::OnFocusLost(event);
+}
+
 // --- CToggleSwitchUserControl -----------------------------------------------
 
 CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::CLightWidget& widget, Controls::IParamControl& control,
@@ -184,6 +196,7 @@ CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::CLightWidget& widget, Co
       GUI::CKeyboardTarget(widget.CLightWidget::GetOwnKeyboardTarget()),
       m_widget(widget),
       m_on(false),
+      m_keyHold(false),
       m_heldOutside(false),
       m_control(control),
       m_pushable(pushable)
@@ -192,6 +205,8 @@ CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::CLightWidget& widget, Co
 
 void CToggleSwitchUserControl::SetOn(bool on)
 {
+    if (!on)
+        m_keyHold = false;
     if (on == m_on)
         return;
     m_on = on;
@@ -246,8 +261,11 @@ void CToggleSwitchUserControl::OnMouseLeave(const GUI::IEvent& event)
 
 void CToggleSwitchUserControl::OnKeyDown(const GUI::IKeyEvent& event)
 {
-    if (IsSteppingKey(event))
+    if (IsSteppingKey(event) && !m_on)
+    {
         SetOn(true);
+        m_keyHold = m_on;
+    }
     GUI::CKeyboardTarget::OnKeyDown(event);
 }
 
@@ -261,6 +279,13 @@ void CToggleSwitchUserControl::OnKeyUp(const GUI::IKeyEvent& event)
 bool CToggleSwitchUserControl::AcceptsKey(const GUI::IKeyEvent& event)
 {
     return IsSteppingKey(event) || GUI::CKeyboardTarget::AcceptsKey(event);
+}
+
+void CToggleSwitchUserControl::OnFocusLost(const GUI::IEvent& event)
+{
+    if (m_keyHold)
+        SetOn(false);
+    GUI::CKeyboardTarget::OnFocusLost(event);
 }
 
 // --- the widgets ------------------------------------------------------------

@@ -52,6 +52,9 @@ public:
     void OnKeyDown(const GUI::IKeyEvent& event) override;
     void OnKeyUp(const GUI::IKeyEvent& event) override;
     bool AcceptsKey(const GUI::IKeyEvent& event) override;
+    // A press a held key began is let go without a step: the key's release
+    // will not come here.
+    void OnFocusLost(const GUI::IEvent& event) override;
 
 private:
     bool ShownPushed() const;
@@ -64,6 +67,8 @@ private:
     CPushableWidgetState& m_pushable;
     bool m_loop;
     GUI::EModifierKey m_resetModifier;
+    // The press was begun by a key.
+    bool m_keyPress;
 };
 
 class CToggleSwitchUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
@@ -84,10 +89,15 @@ public:
     void OnKeyDown(const GUI::IKeyEvent& event) override;
     void OnKeyUp(const GUI::IKeyEvent& event) override;
     bool AcceptsKey(const GUI::IKeyEvent& event) override;
+    // A switch a held key holds goes back to 0: the key's release will not
+    // come here.
+    void OnFocusLost(const GUI::IEvent& event) override;
 
 private:
     GUI::CLightWidget& m_widget;
     bool m_on;
+    // It is on because a key holds it.
+    bool m_keyHold;
     bool m_heldOutside;
     Controls::IParamControl& m_control;
     CPushableWidgetState& m_pushable;

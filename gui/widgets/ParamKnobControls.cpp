@@ -238,14 +238,19 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
     GUI::CKeyboardTarget::OnKeyDown(event);
 }
 
+void CParamKnobKeyboardControl::EndKeyCapture()
+{
+    if (!m_ownCapture)
+        return;
+    m_ownCapture = false;
+    m_control.EndCapture();
+}
+
 void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     m_control.SetFineMode(event.IsModifierDown(GUI::kModifierShift));
-    if (AcceptsKey(event) && m_ownCapture)
-    {
-        m_ownCapture = false;
-        m_control.EndCapture();
-    }
+    if (AcceptsKey(event))
+        EndKeyCapture();
     GUI::CKeyboardTarget::OnKeyUp(event);
 }
 
@@ -256,7 +261,12 @@ bool CParamKnobKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
     return GUI::CKeyboardTarget::AcceptsKey(event);
 }
 
-void CParamKnobKeyboardControl::OnFocusLost(const GUI::IEvent& event) { GUI::CKeyboardTarget::OnFocusLost(event); }
+void CParamKnobKeyboardControl::OnFocusLost(const GUI::IEvent& event)
+{
+    // The key's release now goes elsewhere: the gesture it began ends here.
+    EndKeyCapture();
+    GUI::CKeyboardTarget::OnFocusLost(event);
+}
 
 } // namespace GUIWidgets
 } // namespace DataModel

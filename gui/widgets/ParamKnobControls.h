@@ -11,7 +11,8 @@
 // or a right click sets the default; each wheel event is one gesture.
 // Keys: + and - (following the mapping's reverse flag), the arrows and the
 // page keys step; D sets the default; a gesture a key began lasts until the
-// key is released. A double click, or the key E, opens the fine-edit dialog
+// key is released or the focus goes (to another widget, or with the window's
+// key status). A double click, or the key E, opens the fine-edit dialog
 // (each control owns the one it opened last; a new one replaces it).
 //
 // Both hand every event on to their forward target afterwards. GUI thread
@@ -105,12 +106,14 @@ public:
     void OnKeyUp(const GUI::IKeyEvent& event) override;
     // Shift, the arrows, the page keys and + - D E d e.
     bool AcceptsKey(const GUI::IKeyEvent& event) override;
+    // Ends a gesture a held key began: its release will not come here.
     void OnFocusLost(const GUI::IEvent& event) override;
 
 private:
     void Step(int k);
     void PageStep(int k);
     void BeginKeyCapture();
+    void EndKeyCapture();
 
     Controls::IParamControl& m_control;
     double m_pixelRange;

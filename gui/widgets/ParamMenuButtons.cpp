@@ -64,7 +64,10 @@ void CDropDownListButtonAction::ShowMenu(GUI::IWidget& host)
 CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(GUI::IMouseTarget* mouseForward,
                                                              GUI::IKeyboardTarget* keyboardForward,
                                                              Controls::IParamControl& control)
-    : GUI::CMouseTarget(mouseForward), GUI::CKeyboardTarget(keyboardForward), m_control(control)
+    : GUI::CMouseTarget(mouseForward),
+      GUI::CKeyboardTarget(keyboardForward),
+      m_control(control),
+      m_keyCapture(false)
 {
 }
 
@@ -113,7 +116,11 @@ void CSkinParamDropDownUserControl::OnKeyDown(const GUI::IKeyEvent& event)
     if (direction != 0)
     {
         // Held keys repeat the step inside the gesture the first press began.
-        m_control.BeginCapture();
+        if (!m_control.IsCaptured())
+        {
+            m_control.BeginCapture();
+            m_keyCapture = m_control.IsCaptured();
+        }
         const int positions = m_control.GetPositionsCount();
         if (positions >= 2)
         {
@@ -129,8 +136,21 @@ void CSkinParamDropDownUserControl::OnKeyDown(const GUI::IKeyEvent& event)
 void CSkinParamDropDownUserControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     if (AcceptsKey(event))
+    {
+        m_keyCapture = false;
         m_control.EndCapture();
+    }
     GUI::CKeyboardTarget::OnKeyUp(event);
+}
+
+void CSkinParamDropDownUserControl::OnFocusLost(const GUI::IEvent& event)
+{
+    if (m_keyCapture)
+    {
+        m_keyCapture = false;
+        m_control.EndCapture();
+    }
+    GUI::CKeyboardTarget::OnFocusLost(event);
 }
 
 bool CSkinParamDropDownUserControl::AcceptsKey(const GUI::IKeyEvent& event)

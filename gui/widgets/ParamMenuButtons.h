@@ -80,6 +80,8 @@ public:
     void OnKeyDown(const GUI::IKeyEvent& event) override;
     void OnKeyUp(const GUI::IKeyEvent& event) override;
     bool AcceptsKey(const GUI::IKeyEvent& event) override;
+    // Ends the gesture a held key began: its release will not come here.
+    void OnFocusLost(const GUI::IEvent& event) override;
 
 private:
     // -1 up, +1 down, 0 for a key that does not step.
@@ -87,6 +89,8 @@ private:
     bool IsOwnKey(const GUI::IKeyEvent& event) const;
 
     Controls::IParamControl& m_control;
+    // The open gesture was begun by a key.
+    bool m_keyCapture;
 };
 
 template <class ButtonT>

@@ -270,20 +270,23 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
     GUI::CKeyboardTarget::OnKeyDown(event);
 }
 
+void CScratchPadKeyboardControl::EndKeyCaptures()
+{
+    for (Controls::IParamControl* control : {&m_x, &m_y, &m_z})
+    {
+        bool& own = OwnCaptureOf(*control);
+        if (own)
+        {
+            own = false;
+            control->EndCapture();
+        }
+    }
+}
+
 void CScratchPadKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     if (AcceptsKey(event))
-    {
-        for (Controls::IParamControl* control : {&m_x, &m_y, &m_z})
-        {
-            bool& own = OwnCaptureOf(*control);
-            if (own)
-            {
-                own = false;
-                control->EndCapture();
-            }
-        }
-    }
+        EndKeyCaptures();
     SetFineModes(event.IsModifierDown(GUI::kModifierShift));
     GUI::CKeyboardTarget::OnKeyUp(event);
 }
@@ -293,7 +296,12 @@ bool CScratchPadKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
     return IsParamEditKey(event) || GUI::CKeyboardTarget::AcceptsKey(event);
 }
 
-void CScratchPadKeyboardControl::OnFocusLost(const GUI::IEvent& event) { GUI::CKeyboardTarget::OnFocusLost(event); }
+void CScratchPadKeyboardControl::OnFocusLost(const GUI::IEvent& event)
+{
+    // The key's release now goes elsewhere: the gestures it began end here.
+    EndKeyCaptures();
+    GUI::CKeyboardTarget::OnFocusLost(event);
+}
 
 // --- CParamScratchPad -------------------------------------------------------
 

@@ -14,7 +14,7 @@
 // Keys: the arrows step x and y, the page keys step y in large steps, + and
 // - step z (following its reverse flag), D sets the defaults and E opens the
 // fine-edit dialog of z at the pad's centre. A key's gesture lasts until the
-// key is released.
+// key is released or the focus goes.
 //
 // Every change goes through the controls (positions 0..1; nothing while a
 // control is disabled). Both controls hand every event on to their forward
@@ -116,6 +116,7 @@ public:
     void OnKeyUp(const GUI::IKeyEvent& event) override;
     // The arrows, the page keys and + - D E d e.
     bool AcceptsKey(const GUI::IKeyEvent& event) override;
+    // Ends the gestures held keys began: their release will not come here.
     void OnFocusLost(const GUI::IEvent& event) override;
 
 private:
@@ -123,6 +124,7 @@ private:
     // Whether the keys began the control's capture, and so end it.
     bool& OwnCaptureOf(const Controls::IParamControl& control);
     void BeginKeyCapture(Controls::IParamControl& control);
+    void EndKeyCaptures();
     void Step(Controls::IParamControl& control, double range, int n);
     void PageStep(Controls::IParamControl& control, double range, int n);
 

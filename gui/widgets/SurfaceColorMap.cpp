@@ -41,11 +41,25 @@ void CGUISurfaceColorMapDrawer::OnZoomOrSizeChanged() { NotifyExtraPixelsChanged
 
 void CGUISurfaceColorMapDrawer::OnViewerChanged() { InvalidateAll(); }
 
+namespace {
+
+// The cells along a side, at most one per pixel of the widget there (two at
+// least, so a stepped axis still spans a side of one pixel). Each cell costs
+// one evaluation per cell of the other side, so finer cells (a parameter of
+// thousands of positions, a sample rate above 1) would cost the product of
+// both and show nothing more once stretched over the pixels.
+int SurfaceCells(double visiblePositions, int length, float sampleRate)
+{
+    return std::min(ColorMapCells(visiblePositions, length, sampleRate), std::max(length, 2));
+}
+
+} // namespace
+
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const
 {
     const Core::C2DSize size = GetSize();
-    const int nx = ColorMapCells(m_viewer.GetXConfig().GetVisiblePositionsCount(), size.width, GetSampleRate());
-    const int ny = ColorMapCells(m_viewer.GetYConfig().GetVisiblePositionsCount(), size.height, GetSampleRate());
+    const int nx = SurfaceCells(m_viewer.GetXConfig().GetVisiblePositionsCount(), size.width, GetSampleRate());
+    const int ny = SurfaceCells(m_viewer.GetYConfig().GetVisiblePositionsCount(), size.height, GetSampleRate());
     const bool vertical = m_vertical != 0;
     const int cols = vertical ? ny : nx;
     const int rows = vertical ? nx : ny;

@@ -5,9 +5,10 @@
 // (clipped to 0..1 by the viewer). Horizontally x grows to the right and y
 // upward; vertically x grows upward and y to the right. A stepped axis gets
 // one cell per position, a continuous one the widget's length times the
-// sample rate; the cells are stretched bilinearly over the widget. The plot
-// is recomputed at every draw and holds at most kMaxColorMapSide cells per
-// side; only the bitmap's storage persists.
+// sample rate, but never more cells than the widget has pixels along that
+// side; the cells are stretched bilinearly over the widget. The plot is
+// recomputed at every draw (one evaluation per cell); only the bitmap's
+// storage persists.
 //
 // GUI thread only; nothing is locked.
 

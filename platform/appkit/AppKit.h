@@ -12,8 +12,8 @@
 // outside the layer sends messages (Tavrel::Platform::Send) and uses the C++
 // faces only for what no message offers (tests reading back state).
 //
-// Geometry: one main screen of 1920 x 1080, origin at its bottom-left
-// corner. A window's frame is in screen coordinates; its content view fills
+// Geometry: one main screen (1920 x 1080 unless a program gives it the size
+// of a real screen), origin at its bottom-left corner. A window's frame is in screen coordinates; its content view fills
 // the frame below a title bar of 22 points for titled windows. A view's frame
 // is in its superview's coordinates; a view's own coordinates start at its
 // bottom-left corner with y upwards, or at its top-left corner with y
@@ -726,8 +726,9 @@ protected:
     void OrderWindowRelativeTo(NSInteger place, NSInteger otherWindowNumber);
     void MakeKeyAndOrderFront(id sender);
     void MakeKeyWindow();
-    void BecomeKeyWindow() const {}
-    void ResignKeyWindow() const {}
+    // Each tells the first responder, when it answers the same message.
+    void BecomeKeyWindow();
+    void ResignKeyWindow();
     bool IsKeyWindow() const;
     bool IsVisible() const { return m_visible; }
     void PerformClose(id sender);
@@ -869,6 +870,8 @@ public:
     NSWindow* GetKeyWindow() const { return m_keyWindow; }
     // Visible windows, front first.
     const std::vector<NSWindow*>& GetOrderedWindows() const { return m_ordered; }
+    // Every window, shown or not, in the order they were made.
+    const std::vector<NSWindow*>& GetWindows() const { return m_windows; }
     NSWindow* GetModalWindow() const;
     NSWindow* FindWindow(NSInteger number) const;
     // Places a visible window in the order: in front of every window of its

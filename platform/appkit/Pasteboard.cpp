@@ -21,7 +21,7 @@ Class BuildPasteboardClass()
     AddMethod<&NSPasteboard::SetStringForType>(cls, "setString:forType:");
     AddMethod<&NSPasteboard::StringForType>(cls, "stringForType:");
     AddMethod<&NSPasteboard::ChangeCount>(cls, "changeCount");
-    AddMethod(object_getClass(cls), "generalPasteboard", &GeneralPasteboard);
+    AddMethod<&GeneralPasteboard>(object_getClass(cls), "generalPasteboard");
     objc_registerClassPair(cls);
     return cls;
 }

@@ -6,9 +6,11 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
@@ -48,8 +50,14 @@ private:
         Window xWindow = 0;
         bool mapped = false;
         bool exposed = false;
+        // Where the X window is on the screen, as last asked or heard.
+        int x = 0;
+        int y = 0;
         int width = 0;
         int height = 0;
+        // The request that last placed it: a configure event the server made
+        // before it is stale.
+        unsigned long placedBy = 0;
         unsigned buttonsDown = 0;
         // Last press, for double clicks.
         unsigned lastButton = 0;
@@ -63,6 +71,9 @@ private:
 
     // The window's content rectangle in X root coordinates.
     void ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const;
+    // Moves the window so that its content's top-left corner is at the root
+    // point: the window manager or the user moved the X window.
+    void FollowOnScreen(NSWindow* window, int x, int y);
     void Copy(NSWindow* window, CShown& shown);
     NSWindow* WindowOf(Window xWindow);
     void Handle(const XEvent& event);
@@ -94,14 +105,29 @@ CScreenPresenter::~CScreenPresenter()
     XCloseDisplay(m_display);
 }
 
+// X rows count down from the screen's top. A top edge at platform height t
+// is on the row flip base - t, as the framework's screen coordinates have
+// it (a window it places at y = 100 shows at row 100), and a row maps back
+// to the same edge, so moving an X window and following it never drifts.
 void CScreenPresenter::ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const
 {
     const NSRect content = NSWindow::ContentRectForFrameRect(window->GetFrame(), window->GetStyleMask());
-    const NSRect screen = Send<NSRect>(NSScreen::GetMain(), "frame");
     width = static_cast<int>(content.size.width + 0.5f);
     height = static_cast<int>(content.size.height + 0.5f);
-    x = static_cast<int>(content.origin.x);
-    y = static_cast<int>(screen.size.height - (content.origin.y + content.size.height));
+    x = static_cast<int>(std::lround(content.origin.x));
+    y = static_cast<int>(std::lround(NSScreen::GetFlipBase() - (content.origin.y + content.size.height)));
+}
+
+void CScreenPresenter::FollowOnScreen(NSWindow* window, int x, int y)
+{
+    const NSRect frame = window->GetFrame();
+    const NSRect content = NSWindow::ContentRectForFrameRect(frame, window->GetStyleMask());
+    const CGFloat top = NSScreen::GetFlipBase() - static_cast<CGFloat>(y);
+    const NSPoint origin{frame.origin.x + (static_cast<CGFloat>(x) - content.origin.x),
+                         frame.origin.y + (top - (content.origin.y + content.size.height))};
+    // Its child windows come along.
+    if (!NSEqualPoints(origin, frame.origin))
+        Send<void>(window, "setFrameOrigin:", origin);
 }
 
 void CScreenPresenter::OnWindowChanged(NSWindow* window)
@@ -131,16 +157,29 @@ void CScreenPresenter::OnWindowChanged(NSWindow* window)
         attributes.override_redirect = window->GetStyleMask() == NSBorderlessWindowMask ? True : False;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
                                 | KeyReleaseMask | StructureNotifyMask;
+        shown.placedBy = NextRequest(m_display);
         shown.xWindow = XCreateWindow(m_display, RootWindow(m_display, screen), x, y, width, height, 0,
                                       CopyFromParent, InputOutput, CopyFromParent,
                                       CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+        shown.x = x;
+        shown.y = y;
+        shown.width = width;
+        shown.height = height;
         XSetWMProtocols(m_display, shown.xWindow, &m_deleteWindow, 1);
         found = m_windows.emplace(window, shown).first;
     }
     CShown& shown = found->second;
-    XMoveResizeWindow(m_display, shown.xWindow, x, y, width, height);
-    shown.width = width;
-    shown.height = height;
+    // Nothing to ask when the X window is there already (it may be the
+    // move this presenter just followed).
+    if (x != shown.x || y != shown.y || width != shown.width || height != shown.height)
+    {
+        shown.placedBy = NextRequest(m_display);
+        XMoveResizeWindow(m_display, shown.xWindow, x, y, width, height);
+        shown.x = x;
+        shown.y = y;
+        shown.width = width;
+        shown.height = height;
+    }
     XStoreName(m_display, shown.xWindow, window->GetTitle());
     if (!shown.mapped)
     {
@@ -247,6 +286,27 @@ void CScreenPresenter::Handle(const XEvent& event)
     case UnmapNotify:
         shown.exposed = false;
         break;
+    case ConfigureNotify:
+    {
+        const XConfigureEvent& configure = event.xconfigure;
+        // Made before the last place this presenter asked for: that request
+        // has its own event.
+        if (static_cast<long>(configure.serial - shown.placedBy) < 0)
+            break;
+        // A window manager's own notice is in root coordinates; the
+        // server's is relative to the parent, the manager's frame.
+        int x = configure.x;
+        int y = configure.y;
+        if (!configure.send_event)
+        {
+            Window child = 0;
+            XTranslateCoordinates(m_display, shown.xWindow, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        }
+        shown.x = x;
+        shown.y = y;
+        FollowOnScreen(window, x, y);
+        break;
+    }
     case ButtonPress:
     {
         const XButtonEvent& press = event.xbutton;
@@ -324,12 +384,36 @@ void CScreenPresenter::Handle(const XEvent& event)
 
 } // namespace
 
+namespace {
+
+// The screen takes the size; every window keeps its place from the screen's
+// top-left corner, as the framework's coordinates give it (child windows
+// come along with their parents).
+void ResizeScreen(NSSize size)
+{
+    const CGFloat rise = size.height - NSScreen::GetMainSize().height;
+    NSScreen::SetMainSize(size);
+    if (rise == 0)
+        return;
+    for (NSWindow* window : std::vector<NSWindow*>(NSApplication::GetShared()->GetWindows()))
+    {
+        if (Send<NSWindow*>(window, "parentWindow") != nullptr)
+            continue;
+        const NSRect frame = window->GetFrame();
+        Send<void>(window, "setFrameOrigin:", NSMakePoint(frame.origin.x, frame.origin.y + rise));
+    }
+}
+
+} // namespace
+
 bool StartScreenPresenter(const char* displayName)
 {
     StopScreenPresenter();
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
         return false;
+    ResizeScreen(NSMakeSize(static_cast<CGFloat>(DisplayWidth(display, DefaultScreen(display))),
+                            static_cast<CGFloat>(DisplayHeight(display, DefaultScreen(display)))));
     s_presenter = std::make_unique<CScreenPresenter>(display);
     NSWindow::SetPresenter(s_presenter.get());
     // The windows already shown appear too.
@@ -348,6 +432,7 @@ void StopScreenPresenter()
     if (NSWindow::GetPresenter() == s_presenter.get())
         NSWindow::SetPresenter(nullptr);
     s_presenter.reset();
+    ResizeScreen(NSMakeSize(NSScreen::kDefaultWidth, NSScreen::kDefaultHeight));
 }
 
 bool IsScreenPresenterRunning() { return s_presenter != nullptr; }

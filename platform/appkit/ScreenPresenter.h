@@ -9,8 +9,14 @@
 // releases (left, right, other; buttons 4 and 5 scroll), motion (drags
 // while a button is held), key presses and releases with the text of the
 // key, and the window manager's close request as a click of the close box
-// (performClose:). The X events are read on the main run loop (a timer in
-// the common modes, every 10 ms), or by PumpEvents.
+// (performClose:). When the window manager or the user moves an X window,
+// the window follows (and its child windows with it). The X events are read
+// on the main run loop (a timer in the common modes, every 10 ms), or by
+// PumpEvents.
+//
+// While the presenter runs, the main screen has the X screen's size; the
+// windows keep their places from its top-left corner, where the framework's
+// screen coordinates and the X rows agree.
 //
 // Nothing needs a display: without StartScreenPresenter, or when the display
 // does not open, windows stay off screen as before. Main thread only.

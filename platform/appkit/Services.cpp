@@ -1,6 +1,7 @@
 #include "platform/appkit/Services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cairo.h>
 #include <cstring>
 #include <map>
@@ -156,10 +157,14 @@ void NSAlert::ButtonPressed(id sender)
 // ---------------------------------------------------------------------------
 // NSScreen
 
-const CGFloat NSScreen::kWidth = 1920;
-const CGFloat NSScreen::kHeight = 1080;
+const CGFloat NSScreen::kDefaultWidth = 1920;
+const CGFloat NSScreen::kDefaultHeight = 1080;
 
 namespace {
+
+// Read by any thread that asks for the screen's frame.
+std::atomic<CGFloat> s_screenWidth{NSScreen::kDefaultWidth};
+std::atomic<CGFloat> s_screenHeight{NSScreen::kDefaultHeight};
 
 NSArray* GetScreenArray()
 {
@@ -198,9 +203,27 @@ NSScreen* NSScreen::GetMain()
     return screen;
 }
 
-NSRect NSScreen::Frame() const { return NSMakeRect(0, 0, kWidth, kHeight); }
+NSSize NSScreen::GetMainSize() { return NSMakeSize(s_screenWidth.load(), s_screenHeight.load()); }
 
-NSRect NSScreen::VisibleFrame() const { return NSMakeRect(0, 0, kWidth, kHeight - 22); }
+void NSScreen::SetMainSize(NSSize size)
+{
+    s_screenWidth = std::max<CGFloat>(0, size.width);
+    s_screenHeight = std::max<CGFloat>(0, size.height);
+}
+
+CGFloat NSScreen::GetFlipBase() { return std::max<CGFloat>(0, s_screenHeight.load() - 1); }
+
+NSRect NSScreen::Frame() const
+{
+    const NSSize size = GetMainSize();
+    return NSMakeRect(0, 0, size.width, size.height);
+}
+
+NSRect NSScreen::VisibleFrame() const
+{
+    const NSSize size = GetMainSize();
+    return NSMakeRect(0, 0, size.width, std::max<CGFloat>(0, size.height - 22));
+}
 
 // ---------------------------------------------------------------------------
 // NSColor

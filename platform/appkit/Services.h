@@ -6,8 +6,9 @@
 // - NSAlert runs a panel with its buttons modally; the first button answers
 //   1000, the second 1001 and so on. Without buttons it shows one "OK"
 //   button. Who answers it in a test: NSApplication's modal observer.
-// - One screen, 1920 x 1080; its visible frame leaves out a 22-point menu
-//   bar at the top.
+// - One screen, 1920 x 1080 unless a program gives it another size (the
+//   screen presenter gives it the X screen's); its visible frame leaves out
+//   a 22-point menu bar at the top.
 // - Colours are calibrated or device RGB, calibrated white, or a pattern of
 //   an image (a CGImage object). The system colours are fixed: text black,
 //   text background white, window background grey 0.93, control background
@@ -86,8 +87,17 @@ public:
     static Class GetNativeClass();
     static NSScreen* GetMain();
 
-    static const CGFloat kWidth;
-    static const CGFloat kHeight;
+    // The size the screen has until a program gives it another.
+    static const CGFloat kDefaultWidth;
+    static const CGFloat kDefaultHeight;
+    static NSSize GetMainSize();
+    // Windows keep their frames (bottom-left origin): a program that wants
+    // them to keep their place from the top moves them itself.
+    static void SetMainSize(NSSize size);
+    // The height the screen's top row stands on, max(0, height - 1): the
+    // framework's screen coordinates (top-left origin) map a row or top
+    // edge y to this minus y, and back.
+    static CGFloat GetFlipBase();
 
 protected:
     NSRect Frame() const;

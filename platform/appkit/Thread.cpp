@@ -104,8 +104,8 @@ void PerformSelectorWithObject(id self, SEL, SEL selector, id argument) { Perfor
 
 const bool s_performMethodsAdded = [] {
     Class root = GetRootClass();
-    AddMethod(root, "performSelector:onThread:withObject:waitUntilDone:", &PerformSelectorOnThread);
-    AddMethod(root, "performSelector:onThread:withObject:waitUntilDone:modes:", &PerformSelectorOnThreadModes);
+    AddMethod<&PerformSelectorOnThread>(root, "performSelector:onThread:withObject:waitUntilDone:");
+    AddMethod<&PerformSelectorOnThreadModes>(root, "performSelector:onThread:withObject:waitUntilDone:modes:");
     AddMethod(root, "performSelectorOnMainThread:withObject:waitUntilDone:", &PerformSelectorOnMainThread);
     AddMethod(root, "performSelector:withObject:", &PerformSelectorWithObject);
     return true;

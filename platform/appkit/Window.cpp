@@ -29,7 +29,7 @@ std::int16_t ToShort(CGFloat value)
 // Global coordinates of the older toolkit have a top-left origin: a row v
 // is the screen's row (height - 1 - v) from the bottom, as the framework's
 // screen coordinates map them.
-CGFloat FlipBase() { return NSScreen::kHeight - 1; }
+CGFloat FlipBase() { return NSScreen::GetFlipBase(); }
 
 WindowClass ClassForStyle(bool panel, NSUInteger styleMask)
 {
@@ -507,8 +507,9 @@ void NSWindow::SetContentSize(NSSize size)
 void NSWindow::Center()
 {
     // Centred across, and a third of the free height below, two thirds above.
-    const CGFloat width = NSScreen::kWidth;
-    const CGFloat height = NSScreen::kHeight - kTitleBarHeight;
+    const NSSize screen = NSScreen::GetMainSize();
+    const CGFloat width = screen.width;
+    const CGFloat height = screen.height - kTitleBarHeight;
     const NSPoint origin{std::floor((width - m_frame.size.width) / 2),
                          std::floor((height - m_frame.size.height) / 3)};
     Send<void>(this, "setFrameOrigin:", origin);
@@ -615,6 +616,20 @@ void NSWindow::MakeKeyWindow()
     if (previous != nullptr)
         Send<void>(previous, "resignKeyWindow");
     Send<void>(this, "becomeKeyWindow");
+}
+
+void NSWindow::BecomeKeyWindow()
+{
+    if (m_firstResponder != this && RespondsTo(m_firstResponder, "becomeKeyWindow"))
+        Send<void>(m_firstResponder, "becomeKeyWindow");
+}
+
+void NSWindow::ResignKeyWindow()
+{
+    // The first responder stays, but the keys go to another window until
+    // this one is the key window again.
+    if (m_firstResponder != this && RespondsTo(m_firstResponder, "resignKeyWindow"))
+        Send<void>(m_firstResponder, "resignKeyWindow");
 }
 
 bool NSWindow::IsKeyWindow() const { return NSApplication::GetShared()->GetKeyWindow() == this; }

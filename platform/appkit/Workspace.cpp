@@ -83,7 +83,7 @@ Class BuildWorkspaceClass()
     AddMethod<&NSWorkspace::OpenFileWithApplication>(cls, "openFile:withApplication:");
     AddMethod<&NSWorkspace::SelectFileInFileViewerRootedAtPath>(cls, "selectFile:inFileViewerRootedAtPath:");
     AddMethod<&NSWorkspace::LaunchApplication>(cls, "launchApplication:");
-    AddMethod(object_getClass(cls), "sharedWorkspace", &SharedWorkspace);
+    AddMethod<&SharedWorkspace>(object_getClass(cls), "sharedWorkspace");
     objc_registerClassPair(cls);
     return cls;
 }

@@ -23,6 +23,7 @@ struct CMethod
     IMP implementation;
     std::string types;      // as given
     std::string normalized; // see NormalizeTypes
+    Detail::SCallCodes codes;
     // The last send signature that matched (signatures live as long as the
     // process, one text per C++ call type), so that a repeated call is not
     // compared again.
@@ -168,6 +169,23 @@ bool SignatureMatches(const std::string& method, const char* signature)
         c = cEnd;
     }
     return m == method.size() && c == callSize;
+}
+
+// The first letter of the result's and of each argument's token of a
+// normalized encoding, the receiver and the selector left out.
+Detail::SCallCodes CallCodesOf(const std::string& normalized)
+{
+    Detail::SCallCodes codes;
+    std::size_t token = 0;
+    std::size_t argument = 0;
+    for (std::size_t p = 0; p < normalized.size(); p = SkipType(normalized, p), ++token)
+    {
+        if (token == 0)
+            codes.result = normalized[p];
+        else if (token >= 3 && argument < Detail::SCallCodes::kArguments)
+            codes.arguments[argument++] = normalized[p];
+    }
+    return codes;
 }
 
 } // namespace
@@ -507,7 +525,7 @@ bool DisposeClassPair(Class cls)
 
 namespace Detail {
 
-IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, char& result)
+IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, SCallCodes& codes)
 {
     if (selector == nullptr)
     {
@@ -515,32 +533,39 @@ IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature,
                       class_getName(receiver->GetClass()));
         return nullptr;
     }
-    const CMethod* method;
+    // The method is read whole under the lock (a replacement may change it);
+    // reports wait until it is let go.
+    IMP implementation = nullptr;
+    bool found = false;
+    std::string types;
     {
         std::shared_lock<std::shared_mutex> guard(GetState().lock);
-        method = FindMethodLocked(AsRuntimeClass(start), selector);
+        const CMethod* method = FindMethodLocked(AsRuntimeClass(start), selector);
+        found = method != nullptr;
+        if (found
+            && (method->matched.load(std::memory_order_acquire) == signature
+                || SignatureMatches(method->normalized, signature)))
+        {
+            const_cast<CMethod*>(method)->matched.store(signature, std::memory_order_release);
+            implementation = method->implementation;
+            codes = method->codes;
+        }
+        else if (found)
+            types = method->types;
     }
-    if (method == nullptr)
+    if (!found)
     {
         ReportMessage(EMessageLevel::kError, "%s%s does not recognise the selector '%s'.",
                       AsRuntimeClass(start)->isMeta ? "The class " : "An object of class ", class_getName(start),
                       selector->name.c_str());
         return nullptr;
     }
-    if (method->matched.load(std::memory_order_acquire) != signature)
-    {
-        if (!SignatureMatches(method->normalized, signature))
-        {
-            ReportMessage(EMessageLevel::kError,
-                          "The method '%s' of class %s has the type encoding \"%s\", the message was sent as "
-                          "\"%s\"; it is not called.",
-                          selector->name.c_str(), class_getName(start), method->types.c_str(), signature);
-            return nullptr;
-        }
-        const_cast<CMethod*>(method)->matched.store(signature, std::memory_order_release);
-    }
-    result = method->normalized.empty() ? 'v' : method->normalized[0];
-    return method->implementation;
+    if (implementation == nullptr)
+        ReportMessage(EMessageLevel::kError,
+                      "The method '%s' of class %s has the type encoding \"%s\", the message was sent as "
+                      "\"%s\"; it is not called.",
+                      selector->name.c_str(), class_getName(start), types.c_str(), signature);
+    return implementation;
 }
 
 } // namespace Detail
@@ -638,6 +663,7 @@ IMP AddOrReplace(Class cls, SEL selector, IMP implementation, const char* types,
             found->second->implementation = implementation;
             found->second->types = types;
             found->second->normalized = normalized;
+            found->second->codes = Tavrel::Platform::CallCodesOf(normalized);
         }
         return previous;
     }
@@ -646,6 +672,7 @@ IMP AddOrReplace(Class cls, SEL selector, IMP implementation, const char* types,
     method->implementation = implementation;
     method->types = types;
     method->normalized = normalized;
+    method->codes = Tavrel::Platform::CallCodesOf(normalized);
     runtimeClass->methods.emplace(selector, std::move(method));
     added = true;
     return nullptr;

@@ -20,7 +20,11 @@
 //   result and argument types and compares it with the method's: a call
 //   with another signature is reported (platform/objc/Diagnostics.h) and
 //   not made, and answers zero, so a wrong signature fails at once instead
-//   of corrupting the stack. So is a selector that no class of the
+//   of corrupting the stack. A call that is made calls the implementation
+//   as a function of the one C++ type each encoding travels as (see
+//   TCanonical below), and implementations have exactly those types:
+//   AddMethod refuses, when it is compiled, a function of other types,
+//   which AddMethod<&Function> takes instead. So is a selector that no class of the
 //   receiver answers. A send that expects no result may reach a method with
 //   a scalar or pointer result (the result is dropped), never one that
 //   answers a structure. A send to null answers zero (null, 0, NO, an all-zero
@@ -280,8 +284,14 @@ struct TEncoding<T, typename std::enable_if<std::is_pointer<T>::value && !TIsObj
     static const char* Get() { return "^v"; }
 };
 
-// The type a value travels as between a send and an implementation: BOOL
-// for bool, the underlying type for an enumeration, id for an object.
+// The one C++ type a value of each encoding travels as between a send and
+// the method it reaches, so that both sides agree on the function's type to
+// the letter (a function called through a pointer of another function type
+// is undefined behaviour, whatever the registers would hold): BOOL for "c"
+// (bool, char, signed char), long for "q" (long long too), unsigned long for
+// "Q", id for every object, const char* for C texts, void* for every other
+// pointer, and for an enumeration its underlying type's. Every other type
+// (numbers, classes, selectors, structures) travels as itself.
 template <class T, class Enable = void>
 struct TCanonical
 {
@@ -304,12 +314,45 @@ struct TCanonical<bool>
     static bool From(BOOL value) { return value != NO; }
 };
 
+template <>
+struct TCanonical<char>
+{
+    typedef BOOL Type;
+    static BOOL To(char value) { return static_cast<BOOL>(value); }
+    static char From(BOOL value) { return static_cast<char>(value); }
+};
+
+template <>
+struct TCanonical<long long>
+{
+    typedef long Type;
+    static long To(long long value) { return static_cast<long>(value); }
+    static long long From(long value) { return value; }
+};
+
+template <>
+struct TCanonical<unsigned long long>
+{
+    typedef unsigned long Type;
+    static unsigned long To(unsigned long long value) { return static_cast<unsigned long>(value); }
+    static unsigned long long From(unsigned long value) { return value; }
+};
+
+template <>
+struct TCanonical<char*>
+{
+    typedef const char* Type;
+    static const char* To(char* value) { return value; }
+    static char* From(const char* value) { return const_cast<char*>(value); }
+};
+
 template <class T>
 struct TCanonical<T, typename std::enable_if<std::is_enum<T>::value>::type>
 {
-    typedef typename std::underlying_type<T>::type Type;
-    static Type To(T value) { return static_cast<Type>(value); }
-    static T From(Type value) { return static_cast<T>(value); }
+    typedef TCanonical<typename std::underlying_type<T>::type> Underlying;
+    typedef typename Underlying::Type Type;
+    static Type To(T value) { return Underlying::To(static_cast<typename std::underlying_type<T>::type>(value)); }
+    static T From(Type value) { return static_cast<T>(Underlying::From(value)); }
 };
 
 template <class T>
@@ -329,8 +372,35 @@ struct TCanonical<id>
     static id From(id value) { return value; }
 };
 
+// Pointers to data that are neither objects, classes, selectors nor C texts.
+template <class T>
+struct TIsPlainPointer
+    : std::integral_constant<bool, std::is_pointer<T>::value && !TIsObjectPointer<T>::value
+                                       && std::is_object<typename std::remove_pointer<T>::type>::value
+                                       && !std::is_same<T, Class>::value && !std::is_same<T, SEL>::value
+                                       && !std::is_same<T, const char*>::value && !std::is_same<T, char*>::value>
+{
+};
+
+template <class T>
+struct TCanonical<T, typename std::enable_if<TIsPlainPointer<T>::value>::type>
+{
+    typedef void* Type;
+    static void* To(T value) { return const_cast<void*>(static_cast<const volatile void*>(value)); }
+    static T From(void* value) { return static_cast<T>(value); }
+};
+
 template <class T>
 using Canonical = typename TCanonical<typename std::decay<T>::type>::Type;
+
+// Whether a function of that result and those arguments already has the
+// types the run time calls implementations with.
+template <class R, class... A>
+struct TIsCanonicalSignature
+    : std::integral_constant<bool, std::is_same<Canonical<R>, R>::value
+                                       && (std::is_same<Canonical<A>, A>::value && ...)>
+{
+};
 
 // The type encoding of a method R (receiver, selector, A...).
 template <class R, class... A>
@@ -348,73 +418,140 @@ const char* GetSignature()
 
 namespace Detail {
 
+// What a send needs of the method it reaches to call it through its own
+// type: the first letter of the method's result encoding and of each of its
+// arguments' (after the receiver and the selector).
+struct SCallCodes
+{
+    static const std::size_t kArguments = 15;
+    char result = 'v';
+    char arguments[kArguments] = {};
+    char Argument(std::size_t index) const { return index < kArguments ? arguments[index] : '@'; }
+};
+
 // The implementation a send reaches: looked up from `start` (the receiver's
 // class, or the superclass for a send to super); null, after a report, when
-// there is none or its encoding differs from `signature`. `result` is the
-// method's own result code: a send that expects no result may reach a
-// method with a scalar or pointer result, which is then dropped.
-IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, char& result);
+// there is none or its encoding differs from `signature`. `codes` gets the
+// method's own codes: a send that expects no result may reach a method with
+// a scalar or pointer result, and a null argument may stand for an object,
+// a class, a selector, a C text or another pointer.
+IMP LookUpForSend(id receiver, Class start, SEL selector, const char* signature, SCallCodes& codes);
+
+// Calls the implementation as a function of the result type Result and the
+// canonical types of the arguments, each null argument taking the type of
+// the method's own argument there.
+template <class Result, class... Done>
+struct TInvoke
+{
+    static Result Run(IMP implementation, const SCallCodes&, std::size_t, id receiver, SEL selector, Done... done)
+    {
+        typedef Result (*Function)(id, SEL, Done...);
+        return reinterpret_cast<Function>(implementation)(receiver, selector, done...);
+    }
+
+    template <class First, class... Rest>
+    static Result Run(IMP implementation, const SCallCodes& codes, std::size_t index, id receiver, SEL selector,
+                      Done... done, First first, Rest... rest)
+    {
+        using namespace Encoding;
+        if constexpr (std::is_same<First, std::nullptr_t>::value)
+        {
+            switch (codes.Argument(index))
+            {
+            case '#':
+                return TInvoke<Result, Done..., Class>::Run(implementation, codes, index + 1, receiver, selector,
+                                                            done..., static_cast<Class>(nullptr), rest...);
+            case ':':
+                return TInvoke<Result, Done..., SEL>::Run(implementation, codes, index + 1, receiver, selector,
+                                                          done..., static_cast<SEL>(nullptr), rest...);
+            case '*':
+                return TInvoke<Result, Done..., const char*>::Run(implementation, codes, index + 1, receiver,
+                                                                  selector, done...,
+                                                                  static_cast<const char*>(nullptr), rest...);
+            case '^':
+                return TInvoke<Result, Done..., void*>::Run(implementation, codes, index + 1, receiver, selector,
+                                                            done..., static_cast<void*>(nullptr), rest...);
+            default:
+                return TInvoke<Result, Done..., id>::Run(implementation, codes, index + 1, receiver, selector,
+                                                         done..., static_cast<id>(nullptr), rest...);
+            }
+        }
+        else
+        {
+            typedef typename std::decay<First>::type Value;
+            return TInvoke<Result, Done..., Canonical<Value>>::Run(implementation, codes, index + 1, receiver,
+                                                                   selector, done...,
+                                                                   TCanonical<Value>::To(first), rest...);
+        }
+    }
+};
 
 template <class R, class... A>
-R Call(IMP implementation, char result, id receiver, SEL selector, A... arguments)
+R Call(IMP implementation, const SCallCodes& codes, id receiver, SEL selector, A... arguments)
 {
     using namespace Encoding;
     if constexpr (std::is_void<R>::value)
     {
         // Called with the method's own result type, which is dropped.
         auto call = [&](auto typed) {
-            typedef decltype(typed) Result;
-            typedef Result (*Function)(id, SEL, Canonical<A>...);
-            reinterpret_cast<Function>(implementation)(receiver, selector,
-                                                       TCanonical<typename std::decay<A>::type>::To(arguments)...);
+            typedef typename decltype(typed)::Type Result;
+            TInvoke<Result>::Run(implementation, codes, 0, receiver, selector, arguments...);
         };
-        switch (result)
+        switch (codes.result)
         {
         case 'c':
+            call(TCanonical<BOOL>());
+            break;
         case 'C':
-            call(char());
+            call(TCanonical<unsigned char>());
             break;
         case 's':
+            call(TCanonical<short>());
+            break;
         case 'S':
-            call(short());
+            call(TCanonical<unsigned short>());
             break;
         case 'i':
+            call(TCanonical<int>());
+            break;
         case 'I':
-            call(int());
+            call(TCanonical<unsigned int>());
             break;
         case 'q':
+            call(TCanonical<long>());
+            break;
         case 'Q':
-            call(long());
+            call(TCanonical<unsigned long>());
             break;
         case 'f':
-            call(float());
+            call(TCanonical<float>());
             break;
         case 'd':
-            call(double());
+            call(TCanonical<double>());
             break;
         case '@':
+            call(TCanonical<id>());
+            break;
         case '#':
+            call(TCanonical<Class>());
+            break;
         case ':':
+            call(TCanonical<SEL>());
+            break;
         case '*':
+            call(TCanonical<const char*>());
+            break;
         case '^':
-            call(static_cast<void*>(nullptr));
+            call(TCanonical<void*>());
             break;
         default:
-        {
-            typedef void (*Function)(id, SEL, Canonical<A>...);
-            reinterpret_cast<Function>(implementation)(receiver, selector,
-                                                       TCanonical<typename std::decay<A>::type>::To(arguments)...);
+            call(TCanonical<void>());
             break;
-        }
         }
     }
     else
-    {
-        typedef Canonical<R> (*Function)(id, SEL, Canonical<A>...);
-        Function function = reinterpret_cast<Function>(implementation);
-        return TCanonical<R>::From(
-            function(receiver, selector, TCanonical<typename std::decay<A>::type>::To(arguments)...));
-    }
+        return TCanonical<typename std::decay<R>::type>::From(
+            TInvoke<Canonical<R>>::Run(implementation, codes, 0, receiver, selector, arguments...));
 }
 
 } // namespace Detail
@@ -426,12 +563,12 @@ R Send(id receiver, SEL selector, A... arguments)
 {
     if (receiver == nullptr)
         return R();
-    char result = 'v';
+    Detail::SCallCodes codes;
     IMP implementation = Detail::LookUpForSend(receiver, receiver->GetClass(), selector,
-                                               Encoding::GetSignature<R, A...>(), result);
+                                               Encoding::GetSignature<R, A...>(), codes);
     if (implementation == nullptr)
         return R();
-    return Detail::Call<R, A...>(implementation, result, receiver, selector, arguments...);
+    return Detail::Call<R, A...>(implementation, codes, receiver, selector, arguments...);
 }
 
 template <class R = void, class... A>
@@ -447,12 +584,12 @@ R SendSuper(const objc_super& super, SEL selector, A... arguments)
 {
     if (super.receiver == nullptr || super.super_class == nullptr)
         return R();
-    char result = 'v';
+    Detail::SCallCodes codes;
     IMP implementation = Detail::LookUpForSend(super.receiver, super.super_class, selector,
-                                               Encoding::GetSignature<R, A...>(), result);
+                                               Encoding::GetSignature<R, A...>(), codes);
     if (implementation == nullptr)
         return R();
-    return Detail::Call<R, A...>(implementation, result, super.receiver, selector, arguments...);
+    return Detail::Call<R, A...>(implementation, codes, super.receiver, selector, arguments...);
 }
 
 template <class R = void, class... A>
@@ -463,22 +600,48 @@ R SendSuper(const objc_super& super, const char* selector, A... arguments)
 
 // ---------------------------------------------------------------------------
 // Methods from C++ functions
+//
+// An implementation is called as a function of the canonical types of its
+// encoding (see TCanonical). A function that already has them is added as
+// it is; any other goes through AddMethod<&Function>, which adds a function
+// of the canonical types that converts and calls it.
 
-// A plain implementation; its encoding is built from its own types.
+// A plain implementation of the canonical types; its encoding is built from
+// them.
 template <class R, class... A>
 BOOL AddMethod(Class cls, const char* selector, R (*implementation)(id, SEL, A...))
 {
+    static_assert(Encoding::TIsCanonicalSignature<R, A...>::value,
+                  "the run time would call this function through another function type: add it with "
+                  "AddMethod<&Function>");
     return class_addMethod(cls, sel_registerName(selector), reinterpret_cast<IMP>(implementation),
                            Encoding::GetSignature<R, A...>());
 }
 
-template <auto Member>
-struct TMemberMethod;
+template <auto Implementation>
+struct TMethodOf;
+
+// A plain function of any types as an implementation: bool travels as BOOL,
+// objects as id, and so on; an object of another class than the function
+// takes arrives as null.
+template <class R, class... A, R (*Function)(id, SEL, A...)>
+struct TMethodOf<Function>
+{
+    static Encoding::Canonical<R> Call(id self, SEL selector, Encoding::Canonical<A>... arguments)
+    {
+        if constexpr (std::is_void<R>::value)
+            Function(self, selector, Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...);
+        else
+            return Encoding::TCanonical<typename std::decay<R>::type>::To(
+                Function(self, selector, Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...));
+    }
+    static const char* Signature() { return Encoding::GetSignature<R, A...>(); }
+};
 
 // A member function of the native class C as an implementation: the
-// receiver is the C object, bool travels as BOOL, objects as id.
+// receiver is the C object.
 template <class C, class R, class... A, R (C::*Member)(A...)>
-struct TMemberMethod<Member>
+struct TMethodOf<Member>
 {
     static Encoding::Canonical<R> Call(id self, SEL, Encoding::Canonical<A>... arguments)
     {
@@ -486,14 +649,14 @@ struct TMemberMethod<Member>
         if constexpr (std::is_void<R>::value)
             (object->*Member)(Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...);
         else
-            return Encoding::TCanonical<R>::To(
+            return Encoding::TCanonical<typename std::decay<R>::type>::To(
                 (object->*Member)(Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...));
     }
     static const char* Signature() { return Encoding::GetSignature<R, A...>(); }
 };
 
 template <class C, class R, class... A, R (C::*Member)(A...) const>
-struct TMemberMethod<Member>
+struct TMethodOf<Member>
 {
     static Encoding::Canonical<R> Call(id self, SEL, Encoding::Canonical<A>... arguments)
     {
@@ -501,17 +664,19 @@ struct TMemberMethod<Member>
         if constexpr (std::is_void<R>::value)
             (object->*Member)(Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...);
         else
-            return Encoding::TCanonical<R>::To(
+            return Encoding::TCanonical<typename std::decay<R>::type>::To(
                 (object->*Member)(Encoding::TCanonical<typename std::decay<A>::type>::From(arguments)...));
     }
     static const char* Signature() { return Encoding::GetSignature<R, A...>(); }
 };
 
-template <auto Member>
+// A function or a member function of a native class, of any types.
+template <auto Implementation>
 BOOL AddMethod(Class cls, const char* selector)
 {
-    return class_addMethod(cls, sel_registerName(selector), reinterpret_cast<IMP>(&TMemberMethod<Member>::Call),
-                           TMemberMethod<Member>::Signature());
+    return class_addMethod(cls, sel_registerName(selector),
+                           reinterpret_cast<IMP>(&TMethodOf<Implementation>::Call),
+                           TMethodOf<Implementation>::Signature());
 }
 
 } // namespace Platform

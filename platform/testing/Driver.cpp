@@ -1,6 +1,7 @@
 #include "platform/testing/Driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/corefoundation/Timer.h"
@@ -12,6 +13,8 @@ namespace Testing {
 namespace {
 // How long RunUntil waits in real time for other threads when no timer is due.
 const double kRealTimeWait = 10.0;
+// How often, in real time, it asks the condition again meanwhile.
+const double kConditionPoll = 0.001;
 } // namespace
 
 void Advance(int milliseconds, const char* mode)
@@ -53,8 +56,19 @@ bool RunUntil(const std::function<bool()>& condition, int capMilliseconds)
             CFRunLoopRunInMode(kCFRunLoopDefaultMode, std::max(0.0, next - now), true);
             continue;
         }
-        // Nothing is due before the cap: only another thread can help.
-        if (!WaitForRunLoopWakeUp(kRealTimeWait))
+        // Nothing is due before the cap: only another thread can help. It
+        // may wake the loop, or only change what the condition reads (a
+        // flag set once a call it posted has come back), so the condition
+        // is asked again every millisecond while the wait lasts.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRealTimeWait);
+        bool woken = false;
+        while (!woken && std::chrono::steady_clock::now() < giveUp)
+        {
+            woken = WaitForRunLoopWakeUp(kConditionPoll);
+            if (!woken && condition())
+                return true;
+        }
+        if (!woken)
         {
             AdvanceVirtualClockTo(end);
             return condition();

@@ -31,7 +31,8 @@ void Advance(int milliseconds, const char* mode = nullptr);
 // (true), or until `capMilliseconds` of virtual time have passed (false).
 // Virtual time moves from timer to timer; when no timer is due before the
 // cap, it waits (up to 10 s of real time) for another thread to wake the
-// loop, and gives up when none does. The condition is asked first and after
+// loop or to make the condition true (asked every millisecond meanwhile),
+// and gives up when neither happens. The condition is asked first and after
 // everything the loop does. Main thread only.
 bool RunUntil(const std::function<bool()>& condition, int capMilliseconds);
 

@@ -5,6 +5,7 @@
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/PackageInfo.h"
 #include "audio/plugin/PluginModule.h"
+#include "audio/plugin/ProductHooks.h"
 #include "foundation/system/Module.h"
 #include "audio/plugin/tests/support/PluginTestSupport.h"
 

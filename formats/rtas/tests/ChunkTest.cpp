@@ -3,7 +3,7 @@
 
 #include "formats/rtas/tests/support/BridgeInstance.h"
 
-#include "effect/ProductDefinition.h"
+#include "audio/plugin/ProductHooks.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -189,3 +189,144 @@ TEST_F(ScreenPresenterTest, DragsAndKeysArriveAsTheDriversEvents)
     EXPECT_EQ(widget->Entries("left up"), std::vector<std::string>{"left up (40, 50)"});
     EXPECT_EQ(widget->Entries("key down").size(), 1u);
 }
+
+namespace {
+
+// Where the X window is on the screen (no window manager runs on the
+// presenter tests' server, so its parent is the root).
+Core::C2DPoint OnScreen(::Window window)
+{
+    ::Display* display = GetScreenPresenterDisplay();
+    XSync(display, False);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    return Core::C2DPoint(attributes.x, attributes.y);
+}
+
+// What the window manager does when the user drags a window.
+void MoveXWindow(::Window window, int x, int y)
+{
+    XMoveWindow(GetScreenPresenterDisplay(), window, x, y);
+    XFlush(GetScreenPresenterDisplay());
+}
+
+} // namespace
+
+// The framework's screen coordinates and the X rows agree both ways: a
+// window placed at y = 100 shows at row 100 (its content 22 rows lower under
+// a title bar), and an X window moved elsewhere moves the window to exactly
+// that place, where it then stays.
+TEST_F(ScreenPresenterTest, PlacesMapToTheSameXRowsBothWays)
+{
+    struct SCase
+    {
+        const char* name;
+        CTestWindow::EKind kind;
+        int titleBar;
+    };
+    const SCase cases[] = {{"borderless", CTestWindow::EKind::kBorderless, 0},
+                           {"titled", CTestWindow::EKind::kWindow, 22}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestWindow window(c.kind);
+        window.SetPosition(Core::C2DPoint(120, 100));
+        window.SetSize(Core::C2DSize(160, 122));
+        ASSERT_TRUE(window.CreateNative(nullptr));
+        const ::Window shown = GetPresentedWindow(window.Native());
+        ASSERT_NE(shown, 0ul);
+        EXPECT_EQ(OnScreen(shown), Core::C2DPoint(120, 100 + c.titleBar));
+
+        MoveXWindow(shown, 250, 160 + c.titleBar);
+        ASSERT_TRUE(PumpUntil([&] { return window.GetPosition() == Core::C2DPoint(250, 160); }))
+            << window.GetPosition().x << ", " << window.GetPosition().y;
+        // Following the move asks for nothing that would move it again.
+        for (int i = 0; i < 5; ++i)
+            PumpScreenPresenterEvents();
+        EXPECT_EQ(OnScreen(shown), Core::C2DPoint(250, 160 + c.titleBar));
+        EXPECT_EQ(window.GetPosition(), Core::C2DPoint(250, 160));
+        window.DestroySystemObject();
+    }
+}
+
+// A plug-in's editor is a child window of its host's window: when the host's
+// X window is moved (by the window manager, for the user), the host window
+// follows and the editor with it, keeping its place on the host.
+TEST_F(ScreenPresenterTest, ChildWindowsFollowTheirParentOnScreen)
+{
+    CTestWindow host;
+    host.SetPosition(Core::C2DPoint(100, 100));
+    host.SetSize(Core::C2DSize(400, 322));
+    ASSERT_TRUE(host.CreateNative(nullptr));
+    CTestWindow editor(CTestWindow::EKind::kBorderless);
+    editor.SetPosition(Core::C2DPoint(100, 125));
+    editor.SetSize(Core::C2DSize(200, 100));
+    ASSERT_TRUE(editor.CreateNative(nullptr));
+    editor.SetParent(host.GetNativeHandle(), true);
+    const ::Window hostShown = GetPresentedWindow(host.Native());
+    const ::Window editorShown = GetPresentedWindow(editor.Native());
+    ASSERT_NE(hostShown, 0ul);
+    ASSERT_NE(editorShown, 0ul);
+    EXPECT_EQ(OnScreen(hostShown), Core::C2DPoint(100, 122));
+    EXPECT_EQ(OnScreen(editorShown), Core::C2DPoint(100, 125));
+
+    MoveXWindow(hostShown, 400, 300);
+    ASSERT_TRUE(PumpUntil([&] { return host.GetPosition() == Core::C2DPoint(400, 278); }));
+    EXPECT_EQ(editor.GetPosition(), Core::C2DPoint(400, 303));
+    EXPECT_EQ(OnScreen(editorShown), Core::C2DPoint(400, 303));
+    editor.DestroySystemObject();
+    host.DestroySystemObject();
+}
+
+namespace {
+
+// The presenter on a screen of another size than the virtual one.
+class ScreenSizeTest : public CWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_screen = std::make_unique<CVirtualScreen>("1280x800x24");
+        if (!m_screen->IsRunning())
+            GTEST_SKIP() << "Xvfb is not available";
+        CWidgetTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (m_screen->IsRunning())
+        {
+            StopScreenPresenter();
+            CWidgetTest::TearDown();
+        }
+        m_screen.reset();
+    }
+
+    std::unique_ptr<CVirtualScreen> m_screen;
+};
+
+} // namespace
+
+// While the presenter runs the main screen is the X screen; windows made
+// before keep their places from its top-left corner, and get them back when
+// it stops.
+TEST_F(ScreenSizeTest, TheMainScreenTakesTheXScreensSizeWhileThePresenterRuns)
+{
+    CTestWindow window;
+    window.SetPosition(Core::C2DPoint(300, 200));
+    window.SetSize(Core::C2DSize(160, 122));
+    ASSERT_TRUE(window.CreateNative(nullptr));
+    EXPECT_EQ(OSX::GetMainScreenRect(), Core::C2DRectangle(0, 0, 1920, 1080));
+
+    ASSERT_TRUE(StartScreenPresenter(m_screen->GetDisplayName()));
+    EXPECT_EQ(OSX::GetMainScreenRect(), Core::C2DRectangle(0, 0, 1280, 800));
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(300, 200));
+    const ::Window shown = GetPresentedWindow(window.Native());
+    ASSERT_NE(shown, 0ul);
+    EXPECT_EQ(OnScreen(shown), Core::C2DPoint(300, 222));
+
+    StopScreenPresenter();
+    EXPECT_EQ(OSX::GetMainScreenRect(), Core::C2DRectangle(0, 0, 1920, 1080));
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(300, 200));
+    window.DestroySystemObject();
+}

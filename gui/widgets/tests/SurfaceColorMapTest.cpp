@@ -130,8 +130,14 @@ TEST_F(SurfaceColorMapTest, ContinuousAxesAreSampledAtTheRate)
     const SCase cases[] = {
         {0.5f, -1, 100L * 50},
         {1.0f, -1, 200L * 100},
-        // Positions beyond what a bitmap side can hold are capped.
-        {1.0f, INT_MAX, 4096L * 100},
+        // No side gets more cells than the widget has pixels there: not a
+        // rate above 1, not positions beyond what a bitmap side can hold,
+        // not a stepped axis finer than the pixels.
+        {2.0f, -1, 200L * 100},
+        {1.0f, INT_MAX, 200L * 100},
+        {1.0f, 4096, 200L * 100},
+        // A coarser stepped axis keeps one cell per position.
+        {1.0f, 150, 150L * 100},
         {0.0f, -1, 0},
     };
     for (const SCase& c : cases)
@@ -142,6 +148,30 @@ TEST_F(SurfaceColorMapTest, ContinuousAxesAreSampledAtTheRate)
         Drawer().SetSize(C2DSize(200, 100));
         Draw();
         EXPECT_EQ(CSteps::evaluations, c.evaluations);
+    }
+}
+
+// Two axes of 4,096 positions each in a 300 x 200 widget evaluate the
+// surface once per pixel, not 16.7 million times, and still show it: the
+// corners hold the surface's values there.
+TEST_F(SurfaceColorMapTest, AxesFinerThanThePixelsCostOneEvaluationPerPixel)
+{
+    map->GetViewer().GetXConfig().SetPositionsCount(4096);
+    map->GetViewer().GetYConfig().SetPositionsCount(4096);
+    Drawer().SetSize(C2DSize(300, 200));
+    const auto canvas = Draw();
+    EXPECT_EQ(CSteps::evaluations, 300L * 200);
+    // z = 0 at the bottom left (low colour), 1/2 at the bottom right, 3/8 at
+    // the top left and 7/8 at the top right.
+    const struct
+    {
+        int x, y;
+        std::uint32_t colour;
+    } corners[] = {{0, 199, kCells[0][0]}, {299, 199, kCells[2][0]}, {0, 0, kCells[0][3]}, {299, 0, kCells[2][3]}};
+    for (const auto& corner : corners)
+    {
+        SCOPED_TRACE(testing::Message() << corner.x << ", " << corner.y);
+        ExpectCellColour(canvas->Word(corner.x, corner.y), corner.colour);
     }
 }
 

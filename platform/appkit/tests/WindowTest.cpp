@@ -52,6 +52,25 @@ Class GetAskingWindowClass()
     return cls;
 }
 
+// What a view heard of its window's key status.
+std::vector<std::string> s_keyStatus;
+void BecameKey(id, SEL) { s_keyStatus.push_back("become"); }
+void ResignedKey(id, SEL) { s_keyStatus.push_back("resign"); }
+BOOL AcceptsFirstResponder(id, SEL) { return YES; }
+
+Class GetKeyStatusViewClass()
+{
+    static Class cls = [] {
+        Class c = objc_allocateClassPair(NSView::GetNativeClass(), "WindowTest_KeyStatusView", 0);
+        AddMethod(c, "becomeKeyWindow", &BecameKey);
+        AddMethod(c, "resignKeyWindow", &ResignedKey);
+        AddMethod(c, "acceptsFirstResponder", &AcceptsFirstResponder);
+        objc_registerClassPair(c);
+        return c;
+    }();
+    return cls;
+}
+
 class WindowTest : public Testing::CPlatformTest
 {
 protected:
@@ -377,4 +396,33 @@ TEST_F(WindowTest, SizingTheContentKeepsTheOriginAndCentringUsesTheVisibleScreen
     Send<void>(window, "center");
     EXPECT_EQ(window->GetFrame().origin.x, (1920 - 300) / 2);
     EXPECT_EQ(window->GetFrame().origin.y, (1080 - 22 - 222) / 3);
+}
+
+// The first responder stays when its window stops being the key window, so
+// it is told, as it is told when the window is the key window again.
+TEST_F(WindowTest, TheFirstResponderHearsItsWindowGainAndLoseKeyStatus)
+{
+    NSWindow* window = MakeWindow(NSMakeRect(0, 0, 100, 100), NSTitledWindowMask);
+    NSWindow* other = MakeWindow(NSMakeRect(200, 0, 100, 100), NSTitledWindowMask);
+    NSView* view =
+        Send<NSView*>(Send<id>(GetKeyStatusViewClass(), "alloc"), "initWithFrame:", NSMakeRect(0, 0, 10, 10));
+    Send<void>(Send<NSView*>(window, "contentView"), "addSubview:", view);
+    Send<void>(window, "makeKeyAndOrderFront:", nullptr);
+    ASSERT_TRUE(Send<bool>(window, "makeFirstResponder:", view));
+    s_keyStatus.clear();
+
+    Send<void>(other, "makeKeyAndOrderFront:", nullptr);
+    EXPECT_EQ(s_keyStatus, Names{"resign"});
+    EXPECT_EQ(Send<id>(window, "firstResponder"), static_cast<id>(view));
+    Send<void>(window, "makeKeyWindow");
+    EXPECT_EQ(s_keyStatus, (Names{"resign", "become"}));
+    // A window whose first responder is itself tells nobody else.
+    Send<void>(other, "makeKeyWindow");
+    Send<void>(window, "makeFirstResponder:", nullptr);
+    s_keyStatus.clear();
+    Send<void>(window, "makeKeyWindow");
+    Send<void>(other, "makeKeyWindow");
+    EXPECT_EQ(s_keyStatus, Names{});
+    Send<void>(view, "removeFromSuperview");
+    view->Release();
 }

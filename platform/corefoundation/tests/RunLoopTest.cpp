@@ -212,6 +212,26 @@ TEST_F(RunLoopTest, AnotherThreadSignalsASourceAndTheMainLoopPerformsIt)
     CFRelease(source);
 }
 
+// A thread that only sets a flag (its call came back, say) wakes nobody: the
+// driver still sees it at once, and virtual time does not run out to the cap
+// while it waits. A wake-up left over from something the loop already did
+// must not make it wait for another.
+TEST_F(RunLoopTest, RunUntilSeesAFlagAnotherThreadSetsWithoutWakingTheLoop)
+{
+    CFRunLoopWakeUp(CFRunLoopGetMain());
+    std::atomic<bool> set{false};
+    std::thread worker([&set] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        set = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Testing::RunUntil([&] { return set.load(); }, 60000));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    worker.join();
+    EXPECT_LT(CFAbsoluteTimeGetCurrent(), 60.0) << "virtual time ran out to the cap";
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 TEST_F(RunLoopTest, AWorkerLoopFiresItsTimerWhenTheMainThreadAdvancesVirtualTime)
 {
     std::atomic<CFRunLoopRef> workerLoop{nullptr};

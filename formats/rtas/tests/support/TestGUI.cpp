@@ -66,7 +66,7 @@ CViewClass::CViewClass()
     if (c == nullptr)
         return;
     AddMethod(c, "drawRect:", &DrawRect);
-    AddMethod(c, "mouseDown:", &MouseDown);
+    AddMethod<&MouseDown>(c, "mouseDown:");
     AddBindingVariable(c, kOwnerVariable);
     RegisterRuntimeClass(c);
     cls = c;

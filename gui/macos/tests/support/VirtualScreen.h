@@ -19,7 +19,8 @@ namespace Testing {
 class CVirtualScreen
 {
 public:
-    CVirtualScreen()
+    // The screen's width x height x depth, as Xvfb takes it.
+    explicit CVirtualScreen(const char* geometry = "1920x1080x24")
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -29,7 +30,7 @@ public:
         {
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
                    "-nocursor", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -2,7 +2,7 @@
 // small test editor in place of none, so that a host can open, place and
 // draw the editor through the plug-in's entry table.
 
-#include "effect/ProductDefinition.h"
+#include "audio/plugin/ProductHooks.h"
 #include "formats/rtas/tests/support/TestGUI.h"
 
 #include <cstdlib>
