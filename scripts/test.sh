@@ -3,7 +3,8 @@
 # the normal build, the address + undefined sanitizer build, and the thread sanitizer
 # build (for the tests of the threaded code: foundation, data model, binding templates,
 # formulas, plug-in framework, the host bridge, the platform frameworks' run time and run loops, the native view
-# layer, the skin reader, the skin model elements, the widgets and their model bindings, plug-in hosting).
+# layer, the skin reader, the skin model elements, the skin UI builder, the publication of the plug-in core
+# into skin models, the widgets and their model bindings, plug-in hosting).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +29,4 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_wrap=(setarch "$(uname -
 echo "=== tsan build ==="
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "${jobs}"
-TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|binding|formula|plugin|rtas|platform|macos|skin|skinmodel|widgets|host|vst|vst3'
+TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|binding|formula|plugin|rtas|platform|macos|skin|skinmodel|skinui|editor|widgets|host|vst|vst3'

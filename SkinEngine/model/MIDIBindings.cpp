@@ -1,5 +1,6 @@
 #include "SkinEngine/model/MIDIBindings.h"
 
+#include "SkinEngine/model/ProcessingBindings.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
@@ -35,14 +36,25 @@ CParamInfo MakeNumberInfo(const char* paramName, const char* suffix, double maxi
                       Join(paramName, suffix).GetString(), "", "", new CParamValueToText("%.0f", false, "{value}"));
 }
 
+struct SProxyOptions
+{
+    std::initializer_list<Core::ICommand*> hooks;
+    bool poll;
+};
+
 // Adopts the wrapper and registers a parameter timer proxy over it under
-// the id; the adapter goes in first, so the model destroys the proxy first.
+// the id; the adapter goes in first, so the model destroys the proxy first,
+// and the hooks after it, so their connections go before the proxy.
 bool PublishUnderProxy(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                       CParamFaces::Disconnectable* wrapper)
+                       CParamFaces::Disconnectable* wrapper, const SProxyOptions& options)
 {
     model.AdoptObject(new CoreUtilities::TDestroyAdapter<CParamFaces::Disconnectable>(wrapper));
-    return model.AddParamTimerProxy(
-        id, new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider()), required, true);
+    auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+    proxy->SetPolling(options.poll);
+    const bool result = model.AddParamTimerProxy(id, proxy, required, true);
+    for (Core::ICommand* hook : options.hooks)
+        HookToModel(model, proxy->GetValueChangedEvent(), hook);
+    return result;
 }
 
 CMIDICCLimitWrapper* NewLimitWrapper(IMIDICCSetting& setting, bool maximum)
@@ -100,10 +112,12 @@ CMIDIMessageNumberWrapper* CreateMIDIMessageWrapper(IConstMIDICCMessage& message
 }
 
 bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const char* prefix, IMIDICCSetting& setting,
-                          const IConstParamInfo& paramInfo)
+                          const IConstParamInfo& paramInfo, std::initializer_list<Core::ICommand*> hooks,
+                          bool pollSource)
 {
     if (prefix == nullptr || *prefix == 0)
         return false;
+    const SProxyOptions options = {hooks, pollSource};
     const char* name = paramInfo.GetName();
     Core::IEventProvider* changed = &setting.GetChangedEvent();
     bool result = true;
@@ -114,7 +128,7 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
         auto* wrapper = new CMIDICCNumberWrapper(&setting, &IMIDICCSetting::GetChannel, &IMIDICCSetting::SetChannel,
                                                  nullptr, nullptr, changed, nullptr, nullptr);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDIChannelInfo(name));
-        result = PublishUnderProxy(model, required, channelId.GetString(), wrapper) && result;
+        result = PublishUnderProxy(model, required, channelId.GetString(), wrapper, options) && result;
     }
     const Core::CCharString numberId = Join(prefix, ".cc");
     if (Required(required, numberId.GetString()))
@@ -122,7 +136,7 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
         auto* wrapper = new CMIDICCNumberWrapper(&setting, &IMIDICCSetting::GetNumber, &IMIDICCSetting::SetNumber,
                                                  nullptr, nullptr, changed, nullptr, nullptr);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDINumberInfo(name));
-        result = PublishUnderProxy(model, required, numberId.GetString(), wrapper) && result;
+        result = PublishUnderProxy(model, required, numberId.GetString(), wrapper, options) && result;
     }
     for (const bool maximum : {false, true})
     {
@@ -131,7 +145,7 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
             continue;
         CMIDICCLimitWrapper* wrapper = NewLimitWrapper(setting, maximum);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDILimitInfo(paramInfo, maximum));
-        result = PublishUnderProxy(model, required, id.GetString(), wrapper) && result;
+        result = PublishUnderProxy(model, required, id.GetString(), wrapper, options) && result;
     }
     const Core::CCharString enabledId = Join(prefix, ".enabled");
     if (Required(required, enabledId.GetString()))
@@ -140,37 +154,28 @@ bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const
             new CMIDICCSwitchWrapper(&setting, &IMIDICCSetting::IsMIDIEnabled, &IMIDICCSetting::SetMIDIEnabled, nullptr,
                                      nullptr, changed, nullptr, nullptr);
         wrapper->GetWritableInfo().CopyFrom(MakeMIDIEnabledInfo(name));
-        result = PublishUnderProxy(model, required, enabledId.GetString(), wrapper) && result;
+        result = PublishUnderProxy(model, required, enabledId.GetString(), wrapper, options) && result;
     }
     return result;
 }
 
 bool PublishMIDILastMessage(ISkinModel& model, ISkinModelExposure* required, const IConstMIDICCMessage& message)
 {
-    const Core::CCharString channelId = Join(kLastMessageId, ".channel");
-    const Core::CCharString numberId = Join(kLastMessageId, ".cc");
-    const bool wantProxy = Required(required, kLastMessageId);
-    const bool wantChannel = Required(required, channelId.GetString());
-    const bool wantNumber = Required(required, numberId.GetString());
-    if (!wantProxy && !wantChannel && !wantNumber)
-        return true;
     if (model.GetTimerProvider() == nullptr)
         return false;
+    const Core::CCharString channelId = Join(kLastMessageId, ".channel");
+    const Core::CCharString numberId = Join(kLastMessageId, ".cc");
 
     auto* proxy = new CConstMIDICCMessageTimerProxy(message, *model.GetTimerProvider());
     model.AdoptObject(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(proxy));
-    bool result = true;
-    if (wantProxy)
-    {
-        auto* entry = new Runtime::CDynamicObject(1);
-        Runtime::AddInterface<Core::IRefreshTime>(*entry, proxy);
-        result = model.GetObjectsDictionary().AddObject(kLastMessageId, entry, true);
-    }
-    if (wantChannel)
+    auto* entry = new Runtime::CDynamicObject(1);
+    Runtime::AddInterface<Core::IRefreshTime>(*entry, proxy);
+    bool result = model.GetObjectsDictionary().AddObject(kLastMessageId, entry, true);
+    if (Required(required, channelId.GetString()))
         result = model.AddDisconnectableConstParam(channelId.GetString(),
                                                    CreateMIDIMessageWrapper(*proxy, true, 1.0, 16.0), required, true) &&
                  result;
-    if (wantNumber)
+    if (Required(required, numberId.GetString()))
         result = model.AddDisconnectableConstParam(
                      numberId.GetString(), CreateMIDIMessageWrapper(*proxy, false, 0.0, 127.0), required, true) &&
                  result;

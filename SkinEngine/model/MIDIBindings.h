@@ -17,17 +17,21 @@
 //
 // "midi.last_message.channel" and "midi.last_message.cc" are read-only
 // wrappers over a timer proxy of the message record, owned by the model;
-// the proxy's refresh period is the dynamic object "midi.last_message".
+// the proxy's refresh period is the dynamic object "midi.last_message",
+// which is always there, so that a skin or model can set it whatever else
+// it requires.
 //
-// Each object is created only when the model requires its id (a null set
-// requires everything). The settings and the message record must outlive
-// the model's contents.
+// Each other object is created only when the model requires its id (a null
+// set requires everything). The settings and the message record must
+// outlive the model's contents.
 
 #include "SkinEngine/reader/SkinModel.h"
 #include "audio/plugin/MIDICCMessage.h"
 #include "audio/plugin/MIDICCSetting.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "foundation/system/MTEventProvider.h"
+
+#include <initializer_list>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -63,9 +67,12 @@ CMIDICCLimitWrapper* CreateMIDILimitWrapper(Audio::Plugin::IMIDICCSetting& setti
 CMIDIMessageNumberWrapper* CreateMIDIMessageWrapper(Audio::Plugin::IConstMIDICCMessage& message, bool channel,
                                                     double minimum, double maximum);
 
-// The five properties of one setting under `prefix`.
+// The five properties of one setting under `prefix`. Each property's proxy
+// runs the hooks (null entries are skipped) when it announces a change, and
+// reads the setting on every tick when `pollSource` is set.
 bool PublishMIDICCSetting(ISkinModel& model, ISkinModelExposure* required, const char* prefix,
-                          Audio::Plugin::IMIDICCSetting& setting, const DataModel::Objects::IConstParamInfo& paramInfo);
+                          Audio::Plugin::IMIDICCSetting& setting, const DataModel::Objects::IConstParamInfo& paramInfo,
+                          std::initializer_list<Core::ICommand*> hooks = {}, bool pollSource = false);
 // The last message received, through a timer proxy on the model's timer
 // (which the model needs for this).
 bool PublishMIDILastMessage(ISkinModel& model, ISkinModelExposure* required,

@@ -124,12 +124,37 @@ bool ShareObjects(ISkinModel& target, ISkinModel& source, const ISkinDynamicObje
 
 bool LoadModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log)
 {
-    std::unique_ptr<CSkinParser> parser(new CSkinParser(log));
-    std::unique_ptr<CSkinModelFactory> factory(new CSkinModelFactory(log, parser.get(), &model, nullptr));
-    const bool result = factory->ParseModelFile(path, true);
-    factory.reset();
-    parser.reset();
-    return result;
+    // The parser goes last: the factory's handlers are registered with it.
+    CSkinParser parser(log);
+    CSkinModelFactory factory(log, &parser, &model, nullptr);
+    // Only what the file itself requires is built.
+    return factory.ParseModelFile(path, true);
+}
+
+bool BuildModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log, IModelFileBuildSteps* steps,
+                    ISkinModel* firstImported, ISkinModel* secondImported)
+{
+    // The parser goes last: the factory's handlers are registered with it.
+    CSkinParser parser(log);
+    CSkinModelFactory factory(log, &parser, &model, nullptr);
+    if (steps != nullptr)
+        steps->Define(factory.GetDefines());
+    // Once the pre-parse has run, the full pass builds every element.
+    if (!factory.PreParseModelFile(path))
+    {
+        if (log != nullptr)
+            log->Log(Core::IMessageLog::kError, "Fatal error: model parsing failed", 0);
+        return false;
+    }
+    ISkinModelExposure& required = factory.GetRequiredIds();
+    if (steps != nullptr)
+        steps->Publish(model, required);
+    for (ISkinModel* imported : {firstImported, secondImported})
+    {
+        if (imported != nullptr)
+            PublishModelExposedObjects(model, *imported, &required);
+    }
+    return factory.ParseModelFile(path, true);
 }
 
 bool PublishModelObjectsMT(ISkinModel& target, ISkinModel& source, ISkinModelExposure* filter)

@@ -10,14 +10,42 @@
 // lets through only the names it contains.
 
 #include "SkinEngine/reader/SkinModel.h"
+#include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/MessageLog.h"
 
 namespace Tavrel {
 namespace AppEngine {
 
-// Parses the model file into the model with a pre-parse pass; the caller
-// decides from the log whether the model is usable.
+// Parses the model file into the model with a pre-parse pass, building only
+// what the file itself requires; the caller decides from the log whether
+// the model is usable.
 bool LoadModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log);
+
+// What a build of a model file adds to its passes: defines before the
+// pre-parse, and objects the file may require once the pre-parse has
+// shown which ones it does.
+class IModelFileBuildSteps
+{
+public:
+    // The table the factory copies into the reader before each pass.
+    virtual void Define(Containers::INamedAttributes& defines) = 0;
+    // After a successful pre-parse, before anything is imported; `required`
+    // holds what the file requires.
+    virtual void Publish(ISkinModel& model, ISkinModelExposure& required) = 0;
+    virtual ~IModelFileBuildSteps() = default;
+};
+
+// A model file built into an empty model: the steps' defines (null: none),
+// the pre-parse, the steps' objects, the exposed objects of the imported
+// models (either may be null) that the file requires, shared without
+// ownership under the imported model's name, then the full pass, which
+// builds every element of the file. A failed
+// pre-parse ends the build with "Fatal error: model parsing failed" before
+// anything is published. False when either pass failed; an import that is
+// refused stops nothing. The imported models must outlive the model's use of
+// their objects.
+bool BuildModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log, IModelFileBuildSteps* steps,
+                    ISkinModel* firstImported, ISkinModel* secondImported);
 
 // The exposed objects of a source living on another thread, as proxies owned
 // by the target (writable where the object is). Runs on the target's thread;

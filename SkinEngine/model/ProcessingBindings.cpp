@@ -1,5 +1,6 @@
 #include "SkinEngine/model/ProcessingBindings.h"
 
+#include "foundation/core/CallbackHelper.h"
 #include "foundation/core/Destroy.h"
 
 namespace Tavrel {
@@ -20,7 +21,7 @@ namespace {
 
 template <class Wrapper, class Value>
 bool PublishObservable(ISkinModel& model, ISkinModelExposure* required, const char* id, const Value& value,
-                       const IConstParamInfo& info)
+                       const IConstParamInfo& info, bool pollSource)
 {
     if (id == nullptr || *id == 0)
         return false;
@@ -31,22 +32,30 @@ bool PublishObservable(ISkinModel& model, ISkinModelExposure* required, const ch
     // Adopted before the proxy is registered: the model destroys the newest
     // first, so the proxy lets go of the wrapper before the wrapper goes.
     model.AdoptObject(new CoreUtilities::TDestroyAdapter<CParamFaces::DisconnectableConst>(wrapper));
-    return model.AddConstParamTimerProxy(id, new CConstCaptureParamTimerProxy(wrapper, model.GetTimerProvider()),
-                                         required, true);
+    auto* proxy = new CConstCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+    proxy->SetPolling(pollSource);
+    return model.AddConstParamTimerProxy(id, proxy, required, true);
 }
 
 } // namespace
 
 bool PublishObservableValue(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                            const Core::TIConstValue<double>& value, const IConstParamInfo& info)
+                            const Core::TIConstValue<double>& value, const IConstParamInfo& info, bool pollSource)
 {
-    return PublishObservable<CObservableRealWrapper>(model, required, id, value, info);
+    return PublishObservable<CObservableRealWrapper>(model, required, id, value, info, pollSource);
 }
 
 bool PublishObservableValue(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                            const Core::TIConstValue<int>& value, const IConstParamInfo& info)
+                            const Core::TIConstValue<int>& value, const IConstParamInfo& info, bool pollSource)
 {
-    return PublishObservable<CObservableCountWrapper>(model, required, id, value, info);
+    return PublishObservable<CObservableCountWrapper>(model, required, id, value, info, pollSource);
+}
+
+void HookToModel(ISkinModel& model, Core::IEventProvider& event, Core::ICommand* command)
+{
+    if (command != nullptr)
+        model.AdoptObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
+            new CoreUtilities::CCallbackHelper(event, *command)));
 }
 
 } // namespace AppEngine

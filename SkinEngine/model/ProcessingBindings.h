@@ -57,12 +57,22 @@ extern const char* const kPauseSwitchSuffix;
 DataModel::Objects::CParamInfo MakePauseSwitchInfo(const char* switchId);
 
 // A read-only parameter over the number, seen by the skin through a
-// parameter timer proxy on the model's refresh timer. `info` is copied. The
-// number must outlive the model's contents.
+// parameter timer proxy on the model's refresh timer, which reads the
+// number on every tick when `pollSource` is set (for numbers that change
+// without announcing it). `info` is copied. The number must outlive the
+// model's contents.
 bool PublishObservableValue(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                            const Core::TIConstValue<double>& value, const DataModel::Objects::IConstParamInfo& info);
+                            const Core::TIConstValue<double>& value, const DataModel::Objects::IConstParamInfo& info,
+                            bool pollSource = false);
 bool PublishObservableValue(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                            const Core::TIConstValue<int>& value, const DataModel::Objects::IConstParamInfo& info);
+                            const Core::TIConstValue<int>& value, const DataModel::Objects::IConstParamInfo& info,
+                            bool pollSource = false);
+
+// Runs the command (null: nothing) whenever the event fires, for as long as
+// the model keeps its objects: the connection is the model's, and goes
+// before anything published earlier. The event must outlive the model's
+// contents.
+void HookToModel(ISkinModel& model, Core::IEventProvider& event, Core::ICommand* command);
 
 namespace Detail {
 

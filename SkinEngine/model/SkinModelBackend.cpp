@@ -1,12 +1,10 @@
 #include "SkinEngine/model/SkinModelBackend.h"
 
 #include "SkinEngine/model/ModelPublishing.h"
-#include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/reader/SkinModel.h"
-#include "SkinEngine/reader/SkinParser.h"
 #include "foundation/core/Destroy.h"
 
-#include <memory>
+#include <atomic>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -30,23 +28,29 @@ Core::IMessageLog* CSkinModelBackend::SetMessageLog(ISkinModel& model, Core::IMe
     return skinModel != nullptr ? skinModel->SetMessageLog(log) : nullptr;
 }
 
+namespace {
+
+std::atomic<PluginModelBuilder>& Builder()
+{
+    static std::atomic<PluginModelBuilder> builder{nullptr};
+    return builder;
+}
+
+} // namespace
+
+void RegisterPluginModelBuilder(PluginModelBuilder builder) { Builder().store(builder); }
+
+PluginModelBuilder GetPluginModelBuilder() { return Builder().load(); }
+
 bool CSkinModelBackend::BuildPluginModel(const char* path, ISkinModel& model,
-                                         const Audio::Plugin::IPluginGUIConnections* /*connections*/,
-                                         Core::IMessageLog* log, Core::ICommand* /*stateCommand*/,
-                                         Core::ICommand* /*valueCommand*/, ISkinModel* sharedModel,
+                                         const Audio::Plugin::IPluginGUIConnections* connections,
+                                         Core::IMessageLog* log, Core::ICommand* stateCommand,
+                                         Core::ICommand* valueCommand, ISkinModel* sharedModel,
                                          ISkinModel* globalModel)
 {
-    CSkinParser parser(log);
-    CSkinModelFactory factory(log, &parser, &model, nullptr);
-    // The pre-parse finds what the file requires; only that is imported.
-    factory.PreParseModelFile(path);
-    bool imported = true;
-    for (ISkinModel* source : {sharedModel, globalModel})
-    {
-        if (source != nullptr)
-            imported = PublishModelExposedObjects(model, *source, &model.GetRequiredObjects()) && imported;
-    }
-    return factory.ParseModelFile(path, true) && imported;
+    if (PluginModelBuilder builder = GetPluginModelBuilder())
+        return builder(path, model, connections, log, stateCommand, valueCommand, sharedModel, globalModel);
+    return BuildModelFile(path, model, log, nullptr, sharedModel, globalModel);
 }
 
 bool CSkinModelBackend::LoadModelFile(const char* path, ISkinModel& model, Core::IMessageLog* log)

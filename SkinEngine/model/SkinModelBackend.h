@@ -3,15 +3,35 @@
 // The skin object model behind the plug-in framework's model seam. Loaded
 // with this library, it registers itself as the process's backend.
 //
-// Building a plug-in model here parses its model file with a pre-parse pass
-// and shares the exposed objects of the shared and the global model that
-// the file requires; the core's own objects are not published into it yet
-// (the connections, the state and the value command are not used).
+// A plug-in model is built by the plug-in model builder registered here
+// (the editor library registers its own when it is loaded), which publishes
+// the core's objects that the model file requires before the file is built.
+// Without a builder the file is built on its own: the exposed objects of the
+// shared and the global model that it requires are shared into it, and the
+// core's objects, the state and the value command are not used.
 
 #include "audio/plugin/SkinModelBackend.h"
 
 namespace Tavrel {
 namespace AppEngine {
+
+// Builds the plug-in model file `path` into the empty model: the core's
+// objects from the connections (may be null: none), hooked to the two
+// commands (either may be null; the second is left out for trigger
+// parameters), and the exposed objects of the two imported models (either
+// may be null). Messages go to the log; false when the file could not be
+// built.
+typedef bool (*PluginModelBuilder)(const char* path, ISkinModel& model,
+                                   const Audio::Plugin::IPluginGUIConnections* connections, Core::IMessageLog* log,
+                                   Core::ICommand* onInputChanged, Core::ICommand* onNonTriggerInputChanged,
+                                   ISkinModel* firstImportedModel, ISkinModel* secondImportedModel);
+
+// The one builder of plug-in models for the rest of the process; null goes
+// back to building the file on its own. A library that registers its
+// builder takes it back before it unloads. Any thread; a build already
+// running keeps the builder it started with.
+void RegisterPluginModelBuilder(PluginModelBuilder builder);
+PluginModelBuilder GetPluginModelBuilder();
 
 class CSkinModelBackend : public virtual Audio::Plugin::ISkinModelBackend
 {

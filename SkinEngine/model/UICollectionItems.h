@@ -18,6 +18,8 @@
 #include "SkinEngine/reader/SkinParser.h"
 #include "SkinEngine/reader/TemplateParser.h"
 #include "foundation/core/Capture.h"
+#include "foundation/core/Command.h"
+#include "foundation/core/Disconnect.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/LayoutCell.h"
 #include "serialization/MemoryDataObject.h"
@@ -26,32 +28,66 @@
 #include <vector>
 
 namespace Tavrel {
+namespace GUI {
+class IObject;
+class IWidget;
+class ILightWidget;
+} // namespace GUI
+
+namespace Layout {
+class ITableLayoutRow;
+} // namespace Layout
+
 namespace AppEngine {
 
-// A list of queued widget open commands (a window's, or the root's).
+// A list of commands that create the native parts of a skin once their
+// parents exist: the skin's root list and each window controller's.
 class ISkinWidgetOpenList
 {
 public:
-    // Removes and destroys the queued command of that key.
+    // Queues the command under the key; the list owns it.
+    virtual void AddOpenCommand(const void* key, Core::ICommand* command) = 0;
+    // Removes and destroys the queued command of that key; nothing when no
+    // entry has it.
     virtual void RemoveOpenCommand(const void* key) = 0;
+    // True for the skin's root list, false for a window's.
+    virtual bool IsRootOpenList() const = 0;
     virtual ~ISkinWidgetOpenList() = default;
 };
 
-// A loaded skin, as collection items use it.
-class ISkinUI
+// One loaded skin: its model and everything built for it, released
+// together. The skin as a whole is one edit gesture, from the first gesture
+// of its capture sources to the end of the last one; BeginCapture and
+// EndCapture count the same way, and EndCapture without a gesture under way
+// does nothing.
+class ISkinUI : public virtual Core::ICapture, public virtual Core::IDisconnect
 {
 public:
+    // Font files the skin loaded (a copy of the path is kept).
+    virtual void AddFontFile(const char* path) = 0;
+    // Objects without an owner in the widget tree (windows, tooltips) and
+    // native widgets without a parent widget, released with the skin.
+    virtual void AddOwnedObject(GUI::IObject* object) = 0;
+    virtual void AddOwnedWidget(GUI::IWidget* widget) = 0;
+    // Light widgets, layout cells and table rows the skin created.
+    virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
+    virtual void AddLayoutCell(Layout::ILayoutCell* cell) = 0;
+    virtual void AddTableRow(Layout::ITableLayoutRow* row) = 0;
+    // Owned; run once and deleted by the first Disconnect.
+    virtual void AddCloseCommand(Core::ICommand* command) = 0;
     // The skin follows the object's edit gestures (until removed).
     virtual void AddCaptureSource(Core::IConstCapture* source) = 0;
+    // Forgets every entry of the source.
     virtual void RemoveCaptureSource(Core::IConstCapture* source) = 0;
+    // 0 none, 1 normal, 2 high; only stored here.
+    virtual int GetRefreshPriority() const = 0;
+    virtual void SetRefreshPriority(int priority) = 0;
+    virtual const ISkinModel& GetSkinModel() const = 0;
     virtual ISkinModel& GetSkinModel() = 0;
-    // Disconnects the model, closes the windows, releases the widgets.
-    virtual void Disconnect() = 0;
-    virtual ~ISkinUI() = default;
 };
 
 // The skin of one item (a CGUISkinData in the UI builder).
-class ISkinUIItemSkin : public virtual ISkinUI, public virtual Core::IConstCapture
+class ISkinUIItemSkin : public virtual ISkinUI
 {
 public:
     // Removes from the list every open command its widgets queued.

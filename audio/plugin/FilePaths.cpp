@@ -254,6 +254,7 @@ CAudioPluginDllFilePaths::CAudioPluginDllFilePaths(const IPackageInfo* package)
     const CFilePath preferences(preferencesText);
     delete[] preferencesText;
 
+    Set(kDataFolder, data.GetString());
     Set(kModelFile, Join(data.GetString(), {"Model", "model.model"}).GetString());
     Set(kSharedModelFile, Join(data.GetString(), {"Model", "shared.model"}).GetString());
     Set(kGlobalModelFile, Join(data.GetString(), {"Model", "global.model"}).GetString());
@@ -319,6 +320,7 @@ void CAudioPluginDummyFilePaths::InitWithDataPath(const char* dataPath, const ch
     const char* variant = package != nullptr ? package->GetVariantName() : "";
 
     CFilePath root(dataPath);
+    Set(kDataFolder, root.GetString());
     char* text = nullptr;
     CreateMainModuleUserPreferencesPath(vendor, &text);
     const CFilePath preferences(text);

@@ -54,10 +54,13 @@ public:
     virtual const char* GetUserDocumentsPath() const = 0;
     virtual const char* GetUserPresetsPath() const = 0;
     virtual const char* GetUserSkinsPath() const = 0;
+    // The data folder itself, without a final "/" (what the skins and the
+    // model know as the plug-in's data path).
+    virtual const char* GetDataFolderPath() const = 0;
     virtual ~IAudioPluginDataPath() = default;
 };
 
-// The fourteen texts, empty until a subclass fills them while it is built.
+// The fifteen texts, empty until a subclass fills them while it is built.
 class CAudioPluginFilePathsBase : public virtual IAudioPluginDataPath
 {
 public:
@@ -77,6 +80,7 @@ public:
         kUserDocuments,
         kUserPresets,
         kUserSkins,
+        kDataFolder,
         kPathCount
     };
 
@@ -98,6 +102,7 @@ public:
     const char* GetUserDocumentsPath() const override { return Get(kUserDocuments); }
     const char* GetUserPresetsPath() const override { return Get(kUserPresets); }
     const char* GetUserSkinsPath() const override { return Get(kUserSkins); }
+    const char* GetDataFolderPath() const override { return Get(kDataFolder); }
 
 protected:
     CAudioPluginFilePathsBase() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 namespace Tavrel::System {
 
 // Reference-counted holder of one process-wide instance of T. The first
@@ -51,10 +53,13 @@ public:
 
 private:
     // Never destroyed, so that holders released by static destructors in any
-    // order still find their lock.
+    // order still find their lock. It lives in the image's own static
+    // storage, not on the heap: a plug-in that carries this code and is
+    // unloaded takes its lock with it instead of leaving it behind.
     static TLock& SharedLock()
     {
-        static TLock* lock = new TLock();
+        alignas(TLock) static unsigned char storage[sizeof(TLock)];
+        static TLock* lock = new (storage) TLock();
         return *lock;
     }
     static T*& SharedInstance()

@@ -1,5 +1,6 @@
 #include "tools/host/PluginCommands.h"
 
+#include "SkinEngine/reader/SkinModel.h"
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDICCSetting.h"
@@ -9,6 +10,8 @@
 #include "audio/plugin/ValueConversions.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ResponseCurves.h"
+#include "editor/PluginModelBuilder.h"
+#include "foundation/containers/NamedAttributes.h"
 #include "foundation/system/SystemFolders.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/PluginHost.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <set>
 
 namespace Tavrel {
 namespace Tools {
@@ -314,12 +318,37 @@ std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
+// The plug-in objects ("dsp." and "midi." names) a model requires, in
+// name order; the prefixes an id brings with it are left out.
+class CRequiredPluginIds : public virtual AppEngine::ISkinModelExposure
+{
+public:
+    void AddId(const char* id) override
+    {
+        const std::string text = id != nullptr ? id : "";
+        if (text.rfind("dsp.", 0) == 0 || text.rfind("midi.", 0) == 0)
+            ids.insert(text);
+    }
+    bool Contains(const char* id) const override { return id != nullptr && ids.count(id) > 0; }
+    void EnumerateIds(AppEngine::ISkinModelExposure&, const char*, const char*) const override {}
+
+    std::set<std::string> ids;
+};
+
+std::string JoinIds(const std::set<std::string>& ids)
+{
+    std::string text;
+    for (const std::string& id : ids)
+        text += (text.empty() ? "" : ", ") + id;
+    return text.empty() ? "none" : text;
+}
+
 int RunInfo(CPlugin& plugin, std::FILE* out)
 {
     Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
     const Audio::DSP::IConstFilterProductInfo& product = core.GetProductInfo();
     const Audio::DSP::IFilter& filter = *core.GetFilter();
-    const Audio::Plugin::CAudioPluginModel& model = core.GetModel();
+    Audio::Plugin::CAudioPluginModel& model = core.GetModel();
     std::string models;
     if (model.GetGlobalModel() != nullptr)
         models += "global";
@@ -343,10 +372,35 @@ int RunInfo(CPlugin& plugin, std::FILE* out)
         {"Locked mode:", YesNo(core.IsLockedMode())},
         {"Model loaded:", models.empty() ? "no" : "yes (" + models + ")"},
     };
+    // The model's loading is over (the core waited for it), and nothing else
+    // changes its ids afterwards.
+    if (AppEngine::ISkinModel* main = model.GetModel())
+    {
+        CRequiredPluginIds required;
+        main->GetRequiredObjects().EnumerateIds(required, nullptr, nullptr);
+        rows.push_back({"Model requires:", JoinIds(required.ids)});
+    }
     std::string text = FormatTable(rows, "");
     const Core::CCharString report = model.GetLoadReport();
     if (report.GetLength() > 0)
         text += std::string("Model files refused:\n") + report.GetString();
+    std::fputs(text.c_str(), out);
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+}
+
+// The defines a model file or a skin of the plug-in sees, one "NAME VALUE"
+// line each, in name order.
+int RunDefines(CPlugin& plugin, std::FILE* out)
+{
+    Containers::CNamedAttributes defines;
+    AppEngine::DefinePluginConstants(plugin.Core().GetConnections(), defines);
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(defines.CreateNamesIterator());
+    std::set<std::string> sorted;
+    for (names->GoFirst(); !names->IsEnd(); names->GoNext())
+        sorted.insert(names->GetValue());
+    std::string text;
+    for (const std::string& name : sorted)
+        text += name + " " + defines.GetValue(name.c_str()) + "\n";
     std::fputs(text.c_str(), out);
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
@@ -485,7 +539,7 @@ void ApplyFolderOptions(const CFolderOptions& options)
 bool IsPluginCommand(const std::string& command)
 {
     return command == "params" || command == "info" || command == "paths" || command == "prefs" || command == "map" ||
-           command == "programs";
+           command == "programs" || command == "defines";
 }
 
 std::string GetPluginCommandsUsage()
@@ -496,12 +550,14 @@ std::string GetPluginCommandsUsage()
            "  tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ] [--cc NAME=CH:NUM ...] [--save]\n"
            "  tavrel-host map NAME CC-VALUE\n"
            "  tavrel-host programs\n"
+           "  tavrel-host defines\n"
            "Every command also takes:\n"
            "  --user-root DIR   the user's folders become DIR/Library, DIR/Documents and DIR/Shared\n"
            "  --data-dir DIR    the plug-in's data folder becomes DIR\n"
            "\n"
            "info      prints what the plug-in core makes of the effect: product, category, the counts\n"
-           "          of parameters, private outputs, curves and input objects, locked mode, models\n"
+           "          of parameters, private outputs, curves and input objects, locked mode, models and\n"
+           "          the plug-in objects the main model requires\n"
            "paths     prints the folders and files the plug-in uses (creating its user folders, as it does)\n"
            "prefs     shows the global settings; with options changes them, with --save writes them\n"
            "  --program-change-channel N  -1 ignores program changes, 0 takes any channel, 1 to 16 one\n"
@@ -511,7 +567,9 @@ std::string GetPluginCommandsUsage()
            "map       prints the value of parameter NAME that controller value CC-VALUE (0 to 127) gives\n"
            "          with the saved settings\n"
            "programs  lists the factory programs, then the user presets, each with the MIDI bank and\n"
-           "          program that select it, and the first index of every user bank (bank starts)\n";
+           "          program that select it, and the first index of every user bank (bank starts)\n"
+           "defines   prints the plug-in defines that its model and skins see ($NAME$), one \"NAME VALUE\"\n"
+           "          line each\n";
 }
 
 int RunPluginCommand(const std::vector<std::string>& arguments,
@@ -524,7 +582,8 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     std::string mapName;
     int controllerValue = 0;
     bool parsed = true;
-    if (command == "paths" || command == "params" || command == "info" || command == "programs")
+    if (command == "paths" || command == "params" || command == "info" || command == "programs" ||
+        command == "defines")
     {
         if (arguments.size() > 1)
         {
@@ -581,6 +640,8 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         return RunPrefs(plugin, changes, out, err, messagesSeen);
     if (command == "programs")
         return RunPrograms(plugin, out);
+    if (command == "defines")
+        return RunDefines(plugin, out);
     return RunMap(plugin, mapName, controllerValue, out, err);
 }
 

@@ -166,6 +166,9 @@ TEST_F(CMIDIRig, OnlyRequiredIdsArePublished)
     for (const char* id : {"midi.input0.channel", "midi.input0.min", "midi.input0.max", "midi.input0.enabled",
                            "midi.last_message.channel", "midi.last_message.cc"})
         EXPECT_EQ(nullptr, FindParam(model, id)) << id;
+    EXPECT_NE(nullptr, AppEngine::GetDictionaryObject<Core::IRefreshTime>(model.GetObjectsDictionary(),
+                                                                          "midi.last_message", false))
+        << "the message's refresh period is there whatever is required";
     EXPECT_FALSE(AppEngine::PublishMIDICCSetting(model, nullptr, "", setting, gain));
 }
 

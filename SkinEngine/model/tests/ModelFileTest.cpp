@@ -4,6 +4,7 @@
 #include "SkinEngine/model/ModelPublishing.h"
 #include "SkinEngine/model/SkinModelBackend.h"
 #include "SkinEngine/model/tests/support/ModelRig.h"
+#include "audio/plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,34 @@ using AppEngine::CParamFaces;
 namespace {
 
 const std::string kDspFile = std::string(TAVREL_MODEL_FIXTURES) + "/dsp.xml";
+
+// A model file of the given text in a folder of its own, removed with it.
+class CScratchModelFile
+{
+public:
+    explicit CScratchModelFile(const char* text)
+    {
+        char folder[] = "/tmp/skinmodel-fileXXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        m_folder = folder;
+        path = m_folder + "/model.xml";
+        if (FILE* file = fopen(path.c_str(), "w"))
+        {
+            fputs(text, file);
+            fclose(file);
+        }
+    }
+    ~CScratchModelFile()
+    {
+        unlink(path.c_str());
+        rmdir(m_folder.c_str());
+    }
+    std::string path;
+
+private:
+    std::string m_folder;
+};
 
 TEST(ModelFile, LoadModelFileBuildsWhatTheFileRequires)
 {
@@ -98,15 +127,8 @@ TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
         "<MODEL><PARAM id='tempo' max='300' default='120' exposed='true'/>"
         "<PARAM id='unused' max='1' exposed='true'/></MODEL>",
         false));
-    char folder[] = "/tmp/skinmodel-buildXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string path = std::string(folder) + "/plugin.xml";
-    {
-        FILE* file = fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, file);
-        fputs("<MODEL id='plugin'><FORMULA_PARAM id='beat' formula='60 / tempo'/></MODEL>", file);
-        fclose(file);
-    }
+    CScratchModelFile file("<MODEL id='plugin'><FORMULA_PARAM id='beat' formula='60 / tempo'/></MODEL>");
+    const std::string& path = file.path;
     AppEngine::CSkinModelBackend& backend = AppEngine::CSkinModelBackend::GetShared();
     AppEngine::ISkinModel* model = backend.CreateModel(nullptr, nullptr);
     backend.SetMessageLog(*model, &log);
@@ -118,8 +140,101 @@ TEST(ModelFile, BuildPluginModelImportsWhatTheFileRequires)
     EXPECT_DOUBLE_EQ(0.5, beat->GetValue());
     EXPECT_EQ(nullptr, model->GetObjectsDictionary().GetObject("unused"));
     backend.DeleteModel(model);
-    unlink(path.c_str());
-    rmdir(folder);
+}
+
+// What the registered builder is handed, and how the backend builds
+// without one.
+struct CBuilderCall
+{
+    int calls = 0;
+    const char* path = nullptr;
+    const Audio::Plugin::IPluginGUIConnections* connections = nullptr;
+    Core::ICommand* onInputChanged = nullptr;
+    Core::ICommand* onNonTriggerInputChanged = nullptr;
+    AppEngine::ISkinModel* first = nullptr;
+    AppEngine::ISkinModel* second = nullptr;
+} g_builderCall;
+
+bool RecordingBuilder(const char* path, AppEngine::ISkinModel&, const Audio::Plugin::IPluginGUIConnections* connections,
+                      Core::IMessageLog*, Core::ICommand* onInputChanged, Core::ICommand* onNonTriggerInputChanged,
+                      AppEngine::ISkinModel* first, AppEngine::ISkinModel* second)
+{
+    g_builderCall = {g_builderCall.calls + 1, path, connections, onInputChanged, onNonTriggerInputChanged, first, second};
+    return false;
+}
+
+TEST(ModelFile, ARegisteredBuilderBuildsPluginModelsAndNullGoesBackToTheFileAlone)
+{
+    ASSERT_EQ(nullptr, AppEngine::GetPluginModelBuilder()) << "no builder in this library's own tests";
+    AppEngine::CSkinModelBackend& backend = AppEngine::CSkinModelBackend::GetShared();
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(nullptr, nullptr, &log);
+    AppEngine::CSkinModel shared(nullptr, nullptr, nullptr);
+    Audio::Plugin::CGUIConnections connections;
+    struct CNothing : Core::ICommand
+    {
+        void Execute() override {}
+    } state, value;
+
+    AppEngine::RegisterPluginModelBuilder(&RecordingBuilder);
+    EXPECT_FALSE(backend.BuildPluginModel(kDspFile.c_str(), model, &connections, &log, &state, &value, &shared,
+                                          nullptr));
+    EXPECT_EQ(1, g_builderCall.calls);
+    EXPECT_EQ(kDspFile.c_str(), g_builderCall.path);
+    EXPECT_EQ(&connections, g_builderCall.connections);
+    EXPECT_EQ(&state, g_builderCall.onInputChanged);
+    EXPECT_EQ(&value, g_builderCall.onNonTriggerInputChanged);
+    EXPECT_EQ(&shared, g_builderCall.first);
+    EXPECT_EQ(nullptr, g_builderCall.second);
+    EXPECT_EQ(nullptr, model.GetObjectsDictionary().GetObject("gain")) << "the builder built nothing";
+
+    AppEngine::RegisterPluginModelBuilder(nullptr);
+    EXPECT_TRUE(backend.BuildPluginModel(kDspFile.c_str(), model, &connections, &log, &state, &value, &shared,
+                                         nullptr));
+    EXPECT_EQ(1, g_builderCall.calls);
+    EXPECT_NE(nullptr, model.GetObjectsDictionary().GetObject("smooth_gain"))
+        << "the file alone builds every element of it";
+    model.Clear();
+}
+
+// A file that does not pre-parse publishes nothing and runs no full pass.
+TEST(ModelFile, AFileThatFailsThePreParseGetsNoObjects)
+{
+    struct CSteps : AppEngine::IModelFileBuildSteps
+    {
+        void Define(Containers::INamedAttributes& defines) override { defines.SetValue("NAME", "x"); }
+        void Publish(AppEngine::ISkinModel&, AppEngine::ISkinModelExposure&) override { ++published; }
+        int published = 0;
+    };
+    const struct
+    {
+        const char* text;
+        bool built;
+    } cases[] = {
+        {"<MODEL><PARAM id='$NAME$' max='1'/></MODEL>", true},
+        {"<MODEL><PARAM id='a'/>", false},
+        {"<OTHER/>", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CScratchModelFile file(c.text);
+        const std::string& path = file.path;
+        CoreUtilities::CMemMessageLog log;
+        AppEngine::CSkinModel model(nullptr, nullptr, &log);
+        CSteps steps;
+        EXPECT_EQ(c.built, AppEngine::BuildModelFile(path.c_str(), model, &log, &steps, nullptr, nullptr));
+        EXPECT_EQ(c.built ? 1 : 0, steps.published);
+        EXPECT_EQ(c.built, model.GetObjectsDictionary().GetObject("x") != nullptr);
+        if (!c.built)
+        {
+            ASSERT_GT(log.GetCount(Core::IMessageLog::kError), 0);
+            EXPECT_STREQ("Fatal error: model parsing failed", log.GetMessages().back().text.GetString());
+            for (const auto& message : log.GetMessages())
+                EXPECT_STRNE("Parsing the model...", message.text.GetString()) << "no full pass";
+        }
+        model.Clear();
+    }
 }
 
 } // namespace

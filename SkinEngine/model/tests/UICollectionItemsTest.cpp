@@ -6,6 +6,7 @@
 
 #include "SkinEngine/model/ModelCollectionItems.h"
 #include "SkinEngine/model/UICollectionItems.h"
+#include "SkinEngine/model/tests/support/SkinUIStub.h"
 #include "gui/GroupLayoutCell.h"
 #include "foundation/tests/support/TestTimerProvider.h"
 
@@ -41,37 +42,38 @@ CHandlerState WithPosition(Layout::ILayoutCell* cell, int position)
 class CFakeOpenList : public virtual ISkinWidgetOpenList
 {
 public:
+    void AddOpenCommand(const void* key, Core::ICommand* command) override
+    {
+        keys.insert(key);
+        delete command;
+    }
     void RemoveOpenCommand(const void* key) override { keys.erase(key); }
+    bool IsRootOpenList() const override { return false; }
     std::set<const void*> keys;
 };
 
-class CFakeEnclosingSkin : public virtual ISkinUI
+class CFakeEnclosingSkin : public ModelTests::CSkinUIStub
 {
 public:
     void AddCaptureSource(Core::IConstCapture* source) override { followed.insert(source); }
     void RemoveCaptureSource(Core::IConstCapture* source) override { followed.erase(source); }
+    const ISkinModel& GetSkinModel() const override { return model; }
     ISkinModel& GetSkinModel() override { return model; }
-    void Disconnect() override {}
 
     Tests::CTestTimerProvider timers;
     CSkinModel model{&timers, nullptr, nullptr};
     std::set<Core::IConstCapture*> followed;
 };
 
-class CFakeItemSkin : public virtual ISkinUIItemSkin
+class CFakeItemSkin : public ModelTests::CSkinUIStub, public virtual ISkinUIItemSkin
 {
 public:
     explicit CFakeItemSkin(ISkinUI& enclosing)
         : model(enclosing.GetSkinModel().GetTimerProvider(), enclosing.GetSkinModel().GetThreadInvoker(), nullptr)
     {
     }
-    void AddCaptureSource(Core::IConstCapture*) override {}
-    void RemoveCaptureSource(Core::IConstCapture*) override {}
+    const ISkinModel& GetSkinModel() const override { return model; }
     ISkinModel& GetSkinModel() override { return model; }
-    void Disconnect() override {}
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return begin; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return end; }
-    bool IsCaptured() const override { return false; }
     void RemoveOpenCommands(ISkinWidgetOpenList& list) override
     {
         for (const void* key : keys)
@@ -80,8 +82,6 @@ public:
     }
 
     CSkinModel model;
-    mutable Core::CEventProvider begin;
-    mutable Core::CEventProvider end;
     std::vector<const void*> keys;
 };
 

@@ -350,7 +350,8 @@ TEST_F(PluginCommandsTest, InfoDescribesThePluginAsTheCoreSeesIt)
         "Output curves:      " + std::to_string(effect->GetOutputCurveInfos().GetCount()) + "\n",
         "Input objects:      0 strings, 0 curves, 0 surfaces, 0 custom properties\n",
         "Locked mode:        no\n",
-        "Model loaded:       no\n",
+        "Model loaded:       yes (main)\n",
+        "Model requires:     dsp.input0, dsp.input1, dsp.private_output0, dsp.sample_rate\n",
     };
     for (const std::string& line : expected)
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;

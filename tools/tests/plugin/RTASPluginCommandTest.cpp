@@ -275,7 +275,21 @@ TEST_F(RTASPluginCommandTest, LearnedControllerIsRecordedAsTouchValueReleaseAndI
                                   "--block", "512", "--automation-log", log},
                                  m_root);
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::vector<std::string> lines = SplitLines(Tavrel::Tools::Testing::ReadTextFile(log));
+    std::vector<std::string> lines = SplitLines(Tavrel::Tools::Testing::ReadTextFile(log));
+    // The plug-in starts on its factory preset "Default", which the data
+    // folder holds: one gesture over every control at frame 0 that moves
+    // none of them.
+    std::vector<std::string> start;
+    while (!lines.empty() && lines.front().rfind("0\t", 0) == 0)
+    {
+        start.push_back(lines.front());
+        lines.erase(lines.begin());
+    }
+    std::unique_ptr<Tavrel::Audio::DSP::IFilter> effect(CreatePluginFilter());
+    const std::size_t controls = 1 + static_cast<std::size_t>(effect->GetInputParamInfos().GetCount());
+    ASSERT_EQ(start.size(), 2 * controls) << Tavrel::Tools::Testing::ReadTextFile(log);
+    for (std::size_t i = 0; i < start.size(); ++i)
+        EXPECT_EQ(SplitTabs(start[i])[1], i < controls ? "touch" : "release") << start[i];
     // One gesture in the block that held the event; the echo the host
     // answered with added nothing.
     ASSERT_EQ(lines.size(), 3u) << Tavrel::Tools::Testing::ReadTextFile(log);

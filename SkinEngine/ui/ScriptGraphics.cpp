@@ -1,0 +1,30 @@
+#include "SkinEngine/ui/ScriptGraphics.h"
+
+#include "graphics/CurrentDrawSurface.h"
+
+using Tavrel::Graphics::IDrawSurface;
+
+CScriptCanvasGraphics::CScriptCanvasGraphics(Tavrel::Core::ICommand* scriptCommand, bool mouseSensitive,
+                                             bool scriptHandlesOpacity)
+    : m_scriptHandlesOpacity(scriptHandlesOpacity), m_scriptCommand(scriptCommand), m_mouseSensitive(mouseSensitive)
+{
+}
+
+void CScriptCanvasGraphics::Draw(IDrawSurface& surface) const
+{
+    if (m_scriptCommand == nullptr)
+        return;
+    IDrawSurface* previous = Tavrel::Graphics::SetCurrentDrawSurface(&surface);
+    m_scriptCommand->Execute();
+    Tavrel::Graphics::SetCurrentDrawSurface(previous);
+}
+
+bool CScriptCanvasGraphics::HitTest(const Tavrel::Core::C2DPoint&) const { return m_mouseSensitive; }
+
+bool CScriptCanvasGraphics::SetOpacity(double) { return m_scriptHandlesOpacity; }
+
+void C3DGLScriptObject::Draw()
+{
+    if (m_scriptCommand != nullptr)
+        m_scriptCommand->Execute();
+}
