@@ -42,6 +42,8 @@ public:
     bool SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>&) override { return true; }
 };
 
+class CBaseCoreDSPFilter;
+
 class CFilterBypassManagerBase
 {
 public:
@@ -104,7 +106,18 @@ protected:
     void AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter);
 
 private:
-    void GetChannelCounts(int& inputsCount, int& outputsCount) const;
+    // The counts read at Init, or the filter's current ones before.
+    void GetChannelCounts(int& inputsCount, int& outputsCount) const
+    {
+        if (m_inputsCount >= 0 && m_filter != nullptr)
+        {
+            inputsCount = m_inputsCount;
+            outputsCount = m_outputsCount;
+            return;
+        }
+        ReadChannelCounts(inputsCount, outputsCount);
+    }
+    void ReadChannelCounts(int& inputsCount, int& outputsCount) const;
     void SizeScratch(int count, int samplesCount);
     // Pushes the block's input (null: silence) into the dry lines.
     void UpdateDryLines(const IAudioStreams* inputs, int samplesCount);
@@ -132,6 +145,10 @@ private:
     bool m_active;
     // 7. Not owned.
     IFilter* m_filter;
+    // The filter as a core filter (null for any other), found at Init: while
+    // it is bypassed and only skips silence, it is told so without the
+    // outputs it would zero for nothing.
+    CBaseCoreDSPFilter* m_coreFilter;
     // 8. One per filter input: the latency samples of history, then the
     // block's input.
     CDynamicAudioStreams m_dryLines;

@@ -224,6 +224,20 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(const CProcessingBlock& block)
     return false;
 }
 
+bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
+{
+    // ProcessSilentInput's decision and its skip, without variations and
+    // without the outputs.
+    const int tail = GetTailSize();
+    if (tail < 0 || m_silentSamplesCount < tail || ProcessesSilence())
+        return false;
+    const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
+    SkipSilence(samplesCount);
+    if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
+        m_silentSamplesCount += added;
+    return true;
+}
+
 void CBaseCoreDSPFilter::UpdateOutputParams()
 {
     UpdateOutputParamValues();

@@ -84,6 +84,14 @@ public:
     // told how much silence it skipped, and its outputs are flagged silent:
     // false.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // For the owner that discards the outputs (the bypass manager of a
+    // bypassed filter): what ProcessSilentInput does with a block of
+    // `samplesCount` silent samples that no variations come with, when it
+    // would skip the block, except that no output is written. False, having
+    // done nothing, when it would process the block: the owner then calls
+    // ProcessSilentInput. A filter whose ProcessSilentInput differs from the
+    // base's answers for its own path.
+    virtual bool SkipDiscardedSilence(int samplesCount);
     void Reset() override { OnReset(); }
     bool HandlesBypass() const override { return false; }
     void SetBypass(bool bypass) override { m_bypassed = bypass; }
