@@ -102,6 +102,8 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
 
 void CopyStreams(const IAudioStreams& sources, IAudioStreams& destinations, int n)
 {
+    if (&sources == &destinations)
+        return;
     const int sourcesCount = sources.GetCount();
     const int destinationsCount = destinations.GetCount();
     if (sourcesCount <= 0 || destinationsCount <= 0)
