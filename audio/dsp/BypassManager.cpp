@@ -145,38 +145,38 @@ void RouteBypassedMIDI(const CProcessingBlock& block, CProcessingBlock& copy, co
 // Construction
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch)
-    : m_scratch(scratch),
-      m_sampleRate(0.0),
-      m_state(kStateSteady),
-      m_gain(0.0f),
-      m_step(0.0f),
-      m_active(true),
-      m_filter(nullptr),
+    : m_filter(nullptr),
       m_coreFilter(nullptr),
+      m_state(kStateSteady),
       m_latency(0),
-      m_linesHoldInput(true),
       m_inputsCount(-1),
       m_outputsCount(-1),
-      m_constantLatency(false)
+      m_active(true),
+      m_constantLatency(false),
+      m_linesHoldInput(true),
+      m_gain(0.0f),
+      m_step(0.0f),
+      m_scratch(scratch),
+      m_sampleRate(0.0)
 {
 }
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams* scratch, IFilter* filter)
-    : m_scratch(scratch),
-      m_sampleRate(other.m_sampleRate),
-      m_state(other.m_state),
-      m_gain(other.m_gain),
-      m_step(other.m_step),
-      m_active(other.m_active),
-      m_filter(filter),
+    : m_filter(filter),
       m_coreFilter(filter != nullptr ? dynamic_cast<CBaseCoreDSPFilter*>(filter) : nullptr),
-      m_dryLines(other.m_dryLines),
+      m_state(other.m_state),
       m_latency(other.m_latency),
-      m_linesHoldInput(other.m_linesHoldInput),
       m_inputsCount(-1),
       m_outputsCount(-1),
-      m_constantLatency(false)
+      m_active(other.m_active),
+      m_constantLatency(false),
+      m_linesHoldInput(other.m_linesHoldInput),
+      m_gain(other.m_gain),
+      m_step(other.m_step),
+      m_scratch(scratch),
+      m_sampleRate(other.m_sampleRate),
+      m_dryLines(other.m_dryLines)
 {
 }
 
@@ -490,7 +490,9 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
 {
     if (m_filter == nullptr)
         return;
-    if (m_filter->HandlesBypass())
+    // (Asked through the core filter where there is one: its own table is
+    // at its start, beside the fields its calls read.)
+    if (m_coreFilter != nullptr ? m_coreFilter->HandlesBypass() : m_filter->HandlesBypass())
     {
         m_filter->Process(block);
         return;

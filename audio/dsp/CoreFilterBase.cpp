@@ -72,8 +72,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter()
       m_bypassed(false),
       m_inputsCount(0),
       m_outputsCount(0),
-      m_silentSamplesCount(0),
-      m_ioConfigurationIndex(-1)
+      m_ioConfigurationIndex(-1),
+      m_silentSamplesCount(0)
 {
 }
 
@@ -85,6 +85,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_bypassed(other.m_bypassed),
       m_inputsCount(other.m_inputsCount),
       m_outputsCount(other.m_outputsCount),
+      m_ioConfigurationIndex(other.m_ioConfigurationIndex),
+      m_silentSamplesCount(other.m_silentSamplesCount),
       m_inputParamInfos(other.m_inputParamInfos),
       m_inputStringInfos(other.m_inputStringInfos),
       m_inputCurveInfos(other.m_inputCurveInfos),
@@ -95,9 +97,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_outputStringInfos(other.m_outputStringInfos),
       m_outputCurveInfos(other.m_outputCurveInfos),
       m_outputSurfaceInfos(other.m_outputSurfaceInfos),
-      m_outputCustomPropertyInfos(other.m_outputCustomPropertyInfos),
-      m_silentSamplesCount(other.m_silentSamplesCount),
-      m_ioConfigurationIndex(other.m_ioConfigurationIndex)
+      m_outputCustomPropertyInfos(other.m_outputCustomPropertyInfos)
 {
 }
 

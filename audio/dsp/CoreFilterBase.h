@@ -179,6 +179,8 @@ protected:
     void SetOutputSurfaceInfos(const IConstSurfaceInfos& infos);
     void ClearSilenceCount() { m_silentSamplesCount = 0; }
 
+    // The fields every block reads come first, beside the table pointer:
+    // a chain runs dozens of filters per block.
     double m_sampleRate;
     // Set by the concrete filter: -1 for an endless tail.
     int m_tailSize;
@@ -186,6 +188,9 @@ protected:
     bool m_bypassed;
     int m_inputsCount;
     int m_outputsCount;
+    int m_ioConfigurationIndex;
+    // Samples handed to ProcessSilentInput since the last Process or Init.
+    std::int64_t m_silentSamplesCount;
     CParamInfos m_inputParamInfos;
     CStringInfos m_inputStringInfos;
     CCurveInfos m_inputCurveInfos;
@@ -197,9 +202,6 @@ protected:
     CCurveInfos m_outputCurveInfos;
     CSurfaceInfos m_outputSurfaceInfos;
     CCustomPropertyInfos m_outputCustomPropertyInfos;
-    // Samples handed to ProcessSilentInput since the last Process or Init.
-    std::int64_t m_silentSamplesCount;
-    int m_ioConfigurationIndex;
 };
 
 } // namespace DSP
