@@ -2,12 +2,7 @@
 
 #include <memory>
 
-#include "audio/plugin/HostSideParams.h"
-#include "audio/plugin/PluginConfig.h"
-#include "audio/plugin/PluginInternals.h"
-#include "audio/plugin/PluginModule.h"
-#include "bench/ScratchUserRoot.h"
-#include "effect/ProductDefinition.h"
+#include "bench/ScratchCore.h"
 
 // What the plug-in core adds to every block of the effect on the audio
 // thread: the hand-over of changed inputs (the pull, the effect taking the
@@ -18,39 +13,16 @@
 
 namespace {
 
-using Tavrel::Audio::Plugin::CAudioPluginDefinition;
-using Tavrel::Audio::Plugin::CAudioPluginDllFilePaths;
-using Tavrel::Audio::Plugin::CAudioPluginInternalsBase;
-using Tavrel::Audio::Plugin::CHostSideParams;
-using Tavrel::Audio::Plugin::TAudioPluginConfig;
-
-struct CCore
+// Initialised for 512-frame blocks at 44.1 kHz, the inputs applied.
+struct CCore : public Tavrel::Bench::CScratchCore
 {
     CCore()
     {
-        CAudioPluginDefinition definition;
-        Tavrel::Audio::Plugin::FillDefinitionFromProduct(definition);
-        definition.filter = CreatePluginFilter();
-        config.reset(new TAudioPluginConfig<CAudioPluginDllFilePaths>(definition.packageInfo));
-        core.reset(new CAudioPluginInternalsBase(definition, *config));
-        host.reset(new CHostSideParams(core->GetInputParamInfos(), core->GetOutputParamInfos()));
-        core->ConnectHost(&host->GetInputs(), &host->GetOutputs(), nullptr, nullptr);
         Tavrel::Audio::DSP::CAudioInitSettings settings;
         settings.maxBlockSize = 512;
         core->GetFilter()->Init(44100.0, settings);
         core->ApplyPendingInputs();
     }
-    ~CCore()
-    {
-        core.reset();
-        host.reset();
-        config.reset();
-    }
-
-    Tavrel::Bench::CScratchUserRoot root;
-    std::unique_ptr<TAudioPluginConfig<CAudioPluginDllFilePaths>> config;
-    std::unique_ptr<CHostSideParams> host;
-    std::unique_ptr<CAudioPluginInternalsBase> core;
 };
 
 void BM_CoreApplyInputs(benchmark::State& state)

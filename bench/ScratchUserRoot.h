@@ -24,6 +24,8 @@ public:
     }
     CScratchUserRoot(const CScratchUserRoot&) = delete;
     CScratchUserRoot& operator=(const CScratchUserRoot&) = delete;
+    // The scratch folder ("" when none could be made).
+    const std::string& GetPath() const { return m_root; }
     ~CScratchUserRoot()
     {
         System::SetStandardFoldersRoot(nullptr);

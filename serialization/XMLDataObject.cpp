@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/utilities/TextEncoders.h"
+#include "serialization/XMLCharacters.h"
 
 namespace Tavrel {
 namespace Serialization {
@@ -33,84 +34,7 @@ const char* const kNameAttribute = "name";
 
 namespace {
 
-bool IsXmlNameStartChar(unsigned char c)
-{
-    // As the parser reads names: bytes of 128 and above are taken as they
-    // are (parts of UTF-8 sequences).
-    return c >= 128 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ':' || c == '_';
-}
-
-bool IsXmlNameChar(unsigned char c)
-{
-    return IsXmlNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// "_x" and four hexadecimal digits: the start of an escaped character.
-bool StartsNameEscape(const char* p)
-{
-    return p[0] == '_' && p[1] == 'x' && IsHexDigit(p[2]) && IsHexDigit(p[3]) && IsHexDigit(p[4]) && IsHexDigit(p[5]);
-}
-
-bool MustEscapeNameChar(const char* name, std::size_t i)
-{
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!(i == 0 ? IsXmlNameStartChar(c) : IsXmlNameChar(c)))
-        return true;
-    // An "_" that reads like an escape is escaped itself, so no two names
-    // are stored alike.
-    return c == '_' && StartsNameEscape(name + i);
-}
-
-// The name as it is stored in the document: unchanged when it is an XML name
-// (no copy is made), else with every character that cannot stand where it is
-// written as "_xHHHH_". In mode 2 names are attribute values and are always
-// stored as they are.
-class CStoredName
-{
-public:
-    CStoredName(const char* name, int mode) : m_name(name)
-    {
-        if (name == nullptr || mode == kXmlModeTypedElements)
-            return;
-        std::size_t i = 0;
-        while (name[i] != 0 && !MustEscapeNameChar(name, i))
-            ++i;
-        if (name[i] == 0)
-            return;
-        static const char kHex[] = "0123456789ABCDEF";
-        m_escaped.assign(name, i);
-        for (; name[i] != 0; ++i)
-        {
-            const unsigned char c = static_cast<unsigned char>(name[i]);
-            if (MustEscapeNameChar(name, i))
-            {
-                const char escape[] = {'_', 'x', '0', '0', kHex[c >> 4], kHex[c & 15u], '_', '\0'};
-                m_escaped += escape;
-            }
-            else
-            {
-                m_escaped += static_cast<char>(c);
-            }
-        }
-        m_name = m_escaped.c_str();
-    }
-
-    CStoredName(const CStoredName&) = delete;
-    CStoredName& operator=(const CStoredName&) = delete;
-
-    const char* Get() const { return m_name; }
-    // Whether the name can be written at all.
-    bool IsWritable() const { return m_name != nullptr && m_name[0] != 0; }
-
-private:
-    const char* m_name;
-    std::string m_escaped;
-};
+using XmlCharacters::CStoredName;
 
 // Below this many attributes or child elements a plain walk is as quick as
 // an index, and costs no memory.
@@ -341,13 +265,13 @@ const char* CXmlBaseDataObject::FindValueText(const char* storedName) const
 
 const char* CXmlBaseDataObject::GetValueText(const char* name) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return FindValueText(stored.Get());
 }
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!HasStoredValue(stored.Get()))
         return false;
     text = CopyText(FindValueText(stored.Get()));
@@ -356,7 +280,7 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     tinyxml2::XMLElement* child = FindChild(stored.Get());
     if (child == nullptr)
         return false;
@@ -377,13 +301,13 @@ bool CXmlBaseDataObject::HasStoredValue(const char* storedName) const
 
 bool CXmlBaseDataObject::HasValue(const char* name) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return HasStoredValue(stored.Get());
 }
 
 bool CXmlBaseDataObject::GetDataText(const char* name, const char*& text, std::unique_ptr<char[]>&) const
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!HasStoredValue(stored.Get()))
         return false;
     // An entry without text (a nested object in mode 0) reads as an empty
@@ -396,7 +320,7 @@ bool CXmlBaseDataObject::WriteValueText(const char* name, const char* kind, cons
 {
     if (m_element == nullptr || m_element->GetDocument() == nullptr)
         return false;
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!stored.IsWritable())
         return false;
     if (text == nullptr)
@@ -454,7 +378,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
     if (m_element == nullptr || m_element->GetDocument() == nullptr)
         return false;
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     if (!stored.IsWritable())
         return false;
     RemoveStoredValue(stored.Get());
@@ -534,7 +458,7 @@ bool CXmlBaseDataObject::RemoveStoredValue(const char* storedName)
 
 bool CXmlBaseDataObject::RemoveValue(const char* name)
 {
-    const CStoredName stored(name, m_mode);
+    const CStoredName stored(name, m_mode == kXmlModeTypedElements);
     return RemoveStoredValue(stored.Get());
 }
 
@@ -618,34 +542,61 @@ bool CXmlDataObject::LoadFromString(const char* text, std::size_t length)
 
 namespace {
 
-// The library's printer, except that a carriage return in a value is
-// written as a character reference: the parser turns raw "\r\n" and "\r"
-// into "\n", so a raw one would not survive saving and loading. The printer
-// itself writes only "\n" between lines, so every "\r" it is given comes
-// from an attribute value or a text.
+// The library's printer, except for what would not come back as it was
+// written, or not be read at all by another reader:
+// - a byte that is no character of a document (a control character, a byte
+//   of a malformed UTF-8 sequence) is written as U+FFFD, so the document is
+//   well-formed;
+// - in attribute values line feeds, tabs and carriage returns are written as
+//   character references (a conforming reader turns raw ones into spaces);
+// - in texts carriage returns are (the parser turns raw "\r\n" and "\r"
+//   into "\n"). The printer itself writes only "\n" between lines, so every
+//   "\r" it is given comes from a value or a text.
+// Everything else is printed exactly as the library prints it.
 class CXmlTextPrinter : public tinyxml2::XMLPrinter
 {
 public:
-    CXmlTextPrinter(std::FILE* file, bool compact) : XMLPrinter(file, compact) {}
+    explicit CXmlTextPrinter(bool compact) : XMLPrinter(nullptr, compact) {}
+
+    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override
+    {
+        const tinyxml2::XMLElement* parent = element.Parent() != nullptr ? element.Parent()->ToElement() : nullptr;
+        OpenElement(element.Name(), CompactMode(parent != nullptr ? *parent : element));
+        for (; attribute != nullptr; attribute = attribute->Next())
+        {
+            Putc(' ');
+            Write(attribute->Name());
+            XMLPrinter::Write("=\"", 2);
+            WriteAttributeValue(attribute->Value());
+            XMLPrinter::Putc('"');
+        }
+        return true;
+    }
 
 protected:
     using XMLPrinter::Write;
 
     void Write(const char* data, std::size_t size) override
     {
-        const char* run = data;
-        const char* end = data + size;
-        for (const char* p = data; p != end; ++p)
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+        const unsigned char* end = bytes + size;
+        const unsigned char* run = bytes;
+        for (const unsigned char* p = bytes; p != end;)
         {
-            if (*p != '\r')
+            const std::size_t length = *p == '\r' ? 0 : XmlCharacters::DocumentCharLength(p, end);
+            if (length > 0)
+            {
+                p += length;
                 continue;
-            if (p != run)
-                XMLPrinter::Write(run, static_cast<std::size_t>(p - run));
-            XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
-            run = p + 1;
+            }
+            Flush(run, p);
+            if (*p == '\r')
+                XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
+            else
+                XMLPrinter::Write(kReplacement, sizeof kReplacement - 1);
+            run = ++p;
         }
-        if (end != run)
-            XMLPrinter::Write(run, static_cast<std::size_t>(end - run));
+        Flush(run, end);
     }
 
     void Putc(char ch) override
@@ -657,7 +608,57 @@ protected:
     }
 
 private:
+    void Flush(const unsigned char* run, const unsigned char* p)
+    {
+        if (p != run)
+            XMLPrinter::Write(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    }
+
+    // The value with the library's five entities and the references above;
+    // the runs between them go through Write.
+    void WriteAttributeValue(const char* value)
+    {
+        const char* run = value;
+        for (const char* p = value; *p != 0; ++p)
+        {
+            const char* reference = AttributeReference(*p);
+            if (reference == nullptr)
+                continue;
+            if (p != run)
+                Write(run, static_cast<std::size_t>(p - run));
+            XMLPrinter::Write(reference, std::strlen(reference));
+            run = p + 1;
+        }
+        Write(run, std::strlen(run));
+    }
+
+    static const char* AttributeReference(char c)
+    {
+        switch (c)
+        {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        case '\n':
+            return "&#xA;";
+        case '\t':
+            return "&#x9;";
+        case '\r':
+            return kCarriageReturn;
+        default:
+            return nullptr;
+        }
+    }
+
     static constexpr char kCarriageReturn[] = "&#xD;";
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
 };
 
 } // namespace
@@ -668,7 +669,7 @@ bool CXmlDataObject::SaveToFile(const char* path)
         return false;
     // Printed whole first, then put in place at once: a failed write keeps
     // the file that was there.
-    CXmlTextPrinter printer(nullptr, false);
+    CXmlTextPrinter printer(false);
     m_document.Print(&printer);
     const int size = printer.CStrSize(); // the terminator included
     if (printer.CStr() == nullptr || size <= 0)
@@ -676,9 +677,17 @@ bool CXmlDataObject::SaveToFile(const char* path)
     return System::WriteFileAtomically(path, printer.CStr(), static_cast<std::size_t>(size) - 1);
 }
 
+bool CXmlDataObject::SaveToFile(System::CReplacingFile& file)
+{
+    CXmlTextPrinter printer(false);
+    m_document.Print(&printer);
+    const int size = printer.CStrSize(); // the terminator included
+    return printer.CStr() != nullptr && size > 0 && file.Write(printer.CStr(), static_cast<std::size_t>(size) - 1);
+}
+
 bool CXmlDataObject::PrintToString(char*& text)
 {
-    CXmlTextPrinter printer(nullptr, true);
+    CXmlTextPrinter printer(true);
     m_document.Print(&printer);
     const char* printed = printer.CStr();
     const int size = printer.CStrSize(); // the terminator included

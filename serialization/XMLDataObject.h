@@ -24,15 +24,23 @@
 // so the printed text depends only on the sequence of writes.
 //
 // Names become XML names in modes 0 and 1. A name that is not one as it is
-// (a space, a quote, "<", a leading digit, ...) is stored with each such
-// character as "_xHHHH_" (its byte in hexadecimal, as in "_x0020_"), and an
-// "_" that would start such a sequence is stored that way too, so every name
-// reads back as itself and none can forge another entry. Ordinary names are
-// stored as they are. An empty name cannot be written. Mode 2 keeps names in
-// attribute values, which take any text.
+// (a space, a quote, "<", a leading digit, a byte of a malformed UTF-8
+// sequence, ...) is stored with each such byte as "_xHHHH_" (the byte in
+// hexadecimal, as in "_x0020_"), and an "_" that would start such a sequence
+// is stored that way too, so every name reads back as itself and none can
+// forge another entry. Ordinary names are stored as they are. An empty name
+// cannot be written. Mode 2 keeps names in attribute values, in which only
+// bytes that are no characters of a document (control characters, bytes of
+// malformed UTF-8) and such "_" are escaped.
 //
-// Carriage returns in values are printed as "&#xD;": the parser turns raw
-// line ends into line feeds, the reference survives.
+// Every document printed is well-formed XML that any reader reads back as
+// it was written: line feeds, tabs and carriage returns in attribute values
+// are printed as character references ("&#xA;", "&#x9;", "&#xD;"; a reader
+// would turn raw ones into spaces), carriage returns in texts too (the
+// parser turns raw line ends into line feeds), and a byte that is no
+// character of a document (a control character, a byte of a malformed UTF-8
+// sequence) is printed as U+FFFD, so such a value reads back with U+FFFD in
+// its place.
 //
 // The stream looks entries up through an index of its element's attributes
 // and child elements, made on first use, so reading n entries of one element
@@ -52,6 +60,7 @@
 
 #include <tinyxml2.h>
 
+#include "foundation/system/ReplacingFile.h"
 #include "serialization/DataStream.h"
 #include "serialization/TextDataStream.h"
 
@@ -174,6 +183,10 @@ public:
     // file beside `path` and renamed into place (foundation/system/AtomicFile.h);
     // true when no error. A failed save keeps the file that was there.
     bool SaveToFile(const char* path);
+    // The same text written into a file opened before (so that a path that
+    // cannot be written is found before the work whose result it keeps);
+    // the caller commits it. True when it was written.
+    bool SaveToFile(System::CReplacingFile& file);
     // The whole document in compact form as a new[] NUL-terminated text that
     // the caller deletes with delete[]. True.
     bool PrintToString(char*& text);

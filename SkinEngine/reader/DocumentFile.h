@@ -4,18 +4,14 @@
 // device, a pipe or a directory would never end, block or mean nothing),
 // and only up to kMaxDocumentBytes.
 
+#include "foundation/system/RegularFile.h"
+
 #include <string>
 
 namespace Tavrel {
 namespace AppEngine {
 
-enum class EDocumentRead
-{
-    kRead,
-    kNotRegular,
-    kTooLarge,
-    kUnreadable
-};
+typedef System::ERegularFileRead EDocumentRead;
 
 EDocumentRead ReadDocumentBytes(const char* path, std::string& bytes);
 

@@ -63,6 +63,34 @@ void CRoutingTable::Resize(int count, bool free)
 }
 
 // ---------------------------------------------------------------------------
+// CChainMIDIOutput
+
+void CChainMIDIOutput::Begin(const Containers::IConstVector<MIDI::IConstMIDIEvent>* input, MIDI::IMIDITarget* output)
+{
+    m_input = input;
+    m_output = output;
+    m_inputPassed = false;
+}
+
+bool CChainMIDIOutput::SendEvent(const MIDI::IConstMIDIEvent& event)
+{
+    return m_output != nullptr && m_output->SendEvent(event);
+}
+
+bool CChainMIDIOutput::SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events)
+{
+    if (m_output == nullptr)
+        return false;
+    if (&events == m_input)
+    {
+        if (m_inputPassed)
+            return true;
+        m_inputPassed = true;
+    }
+    return m_output->SendEvents(events);
+}
+
+// ---------------------------------------------------------------------------
 // Construction
 
 CFilterChain::CFilterChain(int memberCapacity)
@@ -275,27 +303,22 @@ const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterIt
     return &GetMemberVariations();
 }
 
-void CFilterChain::LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock,
-                                       bool& midiForwarded) const
+CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessingBlock& block)
 {
-    if (memberBlock.midiInput == nullptr || memberBlock.midiOutput == nullptr)
-        return;
-    const CFilterBypassManager* manager = entry.GetBypassManager();
-    if (manager == nullptr || !manager->PassesMIDIThrough())
-        return;
-    if (midiForwarded)
-        memberBlock.midiInput = nullptr;
-    midiForwarded = true;
+    CProcessingBlock memberBlock = block;
+    memberBlock.propertiesVariations = MemberVariations(entry, block);
+    if (block.midiOutput != nullptr)
+        memberBlock.midiOutput = &m_midiOutput;
+    return memberBlock;
 }
 
-void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, bool& midiForwarded)
+void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
 {
     CFilterItem& entry = *GetFilterItem(position);
     const int routed = m_routedChannelsCount;
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
 
-    CProcessingBlock memberBlock = block;
-    memberBlock.propertiesVariations = MemberVariations(entry, block);
+    CProcessingBlock memberBlock = MemberBlock(entry, block);
 
     int memberInputs = 0;
     int memberOutputs = 0;
@@ -306,7 +329,6 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
         // Not initialised: in place on the outputs.
         memberBlock.inputs = block.outputs;
         memberBlock.outputs = block.outputs;
-        LimitMIDIForwarding(entry, memberBlock, midiForwarded);
         ProcessMember(entry, memberBlock);
         return;
     }
@@ -328,7 +350,6 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block, b
     // is nothing to copy.
     if (m_tablesShareStreams && memberInputs == memberOutputs)
         memberBlock.inputs = &m_outputTable;
-    LimitMIDIForwarding(entry, memberBlock, midiForwarded);
     ProcessMember(entry, memberBlock);
     m_inputTable.SetSize(routed, false);
     m_outputTable.SetSize(routed, false);
@@ -366,9 +387,9 @@ void CFilterChain::Process(const CProcessingBlock& block)
         FillTable(m_outputTable, block.outputs, BlockOutputsCount(block));
     }
 
-    bool midiForwarded = false;
+    m_midiOutput.Begin(block.midiInput, block.midiOutput);
     for (int m = 0; m < GetFilterCount(); ++m)
-        ProcessInPlace(m, block, midiForwarded);
+        ProcessInPlace(m, block);
 
     if (block.propertiesVariations != nullptr)
         GetMemberVariations().ReleaseValues();
@@ -390,14 +411,13 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
         m_tablesShareStreams = true;
     }
 
-    bool midiForwarded = false;
+    m_midiOutput.Begin(block.midiInput, block.midiOutput);
     bool answered = false;
     int m = 0;
     for (; m < GetFilterCount() && !answered; ++m)
     {
         CFilterItem& entry = *GetFilterItem(m);
-        CProcessingBlock memberBlock = block;
-        memberBlock.propertiesVariations = MemberVariations(entry, block);
+        CProcessingBlock memberBlock = MemberBlock(entry, block);
 
         int memberInputs = 0;
         int memberOutputs = 0;
@@ -407,7 +427,6 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
             m_outputTable.SetSize(std::min(memberOutputs, routed), false);
             memberBlock.outputs = &m_outputTable;
         }
-        LimitMIDIForwarding(entry, memberBlock, midiForwarded);
         answered = ProcessMemberSilentInput(entry, memberBlock);
         if (routed == 0)
             continue;
@@ -428,7 +447,7 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
     // The members after the one that produced output process it normally,
     // in place.
     for (; m < GetFilterCount(); ++m)
-        ProcessInPlace(m, block, midiForwarded);
+        ProcessInPlace(m, block);
 
     if (block.propertiesVariations != nullptr)
         GetMemberVariations().ReleaseValues();

@@ -18,6 +18,7 @@
 
 #include "audio/dsp/AggregateFilter.h"
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/MIDIEventBuffer.h"
 #include "foundation/containers/VectorMapper.h"
 
 namespace Tavrel {
@@ -65,6 +66,27 @@ private:
 
     Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
     int m_count = 0;
+};
+
+// The MIDI output a chain gives its members for one block. A bypassed member
+// passes the block's input events straight to its output, and every member
+// of a chain, and every member of a chain inside it, is handed the same
+// input list: the list is let through once per block, the copies after it
+// are dropped (answered as taken). Everything else a member sends, the
+// events it makes itself, goes through unchanged. Audio thread only;
+// allocates nothing.
+class CChainMIDIOutput : public MIDI::IMIDITarget
+{
+public:
+    // The block's input list and the output its events go to.
+    void Begin(const Containers::IConstVector<MIDI::IConstMIDIEvent>* input, MIDI::IMIDITarget* output);
+    bool SendEvent(const MIDI::IConstMIDIEvent& event) override;
+    bool SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) override;
+
+private:
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>* m_input = nullptr;
+    MIDI::IMIDITarget* m_output = nullptr;
+    bool m_inputPassed = false;
 };
 
 class CFilterChain : public CAggregateFilter, public IConstantLatency
@@ -117,12 +139,12 @@ private:
     // Scratch streams needed for a block with these lists.
     int ScratchNeeded(const CProcessingBlock& block) const;
     // The member's block and its run, with the pass-through copy after it.
-    void ProcessInPlace(int position, const CProcessingBlock& block, bool& midiForwarded);
+    void ProcessInPlace(int position, const CProcessingBlock& block);
     // The member's share of the block's variations, or null.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);
-    // A member that only passes MIDI through hands the chain's events on
-    // once per block: every such member after the first sees none.
-    void LimitMIDIForwarding(const CFilterItem& entry, CProcessingBlock& memberBlock, bool& midiForwarded) const;
+    // A member's block as the chain gives it: the block with the chain's
+    // MIDI output in place of the block's (none when the block has none).
+    CProcessingBlock MemberBlock(CFilterItem& entry, const CProcessingBlock& block);
     int BlockInputsCount(const CProcessingBlock& block) const;
     int BlockOutputsCount(const CProcessingBlock& block) const;
     // The input and output counts of the member's configuration: read at
@@ -156,6 +178,7 @@ private:
     // Set while both routing tables hold the same streams (from the second
     // member on, and on the silent-input path).
     bool m_tablesShareStreams;
+    CChainMIDIOutput m_midiOutput;
 };
 
 } // namespace DSP

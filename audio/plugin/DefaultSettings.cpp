@@ -2,10 +2,17 @@
 
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
 #include "foundation/system/FilePath.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Tavrel {
 namespace Audio {
@@ -34,6 +41,34 @@ private:
 };
 
 int Smaller(int a, int b) { return a < b ? a : b; }
+
+// The longest path the system takes, without its terminating zero.
+const std::size_t kMaxPathLength = PATH_MAX - 1;
+const std::int32_t kMinProgramChangeChannel = -1;
+const std::int32_t kMaxProgramChangeChannel = 16;
+// How many names beside the file are tried for keeping it aside.
+const int kAsideNames = 100;
+
+std::string Quoted(const char* text) { return std::string("\"") + (text != nullptr ? text : "") + "\""; }
+
+std::string NumberText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// Renames `path` to `target` unless something is there already.
+bool RenameWithoutReplacing(const char* path, const std::string& target)
+{
+    if (renameat2(AT_FDCWD, path, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: looked at first.
+    struct stat info;
+    return lstat(target.c_str(), &info) != 0 && errno == ENOENT && std::rename(path, target.c_str()) == 0;
+}
 
 } // namespace
 
@@ -91,6 +126,10 @@ bool CAudioPluginDefaultSettings::Serialize(Serialization::IWriteDataStream& str
 bool CAudioPluginDefaultSettings::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     const bool incremental = stream.IsIncremental();
+    const auto refuse = [this](const std::string& what) {
+        Report(Core::IMessageLog::kWarning,
+               "the global settings file " + Quoted(m_paths.GetGlobalSettingsFilePath()) + ": " + what);
+    };
     std::int32_t version = 0;
     bool result = stream.ReadInt32("version", version);
 
@@ -100,32 +139,51 @@ bool CAudioPluginDefaultSettings::DeSerialize(const Serialization::IReadDataStre
         System::CFilePath skin;
         skin.Attach(skinText);
         skin.MakeAbsolute(m_dataPath.GetString());
-        CAutoLock guard(m_skinLock);
-        m_skinFile = skin.GetString();
+        const std::size_t length = std::strlen(skin.GetString());
+        if (length > kMaxPathLength)
+        {
+            refuse("the skin file path of " + std::to_string(length) +
+                   " bytes is longer than the system's path limit (" + std::to_string(kMaxPathLength) +
+                   ") and was not taken");
+        }
+        else
+        {
+            CAutoLock guard(m_skinLock);
+            m_skinFile = skin.GetString();
+        }
     }
     else
     {
         result = false;
     }
 
+    int outOfRange = 0;
     {
         CAutoLock guard(m_inputLock);
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CInputMIDICCSetting>> reader(
             m_inputSettings.GetStorage(), kItemPrefix);
         result = stream.ReadObject("inputCCSettings", reader) && result;
+        outOfRange += KeepMIDICCBoundsInRange(m_inputSettings, m_inputInfos);
     }
     {
         CAutoLock guard(m_outputLock);
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CMIDICCSetting>> reader(m_outputSettings.GetStorage(),
                                                                                         kItemPrefix);
         result = stream.ReadObject("outputCCSettings", reader) && result;
+        outOfRange += KeepMIDICCBoundsInRange(m_outputSettings, m_outputInfos);
     }
+    if (outOfRange > 0)
+        refuse(std::to_string(outOfRange) + " MIDI CC setting" +
+               (outOfRange == 1 ? " had a minimum or maximum" : "s had minimums or maximums") +
+               " beyond the parameter's range, read as the parameter's own");
 
     if (version >= 3 || incremental)
     {
         double rate = GetOutputRefreshRate();
         result = stream.ReadDouble("outputRefreshRate", rate) && result;
         // A rate that would publish on every block, or never, is not taken.
+        if (!IsValidOutputRefreshRate(rate))
+            refuse("the output refresh rate " + NumberText(rate) + " Hz is outside 1 to 1000 Hz and was not taken");
         m_outputRefreshRate.store(IsValidOutputRefreshRate(rate) ? rate : GetDefaultOutputRefreshRate());
     }
     else
@@ -137,7 +195,10 @@ bool CAudioPluginDefaultSettings::DeSerialize(const Serialization::IReadDataStre
     {
         std::int32_t channel = GetProgramChangeChannel();
         result = stream.ReadInt32("programChangeChannel", channel) && result;
-        m_programChangeChannel.store(channel);
+        if (channel >= kMinProgramChangeChannel && channel <= kMaxProgramChangeChannel)
+            m_programChangeChannel.store(channel);
+        else
+            refuse("the program change channel " + std::to_string(channel) + " is outside -1 to 16 and was not taken");
     }
     else
     {
@@ -174,23 +235,97 @@ bool CAudioPluginDefaultSettings::LoadSettingsFile()
     if (path[0] == '\0')
         return false;
     ResetToDefaults();
-    Serialization::CXmlDataObject xml(kRootName, Serialization::kXmlModeAttributes);
+    {
+        CAutoLock guard(m_logLock);
+        m_loadLog.Clear();
+        m_keepAside = false;
+    }
+    Serialization::CXmlReadDataObject xml;
     if (!xml.LoadFromFile(path))
+    {
+        // No file yet is the first start, nothing to report.
+        struct stat info;
+        if (lstat(path, &info) != 0)
+            return false;
+        const Serialization::EXmlRead why = xml.GetLoadResult();
+        std::string text = "the global settings file " + Quoted(path) + " " + Serialization::DescribeXmlRead(why);
+        if (xml.GetErrorLine() > 0)
+            text += " (line " + std::to_string(xml.GetErrorLine()) + ")";
+        text += "; the default settings are in use";
+        // A pipe or a device is no file of the user's to keep.
+        const bool keep = why != Serialization::EXmlRead::kNotRegularFile;
+        if (keep)
+            text += ", and the file is kept beside it when the settings are saved";
+        Report(Core::IMessageLog::kError, text);
+        CAutoLock guard(m_logLock);
+        m_keepAside = keep;
         return false;
+    }
     DeSerialize(xml);
     return true;
 }
 
 void CAudioPluginDefaultSettings::Load() { LoadSettingsFile(); }
 
+bool CAudioPluginDefaultSettings::KeepUnreadableFileAside(const char* path)
+{
+    {
+        CAutoLock guard(m_logLock);
+        if (!m_keepAside)
+            return true;
+    }
+    // Another instance may have written a good file since: only a file that
+    // still cannot be read goes aside.
+    Serialization::CXmlReadDataObject xml;
+    struct stat info;
+    if (xml.LoadFromFile(path) || lstat(path, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        CAutoLock guard(m_logLock);
+        m_keepAside = false;
+        return true;
+    }
+    for (int i = 1; i <= kAsideNames; ++i)
+    {
+        const std::string aside = std::string(path) + ".unreadable" + (i > 1 ? "-" + std::to_string(i) : "");
+        if (RenameWithoutReplacing(path, aside))
+        {
+            Report(Core::IMessageLog::kInfo,
+                   "the unreadable global settings file was kept as " + Quoted(aside.c_str()));
+            CAutoLock guard(m_logLock);
+            m_keepAside = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Report(Core::IMessageLog::kError, "the unreadable global settings file " + Quoted(path) +
+                                          " could not be kept aside, so the settings were not saved over it");
+    return false;
+}
+
 bool CAudioPluginDefaultSettings::SaveSettingsFile()
 {
     const char* path = m_paths.GetGlobalSettingsFilePath();
     if (path[0] == '\0')
         return false;
+    if (!KeepUnreadableFileAside(path))
+        return false;
     Serialization::CXmlDataObject xml(kRootName, Serialization::kXmlModeAttributes);
     Serialize(xml);
     return xml.SaveToFile(path);
+}
+
+void CAudioPluginDefaultSettings::Report(int type, const std::string& text)
+{
+    CAutoLock guard(m_logLock);
+    m_loadLog.Log(type, text.c_str(), 0);
+}
+
+void CAudioPluginDefaultSettings::CopyLoadMessages(Core::IMessageLog& log) const
+{
+    CAutoLock guard(m_logLock);
+    for (const CoreUtilities::CMemMessageLog::CMessage& message : m_loadLog.GetMessages())
+        log.Log(message.type, message.text.GetString(), message.level);
 }
 
 void CAudioPluginDefaultSettings::Save() { SaveSettingsFile(); }

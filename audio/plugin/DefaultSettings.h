@@ -20,6 +20,14 @@
 //
 // The file is read by Load and written only by Save, always whole, through
 // a temporary file renamed into place (a failed save keeps the old file).
+// Values are taken only where the command line would take them: a program
+// change channel from -1 to 16, a refresh rate from 1 to 1000 Hz, a skin
+// path within the system's path limit, CC bounds within their parameter's
+// range; any other stays as it was (bounds become the parameter's range)
+// and is reported. A file that exists but cannot be read (not well-formed,
+// too large, unreadable) leaves the defaults in place, is reported, and is
+// kept aside, renamed beside it, before the next Save writes a new one, so
+// the user's mappings are never lost to the defaults.
 //
 // Threads: setters and Save run on the host's main thread and fire their
 // events there; getters may run on any thread (the MIDI controller reads the
@@ -33,9 +41,11 @@
 #include "foundation/core/CharString.h"
 #include "foundation/system/CriticalSection.h"
 #include "foundation/system/MTEventProvider.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
+#include <string>
 
 namespace Tavrel {
 namespace Audio {
@@ -157,6 +167,13 @@ public:
     // stay).
     bool LoadSettingsFile();
 
+    // What the last Load found wrong with the settings file, and what the
+    // Save after it did about that: a file that could not be read (an
+    // error), values that were not taken (warnings), where an unreadable
+    // file was kept (information). Copies appended to `log`; nothing after
+    // a clean load.
+    void CopyLoadMessages(Core::IMessageLog& log) const;
+
     // The data folder against which relative skin paths are taken.
     const char* GetDataPath() const { return m_dataPath.GetString(); }
     const IAudioPluginDataPath& GetFilePaths() const { return m_paths; }
@@ -165,6 +182,10 @@ public:
 
 private:
     void ResetToDefaults();
+    void Report(int type, const std::string& text);
+    // Renames an unreadable settings file beside itself before a new one is
+    // written over it; false when it could not be kept.
+    bool KeepUnreadableFileAside(const char* path);
 
     CInputMIDICCSettings m_inputSettings;
     CMIDICCSettings m_outputSettings;
@@ -184,6 +205,11 @@ private:
     Core::CCharString m_dataPath;
     std::atomic<double> m_outputRefreshRate;
     std::atomic<double> m_defaultOutputRefreshRate;
+    // The messages of the last Load and the Save after it, and whether the
+    // file it found unreadable is still to be kept aside; under the log lock.
+    mutable System::CCriticalSection m_logLock;
+    CoreUtilities::CMemMessageLog m_loadLog;
+    bool m_keepAside = false;
 };
 
 } // namespace Plugin

@@ -1,5 +1,7 @@
 #include "audio/plugin/MIDICCSetting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -35,12 +37,16 @@ bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Cor
     return read;
 }
 
+// A bound is a number: an infinity or a NaN ("nan" in a damaged file) is
+// refused like a text that does not parse. A stored NaN could not be
+// replaced again, as no setter counts a NaN as a change.
 bool ReadInto(const Serialization::IReadDataStream& stream, const char* key, Core::TRelaxedAtomic<double>& member)
 {
     double value = member;
-    const bool read = stream.ReadDouble(key, value);
+    if (!stream.ReadDouble(key, value) || !std::isfinite(value))
+        return false;
     member = value;
-    return read;
+    return true;
 }
 
 // ReadInto for a number the setting holds only between low and high: a
@@ -311,6 +317,31 @@ void CopyMIDICCSettings(const IMIDICCSettings& source, IMIDICCSettings& destinat
         to.SetMax(from.GetMax());
         to.SetMin(from.GetMin());
     }
+}
+
+int KeepMIDICCBoundsInRange(IMIDICCSettings& settings,
+                            const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos)
+{
+    const int count = settings.GetCount() < infos.GetCount() ? settings.GetCount() : infos.GetCount();
+    int changed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const DataModel::Objects::IConstParamInfo& info = infos.GetItem(i);
+        IMIDICCSetting& setting = settings.GetItem(i);
+        const double low = std::min(info.GetMin(), info.GetMax());
+        const double high = std::max(info.GetMin(), info.GetMax());
+        const auto inRange = [low, high](double value) {
+            return std::isfinite(value) && value >= low && value <= high;
+        };
+        const bool minimum = inRange(setting.GetMin());
+        const bool maximum = inRange(setting.GetMax());
+        if (!minimum)
+            setting.SetMin(info.GetMin());
+        if (!maximum)
+            setting.SetMax(info.GetMax());
+        changed += minimum && maximum ? 0 : 1;
+    }
+    return changed;
 }
 
 } // namespace Plugin

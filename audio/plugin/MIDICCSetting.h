@@ -19,6 +19,7 @@
 // The changed event is thread-safe; its listeners run on the thread that
 // stored the value.
 
+#include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ResponseCurves.h"
 #include "foundation/containers/Collections.h"
 #include "foundation/containers/Containers.h"
@@ -126,8 +127,9 @@ public:
     // The record of the top of this file. False when a write failed or the
     // curve or type lies outside its names (that entry is then not written).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Reads every entry of the record; an absent or unknown entry leaves its
-    // member as it was and makes the result false, except that a full
+    // Reads every entry of the record; an absent or unknown entry (a bound
+    // that is not a finite number too) leaves its member as it was and
+    // makes the result false, except that a full
     // stream without a known curve name sets "Linear". An incremental stream
     // (an undo delta) leaves a curve it does not hold alone, and reads both
     // flags and the type whatever its version says. Fires the changed event
@@ -192,6 +194,16 @@ typedef TMIDICCSettings<CInputMIDICCSetting> CInputMIDICCSettings;
 // automation enabled, number, curve, maximum, minimum. Counts never change;
 // each setter fires its own changed event when its value differs.
 void CopyMIDICCSettings(const IMIDICCSettings& source, IMIDICCSettings& destination);
+
+// Brings the minimum and maximum of setting i to what parameter i can take,
+// for i below both counts: a bound outside the parameter's range (or an
+// infinite one) becomes the parameter's own minimum (or maximum). Only a
+// damaged or hand-edited file holds such bounds, and they would map a
+// controller to values no parameter has; reading one runs this after the
+// records, which refuse bounds that are no finite numbers. The number of
+// settings changed.
+int KeepMIDICCBoundsInRange(IMIDICCSettings& settings,
+                            const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos);
 
 // The stored names: the curve's display name (null outside 0..12) and the
 // type's ("CC", "NoteOnOff", "Note"; null outside 0..2), and their indices

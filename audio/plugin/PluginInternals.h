@@ -327,6 +327,9 @@ public:
     Core::IEventProvider& GetPresetChangedEvent() override { return m_presetChangedEvent; }
     bool SavePreset(const char* path) override;
     bool LoadPreset(const char* path) override;
+    // LoadPreset, with the reason of a refusal in `refusal` (IsStateDocument
+    // says how it reads).
+    bool LoadPresetFile(const char* path, Core::CCharString& refusal);
     bool SaveUserDefault() override;
     bool LoadDefaultSettings() override;
     void ClearUserDefault() override;

@@ -5,6 +5,7 @@
 #include "foundation/system/DirectoryWalker.h"
 #include "math/RandomGenerator.h"
 #include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,16 +69,46 @@ std::string InFolder(const char* folder, const std::string& name)
     return path.GetString();
 }
 
+// One bank per sub-folder: the array doubles when it grows, so that a
+// folder of many sub-folders is not copied once per sub-folder.
 void AppendBankStart(Core::Array<int>& starts, int start)
 {
     const int count = starts.GetSize();
     if (count < 0 || count >= (1 << 30))
         return;
+    if (count == starts.GetCapacity())
+    {
+        starts.SetSize(count > 0 ? count * 2 : 4);
+        starts.SetSize(count);
+    }
     starts.SetSize(count + 1);
     starts.GetData()[count] = start;
 }
 
 } // namespace
+
+bool IsStateDocument(const Serialization::CXmlReadDataObject& document, Core::CCharString* refusal)
+{
+    const Serialization::EXmlRead result = document.GetLoadResult();
+    if (result != Serialization::EXmlRead::kRead)
+    {
+        if (refusal != nullptr)
+        {
+            *refusal = Serialization::DescribeXmlRead(result);
+            if (document.GetErrorLine() > 0)
+                refusal->Append((" (line " + std::to_string(document.GetErrorLine()) + ")").c_str());
+        }
+        return false;
+    }
+    const char* root = document.GetName() != nullptr ? document.GetName() : "";
+    if (std::strcmp(root, kPresetRootElement) == 0)
+        return true;
+    if (refusal != nullptr)
+        *refusal = (std::string("is not a preset: its root element is \"") + root + "\", not \"" + kPresetRootElement +
+                    "\"")
+                       .c_str();
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Preset classes
@@ -242,8 +273,7 @@ int CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolde
             AppendBankStart(*bankStarts, found + indexOffset);
         first = false;
         const int j = files.GetCount();
-        files.GetStorage().SetSize(j + 1, true);
-        CXMLPresetFile& file = files.GetStorage()[j];
+        CXMLPresetFile& file = files.GetStorage().Append();
         file = CXMLPresetFile();
         file.SetOwner(owner);
         file.SetFile(j + indexOffset, InFolder(folder, entry.name).c_str());
@@ -401,16 +431,21 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path)
 
 bool CAudioPluginInternalsBase::LoadPreset(const char* path)
 {
+    Core::CCharString refusal;
+    return LoadPresetFile(path, refusal);
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, Core::CCharString& refusal)
+{
     if (path == nullptr || path[0] == '\0')
-        return false;
     {
-        Serialization::CXmlDataObject xml(kPresetRootElement, Serialization::kXmlModeAttributes);
-        if (!xml.LoadFromFile(path))
-            return false;
-        // Another document (a settings file, a model state) would read as an
-        // empty state and reset everything: only presets are taken.
-        const char* root = xml.GetName();
-        if (root == nullptr || std::strcmp(root, kPresetRootElement) != 0)
+        refusal = "has no name";
+        return false;
+    }
+    {
+        Serialization::CXmlReadDataObject xml;
+        xml.LoadFromFile(path);
+        if (!IsStateDocument(xml, &refusal))
             return false;
         DeSerialize(xml);
     }

@@ -4,10 +4,12 @@
 #include "audio/plugin/CustomPropertyPostCreate.h"
 #include "audio/plugin/PluginInternals.h"
 #include "datamodel/objects/DefaultValues.h"
+#include "datamodel/objects/ParamType.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "serialization/MemoryDataObject.h"
 #include "serialization/Serializers.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -108,7 +110,7 @@ public:
             IndexedKey(kParamPrefix, i, key);
             double value = 0.0;
             if (stream.ReadDouble(key.GetString(), value))
-                param.SetValue(value);
+                param.SetValue(Loaded(param.GetInfo(), value));
             else if (!stream.IsIncremental())
                 param.SetValue(param.GetInfo().GetDefault());
         }
@@ -118,6 +120,17 @@ public:
     }
 
 private:
+    // A stored value as a host or the editor would set it: snapped to the
+    // parameter's type, so that a list or whole-number parameter never
+    // holds a value between its entries (which would sound like neither).
+    // A NaN stays a NaN, which the parameter does not take.
+    static double Loaded(const DataModel::Objects::IConstParamInfo& info, double value)
+    {
+        if (std::isnan(value))
+            return value;
+        return DataModel::Objects::SnapValueToType(value, info.GetMin(), info.GetMax(), info.GetType());
+    }
+
     IHostInputParams* m_params;
 };
 
@@ -430,6 +443,7 @@ void CAudioPluginInternalsBase::ReadMIDISettings(const Serialization::IReadDataS
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CMIDICCSetting>> list(
             m_midiController.GetOutputCCSettingsCollection().GetStorage(), kSettingPrefix);
         stream.ReadObject(kMIDIOutputSettingsKey, list);
+        KeepMIDICCBoundsInRange(m_midiController.GetOutputCCSettings(), *m_outputParamInfos);
     }
     else
     {
@@ -441,6 +455,7 @@ void CAudioPluginInternalsBase::ReadMIDISettings(const Serialization::IReadDataS
         Serialization::TVectorDeSerializer<TMIDICCSettingsStorage<CInputMIDICCSetting>> list(
             m_midiController.GetInputCCSettingsCollection().GetStorage(), kSettingPrefix);
         stream.ReadObject(kMIDIInputSettingsKey, list);
+        KeepMIDICCBoundsInRange(m_midiController.GetInputCCSettings(), m_inputParamInfos);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/core/CharString.h"
 #include "foundation/core/EventProvider.h"
 #include "foundation/system/FilePath.h"
+#include "serialization/XMLReadDataObject.h"
 
 namespace Tavrel {
 namespace Audio {
@@ -36,6 +37,14 @@ extern const char* const kPresetFileExtension;
 extern const char* const kUserDefaultPresetFile;
 // The root element of preset files and state chunks.
 extern const char* const kPresetRootElement;
+
+// Whether a document the state reader read is a saved state: it loaded and
+// its root element is "Preset". Another document (a settings file, a model
+// state) would read as an empty state and reset everything, so only states
+// are taken. Otherwise `refusal`, when given, says why, as it follows the
+// file's name in a message: the reader's reason (with the line where it
+// found it), or the root element the document has.
+bool IsStateDocument(const Serialization::CXmlReadDataObject& document, Core::CCharString* refusal);
 
 class IPresetsManager
 {
@@ -64,8 +73,9 @@ public:
     // Writes the state into a preset file; false when the state or the
     // file could not be written (the file then stays as it was).
     virtual bool SavePreset(const char* path) = 0;
-    // Reads a preset file; false, with nothing changed, for a file that
-    // cannot be read, is not well-formed XML or is not a preset.
+    // Reads a preset file (parsed once, in time linear in its size); false,
+    // with nothing changed, for a file that cannot be read, is not a regular
+    // file, is not well-formed XML or is not a preset.
     virtual bool LoadPreset(const char* path) = 0;
     // SavePreset of "Default.preset" in the user presets folder.
     virtual bool SaveUserDefault() = 0;

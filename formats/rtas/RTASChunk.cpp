@@ -9,7 +9,9 @@
 
 #include "formats/rtas/RTASEffectProcess.h"
 
+#include "audio/plugin/Presets.h"
 #include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
 
 #include <cstring>
 #include <limits>
@@ -107,11 +109,11 @@ int32_t CRTASEffectProcess::SetChunk(uint32_t id, const SFicPlugInChunk* chunk)
             // The text runs to its zero, and never past the chunk's size; a
             // text without its zero within the chunk is no saved state.
             const std::size_t length = strnlen(ChunkText(chunk), static_cast<std::size_t>(room));
-            Tavrel::Serialization::CXmlDataObject xml(kChunkRootElement, Tavrel::Serialization::kXmlModeAttributes);
-            // Another document would read as an empty state and reset
-            // everything: only a preset's root is taken, as for presets.
+            // Read as a preset is: parsed once, in time linear in its size,
+            // and only a saved state is taken.
+            Tavrel::Serialization::CXmlReadDataObject xml;
             if (static_cast<int64_t>(length) < room && xml.LoadFromString(ChunkText(chunk), length) &&
-                xml.GetName() != nullptr && std::strcmp(xml.GetName(), kChunkRootElement) == 0)
+                Tavrel::Audio::Plugin::IsStateDocument(xml, nullptr))
                 m_core.DeSerializeState(xml);
         }
     }

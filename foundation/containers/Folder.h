@@ -55,24 +55,19 @@ public:
     const IVector<Item>& GetItems() const override { return m_items; }
     const IVector<IFolder<Item>>& GetSubFolders() const override { return m_subFolders; }
 
-    // Appends an empty sub-folder of that name and answers it.
+    // Appends an empty sub-folder of that name and answers it. Trees are
+    // built by appending, so the lists double when they grow: a folder of n
+    // entries costs O(n) copies, not one copy of the whole list per entry.
     Folder& AddSubFolder(const char* name)
     {
-        const int count = m_subFolders.GetCount();
-        m_subFolders.GetStorage().SetSize(count + 1, true);
-        Folder& added = m_subFolders.GetStorage()[count];
+        Folder& added = m_subFolders.GetStorage().Append();
         added = Folder(name);
         return added;
     }
     Folder& GetSubFolder(int index) { return m_subFolders.GetStorage()[index]; }
     int GetSubFoldersCount() const { return m_subFolders.GetCount(); }
 
-    void AddItem(const FolderItem& item)
-    {
-        const int count = m_items.GetCount();
-        m_items.GetStorage().SetSize(count + 1, true);
-        m_items.GetStorage()[count] = item;
-    }
+    void AddItem(const FolderItem& item) { m_items.GetStorage().Append() = item; }
     const FolderItem& GetItem(int index) const { return m_items.GetStorage()[index]; }
     int GetItemsCount() const { return m_items.GetCount(); }
 

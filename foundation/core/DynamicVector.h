@@ -191,16 +191,22 @@ protected:
             count = 0;
         const int target = m_growth.GetTarget(count, m_capacity);
         if (target > m_capacity || (target < m_capacity && allowShrink))
-        {
-            T* data = target > 0 ? new T[target] : nullptr;
-            const int keep = m_size < target ? m_size : target;
-            if (keep > 0)
-                Copier::Copy(data, m_data, keep);
-            delete[] m_data;
-            m_data = data;
-            m_capacity = target;
-        }
+            Reallocate<Copier>(target);
         m_size = count;
+    }
+
+    // A new array of `target` elements holding what Copier keeps of the
+    // first min(size, target) elements.
+    template <class Copier>
+    void Reallocate(int target)
+    {
+        T* data = target > 0 ? new T[target] : nullptr;
+        const int keep = m_size < target ? m_size : target;
+        if (keep > 0)
+            Copier::Copy(data, m_data, keep);
+        delete[] m_data;
+        m_data = data;
+        m_capacity = target;
     }
 
     void FreeArray()
@@ -249,7 +255,24 @@ public:
         this->template Resize<Copier<T>>(count, allowShrink);
     }
 
+    // Appends one element and answers it. The slot is a default-constructed
+    // element, or holds what it held before when the array had room for it:
+    // the caller assigns it. A full array grows to twice its capacity,
+    // whatever the strategy says for SetSize, so that n appends copy O(n)
+    // elements in all where growing by a fixed step would copy O(n^2).
+    T& Append()
+    {
+        if (this->m_size == this->m_capacity)
+        {
+            const int doubled = this->m_capacity <= kMaxCapacity / 2 ? this->m_capacity * 2 : kMaxCapacity;
+            this->template Reallocate<Copier<T>>(doubled > this->m_size ? doubled : this->m_size + 1);
+        }
+        return this->m_data[this->m_size++];
+    }
+
 private:
+    static constexpr int kMaxCapacity = 0x7fffffff;
+
     void CopyFrom(const TDynamicVector& other)
     {
         if (other.m_size > 0)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tavrel::Core;
 using Tavrel::Containers::IConstVector;
@@ -210,6 +211,52 @@ TEST(DynamicVectorTest, StepOneReallocatesOnEveryGrowthButNotWhenShrinkingByOne)
     vector.SetSize(5, true);
     EXPECT_EQ(before, vector.GetData());
     EXPECT_EQ(6, vector.GetCapacity());
+}
+
+// An element that counts the assignments made to any element.
+struct CCountedAssignments
+{
+    CCountedAssignments() = default;
+    CCountedAssignments(const CCountedAssignments&) = default;
+    CCountedAssignments& operator=(const CCountedAssignments& other)
+    {
+        value = other.value;
+        ++s_assignments;
+        return *this;
+    }
+    int value = -1;
+    static long long s_assignments;
+};
+long long CCountedAssignments::s_assignments = 0;
+
+// Appending doubles a full array whatever the strategy's step, so that
+// lists built entry by entry copy each element a bounded number of times.
+TEST(DynamicVectorTest, AppendDoublesAFullArrayAndKeepsTheContent)
+{
+    TDynamicVector<CCountedAssignments, CStepGrowthStrategy, TEqualOperatorCopier> vector;
+    std::vector<int> capacities;
+    CCountedAssignments::s_assignments = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        if (capacities.empty() || capacities.back() != vector.GetCapacity())
+            capacities.push_back(vector.GetCapacity());
+        CCountedAssignments element;
+        element.value = i;
+        vector.Append() = element;
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}));
+    EXPECT_EQ(vector.GetSize(), 1000);
+    EXPECT_EQ(vector.GetCapacity(), 1024);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(vector[i].value, i);
+    // One assignment per append and one per move to a larger array: fewer
+    // than two moves per element.
+    EXPECT_LT(CCountedAssignments::s_assignments, 3 * 1000);
+
+    // A slot the array kept holds its old element until assigned.
+    vector.SetSize(10, false);
+    EXPECT_EQ(vector.Append().value, 10);
+    EXPECT_EQ(vector.GetCapacity(), 1024);
 }
 
 TEST(DynamicVectorTest, ExpVectorKeepsContentThroughGrowth)

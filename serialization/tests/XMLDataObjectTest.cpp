@@ -24,6 +24,8 @@
 #include "serialization/DataStream.h"
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
+#include "serialization/XMLReadDataObject.h"
+#include "serialization/tests/support/OtherXmlReader.h"
 
 namespace Curves {
 class ICurve;
@@ -461,11 +463,12 @@ TEST(XmlDataObjectTest, EveryNumberRoundTripsThroughADocument)
     }
 }
 
-// The exact printed text of a small object.
+// The exact printed text of a small object (a tab in a value is a
+// reference, which every reader keeps; a raw one would read as a space).
 const char* const kGoldenPatch =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<Preset on=\"1\" mode=\"-3\" frames=\"9007199254740993\" level=\"0.10000000149\" gain=\"0.10000000000000000555\""
-    " title=\"Tom &amp; &quot;Jerry&quot; &lt;3&gt;\ttab\" blob=\"AAH+/yB6\">"
+    " title=\"Tom &amp; &quot;Jerry&quot; &lt;3&gt;&#x9;tab\" blob=\"AAH+/yB6\">"
     "<main id=\"7\" q=\"9.9999997474e-06\"/>"
     "<bands bandCount=\"2\"><band0 id=\"1\" q=\"0.5\"/><band1 id=\"2\" q=\"2\"/></bands>"
     "<curve isNull=\"0\" type=\"{5D4C3B2A-1908-4f7e-a6d5-c4b3a2918070}\">"
@@ -1000,6 +1003,114 @@ TEST(XmlDataObjectTest, CarriageReturnsSurviveSavingAndLoading)
         }
     }
     std::remove(path);
+}
+
+// Whatever bytes a value holds, the printed document is well-formed for
+// another reader, which reads the value the system reads back: bytes that
+// are no characters of a document come back as U+FFFD, line feeds, tabs and
+// carriage returns as themselves. Saving what was read gives the same text.
+TEST(XmlDataObjectTest, EveryPrintedDocumentIsWellFormedAndReadsBackAsWritten)
+{
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"plain", "plain"},
+        {"lone \xff byte", "lone " + kReplacement + " byte"},
+        {"cut \xc3", "cut " + kReplacement},
+        {"overlong \xc0\xaf", "overlong " + kReplacement + kReplacement},
+        {"surrogate \xed\xa0\x80.", "surrogate " + kReplacement + kReplacement + kReplacement + "."},
+        {"beyond \xf4\x90\x80\x80", "beyond " + kReplacement + kReplacement + kReplacement + kReplacement},
+        {"no character \xef\xbf\xbe", "no character " + kReplacement + kReplacement + kReplacement},
+        {"controls \x01\x1f\x7f", "controls " + kReplacement + kReplacement + "\x7f"},
+        {"tab\tline\nreturn\r\n end", "tab\tline\nreturn\r\n end"},
+        {"caf\xc3\xa9 \xf0\x9f\x8e\xb5 \xe2\x82\xac", "caf\xc3\xa9 \xf0\x9f\x8e\xb5 \xe2\x82\xac"},
+        {"<&>\"'", "<&>\"'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        CXmlDataObject xml("Preset", kXmlModeAttributes);
+        ASSERT_TRUE(xml.WriteString("progName", c.value));
+        for (const bool compact : {true, false})
+        {
+            std::string text;
+            if (compact)
+            {
+                text = Print(xml);
+            }
+            else
+            {
+                char path[] = "/tmp/xmlwfXXXXXX";
+                const int fd = mkstemp(path);
+                ASSERT_GE(fd, 0);
+                close(fd);
+                ASSERT_TRUE(xml.SaveToFile(path));
+                CXmlReadDataObject file;
+                ASSERT_TRUE(file.LoadFromFile(path));
+                std::FILE* stream = std::fopen(path, "rb");
+                ASSERT_NE(stream, nullptr);
+                char buffer[4096];
+                text.assign(buffer, std::fread(buffer, 1, sizeof buffer, stream));
+                std::fclose(stream);
+                std::remove(path);
+            }
+            const Tavrel::Testing::COtherXmlRead other = Tavrel::Testing::ReadWithOtherXmlReader(text);
+            ASSERT_TRUE(other.wellFormed) << other.error << "\n" << text;
+            EXPECT_EQ(other.attributes.at("Preset/progName"), c.expected);
+
+            CXmlReadDataObject reader;
+            ASSERT_TRUE(reader.LoadFromString(text.data(), text.size()));
+            CXmlDataObject loaded("X", kXmlModeAttributes);
+            ASSERT_TRUE(Load(loaded, text));
+            for (const IReadDataStream* stream : {static_cast<const IReadDataStream*>(&reader),
+                                                   static_cast<const IReadDataStream*>(&loaded)})
+            {
+                char* read = nullptr;
+                ASSERT_TRUE(stream->ReadString("progName", read));
+                EXPECT_EQ(std::string(read), c.expected);
+                delete[] read;
+            }
+            CXmlDataObject again("Preset", kXmlModeAttributes);
+            ASSERT_TRUE(again.WriteString("progName", c.expected.c_str()));
+            if (compact)
+            {
+                EXPECT_EQ(Print(again), text);
+            }
+        }
+    }
+}
+
+// Texts of elements (modes 1 and 2) and names of every mode too.
+TEST(XmlDataObjectTest, TextsAndNamesOfEveryModeAreWellFormed)
+{
+    for (int mode : {kXmlModeAttributes, kXmlModeElements, kXmlModeTypedElements})
+    {
+        SCOPED_TRACE(mode);
+        CXmlDataObject xml("R", mode);
+        int i = 0;
+        for (const char* name : {"bad\xff", "\x01", "cut\xc3", "ok"})
+        {
+            ASSERT_TRUE(xml.WriteString(name, ("text \x02\xfe " + std::to_string(i)).c_str()));
+            ++i;
+        }
+        const std::string text = Print(xml);
+        const Tavrel::Testing::COtherXmlRead other = Tavrel::Testing::ReadWithOtherXmlReader(text);
+        EXPECT_TRUE(other.wellFormed) << other.error << "\n" << text;
+        CXmlDataObject loaded("X", mode);
+        ASSERT_TRUE(Load(loaded, text));
+        i = 0;
+        for (const char* name : {"bad\xff", "\x01", "cut\xc3", "ok"})
+        {
+            char* read = nullptr;
+            ASSERT_TRUE(loaded.ReadString(name, read)) << name;
+            EXPECT_EQ(std::string(read), "text \xEF\xBF\xBD\xEF\xBF\xBD " + std::to_string(i));
+            delete[] read;
+            ++i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tavrel {
 namespace Tools {
@@ -187,6 +188,46 @@ bool CAudioFileWriter::Write(const float* const* channels, int frames, std::stri
     return true;
 }
 
+namespace {
+
+std::uint32_t LittleEndian32(const unsigned char* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The PEAK chunk libsndfile adds to float files carries the time it was
+// written, so that two renders of the same input and settings would differ
+// in those four bytes: they are set to 0, and the peaks themselves stay.
+// The chunks before the audio are walked from the RIFF header; a file
+// without a PEAK chunk there is left alone.
+bool ClearPeakTimeStamp(int descriptor)
+{
+    unsigned char header[12];
+    if (::pread(descriptor, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return true;
+    off_t offset = 12;
+    for (int chunks = 0; chunks < 64; ++chunks)
+    {
+        unsigned char chunk[8];
+        if (::pread(descriptor, chunk, sizeof chunk, offset) != static_cast<ssize_t>(sizeof chunk))
+            return true;
+        const std::uint32_t size = LittleEndian32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return true;
+        if (std::memcmp(chunk, "PEAK", 4) == 0)
+        {
+            // The version (4 bytes), then the time stamp.
+            static const unsigned char kZero[4] = {0, 0, 0, 0};
+            return size >= 8 && ::pwrite(descriptor, kZero, sizeof kZero, offset + 12) == 4;
+        }
+        offset += 8 + static_cast<off_t>(size) + (size & 1);
+    }
+    return true;
+}
+
+} // namespace
+
 bool CAudioFileWriter::Commit(std::string& error)
 {
     if (m_file == nullptr)
@@ -201,6 +242,12 @@ bool CAudioFileWriter::Commit(std::string& error)
     if (closed != 0)
     {
         error = "cannot write " + Quoted(m_path) + ": " + sf_error_number(closed);
+        Discard();
+        return false;
+    }
+    if (!ClearPeakTimeStamp(m_output.GetDescriptor()))
+    {
+        error = "cannot write " + Quoted(m_path) + ": " + System::SystemErrorText(errno);
         Discard();
         return false;
     }

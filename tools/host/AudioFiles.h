@@ -93,7 +93,8 @@ public:
     // Finishes the file and moves it to its path (or into the special
     // file). On failure the temporary file is removed and nothing is left at
     // the path that was not there; a special file may have taken part of
-    // the data.
+    // the data. The file holds no time stamp (its PEAK chunk's is 0), so the
+    // same frames always give the same file.
     bool Commit(std::string& error);
     // Removes the temporary file; nothing happens at the output path.
     void Discard();

@@ -493,17 +493,6 @@ std::string DescribeReplacedSamples(std::int64_t count)
 
 namespace {
 
-// The preset to load before the render and the one to save after it; false
-// with a message when the plug-in refuses the preset to load.
-bool ApplyPresetOptions(CPluginHost& host, const CRenderOptions& render, std::string& error)
-{
-    if (!render.presetPath.empty() && !host.LoadPreset(render.presetPath, error))
-        return false;
-    if (!render.savePresetPath.empty())
-        host.SetSavePresetPath(render.savePresetPath);
-    return true;
-}
-
 int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
 {
     CAudioDifference difference;
@@ -577,15 +566,22 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         }
         else
         {
-            const CDriverFactory makePlugin = [&factory, &render, &presetRefused](std::string& why) -> CRenderDriver* {
+            const CDriverFactory makePlugin = [&factory, &render, &presetRefused,
+                                               err](std::string& why) -> CRenderDriver* {
                 std::unique_ptr<CPluginHost> host(new CPluginHost());
                 if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
                     return nullptr;
-                if (!ApplyPresetOptions(*host, render, why))
+                PrintSettingsMessages(host->GetInstance().GetConfig().GetDefaultSettings(), err);
+                // The preset to load before the render, and the one to save
+                // after it, started now: a path that cannot be written ends
+                // the run before the render, not after it.
+                if (!render.presetPath.empty() && !host->LoadPreset(render.presetPath, why))
                 {
                     presetRefused = true;
                     return nullptr;
                 }
+                if (!render.savePresetPath.empty() && !host->OpenSavePreset(render.savePresetPath, why))
+                    return nullptr;
                 if (!render.reportPath.empty() && !host->OpenOutputReport(render.reportPath, why))
                     return nullptr;
                 if (!render.learnName.empty() && !host->LearnController(render.learnName, why))

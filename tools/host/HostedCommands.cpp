@@ -3,7 +3,6 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "gui/hosting/PluginEditorWindow.h"
-#include "audio/host/vst/VSTModule.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"
@@ -11,6 +10,7 @@
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
+#include "tools/host/HostedPlugins.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,7 +45,7 @@ struct COptions
     std::string command;
     std::string module;
     std::vector<std::string> files;
-    std::int32_t shellId = 0;
+    CHostedPluginChoice choice;
     std::vector<std::string> settings;
     int block = kDefaultBlockSize;
     int maxBlock = -1;
@@ -119,8 +119,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
                 error = "--shell takes a plug-in id, not " + Quoted(value);
                 return false;
             }
-            options.shellId = static_cast<std::int32_t>(number);
+            options.choice.shellId = static_cast<std::int32_t>(number);
         }
+        else if (option == "--class" && options.command != "list")
+            options.choice.classId = value;
         else if (option == "--set" && renders)
             options.settings.push_back(value);
         else if ((option == "--block" || option == "--max-block") && renders)
@@ -153,13 +155,14 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
     return true;
 }
 
-std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> LoadPlugin(const COptions& options, std::string& error)
+std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadPlugin(const COptions& options, std::string& error,
+                                                        std::string* identity = nullptr)
 {
-    std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin(
-        Audio::VSTHost::CreateVSTPlugin(options.module.c_str(), options.shellId));
-    if (!plugin)
-        error = "cannot load the plug-in " + Quoted(options.module) +
-                (options.shellId != 0 ? " (shell id " + std::to_string(options.shellId) + ")" : std::string());
+    std::string loaded;
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin =
+        LoadHostedPlugin(options.module, options.choice, loaded, error);
+    if (identity != nullptr)
+        *identity = loaded;
     return plugin;
 }
 
@@ -196,25 +199,27 @@ std::string Names(const Containers::IVector<Audio::DSP::IOutputInfo>& outputs)
 
 int RunList(const COptions& options, std::FILE* out, std::FILE* err)
 {
-    const Audio::VSTHost::CShellPluginInfos plugins = Audio::VSTHost::GetShellPlugins(options.module.c_str());
-    if (plugins.empty())
-        return Fail(err, "cannot open " + Quoted(options.module) + " as a VST module");
-    for (const Audio::VSTHost::ShellPluginInfo& plugin : plugins)
-        std::fprintf(out, "%d\t%s\n", plugin.id, plugin.name.GetString());
+    std::vector<CHostedPluginEntry> plugins;
+    if (!ListHostedPlugins(options.module, plugins))
+        return Fail(err, "cannot open " + Quoted(options.module) + " as a " +
+                             (IsVST3Module(options.module) ? "VST3" : "VST") + " module");
+    for (const CHostedPluginEntry& plugin : plugins)
+        std::fprintf(out, "%s\t%s\n", plugin.id.c_str(), plugin.name.c_str());
     return kExitSuccess;
 }
 
 int RunParams(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin = LoadPlugin(options, error);
+    std::string identity;
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin = LoadPlugin(options, error, &identity);
     if (!plugin)
         return Fail(err, error);
     const Audio::DSP::IConstFilterProductInfo& info = plugin->GetProductInfo();
-    Audio::VSTHost::CVSTAudioProcessor& processor = plugin->GetProcessor();
+    Audio::Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
     const Audio::DSP::IProcessInfo& processInfo = processor.GetProcessInfo();
-    std::fprintf(out, "name: %s\nvendor: %s\ndescription: %s\ncategory: %d\nunique id: %d\n", info.GetName(),
-                 info.GetVendor(), info.GetComment(), info.GetCategory(), plugin->GetUniqueID());
+    std::fprintf(out, "name: %s\nvendor: %s\ndescription: %s\ncategory: %d\n%s\n", info.GetName(),
+                 info.GetVendor(), info.GetComment(), info.GetCategory(), identity.c_str());
     std::fprintf(out, "inputs: %d (%s)\noutputs: %d (%s)\nlatency: %d\ntail: %d\neditor: %s\n",
                  processInfo.GetInputs().GetCount(), Names(processInfo.GetInputs()).c_str(),
                  processInfo.GetOutputs().GetCount(), Names(processInfo.GetOutputs()).c_str(), processor.GetLatency(),
@@ -223,7 +228,7 @@ int RunParams(const COptions& options, std::FILE* out, std::FILE* err)
     std::fprintf(out, "parameters: %d\n", params.GetCount());
     for (int i = 0; i < params.GetCount(); ++i)
     {
-        const Audio::VSTHost::IHostedParam& param = params.GetItem(i);
+        const DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>& param = params.GetItem(i);
         const double value = param.GetValue();
         std::fprintf(out, "%d\t%s\t%s\t%s\t%s\n", i, param.GetInfo().GetName(), param.GetInfo().GetUnit(),
                      FormatNumber(value).c_str(), FormatParameterValue(param.GetInfo(), value).c_str());
@@ -352,7 +357,7 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     CAudioFileReader reader;
     if (!reader.Open(options.files[0], error))
         return Fail(err, error);
-    std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin = LoadPlugin(options, error);
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin = LoadPlugin(options, error);
     if (!plugin)
         return Fail(err, error);
     Audio::Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
@@ -405,7 +410,7 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
 int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin = LoadPlugin(options, error);
+    std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin = LoadPlugin(options, error);
     if (!plugin)
         return Fail(err, error);
     Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
@@ -471,19 +476,22 @@ bool IsHostedCommand(const std::vector<std::string>& arguments)
 
 std::string GetHostedCommandsUsage()
 {
-    return "Hosted plug-ins (VST modules, a .vst bundle or its shared object):\n"
+    return "Hosted plug-ins (VST and VST3 modules: a .vst or .vst3 bundle, or a VST module's shared object):\n"
            "  tavrel-host hosted list MODULE\n"
-           "  tavrel-host hosted params MODULE [--shell ID]\n"
-           "  tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID] [--set PARAM=VALUE ...]\n"
+           "  tavrel-host hosted params MODULE [--shell ID | --class ID]\n"
+           "  tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID] [--set PARAM=VALUE ...]\n"
            "                     [--block N] [--max-block N] [--midi FILE] [--midi-out FILE] [--bypass]\n"
            "                     [--threads]\n"
-           "  tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID]\n"
-           "list      the module's plug-ins: id (0 for a module that is no shell) and name\n"
+           "  tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]\n"
+           "list      the module's plug-ins: id (a VST module that is no shell: 0; a VST3 class: 32 hexadecimal\n"
+           "          digits) and name\n"
            "params    the plug-in's description, channels, latency, tail, parameters (index, name, unit,\n"
            "          normalised value, display text) and programs\n"
            "render    INPUT through the plug-in into OUTPUT (its outputs, up to two channels)\n"
-           "  --shell ID        the plug-in of a shell module\n"
-           "  --set PARAM=VALUE a parameter (index or name) takes a normalised value first\n"
+           "  --shell ID        the plug-in of a VST shell module\n"
+           "  --class ID        the audio class of a VST3 module (default: its first)\n"
+           "  --set PARAM=VALUE a parameter (index or name) takes a value first: normalised for VST,\n"
+           "                    in the plug-in's own units for VST3\n"
            "  --block N         block size, 1 to 65536 (default 512)\n"
            "  --max-block N     the largest block announced (default none: longer blocks go in slices)\n"
            "  --midi FILE       MIDI input: lines \"FRAME STATUS DATA1 [DATA2]\", bytes in hexadecimal\n"

@@ -1,16 +1,18 @@
 #pragma once
 
-// The commands of tavrel-host that drive a hosted plug-in (a VST module):
+// The commands of tavrel-host that drive a hosted plug-in (a VST or a VST3
+// module, tools/host/HostedPlugins.h):
 //
 //   tavrel-host hosted list MODULE
-//   tavrel-host hosted params MODULE [--shell ID]
-//   tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID]
+//   tavrel-host hosted params MODULE [--shell ID | --class ID]
+//   tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID]
 //               [--set PARAM=VALUE ...] [--block N] [--max-block N]
 //               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
-//   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID]
+//   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]
 //
-// list prints the module's plug-ins, one line "ID<TAB>NAME" each (a module
-// that is no shell: id 0 and its file's name). params loads the plug-in and
+// list prints the module's plug-ins, one line "ID<TAB>NAME" each (a VST
+// module that is no shell: id 0 and its file's name; a VST3 module: its
+// audio classes, by their 32-digit ids). params loads the plug-in and
 // prints its description, channels, latency and tail, then one line per
 // parameter "INDEX<TAB>NAME<TAB>UNIT<TAB>VALUE<TAB>TEXT" and one per program
 // "program INDEX<TAB>NAME". render processes INPUT (mono or stereo) through
@@ -18,8 +20,9 @@
 // outputs up to two channels), in blocks of N frames (default 512), with
 // the largest block announced as --max-block (default: none, so that longer
 // blocks go in slices); --set gives a parameter (its index or name) a
-// normalised value first, --bypass bypasses the plug-in, --threads processes
-// on a thread of its own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
+// value first (normalised for VST, in the plug-in's own units for VST3),
+// --bypass bypasses the plug-in, --threads processes on a thread of its
+// own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
 // with the bytes in hexadecimal ("2000 90 3C 64"); --midi feeds such events
 // to the plug-in, --midi-out writes what the plug-in sent, at the frames it
 // sent them. editor opens the plug-in's editor in the hosted plug-in editor

@@ -246,7 +246,7 @@ bool ParsePrefs(const std::vector<std::string>& arguments, CPrefsChanges& change
     return true;
 }
 
-int RunPrefs(CPlugin& plugin, const CPrefsChanges& changes, std::FILE* out, std::FILE* err)
+int RunPrefs(CPlugin& plugin, const CPrefsChanges& changes, std::FILE* out, std::FILE* err, int messagesSeen)
 {
     CAudioPluginDefaultSettings& settings = plugin.Settings();
     if (changes.hasChannel)
@@ -294,7 +294,10 @@ int RunPrefs(CPlugin& plugin, const CPrefsChanges& changes, std::FILE* out, std:
 
     if (changes.save)
     {
-        if (!settings.SaveSettingsFile())
+        const bool saved = settings.SaveSettingsFile();
+        // What the save did with a file the load could not read.
+        PrintSettingsMessages(settings, err, messagesSeen);
+        if (!saved)
         {
             std::fprintf(err, "%s: cannot write %s\n", kProgram,
                          Quoted(plugin.Paths().GetGlobalSettingsFilePath()).c_str());
@@ -567,6 +570,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
         return kExitFailure;
     }
+    const int messagesSeen = PrintSettingsMessages(plugin.Settings(), err);
     if (command == "params")
         return RunParams(plugin, out);
     if (command == "info")
@@ -574,7 +578,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     if (command == "paths")
         return RunPaths(plugin, out);
     if (command == "prefs")
-        return RunPrefs(plugin, changes, out, err);
+        return RunPrefs(plugin, changes, out, err, messagesSeen);
     if (command == "programs")
         return RunPrograms(plugin, out);
     return RunMap(plugin, mapName, controllerValue, out, err);

@@ -2,6 +2,7 @@
 
 #include "audio/plugin/PluginModule.h"
 #include "audio/plugin/Presets.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "serialization/XMLDataObject.h"
 
 #include <chrono>
@@ -51,6 +52,22 @@ bool CPluginInstance::Open(const std::function<Audio::DSP::IFilter*()>& factory,
         new Audio::Plugin::CAudioPluginInternalsBase(definition, *m_config);
     m_plugin.reset(new Audio::Plugin::CAudioPluginFromCore("", definition, core));
     return true;
+}
+
+int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from)
+{
+    CoreUtilities::CMemMessageLog log;
+    settings.CopyLoadMessages(log);
+    const std::vector<CoreUtilities::CMemMessageLog::CMessage>& messages = log.GetMessages();
+    for (std::size_t i = from > 0 ? static_cast<std::size_t>(from) : 0; i < messages.size(); ++i)
+    {
+        const int type = messages[i].type;
+        const char* kind = type == Core::IMessageLog::kError     ? "error"
+                           : type == Core::IMessageLog::kWarning ? "warning"
+                                                                 : "note";
+        std::fprintf(err, "tavrel-host: %s: %s\n", kind, messages[i].text.GetString());
+    }
+    return static_cast<int>(messages.size());
 }
 
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name)
@@ -110,26 +127,21 @@ bool CPluginHost::LearnController(const std::string& name, std::string& error)
 
 bool CPluginHost::LoadPreset(const std::string& path, std::string& error)
 {
-    // The document is looked at first, so that a refusal can say why; the
-    // core reads it again and refuses the same files.
-    Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
-    if (!xml.LoadFromFile(path.c_str()))
+    Core::CCharString refusal;
+    if (!m_instance.GetCore().LoadPresetFile(path.c_str(), refusal))
     {
-        error = "the preset " + Quoted(path) + " cannot be read or is not well-formed XML";
+        error = "the preset " + Quoted(path) + " " + refusal.GetString();
         return false;
     }
-    const char* root = xml.GetName() != nullptr ? xml.GetName() : "";
-    if (std::strcmp(root, Audio::Plugin::kPresetRootElement) != 0)
-    {
-        error = "the preset " + Quoted(path) + " is not a preset: its root element is " + Quoted(root) + ", not " +
-                Quoted(Audio::Plugin::kPresetRootElement);
+    return true;
+}
+
+bool CPluginHost::OpenSavePreset(const std::string& path, std::string& error)
+{
+    std::unique_ptr<System::CReplacingFile> file(new System::CReplacingFile());
+    if (!file->Open(path, error))
         return false;
-    }
-    if (!m_instance.GetCore().LoadPreset(path.c_str()))
-    {
-        error = "the preset " + Quoted(path) + " was refused";
-        return false;
-    }
+    m_savePreset = std::move(file);
     return true;
 }
 
@@ -271,14 +283,16 @@ bool CPluginHost::FinishRender(CRenderResult& result, std::string& error)
     }
     if (m_report && !m_report->Commit(error))
         return false;
-    if (!m_savePresetPath.empty())
+    if (m_savePreset)
     {
         Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
-        if (!m_instance.GetCore().SerializeState(xml) || !xml.SaveToFile(m_savePresetPath.c_str()))
+        if (!m_instance.GetCore().SerializeState(xml) || !xml.SaveToFile(*m_savePreset))
         {
-            error = "cannot write the preset " + Quoted(m_savePresetPath);
+            error = "cannot write the preset " + Quoted(m_savePreset->GetPath());
             return false;
         }
+        if (!m_savePreset->Commit(error))
+            return false;
     }
     return true;
 }

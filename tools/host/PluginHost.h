@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,12 @@ private:
     std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> m_plugin;
 };
 
+// Writes the global settings' messages from number `from` on (what their
+// load found wrong, what a save did about it) to `err`, one line each as
+// "tavrel-host: error: ...", "warning:" or "note:"; the number of messages
+// there are.
+int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from = 0);
+
 // The core input parameter of that name ("Bypass" or an effect parameter),
 // as FindParameter finds names; -1 when there is none.
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name);
@@ -84,13 +91,16 @@ public:
     // from now on); later ones are not learnt.
     bool LearnController(const std::string& name, std::string& error);
     // Loads a preset file into the plug-in before the render: false with a
-    // message, and nothing changed, for a file that cannot be read, is not
-    // well-formed XML or holds another document than a preset.
+    // message saying why, and nothing changed, for a file that is not a
+    // regular file, cannot be read, is not well-formed XML, nests too deep or
+    // holds another document than a preset. The file is parsed once.
     bool LoadPreset(const std::string& path, std::string& error);
     // Once the render is done, the plug-in's state goes into this preset
     // file (written whole, then renamed into place), its program name as it
-    // stands: a preset loaded and saved again gives the same text.
-    void SetSavePresetPath(const std::string& path) { m_savePresetPath = path; }
+    // stands: a preset loaded and saved again gives the same text. The file
+    // is started now, so that a path that cannot be written is found before
+    // the render, not after it: false with a message then.
+    bool OpenSavePreset(const std::string& path, std::string& error);
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -134,7 +144,7 @@ private:
     std::atomic<int> m_messagesReceived{0};
     Core::TCommand<CPluginHost> m_receivedListener{this, &CPluginHost::OnMessageReceived};
     volatile double m_shown = 0.0;
-    std::string m_savePresetPath;
+    std::unique_ptr<System::CReplacingFile> m_savePreset;
 };
 
 // The longest tavrel-host waits after a block for the plug-in to apply a

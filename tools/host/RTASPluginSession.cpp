@@ -1,17 +1,17 @@
 #include "tools/host/RTASPluginSession.h"
 
+#include "audio/plugin/Presets.h"
+#include "foundation/system/RegularFile.h"
 #include "foundation/system/ReplacingFile.h"
+#include "serialization/XMLReadDataObject.h"
 #include "platform/rtas/Chunk.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/RTASPluginHost.h"
 
-#include <tinyxml2.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace Tavrel {
@@ -190,32 +190,44 @@ std::string FormatMIDIOutLine(std::int64_t frame, const TavrelRTASMIDIRecord& re
     return line;
 }
 
+namespace {
+
+// The bytes of a chunk file: a regular file (a pipe or a device would block
+// the host) of at most kMaxChunkFileBytes.
+bool ReadChunkBytes(const std::string& path, std::vector<unsigned char>& data, std::string& error)
+{
+    std::string read;
+    switch (System::ReadRegularFile(path.c_str(), static_cast<std::size_t>(kMaxChunkFileBytes), read))
+    {
+    case System::ERegularFileRead::kRead:
+        data.assign(read.begin(), read.end());
+        return true;
+    case System::ERegularFileRead::kNotRegular:
+        error = "the chunk file " + Quoted(path) + " is not a regular file";
+        return false;
+    case System::ERegularFileRead::kTooLarge:
+        error = Quoted(path) + " is not a state chunk of this plug-in: it is larger than " +
+                std::to_string(kMaxChunkFileBytes) + " bytes";
+        return false;
+    case System::ERegularFileRead::kUnreadable:
+        break;
+    }
+    error = "the chunk file " + Quoted(path) + " cannot be read";
+    return false;
+}
+
+} // namespace
+
 bool ReadChunkFile(const std::string& path, std::uint32_t id, std::vector<unsigned char>& bytes, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "the chunk file " + Quoted(path) + " cannot be read";
-        return false;
-    }
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
     const std::string refused = Quoted(path) + " is not a state chunk of this plug-in: ";
+    std::vector<unsigned char> data;
+    if (!ReadChunkBytes(path, data, error))
+        return false;
+    const std::int64_t length = static_cast<std::int64_t>(data.size());
     if (length < kChunkHeaderSize + 1)
     {
         error = refused + "it is shorter than a chunk header and its text";
-        return false;
-    }
-    if (length > kMaxChunkFileBytes)
-    {
-        error = refused + "it is larger than " + std::to_string(kMaxChunkFileBytes) + " bytes";
-        return false;
-    }
-    std::vector<unsigned char> data(static_cast<std::size_t>(length));
-    if (!file.read(reinterpret_cast<char*>(data.data()), length))
-    {
-        error = "the chunk file " + Quoted(path) + " cannot be read";
         return false;
     }
     if (GetChunkSizeField(data.data()) != length)
@@ -234,12 +246,14 @@ bool ReadChunkFile(const std::string& path, std::uint32_t id, std::vector<unsign
         error = refused + "its text does not end with a zero";
         return false;
     }
+    // Read as the plug-in reads it, in time linear in its size.
     const char* text = reinterpret_cast<const char*>(data.data()) + kChunkHeaderSize;
-    tinyxml2::XMLDocument document;
-    if (document.Parse(text, std::strlen(text)) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr ||
-        std::strcmp(document.RootElement()->Name(), "Preset") != 0)
+    Serialization::CXmlReadDataObject document;
+    document.LoadFromString(text, std::strlen(text));
+    Core::CCharString refusal;
+    if (!Audio::Plugin::IsStateDocument(document, &refusal))
     {
-        error = refused + "its text is not a saved state";
+        error = refused + "its text is not a saved state (it " + refusal.GetString() + ")";
         return false;
     }
     bytes.swap(data);
@@ -463,14 +477,8 @@ int RunRTASChunkCommand(const std::vector<std::string>& arguments,
     // The second chunk is compared as it stands: one the plug-in would not
     // take is simply different, as long as it is a whole chunk.
     std::vector<unsigned char> second;
-    {
-        std::ifstream file(positional[1], std::ios::binary);
-        if (!file)
-            return Failure(err, "the chunk file " + Quoted(positional[1]) + " cannot be read");
-        second.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (static_cast<std::int64_t>(second.size()) > kMaxChunkFileBytes)
-            return Failure(err, Quoted(positional[1]) + " is not a state chunk of this plug-in: it is too large");
-    }
+    if (!ReadChunkBytes(positional[1], second, error))
+        return Failure(err, error);
     std::int32_t equal = 0;
     result = table.CompareChunk(instance, second.data(), static_cast<std::int32_t>(second.size()), &equal);
     if (result == kTavrelRTASErrorArgument)

@@ -77,10 +77,11 @@ TavrelRTASTransport MakeTransportRecord(const CHostTransport& transport, std::in
 std::string FormatMIDIOutLine(std::int64_t frame, const TavrelRTASMIDIRecord& record);
 
 // Reads a chunk file for the plug-in whose chunk id is `id`: false with a
-// message for a file that cannot be read, is shorter than a header and a
+// message for a file that is not a regular file (a pipe is refused without
+// waiting for a writer), cannot be read, is shorter than a header and a
 // zero, larger than kMaxChunkFileBytes, whose size field is not its length,
-// whose id is another, whose text does not end with a zero or is not
-// well-formed XML with root "Preset".
+// whose id is another, whose text does not end with a zero or is not a
+// saved state (read as the plug-in reads it, saying why).
 constexpr std::int64_t kMaxChunkFileBytes = 64 * 1024 * 1024;
 bool ReadChunkFile(const std::string& path, std::uint32_t id, std::vector<unsigned char>& bytes, std::string& error);
 

@@ -6,10 +6,13 @@
 #include <sndfile.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -62,7 +65,77 @@ std::vector<const float*> Pointers(const CChannels& channels)
     return pointers;
 }
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Field(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The offset of the PEAK chunk among the chunks before the audio, or npos.
+std::size_t PeakChunk(const std::string& bytes)
+{
+    for (std::size_t offset = 12; offset + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr(offset, 4);
+        if (id == "PEAK")
+            return offset;
+        if (id == "data")
+            break;
+        const std::uint32_t size = Field(bytes, offset + 4);
+        offset += 8 + size + (size & 1);
+    }
+    return std::string::npos;
+}
+
 } // namespace
+
+// The same frames give the same file, whenever they are written: the PEAK
+// chunk stays, with the peaks of the audio, and its time stamp is 0.
+TEST(AudioFilesTest, TheSameFramesGiveTheSameFile)
+{
+    CScratchFolder folder;
+    CChannels stereo = MakeSine(2, 3000, 44100, 440.0, 0.5);
+    stereo[1][1234] = -0.875f;
+    const std::vector<const float*> pointers = Pointers(stereo);
+    std::string error;
+    for (const char* name : {"a.wav", "b.wav"})
+    {
+        CAudioFileWriter writer;
+        ASSERT_TRUE(writer.Create(folder.File(name), 44100, 2, error)) << error;
+        ASSERT_TRUE(writer.Write(pointers.data(), 3000, error)) << error;
+        ASSERT_TRUE(writer.Commit(error)) << error;
+    }
+    const std::string a = ReadBytes(folder.File("a.wav"));
+    EXPECT_EQ(a, ReadBytes(folder.File("b.wav")));
+    const std::size_t peak = PeakChunk(a);
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_EQ(Field(a, peak + 12), 0u) << "time stamp";
+    // Per channel: the largest magnitude and the frame that holds it.
+    for (int c = 0; c < 2; ++c)
+    {
+        float largest = 0.0f;
+        std::uint32_t frame = 0;
+        for (std::uint32_t i = 0; i < 3000; ++i)
+            if (std::fabs(stereo[c][i]) > largest)
+            {
+                largest = std::fabs(stereo[c][i]);
+                frame = i;
+            }
+        float stored = 0.0f;
+        const std::uint32_t bits = Field(a, peak + 16 + 8 * static_cast<std::size_t>(c));
+        std::memcpy(&stored, &bits, sizeof stored);
+        EXPECT_EQ(stored, largest) << c;
+        EXPECT_EQ(Field(a, peak + 20 + 8 * static_cast<std::size_t>(c)), frame) << c;
+    }
+}
 
 TEST(AudioFilesTest, ReadsTheFormatsLibsndfileReadsInBlocks)
 {
@@ -382,4 +455,8 @@ TEST(AudioFilesTest, APipeReceivesTheCompleteFile)
     ASSERT_TRUE(ReadSoundFile(copy, read, rate)) << received.size() << " bytes";
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(read, stereo);
+    // Staged and copied, it holds no time stamp either.
+    const std::size_t peak = PeakChunk(received);
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_EQ(Field(received, peak + 12), 0u);
 }

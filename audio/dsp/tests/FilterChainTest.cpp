@@ -640,6 +640,46 @@ TEST(FilterChain, EachMemberWithAnEnableParameterHasItsOwnBypassManager)
     }
 }
 
+namespace {
+
+// One block of a chain with two incoming events (notes 60 and 61) on the
+// normal or the silent-input path: how many of the events that left were
+// the incoming ones, and how many the members' own (note 99).
+struct CMIDICount
+{
+    int forwarded = 0;
+    int own = 0;
+};
+
+CMIDICount RunMIDIBlock(CChainFixture& f, bool silent)
+{
+    CBufferMIDITarget events(4);
+    CMIDIEvent note;
+    note.GetData()[0] = 0x90;
+    note.GetData()[1] = 60;
+    events.SendEvent(note);
+    note.GetData()[1] = 61;
+    events.SendEvent(note);
+    CBufferMIDITarget received(32);
+    CChannels in(1, 8, 0.5f);
+    CEmptyStreams silence(1, 8);
+    CChannels out(1, 8);
+    IAudioStreams* inputs = silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams();
+    CProcessingBlock block = f.Block(inputs, &out.Streams(), 8);
+    block.midiInput = &events.GetEvents();
+    block.midiOutput = &received;
+    if (silent)
+        f.chain.ProcessSilentInput(block);
+    else
+        f.chain.Process(block);
+    CMIDICount count;
+    for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+        (received.GetEvents().GetItem(i).GetData()[1] == 99 ? count.own : count.forwarded) += 1;
+    return count;
+}
+
+} // namespace
+
 TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
 {
     struct
@@ -663,47 +703,67 @@ TEST(FilterChain, BypassedMembersForwardTheChainsMIDIOnce)
             values.GetParamValues().SetValue(m, c.bypassed[m] ? 0.0 : 1.0);
         f.chain.SetProperties(values);
 
-        CBufferMIDITarget events(4);
-        CMIDIEvent note;
-        note.GetData()[0] = 0x90;
-        note.GetData()[1] = 60;
-        events.SendEvent(note);
-        note.GetData()[1] = 61;
-        events.SendEvent(note);
-        CBufferMIDITarget received(16);
+        const CMIDICount processed = RunMIDIBlock(f, false);
+        EXPECT_EQ(processed.forwarded, c.forwarded);
+        EXPECT_EQ(processed.own, c.own);
+        // On the silent path too (members without a tail do not process):
+        // never more than one forward.
+        EXPECT_LE(RunMIDIBlock(f, true).forwarded, 2);
+    }
+}
 
-        for (bool silent : {false, true})
+// A chain inside a chain hands its members the same input list: however
+// many bypassed members, at whatever depth, pass it through, each event
+// leaves the outer chain once; the members' own events all leave.
+TEST(FilterChain, NestedChainsForwardTheMIDIOnce)
+{
+    struct
+    {
+        bool a, x, y, c; // enabled
+        int forwarded;
+        int own;
+    } cases[] = {
+        {true, true, true, true, 0, 4},   {false, false, true, true, 2, 2}, {true, false, false, false, 2, 1},
+        {false, false, false, false, 2, 0}, {true, true, false, true, 2, 3}, {false, true, true, true, 2, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a << c.x << c.y << c.c);
+        // Outer: A, a section of X and Y, C; the section's enables are the
+        // outer chain's parameters X and Y.
+        CChainFixture f(1, 1);
+        f.Add(new CChannelFilter(1, 1, 1.0f), "A");
+        CFilterChain* section = new CFilterChain(2);
+        section->SetProcessInfo(CProcessInfo(1, 1));
+        section->AddFilter(new CChannelFilter(1, 1, 1.0f), true);
+        section->AddBypassParam("X", true);
+        section->AddFilter(new CChannelFilter(1, 1, 1.0f), true);
+        section->AddBypassParam("Y", true);
+        section->SetBypassRampTime(0.0);
+        f.chain.AddFilter(section, true);
+        f.chain.MapAllInputParams();
+        f.Add(new CChannelFilter(1, 1, 1.0f), "C");
+        f.chain.SetBypassRampTime(0.0);
+        f.Init();
+
+        CFilterProperties values;
+        values.Init(f.chain);
+        const auto& infos = f.chain.GetInputParamInfos();
+        ASSERT_EQ(infos.GetCount(), 4);
+        for (int p = 0; p < infos.GetCount(); ++p)
         {
-            received.Clear();
-            CChannels in(1, 8, 0.5f);
-            CEmptyStreams silence(1, 8);
-            CChannels out(1, 8);
-            CProcessingBlock block =
-                f.Block(silent ? static_cast<IAudioStreams*>(&silence) : &in.Streams(), &out.Streams(), 8);
-            block.midiInput = &events.GetEvents();
-            block.midiOutput = &received;
-            if (silent)
-                f.chain.ProcessSilentInput(block);
-            else
-                f.chain.Process(block);
-            if (silent)
-                continue; // members without a tail do not process: only the count of forwards matters
-            int forwarded = 0;
-            int own = 0;
-            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
-            {
-                const int note = received.GetEvents().GetItem(i).GetData()[1];
-                forwarded += note == 99 ? 0 : 1;
-                own += note == 99 ? 1 : 0;
-            }
-            EXPECT_EQ(forwarded, c.forwarded);
-            EXPECT_EQ(own, c.own);
+            const std::string name = infos.GetItem(p).GetName();
+            const bool on = name == "A" ? c.a : name == "X" ? c.x : name == "Y" ? c.y : c.c;
+            values.GetParamValues().SetValue(p, on ? 1.0 : 0.0);
         }
-        // On the silent path too: never more than one forward.
-        int forwarded = 0;
-        for (int i = 0; i < received.GetEvents().GetCount(); ++i)
-            forwarded += received.GetEvents().GetItem(i).GetData()[1] == 99 ? 0 : 1;
-        EXPECT_LE(forwarded, 2);
+        f.chain.SetProperties(values);
+
+        const CMIDICount processed = RunMIDIBlock(f, false);
+        EXPECT_EQ(processed.forwarded, c.forwarded);
+        EXPECT_EQ(processed.own, c.own);
+        // Members without a tail do not process silence: only the forwards
+        // count there.
+        EXPECT_EQ(RunMIDIBlock(f, true).forwarded, c.forwarded);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "audio/host/vst/VSTPluginAdapter.h"
 
+#include "audio/host/HostedStateRecord.h"
 #include "audio/host/vst/VSTModule.h"
 
 #include <cstdio>
@@ -9,6 +10,9 @@
 namespace Tavrel {
 namespace Audio {
 namespace VSTHost {
+
+using PluginHost::CBytes;
+using PluginHost::CText;
 
 namespace {
 
@@ -26,18 +30,6 @@ Core::CCharString AskDescription(AEffect* effect, VstInt32 opcode)
 
 // The name of parameter i in a record.
 void ParamKey(int index, char (&key)[24]) { std::snprintf(key, sizeof(key), "p%d", index); }
-
-struct CDeleteText
-{
-    void operator()(char* text) const { delete[] text; }
-};
-typedef std::unique_ptr<char, CDeleteText> CText;
-
-struct CDeleteBytes
-{
-    void operator()(void* bytes) const { delete[] static_cast<char*>(bytes); }
-};
-typedef std::unique_ptr<void, CDeleteBytes> CBytes;
 
 } // namespace
 
@@ -240,70 +232,12 @@ bool CVSTPluginAdapter::DeSerialize(const Serialization::IReadDataStream& stream
 // ---------------------------------------------------------------------------
 // A record kept while its plug-in is away
 
-namespace {
-
-// Copies one key of the record with `copy` (true when the stream holds
-// it); a key that a full stream does not hold is removed from the record.
-template <class Copy>
-bool CopyKey(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name,
-             Copy copy)
-{
-    if (copy())
-        return true;
-    if (!stream.IsIncremental())
-        data.RemoveValue(name);
-    return false;
-}
-
-// A scalar key, read and written with the same type.
-template <class T, class Read, class Write>
-bool CopyValue(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name,
-               Read read, Write write)
-{
-    return CopyKey(stream, data, name, [&] {
-        T value{};
-        if (!(stream.*read)(name, value))
-            return false;
-        (data.*write)(name, value);
-        return true;
-    });
-}
-
-bool CopyString(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name)
-{
-    return CopyKey(stream, data, name, [&] {
-        char* text = nullptr;
-        if (!stream.ReadString(name, text))
-            return false;
-        CText kept(text);
-        data.WriteString(name, kept.get());
-        return true;
-    });
-}
-
-bool CopyBytes(const Serialization::IReadDataStream& stream, Serialization::CMemDataObject& data, const char* name)
-{
-    return CopyKey(stream, data, name, [&] {
-        void* bytes = nullptr;
-        unsigned int count = 0;
-        if (!stream.ReadNewData(name, bytes, count))
-            return false;
-        CBytes kept(bytes);
-        data.WriteData(name, kept.get(), count);
-        return true;
-    });
-}
-
-} // namespace
-
-bool CVSTStateData::Serialize(Serialization::IWriteDataStream& stream) const
-{
-    m_data.CopyTo(stream);
-    return true;
-}
-
 bool CVSTStateData::DeSerialize(const Serialization::IReadDataStream& stream)
 {
+    using PluginHost::CopyBytes;
+    using PluginHost::CopyKey;
+    using PluginHost::CopyString;
+    using PluginHost::CopyValue;
     using Serialization::CMemDataObject;
     using Serialization::IReadDataStream;
     std::int32_t version = CVSTPluginAdapter::kStateVersion;

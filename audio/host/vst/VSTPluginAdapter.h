@@ -30,13 +30,13 @@
 // system's state, without a lock around the plug-in's calls.
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/host/HostedStateRecord.h"
 #include "audio/host/vst/VSTAudioProcessor.h"
 #include "audio/host/vst/VSTEditor.h"
 #include "audio/plugin/AudioPlugin.h"
 #include "audio/plugin/Preset.h"
 #include "foundation/system/Module.h"
 #include "platform/vst/VSTInterface.h"
-#include "serialization/MemoryDataObject.h"
 
 #include <atomic>
 #include <cstdint>
@@ -133,26 +133,14 @@ private:
 };
 
 // A saved record kept while its plug-in is not loaded.
-class CVSTStateData : public virtual Serialization::ISerializable
+class CVSTStateData : public PluginHost::CKeptStateRecord
 {
 public:
-    CVSTStateData() = default;
-    CVSTStateData(const CVSTStateData& other) = default;
-    CVSTStateData& operator=(const CVSTStateData& other) = default;
-    ~CVSTStateData() override = default;
-
-    // Every kept value, under its own name.
-    bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Copies the record's keys; a key absent from a full stream is removed.
     // True when "version", "bypassed", "uniqueID" (and, for version 2 and
     // later, "programNumber" and "programName") were there, else the
     // stream's IsIncremental.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
-
-    const Serialization::CMemDataObject& GetData() const { return m_data; }
-
-private:
-    Serialization::CMemDataObject m_data;
 };
 
 } // namespace VSTHost

@@ -7,14 +7,18 @@
 #include "audio/plugin/tests/support/StreamTestSupport.h"
 #include "foundation/core/Command.h"
 #include "foundation/system/FilePath.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "serialization/XMLDataObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Tavrel::Audio::Plugin;
 using Tavrel::Audio::Plugin::Testing::CEventCounter;
@@ -296,6 +300,160 @@ TEST_F(DefaultSettingsTest, ABrokenOrMissingFileLeavesTheDefaults)
     CAudioPluginDefaultSettings settings(none);
     EXPECT_FALSE(settings.LoadSettingsFile());
     EXPECT_FALSE(settings.SaveSettingsFile());
+}
+
+// The messages of a load, each with its type.
+std::vector<std::pair<int, std::string>> Messages(const CAudioPluginDefaultSettings& settings)
+{
+    Tavrel::CoreUtilities::CMemMessageLog log;
+    settings.CopyLoadMessages(log);
+    std::vector<std::pair<int, std::string>> messages;
+    for (const auto& message : log.GetMessages())
+        messages.emplace_back(message.type, message.text.GetString());
+    return messages;
+}
+
+// A file that exists and cannot be read says so, and is kept aside, renamed
+// beside itself, before a save writes the defaults over the user's
+// mappings; a missing file is the first start and says nothing.
+TEST_F(DefaultSettingsTest, AnUnreadableFileIsReportedAndKeptAsideBeforeASave)
+{
+    const std::string broken = "<?xml version='1.0'?>\n<GlobalSettings version='4'><inputCCSettings>\n";
+    struct
+    {
+        const char* what;
+        bool existingAside; // a file of the aside name is there already
+    } const cases[] = {{"broken", false}, {"broken, an earlier one kept already", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(SettingsFile()).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+        WriteText(SettingsFile(), broken);
+        if (c.existingAside)
+            WriteText(SettingsFile() + ".unreadable", "earlier");
+        std::unique_ptr<CConfig> config = Open();
+        CAudioPluginDefaultSettings& settings = config->GetDefaultSettings();
+        auto messages = Messages(settings);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, +Tavrel::Core::IMessageLog::kError);
+        EXPECT_NE(messages[0].second.find("is not well-formed XML (line 3)"), std::string::npos) << messages[0].second;
+        EXPECT_NE(messages[0].second.find(SettingsFile()), std::string::npos);
+        EXPECT_EQ(ReadText(SettingsFile()), broken) << "nothing is touched by loading";
+
+        ASSERT_TRUE(settings.SaveSettingsFile());
+        const std::string aside = SettingsFile() + (c.existingAside ? ".unreadable-2" : ".unreadable");
+        EXPECT_EQ(ReadText(aside), broken);
+        if (c.existingAside)
+        {
+            EXPECT_EQ(ReadText(SettingsFile() + ".unreadable"), "earlier");
+        }
+        messages = Messages(settings);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].first, +Tavrel::Core::IMessageLog::kInfo);
+        EXPECT_NE(messages[1].second.find(aside), std::string::npos) << messages[1].second;
+        // The new file reads, and the next save keeps nothing aside again.
+        std::unique_ptr<CConfig> reloaded = Open();
+        EXPECT_TRUE(Messages(reloaded->GetDefaultSettings()).empty());
+        ASSERT_TRUE(reloaded->GetDefaultSettings().SaveSettingsFile());
+        EXPECT_FALSE(std::filesystem::exists(SettingsFile() + (c.existingAside ? ".unreadable-3" : ".unreadable-2")));
+    }
+
+    // No file: nothing to say. A file written meanwhile by another instance
+    // is good and is not put aside.
+    std::filesystem::remove_all(std::filesystem::path(SettingsFile()).parent_path());
+    std::unique_ptr<CConfig> fresh = Open();
+    EXPECT_TRUE(Messages(fresh->GetDefaultSettings()).empty());
+    WriteText(SettingsFile(), broken);
+    std::unique_ptr<CConfig> first = Open();
+    std::unique_ptr<CConfig> second = Open();
+    ASSERT_TRUE(second->GetDefaultSettings().SaveSettingsFile());
+    ASSERT_TRUE(first->GetDefaultSettings().SaveSettingsFile());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFile() + ".unreadable"));
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile() + ".unreadable-2"));
+}
+
+// Values are taken where the command line takes them; any other stays as
+// it was and is reported, and what is saved back is clean.
+TEST_F(DefaultSettingsTest, ValuesOutOfRangeAreRefusedAndReported)
+{
+    const std::string longSkin(5000, 'a');
+    struct
+    {
+        std::string root;
+        int channel;
+        double rate;
+        bool reported;
+    } const cases[] = {
+        {"version='4' programChangeChannel='99'", -1, 50.0, true},
+        {"version='4' programChangeChannel='-2'", -1, 50.0, true},
+        {"version='4' programChangeChannel='16'", 16, 50.0, false},
+        {"version='4' programChangeChannel='0' outputRefreshRate='nan'", 0, 50.0, true},
+        {"version='4' programChangeChannel='3' outputRefreshRate='30'", 3, 30.0, false},
+        {"version='4' skinFile='/" + longSkin + "'", -1, 50.0, true},
+        {"version='4' skinFile='/skins/mine.xml'", -1, 50.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.root.substr(0, 60));
+        WriteSettings(c.root);
+        std::unique_ptr<CConfig> config = Open();
+        CAudioPluginDefaultSettings& settings = config->GetDefaultSettings();
+        EXPECT_EQ(settings.GetProgramChangeChannel(), c.channel);
+        EXPECT_EQ(settings.GetOutputRefreshRate(), c.rate);
+        char* skin = nullptr;
+        settings.GetSkinFile(&skin);
+        const std::string skinFile = Take(skin);
+        EXPECT_LT(skinFile.size(), 4096u) << "a path the system cannot take is never kept";
+        EXPECT_EQ(skinFile == "/skins/mine.xml", c.root.find("mine") != std::string::npos);
+        const auto messages = Messages(settings);
+        EXPECT_EQ(!messages.empty(), c.reported);
+        for (const auto& message : messages)
+            EXPECT_EQ(message.first, +Tavrel::Core::IMessageLog::kWarning) << message.second;
+        ASSERT_TRUE(settings.SaveSettingsFile());
+        const std::string saved = ReadText(SettingsFile());
+        EXPECT_EQ(saved.find("99"), std::string::npos);
+        EXPECT_EQ(saved.find("nan"), std::string::npos);
+        EXPECT_EQ(saved.find(longSkin), std::string::npos);
+    }
+}
+
+// A controller's bounds that no parameter can take (not numbers, infinite,
+// beyond the range) read as the parameter's own range: a mid-travel
+// controller then gives mid-range, and the file is written back clean.
+TEST_F(DefaultSettingsTest, CCBoundsBeyondTheParametersRangeReadAsTheRange)
+{
+    // Parameter 2 ranges from -2 to 12.
+    struct
+    {
+        const char* min;
+        const char* max;
+        double readMin;
+        double readMax;
+        bool reported;
+    } const cases[] = {
+        {"nan", "1e300", -2.0, 12.0, true}, {"-inf", "inf", -2.0, 12.0, false}, {"-3", "13", -2.0, 12.0, true},
+        {"12", "-2", 12.0, -2.0, false},     {"0", "5", 0.0, 5.0, false},      {"nan", "5", -2.0, 5.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        WriteSettings("version='4'", "<item2 channel='1' version='3' number='5' midiEnabled='1' "
+                                     "automationEnabled='1' curve='Linear' min='" +
+                                         std::string(c.min) + "' max='" + c.max + "' type='CC'/>");
+        std::unique_ptr<CConfig> config = Open();
+        CAudioPluginDefaultSettings& settings = config->GetDefaultSettings();
+        CInputMIDICCSettings inputs(3);
+        settings.GetInputCCSettings(inputs);
+        EXPECT_EQ(inputs.GetItem(2).GetMin(), c.readMin);
+        EXPECT_EQ(inputs.GetItem(2).GetMax(), c.readMax);
+        EXPECT_EQ(inputs.GetItem(2).GetNumber(), 5) << "the rest of the record is read";
+        EXPECT_EQ(Messages(settings).size(), c.reported ? 1u : 0u);
+        ASSERT_TRUE(settings.SaveSettingsFile());
+        const std::string saved = ReadText(SettingsFile());
+        for (const char* unclean : {"nan", "inf", "1e+300", "\"13\"", "\"-3\""})
+            EXPECT_EQ(saved.find(unclean), std::string::npos) << unclean;
+    }
 }
 
 TEST_F(DefaultSettingsTest, ALearnedControllerSurvivesSaveAndReload)

@@ -7,10 +7,13 @@
 
 #include "audio/dsp/LegacyPresets.h"
 #include "audio/dsp/ParamValueVectors.h"
+#include "foundation/tests/allocation/AllocationCounter.h"
+#include "serialization/tests/support/OtherXmlReader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,62 @@ TEST_F(PresetsTest, UserBanksFollowTheFolderLayout)
     ASSERT_EQ(user.GetItems().GetCount(), 3);
     EXPECT_EQ(user.GetItems().GetItem(0), 2) << "items are positions in the flat list";
     EXPECT_STREQ(Core().GetFactoryPresets().GetName(), "Factory Presets");
+}
+
+// A large presets folder is scanned in one pass over its entries: every
+// list (files, tree items, sub-folders, bank starts) grows by doubling, so
+// each preset costs a few allocations however many there are. Growing the
+// lists one entry at a time copied every earlier entry for each new one.
+TEST_F(PresetsTest, ScanningManyPresetsCostsAFewAllocationsEach)
+{
+    struct
+    {
+        const char* layout;
+        int folders;
+        int presetsPerFolder;
+        int ownPresets;
+    } cases[] = {{"one flat folder", 0, 0, 3000}, {"one preset per sub-folder", 1500, 1, 0}, {"both", 300, 4, 300}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        const std::string folder = root + "/scale " + c.layout + "/";
+        std::filesystem::create_directories(folder);
+        const std::string text = PresetWithFirstParam(1.0);
+        char name[32];
+        for (int f = 0; f < c.folders; ++f)
+        {
+            std::snprintf(name, sizeof name, "F%04d/", f);
+            std::filesystem::create_directories(folder + name);
+            for (int i = 0; i < c.presetsPerFolder; ++i)
+                WriteText(folder + name + std::to_string(i) + ".preset", text);
+        }
+        for (int i = 0; i < c.ownPresets; ++i)
+        {
+            std::snprintf(name, sizeof name, "P%04d.preset", i);
+            WriteText(folder + name, text);
+        }
+        const int presets = c.folders * c.presetsPerFolder + c.ownPresets;
+
+        CPresetFolder tree("User Presets");
+        CXMLPresetFiles files;
+        Tavrel::Core::Array<int> starts;
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        const int found = CAudioPluginInternalsBase::ScanPresetFolder(folder.c_str(), tree, files, nullptr, 7, &starts);
+        const long long allocations = counter.GetCount();
+        ASSERT_EQ(found, presets);
+        EXPECT_EQ(files.GetCount(), presets);
+        EXPECT_EQ(starts.GetSize(), c.folders + (c.ownPresets > 0 ? 1 : 0));
+        EXPECT_EQ(tree.GetSubFoldersCount(), c.folders);
+        if (c.ownPresets > 0)
+        {
+            std::snprintf(name, sizeof name, "P%04d", c.ownPresets - 1);
+            EXPECT_STREQ(files.GetItem(presets - 1).GetName(), name) << "the folder's own files come last";
+        }
+        EXPECT_LT(allocations, 40LL * (presets + c.folders)) << "allocations for " << presets << " presets";
+        // The entries are still in name order and numbered from the offset.
+        for (int i = 0; i < presets; ++i)
+            ASSERT_EQ(files.GetStorage()[i].GetIndex(), i + 7);
+    }
 }
 
 TEST_F(PresetsTest, ProgramChangesAddressTheNumberingByBank)
@@ -222,6 +281,98 @@ TEST_F(PresetsTest, LoadingWhatIsNotAPresetChangesNothing)
         EXPECT_EQ(Param(2), 4.0);
         EXPECT_EQ(Take(Core().GetCurrentPresetName()), "Kept");
         EXPECT_EQ(Take(Core().GetCurrentPresetFilePath()), kept);
+    }
+}
+
+// Each refusal says why, as it follows the file's name in a message; a pipe
+// is refused without waiting for a writer, a deep document as too deep.
+TEST_F(PresetsTest, ARefusedPresetSaysWhy)
+{
+    Build();
+    std::string deep = "<Preset>";
+    for (int i = 0; i < 200; ++i)
+        deep += "<a>";
+    struct
+    {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } const cases[] = {
+        {"settings file", "<?xml version=\"1.0\"?>\n<GlobalSettings version=\"1\"/>\n",
+         "is not a preset: its root element is \"GlobalSettings\", not \"Preset\""},
+        {"not well-formed", "<?xml version=\"1.0\"?>\n<Preset version=\"4\">\n<inputParams p1=\"7\" p1=\"8\"/>",
+         "is not well-formed XML (line 3)"},
+        {"too deep", deep, "nests its elements too deep (more than 100 levels) (line 1)"},
+        {"empty", "", "holds no XML element"},
+        {"no file", "", "cannot be read"},
+        {"pipe", "", "is not a regular file"},
+        {"folder", "", "is not a regular file"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const std::string path = root + "/candidate " + test.what;
+        const std::string what = test.what;
+        if (what == "pipe")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (what == "folder")
+            std::filesystem::create_directories(path);
+        else if (what != "no file")
+            WriteText(path, test.text);
+        Tavrel::Core::CCharString refusal;
+        CEventCounter changed(Core().GetPresetChangedEvent());
+        EXPECT_FALSE(Core().LoadPresetFile(path.c_str(), refusal));
+        EXPECT_STREQ(refusal.GetString(), test.reason);
+        EXPECT_EQ(changed.count, 0);
+    }
+}
+
+// A program name with bytes that are no text (a file named so, an older
+// preset that stored them raw) is saved as a well-formed document, which
+// another reader reads, and which reads back, and saves again, as written.
+TEST_F(PresetsTest, ABadlyEncodedProgramNameIsSavedWellFormed)
+{
+    Build();
+    const std::string kReplaced = "Bad \xEF\xBF\xBD\xEF\xBF\xBD name \xEF\xBF\xBD";
+    const std::string old = root + "/old.preset";
+    WriteText(old, "<?xml version=\"1.0\"?>\n<Preset version=\"4\" progName=\"Bad \xff\xfe name \x01\"/>\n");
+    ASSERT_TRUE(Core().LoadPreset(old.c_str()));
+    EXPECT_EQ(Take(Core().GetCurrentPresetName()), "Bad \xff\xfe name \x01") << "read as it was stored";
+
+    struct
+    {
+        const char* how;
+        std::string path;
+    } const saves[] = {{"the loaded name", ""}, {"a file named so", root + "/Bad \xff\xfe name \x01.preset"}};
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.how);
+        ASSERT_TRUE(Core().LoadPreset(old.c_str()));
+        std::string path = save.path;
+        if (path.empty())
+        {
+            // Written as a host's chunk is: the name the state holds.
+            path = root + "/saved.preset";
+            Tavrel::Serialization::CXmlDataObject xml("Preset", Tavrel::Serialization::kXmlModeAttributes);
+            ASSERT_TRUE(Core().Serialize(xml));
+            ASSERT_TRUE(xml.SaveToFile(path.c_str()));
+        }
+        else
+        {
+            ASSERT_TRUE(Core().SavePreset(path.c_str()));
+        }
+        const std::string written = ReadText(path);
+        const Tavrel::Testing::COtherXmlRead other = Tavrel::Testing::ReadWithOtherXmlReader(written);
+        ASSERT_TRUE(other.wellFormed) << other.error << "\n" << written;
+        EXPECT_EQ(other.attributes.at("Preset/progName"), kReplaced);
+
+        ASSERT_TRUE(Core().LoadPreset(path.c_str()));
+        EXPECT_EQ(Take(Core().GetCurrentPresetName()), kReplaced);
+        const std::string again = root + "/again.preset";
+        Tavrel::Serialization::CXmlDataObject xml("Preset", Tavrel::Serialization::kXmlModeAttributes);
+        ASSERT_TRUE(Core().Serialize(xml));
+        ASSERT_TRUE(xml.SaveToFile(again.c_str()));
+        EXPECT_EQ(ReadText(again), written);
     }
 }
 

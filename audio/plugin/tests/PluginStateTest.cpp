@@ -186,6 +186,77 @@ TEST_F(StateTest, MIDISettingsFollowTheFlag)
     EXPECT_EQ(Core().GetMIDIController().GetInputCCSettings().GetCount(), 4);
 }
 
+// A state's own MIDI settings with bounds no parameter can take read as
+// the parameter's range (parameters range from 0 to 10 here), and what is
+// written back is clean.
+TEST_F(StateTest, CCBoundsBeyondTheParametersRangeReadAsTheRange)
+{
+    BuildRich();
+    struct
+    {
+        const char* min;
+        const char* max;
+        double readMin;
+        double readMax;
+    } const cases[] = {{"nan", "1e300", 0.0, 10.0}, {"-1", "11", 0.0, 10.0}, {"-inf", "7", 0.0, 7.0},
+                       {"9", "1", 9.0, 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        ReadState(std::string("<Preset version=\"4\" MIDIInputDefault=\"0\"><MIDIInputSettings>"
+                              "<setting2 channel=\"4\" version=\"3\" number=\"9\" midiEnabled=\"1\" "
+                              "automationEnabled=\"1\" curve=\"Linear\" min=\"") +
+                  c.min + "\" max=\"" + c.max + "\" type=\"CC\"/></MIDIInputSettings></Preset>");
+        const IMIDICCSetting& setting = Core().GetMIDIController().GetInputCCSettings().GetItem(2);
+        EXPECT_EQ(setting.GetMin(), c.readMin);
+        EXPECT_EQ(setting.GetMax(), c.readMax);
+        EXPECT_EQ(setting.GetNumber(), 9);
+        EXPECT_NEAR(Core().InputCCToParamValue(2, 127), c.readMax, 1e-9);
+        const std::string written = StateText();
+        for (const char* unclean : {"nan", "inf", "1e+300", "min=\"-1\"", "max=\"11\""})
+            EXPECT_EQ(written.find(unclean), std::string::npos) << unclean;
+    }
+}
+
+// A value a state stores between the entries of a whole-number (or list)
+// parameter, or between the two states of a switch, loads snapped as a host
+// or the editor would set it; real values load as they are.
+TEST_F(StateTest, LoadedValuesAreSnappedToTheParametersType)
+{
+    CTestFilterShape shape;
+    shape.params = 4;
+    shape.paramTypes = {DataModel::Objects::kParamTypeInteger, DataModel::Objects::kParamTypeBoolean,
+                        DataModel::Objects::kParamTypeTrigger, DataModel::Objects::kParamTypeReal};
+    Build(shape);
+    struct
+    {
+        const char* stored;
+        double integer; // parameter 1
+        double boolean; // 2
+        double trigger; // 3
+        double real;    // 4
+    } const cases[] = {
+        {"2.5", 3.0, 0.0, 0.0, 2.5},  {"2.4999", 2.0, 0.0, 0.0, 2.4999}, {"5.0001", 5.0, 10.0, 10.0, 5.0001},
+        {"7", 7.0, 10.0, 10.0, 7.0},  {"12.7", 10.0, 10.0, 10.0, 10.0},  {"-0.6", 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        std::string params = "<inputParams count=\"5\" p0=\"0\"";
+        for (int i = 1; i <= 4; ++i)
+            params += " p" + std::to_string(i) + "=\"" + c.stored + "\"";
+        ReadState("<Preset version=\"4\">" + params + "/></Preset>");
+        EXPECT_EQ(Param(1), c.integer);
+        EXPECT_EQ(Param(2), c.boolean);
+        EXPECT_EQ(Param(3), c.trigger);
+        EXPECT_EQ(Param(4), c.real);
+    }
+    // A NaN is no value: the parameter keeps the one it had.
+    SetParam(1, 4.0);
+    ReadState("<Preset version=\"4\"><inputParams count=\"5\" p1=\"nan\"/></Preset>");
+    EXPECT_EQ(Param(1), 4.0);
+}
+
 // Reading a chunk or a preset empties the current file path; an undo
 // snapshot carries it.
 TEST_F(StateTest, OnlyUndoSnapshotsCarryThePresetPath)

@@ -4,10 +4,7 @@
 #include "tools/host/CommandLine.h"
 #include "tools/host/HostedCommands.h"
 #include "tools/tests/support/HostTestSupport.h"
-
-#include <cairo.h>
-
-#include <cstring>
+#include "tools/tests/support/HostedTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -16,26 +13,6 @@ using namespace Tavrel;
 using namespace Tavrel::Tools;
 using namespace Tavrel::Tools::Testing;
 using Tavrel::Testing::TestPluginPath;
-
-namespace {
-
-CHostRun RunHosted(const std::vector<std::string>& arguments)
-{
-    return RunHostCommand(arguments, []() -> Audio::DSP::IFilter* { return nullptr; });
-}
-
-// An impulse at frame 100, a ramp and a note pattern's worth of frames.
-CChannels MakeInput(int channels, int frames)
-{
-    CChannels input(channels, std::vector<float>(frames, 0.0f));
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            input[c][i] = static_cast<float>((i % 200) - 100) / 128.0f * (c == 0 ? 1.0f : -0.5f);
-    input[0][100] = 1.0f;
-    return input;
-}
-
-} // namespace
 
 TEST(HostedCommandsTest, ListShowsAModulesPluginsAndParamsThePluginsFace)
 {
@@ -59,14 +36,9 @@ TEST(HostedCommandsTest, ListShowsAModulesPluginsAndParamsThePluginsFace)
 TEST(HostedCommandsTest, WhatCannotBeLoadedOrUnderstoodEndsWithAMessage)
 {
     CScratchFolder folder;
-    WriteSoundFile(folder.File("in.wav"), MakeInput(2, 64), 44100);
+    WriteSoundFile(folder.File("in.wav"), MakeHostedInput(2, 64), 44100);
     WriteTextFile(folder.File("bad.midi"), "# notes\n10 90 3C 64\n12 90 3C\n20 3C 64 10\n");
-    const struct
-    {
-        std::vector<std::string> arguments;
-        int code;
-        const char* message;
-    } cases[] = {
+    ExpectHostedFailures({
         {{"hosted"}, kExitUsage, "needs a command"},
         {{"hosted", "play", "x"}, kExitUsage, "unknown hosted command"},
         {{"hosted", "params"}, kExitUsage, "needs a MODULE"},
@@ -89,57 +61,24 @@ TEST(HostedCommandsTest, WhatCannotBeLoadedOrUnderstoodEndsWithAMessage)
          kExitFailure, "Volume"},
         {{"hosted", "editor", TestPluginPath("VSTTestGain"), "--snapshot", folder.File("e.png")}, kExitFailure,
          "has no editor"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.message);
-        const CHostRun run = RunHosted(c.arguments);
-        EXPECT_EQ(run.code, c.code);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    }
+    });
     EXPECT_FALSE(FileExists(folder.File("out.wav")));
     EXPECT_FALSE(FileExists(folder.File("e.png")));
 }
 
 TEST(HostedCommandsTest, TheGainAtOneHalfRendersTheInputTimesOneHalf)
 {
-    CScratchFolder folder;
-    const CChannels input = MakeInput(2, 3000);
-    ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), input, 48000));
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> options;
-    } cases[] = {
-        {"by name", {"--set", "Gain=0.5"}},
-        {"by index, slices", {"--set", "0=0.5", "--block", "3000"}},
-        {"announced blocks", {"--set", "0=0.5", "--block", "700", "--max-block", "700"}},
-        {"on a thread of its own", {"--set", "Gain=0.5", "--threads"}},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {"hosted", "render", TestPluginPath("VSTTestGain"), folder.File("in.wav"),
-                                              folder.File("out.wav")};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const CHostRun run = RunHosted(arguments);
-        ASSERT_EQ(run.code, kExitSuccess) << run.err;
-        CChannels output;
-        int rate = 0;
-        ASSERT_TRUE(ReadSoundFile(folder.File("out.wav"), output, rate));
-        EXPECT_EQ(rate, 48000);
-        ASSERT_EQ(output.size(), 2u);
-        ASSERT_EQ(output[0].size(), 3000u);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 3000; ++i)
-                ASSERT_EQ(output[ch][i], input[ch][i] * 0.5f) << ch << " " << i;
-    }
+    ExpectGainRendersHalf(TestPluginPath("VSTTestGain"),
+                          {{"by name", {"--set", "Gain=0.5"}},
+                           {"by index, slices", {"--set", "0=0.5", "--block", "3000"}},
+                           {"announced blocks", {"--set", "0=0.5", "--block", "700", "--max-block", "700"}},
+                           {"on a thread of its own", {"--set", "Gain=0.5", "--threads"}}});
 }
 
 TEST(HostedCommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndBypassDelaysByTheLatency)
 {
     CScratchFolder folder;
-    ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), MakeInput(1, 3000), 44100));
+    ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), MakeHostedInput(1, 3000), 44100));
     WriteTextFile(folder.File("notes.midi"), "2000 90 3C 64\n10 90 40 50\n2999 80 3C 00\n");
     for (const char* block : {"3000", "512"})
     {
@@ -157,26 +96,14 @@ TEST(HostedCommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndBypassDelaysByT
     CChannels output;
     int rate = 0;
     ASSERT_TRUE(ReadSoundFile(folder.File("late.wav"), output, rate));
-    const CChannels input = MakeInput(1, 3000);
+    const CChannels input = MakeHostedInput(1, 3000);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(output[0][i], i < 64 ? 0.0f : input[0][i - 64]) << i;
 }
 
 TEST(HostedCommandsTest, TheEditorSnapshotShowsThePluginsColour)
 {
-    CScratchFolder folder;
-    const CHostRun run = RunHosted({"hosted", "editor", TestPluginPath("VSTTestParams"), "--snapshot", folder.File("e.png")});
-    ASSERT_EQ(run.code, kExitSuccess) << run.err;
-    EXPECT_NE(run.out.find("(400 x 300)"), std::string::npos) << run.out;
-    cairo_surface_t* image = cairo_image_surface_create_from_png(folder.File("e.png").c_str());
-    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(image), 400);
-    EXPECT_EQ(cairo_image_surface_get_height(image), 300);
-    const unsigned char* row = cairo_image_surface_get_data(image) + 10 * cairo_image_surface_get_stride(image);
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, row + 10 * 4, 4);
     Tavrel::Testing::ITestPluginProbe* probe = Tavrel::Testing::ProbeOf("VSTTestParams");
     ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(pixel, 0xFF000000u | probe->GetEditorColour());
-    cairo_surface_destroy(image);
+    ExpectEditorSnapshot(TestPluginPath("VSTTestParams"), probe->GetEditorColour());
 }

@@ -212,6 +212,57 @@ TEST_F(PluginCommandsTest, ChangesAreSavedAndAMappedControllerGivesItsValue)
     EXPECT_EQ(top.out.substr(0, top.out.find(' ')), "11");
 }
 
+// A settings file that cannot be read is reported by every command, and a
+// save keeps it aside before writing the defaults; values the command line
+// refuses are refused from the file too, and the bounds of a controller
+// mapping read as the parameter's range.
+TEST_F(PluginCommandsTest, AnUnreadableOrOddSettingsFileIsReportedAndKept)
+{
+    ASSERT_EQ(Prefs({"--cc", "In Gain=1:7", "--save"}).code, 0);
+    std::string text = ReadText(settingsFile);
+    text = std::regex_replace(text, std::regex("programChangeChannel=\"-1\""), "programChangeChannel=\"99\"");
+    text = std::regex_replace(text, std::regex("(<item1 [^>]*)min=\"-40\" max=\"40\""), "$1min=\"nan\" max=\"1e300\"");
+    ASSERT_NE(text.find("max=\"1e300\""), std::string::npos);
+    WriteText(settingsFile, text);
+    const CRun odd = Prefs({"--save"});
+    ASSERT_EQ(odd.code, 0) << odd.err;
+    EXPECT_NE(odd.err.find("warning: the global settings file \"" + settingsFile + "\": the program change channel 99"),
+              std::string::npos)
+        << odd.err;
+    EXPECT_NE(odd.out.find("Program change channel:  off\n"), std::string::npos);
+    const CRun mapped = RunHost({"map", "--user-root", user, "In Gain", "64"});
+    EXPECT_EQ(mapped.out.substr(0, mapped.out.find(' ')), "0.3149606299212593") << mapped.out;
+    EXPECT_EQ(mapped.err, "") << "the saved file is clean";
+
+    const std::string broken = "<GlobalSettings version=\"4\"><inputCCSettings>";
+    WriteText(settingsFile, broken);
+    for (const char* command : {"info", "params", "programs"})
+    {
+        const CRun run = RunHost({command, "--user-root", user});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_NE(run.err.find("error: the global settings file \"" + settingsFile + "\" is not well-formed XML"),
+                  std::string::npos)
+            << command << ": " << run.err;
+    }
+    EXPECT_EQ(ReadText(settingsFile), broken);
+    const CRun saved = Prefs({"--save"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    const std::string kept = "note: the unreadable global settings file was kept as \"" + settingsFile + ".unreadable\"";
+    EXPECT_NE(saved.err.find(kept), std::string::npos) << saved.err;
+    EXPECT_EQ(ReadText(settingsFile + ".unreadable"), broken);
+    EXPECT_EQ(Prefs({}).err, "");
+
+    // A pipe in the file's place is not read (it would wait for a writer for
+    // ever) and is not a file of the user's to keep.
+    std::remove(settingsFile.c_str());
+    ASSERT_EQ(mkfifo(settingsFile.c_str(), 0600), 0);
+    const CRun piped = RunHost({"info", "--user-root", user});
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_NE(piped.err.find("\"" + settingsFile + "\" is not a regular file; the default settings are in use\n"),
+              std::string::npos)
+        << piped.err;
+}
+
 TEST_F(PluginCommandsTest, BadArgumentsAreRefusedWithoutWriting)
 {
     struct CCase

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -98,9 +100,10 @@ TEST_F(PluginPresetsRenderTest, ASavedPresetRendersAsItsSettingsAndSavesBackTheS
     EXPECT_EQ(Diff("plain.wav", "over.wav"), "0\n");
 }
 
-// A settings file, a file that is not well-formed XML, an empty file and a
-// missing one: a message naming the file, exit code 4, no output and no
-// saved preset.
+// A settings file, a file that is not well-formed XML, one nested too deep,
+// an empty file, a missing one, a pipe and a folder: a message naming the
+// file and saying why, exit code 4, no output and no saved preset. The pipe
+// is refused at once, without waiting for a writer.
 TEST_F(PluginPresetsRenderTest, ARefusedPresetRendersNothing)
 {
     ASSERT_EQ(Host({"prefs", "--refresh-rate", "30", "--save"}).code, 0);
@@ -111,17 +114,54 @@ TEST_F(PluginPresetsRenderTest, ARefusedPresetRendersNothing)
     ASSERT_FALSE(settings.empty());
     WriteTextFile(folder.File("broken.preset"), "<?xml version=\"1.0\"?>\n<Preset version=\"4\"><inputParams>\n");
     WriteTextFile(folder.File("empty.preset"), "");
-    for (const std::string& path : {settings, folder.File("broken.preset"), folder.File("empty.preset"),
-                                    folder.File("missing.preset")})
+    std::string deep = "<?xml version=\"1.0\"?>\n<Preset version=\"4\">";
+    for (int i = 0; i < 150; ++i)
+        deep += "<model>";
+    WriteTextFile(folder.File("deep.preset"), deep);
+    ASSERT_EQ(mkfifo(folder.File("pipe.preset").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder.File("folder.preset"));
+    const struct
     {
-        SCOPED_TRACE(path);
-        const std::string before = FileExists(path) ? ReadTextFile(path) : "";
-        const CRun run = Render("out.wav", {"--preset", path, "--save-preset", folder.File("saved.preset")});
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {settings, "is not a preset: its root element is \"GlobalSettings\", not \"Preset\""},
+        {folder.File("broken.preset"), "is not well-formed XML (line 3)"},
+        {folder.File("deep.preset"), "nests its elements too deep (more than 100 levels) (line 2)"},
+        {folder.File("empty.preset"), "holds no XML element"},
+        {folder.File("missing.preset"), "cannot be read"},
+        {folder.File("pipe.preset"), "is not a regular file"},
+        {folder.File("folder.preset"), "is not a regular file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const bool regular = c.reason != "is not a regular file";
+        const std::string before = regular && FileExists(c.path) ? ReadTextFile(c.path) : "";
+        const CRun run = Render("out.wav", {"--preset", c.path, "--save-preset", folder.File("saved.preset")});
         EXPECT_EQ(run.code, 4);
-        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the preset \"" + c.path + "\" " + c.reason + "\n"), std::string::npos) << run.err;
         EXPECT_FALSE(FileExists(folder.File("out.wav")));
         EXPECT_FALSE(FileExists(folder.File("saved.preset")));
-        EXPECT_EQ(FileExists(path) ? ReadTextFile(path) : "", before);
+        if (regular)
+        {
+            EXPECT_EQ(FileExists(c.path) ? ReadTextFile(c.path) : "", before);
+        }
+    }
+}
+
+// A preset that cannot be saved is found before the render: nothing is
+// rendered, reported or written, and the run ends with exit code 1.
+TEST_F(PluginPresetsRenderTest, APresetPathThatCannotBeWrittenEndsTheRunBeforeIt)
+{
+    for (const std::string& path : {folder.File("missing folder/p.preset"), folder.File("")})
+    {
+        SCOPED_TRACE(path);
+        const CRun run = Render("out.wav", {"--report-outputs", folder.File("report.txt"), "--save-preset", path});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(folder.File("out.wav")));
+        EXPECT_FALSE(FileExists(folder.File("report.txt"))) << "no render ran";
     }
 }
 
@@ -138,6 +178,22 @@ TEST_F(PluginPresetsRenderTest, UnknownKeysAreIgnoredAndOutOfRangeValuesClamped)
     const CRun run = Render("odd.wav", {"--preset", folder.File("odd.preset"), "--print-params"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("\nDrive=11 ("), std::string::npos) << run.out;
+}
+
+// A list parameter stored between two entries loads snapped to the nearer
+// one, as --set snaps it, and sounds like that entry.
+TEST_F(PluginPresetsRenderTest, AListValueBetweenEntriesLoadsSnapped)
+{
+    ASSERT_EQ(Render("plain.wav", {"--save-preset", folder.File("p.preset")}).code, 0);
+    std::string text = ReadTextFile(folder.File("p.preset"));
+    text = std::regex_replace(text, std::regex("p14=\"[^\"]*\""), "p14=\"2.5\"");
+    ASSERT_NE(text.find("p14=\"2.5\""), std::string::npos);
+    WriteTextFile(folder.File("between.preset"), text);
+    const CRun loaded = Render("between.wav", {"--preset", folder.File("between.preset"), "--print-params"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("\nPre LC Slope=3 (18)\n"), std::string::npos) << loaded.out;
+    ASSERT_EQ(Render("set.wav", {"--set", "Pre LC Slope=2.5"}).code, 0);
+    EXPECT_EQ(Diff("between.wav", "set.wav"), "0\n");
 }
 
 // The layout of banks over the five factory presets: a sub-folder A

@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <cstdlib>
+#include <cmath>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -186,6 +191,36 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
     // simply different.
     WriteBytes(m_folder.File("nozero.bin"), noZero);
     EXPECT_EQ(Compare("good.bin", "nozero.bin"), "different\n");
+
+    // A pipe or a folder is refused at once, without waiting for a writer,
+    // to restore and to compare; a text nested too deep says so.
+    ASSERT_EQ(mkfifo(m_folder.File("pipe.bin").c_str(), 0600), 0);
+    std::filesystem::create_directories(m_folder.File("folder.bin"));
+    for (const char* name : {"pipe.bin", "folder.bin"})
+    {
+        SCOPED_TRACE(name);
+        const std::string message = "the chunk file \"" + m_folder.File(name) + "\" is not a regular file";
+        CHostRun run =
+            Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--chunk", m_folder.File(name)});
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        run = Run({"plugin", "chunk", "compare", kModule, m_folder.File("good.bin"), m_folder.File(name)});
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+    std::string deepText = "<Preset>";
+    for (int i = 0; i < 150; ++i)
+        deepText += "<model>";
+    CBytes deep(56, 0);
+    std::copy(good.begin(), good.begin() + 56, deep.begin());
+    deep.insert(deep.end(), deepText.begin(), deepText.end());
+    deep.push_back(0);
+    SetChunkSizeField(deep.data(), static_cast<int32_t>(deep.size()));
+    WriteBytes(m_folder.File("deep.bin"), deep);
+    const CHostRun run = Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--chunk",
+                              m_folder.File("deep.bin")});
+    EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+    EXPECT_NE(run.err.find("nests its elements too deep"), std::string::npos) << run.err;
 }
 
 TEST_F(RTASPluginSessionTest, TransportTextsAreCheckedAndARenderWithOneRuns)
@@ -287,6 +322,82 @@ TEST_F(RTASPluginSessionTest, MIDIOutLinesReadAsTheMIDIFileDoes)
     Render("m.wav", {"--midi-out", m_folder.File("out.txt")});
     EXPECT_TRUE(Tavrel::Tools::Testing::FileExists(m_folder.File("out.txt")));
     EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "");
+}
+
+// Every incoming event the effect passes on leaves the plug-in once, with
+// its filter sections on, off or the plug-in bypassed: the bypassed stages
+// inside the sections hand on the same events as those around them.
+TEST_F(RTASPluginSessionTest, EachIncomingEventLeavesOnce)
+{
+    Tavrel::Tools::Testing::WriteTextFile(m_folder.File("in.txt"), "100 cc 1 20 90\n2000 cc 2 7 5\n");
+    const std::vector<std::vector<std::string>> settings = {
+        {},
+        {"--set", "Pre Enable=0"},
+        {"--set", "Pre Enable=0", "--set", "Post Enable=0"},
+        {"--set", "Pre LS Gain=6", "--set", "Post LC Slope=12"},
+        {"--set", "Bypass=1"},
+    };
+    for (const auto& options : settings)
+    {
+        SCOPED_TRACE(options.empty() ? "defaults" : options.back());
+        std::vector<std::string> arguments = {"--midi", m_folder.File("in.txt"), "--midi-out",
+                                              m_folder.File("out.txt")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        Render("m.wav", arguments);
+        EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("out.txt")), "100 cc 1 20 90\n2000 cc 2 7 5\n");
+    }
+}
+
+// Values reach the plug-in as the host's 32-bit control value and back:
+// whole-number, list and on/off values and the ends of a range come through
+// exactly, any other value as the nearest control step, off by at most half
+// a step (the range over 2 x 4294967295). A chunk saved after --set stores
+// what the control gave; a render with exact values equals the face's.
+TEST_F(RTASPluginSessionTest, ValuesComeThroughTheHostsControlValueToItsStep)
+{
+    const struct
+    {
+        const char* setting;
+        const char* key;
+        double value;
+        double range;
+        bool exact;
+    } cases[] = {
+        {"Drive=11", "p60", 11.0, 11.0, true},      {"Drive=0", "p60", 0.0, 11.0, true},
+        {"Pre LC Slope=12", "p14", 2.0, 20.0, true}, {"Pre Enable=Off", "p12", 0.0, 1.0, true},
+        {"Drive=6", "p60", 6.0, 11.0, false},        {"X+ Down=0.3", "p45", 0.3, 1.0, false},
+        {"In Gain=7.5", "p1", 7.5, 80.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(Save("c.bin", {c.setting}).code, 0);
+        const CBytes chunk = ReadBytes(m_folder.File("c.bin"));
+        const std::string text(reinterpret_cast<const char*>(chunk.data()) + 56);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, std::regex(std::string(" ") + c.key + "=\"([^\"]*)\"")));
+        const double stored = std::strtod(match[1].str().c_str(), nullptr);
+        const double halfStep = c.range / (2.0 * 4294967295.0);
+        if (c.exact)
+        {
+            EXPECT_EQ(stored, c.value);
+        }
+        else
+        {
+            EXPECT_NE(stored, c.value);
+            EXPECT_LE(std::fabs(stored - c.value), halfStep * (1.0 + 1e-9));
+        }
+    }
+
+    const std::vector<std::string> exact = {"--set", "Drive=11", "--set", "Pre LC Slope=12", "--set", "Pre Enable=Off"};
+    const CChannels plugin = Render("plugin.wav", exact);
+    std::vector<std::string> face = {"render", m_input, m_folder.File("face.wav")};
+    face.insert(face.end(), exact.begin(), exact.end());
+    ASSERT_EQ(Run(face).code, Tavrel::Tools::kExitSuccess);
+    CChannels faced;
+    int rate = 0;
+    ASSERT_TRUE(Tavrel::Tools::Testing::ReadSoundFile(m_folder.File("face.wav"), faced, rate));
+    EXPECT_EQ(plugin, faced);
 }
 
 TEST_F(RTASPluginSessionTest, ChunkCommandLinesAreChecked)

@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,13 @@ CScratchFolder::CScratchFolder()
 
 CScratchFolder::~CScratchFolder()
 {
+    // Tests put whole user roots in here (preferences, presets, skins), so
+    // the folder goes with everything below it; links are removed, never
+    // followed.
     if (m_path.empty())
         return;
-    for (const std::string& name : List())
-        ::unlink(File(name).c_str());
-    ::rmdir(m_path.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 std::vector<std::string> CScratchFolder::List() const

@@ -16,6 +16,7 @@ using namespace Tavrel;
 using namespace Tavrel::Audio;
 using namespace Tavrel::Audio::VSTHost;
 using Tavrel::Testing::CTestBlock;
+using Tavrel::Testing::CTransport;
 using Tavrel::Testing::LogOf;
 using Tavrel::Testing::LogStartingWith;
 using Tavrel::Testing::ProbeOf;
@@ -41,40 +42,6 @@ struct CLoaded
 
     Testing::ITestPluginProbe* probe;
     std::unique_ptr<CVSTPluginAdapter> plugin;
-};
-
-// A transport with settable answers.
-class CTransport : public DSP::ITransportInfo
-{
-public:
-    double tempo = 0.0;
-    int numerator = 0;
-    int denominator = 0;
-    bool playing = false;
-    bool looping = false;
-    bool recording = false;
-    std::int64_t samples = 0;
-    double ppq = 0.0;
-    double bar = 0.0;
-    double loopStart = 0.0;
-    double loopEnd = 0.0;
-    int frameRate = 0;
-    double offset = 0.0;
-
-    double GetTempo() override { return tempo; }
-    int GetTimeSigNumerator() override { return numerator; }
-    int GetTimeSigDenominator() override { return denominator; }
-    bool IsPlaying() override { return playing; }
-    bool IsLooping() override { return looping; }
-    bool IsRecording() override { return recording; }
-    std::int64_t GetSamplePosition() override { return samples; }
-    double GetTimePosition() override { return 0.0; }
-    double GetQuarterNotePosition() override { return ppq; }
-    double GetBarStartPosition() override { return bar; }
-    double GetLoopStartPosition() override { return loopStart; }
-    double GetLoopEndPosition() override { return loopEnd; }
-    int GetSMPTEFrameRate() override { return frameRate; }
-    double GetSMPTEOffset() override { return offset; }
 };
 
 std::vector<int> ProcessCalls(const Testing::ITestPluginProbe& probe)

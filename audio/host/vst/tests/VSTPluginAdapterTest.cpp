@@ -15,9 +15,11 @@ using namespace Tavrel::Audio::VSTHost;
 using Tavrel::Serialization::CIncrementalMemDataObject;
 using Tavrel::Serialization::CMemDataObject;
 using Tavrel::Serialization::CXmlDataObject;
+using Tavrel::Testing::CNamesStream;
 using Tavrel::Testing::LogOf;
 using Tavrel::Testing::LogStartingWith;
 using Tavrel::Testing::ProbeOf;
+using Tavrel::Testing::SavedText;
 using Tavrel::Testing::TestPluginPath;
 
 namespace {
@@ -25,43 +27,6 @@ namespace {
 std::unique_ptr<CVSTPluginAdapter> Load(const std::string& name)
 {
     return std::unique_ptr<CVSTPluginAdapter>(CreateVSTPlugin(TestPluginPath(name).c_str(), 0));
-}
-
-// Records the names a writer writes, in order.
-class CNamesStream : public Serialization::IWriteDataStream
-{
-public:
-    bool WriteBool(const char* name, const bool&) override { return Add(name); }
-    bool WriteInt32(const char* name, const std::int32_t&) override { return Add(name); }
-    bool WriteInt64(const char* name, const std::int64_t&) override { return Add(name); }
-    bool WriteFloat(const char* name, const float&) override { return Add(name); }
-    bool WriteDouble(const char* name, const double&) override { return Add(name); }
-    bool WriteString(const char* name, const char*) override { return Add(name); }
-    bool WriteData(const char* name, const void*, unsigned int) override { return Add(name); }
-    bool WriteObject(const char* name, const Serialization::ISerialize&) override { return Add(name); }
-    const Containers::IConstNamedAttributes* GetContext() const override { return nullptr; }
-
-    std::vector<std::string> names;
-
-private:
-    bool Add(const char* name)
-    {
-        names.push_back(name);
-        return true;
-    }
-};
-
-std::string SavedText(const CVSTPluginAdapter& plugin, bool* result = nullptr)
-{
-    CXmlDataObject xml("Plugin", Serialization::kXmlModeAttributes);
-    const bool saved = plugin.Serialize(xml);
-    if (result != nullptr)
-        *result = saved;
-    char* text = nullptr;
-    xml.PrintToString(text);
-    std::string copy(text);
-    delete[] text;
-    return copy;
 }
 
 } // namespace

@@ -105,6 +105,9 @@ private:
 struct CTestFilterShape
 {
     int params = 2;
+    // The types of the first parameters (the rest are real); each ranges
+    // from 0 to 10 with the default 1.
+    std::vector<DataModel::Objects::EParamType> paramTypes;
     int inputStrings = 0;
     int inputCurves = 0;
     int inputSurfaces = 0;
@@ -144,7 +147,9 @@ public:
         m_inputParamInfos.GetStorage().SetSize(shape.params, true);
         for (int i = 0; i < shape.params; ++i)
             m_inputParamInfos.GetStorage()[i] = DataModel::Objects::CParamInfo(
-                DataModel::Objects::kParamTypeReal, 0.0, 10.0, 1.0, ("P" + std::to_string(i)).c_str(), "", "");
+                i < static_cast<int>(shape.paramTypes.size()) ? shape.paramTypes[static_cast<std::size_t>(i)]
+                                                              : DataModel::Objects::kParamTypeReal,
+                0.0, 10.0, 1.0, ("P" + std::to_string(i)).c_str(), "", "");
         m_inputStringInfos.GetStorage().SetSize(shape.inputStrings, true);
         for (int i = 0; i < shape.inputStrings; ++i)
             m_inputStringInfos.GetStorage()[i].SetDefaultValue("default");

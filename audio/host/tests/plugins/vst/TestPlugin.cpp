@@ -27,6 +27,8 @@
 // "effEditOpen view" or "effEditOpen window"), "setParameter 0 0.5" and
 // "process 1024".
 
+#include "audio/host/tests/plugins/ColourView.h"
+#include "audio/host/tests/plugins/ProbeLog.h"
 #include "audio/host/tests/plugins/vst/TestPluginProbe.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/appkit/Services.h"
@@ -81,54 +83,18 @@ constexpr int kLogEntryBytes = 96;
 
 struct CEffect;
 
-class CProbe : public Tavrel::Testing::ITestPluginProbe
+class CProbe : public Tavrel::Testing::TLoggingProbe<Tavrel::Testing::ITestPluginProbe, kLogEntries, kLogEntryBytes>
 {
 public:
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_logCount >= kLogEntries)
-        {
-            ++m_dropped;
-            return;
-        }
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(m_log[m_logCount], kLogEntryBytes, format, arguments);
-        va_end(arguments);
-        ++m_logCount;
-    }
-
-    int GetLogCount() const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_logCount;
-    }
-
-    bool GetLogEntry(int index, char* text, int size) const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (index < 0 || index >= m_logCount || text == nullptr || size <= 0)
-            return false;
-        std::snprintf(text, static_cast<std::size_t>(size), "%s", m_log[index]);
-        return true;
-    }
-
     void ClearLog() override
     {
+        m_log.Clear();
         std::lock_guard<std::mutex> lock(m_lock);
-        m_logCount = 0;
-        m_dropped = 0;
         m_eventCount = 0;
         m_calls = 0;
         m_hasTimeInfo = false;
     }
 
-    int GetDroppedLogCount() const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_dropped;
-    }
 
     AEffect* GetLastEffect() const override { return m_lastEffect.load(); }
     int GetLiveEffectsCount() const override { return m_liveEffects.load(); }
@@ -204,9 +170,6 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    char m_log[kLogEntries][kLogEntryBytes];
-    int m_logCount = 0;
-    int m_dropped = 0;
     Tavrel::Testing::STestMIDIRecord m_events[kMaxEvents];
     int m_eventCount = 0;
     int m_calls = 0;
@@ -222,30 +185,6 @@ CProbe& Probe()
 
 // ---------------------------------------------------------------------------
 // The editor's view
-
-void DrawEditor(id self, SEL, NSRect)
-{
-    NSColor* colour = NSColor::Create(NSColor::EKind::kDeviceRGB, ((kEditorColour >> 16) & 0xFF) / 255.0f,
-                                      ((kEditorColour >> 8) & 0xFF) / 255.0f, (kEditorColour & 0xFF) / 255.0f, 1.0f);
-    Send<void>(colour, "set");
-    NSRectFill(Send<NSRect>(self, "bounds"));
-    Send<void>(colour, "release");
-}
-
-Class EditorViewClass()
-{
-    static Class cls = [] {
-        const char* name = "TavrelVSTTestEditorView_" TAVREL_VST_TEST_NAME;
-        Class made = objc_getClass(name);
-        if (made != nullptr)
-            return made;
-        made = objc_allocateClassPair(NSView::GetNativeClass(), name, 0);
-        AddMethod(made, "drawRect:", &DrawEditor);
-        objc_registerClassPair(made);
-        return made;
-    }();
-    return cls;
-}
 
 // ---------------------------------------------------------------------------
 // The effect
@@ -441,7 +380,8 @@ void OpenEditor(CEffect& plugin, void* parent)
     const CGFloat height = plugin.rect.bottom - plugin.rect.top;
     // At the parent's top-left corner.
     const NSRect frame = NSMakeRect(0, bounds.size.height - height, width, height);
-    plugin.view = Send<id>(Send<id>(EditorViewClass(), "alloc"), "initWithFrame:", frame);
+    Class viewClass = Tavrel::Testing::ColourViewClass<kEditorColour>("TavrelVSTTestEditorView_" TAVREL_VST_TEST_NAME);
+    plugin.view = Send<id>(Send<id>(viewClass, "alloc"), "initWithFrame:", frame);
     Send<void>(static_cast<id>(parent), "addSubview:", plugin.view);
     Send<void>(plugin.view, "setNeedsDisplay:", YES);
 }

@@ -1,23 +1,17 @@
 #pragma once
 
-// The test plug-ins as the VST hosting tests reach them: their bundle paths
-// and their probes (audio/host/tests/plugins/vst/TestPluginProbe.h), and
-// the blocks of audio the processing tests hand over. Header only: the
-// editor tests and the command-line host's tests use it too.
+// The VST test plug-ins as the VST hosting tests reach them: their bundle
+// paths and their probes (audio/host/tests/plugins/vst/TestPluginProbe.h).
+// Header only: the editor tests and the command-line host's tests use it
+// too.
 
-#include "audio/dsp/AudioStreams.h"
-#include "audio/dsp/Filter.h"
-#include "audio/dsp/MIDIEvent.h"
 #include "audio/host/tests/plugins/vst/TestPluginProbe.h"
-#include "foundation/core/EventProvider.h"
-
-#include <dlfcn.h>
+#include "audio/host/tests/support/HostingTestSupport.h"
 
 #include <string>
-#include <vector>
 
 #ifndef TAVREL_VST_TEST_PLUGINS
-#error "TAVREL_VST_TEST_PLUGINS names the folder of the test plug-ins (tavrel_use_vst_test_plugins)"
+#error "TAVREL_VST_TEST_PLUGINS names the folder of the test plug-ins (tavrel_use_test_plugins)"
 #endif
 
 namespace Tavrel {
@@ -26,133 +20,12 @@ namespace Testing {
 // The bundle of a test plug-in: "<folder>/<name>.vst".
 inline std::string TestPluginPath(const std::string& name) { return std::string(TAVREL_VST_TEST_PLUGINS) + "/" + name + ".vst"; }
 
-// The probe of a test plug-in's module, through a second opening of its
-// code (both openings share the module's state; the code stays loaded).
+// The probe of a test plug-in's module.
 inline ITestPluginProbe* ProbeOf(const std::string& name)
 {
-    const std::string code = TestPluginPath(name) + "/Contents/Linux/" + name + ".so";
-    void* module = dlopen(code.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (module == nullptr)
-        return nullptr;
-    TavrelVSTTestProbeProc probe = reinterpret_cast<TavrelVSTTestProbeProc>(dlsym(module, kTestPluginProbeSymbol));
-    return probe != nullptr ? probe() : nullptr;
+    return OpenProbe<ITestPluginProbe>(TestPluginPath(name) + "/Contents/Linux/" + name + ".so",
+                                       kTestPluginProbeSymbol);
 }
-
-// The probe's log, oldest first.
-inline std::vector<std::string> LogOf(const ITestPluginProbe& probe)
-{
-    std::vector<std::string> log;
-    char entry[128];
-    for (int i = 0; probe.GetLogEntry(i, entry, sizeof(entry)); ++i)
-        log.push_back(entry);
-    return log;
-}
-
-// The entries of the log that start with one of the prefixes, in order.
-inline std::vector<std::string> LogStartingWith(const ITestPluginProbe& probe, const std::vector<std::string>& prefixes)
-{
-    std::vector<std::string> kept;
-    for (const std::string& entry : LogOf(probe))
-        for (const std::string& prefix : prefixes)
-            if (entry.compare(0, prefix.size(), prefix) == 0)
-            {
-                kept.push_back(entry);
-                break;
-            }
-    return kept;
-}
-
-// Counts the notifications of one event while it lives.
-class CEventCounter : public Core::ICommand
-{
-public:
-    explicit CEventCounter(Core::IEventProvider& event) : m_event(event) { m_event.Connect(this); }
-    CEventCounter(const CEventCounter&) = delete;
-    CEventCounter& operator=(const CEventCounter&) = delete;
-    ~CEventCounter() override { m_event.DisconnectAll(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_event;
-};
-
-// A block of `channels` input and output streams of `frames` samples each,
-// in buffers of their own, with MIDI input and output.
-class CTestBlock
-{
-public:
-    CTestBlock(int inputs, int outputs, int frames)
-        : m_inputData(inputs, std::vector<float>(frames, 0.0f)), m_outputData(outputs, std::vector<float>(frames, 0.0f)),
-          m_inputs(inputs), m_outputs(outputs), m_frames(frames)
-    {
-        Point();
-    }
-    CTestBlock(const CTestBlock&) = delete;
-    CTestBlock& operator=(const CTestBlock&) = delete;
-
-    std::vector<float>& Input(int channel) { return m_inputData[channel]; }
-    std::vector<float>& Output(int channel) { return m_outputData[channel]; }
-    Audio::DSP::CAudioStreams& Inputs() { return m_inputs; }
-    Audio::DSP::CAudioStreams& Outputs() { return m_outputs; }
-
-    void AddEvent(double time, unsigned char status, unsigned char data1, unsigned char data2, int length = 3)
-    {
-        Audio::MIDI::CMIDIEvent event;
-        event.GetData()[0] = status;
-        event.GetData()[1] = data1;
-        event.GetData()[2] = data2;
-        event.SetLength(length);
-        event.SetTime(time);
-        m_events.push_back(event);
-    }
-
-    // The block as a processor takes it; inputs and outputs may be left out.
-    Audio::DSP::CProcessingBlock Block(Audio::MIDI::IMIDITarget* midiOutput = nullptr,
-                                       Audio::DSP::ITransportInfo* transport = nullptr, bool withInputs = true,
-                                       bool withOutputs = true)
-    {
-        Point();
-        Audio::DSP::CProcessingBlock block;
-        block.inputs = withInputs ? &m_inputs : nullptr;
-        block.outputs = withOutputs ? &m_outputs : nullptr;
-        block.samplesCount = m_frames;
-        block.midiInput = m_events.empty() ? nullptr : &m_eventsView;
-        block.midiOutput = midiOutput;
-        block.transport = transport;
-        return block;
-    }
-
-    void ClearEvents() { m_events.clear(); }
-
-private:
-    class CEventsView : public Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>
-    {
-    public:
-        explicit CEventsView(const std::vector<Audio::MIDI::CMIDIEvent>& events) : m_events(events) {}
-        int GetCount() const override { return static_cast<int>(m_events.size()); }
-        const Audio::MIDI::IConstMIDIEvent& GetItem(int index) const override { return m_events[index]; }
-
-    private:
-        const std::vector<Audio::MIDI::CMIDIEvent>& m_events;
-    };
-
-    void Point()
-    {
-        for (int c = 0; c < m_inputs.GetCount(); ++c)
-            m_inputs.GetStream(c).SetBuffer(m_inputData[c].data(), m_frames);
-        for (int c = 0; c < m_outputs.GetCount(); ++c)
-            m_outputs.GetStream(c).SetBuffer(m_outputData[c].data(), m_frames);
-    }
-
-    std::vector<std::vector<float>> m_inputData;
-    std::vector<std::vector<float>> m_outputData;
-    Audio::DSP::CAudioStreams m_inputs;
-    Audio::DSP::CAudioStreams m_outputs;
-    int m_frames;
-    std::vector<Audio::MIDI::CMIDIEvent> m_events;
-    CEventsView m_eventsView{m_events};
-};
 
 } // namespace Testing
 } // namespace Tavrel

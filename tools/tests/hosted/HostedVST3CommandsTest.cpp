@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "audio/host/vst3/tests/support/VST3TestPlugins.h"
+#include "tools/host/CommandLine.h"
+#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedPlugins.h"
+#include "tools/tests/support/HostTestSupport.h"
+#include "tools/tests/support/HostedTestSupport.h"
+
+#include <string>
+#include <vector>
+
+using namespace Tavrel;
+using namespace Tavrel::Tools;
+using namespace Tavrel::Tools::Testing;
+using Tavrel::Testing::VST3PluginPath;
+
+TEST(HostedVST3CommandsTest, AModuleIsAVST3OneByItsExtension)
+{
+    const struct
+    {
+        const char* path;
+        bool vst3;
+    } cases[] = {{"/x/Gain.vst3", true},      {"/x/Gain.vst3/", true}, {"/x/Gain.vst3/Contents/Linux/Gain.so", true},
+                 {"/x/Gain.vst", false},      {"/x/gain.so", false},   {"/x/Gain.vst3x", false},
+                 {"/x/vst3/Gain.vst", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsVST3Module(c.path), c.vst3) << c.path;
+}
+
+TEST(HostedVST3CommandsTest, ListShowsTheAudioClassesAndParamsThePluginsFace)
+{
+    const CHostRun two = RunHosted({"hosted", "list", VST3PluginPath("VST3TestTwoEffects")});
+    EXPECT_EQ(two.code, kExitSuccess) << two.err;
+    EXPECT_EQ(two.out, "5456535433434C530000000100000004\tEffect A\n5456535433434C530000000300000004\tEffect B\n");
+
+    const CHostRun params = RunHosted({"hosted", "params", VST3PluginPath("VST3TestGain")});
+    EXPECT_EQ(params.code, kExitSuccess) << params.err;
+    for (const char* line : {"name: Test Gain\n", "vendor: Tavrel Tests 1\n", "category: 1\n",
+                             "class id: 5456535433434C530000000100000001\n", "inputs: 4 (In, In, In, In)\n",
+                             "outputs: 2 (Out, Out)\n", "latency: 0\n", "parameters: 3\n", "0\tGain\t\t1\t1.000\n",
+                             "2\tBypass\t\t0\t0.000\n", "programs: 5\n", "program 4\tLoud\n"})
+        EXPECT_NE(params.out.find(line), std::string::npos) << line << params.out;
+    const CHostRun second = RunHosted(
+        {"hosted", "params", VST3PluginPath("VST3TestTwoEffects"), "--class", "5456535433434c530000000300000004"});
+    EXPECT_NE(second.out.find("name: Effect B\n"), std::string::npos) << second.out;
+}
+
+TEST(HostedVST3CommandsTest, WhatCannotBeLoadedEndsWithAMessage)
+{
+    CScratchFolder folder;
+    WriteSoundFile(folder.File("in.wav"), MakeHostedInput(2, 64), 44100);
+    ExpectHostedFailures({
+        {{"hosted", "list", VST3PluginPath("VST3TestBroken")}, kExitFailure, "as a VST3 module"},
+        {{"hosted", "list", VST3PluginPath("VST3TestFalseEntry")}, kExitFailure, "as a VST3 module"},
+        {{"hosted", "params", VST3PluginPath("VST3TestEmpty")}, kExitFailure, "(no audio class)"},
+        {{"hosted", "params", VST3PluginPath("VST3TestGain"), "--class", "12"}, kExitFailure, "32 hexadecimal digits"},
+        {{"hosted", "params", VST3PluginPath("VST3TestGain"), "--class", "00000000000000000000000000000001"},
+         kExitFailure, "(class id 00000000000000000000000000000001)"},
+        {{"hosted", "list", VST3PluginPath("VST3TestGain"), "--class", "1"}, kExitUsage, "does not take"},
+        {{"hosted", "render", VST3PluginPath("VST3TestGain"), folder.File("in.wav"), folder.File("out.wav"), "--set",
+          "Volume=0.5"},
+         kExitFailure, "Volume"},
+        {{"hosted", "editor", VST3PluginPath("VST3TestParams"), "--snapshot", folder.File("e.png")}, kExitFailure,
+         "has no editor"},
+    });
+    EXPECT_FALSE(FileExists(folder.File("out.wav")));
+    EXPECT_FALSE(FileExists(folder.File("e.png")));
+}
+
+TEST(HostedVST3CommandsTest, TheGainAtOneHalfRendersTheInputTimesOneHalf)
+{
+    ExpectGainRendersHalf(VST3PluginPath("VST3TestGain"),
+                          {{"by name, slices", {"--set", "Gain=0.5", "--block", "3000"}},
+                           {"by index, announced blocks", {"--set", "0=0.5", "--block", "700", "--max-block", "700"}},
+                           {"on a thread of its own", {"--set", "Gain=0.5", "--threads"}}});
+}
+
+TEST(HostedVST3CommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndItsAudioLate)
+{
+    CScratchFolder folder;
+    const CChannels input = MakeHostedInput(2, 3000);
+    ASSERT_TRUE(WriteSoundFile(folder.File("in.wav"), input, 44100));
+    WriteTextFile(folder.File("notes.midi"), "2000 90 3C 64\n10 90 40 50\n2058 91 3E 40\n2999 8F 3C 00\n");
+    for (const char* block : {"3000", "512"})
+    {
+        SCOPED_TRACE(block);
+        const CHostRun run = RunHosted({"hosted", "render", VST3PluginPath("VST3TestEcho"), folder.File("in.wav"),
+                                        folder.File("out.wav"), "--midi", folder.File("notes.midi"), "--midi-out",
+                                        folder.File("sent.midi"), "--block", block});
+        ASSERT_EQ(run.code, kExitSuccess) << run.err;
+        EXPECT_EQ(ReadTextFile(folder.File("sent.midi")), "10 90 40 50\n2000 90 3C 64\n2058 91 3E 40\n2999 8F 3C 00\n");
+        CChannels output;
+        int rate = 0;
+        ASSERT_TRUE(ReadSoundFile(folder.File("out.wav"), output, rate));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 3000; ++i)
+                ASSERT_EQ(output[ch][i], i < 64 ? 0.0f : input[ch][i - 64]) << ch << " " << i;
+    }
+}
+
+TEST(HostedVST3CommandsTest, TheEditorSnapshotShowsTheViewsColour)
+{
+    Tavrel::Testing::ITestVST3PluginProbe* probe = Tavrel::Testing::VST3ProbeOf("VST3TestGain");
+    ASSERT_NE(probe, nullptr);
+    ExpectEditorSnapshot(VST3PluginPath("VST3TestGain"), probe->GetViewColour());
+}
