@@ -100,6 +100,10 @@ public:
     }
 
     const Serialization::CMemDataObject& GetData() const { return m_data; }
+    // Where a plug-in writes its state for keeping.
+    Serialization::CMemDataObject& GetMutableData() { return m_data; }
+    // Takes another record's values.
+    void Assign(const CKeptStateRecord& other) { m_data = other.m_data; }
 
 protected:
     Serialization::CMemDataObject m_data;
