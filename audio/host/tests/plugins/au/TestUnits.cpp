@@ -15,7 +15,8 @@
 //             parameters 10 "Choice" (Indexed 1 to 3: A, B, C), 11 "Level"
 //             (Decibels, -60 to 12, reads "N dB"), 12 "Active" (Boolean),
 //             13 "Cutoff" (Hertz 20 to 20,000, logarithmic, its name as a
-//             CF string), 14 "Amount" (custom unit "wdg"), factory presets
+//             CF string), 14 "Amount" (custom unit "wdg"), 15 "Depth"
+//             (Percent 0 to 100, shown logarithmically), factory presets
 //             10 "Soft", 20 "Medium", 30 "Hard" (Level -12, -6, 0), the
 //             class info state, both a Cocoa and a Carbon view;
 //             "Tavrel: Echo" ('aumi' 'echo'): stereo, passes audio through
@@ -152,7 +153,9 @@ CConfig ConfigOf(EKind kind)
                  {12, "Active", kAudioUnitParameterUnit_Boolean, 0.0f, 1.0f, 1.0f, 0},
                  {13, "Cutoff", kAudioUnitParameterUnit_Hertz, 20.0f, 20000.0f, 1000.0f,
                   kAudioUnitParameterFlag_DisplayLogarithmic | kAudioUnitParameterFlag_HasCFNameString},
-                 {14, "Amount", kAudioUnitParameterUnit_CustomUnit, 0.0f, 10.0f, 5.0f, 0}}};
+                 {14, "Amount", kAudioUnitParameterUnit_CustomUnit, 0.0f, 10.0f, 5.0f, 0},
+                 {15, "Depth", kAudioUnitParameterUnit_Percent, 0.0f, 100.0f, 50.0f,
+                  kAudioUnitParameterFlag_DisplayLogarithmic}}};
     case EKind::kEcho:
         return {kind, "Echo", 1, 1, {{2, 2}}, false, 0.0, {}};
     case EKind::kPlain:
