@@ -156,6 +156,11 @@ private:
 class CAUStateData : public PluginHost::CKeptStateRecord
 {
 public:
+    CAUStateData()
+        : CKeptStateRecord({"version", "bypassed", "auId.type", "auId.subType", "auId.manufacturer", "chunk"})
+    {
+    }
+
     // Copies the record's six keys; a key absent from a full stream is
     // removed. True when all six were there, else the stream's
     // IsIncremental.
