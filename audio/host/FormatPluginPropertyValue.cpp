@@ -95,6 +95,27 @@ CFormatPluginPropertyValue::CFormatPluginPropertyValue(const CFormatPluginProper
     }
 }
 
+Runtime::IDynamicObject* CFormatPluginPropertyValue::GetObject(const char* name)
+{
+    return const_cast<Runtime::IDynamicObject*>(static_cast<const CFormatPluginPropertyValue*>(this)->GetObject(name));
+}
+
+const Runtime::IDynamicObject* CFormatPluginPropertyValue::GetObject(const char* name) const
+{
+    if (name != nullptr && std::strcmp(name, GetTypeId()) == 0)
+        return static_cast<const Runtime::IDynamicObject*>(this);
+    return CAudioPluginPropertyValue::GetObject(name);
+}
+
+bool CFormatPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
+{
+    if (!IsSharedPartEqual(other))
+        return false;
+    const CFormatPluginPropertyValue* value =
+        dynamic_cast<const CFormatPluginPropertyValue*>(other.GetObject(GetTypeId()));
+    return value != nullptr && HasSameIdentity(*value);
+}
+
 Core::CCharString CFormatPluginPropertyValue::GetPluginName() const
 {
     if (Plugin::IAudioPlugin* plugin = GetPlugin())

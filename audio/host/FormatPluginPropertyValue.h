@@ -46,6 +46,12 @@ bool IsModulePathAllowed(const std::string& path, const std::vector<std::string>
 class CFormatPluginPropertyValue : public CAudioPluginPropertyValue
 {
 public:
+    // The value itself for the format's class id (GetTypeId), else as
+    // CAudioPluginPropertyValue answers.
+    Runtime::IDynamicObject* GetObject(const char* name) override;
+    const Runtime::IDynamicObject* GetObject(const char* name) const override;
+    // The shared part, the same format and the same identity.
+    bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
     // The held plug-in's product name, else the stored name, else the
     // format's fallback (FallbackName).
     Core::CCharString GetPluginName() const override;
@@ -63,6 +69,8 @@ protected:
     // The holder is copied deeply.
     CFormatPluginPropertyValue(const CFormatPluginPropertyValue& other);
 
+    // Whether another value of the same format names the same plug-in.
+    virtual bool HasSameIdentity(const CFormatPluginPropertyValue& other) const = 0;
     // A new, empty holder of the format's kind.
     virtual CKeptStateRecord* NewHolder() const = 0;
     // "plugin" followed by the identity as text.

@@ -20,6 +20,7 @@
 #include "audio/host/FormatPluginPropertyValue.h"
 #include "foundation/system/FilePath.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,14 @@ protected:
     TModulePluginPropertyValue(const TModulePluginPropertyValue& other)
         : IAudioPluginPropertyValue(), CFormatPluginPropertyValue(other), m_path(other.m_path), m_id(other.m_id)
     {
+    }
+
+    // The same module path and id.
+    bool HasSameIdentity(const CFormatPluginPropertyValue& other) const override
+    {
+        const TModulePluginPropertyValue* value = dynamic_cast<const TModulePluginPropertyValue*>(&other);
+        return value != nullptr && std::strcmp(value->m_path.GetString(), m_path.GetString()) == 0 &&
+               value->m_id == m_id;
     }
 
     // A new adapter of the module's plug-in (the caller's), or null.

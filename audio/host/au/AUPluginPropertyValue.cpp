@@ -15,26 +15,11 @@ CAUPluginPropertyValue::CAUPluginPropertyValue(const CAUPluginPropertyValue& oth
 {
 }
 
-Runtime::IDynamicObject* CAUPluginPropertyValue::GetObject(const char* name)
-{
-    return const_cast<Runtime::IDynamicObject*>(static_cast<const CAUPluginPropertyValue*>(this)->GetObject(name));
-}
-
-const Runtime::IDynamicObject* CAUPluginPropertyValue::GetObject(const char* name) const
-{
-    if (name != nullptr && std::strcmp(name, GetTypeId()) == 0)
-        return static_cast<const Runtime::IDynamicObject*>(this);
-    return CAudioPluginPropertyValue::GetObject(name);
-}
-
 const char* CAUPluginPropertyValue::GetTypeId() const { return Runtime::TTypeInfo<CAUPluginPropertyValue>::TypeId(); }
 
-bool CAUPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
+bool CAUPluginPropertyValue::HasSameIdentity(const CFormatPluginPropertyValue& other) const
 {
-    if (!IsSharedPartEqual(other))
-        return false;
-    const CAUPluginPropertyValue* value =
-        dynamic_cast<const CAUPluginPropertyValue*>(other.GetObject(GetTypeId()));
+    const CAUPluginPropertyValue* value = dynamic_cast<const CAUPluginPropertyValue*>(&other);
     return value != nullptr && value->m_id == m_id;
 }
 

@@ -26,10 +26,7 @@ public:
     CAUPluginPropertyValue(const CAUPluginPropertyValue& other);
     ~CAUPluginPropertyValue() override = default;
 
-    Runtime::IDynamicObject* GetObject(const char* name) override;
-    const Runtime::IDynamicObject* GetObject(const char* name) const override;
     DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CAUPluginPropertyValue(*this); }
-    bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
     const char* GetTypeId() const override;
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
@@ -42,6 +39,8 @@ public:
     const AUComponentId& GetComponentId() const { return m_id; }
 
 protected:
+    // The same component description.
+    bool HasSameIdentity(const CFormatPluginPropertyValue& other) const override;
     PluginHost::CKeptStateRecord* NewHolder() const override { return new CAUStateData; }
     Core::CCharString StateKey() const override;
 

@@ -18,28 +18,7 @@ CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& 
     m_folderPreference = other.m_folderPreference;
 }
 
-Runtime::IDynamicObject* CVSTPluginPropertyValue::GetObject(const char* name)
-{
-    return const_cast<Runtime::IDynamicObject*>(static_cast<const CVSTPluginPropertyValue*>(this)->GetObject(name));
-}
-
-const Runtime::IDynamicObject* CVSTPluginPropertyValue::GetObject(const char* name) const
-{
-    if (name != nullptr && std::strcmp(name, GetTypeId()) == 0)
-        return static_cast<const Runtime::IDynamicObject*>(this);
-    return CAudioPluginPropertyValue::GetObject(name);
-}
-
 const char* CVSTPluginPropertyValue::GetTypeId() const { return Runtime::TTypeInfo<CVSTPluginPropertyValue>::TypeId(); }
-
-bool CVSTPluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
-{
-    if (!IsSharedPartEqual(other))
-        return false;
-    const CVSTPluginPropertyValue* value = dynamic_cast<const CVSTPluginPropertyValue*>(other.GetObject(GetTypeId()));
-    return value != nullptr && std::strcmp(value->m_path.GetString(), m_path.GetString()) == 0 &&
-           value->m_id == m_id;
-}
 
 void CVSTPluginPropertyValue::ConnectPreferences(Runtime::INamedObjectsFactory& preferences)
 {

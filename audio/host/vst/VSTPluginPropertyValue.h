@@ -30,10 +30,7 @@ public:
     CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other);
     ~CVSTPluginPropertyValue() override = default;
 
-    Runtime::IDynamicObject* GetObject(const char* name) override;
-    const Runtime::IDynamicObject* GetObject(const char* name) const override;
     DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CVSTPluginPropertyValue(*this); }
-    bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
     const char* GetTypeId() const override;
     void ConnectPreferences(Runtime::INamedObjectsFactory& preferences) override;
     void DisconnectPreferences() override;

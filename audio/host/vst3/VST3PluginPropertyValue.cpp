@@ -9,31 +9,9 @@ namespace Tavrel {
 namespace Audio {
 namespace VST3Host {
 
-Runtime::IDynamicObject* CVST3PluginPropertyValue::GetObject(const char* name)
-{
-    return const_cast<Runtime::IDynamicObject*>(static_cast<const CVST3PluginPropertyValue*>(this)->GetObject(name));
-}
-
-const Runtime::IDynamicObject* CVST3PluginPropertyValue::GetObject(const char* name) const
-{
-    if (name != nullptr && std::strcmp(name, GetTypeId()) == 0)
-        return static_cast<const Runtime::IDynamicObject*>(this);
-    return CAudioPluginPropertyValue::GetObject(name);
-}
-
 const char* CVST3PluginPropertyValue::GetTypeId() const
 {
     return Runtime::TTypeInfo<CVST3PluginPropertyValue>::TypeId();
-}
-
-bool CVST3PluginPropertyValue::IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const
-{
-    if (!IsSharedPartEqual(other))
-        return false;
-    const CVST3PluginPropertyValue* value =
-        dynamic_cast<const CVST3PluginPropertyValue*>(other.GetObject(GetTypeId()));
-    return value != nullptr && std::strcmp(value->m_path.GetString(), m_path.GetString()) == 0 &&
-           value->m_id == m_id;
 }
 
 PluginHost::CKeptStateRecord* CVST3PluginPropertyValue::NewHolder() const { return new CVST3StateData; }

@@ -20,10 +20,7 @@ public:
     CVST3PluginPropertyValue(const CVST3PluginPropertyValue& other) = default;
     ~CVST3PluginPropertyValue() override = default;
 
-    Runtime::IDynamicObject* GetObject(const char* name) override;
-    const Runtime::IDynamicObject* GetObject(const char* name) const override;
     DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CVST3PluginPropertyValue(*this); }
-    bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override;
     const char* GetTypeId() const override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "gui/hosting/au/AUEditorAdapter.h"
 
 #include "gui/NativeFacade.h"
+#include "gui/hosting/CarbonChildWindow.h"
 #include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/carbon/HIToolbox.h"
@@ -185,15 +186,7 @@ void CAUEditorAdapter::Close()
     m_viewComponent = nullptr;
     m_control = nullptr;
     m_notifier.SetWindow(nullptr);
-    if (m_carbonWindow != nullptr)
-    {
-        NSWindow* window = m_carbonWindow;
-        m_carbonWindow = nullptr;
-        GUI::CloseNativeWindow(window);
-        // Windows over a reference of the older toolkit are not released
-        // when they close.
-        Platform::Send<void>(window, "release");
-    }
+    GUI::CloseCarbonChildWindow(m_carbonWindow);
     SetSize(Core::C2DSize(0, 0));
 }
 
@@ -209,16 +202,7 @@ void CAUEditorAdapter::RefreshSize()
     }
 }
 
-void CAUEditorAdapter::FollowOwnerVisibility()
-{
-    WindowRef window = GUI::GetCarbonWindowRef(m_carbonWindow);
-    if (window == nullptr)
-        return;
-    if (GUI::IsNativeWindowVisible(GUI::GetNativeOwnerWindow(m_carbonWindow)))
-        ::ShowWindow(window);
-    else
-        ::HideWindow(window);
-}
+void CAUEditorAdapter::FollowOwnerVisibility() { GUI::FollowCarbonOwnerVisibility(m_carbonWindow); }
 
 void CAUEditorAdapter::OnParentVisibilityChanged()
 {

@@ -11,15 +11,13 @@
 #include "audio/host/au/AUPluginAdapter.h"
 #include "audio/host/tests/plugins/au/TestUnitProbe.h"
 #include "audio/host/tests/support/HostingTestSupport.h"
-#include "foundation/system/SystemFolders.h"
+#include "audio/host/tests/support/ScratchUserRoot.h"
 #include "platform/audiounit/AudioUnitImplementation.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #ifndef TAVREL_AU_TEST_PLUGINS
 #error "TAVREL_AU_TEST_PLUGINS names the folder of the Audio Unit test bundles (tavrel_use_test_plugins)"
@@ -60,23 +58,18 @@ class CAUTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-au-XXXXXX";
-        m_root = mkdtemp(pattern) != nullptr ? pattern : "";
-        if (!m_root.empty())
-            System::SetStandardFoldersRoot(m_root.c_str());
+        m_root.reset(new CScratchUserRoot);
         Platform::AddAudioComponentFolder(TAVREL_AU_TEST_PLUGINS);
         ASSERT_NE(&AUProbe(), nullptr);
     }
     void TearDown() override
     {
         Platform::RemoveAudioComponentFolder(TAVREL_AU_TEST_PLUGINS);
-        System::SetStandardFoldersRoot(nullptr);
-        if (!m_root.empty())
-            std::system(("rm -rf '" + m_root + "'").c_str());
+        m_root.reset();
     }
 
 private:
-    std::string m_root;
+    std::unique_ptr<CScratchUserRoot> m_root;
 };
 
 inline ::testing::Environment* const g_auTestEnvironment =
