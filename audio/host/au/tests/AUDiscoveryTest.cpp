@@ -106,6 +106,10 @@ TEST(AUDiscoveryTest, ConfigurationsFollowTheSupportedChannelPairs)
         {"side", kAudioUnitType_Effect, 2},           // (2, 2) with a side-chain element
         {"tone", kAudioUnitType_Generator, 1},        // (0, 2)
     };
+    // A unit that answers 130 pairs: the first 128 are read.
+    std::unique_ptr<CAUPluginAdapter> many = OpenTestUnit(AUTestUnit("phsr", TAVREL_AU_CODE('P', 'a', 'i', 'r')));
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->GetAudioProcessor().GetProcessInfo().GetIOConfigurations().GetCount(), 128);
     for (const Case& c : cases)
     {
         std::unique_ptr<CAUPluginAdapter> adapter =

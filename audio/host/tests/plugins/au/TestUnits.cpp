@@ -23,6 +23,7 @@
 //             and sends back every MIDI event it receives at its offset;
 //             and the Carbon view component ('auvw' 'gnvw').
 //   2 pair    "Pair: Phaser" ('aufx' 'phsr' 'Pair') and an 'auou' unit.
+// The units of bundles 2 and 3 answer 130 channel pairs (2, 2).
 //   3 names   "Phaser" (no colon), ": Phaser" (colon first) and a unit
 //             without a name; the bundle's name comes from its Info.plist.
 //
@@ -161,7 +162,8 @@ CConfig ConfigOf(EKind kind)
     case EKind::kPlain:
         break;
     }
-    return {kind, "Plain", 1, 1, {{2, 2}}, false, 0.0, {}};
+    // More channel pairs than a host reads.
+    return {kind, "Plain", 1, 1, std::vector<AUChannelInfo>(130, AUChannelInfo{2, 2}), false, 0.0, {}};
 }
 
 const char* ScopeName(AudioUnitScope scope) { return scope == kAudioUnitScope_Input ? "in" : "out"; }
