@@ -34,7 +34,7 @@ public:
     // the Cocoa views made from now on (and of the last one made).
     virtual void SetCarbonFrame(float width, float height) = 0;
     virtual void SetCocoaViewSize(float width, float height) = 0;
-    // The last Cocoa view made, or null.
+    // The last Cocoa view made (kept alive by the probe), or null.
     virtual void* GetLastCocoaView() const = 0;
 
 protected:

@@ -741,6 +741,11 @@ id MakeCocoaView(id, SEL, void*, NSSize)
     Class viewClass = Tavrel::Testing::ColourViewClass<kCocoaColour>("TavrelTestAUCocoaView");
     const NSRect frame = {{0, 0}, {Probe().cocoaWidth, Probe().cocoaHeight}};
     id view = Send<id>(Send<id>(viewClass, "alloc"), "initWithFrame:", frame);
+    // The probe keeps the last view alive, so that a test may resize it
+    // after the host let it go.
+    Send<void>(view, "retain");
+    if (Probe().lastCocoaView != nullptr)
+        Send<void>(Probe().lastCocoaView, "release");
     Probe().lastCocoaView = view;
     return Send<id>(view, "autorelease");
 }
