@@ -1,0 +1,114 @@
+#include "SkinEngine/ui/WindowController.h"
+
+#include "gui/NativeFacade.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+bool CenterWindowCommand::Execute()
+{
+    if (m_window == nullptr)
+        return true;
+    const Core::C2DPoint old = m_window->GetPosition();
+    if (m_centreHorizontally || m_centreVertically)
+        GUI::CenterWindow(*m_window);
+    Core::C2DPoint now = m_window->GetPosition();
+    if (!m_centreHorizontally)
+    {
+        now.x = old.x;
+        m_window->SetPosition(now);
+    }
+    if (!m_centreVertically)
+    {
+        now.y = old.y;
+        m_window->SetPosition(now);
+    }
+    return true;
+}
+
+CSkinWindowController::~CSkinWindowController()
+{
+    for (auto& entry : m_openCommands)
+        delete entry.second;
+}
+
+void CSkinWindowController::ShowWindow()
+{
+    const bool hadPlatformWindow = m_window->GetNativeHandle() != nullptr;
+    RunOpenCommands();
+    if (m_window != nullptr && !hadPlatformWindow && m_window->GetNativeHandle() != nullptr)
+        m_centring.Execute();
+}
+
+void CSkinWindowController::SetVisible(bool visible)
+{
+    if (m_window == nullptr)
+        return;
+    if (visible)
+        ShowWindow();
+    if (m_window == nullptr)
+        return;
+    m_window->SetVisible(visible);
+    m_window->SetModal(visible && m_modal);
+}
+
+void CSkinWindowController::SetModal(bool modal) { CWindowController::SetModal(modal); }
+
+bool CSkinWindowController::Show()
+{
+    if (m_window == nullptr)
+        return true;
+    ShowWindow();
+    if (m_window == nullptr)
+        return true;
+    m_window->SetVisible(true);
+    m_window->SetModal(m_modal);
+    return true;
+}
+
+void CSkinWindowController::AddOpenCommand(const void* key, Core::ICommand* command)
+{
+    if (command == nullptr)
+        return;
+    if (m_window != nullptr && m_window->GetNativeHandle() != nullptr)
+    {
+        command->Execute();
+        delete command;
+        return;
+    }
+    m_openCommands.emplace_back(key, command);
+}
+
+void CSkinWindowController::RemoveOpenCommand(const void* key)
+{
+    for (auto it = m_openCommands.begin(); it != m_openCommands.end(); ++it)
+    {
+        if (it->first != key)
+            continue;
+        delete it->second;
+        m_openCommands.erase(it);
+        return;
+    }
+}
+
+void CSkinWindowController::RunOpenCommands()
+{
+    // Taken out first: what the commands queue meanwhile waits for the
+    // next run (or runs at once once the platform window exists).
+    std::vector<std::pair<const void*, Core::ICommand*>> commands;
+    commands.swap(m_openCommands);
+    for (auto& entry : commands)
+    {
+        entry.second->Execute();
+        delete entry.second;
+    }
+}
+
+void CSkinWindowController::Disconnect()
+{
+    m_window = nullptr;
+    m_centring.SetWindow(nullptr);
+}
+
+} // namespace AppEngine
+} // namespace Tavrel
