@@ -28,9 +28,12 @@
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/model/UICollectionItems.h"
 #include "SkinEngine/reader/SkinParser.h"
+#include "datamodel/capture/CaptureObject.h"
+#include "datamodel/controls/Action.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/Color.h"
 #include "foundation/core/Command.h"
+#include "foundation/core/Connect.h"
 #include "foundation/core/Geometry.h"
 #include "graphics/Bitmap.h"
 #include "graphics/FontManager.h"
@@ -46,7 +49,24 @@
 #include <vector>
 
 namespace Tavrel {
+namespace DataModel {
+namespace Controls {
+class CParamControl;
+class CParamViewerConfig;
+class ICurveViewer;
+class IParamViewer;
+class IParamViewerConfig;
+class ISurfaceViewer;
+} // namespace Controls
+} // namespace DataModel
+
+namespace Graphics {
+class CImageCatalog;
+class CTextDrawer;
+} // namespace Graphics
+
 namespace GUI {
+class CGenericWindow;
 class CLightWidgetAdapter;
 class ICursor;
 class CResourcesManager;
@@ -182,6 +202,44 @@ public:
     // the pre-compile mode or without a host.
     bool QueueOpenCommand(GUI::IChildCreate& child);
 
+    // Text, viewers and controls.
+    bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes);
+    // Every attribute name is the prefix followed by the word.
+    bool ApplyViewerConfigAttributes(DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
+                                     const char* prefix);
+    bool SetupParamControl(DataModel::Controls::CParamControl& control, const Attributes& attributes,
+                           const char* prefix);
+    bool SetupMeterViewer(DataModel::Controls::IParamViewer& meter, const Attributes& attributes);
+    bool SetupCurveViewer(DataModel::Controls::ICurveViewer& viewer, const Attributes& attributes,
+                          const char* prefix);
+    bool SetupSurfaceViewer(DataModel::Controls::ISurfaceViewer& viewer, const Attributes& attributes,
+                            const char* prefix);
+    // The images of the widget states ("image", "image_disabled",
+    // "image_hover", "image_focus", "image_pushed") into the catalog's
+    // slots 1, 0, 3, 2, 4; a state without an image keeps its slot. The
+    // owner of the catalog recomputes its size afterwards. True.
+    bool LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes);
+    bool LoadImageAttribute(const Attributes& attributes, const char* name, Graphics::ISharedBitmap** image,
+                            Graphics::ISharedBitmap** mouseMask);
+
+    // Binds the target in the link pass to the model object the id
+    // attribute names; a closed skin leaves it on the model's placeholder of
+    // that kind.
+    void ConnectReadOnlyString(Core::TIConnect<DataModel::IConstCaptureString>& target, const Attributes& attributes,
+                               const char* prefix);
+    void ConnectString(Core::TIConnect<DataModel::ICaptureString>& target, const Attributes& attributes,
+                       const char* prefix);
+    void ConnectReadOnlyParam(Core::TIConnect<DataModel::IConstCaptureParam>& target, const Attributes& attributes);
+    void ConnectParam(Core::TIConnect<DataModel::ICaptureParam>& target, const Attributes& attributes,
+                      const char* prefix);
+    void ConnectParamInfo(DataModel::Controls::CParamViewerConfig& target, const Attributes& attributes,
+                          const char* prefix);
+    void ConnectReadOnlyCurve(Core::TIConnect<DataModel::IConstCaptureCurve>& target, const Attributes& attributes,
+                              const char* prefix);
+    void ConnectReadOnlySurface(Core::TIConnect<DataModel::IConstCaptureSurface>& target,
+                                const Attributes& attributes);
+    void ConnectAction(Core::TIConnect<DataModel::Objects::IConstAction>& target, const Attributes& attributes);
+
     // Cursors, images and the layout cells of widgets.
     GUI::ICursor* CreateCursor(const Attributes& attributes);
     // The image of the name parts with its colour mask, and its mouse mask
@@ -210,6 +268,15 @@ public:
     bool OnWidgetEnd();
 
     // Windows.
+    // The style flags the native window is made with. True.
+    bool ReadWindowFlags(GUI::CGenericWindow& window, const Attributes& attributes);
+    // The controller, an empty cell for the content, the window's creation
+    // queued on its own controller, and its host entry.
+    bool BeginWindow(GUI::IWindow* window, const Attributes& attributes);
+    // The content widget's attributes: the window's, with ".content" after
+    // a non-empty id, without what would hide, fade or move it, always
+    // mouse sensitive.
+    static void MakeWindowContentAttributes(Containers::INamedAttributes& target, const Attributes& source);
     bool CreateWindowController(GUI::IWindow* window, const Attributes& attributes);
     CSkinWindowController* GetLastWindowController() const { return m_lastWindowController; }
 
@@ -265,6 +332,9 @@ private:
     Cell* CreateCellFor(Widget* widget, const Attributes& attributes, const Core::C2DSize& size, bool fitWidth,
                         bool fitHeight, bool applySize);
     void PushHostEntry(const SHostEntry& entry) { m_hosts.push_back(entry); }
+    template <class Target, class T>
+    void ConnectById(Target& target, void (Target::*member)(T&), const Attributes& attributes, const char* prefix,
+                     const char* word);
     void ApplyOpacity(GUI::IObject& object, const Attributes& attributes);
     void AddStart(const char* name, bool (CSkinUIElementsHandler::*member)(const Attributes&));
     void AddEnd(const char* name, bool (CSkinUIElementsHandler::*member)());
