@@ -3,6 +3,7 @@
 // the style flags and content of windows, and the bindings to model objects
 // by id.
 
+#include "SkinEngine/bindings/StateBindings.h"
 #include "SkinEngine/bindings/WidgetBindings.h"
 #include "SkinEngine/model/AttributeWords.h"
 #include "SkinEngine/ui/BindingCommands.h"
@@ -14,6 +15,8 @@
 #include "graphics/ImageCatalog.h"
 #include "graphics/TextDrawer.h"
 #include "gui/GenericWindow.h"
+#include "gui/macos/ResourcesManager.h"
+#include "gui/macos/Tooltip.h"
 
 #include <memory>
 #include <string>
@@ -179,6 +182,65 @@ bool CSkinUIElementsHandler::LoadImageAttribute(const Attributes& attributes, co
                                                 Graphics::ISharedBitmap** image, Graphics::ISharedBitmap** mouseMask)
 {
     return LoadMaskedImage(attributes, {name}, image, mouseMask);
+}
+
+bool CSkinUIElementsHandler::ReadTooltipAttributes(GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes)
+{
+    // The native tip of this platform shows neither colours nor timings; it
+    // takes them all the same.
+    tooltip.SetBackgroundColor(CNamedAttributesUtilities::GetColor(attributes, "background_color", Graphics::CColor()));
+    tooltip.SetTextColor(CNamedAttributesUtilities::GetColor(attributes, "text_color", Graphics::CColor()));
+    tooltip.SetDelay(CNamedAttributesUtilities::GetInt(attributes, "delay_ms", -1));
+    tooltip.SetShowTime(CNamedAttributesUtilities::GetInt(attributes, "show_time_ms", -1));
+    tooltip.SetShowOnClick(Is(attributes, "show_on_click", "true"));
+    Graphics::CSharedFont font(GetFontManager(), Graphics::GetDefaultFontDescription());
+    int sizeMode = GetFontSizeMode();
+    ReadFontAttributes(font.GetDescription(), sizeMode, attributes);
+    tooltip.SetFont(font);
+    return true;
+}
+
+bool CSkinUIElementsHandler::Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const Attributes& attributes)
+{
+    object.SetOpacity(CNamedAttributesUtilities::GetFloat(attributes, "opacity", 1.0f));
+    object.SetVisible(!Is(attributes, "visible", "false"));
+    object.SetPosition(GUI::OpenGL::C3DPosition{CNamedAttributesUtilities::GetFloat(attributes, "x_position", 0.0f),
+                                                CNamedAttributesUtilities::GetFloat(attributes, "y_position", 0.0f),
+                                                CNamedAttributesUtilities::GetFloat(attributes, "z_position", 0.0f)});
+    const char* id = attributes.GetValue("id");
+    return !IsGiven(id) || Publish3DObjectProperties(Model(), RequiredIds(), id, object);
+}
+
+bool CSkinUIElementsHandler::PublishPushedState(DataModel::GUIWidgets::CPushableWidgetState& state,
+                                                const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    return !IsGiven(id) || AppEngine::PublishPushedState(Model(), RequiredIds(), id, state);
+}
+
+int CSkinUIElementsHandler::ReadPenStyle(const Attributes& attributes, const char* name)
+{
+    return ReadWord(attributes, name, {{"dash", 1}, {"dot", 2}, {"dash_dot", 3}, {"dash_dot_dot", 4}}, 0);
+}
+
+int CSkinUIElementsHandler::ReadGraphStyle(const Attributes& attributes, const char* name)
+{
+    return ReadWord(attributes, name, {{"bargraph", 1}, {"filled", 2}}, 0);
+}
+
+bool CSkinUIElementsHandler::IsCurveGraphStyle(const Attributes& attributes, const char* name)
+{
+    return Is(attributes, name, "curve");
+}
+
+int CSkinUIElementsHandler::ReadDrawStyle(const Attributes& attributes, const char* prefix)
+{
+    return ReadWord(attributes, Prefixed(prefix, "draw_style").c_str(), {{"points", 0}, {"wireframe", 1}}, 2);
+}
+
+int CSkinUIElementsHandler::ReadResetModifierKey(const Attributes& attributes)
+{
+    return ReadWord(attributes, "reset_modifier_key", {{"ctrl", 2}}, 0);
 }
 
 // ---------------------------------------------------------------------------

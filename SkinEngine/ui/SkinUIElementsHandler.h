@@ -65,6 +65,12 @@ class CImageCatalog;
 class CTextDrawer;
 } // namespace Graphics
 
+namespace DataModel {
+namespace GUIWidgets {
+class CPushableWidgetState;
+} // namespace GUIWidgets
+} // namespace DataModel
+
 namespace GUI {
 class CGenericWindow;
 class CLightWidgetAdapter;
@@ -72,9 +78,11 @@ class ICursor;
 class CResourcesManager;
 namespace OpenGL {
 class CGUI3DObjectViewer;
+class I3DObject;
 } // namespace OpenGL
 namespace Widgets {
 class CTextEditBoxBase;
+class CTooltipBase;
 } // namespace Widgets
 } // namespace GUI
 
@@ -239,6 +247,22 @@ public:
     void ConnectReadOnlySurface(Core::TIConnect<DataModel::IConstCaptureSurface>& target,
                                 const Attributes& attributes);
     void ConnectAction(Core::TIConnect<DataModel::Objects::IConstAction>& target, const Attributes& attributes);
+
+    // Tooltips, 3-D objects and pushable widgets; each true unless a
+    // publication failed.
+    bool ReadTooltipAttributes(GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes);
+    bool Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const Attributes& attributes);
+    bool PublishPushedState(DataModel::GUIWidgets::CPushableWidgetState& state, const Attributes& attributes);
+    // Style words: pen 0 solid (also absent or unknown), "dash" 1, "dot" 2,
+    // "dash_dot" 3, "dash_dot_dot" 4; graph 0, "bargraph" 1, "filled" 2;
+    // a curve graph only for "curve"; draw style (the prefix followed by
+    // "draw_style") "points" 0, "wireframe" 1, else 2; reset modifier key
+    // "ctrl" 2, else 0.
+    static int ReadPenStyle(const Attributes& attributes, const char* name);
+    static int ReadGraphStyle(const Attributes& attributes, const char* name);
+    static bool IsCurveGraphStyle(const Attributes& attributes, const char* name);
+    static int ReadDrawStyle(const Attributes& attributes, const char* prefix);
+    static int ReadResetModifierKey(const Attributes& attributes);
 
     // Cursors, images and the layout cells of widgets.
     GUI::ICursor* CreateCursor(const Attributes& attributes);

@@ -12,7 +12,10 @@
 #include "graphics/TextDrawer.h"
 #include "graphics/tests/support/TextSource.h"
 #include "gui/GenericWindow.h"
+#include "gui/opengl/Objects3D.h"
+#include "gui/widgets/PushableWidgetState.h"
 #include "gui/macos/ResourcesManager.h"
+#include "gui/macos/Tooltip.h"
 
 #include <cairo.h>
 
@@ -274,6 +277,92 @@ TEST_F(SharedAttributesTest, StateImagesFillTheirSlotsAndKeepTheOthers)
     EXPECT_FALSE(catalog.IsSameImage(3, 1));
     EXPECT_FALSE(catalog.IsSameImage(4, 1));
     GUI::CResourcesManager::GetInstance().ReleaseResources(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StyleWords, EachReaderKnowsItsExactWordsAndDefaultsOtherwise)
+{
+    typedef CSkinUIElementsHandler H;
+    struct SCase
+    {
+        const char* value;
+        int pen;
+        int graph;
+        bool curve;
+        int draw;
+        int reset;
+    };
+    const SCase cases[] = {
+        {nullptr, 0, 0, false, 2, 0},     {"dash", 1, 0, false, 2, 0},     {"dot", 2, 0, false, 2, 0},
+        {"dash_dot", 3, 0, false, 2, 0},  {"dash_dot_dot", 4, 0, false, 2, 0}, {"bargraph", 0, 1, false, 2, 0},
+        {"filled", 0, 2, false, 2, 0},    {"curve", 0, 0, true, 2, 0},     {"points", 0, 0, false, 0, 0},
+        {"wireframe", 0, 0, false, 1, 0}, {"ctrl", 0, 0, false, 2, 2},     {"Dash", 0, 0, false, 2, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        Containers::CNamedAttributes attributes;
+        if (c.value != nullptr)
+        {
+            for (const char* name : {"pen_style", "graph_style", "x_draw_style", "reset_modifier_key"})
+                attributes.SetValue(name, c.value);
+        }
+        const char* trace = c.value != nullptr ? c.value : "(absent)";
+        EXPECT_EQ(c.pen, H::ReadPenStyle(attributes, "pen_style")) << trace;
+        EXPECT_EQ(c.graph, H::ReadGraphStyle(attributes, "graph_style")) << trace;
+        EXPECT_EQ(c.curve, H::IsCurveGraphStyle(attributes, "graph_style")) << trace;
+        EXPECT_EQ(c.draw, H::ReadDrawStyle(attributes, "x_")) << trace;
+        EXPECT_EQ(c.reset, H::ReadResetModifierKey(attributes)) << trace;
+    }
+}
+
+TEST_F(SharedAttributesTest, A3DObjectTakesItsPlaceAndPublishesBothPropertiesWhenRequired)
+{
+    Require("o.opacity");
+    Require("o.visible");
+    GUI::OpenGL::C3DCompositeObject object;
+    EXPECT_TRUE(Handler().Read3DObjectAttributes(
+        object, MakeAttributes({{"id", "o"}, {"opacity", "0.25"}, {"visible", "False"}, {"y_position", "-2.5"}})));
+    EXPECT_FLOAT_EQ(0.25f, object.GetOpacity());
+    EXPECT_TRUE(object.IsVisible()) << "only false hides";
+    EXPECT_FLOAT_EQ(0.0f, object.GetPosition().x);
+    EXPECT_FLOAT_EQ(-2.5f, object.GetPosition().y);
+    EXPECT_NE(nullptr, ModelTests::FindWritableParam(Model(), "o.opacity"));
+    EXPECT_NE(nullptr, ModelTests::FindWritableParam(Model(), "o.visible"));
+    skin->Close();
+}
+
+TEST_F(SharedAttributesTest, ThePushedStateIsPublishedReadOnly)
+{
+    Require("b.pushed");
+    std::unique_ptr<GUI::ILightWidget> widget(NewLightWidget(Core::C2DSize(4, 4)));
+    DataModel::GUIWidgets::CPushableWidgetState state(dynamic_cast<GUI::CLightWidget&>(*widget));
+    EXPECT_TRUE(Handler().PublishPushedState(state, MakeAttributes({{"id", "b"}})));
+    EXPECT_TRUE(Handler().PublishPushedState(state, MakeAttributes({})));
+    EXPECT_NE(nullptr, ModelTests::FindParam(Model(), "b.pushed"));
+    EXPECT_EQ(nullptr, ModelTests::FindWritableParam(Model(), "b.pushed"));
+    skin->Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SharedAttributesTest, ATooltipsFontStartsFromTheDefaultDescription)
+{
+    Handler().PushTextStyle(MakeAttributes({{"font_face", "Serif"}, {"font_size", "30"}}), false);
+    Graphics::Testing::CTextSource text("Tip");
+    GUI::Widgets::CTooltipBase tooltip(&text);
+    EXPECT_TRUE(Handler().ReadTooltipAttributes(tooltip, MakeAttributes({{"font_size", "+4"}, {"font_weight", "bold"}})));
+    ASSERT_NE(nullptr, tooltip.GetFont());
+    const Graphics::IFontDescription& font = tooltip.GetFont()->GetDescription();
+    const Graphics::IFontDescription& standard = Graphics::GetDefaultFontDescription();
+    EXPECT_STREQ(standard.GetFamilyName(), font.GetFamilyName()) << "not the enclosing element's face";
+    EXPECT_EQ(standard.GetSize() + 4, font.GetSize());
+    EXPECT_EQ(700, font.GetWeight());
+    Handler().PopElementContext();
 }
 
 } // namespace
