@@ -135,11 +135,7 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     RegisterElementHandlers();
 }
 
-CSkinUIElementsHandler::~CSkinUIElementsHandler()
-{
-    for (auto& entry : m_openCommands)
-        delete entry.second;
-}
+CSkinUIElementsHandler::~CSkinUIElementsHandler() = default;
 
 Graphics::CFontManager& CSkinUIElementsHandler::GetFontManager() const { return m_resources->GetFontManager(); }
 
@@ -501,24 +497,6 @@ bool CSkinUIElementsHandler::ReadLayoutOptions(Layout::ILayoutOptions* options, 
 // ---------------------------------------------------------------------------
 // Open lists and the end of the skin
 
-void CSkinUIElementsHandler::AddOpenCommand(const void* key, Core::ICommand* command)
-{
-    if (command != nullptr)
-        m_openCommands.emplace_back(key, command);
-}
-
-void CSkinUIElementsHandler::RemoveOpenCommand(const void* key)
-{
-    for (auto it = m_openCommands.begin(); it != m_openCommands.end(); ++it)
-    {
-        if (it->first != key)
-            continue;
-        delete it->second;
-        m_openCommands.erase(it);
-        return;
-    }
-}
-
 bool CSkinUIElementsHandler::OnSkinStart(const Attributes& attributes, bool preCompile)
 {
     m_modelFactory.ApplyModelAttributes(attributes, preCompile);
@@ -538,15 +516,8 @@ bool CSkinUIElementsHandler::OnSkinEnd()
         m_topLevelCells.clear();
     }
     Log(Core::IMessageLog::kInfo, "Building widgets...");
-    // Taken out first: commands queued meanwhile wait for the next end.
-    std::vector<std::pair<const void*, Core::ICommand*>> commands;
-    commands.swap(m_openCommands);
-    for (auto& entry : commands)
-    {
-        if (!preCompile)
-            entry.second->Execute();
-        delete entry.second;
-    }
+    // In the pre-compile mode nothing native is made.
+    m_openCommands.RunAll(!preCompile);
     Log(Core::IMessageLog::kInfo, "Executing Post Open Commands");
     std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> postOpen;
     postOpen.swap(m_postOpenCommands);

@@ -28,6 +28,7 @@
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/model/UICollectionItems.h"
 #include "SkinEngine/reader/SkinParser.h"
+#include "SkinEngine/ui/OpenCommandList.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/containers/NamedAttributes.h"
@@ -305,10 +306,10 @@ public:
     CSkinWindowController* GetLastWindowController() const { return m_lastWindowController; }
 
     // --- ISkinWidgetOpenList: the root open list ------------------------------
-    void AddOpenCommand(const void* key, Core::ICommand* command) override;
-    void RemoveOpenCommand(const void* key) override;
+    void AddOpenCommand(const void* key, Core::ICommand* command) override { m_openCommands.Add(key, command); }
+    void RemoveOpenCommand(const void* key) override { m_openCommands.Remove(key); }
     bool IsRootOpenList() const override { return true; }
-    int GetOpenCommandCount() const { return static_cast<int>(m_openCommands.size()); }
+    int GetOpenCommandCount() const { return m_openCommands.GetCount(); }
     // Run after the open commands at the end of the skin; owned.
     void AddPostOpenCommand(Core::TIReturnCommand<bool>* command) { m_postOpenCommands.emplace_back(command); }
     int GetPostOpenCommandCount() const { return static_cast<int>(m_postOpenCommands.size()); }
@@ -387,7 +388,7 @@ private:
     bool m_endOfSkinLayout = true;
     std::vector<Layout::ILayoutCell*> m_topLevelCells;
     std::vector<std::unique_ptr<CCustomWidgetElement>> m_customWidgets;
-    std::vector<std::pair<const void*, Core::ICommand*>> m_openCommands;
+    COpenCommandList m_openCommands;
     std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     CSkinWindowController* m_lastWindowController = nullptr;
 };

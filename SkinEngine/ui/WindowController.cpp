@@ -26,12 +26,6 @@ bool CenterWindowCommand::Execute()
     return true;
 }
 
-CSkinWindowController::~CSkinWindowController()
-{
-    for (auto& entry : m_openCommands)
-        delete entry.second;
-}
-
 void CSkinWindowController::ShowWindow()
 {
     const bool hadPlatformWindow = m_window->GetNativeHandle() != nullptr;
@@ -51,8 +45,6 @@ void CSkinWindowController::SetVisible(bool visible)
     m_window->SetVisible(visible);
     m_window->SetModal(visible && m_modal);
 }
-
-void CSkinWindowController::SetModal(bool modal) { CWindowController::SetModal(modal); }
 
 bool CSkinWindowController::Show()
 {
@@ -76,32 +68,7 @@ void CSkinWindowController::AddOpenCommand(const void* key, Core::ICommand* comm
         delete command;
         return;
     }
-    m_openCommands.emplace_back(key, command);
-}
-
-void CSkinWindowController::RemoveOpenCommand(const void* key)
-{
-    for (auto it = m_openCommands.begin(); it != m_openCommands.end(); ++it)
-    {
-        if (it->first != key)
-            continue;
-        delete it->second;
-        m_openCommands.erase(it);
-        return;
-    }
-}
-
-void CSkinWindowController::RunOpenCommands()
-{
-    // Taken out first: what the commands queue meanwhile waits for the
-    // next run (or runs at once once the platform window exists).
-    std::vector<std::pair<const void*, Core::ICommand*>> commands;
-    commands.swap(m_openCommands);
-    for (auto& entry : commands)
-    {
-        entry.second->Execute();
-        delete entry.second;
-    }
+    m_openCommands.Add(key, command);
 }
 
 void CSkinWindowController::Disconnect()

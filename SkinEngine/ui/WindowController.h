@@ -11,11 +11,9 @@
 
 #include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/model/UICollectionItems.h"
+#include "SkinEngine/ui/OpenCommandList.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Disconnect.h"
-
-#include <utility>
-#include <vector>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -53,14 +51,12 @@ public:
     CSkinWindowController(const CSkinWindowController&) = delete;
     CSkinWindowController& operator=(const CSkinWindowController&) = delete;
     // Commands still queued are destroyed unrun.
-    ~CSkinWindowController() override;
+    ~CSkinWindowController() override = default;
 
     // Showing first runs the queued open commands and, when that made the
     // platform window, centres it; then the window is shown or hidden and
     // runs modally exactly while shown and modal.
     void SetVisible(bool visible) override;
-    // On a change the window runs modally exactly while visible and modal.
-    void SetModal(bool modal) override;
     // The showing branch of SetVisible, the window modal as the flag says;
     // true.
     bool Show();
@@ -68,11 +64,11 @@ public:
     // At once when the window has its platform window, else queued.
     void AddOpenCommand(const void* key, Core::ICommand* command) override;
     // The first entry of that key goes, its command destroyed unrun.
-    void RemoveOpenCommand(const void* key) override;
+    void RemoveOpenCommand(const void* key) override { m_openCommands.Remove(key); }
     bool IsRootOpenList() const override { return false; }
     // In insertion order; the list is empty afterwards.
-    void RunOpenCommands();
-    int GetOpenCommandCount() const { return static_cast<int>(m_openCommands.size()); }
+    void RunOpenCommands() { m_openCommands.RunAll(); }
+    int GetOpenCommandCount() const { return m_openCommands.GetCount(); }
 
     CenterWindowCommand& GetCentring() { return m_centring; }
     // The window becomes none.
@@ -82,7 +78,7 @@ private:
     void ShowWindow();
 
     CenterWindowCommand m_centring;
-    std::vector<std::pair<const void*, Core::ICommand*>> m_openCommands;
+    COpenCommandList m_openCommands;
 };
 
 } // namespace AppEngine

@@ -17,8 +17,6 @@
 #include "gui/macos/ResourcesManager.h"
 #include "gui/macos/Tooltip.h"
 
-#include <cairo.h>
-
 #include <climits>
 
 using namespace Tavrel;
@@ -237,24 +235,14 @@ TEST_F(SharedAttributesTest, AWindowStartsItsContentWithAnEmptyCellInItsOwnHost)
     EXPECT_EQ(column, Handler().GetCurrentLayoutCell());
 }
 
-void WritePicture(const std::string& path, bool alpha)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, 6, 6);
-    cairo_t* context = cairo_create(surface);
-    cairo_set_source_rgba(context, 0.0, 0.0, 1.0, alpha ? 0.5 : 1.0);
-    cairo_paint(context);
-    cairo_destroy(context);
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
-    cairo_surface_destroy(surface);
-}
 
 TEST_F(SharedAttributesTest, StateImagesFillTheirSlotsAndKeepTheOthers)
 {
     CScratchFolder folder;
     const std::string normal = folder.GetPath() + "/button.png";
-    WritePicture(normal, false);
-    WritePicture(folder.GetPath() + "/button_hover.png", true);
-    WritePicture(folder.GetPath() + "/pushed.png", false);
+    WritePicture(normal, 6, 6, false);
+    WritePicture(folder.GetPath() + "/button_hover.png", 6, 6, true);
+    WritePicture(folder.GetPath() + "/pushed.png", 6, 6, false);
     Graphics::CImageCatalog catalog(5);
     EXPECT_TRUE(Handler().LoadStateImages(
         catalog, MakeAttributes({{"image", normal.c_str()}, {"image_pushed", (folder.GetPath() + "/pushed.png").c_str()}})));

@@ -14,8 +14,6 @@
 #include "gui/macos/ResourcesManager.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
-#include <cairo.h>
-
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
 using namespace Tavrel::AppEngine::Testing;
@@ -40,17 +38,6 @@ protected:
     int Warnings(const std::string& text) const { return CountMessages(Core::IMessageLog::kWarning, text); }
 };
 
-// A PNG of that size: with an alpha channel (half transparent) or opaque.
-void WritePicture(const std::string& path, int width, int height, bool alpha)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* context = cairo_create(surface);
-    cairo_set_source_rgba(context, 1.0, 0.0, 0.0, alpha ? 0.5 : 1.0);
-    cairo_paint(context);
-    cairo_destroy(context);
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
-    cairo_surface_destroy(surface);
-}
 
 TEST_F(WidgetHostsTest, SystemCursorNamesAreComparedExactlyAndOthersFallBackWithAWarning)
 {

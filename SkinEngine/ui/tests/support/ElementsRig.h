@@ -13,6 +13,7 @@
 #include "gui/LightWidgets.h"
 #include "gui/macos/tests/support/TestWindow.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -39,6 +40,19 @@ inline GUI::ILightWidget* NewLightWidget(const Core::C2DSize& size)
     Graphics::CColorDrawer* look = new Graphics::CColorDrawer(Graphics::CColor(255, 0, 0), true);
     look->SetSize(size);
     return new GUI::LightWidgets::CGraphicsLightWidget(look, true);
+}
+
+// A PNG of that size in one colour: with an alpha channel (half
+// transparent) or opaque.
+inline void WritePicture(const std::string& path, int width, int height, bool alpha)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgba(context, 1.0, 0.0, 0.0, alpha ? 0.5 : 1.0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
+    cairo_surface_destroy(surface);
 }
 
 // What a probe met when its element started.
