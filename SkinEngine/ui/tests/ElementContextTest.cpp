@@ -1,10 +1,12 @@
 // Where a skin's UI elements belong: the text style they inherit, the cell
-// they go into, the records that let another handler set continue where
-// one stood, and the cells of the row, column, layer stack and cell
-// elements.
+// they go into, the records that let another handler set (a collection
+// item's) continue where one stood, and the cells of the row, column, layer
+// stack and cell elements.
 
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
 
+#include "SkinEngine/model/SkinCollections.h"
+#include "SkinEngine/ui/SkinUIItemKit.h"
 #include "gui/WidgetLayoutCell.h"
 
 using namespace Tavrel;
@@ -286,6 +288,95 @@ TEST_F(ElementContextTest, ProbesAreConnectedInTheLinkPhaseOfTheSkinEnd)
     EXPECT_EQ(2, builder->factory.connects);
     EXPECT_TRUE(Handler().GetTopLevelCells().empty());
     EXPECT_EQ(1, CountMessages(Core::IMessageLog::kInfo, "Linking objects..."));
+}
+
+} // namespace
+
+namespace {
+
+// The item kit of the skin, with the probe element; the probe records the
+// context of the handler set made last.
+class CProbingKit : public CSkinUIItemKit
+{
+public:
+    CProbingKit() { AddCustomWidget("PROBE", &probes); }
+    ISkinUIItemHandler* CreateHandler(Core::IMessageLog* log, CSkinParser& parser, ISkinUIItemSkin& item, void* uiHost,
+                                      ISkinUI& enclosing) override
+    {
+        ISkinUIItemHandler* handler = CSkinUIItemKit::CreateHandler(log, parser, item, uiHost, enclosing);
+        probes.handler = dynamic_cast<CSkinUIElementsHandler*>(handler);
+        return handler;
+    }
+    CProbeFactory probes;
+};
+
+// Records the content of its element, as a collection element does.
+struct CContentRecorder
+{
+    explicit CContentRecorder(CoreUtilities::CMemMessageLog& log, const char* content) : parser(&log)
+    {
+        parser.AddElementStartHandler(
+            "C", new Core::TArgReturnCommand<CContentRecorder, bool, const Containers::IConstNamedAttributes&>(
+                     this, &CContentRecorder::OnStart));
+        parser.AddElementEndHandler("C", new Core::TReturnCommand<CContentRecorder, bool>(this, &CContentRecorder::OnEnd));
+        EXPECT_TRUE(parser.ParseText((std::string("<C>") + content + "</C>").c_str()));
+        state.reset(parser.CreatePublicState(CSkinParser::kStatePaths));
+    }
+    bool OnStart(const Containers::IConstNamedAttributes&)
+    {
+        parser.StartContentRecording(nullptr);
+        return true;
+    }
+    bool OnEnd()
+    {
+        recorded = parser.StopContentRecording(nullptr);
+        return true;
+    }
+
+    CSkinParser parser;
+    IParsedTemplate* recorded = nullptr;
+    std::unique_ptr<CSkinParser::CPublicState> state;
+};
+
+TEST_F(ElementContextTest, EachItemOfACollectionContinuesWhereTheItemBeforeItEnded)
+{
+    Layout::CGroupLayoutCell column(-1, -1, 0, 0, 0, 1);
+    Layout::ILayoutCell* before = new Layout::CGroupLayoutCell(-1, -1, 0, 0, 0, 0);
+    Layout::ILayoutCell* after = new Layout::CGroupLayoutCell(-1, -1, 0, 0, 0, 0);
+    column.AddChild(before, Layout::CLayoutOptions(), true);
+    column.AddChild(after, Layout::CLayoutOptions(), true);
+    CSkinUIElementsHandler::CHandlerState where;
+    where.rootCell = &column;
+    where.rootCellInsertion = before;
+    where.defaultColor = Graphics::CColor(0, 128, 0);
+    AppEngine::CHandlerState state;
+    state.cell = &column;
+    state.rest = std::make_shared<const CSkinUIElementsHandler::CHandlerState>(where);
+
+    CProbingKit kit;
+    CContentRecorder content(log, "<CELL><PROBE/></CELL>");
+    CSkinCollection collection("c");
+    auto* factory = new CSkinUICollectionItemFactory(kit, *skin, content.recorded, nullptr, state, *content.state);
+    collection.SetItemFactory(factory);
+    collection.SetCount(4);
+
+    const auto& probes = kit.probes.probes;
+    ASSERT_EQ(4u, probes.size());
+    std::vector<Layout::ILayoutCell*> expected{before};
+    for (const SProbe& probe : probes)
+    {
+        expected.push_back(probe.parent);
+        EXPECT_EQ(Graphics::CColor(0, 128, 0), probe.color) << "the record's style";
+    }
+    expected.push_back(after);
+    EXPECT_EQ(expected, Children(column));
+
+    // Items that go take their cells with them.
+    collection.SetCount(2);
+    expected.erase(expected.begin() + 3, expected.begin() + 5);
+    EXPECT_EQ(expected, Children(column));
+    collection.SetCount(0);
+    EXPECT_EQ(std::vector<Layout::ILayoutCell*>({before, after}), Children(column));
 }
 
 } // namespace
