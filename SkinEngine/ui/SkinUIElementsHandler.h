@@ -302,6 +302,13 @@ public:
     // a non-empty id, without what would hide, fade or move it, always
     // mouse sensitive.
     static void MakeWindowContentAttributes(Containers::INamedAttributes& target, const Attributes& source);
+    // A controller for the window (owned by the skin's model) reading
+    // "visible", "modal", "enabled", "opacity", "title", "h_position" and
+    // "v_position": a modal window waits hidden for its visibility to be
+    // set, a visible one is shown at the end of the skin, a coordinate not
+    // given is centred when the platform window is made. The controller
+    // becomes the current one (outside the pre-compile mode); false when a
+    // publication under the id failed.
     bool CreateWindowController(GUI::IWindow* window, const Attributes& attributes);
     CSkinWindowController* GetLastWindowController() const { return m_lastWindowController; }
 
@@ -320,11 +327,16 @@ public:
     // The layout cell is the record's root cell; the rest is the record.
     void SetState(const AppEngine::CHandlerState& state) override;
     AppEngine::CHandlerState GetState() const override;
+    // An item's handler set leaves the layout of its cells to the
+    // collection: this is the end-of-skin layout switch.
     void SetCustomWidgetLinkFlag(bool flag) override { m_endOfSkinLayout = flag; }
+    // The model attributes of the skin (the pre-compile mode among them).
     bool OnSkinStart(const Attributes& attributes, bool preCompile) override;
-    // Turns the layout of the root and top-level cells on (unless in the
-    // pre-compile mode), runs the open commands in queue order, then the
-    // post-open commands; true when every post-open command succeeded.
+    // Runs the model's build phases (its link pass binds what the elements
+    // queued), gives the root and top-level cells the end-of-skin layout
+    // switch (unless in the pre-compile mode), runs the open commands in
+    // queue order (in the pre-compile mode they are destroyed unrun), then
+    // the post-open commands; true when all of it succeeded.
     bool OnSkinEnd() override;
 
     // --- ICustomWidgetHost ----------------------------------------------------
