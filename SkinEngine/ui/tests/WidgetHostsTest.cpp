@@ -515,3 +515,40 @@ TEST_F(WindowControllerTest, ADisconnectedControllerLeavesItsWindowAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowControllerTest, ThePreCompileModeOpensNothing)
+{
+    Handler().OnSkinStart(MakeAttributes({}), true);
+    HostIn(Owner());
+    GUI::CGenericWindow* window = NewWindow();
+    EXPECT_FALSE(Handler().QueueOpenCommand(*window));
+    ASSERT_TRUE(Handler().CreateWindowController(window, MakeAttributes({{"visible", "true"}})));
+    EXPECT_EQ(&Handler().GetCurrentOpenList(), static_cast<ISkinWidgetOpenList*>(&Handler()))
+        << "no window controller is pushed";
+    GUI::Testing::CLoggingWidget* widget = new GUI::Testing::CLoggingWidget;
+    EXPECT_TRUE(Handler().PushWidgetHost(widget, MakeAttributes({}), Core::C2DSize(5, 5), false, false, true));
+    EXPECT_EQ(0, Handler().GetOpenCommandCount());
+    int runs = 0;
+    int destroyed = 0;
+    struct CCount : Core::ICommand
+    {
+        CCount(int& r, int& d) : runs(r), destroyed(d) {}
+        ~CCount() override { ++destroyed; }
+        void Execute() override { ++runs; }
+        int& runs;
+        int& destroyed;
+    };
+    Handler().AddOpenCommand(this, new CCount(runs, destroyed));
+    ASSERT_EQ(1u, Handler().GetTopLevelCells().size());
+    Layout::ILayoutCell* cell = Handler().GetTopLevelCells()[0];
+    EXPECT_TRUE(Handler().OnWidgetEnd());
+    Handler().OnSkinEnd();
+    EXPECT_EQ(0, runs);
+    EXPECT_EQ(1, destroyed);
+    EXPECT_FALSE(cell->IsLayoutEnabled()) << "the prepared item's cells stay as they are";
+    EXPECT_EQ(nullptr, window->GetNativeHandle());
+}
+
+} // namespace
