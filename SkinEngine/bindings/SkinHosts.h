@@ -83,24 +83,27 @@ private:
 };
 
 // Controls the window of a window element; the window, when there is one,
-// is not owned and must outlive the controller's use.
+// is not owned and must outlive the controller's use. The UI builder's
+// controller extends what showing a window does (published objects reach
+// the extension through the virtual setters).
 class CWindowController
 {
 public:
     explicit CWindowController(GUI::IWindow* window = nullptr) : m_window(window) {}
+    virtual ~CWindowController() = default;
 
     void SetWindow(GUI::IWindow* window) { m_window = window; }
     GUI::IWindow* GetWindow() const { return m_window; }
 
     // False without a window.
     bool IsVisible() const { return m_window != nullptr && m_window->IsVisible(); }
-    void SetVisible(bool visible);
+    virtual void SetVisible(bool visible);
     bool IsModal() const { return m_modal; }
     // On a change, and when there is a window, the window is made modal
     // exactly while it is both visible and modal.
-    void SetModal(bool modal);
+    virtual void SetModal(bool modal);
 
-private:
+protected:
     GUI::IWindow* m_window;
     bool m_modal = false;
 };
