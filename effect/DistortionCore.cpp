@@ -324,8 +324,7 @@ void CDrevakCore::ProcessFrame(double* frame)
         PhaseShifter::ProcessPair(m_phaseShifter, shifterStates[i], shifterStates[i + 1], x0, x1);
         const double shifted0 = x0;
         const double shifted1 = x1;
-        m_display.AddInputValue(x0);
-        m_display.AddInputValue(x1);
+        m_display.AddInputValues(x0, x1);
         double linear0 = dry0;
         double linear1 = dry1;
         // The dry path runs through filters like the shaped one's, so that
@@ -335,8 +334,7 @@ void CDrevakCore::ProcessFrame(double* frame)
                                                            linear0, linear1, i, i + 1, level);
         else
             PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
-        m_display.AddOutputValue(x0);
-        m_display.AddOutputValue(x1);
+        m_display.AddOutputValues(x0, x1);
         decimators[i].Process(x0);
         decimators[i + 1].Process(x1);
         x0 = FlushTiny(x0);

@@ -31,6 +31,8 @@
 #include "math/LookupTable.h"
 #include "math/LookupTableFunctions.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 namespace PluginsFilters {
@@ -100,6 +102,51 @@ public:
         m_history[position + 1] = bin;
     }
 
+    // Add (first), then Add (second): the same bins and history, with both
+    // bins found side by side in one register's lanes. (The ring is larger
+    // than the window, so neither value leaving the window is one written
+    // here.)
+    void AddPair(double first, double second)
+    {
+        if (m_window == 0)
+            return;
+        int firstBin;
+        int secondBin;
+        BinsOf(first, second, firstBin, secondBin);
+        float* bins = m_histogram.GetTable().GetSamples();
+        const int position = m_history.GetPosition();
+        const int firstOld = m_history[position - m_window];
+        const int secondOld = m_history[position + 1 - m_window];
+        bins[firstBin] += 1.0f;
+        if (firstOld >= 0)
+            bins[firstOld] -= 1.0f;
+        bins[secondBin] += 1.0f;
+        if (secondOld >= 0)
+            bins[secondOld] -= 1.0f;
+        m_history[position + 1] = firstBin;
+        m_history[position + 2] = secondBin;
+        m_history.SetPosition(position + 2);
+    }
+
+    // BinOf of both values, in the two lanes of one register: the same
+    // limits (maximum with the bottom first, which gives the bottom for
+    // not-a-number as BinOf's first test does), the same conversion to
+    // single precision and the same float arithmetic.
+    static void BinsOf(double first, double second, int& firstBin, int& secondBin)
+    {
+        __m128d v = _mm_set_pd(second, first);
+        v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(static_cast<double>(kMin))), _mm_set1_pd(static_cast<double>(kMax)));
+        const float scale = static_cast<float>(kBinsCount - 1) / (kMax - kMin);
+        const __m128 shifted = _mm_sub_ps(_mm_cvtpd_ps(v), _mm_set1_ps(kMin));
+        const __m128i bin = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(shifted, _mm_set1_ps(scale)), _mm_set1_ps(0.5f)));
+        firstBin = _mm_cvtsi128_si32(bin);
+        secondBin = _mm_cvtsi128_si32(_mm_shuffle_epi32(bin, 1));
+        if (firstBin >= kBinsCount)
+            firstBin = kBinsCount - 1;
+        if (secondBin >= kBinsCount)
+            secondBin = kBinsCount - 1;
+    }
+
     // gain = 1 / the largest bin, 0 when every bin is 0.
     void Normalize();
 
@@ -153,6 +200,9 @@ public:
 
     void AddInputValue(double value) { m_inputValues.Add(value); }
     void AddOutputValue(double value) { m_outputValues.Add(value); }
+    // Two values in order, as two calls of the one-value forms.
+    void AddInputValues(double first, double second) { m_inputValues.AddPair(first, second); }
+    void AddOutputValues(double first, double second) { m_outputValues.AddPair(first, second); }
     // Appends one waveform point (single precision).
     void WriteWaveform(double value)
     {

@@ -329,11 +329,9 @@ void CDecimator::Reset()
     }
 }
 
-void CDecimator::Process(double& sample)
+void CDecimator::ProcessLevels(double& sample)
 {
     const int levels = m_levels;
-    if (levels <= 0)
-        return;
 
     // Going down: each level passes on one sample of every pair.
     double x = sample;

@@ -676,8 +676,14 @@ public:
     // sizes (contents kept).
     void Reset();
 
-    // Replaces the sample by the decimated-and-restored stream.
-    void Process(double& sample);
+    // Replaces the sample by the decimated-and-restored stream. Without
+    // levels the sample passes; that test is inline, so the core pays no
+    // call per sample while decimation is off.
+    void Process(double& sample)
+    {
+        if (m_levels > 0)
+            ProcessLevels(sample);
+    }
 
     int GetLevels() const { return m_levels; }
     bool GetAntiAlias() const { return m_antiAlias; }
@@ -687,6 +693,9 @@ public:
 
 private:
     static int UpSize(int level) { return 1 << (kMaxLevels - level); }
+
+    // Process with at least one level.
+    void ProcessLevels(double& sample);
 
     // Pushes a sample into a ring, newest at the advanced position.
     static void Push(Tavrel::Core::TCircularBuffer<double>& buffer, double value)

@@ -170,6 +170,62 @@ TEST(DistortionCoreDisplayTest, WindowIsKeptAndSlidesForEveryWindowSize)
     EXPECT_EQ(0.0f, idle.GetTable().GetSamples()[75]);
 }
 
+TEST(DistortionCoreDisplayTest, PairsCountAsTwoValuesInOrder)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Limits, values beyond them, not-a-number, signed zeros and subnormals,
+    // and values on both sides of bin borders (in single precision too).
+    std::vector<double> special = {1.0,  -1.0, 0.0,   -0.0,  inf,    -inf,   nan,     -nan,  1e300,
+                                   -1e300, 4.9e-324, -4.9e-324, 1.0 + 1e-12, -1.0 - 1e-12};
+    for (int bin = 0; bin < CValueHistogram::kBinsCount; bin += 7)
+    {
+        const double border = (bin + 0.5) / 75.0 - 1.0;
+        special.push_back(border);
+        special.push_back(std::nextafter(border, 2.0));
+        special.push_back(std::nextafter(static_cast<double>(static_cast<float>(border)), -2.0));
+    }
+    for (const double value : special)
+    {
+        int first = -1;
+        int second = -1;
+        CValueHistogram::BinsOf(value, -value, first, second);
+        EXPECT_EQ(CValueHistogram::BinOf(value), first) << "value " << value;
+        EXPECT_EQ(CValueHistogram::BinOf(-value), second) << "value " << -value;
+    }
+
+    // Against single values over windows that wrap the ring many times, the
+    // window of 1 (ring of 2) included.
+    std::mt19937 random(56);
+    std::uniform_real_distribution<double> spread(-1.3, 1.3);
+    for (int window : {1, 2, 3, 7, 8, 100})
+    {
+        SCOPED_TRACE(::testing::Message() << "window " << window);
+        CValueHistogram pairs;
+        CValueHistogram singles;
+        pairs.SetWindow(window);
+        singles.SetWindow(window);
+        for (int i = 0; i < 20 * window + 40; ++i)
+        {
+            const double a = i % 5 == 0 ? special[i % special.size()] : spread(random);
+            const double b = spread(random);
+            pairs.AddPair(a, b);
+            singles.Add(a);
+            singles.Add(b);
+        }
+        for (int bin = 0; bin < CValueHistogram::kBinsCount; ++bin)
+            ASSERT_EQ(singles.GetTable().GetSamples()[bin], pairs.GetTable().GetSamples()[bin]) << "bin " << bin;
+        ASSERT_EQ(singles.GetHistory().GetPosition(), pairs.GetHistory().GetPosition());
+        for (int k = 0; k < singles.GetCapacity(); ++k)
+            ASSERT_EQ(singles.GetHistory()[k], pairs.GetHistory()[k]) << "entry " << k;
+    }
+
+    // Window 0 counts nothing.
+    CValueHistogram idle;
+    idle.AddPair(0.0, 0.0);
+    EXPECT_EQ(0.0f, idle.GetTable().GetSamples()[75]);
+}
+
 // ---------------------------------------------------------------------------
 // Sizing
 
