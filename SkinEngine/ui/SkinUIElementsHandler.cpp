@@ -96,6 +96,7 @@ public:
     }
 
     const char* GetElementName() const { return m_parser.GetElementName(); }
+    bool OnPreParse(const Attributes& attributes) { return m_parser.OnPreParse(attributes); }
 
     bool OnStart(const Attributes& attributes)
     {
@@ -180,6 +181,18 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     }
 }
 
+void CSkinUIElementsHandler::RegisterCustomWidgetPreParseHandlers()
+{
+    for (const auto& element : m_customWidgets)
+    {
+        if (*element->GetElementName() == 0)
+            continue;
+        m_parser->AddElementStartHandler(element->GetElementName(),
+                                         new Core::TArgReturnCommand<CCustomWidgetElement, bool, const Attributes&>(
+                                             element.get(), &CCustomWidgetElement::OnPreParse));
+    }
+}
+
 bool CSkinUIElementsHandler::RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned)
 {
     m_customWidgets.push_back(std::make_unique<CCustomWidgetElement>(*this, name, factory, owned));
@@ -238,6 +251,19 @@ void CSkinUIElementsHandler::PopElementContext()
         m_colors.pop_back();
     if (!m_cells.empty())
         m_cells.pop_back();
+}
+
+void CSkinUIElementsHandler::ClearElementContext()
+{
+    m_openCommands.RunAll(false);
+    m_postOpenCommands.clear();
+    m_cells.clear();
+    m_hosts.clear();
+    m_fonts.clear();
+    m_angles.clear();
+    m_colors.clear();
+    m_windowControllers.clear();
+    m_topLevelCells.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const

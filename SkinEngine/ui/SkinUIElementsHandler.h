@@ -156,6 +156,14 @@ public:
     void RegisterElementHandlers();
     // Appends a custom widget element; true.
     bool RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned);
+    // The pre-parse pass: the model elements' handlers, then one per UI
+    // element that names model objects, each adding those ids to the
+    // required-id set (a sub-skin adds what its own skin requires), then
+    // the custom widget elements' own.
+    void RegisterPreParseHandlers();
+    // Empties every stack of the element context; commands still queued on
+    // the root open list and the post-open commands are destroyed unrun.
+    void ClearElementContext();
 
     // --- Element context ----------------------------------------------------
 
@@ -359,6 +367,11 @@ private:
         int sizeMode;
     };
     class CCustomWidgetElement;
+    class CPreParseRequire;
+    bool PreParseSubSkin(const Attributes& attributes);
+    bool PreParseWindow(const Attributes& attributes);
+    bool PreParseViewpoint(const Attributes& attributes);
+    void RegisterCustomWidgetPreParseHandlers();
 
     void Log(int type, const char* text) const;
     bool IsPreCompile() const { return m_modelFactory.IsPreCompileMode(); }
