@@ -57,8 +57,8 @@ public:
     // Takes the graphics (null: none).
     virtual void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) { delete graphics; }
     // The action a right click runs (null: none); not owned.
-    virtual void SetRightClickAction(const DataModel::Objects::IConstAction*) {}
-    virtual const DataModel::Objects::IConstAction* GetRightClickAction() const { return nullptr; }
+    virtual void SetRightClickAction(DataModel::Objects::IConstAction*) {}
+    virtual DataModel::Objects::IConstAction* GetRightClickAction() const { return nullptr; }
 
     virtual ~ISkinWidget() = default;
 };

@@ -237,7 +237,7 @@ bool CSkinUIFactory::OnSkinElementPreParse(const Attributes& attributes)
 
 bool CSkinUIFactory::ReadRightClickAction(const Attributes& attributes)
 {
-    const DataModel::Objects::IConstAction* current = m_widget->GetRightClickAction();
+    DataModel::Objects::IConstAction* current = m_widget->GetRightClickAction();
     const char* id = attributes.GetValue("right_click_action");
     if (id == nullptr)
     {

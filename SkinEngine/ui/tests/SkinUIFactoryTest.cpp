@@ -38,8 +38,8 @@ public:
     const ISkinUI* GetSkinUI() const override { return &skin; }
     ISkinUI* GetSkinUI() override { return &skin; }
     void SetRefreshPriority(int value) override { priority = value; }
-    void SetRightClickAction(const DataModel::Objects::IConstAction* action) override { rightClick = action; }
-    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
+    void SetRightClickAction(DataModel::Objects::IConstAction* action) override { rightClick = action; }
+    DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
 
     CGUISkinData skin;
     Core::CEventProvider loadedEvent;
@@ -49,7 +49,7 @@ public:
     bool showInfo = false;
     bool showWarnings = true;
     int priority = -1;
-    const DataModel::Objects::IConstAction* rightClick = nullptr;
+    DataModel::Objects::IConstAction* rightClick = nullptr;
 };
 
 class SkinUIFactoryTest : public GUI::Testing::CWindowTest
