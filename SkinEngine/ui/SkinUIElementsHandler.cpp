@@ -169,6 +169,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("CELL", &CSkinUIElementsHandler::EndGroupCell);
     AddStart("LAYER_STACK", &CSkinUIElementsHandler::OnLayerStackStart);
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
+    RegisterLayoutElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)
@@ -263,6 +264,7 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_angles.clear();
     m_colors.clear();
     m_windowControllers.clear();
+    m_tables.clear();
     m_topLevelCells.clear();
 }
 

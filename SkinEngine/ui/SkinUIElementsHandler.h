@@ -72,6 +72,10 @@ class CPushableWidgetState;
 } // namespace GUIWidgets
 } // namespace DataModel
 
+namespace Layout {
+class CTableLayoutCell;
+} // namespace Layout
+
 namespace GUI {
 class CGenericWindow;
 class CLightWidgetAdapter;
@@ -372,6 +376,9 @@ private:
     bool PreParseWindow(const Attributes& attributes);
     bool PreParseViewpoint(const Attributes& attributes);
     void RegisterCustomWidgetPreParseHandlers();
+    void RegisterLayoutElementHandlers();
+    // The top of the table stack, else the record's table, else none.
+    Layout::CTableLayoutCell* GetCurrentTable() const;
 
     void Log(int type, const char* text) const;
     bool IsPreCompile() const { return m_modelFactory.IsPreCompileMode(); }
@@ -394,6 +401,12 @@ private:
     bool OnRowStart(const Attributes& attributes) { return BeginGroupCell(attributes, 0); }
     bool OnLayerStackStart(const Attributes& attributes) { return BeginGroupCell(attributes, 2); }
     bool OnCellStart(const Attributes& attributes);
+    bool OnTableBegin(const Attributes& attributes);
+    bool OnTableEnd();
+    bool OnTableRowBegin(const Attributes& attributes);
+    bool OnTableRowEnd();
+    bool OnImageGroupBoxBegin(const Attributes& attributes);
+    bool OnLoadFont(const Attributes& attributes);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;
@@ -409,6 +422,7 @@ private:
     std::deque<double> m_angles;
     std::deque<Graphics::CColor> m_colors;
     std::deque<ISkinWidgetOpenList*> m_windowControllers;
+    std::deque<Layout::CTableLayoutCell*> m_tables;
     SHostEntry m_lastClosedHost;
     bool m_endOfSkinLayout = true;
     std::vector<Layout::ILayoutCell*> m_topLevelCells;
