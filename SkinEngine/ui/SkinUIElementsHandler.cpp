@@ -170,6 +170,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddStart("LAYER_STACK", &CSkinUIElementsHandler::OnLayerStackStart);
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
+    RegisterWidgetElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)

@@ -377,6 +377,13 @@ private:
     bool PreParseViewpoint(const Attributes& attributes);
     void RegisterCustomWidgetPreParseHandlers();
     void RegisterLayoutElementHandlers();
+    void RegisterWidgetElementHandlers();
+    // What an element that places no widget pushes so that the widget end
+    // handler pops it: no cell and no host.
+    void PushEmptyWidgetScope();
+    // A light widget drawing the look (owned by it), sized by "width" and
+    // "height"; a side not given follows the content.
+    bool PlaceBox(Graphics::I2DGraphics* look, const Attributes& attributes);
     // The top of the table stack, else the record's table, else none.
     Layout::CTableLayoutCell* GetCurrentTable() const;
 
@@ -407,6 +414,8 @@ private:
     bool OnTableRowEnd();
     bool OnImageGroupBoxBegin(const Attributes& attributes);
     bool OnLoadFont(const Attributes& attributes);
+    bool OnWidgetBegin(const Attributes& attributes);
+    bool OnCanvasBegin(const Attributes& attributes);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;

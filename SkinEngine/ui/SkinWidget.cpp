@@ -153,6 +153,11 @@ void CGUISkinWidget::OnSkinEditEnd()
 
 void CGUISkinWidget::ShowReport(const char* path)
 {
+    if (m_reportTarget != nullptr)
+    {
+        for (const auto& message : m_log.GetMessages())
+            m_reportTarget->Log(message.type, message.text.GetString(), message.level);
+    }
     if (m_showLoadingReport)
         ShowSkinLoadingReport(m_log, GetNativeHandle() != nullptr ? GetNativeWindow() : nullptr, m_showWarnings,
                               m_showInfo, path);

@@ -116,6 +116,9 @@ public:
         m_mouse.SetDefaultAction(action);
     }
     void SetUndoHistory(Serialization::IHistoryManager* history) { m_undoHistory = history; }
+    // Receives a copy of every message of each pre-parse and load, before
+    // the widget's own log is cleared (not owned; null: none).
+    void SetReportTarget(Core::IMessageLog* target) { m_reportTarget = target; }
     Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChangedEvent; }
     Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
     Core::IEventProvider& GetStateModifiedEvent() { return m_stateModifiedEvent; }
@@ -162,6 +165,7 @@ public:
 private:
     bool LoadSkin(const GUI::IWindowCreateEvent& event);
     void Unload();
+    // The loading report (when shown) and the copy for the report target.
     void ShowReport(const char* path);
     void OnSkinEditBegin() { m_modified = false; }
     void OnSkinEditEnd();
@@ -200,6 +204,7 @@ private:
     CSkinUIFactory m_factory;
     double m_opacity = 1.0;
     Serialization::IHistoryManager* m_undoHistory = nullptr;
+    Core::IMessageLog* m_reportTarget = nullptr;
     Core::CEventProvider m_stateModifiedEvent;
     mutable CModelState m_savedState;
     // Shared with the posted state-changed commands; cleared at teardown.
