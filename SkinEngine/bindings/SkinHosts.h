@@ -102,9 +102,12 @@ public:
 protected:
     // Loads the sub-skin from the source now in use; true on success.
     virtual bool LoadSource(ESourceKind kind, const char* source) = 0;
+    // LoadSource on the source in use; the loaded state takes its result.
+    void Reload();
+    // A change fires the loaded event.
+    void SetLoaded(bool loaded);
 
 private:
-    void Reload();
 
     Core::CCharString m_src;
     Core::CCharString m_innerTUIML;

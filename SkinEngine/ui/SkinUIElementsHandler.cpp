@@ -125,7 +125,7 @@ private:
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin,
                                                GUI::CResourcesManager* resources, ISkinUI* parentSkin)
-    : m_log(log), m_parser(parser), m_skin(skin),
+    : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
       m_resources(resources != nullptr ? resources : &GUI::CResourcesManager::GetInstance()),
       m_modelFactory(log, parser, &skin->GetSkinModel(), nullptr)
 {

@@ -175,6 +175,9 @@ public:
     // stacks.
     void PopElementContext();
     CHandlerState CaptureHandlerState() const;
+    // A record whose roots are the current tops of the stacks: where a
+    // sub-skin at this point builds into, with the style it inherits.
+    CHandlerState CaptureCurrentContext() const;
     void RestoreHandlerState(const CHandlerState& state);
     void PushWindowController(ISkinWidgetOpenList* controller);
     void PopWindowController();
@@ -416,10 +419,15 @@ private:
     bool OnLoadFont(const Attributes& attributes);
     bool OnWidgetBegin(const Attributes& attributes);
     bool OnCanvasBegin(const Attributes& attributes);
+    bool OnTUIMLWidgetBegin(const Attributes& attributes);
+    // What a sub-skin inherits of this reader's state: the paths always,
+    // variables, templates and defines unless switched off.
+    static std::uint32_t ReadImportFlags(const Attributes& attributes);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;
     ISkinUI* m_skin;
+    ISkinUI* m_parentSkin;
     GUI::CResourcesManager* m_resources;
     CSkinModelFactory m_modelFactory;
 

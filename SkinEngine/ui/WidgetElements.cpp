@@ -5,12 +5,16 @@
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/bindings/Publishing.h"
+#include "SkinEngine/bindings/SkinWidgetBindings.h"
+#include "SkinEngine/ui/SubSkinWidget.h"
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "SkinEngine/ui/EmptyGraphics.h"
 #include "SkinEngine/ui/ScriptGraphics.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/Destroy.h"
 #include "gui/LightWidgets.h"
+
+#include <memory>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -39,6 +43,72 @@ void CSkinUIElementsHandler::RegisterWidgetElementHandlers()
     AddEnd("WIDGET", &CSkinUIElementsHandler::OnWidgetEnd);
     AddStart("CANVAS", &CSkinUIElementsHandler::OnCanvasBegin);
     AddEnd("CANVAS", &CSkinUIElementsHandler::OnWidgetEnd);
+    AddStart("TUIML_WIDGET", &CSkinUIElementsHandler::OnTUIMLWidgetBegin);
+    AddEnd("TUIML_WIDGET", &CSkinUIElementsHandler::OnWidgetEnd);
+}
+
+CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureCurrentContext() const
+{
+    CHandlerState state = CaptureHandlerState();
+    state.rootCell = GetCurrentLayoutCell();
+    state.rootCellInsertion = state.rootCell != nullptr ? state.rootCell->GetInsertionPoint() : nullptr;
+    state.rootHost = GetCurrentHost();
+    state.rootHost.failed = false;
+    state.defaultFont.SetFamilyName(GetCurrentFont().GetDescription().GetFamilyName());
+    state.defaultFont.SetSize(GetCurrentFont().GetDescription().GetSize(), GetFontSizeMode());
+    state.defaultFont.SetWeight(GetCurrentFont().GetDescription().GetWeight());
+    state.defaultFont.SetItalic(GetCurrentFont().GetDescription().IsItalic());
+    state.defaultSizeMode = GetFontSizeMode();
+    state.defaultColor = GetCurrentColor();
+    state.defaultAngle = GetCurrentAngle();
+    if (!m_windowControllers.empty())
+        state.rootWindowController = m_windowControllers.back();
+    return state;
+}
+
+std::uint32_t CSkinUIElementsHandler::ReadImportFlags(const Attributes& attributes)
+{
+    std::uint32_t flags = CSkinParser::kStatePaths;
+    if (!Is(attributes, "import_variables", "false"))
+        flags |= CSkinParser::kStateVariables;
+    if (!Is(attributes, "import_templates", "false"))
+        flags |= CSkinParser::kStateTemplates;
+    if (!Is(attributes, "import_defines", "false"))
+        flags |= CSkinParser::kStateDefines;
+    return flags;
+}
+
+bool CSkinUIElementsHandler::OnTUIMLWidgetBegin(const Attributes& attributes)
+{
+    if (!OnWidgetBegin(attributes))
+        return false;
+    std::unique_ptr<CSkinParser::CPublicState> imported(m_parser->CreatePublicState(ReadImportFlags(attributes)));
+    ISkinUI& outer = m_parentSkin != nullptr ? *m_parentSkin : *m_skin;
+    auto* widget = new CGUISubSkinWidget(outer, m_resources, CaptureCurrentContext(), *imported);
+    imported.reset();
+    const char* src = attributes.GetValue("src");
+    const char* inner = attributes.GetValue("innerTUIML");
+    // The sources are set before anything may load; the first load runs
+    // once the outer skin's widgets exist.
+    if (IsGiven(src))
+    {
+        // A relative file is the outer document's neighbour.
+        Core::CCharString path;
+        m_parser->ResolvePath(src, path);
+        widget->SetDefaultSrc(path.GetString());
+        widget->SetSrc(path.GetString());
+    }
+    else if (IsGiven(inner))
+        widget->SetInnerTUIML(inner);
+    if (IsGiven(src) || IsGiven(inner))
+        AddPostOpenCommand(new Core::TReturnCommand<CGUISubSkinWidget, bool>(widget, &CGUISubSkinWidget::LoadIfNeeded));
+    Model().AddDisconnectable(widget, false);
+    bool result = true;
+    const char* id = attributes.GetValue("id");
+    if (IsGiven(id))
+        result = PublishSubSkinProperties(Model(), RequiredIds(), id, *widget, src, inner);
+    m_skin->AddLightWidget(widget);
+    return result;
 }
 
 void CSkinUIElementsHandler::PushEmptyWidgetScope()

@@ -126,6 +126,30 @@ TEST_F(SkinWidgetTest, AFailedLoadShowsItsReportAndASucceededOneQuietlyLoads)
     EXPECT_EQ(1, loads.Count());
 }
 
+TEST_F(SkinWidgetTest, ASubSkinLoadsOnceTheSkinHasOpenedAndItsFileWinsOverItsText)
+{
+    folder.Write("inner.xml", "<SKIN><ROW width=\"30\" height=\"10\"/></SKIN>");
+    struct SCase
+    {
+        const char* name;
+        const char* element;
+        bool loaded;
+    };
+    const SCase cases[] = {
+        {"the file, not the broken text", "<TUIML_WIDGET src=\"inner.xml\" innerTUIML=\"&lt;SKIN&gt;&lt;ROW&gt;\"/>",
+         true},
+        {"a broken text", "<TUIML_WIDGET innerTUIML=\"&lt;SKIN&gt;&lt;ROW&gt;\"/>", false},
+        {"nothing to load", "<TUIML_WIDGET/>", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Platform::Testing::CModalResponder responder;
+        responder.PressButton(0);
+        EXPECT_EQ(c.loaded, Open(std::string("<SKIN>") + c.element + "</SKIN>"));
+    }
+}
+
 TEST_F(SkinWidgetTest, AnEmptySkinStillGetsAnArea)
 {
     ASSERT_TRUE(Open("<SKIN/>", Core::C2DSize(0, 0)));
