@@ -1,9 +1,11 @@
 #include "SkinEngine/ui/SubSkinWidget.h"
 
 #include "SkinEngine/reader/SkinLoadingReport.h"
+#include "SkinEngine/ui/SubSkinPersistentData.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
 #include "foundation/system/FilePath.h"
 
+#include <cstring>
 #include <memory>
 
 namespace Tavrel {
@@ -167,6 +169,57 @@ bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, CModelState
         m_waitingForEnable = !m_skin.GetSkinModel().IsEnabled();
     }
     return loaded;
+}
+
+bool CGUISubSkinWidget::IsInsideOuterFolder(const char* path) const
+{
+    char* root = nullptr;
+    if (!m_publicState.ReadString("rootFilePath", root) || root == nullptr || *root == 0)
+    {
+        delete[] root;
+        return false;
+    }
+    System::CFilePath folder(root);
+    delete[] root;
+    folder.Normalize();
+    System::CFilePath file(path != nullptr ? path : "");
+    file.MakeAbsolute(folder.GetString());
+    file.Normalize();
+    // Case counts: folders that differ only in case are different folders.
+    if (!file.MakeRelativeTo(folder.GetString(), false))
+        return false;
+    const char* rest = file.GetString();
+    return std::strncmp(rest, "../", 3) != 0 && std::strcmp(rest, "..") != 0 && std::strstr(rest, "/../") == nullptr;
+}
+
+void CGUISubSkinWidget::RestorePersistentData(const CSubSkinPersistentData& data)
+{
+    if (data.sourceType == 1)
+    {
+        if (GetSourceKind() == kSourceInnerTUIML && std::strcmp(data.src.GetString(), GetInnerTUIML()) == 0)
+            SetModelState(data.state);
+        else
+            SetInnerTUIML(data.src.GetString());
+        return;
+    }
+    const bool inside = IsInsideOuterFolder(data.src.GetString());
+    const Core::CCharString source = Normalized(inside ? data.src.GetString() : m_defaultSrc.GetString());
+    if (GetSourceKind() == kSourcePath && std::strcmp(source.GetString(), GetSrc()) == 0)
+    {
+        if (inside)
+            SetModelState(data.state);
+        return;
+    }
+    SetSrc(source.GetString());
+    if (inside && IsLoaded())
+        SetModelState(data.state);
+}
+
+void CGUISubSkinWidget::GetPersistentData(CSubSkinPersistentData& data) const
+{
+    data.sourceType = GetSourceKind() == kSourceInnerTUIML ? 1 : 0;
+    data.src = data.sourceType == 1 ? GetInnerTUIML() : GetSrc();
+    GetModelState(data.state);
 }
 
 void CGUISubSkinWidget::OnOuterEnabledChanged()

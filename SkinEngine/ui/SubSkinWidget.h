@@ -26,6 +26,8 @@
 #include "foundation/utilities/MemMessageLog.h"
 #include "serialization/MemoryDataObject.h"
 
+class CSubSkinPersistentData;
+
 namespace Tavrel {
 namespace AppEngine {
 
@@ -49,6 +51,16 @@ public:
     // The state of the sub-skin's persistent objects.
     void GetModelState(CModelState& state) const { m_skin.GetSkinModel().GetState(state); }
     void SetModelState(const CModelState& state) { m_skin.GetSkinModel().SetState(state, false); }
+
+    // The source and values a persistent sub-skin saved. A saved file
+    // source is taken only when it lies inside the outer skin's folder
+    // (saved data may name any file); any other gives the element's own
+    // file and no values. The same source only takes the values.
+    void RestorePersistentData(const CSubSkinPersistentData& data);
+    // What RestorePersistentData takes back.
+    void GetPersistentData(CSubSkinPersistentData& data) const;
+    // Whether a file lies inside the outer skin's folder.
+    bool IsInsideOuterFolder(const char* path) const;
 
     // ISkinWidget
     const ISkinUI* GetSkinUI() const override { return &m_skin; }

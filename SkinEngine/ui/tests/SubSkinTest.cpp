@@ -4,7 +4,9 @@
 
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
+#include "SkinEngine/ui/SubSkinPersistentData.h"
 #include "SkinEngine/ui/SubSkinWidget.h"
+#include "serialization/MemoryDataObject.h"
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
 
 #include <memory>
@@ -111,6 +113,99 @@ TEST_F(SubSkinTest, AFailingFileFallsBackToTheElementsOwnFile)
     EXPECT_EQ("good", SubModelName());
     EXPECT_EQ(bad, widget.GetSrc()) << "the fallback leaves the source";
     EXPECT_EQ(1u, responder.GetShown().size()) << "the failing file is reported";
+}
+
+TEST_F(SubSkinTest, ThePersistentValueRoundTripsByItsClassId)
+{
+    CSubSkinPersistentData saved;
+    saved.sourceType = 1;
+    saved.src = "<SKIN id=\"kept\"/>";
+    Serialization::CMemDataObject stream;
+    ASSERT_TRUE(saved.Serialize(stream));
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> made(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(Runtime::CreateObject(
+            "{C01F507E-1AD7-494C-819F-CD269B04257B}",
+            Runtime::TTypeInfo<DataModel::Objects::IDynamicPropertyValue>::TypeId())));
+    ASSERT_NE(nullptr, made);
+    EXPECT_STREQ("{C01F507E-1AD7-494C-819F-CD269B04257B}", made->GetTypeId());
+    ASSERT_TRUE(made->DeSerialize(stream));
+    auto* read = dynamic_cast<CSubSkinPersistentData*>(made->GetObject("{C01F507E-1AD7-494C-819F-CD269B04257B}"));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(1, read->sourceType);
+    EXPECT_STREQ(saved.src.GetString(), read->src.GetString());
+    Serialization::CMemDataObject again;
+    ASSERT_TRUE(read->Serialize(again));
+    char* type = nullptr;
+    ASSERT_TRUE(again.ReadString("srcType", type));
+    EXPECT_STREQ("string", type);
+    delete[] type;
+
+    // An unknown kind keeps the kind; a value without its parts fails.
+    Serialization::CMemDataObject odd;
+    odd.WriteString("srcType", "socket");
+    CSubSkinPersistentData kept;
+    EXPECT_FALSE(kept.DeSerialize(odd));
+    EXPECT_EQ(0, kept.sourceType);
+}
+
+// Makes a sub-skin widget while the reader reads a document of the folder,
+// as the element does.
+class CMakeSubSkin : public virtual CSkinParser::IStartHandler
+{
+public:
+    CMakeSubSkin(CSkinParser& parser, ISkinUI& outer, std::unique_ptr<CGUISubSkinWidget>& made)
+        : m_parser(parser), m_outer(outer), m_made(made)
+    {
+    }
+    bool Execute(const Containers::IConstNamedAttributes&) override
+    {
+        std::unique_ptr<CSkinParser::CPublicState> imported(m_parser.CreatePublicState(15));
+        m_made = std::make_unique<CGUISubSkinWidget>(m_outer, nullptr, CSkinUIElementsHandler::CHandlerState(),
+                                                     *imported);
+        return true;
+    }
+
+private:
+    CSkinParser& m_parser;
+    ISkinUI& m_outer;
+    std::unique_ptr<CGUISubSkinWidget>& m_made;
+};
+
+TEST_F(SubSkinTest, ARestoredFileOutsideTheOuterSkinsFolderGivesTheElementsOwnFile)
+{
+    Model().SetEnabled(true);
+    const std::string own = folder.Write("skin/own.xml", "<SKIN id=\"own\"/>");
+    folder.Write("skin/other.xml", "<SKIN id=\"other\"/>");
+    const std::string outside = folder.Write("elsewhere.xml", "<SKIN id=\"elsewhere\"/>");
+    const std::string outer = folder.Write("skin/outer.xml", "<MAKE/>");
+    builder->parser.AddElementStartHandler("MAKE", new CMakeSubSkin(builder->parser, *skin, sub));
+    ASSERT_TRUE(builder->parser.ParseFile(outer.c_str()));
+    ASSERT_NE(nullptr, sub);
+    sub->SetDefaultSrc(own.c_str());
+    sub->SetSrc(own.c_str());
+    ASSERT_TRUE(sub->LoadIfNeeded());
+
+    struct SCase
+    {
+        const char* name;
+        std::string src;
+        const char* model;
+    };
+    const SCase cases[] = {
+        {"inside", folder.GetPath() + "/skin/other.xml", "other"},
+        {"outside", outside, "own"},
+        {"outside through ..", folder.GetPath() + "/skin/../elsewhere.xml", "own"},
+        {"relative, inside", "other.xml", "other"},
+        {"a system file", "/etc/passwd", "own"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSubSkinPersistentData saved;
+        saved.src = c.src.c_str();
+        sub->RestorePersistentData(saved);
+        EXPECT_EQ(c.model, SubModelName());
+    }
 }
 
 TEST_F(SubSkinTest, ASubSkinLeadingBackToTheSkinBeingLoadedIsRefused)
