@@ -127,12 +127,7 @@ bool CSkinUIElementsHandler::OnTableRowBegin(const Attributes& attributes)
 
 bool CSkinUIElementsHandler::OnTableRowEnd()
 {
-    if (!m_fonts.empty())
-        m_fonts.pop_back();
-    if (!m_angles.empty())
-        m_angles.pop_back();
-    if (!m_colors.empty())
-        m_colors.pop_back();
+    PopTextStyle();
     return true;
 }
 

@@ -243,7 +243,7 @@ ISkinWidgetOpenList& CSkinUIElementsHandler::GetCurrentOpenList()
     return *this;
 }
 
-void CSkinUIElementsHandler::PopElementContext()
+void CSkinUIElementsHandler::PopTextStyle()
 {
     if (!m_fonts.empty())
         m_fonts.pop_back();
@@ -251,6 +251,11 @@ void CSkinUIElementsHandler::PopElementContext()
         m_angles.pop_back();
     if (!m_colors.empty())
         m_colors.pop_back();
+}
+
+void CSkinUIElementsHandler::PopElementContext()
+{
+    PopTextStyle();
     if (!m_cells.empty())
         m_cells.pop_back();
 }

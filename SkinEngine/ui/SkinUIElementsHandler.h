@@ -174,6 +174,8 @@ public:
     // Pops, each when not empty, the font, angle, colour and layout cell
     // stacks.
     void PopElementContext();
+    // The same without the layout cell stack.
+    void PopTextStyle();
     CHandlerState CaptureHandlerState() const;
     // A record whose roots are the current tops of the stacks: where a
     // sub-skin at this point builds into, with the style it inherits.

@@ -518,6 +518,12 @@ int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
 
 } // namespace
 
+int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usage)
+{
+    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), usage.c_str());
+    return code;
+}
+
 int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
                    std::FILE* err, const CReplacedSamplesCounter& counter)
 {

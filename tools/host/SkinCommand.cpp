@@ -9,6 +9,7 @@
 #include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
+#include "tools/host/CommandLine.h"
 
 #include <memory>
 
@@ -17,18 +18,11 @@ namespace Tools {
 
 namespace {
 
-const char* const kProgram = "tavrel-host";
-
-int Fail(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, message.c_str());
-    return 1;
-}
+int Fail(std::FILE* err, const std::string& message) { return ReportCommandError(err, message, kExitFailure); }
 
 int FailUsage(std::FILE* err, const std::string& message)
 {
-    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), GetSkinCommandUsage().c_str());
-    return 2;
+    return ReportCommandError(err, message, kExitUsage, GetSkinCommandUsage());
 }
 
 const char* KindOf(int type)
@@ -73,7 +67,7 @@ int LoadAndShow(const std::string& path, const std::string& snapshot, std::FILE*
     window.SetVisible(true);
     RunPending();
     NSWindow* native = GUI::OSX::AsWindow(window.GetNativeHandle());
-    int code = 0;
+    int code = kExitSuccess;
     if (!snapshot.empty())
     {
         Platform::Send<void>(native, "display");
