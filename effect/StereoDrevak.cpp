@@ -377,6 +377,27 @@ void CDrevak::Init(double sampleRate, const CAudioInitSettings& settings)
 
 void CDrevak::Process(const CProcessingBlock& block)
 {
+    ProcessCleaned(block);
+    // The meters kept their blocks: metered now, all six side by side.
+    SettleMeters();
+}
+
+bool CDrevak::ProcessSilentInput(const CProcessingBlock& block)
+{
+    const bool answer = CFilterChain::ProcessSilentInput(block);
+    SettleMeters();
+    return answer;
+}
+
+void CDrevak::SettleMeters()
+{
+    CPeakMeter* const meters[kMetersCount] = {&m_inputMeter, &m_makeupMeter, &m_pre.meter,
+                                              &m_coreMeter,  &m_post.meter,  &m_outputMeter};
+    CPeakMeter::SettleAll(meters, kMetersCount);
+}
+
+void CDrevak::ProcessCleaned(const CProcessingBlock& block)
+{
     Tavrel::Audio::DSP::IAudioStreams* inputs = block.inputs;
     const int samplesCount = block.samplesCount;
     if (inputs == nullptr || samplesCount <= 0)
@@ -525,6 +546,12 @@ void CDrevak::AddEqualiser(CEqualiser& equaliser, const char* enableName, const 
 void CDrevak::Assemble()
 {
     const int n = m_channelsCount;
+
+    // The meters keep each block and are metered together after it.
+    CPeakMeter* const meters[kMetersCount] = {&m_inputMeter, &m_makeupMeter, &m_pre.meter,
+                                              &m_coreMeter,  &m_post.meter,  &m_outputMeter};
+    for (CPeakMeter* meter : meters)
+        meter->SetDeferred(true);
 
     // 1. Descriptions.
     SetProductInfo(GetDrevakProductInfo());

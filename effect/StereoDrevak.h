@@ -151,8 +151,11 @@ public:
     // when not given).
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
     // The chain's processing, from a copy of the inputs with every NaN or
-    // infinite sample replaced by 0 when the block holds any.
+    // infinite sample replaced by 0 when the block holds any. The six meters
+    // keep what they are given and meter it together after the block.
     void Process(const CProcessingBlock& block) override;
+    // The chain's silent path; the meters likewise.
+    bool ProcessSilentInput(const CProcessingBlock& block) override;
     // The chain's update, then both combined equaliser responses.
     void UpdateOutputData() override;
     // Selectors: input and output channels max(2 x outputs, inputs); the
@@ -230,6 +233,11 @@ private:
     static void CopyBypassStates(const CAggregateFilter& source, CAggregateFilter& target);
     // Takes every member out of the chains, last first.
     void DetachMembers();
+    // Process without the meters' settling.
+    void ProcessCleaned(const CProcessingBlock& block);
+    // Meters what the six meters kept.
+    void SettleMeters();
+    static constexpr int kMetersCount = 6;
 
     // Members in processing order.
     int m_channelsCount;

@@ -29,4 +29,4 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_wrap=(setarch "$(uname -
 echo "=== tsan build ==="
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "${jobs}"
-TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|binding|formula|plugin|rtas|platform|macos|skin|skinmodel|skinui|editor|widgets|host|vst|vst3'
+TSAN_OPTIONS=halt_on_error=1 "${tsan_wrap[@]}" ctest --test-dir build/tsan -j "${jobs}" --output-on-failure --no-tests=error -L 'foundation|datamodel|binding|formula|plugin|rtas|platform|macos|skin|skinmodel|skinui|editor|widgets|host|vst|vst3|au'

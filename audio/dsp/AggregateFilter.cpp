@@ -48,10 +48,10 @@ int Larger(int a, int b)
 CAggregateFilter::CFilterItem::CFilterItem()
     : m_bypassParamIndex(-1),
       m_bypassManager(nullptr),
+      m_filter(nullptr, true),
       m_firstUpdate(true),
       m_filterBypassed(false),
-      m_enableCondition(nullptr),
-      m_filter(nullptr, true)
+      m_enableCondition(nullptr)
 {
 }
 

@@ -133,13 +133,14 @@ public:
 
         int m_bypassParamIndex;
         CFilterBypassManager* m_bypassManager;
+        // Beside the manager: both are read for every block.
+        Core::TOwnership<IFilter> m_filter;
         Core::TDynamicVector<CFilterParamMapper, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_paramMappers;
         Core::TDynamicVector<int, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_customPropertyMappings;
         bool m_firstUpdate;
         bool m_filterBypassed;
         EnableCondition m_enableCondition;
         CFilterProperties m_defaultProperties;
-        Core::TOwnership<IFilter> m_filter;
     };
 
     // An empty aggregate with room for `memberCapacity` members.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace Tavrel {
 namespace Audio {
@@ -101,13 +102,22 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
 
 void CopyStreams(const IAudioStreams& sources, IAudioStreams& destinations, int n)
 {
+    if (&sources == &destinations)
+        return;
     const int sourcesCount = sources.GetCount();
     const int destinationsCount = destinations.GetCount();
     if (sourcesCount <= 0 || destinationsCount <= 0)
         return;
     const int paired = sourcesCount < destinationsCount ? sourcesCount : destinationsCount;
+    // In place (a chain's members read and write the same streams) every
+    // pair is one stream: nothing to copy.
     for (int i = 0; i < paired; ++i)
-        CopyStream(sources.GetItem(i), destinations.GetItem(i), n);
+    {
+        const IAudioStream& source = sources.GetItem(i);
+        IAudioStream& destination = destinations.GetItem(i);
+        if (&source != &destination)
+            CopyStream(source, destination, n);
+    }
     const IAudioStream& last = sources.GetItem(paired - 1);
     for (int i = paired; i < destinationsCount; ++i)
         CopyStream(last, destinations.GetItem(i), n);
@@ -222,6 +232,11 @@ void ClearStream(IAudioStream& stream, int n)
 void ZeroStream(IAudioStream& stream)
 {
     const IAudioStream& view = stream;
+    // A scratch stream owns its samples: while its flag is raised its zeros
+    // are there (only write access lowers the flag), so there is nothing to
+    // write. Only a view on memory someone else owns must be written anew.
+    if (view.IsSilent() && typeid(view) == typeid(CDynamicAudioStream))
+        return;
     if (view.GetData() == nullptr)
         return;
     // Taking write access lowers the flag, whatever it said; raising it again

@@ -1,6 +1,7 @@
 #include "audio/dsp/BypassManager.h"
 
 #include "audio/dsp/AudioStreamFunctions.h"
+#include "audio/dsp/CoreFilterBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,20 @@ void SilenceOutputs(IAudioStreams* outputs, int samplesCount)
         ClearStream(outputs->GetItem(i), samplesCount);
 }
 
+// Shared by every manager: neither keeps any state (the target drops what
+// it is sent), so one of each serves every block on every thread.
+const CNoMIDIEvents& NoMIDIEvents()
+{
+    static const CNoMIDIEvents events;
+    return events;
+}
+
+CDummyMidiTarget& DiscardingMIDITarget()
+{
+    static CDummyMidiTarget target;
+    return target;
+}
+
 // The bypassed filter's MIDI: the block's input events go straight to the
 // block's output, and the filter gets no events and a target that drops
 // what it sends.
@@ -130,36 +145,38 @@ void RouteBypassedMIDI(const CProcessingBlock& block, CProcessingBlock& copy, co
 // Construction
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch)
-    : m_scratch(scratch),
-      m_sampleRate(0.0),
+    : m_filter(nullptr),
+      m_coreFilter(nullptr),
       m_state(kStateSteady),
-      m_gain(0.0f),
-      m_step(0.0f),
-      m_active(true),
-      m_filter(nullptr),
       m_latency(0),
-      m_linesHoldInput(true),
       m_inputsCount(-1),
       m_outputsCount(-1),
-      m_constantLatency(false)
+      m_active(true),
+      m_constantLatency(false),
+      m_linesHoldInput(true),
+      m_gain(0.0f),
+      m_step(0.0f),
+      m_scratch(scratch),
+      m_sampleRate(0.0)
 {
 }
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams* scratch, IFilter* filter)
-    : m_scratch(scratch),
-      m_sampleRate(other.m_sampleRate),
+    : m_filter(filter),
+      m_coreFilter(filter != nullptr ? dynamic_cast<CBaseCoreDSPFilter*>(filter) : nullptr),
       m_state(other.m_state),
-      m_gain(other.m_gain),
-      m_step(other.m_step),
-      m_active(other.m_active),
-      m_filter(filter),
-      m_dryLines(other.m_dryLines),
       m_latency(other.m_latency),
-      m_linesHoldInput(other.m_linesHoldInput),
       m_inputsCount(-1),
       m_outputsCount(-1),
-      m_constantLatency(false)
+      m_active(other.m_active),
+      m_constantLatency(false),
+      m_linesHoldInput(other.m_linesHoldInput),
+      m_gain(other.m_gain),
+      m_step(other.m_step),
+      m_scratch(scratch),
+      m_sampleRate(other.m_sampleRate),
+      m_dryLines(other.m_dryLines)
 {
 }
 
@@ -173,6 +190,7 @@ void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other,
     m_step = other.m_step;
     m_active = other.m_active;
     m_filter = filter;
+    m_coreFilter = filter != nullptr ? dynamic_cast<CBaseCoreDSPFilter*>(filter) : nullptr;
     m_dryLines = other.m_dryLines;
     m_latency = other.m_latency;
     m_linesHoldInput = other.m_linesHoldInput;
@@ -186,18 +204,12 @@ CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
 // ---------------------------------------------------------------------------
 // Settings
 
-void CFilterBypassManagerBase::GetChannelCounts(int& inputsCount, int& outputsCount) const
+void CFilterBypassManagerBase::ReadChannelCounts(int& inputsCount, int& outputsCount) const
 {
     inputsCount = 0;
     outputsCount = 0;
     if (m_filter == nullptr)
         return;
-    if (m_inputsCount >= 0)
-    {
-        inputsCount = m_inputsCount;
-        outputsCount = m_outputsCount;
-        return;
-    }
     const IIOConfiguration& configuration = m_filter->GetIOConfiguration();
     inputsCount = configuration.GetInputs().GetCount();
     outputsCount = configuration.GetOutputs().GetCount();
@@ -206,6 +218,7 @@ void CFilterBypassManagerBase::GetChannelCounts(int& inputsCount, int& outputsCo
 void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxBlockSize)
 {
     m_filter = &filter;
+    m_coreFilter = dynamic_cast<CBaseCoreDSPFilter*>(m_filter);
     m_filter->SetBypass(!m_active);
 
     m_sampleRate = sampleRate;
@@ -327,10 +340,12 @@ bool CFilterBypassManagerBase::PassesMIDIThrough() const
 
 void CFilterBypassManagerBase::SizeScratch(int count, int samplesCount)
 {
-    if (m_scratch->GetStorage().GetSize() != count)
-        m_scratch->GetStorage().SetSize(count, false);
+    auto& storage = m_scratch->GetStorage();
+    if (storage.GetSize() != count)
+        storage.SetSize(count, false);
+    CDynamicAudioStream* streams = storage.GetData();
     for (int i = 0; i < count; ++i)
-        m_scratch->GetStorage()[i].SetSamplesCount(samplesCount);
+        streams[i].SetSamplesCount(samplesCount);
 }
 
 void CFilterBypassManagerBase::UpdateDryLines(const IAudioStreams* inputs, int samplesCount)
@@ -475,7 +490,9 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
 {
     if (m_filter == nullptr)
         return;
-    if (m_filter->HandlesBypass())
+    // (Asked through the core filter where there is one: its own table is
+    // at its start, beside the fields its calls read.)
+    if (m_coreFilter != nullptr ? m_coreFilter->HandlesBypass() : m_filter->HandlesBypass())
     {
         m_filter->Process(block);
         return;
@@ -483,19 +500,7 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     if (!m_constantLatency)
         m_latency = m_filter->GetLatency();
 
-    CProcessingBlock copy = block;
-    CNoMIDIEvents noEvents;
-    CDummyMidiTarget dummy;
-    if (!m_active)
-        RouteBypassedMIDI(block, copy, noEvents, dummy);
-
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    int inputsCount = 0;
-    int outputsCount = 0;
-    GetChannelCounts(inputsCount, outputsCount);
-    CEmptyStreams silence(inputsCount, samplesCount);
-    CEmptyStreams noOutputs(0, samplesCount);
-
     // The lines record every block, even while no dry signal is heard
     // (steady, active, without latency): a latency that rises in the block
     // that begins a bypass delays the previous block's input, which only
@@ -503,6 +508,23 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     // saved where the latency cannot rise before the next Init.
     if (m_latency >= 1 || !m_constantLatency)
         UpdateDryLines(block.inputs, samplesCount);
+    // Steady and enabled, the common case: the filter has the block as it
+    // came, MIDI included.
+    if (m_state == kStateSteady && m_active)
+    {
+        m_filter->Process(block);
+        return;
+    }
+
+    CProcessingBlock copy = block;
+    if (!m_active)
+        RouteBypassedMIDI(block, copy, NoMIDIEvents(), DiscardingMIDITarget());
+
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetChannelCounts(inputsCount, outputsCount);
+    CEmptyStreams silence(inputsCount, samplesCount);
+    CEmptyStreams noOutputs(0, samplesCount);
     const IAudioStreams& inputs = block.inputs != nullptr ? *block.inputs : static_cast<IAudioStreams&>(silence);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines) : inputs;
     IAudioStreams& outputs = block.outputs != nullptr ? *block.outputs : static_cast<IAudioStreams&>(noOutputs);
@@ -527,18 +549,20 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
         CopyDry(dry, block.outputs, samplesCount);
         break;
     default:
-        if (m_active)
+        // Steady and bypassed. A filter whose tail has passed only counts
+        // the silence it skips: its outputs, which would be discarded, are
+        // not written (the scratch is written again before it is next read).
+        if (m_coreFilter != nullptr && block.propertiesVariations == nullptr &&
+            m_coreFilter->SkipDiscardedSilence(samplesCount))
         {
-            m_filter->Process(copy);
-        }
-        else
-        {
-            SizeScratch(outputsCount, samplesCount);
-            copy.inputs = nullptr;
-            copy.outputs = m_scratch;
-            m_filter->ProcessSilentInput(copy);
             CopyDry(dry, block.outputs, samplesCount);
+            break;
         }
+        SizeScratch(outputsCount, samplesCount);
+        copy.inputs = nullptr;
+        copy.outputs = m_scratch;
+        m_filter->ProcessSilentInput(copy);
+        CopyDry(dry, block.outputs, samplesCount);
         break;
     }
 }
@@ -552,19 +576,7 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
     if (!m_constantLatency)
         m_latency = m_filter->GetLatency();
 
-    CProcessingBlock copy = block;
-    CNoMIDIEvents noEvents;
-    CDummyMidiTarget dummy;
-    if (!m_active)
-        RouteBypassedMIDI(block, copy, noEvents, dummy);
-
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    int inputsCount = 0;
-    int outputsCount = 0;
-    GetChannelCounts(inputsCount, outputsCount);
-    CEmptyStreams silence(inputsCount, samplesCount);
-    CEmptyStreams noOutputs(0, samplesCount);
-
     // The dry lines still carry the last latency samples of earlier input:
     // that tail is heard while the filter is (partly) bypassed, and the
     // answer says so, so that no caller takes the block for silence.
@@ -574,6 +586,18 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
         m_linesHoldInput = false;
     else if (m_latency >= 1 || !m_constantLatency)
         UpdateDryLines(nullptr, samplesCount);
+    if (m_state == kStateSteady && m_active)
+        return m_filter->ProcessSilentInput(block);
+
+    CProcessingBlock copy = block;
+    if (!m_active)
+        RouteBypassedMIDI(block, copy, NoMIDIEvents(), DiscardingMIDITarget());
+
+    int inputsCount = 0;
+    int outputsCount = 0;
+    GetChannelCounts(inputsCount, outputsCount);
+    CEmptyStreams silence(inputsCount, samplesCount);
+    CEmptyStreams noOutputs(0, samplesCount);
     const IAudioStreams& dry = m_latency >= 1 ? static_cast<const IAudioStreams&>(m_dryLines)
                                               : static_cast<const IAudioStreams&>(silence);
     const bool dryAudible = IsDryAudible(samplesCount);
@@ -588,10 +612,6 @@ bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
         Crossfade(dry, *m_scratch, outputs, samplesCount);
         EndOutputCrossfadeIfDone(true);
         answer = answer || dryAudible;
-    }
-    else if (m_state == kStateSteady && m_active)
-    {
-        return m_filter->ProcessSilentInput(copy);
     }
     else
     {

@@ -42,6 +42,8 @@ public:
     bool SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>&) override { return true; }
 };
 
+class CBaseCoreDSPFilter;
+
 class CFilterBypassManagerBase
 {
 public:
@@ -104,7 +106,18 @@ protected:
     void AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter);
 
 private:
-    void GetChannelCounts(int& inputsCount, int& outputsCount) const;
+    // The counts read at Init, or the filter's current ones before.
+    void GetChannelCounts(int& inputsCount, int& outputsCount) const
+    {
+        if (m_inputsCount >= 0 && m_filter != nullptr)
+        {
+            inputsCount = m_inputsCount;
+            outputsCount = m_outputsCount;
+            return;
+        }
+        ReadChannelCounts(inputsCount, outputsCount);
+    }
+    void ReadChannelCounts(int& inputsCount, int& outputsCount) const;
     void SizeScratch(int count, int samplesCount);
     // Pushes the block's input (null: silence) into the dry lines.
     void UpdateDryLines(const IAudioStreams* inputs, int samplesCount);
@@ -118,38 +131,45 @@ private:
     void Crossfade(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& output,
                    int samplesCount);
 
-    // 1. Processed output while faded, and the faded input; not owned.
-    CDynamicAudioStreams* m_scratch;
-    // 2.
-    double m_sampleRate;
-    // 3.
-    int m_state;
-    // 4. 1 = fully processed (or full input), 0 = fully dry (or no input).
-    float m_gain;
-    // 5. Per sample; negative towards dry.
-    float m_step;
-    // 6. False while the filter is bypassed.
-    bool m_active;
+    // What every block reads comes first, within one cache line: a chain
+    // runs dozens of managers per block, most of them only checking their
+    // state.
     // 7. Not owned.
     IFilter* m_filter;
-    // 8. One per filter input: the latency samples of history, then the
-    // block's input.
-    CDynamicAudioStreams m_dryLines;
+    // The filter as a core filter (null for any other), found at Init: while
+    // it is bypassed and only skips silence, it is told so without the
+    // outputs it would zero for nothing.
+    CBaseCoreDSPFilter* m_coreFilter;
+    // 3.
+    int m_state;
     // 9.
     int m_latency;
-    // False after a silent block the dry lines did not write (steady,
-    // active and without latency): their history is then that silence,
-    // never older samples.
-    bool m_linesHoldInput;
     // The filter's channel counts, read at Init (its configuration changes
     // only when it is initialised again, which comes with the manager's
     // Init); -1 until then.
     int m_inputsCount;
     int m_outputsCount;
+    // 6. False while the filter is bypassed.
+    bool m_active;
     // The filter says (at Init) that its latency holds until its next Init:
     // it is not read again every block, and with a latency of 0 the dry
     // lines record nothing, as the dry signal is then the block's own input.
     bool m_constantLatency;
+    // False after a silent block the dry lines did not write (steady,
+    // active and without latency): their history is then that silence,
+    // never older samples.
+    bool m_linesHoldInput;
+    // 4. 1 = fully processed (or full input), 0 = fully dry (or no input).
+    float m_gain;
+    // 5. Per sample; negative towards dry.
+    float m_step;
+    // 1. Processed output while faded, and the faded input; not owned.
+    CDynamicAudioStreams* m_scratch;
+    // 2.
+    double m_sampleRate;
+    // 8. One per filter input: the latency samples of history, then the
+    // block's input.
+    CDynamicAudioStreams m_dryLines;
 };
 
 class CFilterBypassManager : public Detail::THolder<CDynamicAudioStreams>, public CFilterBypassManagerBase

@@ -72,8 +72,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter()
       m_bypassed(false),
       m_inputsCount(0),
       m_outputsCount(0),
-      m_silentSamplesCount(0),
-      m_ioConfigurationIndex(-1)
+      m_ioConfigurationIndex(-1),
+      m_silentSamplesCount(0)
 {
 }
 
@@ -85,6 +85,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_bypassed(other.m_bypassed),
       m_inputsCount(other.m_inputsCount),
       m_outputsCount(other.m_outputsCount),
+      m_ioConfigurationIndex(other.m_ioConfigurationIndex),
+      m_silentSamplesCount(other.m_silentSamplesCount),
       m_inputParamInfos(other.m_inputParamInfos),
       m_inputStringInfos(other.m_inputStringInfos),
       m_inputCurveInfos(other.m_inputCurveInfos),
@@ -95,9 +97,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_outputStringInfos(other.m_outputStringInfos),
       m_outputCurveInfos(other.m_outputCurveInfos),
       m_outputSurfaceInfos(other.m_outputSurfaceInfos),
-      m_outputCustomPropertyInfos(other.m_outputCustomPropertyInfos),
-      m_silentSamplesCount(other.m_silentSamplesCount),
-      m_ioConfigurationIndex(other.m_ioConfigurationIndex)
+      m_outputCustomPropertyInfos(other.m_outputCustomPropertyInfos)
 {
 }
 
@@ -222,6 +222,20 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(const CProcessingBlock& block)
     if (block.propertiesVariations != nullptr)
         SetProperties(block.propertiesVariations->GetEndProperties());
     return false;
+}
+
+bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
+{
+    // ProcessSilentInput's decision and its skip, without variations and
+    // without the outputs.
+    const int tail = GetTailSize();
+    if (tail < 0 || m_silentSamplesCount < tail || ProcessesSilence())
+        return false;
+    const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
+    SkipSilence(samplesCount);
+    if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
+        m_silentSamplesCount += added;
+    return true;
 }
 
 void CBaseCoreDSPFilter::UpdateOutputParams()

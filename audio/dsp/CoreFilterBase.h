@@ -84,6 +84,14 @@ public:
     // told how much silence it skipped, and its outputs are flagged silent:
     // false.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // For the owner that discards the outputs (the bypass manager of a
+    // bypassed filter): what ProcessSilentInput does with a block of
+    // `samplesCount` silent samples that no variations come with, when it
+    // would skip the block, except that no output is written. False, having
+    // done nothing, when it would process the block: the owner then calls
+    // ProcessSilentInput. A filter whose ProcessSilentInput differs from the
+    // base's answers for its own path.
+    virtual bool SkipDiscardedSilence(int samplesCount);
     void Reset() override { OnReset(); }
     bool HandlesBypass() const override { return false; }
     void SetBypass(bool bypass) override { m_bypassed = bypass; }
@@ -171,6 +179,8 @@ protected:
     void SetOutputSurfaceInfos(const IConstSurfaceInfos& infos);
     void ClearSilenceCount() { m_silentSamplesCount = 0; }
 
+    // The fields every block reads come first, beside the table pointer:
+    // a chain runs dozens of filters per block.
     double m_sampleRate;
     // Set by the concrete filter: -1 for an endless tail.
     int m_tailSize;
@@ -178,6 +188,9 @@ protected:
     bool m_bypassed;
     int m_inputsCount;
     int m_outputsCount;
+    int m_ioConfigurationIndex;
+    // Samples handed to ProcessSilentInput since the last Process or Init.
+    std::int64_t m_silentSamplesCount;
     CParamInfos m_inputParamInfos;
     CStringInfos m_inputStringInfos;
     CCurveInfos m_inputCurveInfos;
@@ -189,9 +202,6 @@ protected:
     CCurveInfos m_outputCurveInfos;
     CSurfaceInfos m_outputSurfaceInfos;
     CCustomPropertyInfos m_outputCustomPropertyInfos;
-    // Samples handed to ProcessSilentInput since the last Process or Init.
-    std::int64_t m_silentSamplesCount;
-    int m_ioConfigurationIndex;
 };
 
 } // namespace DSP

@@ -226,7 +226,11 @@ int CFilterChain::GetSubFilterMaxChannels(int member) const
 
 void CFilterChain::MemberChannels(int position, int& inputsCount, int& outputsCount) const
 {
-    const IFilter* filter = GetFilter(position);
+    MemberChannels(position, GetFilter(position), inputsCount, outputsCount);
+}
+
+void CFilterChain::MemberChannels(int position, const IFilter* filter, int& inputsCount, int& outputsCount) const
+{
     if (position >= 0 && position < m_memberChannels.GetSize() && m_memberChannels[position].filter == filter)
     {
         inputsCount = filter != nullptr ? m_memberChannels[position].inputsCount : 0;
@@ -318,7 +322,7 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
 
     int memberInputs = 0;
     int memberOutputs = 0;
-    MemberChannels(position, memberInputs, memberOutputs);
+    MemberChannels(position, entry.GetFilter(), memberInputs, memberOutputs);
 
     if (routed == 0)
     {
@@ -340,6 +344,12 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
     m_outputTable.SetSize(std::min(memberOutputs, routed), false);
     memberBlock.inputs = &m_inputTable;
     memberBlock.outputs = &m_outputTable;
+    // Where both tables hold the same streams and the member reads as many
+    // as it writes, one list serves both: whatever copies the member's input
+    // to its output (a bypassed member's dry signal) sees at once that there
+    // is nothing to copy.
+    if (m_tablesShareStreams && memberInputs == memberOutputs)
+        memberBlock.inputs = &m_outputTable;
     ProcessMember(entry, memberBlock);
     m_inputTable.SetSize(routed, false);
     m_outputTable.SetSize(routed, false);

@@ -152,6 +152,8 @@ private:
     // which the chain's Init does), looked up again for a member entry that
     // holds another filter since.
     void MemberChannels(int position, int& inputsCount, int& outputsCount) const;
+    // The same for the member `filter` the entry at `position` holds.
+    void MemberChannels(int position, const IFilter* filter, int& inputsCount, int& outputsCount) const;
     // The chain's own configured counts, read at Init (looked up before).
     int ConfiguredInputsCount() const;
     int ConfiguredOutputsCount() const;

@@ -1,6 +1,7 @@
 #include "audio/filters/PeakMeter.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/dsp/TwoLanes.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include <immintrin.h>
 
 namespace Tavrel {
 namespace Audio {
@@ -40,15 +43,6 @@ inline int Truncate(double samples)
     if (!(samples > 0.0))
         return 0;
     return samples < static_cast<double>(INT_MAX) ? static_cast<int>(samples) : INT_MAX;
-}
-
-// A double whose biased exponent field is 0 or 1 (magnitude below 2^-1021,
-// zero included) becomes 0.
-inline double FlushTiny(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return ((bits >> 52) & 0x7FFu) <= 1u ? 0.0 : value;
 }
 
 CParamInfo TimeParam(const char* name, const char* unit, double maximum, double defaultValue)
@@ -90,6 +84,156 @@ CParamInfo LevelTemplate(const char* name, double minimum, double maximum)
 
 int Smallest(int a, int b) { return a < b ? a : b; }
 
+
+// One metered channel as the lane kernels see it: its two records, its
+// samples, and its meter's coefficients.
+struct CMeterLane
+{
+    CPeakMeter::CPeakChannel* peak;
+    CPeakMeter::CHoldFollower::CChannelData* hold;
+    const float* data;
+    long long stride;
+    double attack;
+    double release;
+    double holdLength;
+    double followerAttack;
+    double followerRelease;
+    double followerHoldLength;
+};
+
+namespace PortableLanes {
+
+typedef __m128d V;
+constexpr int kLanes = 2;
+
+inline V Both(double value) { return _mm_set1_pd(value); }
+inline V Add(V a, V b) { return _mm_add_pd(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+inline V And(V a, V b) { return _mm_and_pd(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+inline V Or(V a, V b) { return _mm_or_pd(a, b); }
+inline V Greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+inline V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+inline V Max(V a, V b) { return _mm_max_pd(a, b); }
+inline V Select(V mask, V ifSet, V otherwise) { return Lanes::Select(mask, ifSet, otherwise); }
+inline V FlushTinyRarely(V value) { return Lanes::FlushTinyRarely(value); }
+inline V MagnitudeMask() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)); }
+inline V Magnitudes(const CMeterLane* lanes, int i)
+{
+    const float x0 = lanes[0].data[i * lanes[0].stride];
+    const float x1 = lanes[1].data[i * lanes[1].stride];
+    return _mm_set_pd(std::fabs(x1), std::fabs(x0));
+}
+template <class TField>
+inline V LoadLanes(const CMeterLane* lanes, TField field)
+{
+    return _mm_set_pd(field(lanes[1]), field(lanes[0]));
+}
+inline void StoreLanes(double* values, V value) { _mm_storeu_pd(values, value); }
+
+#include "audio/filters/PeakMeterSteps.inc"
+
+} // namespace PortableLanes
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace WideLanes {
+
+typedef __m256d V;
+constexpr int kLanes = 4;
+
+inline V Both(double value) { return _mm256_set1_pd(value); }
+inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+inline V And(V a, V b) { return _mm256_and_pd(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+inline V Or(V a, V b) { return _mm256_or_pd(a, b); }
+// The predicates of the two-double comparisons (ordered, signalling): the
+// same answers, also for a not-a-number.
+inline V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OS); }
+inline V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OS); }
+inline V Max(V a, V b) { return _mm256_max_pd(a, b); }
+// The masks are all ones or all zeros per lane: the blend picks as the
+// and, and-not and or of the two-double form.
+inline V Select(V mask, V ifSet, V otherwise) { return _mm256_blendv_pd(otherwise, ifSet, mask); }
+inline V MagnitudeMask() { return _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)); }
+inline V FlushTinyRarely(V value)
+{
+    const V magnitude = _mm256_and_pd(value, MagnitudeMask());
+    const V tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OS);
+    if (_mm256_movemask_pd(tiny) == 0)
+        return value;
+    return _mm256_andnot_pd(tiny, value);
+}
+inline V Magnitudes(const CMeterLane* lanes, int i)
+{
+    const float x0 = lanes[0].data[i * lanes[0].stride];
+    const float x1 = lanes[1].data[i * lanes[1].stride];
+    const float x2 = lanes[2].data[i * lanes[2].stride];
+    const float x3 = lanes[3].data[i * lanes[3].stride];
+    // |x| of each float, widened exactly.
+    const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ps(x3, x2, x1, x0));
+    return _mm256_cvtps_pd(magnitudes);
+}
+template <class TField>
+inline V LoadLanes(const CMeterLane* lanes, TField field)
+{
+    return _mm256_set_pd(field(lanes[3]), field(lanes[2]), field(lanes[1]), field(lanes[0]));
+}
+inline void StoreLanes(double* values, V value) { _mm256_storeu_pd(values, value); }
+
+#include "audio/filters/PeakMeterSteps.inc"
+
+} // namespace WideLanes
+
+__attribute__((target("avx2"))) void RunWideLanes(CMeterLane* lanes, int count, int n)
+{
+    WideLanes::RunLanes(lanes, count, n);
+}
+
+#pragma GCC pop_options
+
+// The lanes of a block (up to kMaxLanes) padded to whole groups with a
+// silent lane of its own records, run in the widest lanes the processor
+// has.
+constexpr int kMaxLanes = 16;
+
+struct CLaneSet
+{
+    CMeterLane lanes[kMaxLanes];
+    int count = 0;
+    CPeakMeter::CPeakChannel sparePeak;
+    CPeakMeter::CHoldFollower::CChannelData spareHold = {0, 0.0};
+
+    void Add(const CMeterLane& lane, int n)
+    {
+        if (count == kMaxLanes)
+            Run(n);
+        lanes[count++] = lane;
+    }
+
+    void Run(int n)
+    {
+        if (count == 0 || n <= 0)
+        {
+            count = 0;
+            return;
+        }
+        static const float kSilence = 0.0f;
+        const bool wide = Lanes::WideLanes();
+        const int width = wide ? WideLanes::kLanes : PortableLanes::kLanes;
+        while (count % width != 0)
+            lanes[count++] = CMeterLane{&sparePeak, &spareHold, &kSilence, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        if (wide)
+            RunWideLanes(lanes, count, n);
+        else
+            PortableLanes::RunLanes(lanes, count, n);
+        count = 0;
+    }
+};
 } // namespace
 
 CPeakMeter::CPeakMeter(const CSettings& settings)
@@ -106,7 +250,10 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_minimum(settings.minimum),
       m_maximum(settings.maximum),
       m_maximumPeak(settings.maximumPeak),
-      m_outputValues(kOutputsPerChannel * (settings.channels > 0 ? settings.channels : 0))
+      m_outputValues(kOutputsPerChannel * (settings.channels > 0 ? settings.channels : 0)),
+      m_deferred(false),
+      m_keptSamples(0),
+      m_keptCapacity(0)
 {
     // Every coefficient, length and record starts at 0 (the follower's own
     // construction state), so a block before the first parameter update
@@ -124,9 +271,21 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
     BuildOutputInfos(templates, settings.privateOutputs ? m_privateOutputParamInfos : m_outputParamInfos, channels);
 }
 
+namespace {
+
+// The source's kept block is metered first: the copy starts where metering
+// it leaves the source.
+const CPeakMeter& Settled(const CPeakMeter& meter)
+{
+    meter.GetPeakChannels();
+    return meter;
+}
+
+} // namespace
+
 CPeakMeter::CPeakMeter(const CPeakMeter& other)
     : IFilter(),
-      CBaseCoreDSPFilter(other),
+      CBaseCoreDSPFilter(Settled(other)),
       m_processInfo(other.m_processInfo),
       m_peakReleaseCoefficient(other.m_peakReleaseCoefficient),
       m_peakAttackCoefficient(other.m_peakAttackCoefficient),
@@ -139,7 +298,12 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       m_minimum(other.m_minimum),
       m_maximum(other.m_maximum),
       m_maximumPeak(other.m_maximumPeak),
-      m_outputValues(other.m_outputValues)
+      m_outputValues(other.m_outputValues),
+      m_deferred(other.m_deferred),
+      m_keptSamples(0),
+      m_keptCapacity(other.m_keptCapacity),
+      m_keptData(other.m_keptData),
+      m_keptFlags(other.m_keptFlags)
 {
 }
 
@@ -210,6 +374,8 @@ int CPeakMeter::GetTailSize() const
 
 void CPeakMeter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
+    // A kept block is metered with the values it came with.
+    Settle();
     const double sr = GetSampleRate();
     if (sr == 0.0 || values.GetCount() < kParamsCount)
         return;
@@ -250,6 +416,7 @@ void CPeakMeter::UpdateParams(const Containers::IConstValueVector<double>& value
 
 void CPeakMeter::OnReset()
 {
+    Settle();
     for (int c = 0; c < m_peakChannels.GetSize(); ++c)
     {
         m_peakChannels[c].holdCounter = 0;
@@ -272,92 +439,134 @@ double CPeakMeter::GetSilenceLevel() const
     return level;
 }
 
-inline void CPeakMeter::ProcessSample(CPeakChannel& channel, float x) const
+namespace {
+
+// What a kept channel's stream said.
+const unsigned char kKeptSilent = 1;
+const unsigned char kKeptData = 2;
+
+} // namespace
+
+void CPeakMeter::SetDeferred(bool deferred)
 {
-    const float a = std::fabs(x);
-    const double ad = a;
-    if (ad > channel.envelope)
-    {
-        channel.holdCounter = 0;
-        channel.envelope = ad + m_peakAttackCoefficient * (channel.envelope - ad);
-    }
-    else if (channel.holdCounter < m_peakHoldLength)
-        ++channel.holdCounter;
-    else
-        channel.envelope = ad + m_peakReleaseCoefficient * (channel.envelope - ad);
-    channel.clipped |= (a > 1.0f);
-    channel.envelope = FlushTiny(channel.envelope);
-    if (channel.envelope > channel.maximum)
-        channel.maximum = channel.envelope;
+    if (!deferred)
+        Settle();
+    m_deferred = deferred;
 }
 
-void CPeakMeter::ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannelData& hold0, const float* data0,
-                                    long long stride0, CPeakChannel& peak1, CHoldFollower::CChannelData& hold1,
-                                    const float* data1, long long stride1, int n) const
+void CPeakMeter::OnInit(const CAudioInitSettings& settings)
 {
-    namespace L = Lanes;
-    // ProcessSample and the hold follower's step for two channels, one per
-    // lane: every branch is computed and the taken one selected, so the
-    // values are those of the two scalar steps (hold counters ride as
-    // doubles, which hold every int exactly).
-    const L::CPair attack = L::Both(m_peakAttackCoefficient);
-    const L::CPair release = L::Both(m_peakReleaseCoefficient);
-    const L::CPair holdLength = L::Both(static_cast<double>(m_peakHoldLength));
-    const L::CPair followerAttack = L::Both(m_holdFollower.GetAttackCoefficient());
-    const L::CPair followerRelease = L::Both(m_holdFollower.GetReleaseCoefficient());
-    const L::CPair followerHoldLength = L::Both(static_cast<double>(m_holdFollower.GetHoldLength()));
-    const L::CPair one = L::Both(1.0);
-    const L::CPair zero = _mm_setzero_pd();
-
-    L::CPair envelope = L::Make(peak0.envelope, peak1.envelope);
-    L::CPair counter = L::Make(peak0.holdCounter, peak1.holdCounter);
-    L::CPair maximum = L::Make(peak0.maximum, peak1.maximum);
-    L::CPair clipped = zero;
-    L::CPair follower = L::Make(hold0.envelope, hold1.envelope);
-    L::CPair followerCounter = L::Make(hold0.holdCounter, hold1.holdCounter);
-    for (int i = 0; i < n; ++i)
+    Settle();
+    // Room for the largest block, only while deferred: an undeferred meter
+    // keeps nothing.
+    const int capacity = m_deferred ? (settings.maxBlockSize > 0 ? settings.maxBlockSize : 256) : 0;
+    const int channels = m_peakChannels.GetSize();
+    if (capacity != m_keptCapacity || m_keptFlags.GetSize() != channels)
     {
-        const L::CPair a = L::Make(std::fabs(data0[i * stride0]), std::fabs(data1[i * stride1]));
-        const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-        const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
-        const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
-        const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-        envelope = L::Select(rising, attacked, L::Select(holding, envelope, released));
-        // Counters are whole numbers from +0 up: adding +0 leaves them as
-        // they are, and a rising lane is set to +0.
-        counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
-        clipped = _mm_or_pd(clipped, _mm_cmpgt_pd(a, one));
-        envelope = L::FlushTinyRarely(envelope);
-        // envelope > maximum ? envelope : maximum, as the instruction picks.
-        maximum = _mm_max_pd(envelope, maximum);
-
-        // The follower takes the magnitude of its input, as its own step does.
-        const L::CPair followerInput = _mm_and_pd(envelope, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-        const L::CPair followerRising = _mm_cmpgt_pd(followerInput, follower);
-        const L::CPair followerHolding =
-            _mm_andnot_pd(followerRising, _mm_cmplt_pd(followerCounter, followerHoldLength));
-        const L::CPair followerAttacked =
-            L::Add(followerInput, L::Mul(followerAttack, L::Sub(follower, followerInput)));
-        const L::CPair followerReleased =
-            L::Add(followerInput, L::Mul(followerRelease, L::Sub(follower, followerInput)));
-        follower = L::Select(followerRising, followerAttacked, L::Select(followerHolding, follower, followerReleased));
-        followerCounter =
-            _mm_andnot_pd(followerRising, L::Add(followerCounter, _mm_and_pd(followerHolding, one)));
-        follower = L::FlushTinyRarely(follower);
+        m_keptCapacity = capacity;
+        m_keptData.SetSize(capacity * channels);
+        m_keptFlags.SetSize(channels);
     }
-    peak0.envelope = L::Low(envelope);
-    peak1.envelope = L::High(envelope);
-    peak0.holdCounter = static_cast<int>(L::Low(counter));
-    peak1.holdCounter = static_cast<int>(L::High(counter));
-    peak0.maximum = L::Low(maximum);
-    peak1.maximum = L::High(maximum);
-    const int clippedMask = _mm_movemask_pd(clipped);
-    peak0.clipped = peak0.clipped || (clippedMask & 1) != 0;
-    peak1.clipped = peak1.clipped || (clippedMask & 2) != 0;
-    hold0.envelope = L::Low(follower);
-    hold1.envelope = L::High(follower);
-    hold0.holdCounter = static_cast<int>(L::Low(followerCounter));
-    hold1.holdCounter = static_cast<int>(L::High(followerCounter));
+}
+
+const Core::Array<CPeakMeter::CPeakChannel>& CPeakMeter::GetPeakChannels() const
+{
+    // Metering the kept block changes what the meter shows, not what it is:
+    // a meter is never a constant object.
+    const_cast<CPeakMeter*>(this)->Settle();
+    return m_peakChannels;
+}
+
+const CPeakMeter::CHoldFollower& CPeakMeter::GetHoldFollower() const
+{
+    const_cast<CPeakMeter*>(this)->Settle();
+    return m_holdFollower;
+}
+
+bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
+{
+    const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+    if (samplesCount > m_keptCapacity || channels > m_keptFlags.GetSize())
+        return false;
+    for (int c = 0; c < channels; ++c)
+    {
+        // The samples themselves, whatever the flag says: a stream flagged
+        // silent over memory that is not is metered as it reads.
+        const IAudioStream& stream = inputs.GetItem(c);
+        const float* data = stream.GetData();
+        m_keptFlags[c] = static_cast<unsigned char>((stream.IsSilent() ? kKeptSilent : 0) | (data ? kKeptData : 0));
+        if (data == nullptr)
+            continue;
+        float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity;
+        const long long stride = stream.GetStride();
+        if (stride == 1)
+            std::memcpy(kept, data, sizeof(float) * static_cast<size_t>(samplesCount));
+        else
+            for (int i = 0; i < samplesCount; ++i)
+                kept[i] = data[i * stride];
+    }
+    m_keptSamples = samplesCount;
+    return true;
+}
+
+template <class TLaneSet>
+void CPeakMeter::CollectKeptLanes(TLaneSet& set)
+{
+    const double silenceLevel = GetSilenceLevel();
+    const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+    CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
+    for (int c = 0; c < channels && c < m_keptFlags.GetSize(); ++c)
+    {
+        CPeakChannel& peak = m_peakChannels[c];
+        CHoldFollower::CChannelData& hold = holdChannels[c];
+        const unsigned char flags = m_keptFlags[c];
+        if ((flags & kKeptSilent) != 0 && peak.envelope <= silenceLevel && hold.envelope <= silenceLevel)
+            continue;
+        if ((flags & kKeptData) == 0)
+            continue;
+        set.Add(CMeterLane{&peak, &hold, m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity, 1,
+                           m_peakAttackCoefficient, m_peakReleaseCoefficient, static_cast<double>(m_peakHoldLength),
+                           m_holdFollower.GetAttackCoefficient(), m_holdFollower.GetReleaseCoefficient(),
+                           static_cast<double>(m_holdFollower.GetHoldLength())},
+                m_keptSamples);
+    }
+}
+
+void CPeakMeter::Settle()
+{
+    if (m_keptSamples == 0)
+        return;
+    CLaneSet set;
+    CollectKeptLanes(set);
+    set.Run(m_keptSamples);
+    m_keptSamples = 0;
+}
+
+void CPeakMeter::SettleAll(CPeakMeter* const* meters, int count)
+{
+    // The channels of every kept block of one length run side by side; a
+    // block of another length waits for its own turn.
+    CLaneSet set;
+    int samples = 0;
+    for (int pass = 0; pass < count; ++pass)
+    {
+        samples = 0;
+        for (int m = 0; m < count; ++m)
+        {
+            CPeakMeter* meter = meters[m];
+            if (meter == nullptr || meter->m_keptSamples == 0)
+                continue;
+            if (samples == 0)
+                samples = meter->m_keptSamples;
+            if (meter->m_keptSamples != samples)
+                continue;
+            meter->CollectKeptLanes(set);
+            meter->m_keptSamples = 0;
+        }
+        if (samples == 0)
+            break;
+        set.Run(samples);
+    }
 }
 
 void CPeakMeter::DoProcess(const CProcessingBlock& block)
@@ -369,17 +578,20 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     if (inputs.GetCount() < inputsCount)
         return;
 
+    Settle();
+    const int n = block.samplesCount;
+    if (m_deferred && block.propertiesVariations == nullptr && n > 0 && KeepBlock(inputs, n))
+        return;
+
     if (block.propertiesVariations != nullptr)
         SetProperties(block.propertiesVariations->GetStartProperties());
 
+    // Every channel that runs in this block, side by side; a silent channel
+    // whose envelopes have fallen is skipped.
     const double silenceLevel = GetSilenceLevel();
     const int channels = Smallest(inputsCount, Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
-    const int n = block.samplesCount;
     CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
-    // The channels that run in this block; they go two at a time.
-    int pending = -1;
-    const float* pendingData = nullptr;
-    long long pendingStride = 0;
+    CLaneSet set;
     for (int c = 0; c < channels; ++c)
     {
         const IAudioStream& stream = inputs.GetItem(c);
@@ -390,32 +602,12 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         const float* data = stream.GetData();
         if (data == nullptr)
             continue;
-        const long long stride = stream.GetStride();
-        if (pending < 0)
-        {
-            pending = c;
-            pendingData = data;
-            pendingStride = stride;
-            continue;
-        }
-        ProcessChannelPair(m_peakChannels[pending], holdChannels[pending], pendingData, pendingStride, peak, hold, data,
-                           stride, n);
-        pending = -1;
+        set.Add(CMeterLane{&peak, &hold, data, stream.GetStride(), m_peakAttackCoefficient, m_peakReleaseCoefficient,
+                           static_cast<double>(m_peakHoldLength), m_holdFollower.GetAttackCoefficient(),
+                           m_holdFollower.GetReleaseCoefficient(), static_cast<double>(m_holdFollower.GetHoldLength())},
+                n);
     }
-    if (pending >= 0)
-    {
-        // The block runs on copies of the two records, which stay in
-        // registers; the records take the copies back at the end.
-        CPeakChannel peakState = m_peakChannels[pending];
-        CHoldFollower::CChannelData holdState = holdChannels[pending];
-        for (int i = 0; i < n; ++i)
-        {
-            ProcessSample(peakState, pendingData[i * pendingStride]);
-            m_holdFollower.ProcessSample(holdState, peakState.envelope);
-        }
-        m_peakChannels[pending] = peakState;
-        holdChannels[pending] = holdState;
-    }
+    set.Run(n);
 
     if (block.propertiesVariations != nullptr)
         SetProperties(block.propertiesVariations->GetEndProperties());
@@ -438,6 +630,7 @@ double CPeakMeter::Clamp(double dB, double ceiling) const
 
 void CPeakMeter::UpdateOutputParams()
 {
+    Settle();
     const int channels = Smallest(m_processInfo.GetInputs().GetCount(), m_peakChannels.GetSize());
     const CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
     for (int c = 0; c < channels; ++c)

@@ -98,9 +98,23 @@ public:
     const Containers::IConstValueVector<double>& GetOutputParamValues() const override;
     const Containers::IConstValueVector<double>& GetPrivateOutputParamValues() const override;
 
-    // For inspection.
-    const Core::Array<CPeakChannel>& GetPeakChannels() const { return m_peakChannels; }
-    const CHoldFollower& GetHoldFollower() const { return m_holdFollower; }
+    // Deferred metering, for an owner that meters several points of each
+    // block: while deferred (and within the largest block given at an Init
+    // that came after SetDeferred (true)), a block without variations is
+    // kept and metered later, when the owner settles its meters together
+    // (SettleAll), or before anything reads or changes the meter's state,
+    // whichever comes first. The state it then reaches, and every value it
+    // publishes, is the one metering at once gives; metering several meters
+    // together keeps several independent chains of steps in flight.
+    void SetDeferred(bool deferred);
+    bool IsDeferred() const { return m_deferred; }
+    // Meters the kept blocks of `count` meters (null entries allowed)
+    // together.
+    static void SettleAll(CPeakMeter* const* meters, int count);
+
+    // For inspection (a kept block is metered first).
+    const Core::Array<CPeakChannel>& GetPeakChannels() const;
+    const CHoldFollower& GetHoldFollower() const;
     double GetPeakAttackCoefficient() const { return m_peakAttackCoefficient; }
     double GetPeakReleaseCoefficient() const { return m_peakReleaseCoefficient; }
     int GetPeakHoldLength() const { return m_peakHoldLength; }
@@ -115,16 +129,19 @@ protected:
     void UpdateParams(const Containers::IConstValueVector<double>& values) override;
     // Envelopes and peak-hold values back to 0; clip flags and maxima stay.
     void OnReset() override;
+    // Sizes the copy of a kept block while deferred.
+    void OnInit(const CAudioInitSettings& settings) override;
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
-    // The peak follower's step for one sample of one channel.
-    void ProcessSample(CPeakChannel& channel, float x) const;
-    // ProcessSample and the hold follower's step over n samples of two
-    // channels at once: the same values as stepping each channel.
-    void ProcessChannelPair(CPeakChannel& peak0, CHoldFollower::CChannelData& hold0, const float* data0,
-                            long long stride0, CPeakChannel& peak1, CHoldFollower::CChannelData& hold1,
-                            const float* data1, long long stride1, int n) const;
+    // Meters the kept block, if there is one.
+    void Settle();
+    // Keeps the block's input for later; false (keeping nothing) when it
+    // does not fit the copy.
+    bool KeepBlock(const IAudioStreams& inputs, int samplesCount);
+    // The channels of the kept block that run, with their samples.
+    template <class TLaneSet>
+    void CollectKeptLanes(TLaneSet& set);
     // Fills `list` with 4 x channels entries from `templates`, suffixing
     // "(k)" to the names when there is more than one channel.
     static void BuildOutputInfos(const CParamInfos& templates, CParamInfos& list, int channels);
@@ -147,6 +164,14 @@ private:
     double m_maximum;
     double m_maximumPeak;
     CParamsValues m_outputValues;
+    // The kept block: its samples count (0: none kept), the copy of each
+    // channel (room for m_keptCapacity samples each) and what each stream
+    // said (kKeptSilent, kKeptData).
+    bool m_deferred;
+    int m_keptSamples;
+    int m_keptCapacity;
+    Core::Array<float> m_keptData;
+    Core::Array<unsigned char> m_keptFlags;
 };
 
 } // namespace Filters

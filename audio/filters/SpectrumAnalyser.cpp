@@ -368,6 +368,13 @@ bool CSpectrumAnalyzer::ProcessSilentInput(const CProcessingBlock& block)
     return false;
 }
 
+bool CSpectrumAnalyzer::SkipDiscardedSilence(int samplesCount)
+{
+    if (!IsBypassed())
+        return CBaseCoreDSPFilter::SkipDiscardedSilence(samplesCount);
+    return true;
+}
+
 void CSpectrumAnalyzer::SetBypass(bool bypass)
 {
     if (IsBypassed() && !bypass)

@@ -107,6 +107,9 @@ public:
     // analyses nothing and writes nothing: it only takes the block's
     // values and answers false. Otherwise the base's path.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // The same rule for the owner that discards the outputs: bypassed,
+    // nothing is left to do.
+    bool SkipDiscardedSilence(int samplesCount) override;
     // Enabled again after a bypass, the engines start from silence (the
     // state a long bypass used to leave them in), not from the audio
     // before it.

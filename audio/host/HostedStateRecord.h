@@ -13,7 +13,9 @@
 #include "serialization/DataStream.h"
 #include "serialization/MemoryDataObject.h"
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace Tavrel {
 namespace Audio {
@@ -88,21 +90,39 @@ inline bool CopyBytes(const Serialization::IReadDataStream& stream, Serializatio
 }
 
 // A saved record kept while its plug-in is not loaded. Each format reads
-// its own keys (DeSerialize, with the rule above); writing gives back every
-// kept value under its own name.
+// its own keys (DeSerialize, with the rule above) and names them in the
+// order its plug-in writes them; writing gives back every kept value under
+// its own name, in that order, so that a record read and written again is
+// the same text.
 class CKeptStateRecord : public virtual Serialization::ISerializable
 {
 public:
+    explicit CKeptStateRecord(std::initializer_list<const char*> order = {}) : m_order(order) {}
+
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        m_data.CopyTo(stream);
+        if (m_order.empty())
+        {
+            m_data.CopyTo(stream);
+            return true;
+        }
+        for (const char* name : m_order)
+            if (const Serialization::CDataBuffer* buffer = m_data.GetBuffer(name))
+                buffer->WriteTo(stream, name);
         return true;
     }
 
     const Serialization::CMemDataObject& GetData() const { return m_data; }
+    // Where a plug-in writes its state for keeping.
+    Serialization::CMemDataObject& GetMutableData() { return m_data; }
+    // Takes another record's values.
+    void Assign(const CKeptStateRecord& other) { m_data = other.m_data; }
 
 protected:
     Serialization::CMemDataObject m_data;
+
+private:
+    std::vector<const char*> m_order;
 };
 
 } // namespace PluginHost

@@ -422,12 +422,14 @@ private:
     CMIDIController m_midiController;
     Core::TValue<bool, System::CMTEventProvider> m_midiInputDefault;
     Core::TValue<bool, System::CMTEventProvider> m_midiOutputDefault;
-    Core::TValue<int, System::CMTEventProvider> m_connectedInputs;
-    Core::TValue<int, System::CMTEventProvider> m_connectedOutputs;
-    Core::TValue<int, System::CMTEventProvider> m_inputBuses;
-    Core::TValue<int, System::CMTEventProvider> m_outputBuses;
-    Core::TValue<double, System::CMTEventProvider> m_sampleRate;
-    Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
+    // The processing set-up: set by the host's thread, read by the models'
+    // refresh timers on theirs.
+    Core::TSharedValue<int, System::CMTEventProvider> m_connectedInputs;
+    Core::TSharedValue<int, System::CMTEventProvider> m_connectedOutputs;
+    Core::TSharedValue<int, System::CMTEventProvider> m_inputBuses;
+    Core::TSharedValue<int, System::CMTEventProvider> m_outputBuses;
+    Core::TSharedValue<double, System::CMTEventProvider> m_sampleRate;
+    Core::TSharedValue<double, System::CMTEventProvider> m_maxBlockSize;
     // Written by state reads on other threads too.
     Core::Array<std::atomic<int>> m_lastCCSent;
     // Written by the audio thread before it raises the pending flag, read

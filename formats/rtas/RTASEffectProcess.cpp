@@ -30,7 +30,7 @@ const int kDefaultHostBlockSize = 32;
 Tavrel::Audio::Plugin::CAudioPluginDefinition MakeDefinition()
 {
     Tavrel::Audio::Plugin::CAudioPluginDefinition definition;
-    definition.filter = CreatePluginFilter();
+    definition.filter = TakeModuleFilter();
     definition.gui = CreatePluginGUI();
     definition.productInfo = &GetPluginProductInfo();
     definition.packageInfo = &GetPluginPackageInfo();

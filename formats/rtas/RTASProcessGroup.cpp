@@ -69,15 +69,30 @@ std::once_flag g_processInfoOnce;
 std::unique_ptr<Tavrel::Audio::DSP::CProcessInfo> g_processInfo;
 const Tavrel::Audio::DSP::IProcessInfo* g_processInfoFace = nullptr;
 
+// The effect the layouts were learnt from, untouched, until the first
+// instance takes it: the module builds one effect per instance.
+std::mutex g_moduleFilterMutex;
+std::unique_ptr<Tavrel::Audio::DSP::IFilter> g_moduleFilter;
+
+Tavrel::Audio::DSP::IFilter* BuildPluginFilter()
+{
+    Tavrel::Audio::DSP::IFilter* filter = CreatePluginFilter();
+    if (filter != nullptr)
+        NoteEffectBuilt();
+    return filter;
+}
+
 void BuildModuleProcessInfo()
 {
-    std::unique_ptr<Tavrel::Audio::DSP::IFilter> filter(CreatePluginFilter());
+    std::unique_ptr<Tavrel::Audio::DSP::IFilter> filter(BuildPluginFilter());
     if (filter)
         g_processInfo.reset(new Tavrel::Audio::DSP::CProcessInfo(filter->GetProcessInfo()));
     else
         g_processInfo.reset(new Tavrel::Audio::DSP::CProcessInfo());
     g_processInfoFace = g_processInfo.get();
     NoteProcessInfoBuilt();
+    std::lock_guard<std::mutex> lock(g_moduleFilterMutex);
+    g_moduleFilter = std::move(filter);
 }
 
 } // namespace
@@ -224,6 +239,16 @@ void CRTASProcessGroup::DeclareEffectTypes()
 // Creation
 
 const Tavrel::Audio::DSP::IProcessInfo* GetModuleProcessInfo() { return g_processInfoFace; }
+
+Tavrel::Audio::DSP::IFilter* TakeModuleFilter()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_moduleFilterMutex);
+        if (g_moduleFilter)
+            return g_moduleFilter.release();
+    }
+    return BuildPluginFilter();
+}
 
 CProcessGroup* CreateProcessGroup()
 {

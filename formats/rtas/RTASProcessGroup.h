@@ -5,6 +5,7 @@
 // makes a new instance (RTASEffectProcess.h). The library owns the group,
 // its effect types and the instances. Main thread only.
 
+#include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "foundation/core/CharString.h"
@@ -62,6 +63,9 @@ CEffectProcess* CreateEffectProcess();
 // The process info the group was built from (filled by the first
 // CreateProcessGroup of the module); null before.
 const Tavrel::Audio::DSP::IProcessInfo* GetModuleProcessInfo();
+// The effect of a new instance (the caller owns it): the one the process
+// info was learnt from, while no instance has taken it, else a new one.
+Tavrel::Audio::DSP::IFilter* TakeModuleFilter();
 
 } // namespace RTASPlugin
 } // namespace TavrelExt

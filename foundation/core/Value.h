@@ -8,10 +8,12 @@
 // interface (TValue<X const&, E>: curves, surfaces, property values) and for
 // text (TValue<char const*, E>). They keep a copy of their own, so whoever
 // set a value may free or change it right afterwards. Neither takes a lock:
-// the owner serialises the calls.
+// the owner serialises the calls. A number or flag that one thread sets
+// while others read it is a TSharedValue: the same value, stored whole.
 
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Ownership.h"
+#include "foundation/core/RelaxedAtomic.h"
 #include "foundation/core/ValueCopy.h"
 #include "foundation/runtime/SharedTypeInfo.h"
 
@@ -50,7 +52,9 @@ public:
 };
 
 // A plain observable value: SetValue stores and notifies when it changes.
-template <class T, class EventProvider>
+// The value is kept in a Storage, which converts to T and is assigned from
+// one.
+template <class T, class EventProvider, class Storage = T>
 class TValue : public virtual TIValue<T>
 {
 public:
@@ -67,14 +71,21 @@ public:
     }
 
 private:
-    T m_value;
+    Storage m_value;
     mutable EventProvider m_valueChangedEvent;
 };
+
+// A plain value that one thread sets while others read it (the processing
+// set-up a plug-in core publishes to its models' threads): each read and
+// write is whole, without ordering; the setter's thread notifies, so
+// listeners on other threads want a thread-safe event provider.
+template <class T, class EventProvider>
+using TSharedValue = TValue<T, EventProvider, TRelaxedAtomic<T>>;
 
 // The object form: holds an owned Clone of the last value set, or nothing.
 // Objects have no comparison, so every SetValue notifies.
 template <class X, class EventProvider>
-class TValue<const X&, EventProvider> : public virtual TIValue<const X&>
+class TValue<const X&, EventProvider, const X&> : public virtual TIValue<const X&>
 {
     typedef TValueCopy<const X&> Copy;
 
@@ -113,7 +124,7 @@ private:
 // different text counts as a change: two texts are compared with strcmp, and
 // a null text differs from every other.
 template <class EventProvider>
-class TValue<const char*, EventProvider> : public virtual TIValue<const char*>
+class TValue<const char*, EventProvider, const char*> : public virtual TIValue<const char*>
 {
     typedef TValueCopy<const char*> Copy;
 

@@ -1,5 +1,6 @@
 #include "platform/appkit/Foundation.h"
 
+#include "platform/corefoundation/CFString.h"
 #include "platform/objc/Diagnostics.h"
 
 using namespace Tavrel::Platform;
@@ -134,7 +135,59 @@ Class BuildDataClass()
     return cls;
 }
 
+id BundleWithPath(id, SEL, id path)
+{
+    const NSString* text = dynamic_cast<const NSString*>(path);
+    NSBundle* bundle = text != nullptr ? NSBundle::Create(text->GetUTF8()) : nullptr;
+    return bundle != nullptr ? Send<id>(bundle, "autorelease") : nullptr;
+}
+
+Class BuildBundleClass()
+{
+    Class cls = AllocateNativeClass<NSBundle>("NSBundle", GetRootClass());
+    AddMethod<&NSBundle::ClassNamed>(cls, "classNamed:");
+    AddMethod<&NSBundle::Load>(cls, "load");
+    AddMethod(object_getClass(cls), "bundleWithPath:", &BundleWithPath);
+    objc_registerClassPair(cls);
+    return cls;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+NSBundle::NSBundle(Class cls) : CObject(cls) {}
+
+NSBundle::~NSBundle() { CFRelease(m_bundle); }
+
+Class NSBundle::GetNativeClass()
+{
+    static Class cls = BuildBundleClass();
+    return cls;
+}
+
+NSBundle* NSBundle::Create(const char* path)
+{
+    CFStringRef text = CFStringCreateWithCString(nullptr, path, kCFStringEncodingUTF8);
+    CFURLRef url = text != nullptr ? CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, true) : nullptr;
+    CFBundleRef made = url != nullptr ? CFBundleCreate(nullptr, url) : nullptr;
+    CFRelease(url);
+    CFRelease(text);
+    if (made == nullptr)
+        return nullptr;
+    NSBundle* bundle = new NSBundle;
+    bundle->m_bundle = made;
+    return bundle;
+}
+
+bool NSBundle::Load() { return CFBundleLoadExecutable(m_bundle) != 0; }
+
+Class NSBundle::ClassNamed(NSString* name)
+{
+    if (name == nullptr || !Load())
+        return nullptr;
+    return objc_getClass(name->GetUTF8());
+}
 
 // ---------------------------------------------------------------------------
 
@@ -308,4 +361,5 @@ NSData* NSData::InitWithBytesLength(const void* bytes, NSUInteger length)
 }
 
 static const bool s_foundationClassesMade = NSString::GetNativeClass() != nullptr && NSArray::GetNativeClass() != nullptr &&
-                                           NSMutableArray::GetNativeClass() != nullptr && NSData::GetNativeClass() != nullptr;
+                                           NSMutableArray::GetNativeClass() != nullptr && NSData::GetNativeClass() != nullptr &&
+                                           NSBundle::GetNativeClass() != nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/appkit/Geometry.h"
+#include "platform/corefoundation/CFBundle.h"
 
 class NSString : public Tavrel::Platform::CObject
 {
@@ -97,6 +98,29 @@ public:
 
 private:
     std::vector<unsigned char> m_bytes;
+};
+
+// A bundle of code (platform/corefoundation/CFBundle.h) as the application
+// layer sees it: made for a path, it answers the classes its code makes
+// (classNamed: loads the code first, then looks the class up by name in the
+// run time, where the code registered it).
+class NSBundle : public Tavrel::Platform::CObject
+{
+public:
+    explicit NSBundle(Class cls = GetNativeClass());
+    ~NSBundle() override;
+
+    static Class GetNativeClass();
+    // A new bundle (one reference), or null when there is none at the path.
+    static NSBundle* Create(const char* path);
+
+    // Methods. bundleWithPath: (a class method) answers an autoreleased
+    // bundle, or nil.
+    Class ClassNamed(NSString* name);
+    bool Load();
+
+private:
+    struct __CFBundle* m_bundle = nullptr;
 };
 
 // NSNotFound.

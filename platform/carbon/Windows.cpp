@@ -22,6 +22,8 @@ struct OpaqueWindowPtr : public Tavrel::Platform::CObject
     std::string title;
     OpaqueGrafPtr port{{0, 0, 0, 0}};
     Tavrel::Platform::Carbon::IWindowPeer* peer = nullptr;
+    // The window's root view, made on first use (HIToolbox.h).
+    CFTypeRef rootView = nullptr;
 };
 
 namespace {
@@ -113,6 +115,7 @@ OpaqueWindowPtr::~OpaqueWindowPtr()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (ActiveSlot() == this)
         ActiveSlot() = nullptr;
+    CFRelease(rootView);
 }
 
 extern "C" {
@@ -397,6 +400,11 @@ void NoteWindowTitle(WindowRef window, const char* utf8)
 }
 
 int GetWindowCount() { return static_cast<int>(GetList().size()); }
+
+CFTypeRef* GetRootViewSlot(WindowRef window)
+{
+    return IsValidWindowPtr(window) ? &window->rootView : nullptr;
+}
 
 } // namespace Carbon
 } // namespace Platform

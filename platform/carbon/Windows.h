@@ -169,6 +169,10 @@ void NoteWindowTitle(WindowRef window, const char* utf8);
 // Valid windows now.
 int GetWindowCount();
 
+// Where a valid window keeps its root view (released with the window);
+// null for a window that is not valid.
+CFTypeRef* GetRootViewSlot(WindowRef window);
+
 } // namespace Carbon
 } // namespace Platform
 } // namespace Tavrel

@@ -30,4 +30,13 @@ Boolean CFEqual(CFTypeRef first, CFTypeRef second);
 // Equal objects hash alike. 0 for null.
 CFHashCode CFHash(CFTypeRef object);
 
+// The kind of an object, as the Get...TypeID functions of the kinds name
+// them; 0 for null, kCFOtherTypeID for objects of no kind of this layer.
+typedef unsigned long CFTypeID;
+enum : CFTypeID
+{
+    kCFOtherTypeID = 1
+};
+CFTypeID CFGetTypeID(CFTypeRef object);
+
 } // extern "C"

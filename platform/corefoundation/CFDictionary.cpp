@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/corefoundation/Values.h"
 #include "platform/objc/Object.h"
 
 namespace {
@@ -136,3 +137,26 @@ Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* ke
 }
 
 } // extern "C"
+
+extern "C" void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values)
+{
+    const CFDictionary* d = Tavrel::Platform::ObjectCast<CFDictionary>(dictionary);
+    if (d == nullptr)
+        return;
+    std::size_t i = 0;
+    for (const auto& pair : d->pairs)
+    {
+        if (keys != nullptr)
+            keys[i] = pair.first;
+        if (values != nullptr)
+            values[i] = pair.second;
+        ++i;
+    }
+}
+
+extern "C" CFTypeID CFDictionaryGetTypeID() { return 18; }
+
+bool Tavrel::Platform::IsDictionaryObject(const void* object)
+{
+    return Tavrel::Platform::ObjectCast<CFDictionary>(object) != nullptr;
+}

@@ -57,4 +57,10 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 // Whether the key is there; its value goes to `value` when that is not null.
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key, const void** value);
 
+// The keys and values in the order they were given (either array may be
+// null); each array must hold CFDictionaryGetCount entries.
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values);
+
+CFTypeID CFDictionaryGetTypeID();
+
 } // extern "C"

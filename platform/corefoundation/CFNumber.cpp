@@ -268,3 +268,15 @@ Boolean CFBooleanGetValue(CFBooleanRef boolean)
 }
 
 } // extern "C"
+
+extern "C" CFTypeID CFNumberGetTypeID() { return 22; }
+extern "C" CFTypeID CFBooleanGetTypeID() { return 21; }
+
+bool Tavrel::Platform::IsNumberObject(const void* object)
+{
+    return Tavrel::Platform::ObjectCast<CFNumber>(object) != nullptr;
+}
+bool Tavrel::Platform::IsBooleanObject(const void* object)
+{
+    return Tavrel::Platform::ObjectCast<CFBoolean>(object) != nullptr;
+}

@@ -54,6 +54,9 @@ Boolean CFNumberIsFloatType(CFNumberRef number);
 extern const CFBooleanRef kCFBooleanTrue;
 extern const CFBooleanRef kCFBooleanFalse;
 
+CFTypeID CFNumberGetTypeID();
+CFTypeID CFBooleanGetTypeID();
+
 // False for null and for kCFBooleanFalse.
 Boolean CFBooleanGetValue(CFBooleanRef boolean);
 

@@ -167,3 +167,7 @@ CFStringRef CFStringMakeConstantString(const char* text)
 }
 
 } // extern "C"
+
+extern "C" CFTypeID CFStringGetTypeID() { return 7; }
+
+bool Tavrel::Platform::IsStringObject(const void* object) { return ObjectCast<CFString>(object) != nullptr; }

@@ -48,4 +48,6 @@ CFStringRef CFStringMakeConstantString(const char* text);
 
 } // extern "C"
 
+extern "C" CFTypeID CFStringGetTypeID();
+
 #define CFSTR(text) CFStringMakeConstantString("" text "")

@@ -34,4 +34,22 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 // Whether the URL was made as a directory's.
 Boolean CFURLHasDirectoryPath(CFURLRef url);
 
+// A new file URL from `length` bytes of a UTF-8 path (taken as
+// CFURLCreateWithFileSystemPath takes it); null for bytes that are no
+// UTF-8 text or hold a zero byte.
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const UInt8* buffer, CFIndex length,
+                                                 Boolean isDirectory);
+
+// A new string of the URL's path as a URL writes it: every byte outside
+// the unreserved characters and "/" percent-escaped ("%20" for a space).
+CFStringRef CFURLCopyPath(CFURLRef url);
+
+// A new string with the percent escapes replaced by the bytes they stand
+// for, except those of the characters in `leaveEscaped` (null: all are
+// left); null when an escape is malformed or the result is no UTF-8 text.
+CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef allocator, CFStringRef string,
+                                                        CFStringRef leaveEscaped);
+
+CFTypeID CFURLGetTypeID();
+
 } // extern "C"

@@ -28,5 +28,14 @@ public:
     virtual CFHashCode GetHash() const = 0;
 };
 
+// Whether an object is of one of the layer's types (CFGetTypeID).
+bool IsStringObject(const void* object);
+bool IsNumberObject(const void* object);
+bool IsBooleanObject(const void* object);
+bool IsDictionaryObject(const void* object);
+bool IsArrayObject(const void* object);
+bool IsDataObject(const void* object);
+bool IsURLObject(const void* object);
+
 } // namespace Platform
 } // namespace Tavrel

@@ -207,6 +207,7 @@ public:
     NativeFactory factory = nullptr;
     NativeTypeTest typeTest = nullptr;
     std::atomic<long> liveInstances{0};
+    std::vector<Protocol*> protocols;
 };
 
 namespace {
@@ -219,6 +220,9 @@ struct CRuntimeState
 
     std::mutex selectorLock;
     std::unordered_map<std::string, std::unique_ptr<CSelector>> selectors;
+
+    // Protocols by name, allocated (not yet registered) ones included.
+    std::unordered_map<std::string, std::unique_ptr<Protocol>> protocols;
 };
 
 // Never destroyed: objects are released while the process's statics go.
@@ -858,4 +862,66 @@ Ivar object_getInstanceVariable(id object, const char* name, void** value)
     if (value != nullptr)
         std::memcpy(value, storage + ivar->offset, IvarBytes(ivar));
     return ivar;
+}
+
+// ---------------------------------------------------------------------------
+// Protocols
+
+Protocol* objc_getProtocol(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    std::shared_lock<std::shared_mutex> guard(GetState().lock);
+    auto found = GetState().protocols.find(name);
+    return found != GetState().protocols.end() && found->second->registered ? found->second.get() : nullptr;
+}
+
+Protocol* objc_allocateProtocol(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    std::unique_lock<std::shared_mutex> guard(GetState().lock);
+    auto& protocols = GetState().protocols;
+    if (protocols.count(name) != 0)
+        return nullptr;
+    auto protocol = std::make_unique<Protocol>();
+    protocol->name = name;
+    Protocol* made = protocol.get();
+    protocols[name] = std::move(protocol);
+    return made;
+}
+
+void objc_registerProtocol(Protocol* protocol)
+{
+    if (protocol == nullptr)
+        return;
+    std::unique_lock<std::shared_mutex> guard(GetState().lock);
+    protocol->registered = true;
+}
+
+const char* protocol_getName(Protocol* protocol) { return protocol != nullptr ? protocol->name.c_str() : "nil"; }
+
+BOOL class_addProtocol(Class cls, Protocol* protocol)
+{
+    if (cls == nullptr || protocol == nullptr)
+        return NO;
+    std::unique_lock<std::shared_mutex> guard(GetState().lock);
+    CRuntimeClass* runtimeClass = AsRuntimeClass(cls);
+    for (Protocol* present : runtimeClass->protocols)
+        if (present == protocol)
+            return NO;
+    runtimeClass->protocols.push_back(protocol);
+    return YES;
+}
+
+BOOL class_conformsToProtocol(Class cls, Protocol* protocol)
+{
+    if (cls == nullptr || protocol == nullptr)
+        return NO;
+    std::shared_lock<std::shared_mutex> guard(GetState().lock);
+    for (const CRuntimeClass* c = AsRuntimeClass(cls); c != nullptr; c = c->superclass)
+        for (Protocol* present : c->protocols)
+            if (present == protocol)
+                return YES;
+    return NO;
 }

@@ -91,6 +91,14 @@ typedef const Tavrel::Platform::CIvar* Ivar;
 typedef void (*IMP)();
 typedef signed char BOOL;
 
+// A named protocol: a promise of a class to answer some messages. Only its
+// name and the classes that adopt it are kept.
+struct Protocol
+{
+    std::string name;
+    bool registered = false;
+};
+
 constexpr BOOL YES = 1;
 constexpr BOOL NO = 0;
 
@@ -148,6 +156,21 @@ Ivar class_getInstanceVariable(Class cls, const char* name);
 // A new object of the class, count 1, its variables zero; null for null, a
 // class that is not registered, or a metaclass.
 id class_createInstance(Class cls, std::size_t extraBytes);
+
+// ---------------------------------------------------------------------------
+// Protocols
+
+// A registered protocol of that name, or null.
+Protocol* objc_getProtocol(const char* name);
+// A new protocol under a free name (null when taken); usable once
+// registered.
+Protocol* objc_allocateProtocol(const char* name);
+void objc_registerProtocol(Protocol* protocol);
+const char* protocol_getName(Protocol* protocol);
+// NO when the class adopted it already.
+BOOL class_addProtocol(Class cls, Protocol* protocol);
+// Whether the class or one of its superclasses adopted it.
+BOOL class_conformsToProtocol(Class cls, Protocol* protocol);
 
 SEL method_getName(Method method);
 IMP method_getImplementation(Method method);

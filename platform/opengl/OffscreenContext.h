@@ -3,8 +3,8 @@
 // Off-screen OpenGL contexts over OSMesa: a context renders into a pixel
 // buffer of its own (32-bit RGBA, bottom row first, as glReadPixels gives
 // it), with a depth buffer, and is made current on the calling thread.
-// The OpenGL functions themselves are those of the OSMesa library, which
-// every user of these contexts links.
+// The OpenGL functions themselves are those of the OSMesa library, loaded
+// with the first context (OpenGLLibrary.h).
 
 #include <cstdint>
 #include <vector>

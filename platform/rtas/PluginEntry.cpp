@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int32_t> g_processInfoBuilds(0);
+std::atomic<int32_t> g_effectBuilds(0);
 std::atomic<int32_t> g_liveGroups(0);
 std::atomic<int32_t> g_liveInstances(0);
 
@@ -37,6 +38,7 @@ struct TavrelRTASInstance
 };
 
 void NoteProcessInfoBuilt() { g_processInfoBuilds.fetch_add(1); }
+void NoteEffectBuilt() { g_effectBuilds.fetch_add(1); }
 
 namespace {
 
@@ -45,6 +47,7 @@ int32_t GetModuleInfo(TavrelRTASModuleInfo* info)
     if (info == nullptr)
         return kTavrelRTASErrorArgument;
     info->processInfoBuilds = g_processInfoBuilds.load();
+    info->effectBuilds = g_effectBuilds.load();
     info->liveGroups = g_liveGroups.load();
     info->liveInstances = g_liveInstances.load();
     return kTavrelRTASNoError;

@@ -52,6 +52,8 @@ typedef struct TavrelRTASModuleInfo
     /* How many times the plug-in built its description of supported channel
      * layouts since this copy of the module was loaded. */
     int32_t processInfoBuilds;
+    /* How many effects the plug-in built since this copy was loaded. */
+    int32_t effectBuilds;
     /* Process groups and instances alive in this copy of the module. */
     int32_t liveGroups;
     int32_t liveInstances;

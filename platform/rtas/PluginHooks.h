@@ -14,3 +14,5 @@ CProcessGroup* NewRTASProcessGroup();
 // description of supported channel layouts, which the module information
 // of the entry table counts.
 void NoteProcessInfoBuilt();
+// Likewise for every effect the plug-in builds.
+void NoteEffectBuilt();

@@ -16,8 +16,9 @@ namespace Tools {
 
 namespace {
 
-// The largest block the reader and the writer convert at once; longer
-// requests are split, so the interleaved scratch buffer stays small.
+// The frames the reader reads from its file, and the writer writes to its
+// file, in one call: a render in small blocks still reads and writes the
+// files in large chunks, and the interleaved buffer stays bounded.
 const int kMaxChunkFrames = 65536;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -27,7 +28,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // ---------------------------------------------------------------------------
 // CAudioFileReader
 
-CAudioFileReader::CAudioFileReader() : m_file(nullptr) {}
+CAudioFileReader::CAudioFileReader() : m_file(nullptr), m_bufferedFrames(0), m_firstBuffered(0), m_ended(false) {}
 
 CAudioFileReader::~CAudioFileReader() { Close(); }
 
@@ -86,6 +87,9 @@ void CAudioFileReader::Close()
         sf_close(m_file);
     m_file = nullptr;
     m_format = CAudioFormat();
+    m_bufferedFrames = 0;
+    m_firstBuffered = 0;
+    m_ended = false;
 }
 
 int CAudioFileReader::Read(float* const* channels, int frames, std::string& error)
@@ -95,26 +99,40 @@ int CAudioFileReader::Read(float* const* channels, int frames, std::string& erro
         error = "no file is open";
         return -1;
     }
+    // The file is read kMaxChunkFrames frames at a time, whatever the
+    // callers ask for; their frames are handed out of the chunk.
     const int channelsCount = m_format.channels;
     int done = 0;
     while (done < frames)
     {
-        const int chunk = frames - done < kMaxChunkFrames ? frames - done : kMaxChunkFrames;
-        const std::size_t needed = static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channelsCount);
-        if (m_interleaved.size() < needed)
-            m_interleaved.resize(needed);
-        const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), chunk);
-        if (got < 0 || sf_error(m_file) != SF_ERR_NO_ERROR)
+        if (m_bufferedFrames == 0)
         {
-            error = "cannot read " + Quoted(m_path) + ": " + sf_strerror(m_file);
-            return -1;
+            if (m_ended)
+                break;
+            const std::size_t needed =
+                static_cast<std::size_t>(kMaxChunkFrames) * static_cast<std::size_t>(channelsCount);
+            if (m_interleaved.size() < needed)
+                m_interleaved.resize(needed);
+            const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), kMaxChunkFrames);
+            if (got < 0 || sf_error(m_file) != SF_ERR_NO_ERROR)
+            {
+                error = "cannot read " + Quoted(m_path) + ": " + sf_strerror(m_file);
+                return -1;
+            }
+            m_ended = got < kMaxChunkFrames;
+            m_bufferedFrames = static_cast<int>(got);
+            m_firstBuffered = 0;
+            if (got == 0)
+                break;
         }
-        for (sf_count_t i = 0; i < got; ++i)
+        const int chunk = std::min(frames - done, m_bufferedFrames);
+        const float* from = m_interleaved.data() + static_cast<std::size_t>(m_firstBuffered) * channelsCount;
+        for (int i = 0; i < chunk; ++i)
             for (int c = 0; c < channelsCount; ++c)
-                channels[c][done + i] = m_interleaved[static_cast<std::size_t>(i) * channelsCount + c];
-        done += static_cast<int>(got);
-        if (got < chunk)
-            break;
+                channels[c][done + i] = from[static_cast<std::size_t>(i) * channelsCount + c];
+        done += chunk;
+        m_firstBuffered += chunk;
+        m_bufferedFrames -= chunk;
     }
     return done;
 }
@@ -122,7 +140,7 @@ int CAudioFileReader::Read(float* const* channels, int frames, std::string& erro
 // ---------------------------------------------------------------------------
 // CAudioFileWriter
 
-CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_channels(0), m_framesWritten(0) {}
+CAudioFileWriter::CAudioFileWriter() : m_file(nullptr), m_channels(0), m_framesWritten(0), m_pendingFrames(0) {}
 
 CAudioFileWriter::~CAudioFileWriter() { Discard(); }
 
@@ -156,6 +174,7 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
     }
     m_channels = channels;
     m_framesWritten = 0;
+    m_pendingFrames = 0;
     return true;
 }
 
@@ -166,26 +185,36 @@ bool CAudioFileWriter::Write(const float* const* channels, int frames, std::stri
         error = "no output file is open";
         return false;
     }
+    // Frames gather in a chunk of kMaxChunkFrames, written when full and
+    // when the file is committed, whatever the callers hand in at a time.
+    const std::size_t needed = static_cast<std::size_t>(kMaxChunkFrames) * static_cast<std::size_t>(m_channels);
+    if (m_interleaved.size() < needed)
+        m_interleaved.resize(needed);
     int done = 0;
     while (done < frames)
     {
-        const int chunk = frames - done < kMaxChunkFrames ? frames - done : kMaxChunkFrames;
-        const std::size_t needed = static_cast<std::size_t>(chunk) * static_cast<std::size_t>(m_channels);
-        if (m_interleaved.size() < needed)
-            m_interleaved.resize(needed);
+        const int chunk = std::min(frames - done, kMaxChunkFrames - m_pendingFrames);
+        float* to = m_interleaved.data() + static_cast<std::size_t>(m_pendingFrames) * m_channels;
         for (int i = 0; i < chunk; ++i)
             for (int c = 0; c < m_channels; ++c)
-                m_interleaved[static_cast<std::size_t>(i) * m_channels + c] = channels[c][done + i];
-        const sf_count_t written = sf_writef_float(m_file, m_interleaved.data(), chunk);
-        if (written != chunk)
-        {
-            error = "cannot write " + Quoted(m_path) + ": " + sf_strerror(m_file);
-            return false;
-        }
+                to[static_cast<std::size_t>(i) * m_channels + c] = channels[c][done + i];
         done += chunk;
+        m_pendingFrames += chunk;
         m_framesWritten += chunk;
+        if (m_pendingFrames == kMaxChunkFrames && !WritePending(error))
+            return false;
     }
     return true;
+}
+
+bool CAudioFileWriter::WritePending(std::string& error)
+{
+    const sf_count_t written = sf_writef_float(m_file, m_interleaved.data(), m_pendingFrames);
+    const bool complete = written == m_pendingFrames;
+    m_pendingFrames = 0;
+    if (!complete)
+        error = "cannot write " + Quoted(m_path) + ": " + sf_strerror(m_file);
+    return complete;
 }
 
 namespace {
@@ -235,6 +264,11 @@ bool CAudioFileWriter::Commit(std::string& error)
         error = "no output file is open";
         return false;
     }
+    if (m_pendingFrames > 0 && !WritePending(error))
+    {
+        Discard();
+        return false;
+    }
     // sf_close writes the final header; its result is the last chance to
     // learn that the disk filled up.
     const int closed = sf_close(m_file);
@@ -268,6 +302,7 @@ void CAudioFileWriter::Discard()
     m_output.Discard();
     m_channels = 0;
     m_framesWritten = 0;
+    m_pendingFrames = 0;
 }
 
 // ---------------------------------------------------------------------------

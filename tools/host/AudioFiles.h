@@ -62,7 +62,8 @@ public:
     const std::string& GetPath() const { return m_path; }
 
     // Reads up to `frames` frames into one buffer per channel (the format's
-    // channel count of them). Returns the frames read: fewer than asked only
+    // channel count of them); the file itself is read in large chunks.
+    // Returns the frames read: fewer than asked only
     // at the end of the file, 0 there; -1 after a read error (`error` then
     // tells it).
     int Read(float* const* channels, int frames, std::string& error);
@@ -71,7 +72,13 @@ private:
     SNDFILE* m_file;
     CAudioFormat m_format;
     std::string m_path;
+    // The last chunk read from the file: m_bufferedFrames frames not yet
+    // handed out, from frame m_firstBuffered on; m_ended once the file gave
+    // less than a whole chunk.
     std::vector<float> m_interleaved;
+    int m_bufferedFrames;
+    int m_firstBuffered;
+    bool m_ended;
 };
 
 class CAudioFileWriter
@@ -88,7 +95,9 @@ public:
     // system); for an existing special file, the file itself opened for
     // writing (a named pipe waits here for its reader).
     bool Create(const std::string& path, int sampleRate, int channels, std::string& error);
-    // Appends `frames` frames from one buffer per channel.
+    // Appends `frames` frames from one buffer per channel. The file takes
+    // them in large chunks, so a failure to write may be told by a later
+    // call or by Commit.
     bool Write(const float* const* channels, int frames, std::string& error);
     // Finishes the file and moves it to its path (or into the special
     // file). On failure the temporary file is removed and nothing is left at
@@ -111,7 +120,13 @@ private:
     int m_channels;
     std::int64_t m_framesWritten;
     std::string m_path;
+    // Frames handed in and not yet written to the file: m_pendingFrames of
+    // them, interleaved.
     std::vector<float> m_interleaved;
+    int m_pendingFrames;
+
+    // Writes the pending frames to the file.
+    bool WritePending(std::string& error);
 };
 
 // The largest absolute difference between two audio files over frames

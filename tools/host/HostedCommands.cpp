@@ -11,6 +11,8 @@
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/HostedPlugins.h"
+#include "tools/host/HostedAUPlugins.h"
+#include "tools/host/HostedStateCommands.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,7 +65,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
 {
     if (arguments.size() < 2)
     {
-        error = "hosted needs a command: list, params, render or editor";
+        error = "hosted needs a command: list, params, render, editor or state";
         return false;
     }
     options.command = arguments[1];
@@ -202,7 +204,10 @@ int RunList(const COptions& options, std::FILE* out, std::FILE* err)
     std::vector<CHostedPluginEntry> plugins;
     if (!ListHostedPlugins(options.module, plugins))
         return Fail(err, "cannot open " + Quoted(options.module) + " as a " +
-                             (IsVST3Module(options.module) ? "VST3" : "VST") + " module");
+                             (IsAUModule(options.module)     ? "component"
+                              : IsVST3Module(options.module) ? "VST3"
+                                                             : "VST") +
+                             " module");
     for (const CHostedPluginEntry& plugin : plugins)
         std::fprintf(out, "%s\t%s\n", plugin.id.c_str(), plugin.name.c_str());
     return kExitSuccess;
@@ -476,20 +481,23 @@ bool IsHostedCommand(const std::vector<std::string>& arguments)
 
 std::string GetHostedCommandsUsage()
 {
-    return "Hosted plug-ins (VST and VST3 modules: a .vst or .vst3 bundle, or a VST module's shared object):\n"
+    return "Hosted plug-ins (VST, VST3 and Audio Unit modules: a .vst, .vst3 or .component bundle, or a VST\n"
+           "module's shared object):\n"
            "  tavrel-host hosted list MODULE\n"
            "  tavrel-host hosted params MODULE [--shell ID | --class ID]\n"
            "  tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID] [--set PARAM=VALUE ...]\n"
            "                     [--block N] [--max-block N] [--midi FILE] [--midi-out FILE] [--bypass]\n"
            "                     [--threads]\n"
            "  tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]\n"
+           "  tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]\n"
            "list      the module's plug-ins: id (a VST module that is no shell: 0; a VST3 class: 32 hexadecimal\n"
            "          digits) and name\n"
            "params    the plug-in's description, channels, latency, tail, parameters (index, name, unit,\n"
            "          normalised value, display text) and programs\n"
            "render    INPUT through the plug-in into OUTPUT (its outputs, up to two channels)\n"
            "  --shell ID        the plug-in of a VST shell module\n"
-           "  --class ID        the audio class of a VST3 module (default: its first)\n"
+           "  --class ID        the audio class of a VST3 module, or the unit of a component bundle as\n"
+           "                    TYPE:SUBT:MANU (default: its first)\n"
            "  --set PARAM=VALUE a parameter (index or name) takes a value first: normalised for VST,\n"
            "                    in the plug-in's own units for VST3\n"
            "  --block N         block size, 1 to 65536 (default 512)\n"
@@ -498,11 +506,16 @@ std::string GetHostedCommandsUsage()
            "  --midi-out FILE   writes the MIDI the plug-in sent, in the same form\n"
            "  --bypass          bypasses the plug-in\n"
            "  --threads         processes on a thread of its own\n"
-           "editor    opens the plug-in's editor in its window and writes the window's content to a PNG\n";
+           "editor    opens the plug-in's editor in its window and writes the window's content to a PNG\n"
+           "state     save: the plug-in's saved form, as the plug-in state keeps it, into FILE; load: reads\n"
+           "          FILE into a new value of the module's format and prints its name, its state (loaded,\n"
+           "          missing, empty) and the form it saves\n";
 }
 
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
 {
+    if (IsHostedStateCommand(arguments))
+        return RunHostedStateCommand(arguments, out, err);
     COptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))

@@ -1,7 +1,8 @@
 #pragma once
 
 // The commands of tavrel-host that drive a hosted plug-in (a VST or a VST3
-// module, tools/host/HostedPlugins.h):
+// module, tools/host/HostedPlugins.h, or a component bundle's Audio Unit,
+// tools/host/HostedAUPlugins.h):
 //
 //   tavrel-host hosted list MODULE
 //   tavrel-host hosted params MODULE [--shell ID | --class ID]
@@ -9,6 +10,8 @@
 //               [--set PARAM=VALUE ...] [--block N] [--max-block N]
 //               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
 //   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]
+//   tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]
+//   (tools/host/HostedStateCommands.h)
 //
 // list prints the module's plug-ins, one line "ID<TAB>NAME" each (a VST
 // module that is no shell: id 0 and its file's name; a VST3 module: its

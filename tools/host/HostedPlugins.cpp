@@ -2,6 +2,7 @@
 
 #include "audio/host/vst/VSTModule.h"
 #include "audio/host/vst3/VST3Module.h"
+#include "tools/host/HostedAUPlugins.h"
 
 namespace Tavrel {
 namespace Tools {
@@ -54,6 +55,8 @@ bool IsVST3Module(const std::string& module)
 bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins)
 {
     plugins.clear();
+    if (IsAUModule(module))
+        return ListAUPlugins(module, plugins);
     if (IsVST3Module(module))
     {
         for (const Audio::VST3Host::CVST3ClassEntry& entry : Audio::VST3Host::FindVST3AudioClasses(module.c_str()))
@@ -71,6 +74,8 @@ std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadHostedPlugin(const std::string&
                                                               const CHostedPluginChoice& choice,
                                                               std::string& identity, std::string& error)
 {
+    if (IsAUModule(module))
+        return LoadAUPlugin(module, choice.classId, identity, error);
     if (IsVST3Module(module))
         return LoadVST3(module, choice.classId, identity, error);
     std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin(

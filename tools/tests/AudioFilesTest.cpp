@@ -185,6 +185,71 @@ TEST(AudioFilesTest, ReadsTheFormatsLibsndfileReadsInBlocks)
     }
 }
 
+namespace {
+
+// The read and write system calls this process has made so far, as the
+// kernel counts them; -1 where it does not tell.
+void CountSystemCalls(long long& reads, long long& writes)
+{
+    reads = writes = -1;
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+    {
+        if (name == "syscr:")
+            reads = value;
+        else if (name == "syscw:")
+            writes = value;
+    }
+}
+
+} // namespace
+
+// Frames handed over a few at a time still reach and leave the files in
+// large chunks: 200,000 frames in blocks of 16 take a few dozen system calls
+// each way, not 12,500, and arrive intact.
+TEST(AudioFilesTest, SmallBlocksReadAndWriteTheFilesInLargeChunks)
+{
+    long long reads = 0;
+    long long writes = 0;
+    CountSystemCalls(reads, writes);
+    if (reads < 0 || writes < 0)
+        GTEST_SKIP() << "the kernel does not count this process's system calls";
+    CScratchFolder folder;
+    const int frames = 200000;
+    const int block = 16;
+    const CChannels stereo = MakeSine(2, frames, 44100, 440.0, 0.5);
+    const std::string path = folder.File("small-blocks.wav");
+    std::string error;
+    {
+        CAudioFileWriter writer;
+        ASSERT_TRUE(writer.Create(path, 44100, 2, error)) << error;
+        long long readsBefore = 0;
+        long long writesBefore = 0;
+        CountSystemCalls(readsBefore, writesBefore);
+        for (int start = 0; start < frames; start += block)
+        {
+            const float* pointers[2] = {stereo[0].data() + start, stereo[1].data() + start};
+            ASSERT_TRUE(writer.Write(pointers, block, error)) << error;
+        }
+        CountSystemCalls(reads, writes);
+        EXPECT_LT(writes - writesBefore, 50);
+        EXPECT_EQ(writer.GetFramesWritten(), frames);
+        ASSERT_TRUE(writer.Commit(error)) << error;
+    }
+    long long readsBefore = 0;
+    long long writesBefore = 0;
+    CountSystemCalls(readsBefore, writesBefore);
+    CChannels read;
+    ASSERT_TRUE(ReadAll(path, block, read, error)) << error;
+    CountSystemCalls(reads, writes);
+    EXPECT_LT(reads - readsBefore, 60);
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read[0].size(), static_cast<std::size_t>(frames));
+    EXPECT_EQ(read, stereo);
+}
+
 TEST(AudioFilesTest, RefusesWhatItCannotRender)
 {
     CScratchFolder folder;

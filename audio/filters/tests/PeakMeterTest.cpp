@@ -2,6 +2,7 @@
 #include "audio/filters/tests/support/FilterMeasures.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -531,6 +533,156 @@ TEST(PeakMeterTest, PairedChannelsFollowExactlyAsSingleOnes)
     EXPECT_TRUE(together.GetPeakChannels()[0].clipped);
 }
 
+namespace {
+
+// Every record of two meters, bit for bit.
+void ExpectSameState(const CPeakMeter& a, const CPeakMeter& e, const std::string& where)
+{
+    ASSERT_EQ(a.GetPeakChannels().GetSize(), e.GetPeakChannels().GetSize()) << where;
+    for (int c = 0; c < a.GetPeakChannels().GetSize(); ++c)
+    {
+        const CPeakMeter::CPeakChannel& ap = a.GetPeakChannels()[c];
+        const CPeakMeter::CPeakChannel& ep = e.GetPeakChannels()[c];
+        ASSERT_EQ(0, std::memcmp(&ap.envelope, &ep.envelope, sizeof(double))) << where << " channel " << c;
+        ASSERT_EQ(ap.holdCounter, ep.holdCounter) << where << " channel " << c;
+        ASSERT_EQ(0, std::memcmp(&ap.maximum, &ep.maximum, sizeof(double))) << where << " channel " << c;
+        ASSERT_EQ(ap.clipped, ep.clipped) << where << " channel " << c;
+        const auto& ah = a.GetHoldFollower().GetChannels()[c];
+        const auto& eh = e.GetHoldFollower().GetChannels()[c];
+        ASSERT_EQ(0, std::memcmp(&ah.envelope, &eh.envelope, sizeof(double))) << where << " channel " << c;
+        ASSERT_EQ(ah.holdCounter, eh.holdCounter) << where << " channel " << c;
+    }
+}
+
+} // namespace
+
+// Meters that keep their blocks and are metered together later reach the
+// states, and publish the values, of meters that meter each block at once
+// in two-double lanes: in either lane width, the block lengths (one longer than the kept
+// copy holds), blocks with variations among them, reads and copies between
+// blocks, and blocks left unsettled by the owner.
+TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
+{
+    const int channelCounts[] = {2, 1, 3, 2};
+    const int kMeters = 4;
+    const int capacity = 200;
+    // Lengths of successive blocks; 0 marks a block with variations, 300
+    // one longer than the copy.
+    const int lengths[] = {200, 17, 1, 0, 64, 300, 199, 3, 0, 200, 128, 5};
+    for (bool wide : {false, true})
+    {
+        Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+        std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+        CAudioInitSettings settings;
+        settings.applyDefaults = true;
+        settings.maxBlockSize = capacity;
+        for (int m = 0; m < kMeters; ++m)
+            for (auto* list : {&deferred, &immediate})
+            {
+                list->emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
+                CPeakMeter& meter = *list->back();
+                if (list == &deferred)
+                    meter.SetDeferred(true);
+                meter.Init(kSampleRate, settings);
+                CFilterProperties properties;
+                properties.Init(meter);
+                // Short times, so that holds end and releases run within
+                // the test: Hold 0.5 ms, Release 20 ms, Meter Hold 2 ms, a
+                // different attack per meter (the first none, so that the
+                // envelope meets its input exactly).
+                properties.GetParams().SetValue(CPeakMeter::kAttack, m == 0 ? 0.0 : 1.0 + 0.5 * m);
+                properties.GetParams().SetValue(CPeakMeter::kHold, 0.5);
+                properties.GetParams().SetValue(CPeakMeter::kRelease, 20.0);
+                properties.GetParams().SetValue(CPeakMeter::kMeterHold, 2.0);
+                meter.SetProperties(properties);
+            }
+        ASSERT_TRUE(deferred[0]->IsDeferred());
+        const int longest = 300;
+        std::vector<std::vector<float>> buffers(3, std::vector<float>(longest));
+        CAudioStreams none(0);
+        long long t = 0;
+        int round = 0;
+        for (int pass = 0; pass < 6; ++pass)
+            for (int length : lengths)
+            {
+                ++round;
+                const bool varied = length == 0;
+                const int n = varied ? 150 : length;
+                for (int c = 0; c < 3; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const long long s = t + i;
+                        const double burst = (s / (400 + 90 * c)) % 3 == 0 ? 1.4 : 0.1;
+                        // Stretches of held values and of exact zeros
+                        // among the tones.
+                        const long long phase = s % 1000;
+                        const long long held = phase < 300 ? s - s % 8 : s;
+                        buffers[c][i] = phase >= 900 ? 0.0f : static_cast<float>(burst * std::sin(0.013 * held * (c + 1)));
+                    }
+                t += n;
+                CFilterPropertiesVariations variations;
+                if (varied)
+                {
+                    variations.Init(*immediate[0], 1);
+                    variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kRelease, 30.0 + pass);
+                    variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
+                    variations.ComputeVariations(n);
+                }
+                for (int m = 0; m < kMeters; ++m)
+                {
+                    CAudioStreams streams(channelCounts[m]);
+                    for (int c = 0; c < channelCounts[m]; ++c)
+                    {
+                        streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+                        // The third channel falls silent in some rounds.
+                        streams.GetStream(c).SetSilent(c == 2 && round % 5 == 0);
+                    }
+                    CProcessingBlock block;
+                    block.inputs = &streams;
+                    block.outputs = &none;
+                    block.samplesCount = n;
+                    block.propertiesVariations = varied ? &variations : nullptr;
+                    deferred[m]->Process(block);
+                    // The reference meters always run the two-double form.
+                    Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
+                    immediate[m]->Process(block);
+                    Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+                }
+                // The owner settles most rounds, all meters together; the
+                // others are settled by whatever comes next.
+                if (round % 4 != 1)
+                {
+                    CPeakMeter* const meters[kMeters + 1] = {deferred[0].get(), nullptr, deferred[1].get(),
+                                                             deferred[2].get(), deferred[3].get()};
+                    CPeakMeter::SettleAll(meters, kMeters + 1);
+                }
+                const std::string where = std::string(wide ? "wide" : "portable") + " round " + std::to_string(round);
+                if (round % 3 == 0)
+                    for (int m = 0; m < kMeters; ++m)
+                    {
+                        deferred[m]->UpdateOutputParams();
+                        immediate[m]->UpdateOutputParams();
+                        for (int i = 0; i < CPeakMeter::kOutputsPerChannel * channelCounts[m]; ++i)
+                            ASSERT_EQ(deferred[m]->GetPrivateOutputParamValues().GetValue(i),
+                                      immediate[m]->GetPrivateOutputParamValues().GetValue(i))
+                                << where << " meter " << m << " output " << i;
+                    }
+                if (round % 7 == 0)
+                {
+                    // A copy of a meter with a kept block continues where the
+                    // source stands.
+                    std::unique_ptr<IFilter> clone(deferred[1]->Clone());
+                    auto* copy = dynamic_cast<CPeakMeter*>(clone.get());
+                    ASSERT_NE(copy, nullptr);
+                    ExpectSameState(*copy, *immediate[1], where + " copy");
+                }
+                for (int m = 0; m < kMeters; ++m)
+                    ExpectSameState(*deferred[m], *immediate[m], where + " meter " + std::to_string(m));
+            }
+    }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
 TEST(PeakMeterTest, SilentChannelBelowTheSilenceLevelIsSkipped)
 {
     CMeter m(1, 100);
@@ -636,12 +788,27 @@ TEST(PeakMeterTest, ProcessingAndPublishingAllocateNothing)
     block.samplesCount = n;
     block.propertiesVariations = &variations;
 
+    // A deferred meter keeps the blocks without variations.
+    CPeakMeter deferred(MeterSettings(2));
+    deferred.SetDeferred(true);
+    settings.maxBlockSize = n;
+    deferred.Init(kSampleRate, settings);
+    CProcessingBlock plain = block;
+    plain.propertiesVariations = nullptr;
+    CPeakMeter* const meters[] = {&deferred};
+
     Tavrel::Testing::CScopedAllocationCounter counter;
     for (int b = 0; b < 5000; ++b)
     {
         meter.Process(block);
+        deferred.Process(b % 3 == 0 ? block : plain);
+        if (b % 2 == 0)
+            CPeakMeter::SettleAll(meters, 1);
         if (b % 4 == 0)
+        {
             meter.UpdateOutputParams();
+            deferred.UpdateOutputParams();
+        }
     }
     const long long allocations = counter.GetCount();
     EXPECT_EQ(allocations, 0);

@@ -1,5 +1,7 @@
 #include "audio/host/vst/VSTAudioProcessor.h"
 
+#include "audio/host/HostedStreams.h"
+
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "foundation/system/PreciseCPUWatch.h"
 
@@ -252,59 +254,16 @@ void CVSTAudioProcessor::SetMIDITarget(MIDI::IMIDITarget* target)
 
 void CVSTAudioProcessor::PrepareInputs(const DSP::CProcessingBlock& block, int n)
 {
-    const int streams = block.inputs != nullptr ? block.inputs->GetCount() : 0;
     const int inputs = std::min(NonNegative(m_effect->numInputs), static_cast<int>(m_inputPointers.size()));
     for (int i = 0; i < inputs; ++i)
-    {
-        if (i < streams)
-        {
-            const DSP::IAudioStream& stream = static_cast<const DSP::IAudioStream&>(block.inputs->GetItem(i));
-            if (stream.GetData() != nullptr && stream.GetStride() == 1)
-            {
-                // The plug-in reads the caller's memory; it does not write
-                // its inputs.
-                m_inputPointers[i] = const_cast<float*>(stream.GetData());
-                continue;
-            }
-        }
-        DSP::CDynamicAudioStream& scratch = m_scratch.GetStorage()[i];
-        scratch.SetSamplesCount(n);
-        if (i < streams || streams == 1)
-        {
-            const DSP::IAudioStream& source =
-                static_cast<const DSP::IAudioStream&>(block.inputs->GetItem(i < streams ? i : 0));
-            DSP::CopyStream(source, scratch, n);
-            m_inputPointers[i] = scratch.GetData();
-        }
-        else
-        {
-            float* data = scratch.GetData();
-            std::fill(data, data + n, 0.0f);
-            m_inputPointers[i] = data;
-        }
-    }
+        m_inputPointers[i] = PluginHost::HostedInputPointer(block, i, n, m_scratch.GetStorage()[i]);
 }
 
 void CVSTAudioProcessor::PrepareOutputs(const DSP::CProcessingBlock& block, int n)
 {
-    const int streams = block.outputs != nullptr ? block.outputs->GetCount() : 0;
     const int outputs = std::min(NonNegative(m_effect->numOutputs), static_cast<int>(m_outputPointers.size()));
     for (int j = 0; j < outputs; ++j)
-    {
-        if (j < streams)
-        {
-            DSP::IAudioStream& stream = block.outputs->GetItem(j);
-            const DSP::IAudioStream& readable = stream;
-            if (readable.GetData() != nullptr && readable.GetStride() == 1)
-            {
-                m_outputPointers[j] = stream.GetData();
-                continue;
-            }
-        }
-        DSP::CDynamicAudioStream& scratch = m_scratch.GetStorage()[j];
-        scratch.SetSamplesCount(n);
-        m_outputPointers[j] = scratch.GetData();
-    }
+        m_outputPointers[j] = PluginHost::HostedOutputPointer(block, j, n, m_scratch.GetStorage()[j]);
 }
 
 void CVSTAudioProcessor::SendSliceEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int count,

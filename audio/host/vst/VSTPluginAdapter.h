@@ -136,6 +136,11 @@ private:
 class CVSTStateData : public PluginHost::CKeptStateRecord
 {
 public:
+    CVSTStateData()
+        : CKeptStateRecord({"version", "bypassed", "uniqueID", "chunk", "programNumber", "programName"})
+    {
+    }
+
     // Copies the record's keys; a key absent from a full stream is removed.
     // True when "version", "bypassed", "uniqueID" (and, for version 2 and
     // later, "programNumber" and "programName") were there, else the

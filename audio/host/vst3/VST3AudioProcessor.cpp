@@ -1,5 +1,7 @@
 #include "audio/host/vst3/VST3AudioProcessor.h"
 
+#include "audio/host/HostedStreams.h"
+
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "foundation/system/PreciseCPUWatch.h"
@@ -329,44 +331,12 @@ bool CVST3AudioProcessor::QueueChangedValues()
 
 float* CVST3AudioProcessor::InputPointer(const DSP::CProcessingBlock& block, int channel, int n)
 {
-    const int streams = block.inputs != nullptr ? block.inputs->GetCount() : 0;
-    DSP::CDynamicAudioStream& scratch = m_scratch.GetStorage()[channel];
-    if (channel < streams)
-    {
-        const DSP::IAudioStream& stream = static_cast<const DSP::IAudioStream&>(block.inputs->GetItem(channel));
-        // The plug-in reads the caller's memory; it does not write its
-        // inputs.
-        if (stream.GetData() != nullptr && stream.GetStride() == 1)
-            return const_cast<float*>(stream.GetData());
-        scratch.SetSamplesCount(n);
-        DSP::CopyStream(stream, scratch, n);
-    }
-    else if (streams == 1)
-    {
-        scratch.SetSamplesCount(n);
-        DSP::CopyStream(static_cast<const DSP::IAudioStream&>(block.inputs->GetItem(0)), scratch, n);
-    }
-    else
-    {
-        scratch.SetSamplesCount(n);
-        DSP::CopyStream(DSP::CEmptyStream(n), scratch, n);
-    }
-    return scratch.GetData();
+    return PluginHost::HostedInputPointer(block, channel, n, m_scratch.GetStorage()[channel]);
 }
 
 float* CVST3AudioProcessor::OutputPointer(const DSP::CProcessingBlock& block, int channel, int n)
 {
-    const int streams = block.outputs != nullptr ? block.outputs->GetCount() : 0;
-    if (channel < streams)
-    {
-        DSP::IAudioStream& stream = block.outputs->GetItem(channel);
-        const DSP::IAudioStream& readable = stream;
-        if (readable.GetData() != nullptr && readable.GetStride() == 1)
-            return stream.GetData();
-    }
-    DSP::CDynamicAudioStream& scratch = m_scratch.GetStorage()[channel];
-    scratch.SetSamplesCount(n);
-    return scratch.GetData();
+    return PluginHost::HostedOutputPointer(block, channel, n, m_scratch.GetStorage()[channel]);
 }
 
 void CVST3AudioProcessor::PrepareChannels(const DSP::CProcessingBlock& block, int n)

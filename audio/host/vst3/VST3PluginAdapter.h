@@ -148,6 +148,8 @@ private:
 class CVST3StateData : public PluginHost::CKeptStateRecord
 {
 public:
+    CVST3StateData() : CKeptStateRecord({"version", "bypassed", "chunk", "controllerChunk"}) {}
+
     // Copies the record's keys; a key absent from a full stream is removed.
     // True when "version", "bypassed" and "chunk" were there, else the
     // stream's IsIncremental.

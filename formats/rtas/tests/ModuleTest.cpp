@@ -120,6 +120,9 @@ TEST(RTASModuleTest, TwoCopiesLoadedAndUnloadedTwiceBuildTheirProcessInfoOnceEac
             // Once per loaded module: had the object stayed mapped after the
             // first unload, the second load would count 2.
             EXPECT_EQ(info.processInfoBuilds, 1) << "load " << load;
+            // One effect per instance (two in a session): the first instance
+            // takes the one the layouts were learnt from.
+            EXPECT_EQ(info.effectBuilds, 2) << "load " << load;
             EXPECT_EQ(info.liveGroups, 0);
             EXPECT_EQ(info.liveInstances, 0);
         }

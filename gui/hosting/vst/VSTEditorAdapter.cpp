@@ -1,6 +1,7 @@
 #include "gui/hosting/vst/VSTEditorAdapter.h"
 
 #include "gui/NativeFacade.h"
+#include "gui/hosting/CarbonChildWindow.h"
 #include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/carbon/Windows.h"
 
@@ -90,15 +91,7 @@ void CVSTEditorAdapter::Close()
         m_parent = nullptr;
     }
     m_notifier.SetWindow(nullptr);
-    if (m_carbonWindow != nullptr)
-    {
-        NSWindow* window = m_carbonWindow;
-        m_carbonWindow = nullptr;
-        GUI::CloseNativeWindow(window);
-        // Windows over a reference of the older toolkit are not released
-        // when they close.
-        Platform::Send<void>(window, "release");
-    }
+    GUI::CloseCarbonChildWindow(m_carbonWindow);
     SetSize(Core::C2DSize(0, 0));
 }
 
@@ -120,16 +113,7 @@ void CVSTEditorAdapter::SetSize(const Core::C2DSize& size)
         GUI::FitCarbonWindowToWidget(m_carbonWindow, static_cast<NSView*>(m_parent));
 }
 
-void CVSTEditorAdapter::FollowOwnerVisibility()
-{
-    WindowRef window = GUI::GetCarbonWindowRef(m_carbonWindow);
-    if (window == nullptr)
-        return;
-    if (GUI::IsNativeWindowVisible(GUI::GetNativeOwnerWindow(m_carbonWindow)))
-        ::ShowWindow(window);
-    else
-        ::HideWindow(window);
-}
+void CVSTEditorAdapter::FollowOwnerVisibility() { GUI::FollowCarbonOwnerVisibility(m_carbonWindow); }
 
 void CVSTEditorAdapter::OnParentVisibilityChanged()
 {

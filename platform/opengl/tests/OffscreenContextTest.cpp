@@ -1,11 +1,49 @@
 #include "platform/opengl/OffscreenContext.h"
+#include "platform/opengl/OpenGLLibrary.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 using Tavrel::Platform::OpenGL::COffscreenContext;
 
 namespace {
+
+// Whether the process has the OpenGL library mapped.
+bool LibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libOSMesa") != std::string::npos)
+            return true;
+    return false;
+}
+
+// As the process started, before any test ran.
+const bool s_mappedAtStart = LibraryMapped();
+
+// A program that makes no context never maps the library (nor the compiler
+// it brings); the first context loads it.
+TEST(OffscreenContext, TheLibraryIsLoadedWithTheFirstContext)
+{
+    EXPECT_FALSE(s_mappedAtStart);
+    if (!Tavrel::Platform::OpenGL::IsLibraryLoaded())
+    {
+        EXPECT_FALSE(LibraryMapped());
+    }
+    COffscreenContext context(4, 4);
+    ASSERT_TRUE(context.IsValid());
+    EXPECT_TRUE(Tavrel::Platform::OpenGL::IsLibraryLoaded());
+    EXPECT_TRUE(LibraryMapped());
+    ASSERT_TRUE(context.MakeCurrent());
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(context.GetPixel(1, 1), 0x00FF00FFu);
+    COffscreenContext::ClearCurrent();
+}
 
 TEST(OffscreenContext, ClearColourReadsBackInEveryPixel)
 {
