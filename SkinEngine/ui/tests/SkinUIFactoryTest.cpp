@@ -186,6 +186,14 @@ TEST_F(SkinUIFactoryTest, TheRootElementsValuesReachTheWidget)
 TEST_F(SkinUIFactoryTest, AGivenSideIsFixedAndASideNotGivenFitsTheContent)
 {
     ASSERT_TRUE(factory->LoadSkinString("<SKIN width=\"300\"/>", nullptr));
+    // The skin's root asks for 300 x 150, the height of the widget as it
+    // was; the height then follows the (empty) content.
+    auto* root = dynamic_cast<Layout::CGroupLayoutCell*>(factory->GetHandler().CaptureHandlerState().rootCell);
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(1u, root->GetEntries().size());
+    auto* top = dynamic_cast<Layout::CGroupLayoutCell*>(root->GetEntries().front().cell);
+    ASSERT_NE(nullptr, top);
+    EXPECT_EQ(Core::C2DSize(300, 150), top->GetExplicitSize());
     EXPECT_EQ(300, widget->GetSize().width);
     EXPECT_EQ(0, widget->GetSize().height) << "an empty skin's height";
     widget->skin.Close();

@@ -96,6 +96,8 @@ TEST_F(SkinWidgetTest, WarningsStillLoadAndAnErrorDoesNot)
         {"plain", "<SKIN/>", true},
         {"a warning", "<SKIN><ROW font_size_mode=\"character\" font_size=\"+2\"/></SKIN>", true},
         {"an error", "<SKIN><ROW></SKIN>", false},
+        // The element logs an error but does not fail the reading.
+        {"an error the reading survives", "<SKIN><CANVAS render_script=\"int x;\"/></SKIN>", false},
         {"another root", "<MODEL/>", false},
     };
     for (const SCase& c : cases)
