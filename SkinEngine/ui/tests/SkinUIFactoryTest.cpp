@@ -221,6 +221,23 @@ TEST_F(SkinUIFactoryTest, WindowObjectsArePublishedWhenRequired)
     EXPECT_NE(nullptr, Model().GetObjectsDictionary().GetObject("window.loaded"));
 }
 
+TEST_F(SkinUIFactoryTest, APreParseJustBeforeALoadIsTheLoadsOwnAndOnlyOnce)
+{
+    CScratchFolder folder;
+    const std::string path = folder.Write("skin.xml", "<SKIN/>");
+    const auto preParses = [this] {
+        const std::vector<std::string> lines = InfoLines();
+        return std::count(lines.begin(), lines.end(), "Pre-Parsing the model...");
+    };
+    ASSERT_TRUE(factory->PreParseSkinFile(path.c_str()));
+    ASSERT_TRUE(factory->LoadSkinFile(path.c_str(), nullptr));
+    EXPECT_EQ(1, preParses());
+    widget->skin.Close();
+    factory->ResetHandler();
+    ASSERT_TRUE(factory->LoadSkinFile(path.c_str(), nullptr));
+    EXPECT_EQ(2, preParses()) << "a second load pre-parses again";
+}
+
 // --- The pre-parse table -----------------------------------------------------
 
 TEST_F(SkinUIFactoryTest, ThePreParseFindsTheIdsEachElementNames)
