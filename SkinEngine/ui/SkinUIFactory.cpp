@@ -26,9 +26,13 @@ typedef Containers::IConstNamedAttributes Attributes;
 
 namespace {
 
-// The skin files whose loads run on this thread, outermost first.
-thread_local std::vector<std::string> t_loadingFiles;
+// The skin files whose loads run on this thread, outermost first: the
+// guards on the stack own the paths. Plain storage, so that a library
+// unloaded while the thread lives leaves nothing to destroy.
+thread_local const std::string* t_loadingFiles[CSkinUIFactory::kMaxNesting];
+thread_local int t_loadingCount = 0;
 
+// Empty for none (a skin text).
 std::string CanonicalPath(const char* path)
 {
     char* resolved = path != nullptr ? ::realpath(path, nullptr) : nullptr;
@@ -85,26 +89,28 @@ class CSkinUIFactory::CNestingGuard
 public:
     CNestingGuard(const char* path, Core::IMessageLog* log) : m_path(CanonicalPath(path))
     {
-        const bool loading =
-            std::find(t_loadingFiles.begin(), t_loadingFiles.end(), m_path) != t_loadingFiles.end();
-        if (loading || static_cast<int>(t_loadingFiles.size()) >= kMaxNesting)
+        // A skin text (no path) cannot lead back to itself, but counts.
+        bool loading = false;
+        for (int i = 0; i < t_loadingCount && !m_path.empty(); ++i)
+            loading = loading || *t_loadingFiles[i] == m_path;
+        if (loading || t_loadingCount >= kMaxNesting)
         {
             if (log != nullptr)
             {
-                std::string message = "'" + m_path + "': ";
+                std::string message = "'" + (m_path.empty() ? std::string("innerTUIML") : m_path) + "': ";
                 message += loading ? "this skin is already being loaded; a sub-skin cannot load it again"
                                    : "sub-skins are nested too deeply";
                 log->Log(Core::IMessageLog::kError, message.c_str(), 0);
             }
             return;
         }
-        t_loadingFiles.push_back(m_path);
+        t_loadingFiles[t_loadingCount++] = &m_path;
         m_accepted = true;
     }
     ~CNestingGuard()
     {
         if (m_accepted)
-            t_loadingFiles.pop_back();
+            --t_loadingCount;
     }
     CNestingGuard(const CNestingGuard&) = delete;
     CNestingGuard& operator=(const CNestingGuard&) = delete;
@@ -215,6 +221,12 @@ bool CSkinUIFactory::PreParseSkinFile(const char* path)
 
 bool CSkinUIFactory::LoadSkinString(const char* text, CModelState* state)
 {
+    CNestingGuard guard(nullptr, m_log);
+    if (!guard.IsAccepted())
+    {
+        Log(Core::IMessageLog::kError, "Fatal error: skin loading failed");
+        return false;
+    }
     if (!m_preParsed)
         m_preParsed = PreParse(&CSkinParser::ParseText, text, "Pre-Parsing the skin...");
     return Build(&CSkinParser::ParseText, text, "Parsing the string...", state);
@@ -222,7 +234,8 @@ bool CSkinUIFactory::LoadSkinString(const char* text, CModelState* state)
 
 bool CSkinUIFactory::PreParseSkinString(const char* text)
 {
-    m_preParsed = PreParse(&CSkinParser::ParseText, text, "Pre-Parsing the skin...");
+    CNestingGuard guard(nullptr, m_log);
+    m_preParsed = guard.IsAccepted() && PreParse(&CSkinParser::ParseText, text, "Pre-Parsing the skin...");
     return m_preParsed;
 }
 

@@ -342,4 +342,31 @@ TEST_F(SkinUIFactoryTest, ASubSkinLeadingBackToALoadingSkinIsRefused)
     EXPECT_TRUE(factory->LoadSkinFile(plain.c_str(), nullptr));
 }
 
+TEST_F(SkinUIFactoryTest, SkinTextsNestedTooDeeplyAreRefused)
+{
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
+        return out;
+    };
+    struct SCase
+    {
+        int levels;
+        bool success;
+    };
+    const SCase cases[] = {{CSkinUIFactory::kMaxNesting - 2, true}, {CSkinUIFactory::kMaxNesting + 1, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.levels);
+        log.Clear();
+        std::string text = "<SKIN/>";
+        for (int i = 0; i < c.levels; ++i)
+            text = "<SKIN><TUIML_WIDGET innerTUIML=\"" + escaped(text) + "\"/></SKIN>";
+        factory = std::make_unique<CSkinUIFactory>(&log, parser.get(), widget.get(), nullptr, nullptr);
+        EXPECT_EQ(c.success, factory->PreParseSkinString(text.c_str()));
+        EXPECT_EQ(!c.success, ErrorMentions("nested too deeply"));
+    }
+}
+
 } // namespace
