@@ -6,6 +6,7 @@
 
 #include "graphics/CairoBridge.h"
 #include "graphics/FontManager.h"
+#include "platform/coregraphics/FontConfiguration.h"
 
 namespace Tavrel {
 namespace Graphics {
@@ -266,7 +267,7 @@ IFont& GetDefaultFont()
 
 const IFontDescription& GetDefaultFontDescription() { return GetDefaultFont().GetDescription(); }
 
-bool RegisterFontFile(const char*) { return false; }
+bool RegisterFontFile(const char* path) { return Platform::AddProjectFontFile(path); }
 
 void UnregisterFontFile(const char*) {}
 

@@ -175,10 +175,10 @@ CTFontRef GetSystemUIFont();
 IFont& GetDefaultFont();
 const IFontDescription& GetDefaultFontDescription();
 
-// Font files cannot be added to the process's fonts on this platform:
-// false for every path.
+// Adds a font file to the process's fonts; false for null or a file that
+// holds no font. A file stays added for the rest of the process.
 bool RegisterFontFile(const char* path);
-// Does nothing.
+// Does nothing: the process's fonts keep every file once added.
 void UnregisterFontFile(const char* path);
 
 namespace Quartz {

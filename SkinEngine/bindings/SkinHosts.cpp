@@ -32,7 +32,11 @@ void CGUISubSkinLightWidget::SetInnerTUIML(const char* text)
 
 void CGUISubSkinLightWidget::Reload()
 {
-    const bool loaded = LoadSource(m_kind, m_kind == kSourcePath ? m_src.GetString() : m_innerTUIML.GetString());
+    SetLoaded(LoadSource(m_kind, m_kind == kSourcePath ? m_src.GetString() : m_innerTUIML.GetString()));
+}
+
+void CGUISubSkinLightWidget::SetLoaded(bool loaded)
+{
     if (loaded == m_loaded)
         return;
     m_loaded = loaded;

@@ -9,11 +9,19 @@
 
 #include "foundation/core/CharString.h"
 #include "foundation/core/EventProvider.h"
+#include "foundation/core/GraphicsObject.h"
 #include "gui/LightWidget.h"
 #include "gui/Window.h"
 
 namespace Tavrel {
+namespace DataModel {
+namespace Objects {
+class IConstAction;
+} // namespace Objects
+} // namespace DataModel
 namespace AppEngine {
+
+class ISkinUI;
 
 // A widget that loads and runs a skin.
 class ISkinWidget
@@ -28,6 +36,30 @@ public:
     // widget's own opacity, which a skin-hosting widget also has.)
     virtual double GetWindowOpacity() const = 0;
     virtual void SetWindowOpacity(double opacity) = 0;
+
+    // What the root element of a skin hands the widget that hosts it, and
+    // where the skin's widgets go: the native widget, or else the light
+    // widget. A host that keeps none of these values ignores them.
+    virtual GUI::IWidget* GetWidget() { return nullptr; }
+    virtual GUI::ILightWidget* GetLightWidget() { return nullptr; }
+    virtual void SetAuthor(const char*) {}
+    virtual void SetComment(const char*) {}
+    virtual void SetName(const char*) {}
+    virtual void SetLanguageVersion(const char*) {}
+    virtual void SetEngineVersion(const char*) {}
+    virtual void SetShowInfo(bool) {}
+    virtual void SetShowWarnings(bool) {}
+    // The loaded skin the widget builds into; null for a widget that loads
+    // none.
+    virtual const ISkinUI* GetSkinUI() const { return nullptr; }
+    virtual ISkinUI* GetSkinUI() { return nullptr; }
+    virtual void SetRefreshPriority(int) {}
+    // Takes the graphics (null: none).
+    virtual void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) { delete graphics; }
+    // The action a right click runs (null: none); not owned.
+    virtual void SetRightClickAction(DataModel::Objects::IConstAction*) {}
+    virtual DataModel::Objects::IConstAction* GetRightClickAction() const { return nullptr; }
+
     virtual ~ISkinWidget() = default;
 };
 
@@ -65,13 +97,17 @@ public:
     Core::IEventProvider& GetLoadedEvent() override { return m_loadedChanged; }
     double GetWindowOpacity() const override { return 1.0; }
     void SetWindowOpacity(double) override {}
+    GUI::ILightWidget* GetLightWidget() override { return this; }
 
 protected:
     // Loads the sub-skin from the source now in use; true on success.
     virtual bool LoadSource(ESourceKind kind, const char* source) = 0;
+    // LoadSource on the source in use; the loaded state takes its result.
+    void Reload();
+    // A change fires the loaded event.
+    void SetLoaded(bool loaded);
 
 private:
-    void Reload();
 
     Core::CCharString m_src;
     Core::CCharString m_innerTUIML;

@@ -1,6 +1,7 @@
 #include "SkinEngine/ui/ScriptGraphics.h"
 
 #include "graphics/CurrentDrawSurface.h"
+#include "graphics/DrawSurface.h"
 
 using Tavrel::Graphics::IDrawSurface;
 
@@ -15,6 +16,9 @@ void CScriptCanvasGraphics::Draw(IDrawSurface& surface) const
     if (m_scriptCommand == nullptr)
         return;
     IDrawSurface* previous = Tavrel::Graphics::SetCurrentDrawSurface(&surface);
+    // The script starts with an empty path, whatever the drawing of the
+    // widgets left on the surface.
+    surface.GetPath().Clear();
     m_scriptCommand->Execute();
     Tavrel::Graphics::SetCurrentDrawSurface(previous);
 }

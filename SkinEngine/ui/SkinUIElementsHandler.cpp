@@ -96,6 +96,7 @@ public:
     }
 
     const char* GetElementName() const { return m_parser.GetElementName(); }
+    bool OnPreParse(const Attributes& attributes) { return m_parser.OnPreParse(attributes); }
 
     bool OnStart(const Attributes& attributes)
     {
@@ -124,7 +125,7 @@ private:
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skin,
                                                GUI::CResourcesManager* resources, ISkinUI* parentSkin)
-    : m_log(log), m_parser(parser), m_skin(skin),
+    : m_log(log), m_parser(parser), m_skin(skin), m_parentSkin(parentSkin),
       m_resources(resources != nullptr ? resources : &GUI::CResourcesManager::GetInstance()),
       m_modelFactory(log, parser, &skin->GetSkinModel(), nullptr)
 {
@@ -168,6 +169,8 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("CELL", &CSkinUIElementsHandler::EndGroupCell);
     AddStart("LAYER_STACK", &CSkinUIElementsHandler::OnLayerStackStart);
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
+    RegisterLayoutElementHandlers();
+    RegisterWidgetElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)
@@ -177,6 +180,18 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
             new Core::TArgReturnCommand<CCustomWidgetElement, bool, const Attributes&>(
                 element.get(), &CCustomWidgetElement::OnStart));
         AddEnd(element->GetElementName(), &CSkinUIElementsHandler::OnWidgetEnd);
+    }
+}
+
+void CSkinUIElementsHandler::RegisterCustomWidgetPreParseHandlers()
+{
+    for (const auto& element : m_customWidgets)
+    {
+        if (*element->GetElementName() == 0)
+            continue;
+        m_parser->AddElementStartHandler(element->GetElementName(),
+                                         new Core::TArgReturnCommand<CCustomWidgetElement, bool, const Attributes&>(
+                                             element.get(), &CCustomWidgetElement::OnPreParse));
     }
 }
 
@@ -228,7 +243,7 @@ ISkinWidgetOpenList& CSkinUIElementsHandler::GetCurrentOpenList()
     return *this;
 }
 
-void CSkinUIElementsHandler::PopElementContext()
+void CSkinUIElementsHandler::PopTextStyle()
 {
     if (!m_fonts.empty())
         m_fonts.pop_back();
@@ -236,8 +251,27 @@ void CSkinUIElementsHandler::PopElementContext()
         m_angles.pop_back();
     if (!m_colors.empty())
         m_colors.pop_back();
+}
+
+void CSkinUIElementsHandler::PopElementContext()
+{
+    PopTextStyle();
     if (!m_cells.empty())
         m_cells.pop_back();
+}
+
+void CSkinUIElementsHandler::ClearElementContext()
+{
+    m_openCommands.RunAll(false);
+    m_postOpenCommands.clear();
+    m_cells.clear();
+    m_hosts.clear();
+    m_fonts.clear();
+    m_angles.clear();
+    m_colors.clear();
+    m_windowControllers.clear();
+    m_tables.clear();
+    m_topLevelCells.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const

@@ -72,6 +72,10 @@ class CPushableWidgetState;
 } // namespace GUIWidgets
 } // namespace DataModel
 
+namespace Layout {
+class CTableLayoutCell;
+} // namespace Layout
+
 namespace GUI {
 class CGenericWindow;
 class CLightWidgetAdapter;
@@ -156,13 +160,26 @@ public:
     void RegisterElementHandlers();
     // Appends a custom widget element; true.
     bool RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned);
+    // The pre-parse pass: the model elements' handlers, then one per UI
+    // element that names model objects, each adding those ids to the
+    // required-id set (a sub-skin adds what its own skin requires), then
+    // the custom widget elements' own.
+    void RegisterPreParseHandlers();
+    // Empties every stack of the element context; commands still queued on
+    // the root open list and the post-open commands are destroyed unrun.
+    void ClearElementContext();
 
     // --- Element context ----------------------------------------------------
 
     // Pops, each when not empty, the font, angle, colour and layout cell
     // stacks.
     void PopElementContext();
+    // The same without the layout cell stack.
+    void PopTextStyle();
     CHandlerState CaptureHandlerState() const;
+    // A record whose roots are the current tops of the stacks: where a
+    // sub-skin at this point builds into, with the style it inherits.
+    CHandlerState CaptureCurrentContext() const;
     void RestoreHandlerState(const CHandlerState& state);
     void PushWindowController(ISkinWidgetOpenList* controller);
     void PopWindowController();
@@ -359,6 +376,21 @@ private:
         int sizeMode;
     };
     class CCustomWidgetElement;
+    class CPreParseRequire;
+    bool PreParseSubSkin(const Attributes& attributes);
+    bool PreParseWindow(const Attributes& attributes);
+    bool PreParseViewpoint(const Attributes& attributes);
+    void RegisterCustomWidgetPreParseHandlers();
+    void RegisterLayoutElementHandlers();
+    void RegisterWidgetElementHandlers();
+    // What an element that places no widget pushes so that the widget end
+    // handler pops it: no cell and no host.
+    void PushEmptyWidgetScope();
+    // A light widget drawing the look (owned by it), sized by "width" and
+    // "height"; a side not given follows the content.
+    bool PlaceBox(Graphics::I2DGraphics* look, const Attributes& attributes);
+    // The top of the table stack, else the record's table, else none.
+    Layout::CTableLayoutCell* GetCurrentTable() const;
 
     void Log(int type, const char* text) const;
     bool IsPreCompile() const { return m_modelFactory.IsPreCompileMode(); }
@@ -381,10 +413,23 @@ private:
     bool OnRowStart(const Attributes& attributes) { return BeginGroupCell(attributes, 0); }
     bool OnLayerStackStart(const Attributes& attributes) { return BeginGroupCell(attributes, 2); }
     bool OnCellStart(const Attributes& attributes);
+    bool OnTableBegin(const Attributes& attributes);
+    bool OnTableEnd();
+    bool OnTableRowBegin(const Attributes& attributes);
+    bool OnTableRowEnd();
+    bool OnImageGroupBoxBegin(const Attributes& attributes);
+    bool OnLoadFont(const Attributes& attributes);
+    bool OnWidgetBegin(const Attributes& attributes);
+    bool OnCanvasBegin(const Attributes& attributes);
+    bool OnTUIMLWidgetBegin(const Attributes& attributes);
+    // What a sub-skin inherits of this reader's state: the paths always,
+    // variables, templates and defines unless switched off.
+    static std::uint32_t ReadImportFlags(const Attributes& attributes);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;
     ISkinUI* m_skin;
+    ISkinUI* m_parentSkin;
     GUI::CResourcesManager* m_resources;
     CSkinModelFactory m_modelFactory;
 
@@ -396,6 +441,7 @@ private:
     std::deque<double> m_angles;
     std::deque<Graphics::CColor> m_colors;
     std::deque<ISkinWidgetOpenList*> m_windowControllers;
+    std::deque<Layout::CTableLayoutCell*> m_tables;
     SHostEntry m_lastClosedHost;
     bool m_endOfSkinLayout = true;
     std::vector<Layout::ILayoutCell*> m_topLevelCells;

@@ -348,11 +348,16 @@ TEST(ProcessFontsTest, TheDefaultFontDescribesTheSystemFont)
     EXPECT_NE(nullptr, dynamic_cast<CSharedFont*>(&font));
 }
 
-TEST(ProcessFontsTest, FontFilesCannotBeRegistered)
+TEST(ProcessFontsTest, AFontFileIsAddedOnceAndAnythingElseIsRefused)
 {
-    EXPECT_FALSE(RegisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf";
+    EXPECT_TRUE(RegisterFontFile(dejaVu));
+    UnregisterFontFile(dejaVu);
+    EXPECT_TRUE(RegisterFontFile(dejaVu)) << "again";
     EXPECT_FALSE(RegisterFontFile(nullptr));
-    UnregisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_FALSE(RegisterFontFile(""));
+    EXPECT_FALSE(RegisterFontFile("/no/such/font.ttf"));
+    EXPECT_FALSE(RegisterFontFile("/proc/self/status")) << "no font face in it";
 }
 
 // --- Drawing with fonts ---------------------------------------------------------------

@@ -85,6 +85,15 @@ bool UseProjectFontConfiguration()
     return complete;
 }
 
+bool AddProjectFontFile(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return false;
+    UseProjectFontConfiguration();
+    FcConfig* config = FcConfigGetCurrent();
+    return config != nullptr && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)) == FcTrue;
+}
+
 const char* GetProjectFontFolder() { return "/usr/share/fonts/truetype/dejavu"; }
 
 void ReleaseProjectFontConfiguration()

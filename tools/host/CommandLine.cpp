@@ -7,6 +7,7 @@
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/RTASPluginHost.h"
+#include "tools/host/SkinCommand.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,6 +151,7 @@ std::string GetUsage()
            "                     [--preset FILE] [--save-preset FILE]\n"
            "  tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]\n"
            "  tavrel-host params\n"
+           "  tavrel-host skin FILE.xml [--snapshot FILE.png]\n"
            "  tavrel-host --help\n"
            "\n"
            "render    renders INPUT (mono or stereo, any format libsndfile reads) through the effect\n"
@@ -516,6 +518,12 @@ int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
 
 } // namespace
 
+int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usage)
+{
+    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), usage.c_str());
+    return code;
+}
+
 int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
                    std::FILE* err, const CReplacedSamplesCounter& counter)
 {
@@ -531,6 +539,8 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     ApplyFolderOptions(folders);
     if (IsHostedCommand(arguments))
         return RunHostedCommand(arguments, out, err);
+    if (IsSkinCommand(arguments))
+        return RunSkinCommand(arguments, out, err);
     if (IsRTASPluginCommand(arguments))
         return RunRTASPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
     if (!arguments.empty() && IsPluginCommand(arguments[0]))

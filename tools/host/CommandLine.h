@@ -41,6 +41,10 @@ const int kExitUsage = 2;
 // not a preset): nothing was rendered and nothing written.
 const int kExitPresetRefused = 4;
 
+// Writes "tavrel-host: MESSAGE" and the usage text (when given) to `err`;
+// returns the code.
+int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usage = "");
+
 enum ECommand
 {
     kCommandHelp,

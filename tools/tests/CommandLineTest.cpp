@@ -17,6 +17,7 @@ using Tavrel::Tools::CCommandLine;
 using Tavrel::Tools::CProgressLine;
 using Tavrel::Tools::ParseCommandLine;
 using Tavrel::Tools::RunCommandLine;
+using Tavrel::Tools::Testing::CCapture;
 using Tavrel::Tools::Testing::CChannels;
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::CSideChainTestFilter;
@@ -28,36 +29,6 @@ using Tavrel::Tools::Testing::WriteSoundFile;
 using Tavrel::Tools::Testing::WriteTextFile;
 
 namespace {
-
-// A stream whose text can be read back.
-class CCapture
-{
-public:
-    CCapture() : m_file(std::tmpfile()) {}
-    CCapture(const CCapture&) = delete;
-    CCapture& operator=(const CCapture&) = delete;
-    ~CCapture()
-    {
-        if (m_file != nullptr)
-            std::fclose(m_file);
-    }
-
-    std::FILE* Get() const { return m_file; }
-    std::string Text() const
-    {
-        std::fflush(m_file);
-        std::rewind(m_file);
-        std::string text;
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), m_file)) > 0)
-            text.append(buffer, got);
-        return text;
-    }
-
-private:
-    std::FILE* m_file;
-};
 
 IFilter* NewHostedStandIn() { return new CSideChainTestFilter(2); }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,36 @@ namespace Tools {
 namespace Testing {
 
 typedef std::vector<std::vector<float>> CChannels;
+
+// A stream whose text can be read back.
+class CCapture
+{
+public:
+    CCapture() : m_file(std::tmpfile()) {}
+    CCapture(const CCapture&) = delete;
+    CCapture& operator=(const CCapture&) = delete;
+    ~CCapture()
+    {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+    }
+
+    std::FILE* Get() const { return m_file; }
+    std::string Text() const
+    {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string text;
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), m_file)) > 0)
+            text.append(buffer, got);
+        return text;
+    }
+
+private:
+    std::FILE* m_file;
+};
 
 // A fresh folder under TMPDIR (or /tmp), removed with its files afterwards.
 class CScratchFolder
