@@ -55,6 +55,29 @@ inline void WritePicture(const std::string& path, int width, int height, bool al
     cairo_surface_destroy(surface);
 }
 
+// A film strip of `frames` frames of frameWidth x frameHeight, stacked
+// vertically (or side by side), frame k painted opaque (k, 0, 0): a pixel
+// read from a drawn control names the frame it shows.
+inline void WriteStrip(const std::string& path, int frameWidth, int frameHeight, int frames, bool vertical = true)
+{
+    const int width = vertical ? frameWidth : frameWidth * frames;
+    const int height = vertical ? frameHeight * frames : frameHeight;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* context = cairo_create(surface);
+    for (int k = 0; k < frames; ++k)
+    {
+        cairo_set_source_rgb(context, k / 255.0, 0.0, 0.0);
+        if (vertical)
+            cairo_rectangle(context, 0, k * frameHeight, frameWidth, frameHeight);
+        else
+            cairo_rectangle(context, k * frameWidth, 0, frameWidth, frameHeight);
+        cairo_fill(context);
+    }
+    cairo_destroy(context);
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
+    cairo_surface_destroy(surface);
+}
+
 // What a probe met when its element started.
 struct SProbe
 {
