@@ -495,17 +495,27 @@ TEST_F(PersistentSubSkinTest, ANewSourceReloadsLaterKeepingTheValuesUnlessItBrin
 {
     ASSERT_TRUE(Open(outer));
     SubLevel()->SetValue(6.0);
-    GUI::Testing::CCounted changes(Data()->GetValueChangedEvent());
-
-    // Through the published source: the values stay.
     auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
     ASSERT_NE(nullptr, src);
-    src->SetValue(other.c_str());
-    EXPECT_STREQ("inner", Sub()->GetSkinUI()->GetSkinModel().GetName()) << "not reloaded in place";
-    Platform::Testing::Advance(1);
-    EXPECT_STREQ("other", Sub()->GetSkinUI()->GetSkinModel().GetName());
-    EXPECT_DOUBLE_EQ(6.0, SubLevel()->GetValue());
-    EXPECT_LE(1, changes.Count()) << "the persistent value changed with the source";
+
+    // Through the published source: the same file written with "//"
+    // changes nothing; another reloads and the values stay.
+    {
+        GUI::Testing::CCounted changes(Data()->GetValueChangedEvent());
+        GUI::Testing::CCounted srcChanges(src->GetValueChangedEvent());
+        GUI::Testing::CCounted loads(Sub()->GetLoadedEvent());
+        src->SetValue((folder.GetPath() + "//inner.xml").c_str());
+        Platform::Testing::Advance(1);
+        EXPECT_EQ(0, srcChanges.Count());
+        EXPECT_EQ(0, changes.Count());
+        EXPECT_EQ(0, loads.Count());
+        src->SetValue(other.c_str());
+        EXPECT_STREQ("inner", Sub()->GetSkinUI()->GetSkinModel().GetName()) << "not reloaded in place";
+        Platform::Testing::Advance(1);
+        EXPECT_STREQ("other", Sub()->GetSkinUI()->GetSkinModel().GetName());
+        EXPECT_DOUBLE_EQ(6.0, SubLevel()->GetValue());
+        EXPECT_LE(1, changes.Count()) << "the persistent value changed with the source";
+    }
 
     // Through the persistent value: its own values, and the same source
     // only takes the values.
