@@ -401,21 +401,5 @@ void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPrope
     m_applying = false;
 }
 
-void CSubSkinPersistentWrapper::BeginCapture()
-{
-    if (m_captured)
-        return;
-    m_captured = true;
-    m_beginCapture.Notify();
-}
-
-void CSubSkinPersistentWrapper::EndCapture()
-{
-    if (!m_captured)
-        return;
-    m_captured = false;
-    m_endCapture.Notify();
-}
-
 } // namespace AppEngine
 } // namespace Tavrel

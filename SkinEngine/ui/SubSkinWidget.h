@@ -27,6 +27,7 @@
 #include "SkinEngine/reader/SkinParser.h"
 #include "SkinEngine/ui/SkinData.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "foundation/core/Capture.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Disconnect.h"
 #include "foundation/utilities/MemMessageLog.h"
@@ -129,7 +130,7 @@ private:
 // The persistent value of a sub-skin as a custom property of the outer
 // model: reading it gives the sub-skin's source and values, writing it sets
 // them. Its value changes with the source and with the sub-skin's state.
-class CSubSkinPersistentWrapper : public virtual CCustomPropertyFaces::Disconnectable
+class CSubSkinPersistentWrapper : public virtual CCustomPropertyFaces::Disconnectable, public Core::CCapture
 {
 public:
     explicit CSubSkinPersistentWrapper(CGUISubSkinWidget& widget);
@@ -146,12 +147,6 @@ public:
     void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override;
     void Disconnect() override;
 
-    void BeginCapture() override;
-    void EndCapture() override;
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
-    bool IsCaptured() const override { return m_captured; }
-
 private:
     void OnSourceChanged() { m_valueChanged.Notify(); }
     void OnStateChanged();
@@ -160,11 +155,8 @@ private:
     mutable CSubSkinPersistentData m_value;
     mutable bool m_stale = true;
     bool m_applying = false;
-    bool m_captured = false;
     DataModel::Objects::CCustomPropertyInfo m_info;
     mutable Core::CEventProvider m_valueChanged;
-    mutable Core::CEventProvider m_beginCapture;
-    mutable Core::CEventProvider m_endCapture;
     Core::TCommand<CSubSkinPersistentWrapper> m_sourceCommand;
     Core::TCommand<CSubSkinPersistentWrapper> m_stateCommand;
 };
