@@ -465,8 +465,17 @@ TEST_F(PersistentSubSkinTest, ItsSourceAndValuesRoundTripWithTheOuterSkinsState)
     ASSERT_TRUE(Open(outer));
     ASSERT_NE(nullptr, SubLevel());
     ASSERT_NE(nullptr, Data());
-    SubLevel()->SetValue(7.0);
     Serialization::CMemDataObject saved;
+    ASSERT_TRUE(widget->Serialize(saved)) << "read once before the change";
+    {
+        // A value of the sub-skin is a change of the outer skin's state.
+        GUI::Testing::CCounted changes(Data()->GetValueChangedEvent());
+        GUI::Testing::CCounted outerChanges(widget->GetStateChangedEvent());
+        SubLevel()->SetValue(7.0);
+        EXPECT_EQ(1, changes.Count());
+        Platform::Testing::Advance(1);
+        EXPECT_EQ(1, outerChanges.Count());
+    }
     ASSERT_TRUE(widget->Serialize(saved));
 
     // What the outer state holds for it: a value of its own class.
