@@ -422,6 +422,10 @@ private:
     bool OnWidgetBegin(const Attributes& attributes);
     bool OnCanvasBegin(const Attributes& attributes);
     bool OnTUIMLWidgetBegin(const Attributes& attributes);
+    bool OnTUIMLWindowBegin(const Attributes& attributes);
+    // The end of a window element: its controller, its content's scopes and
+    // its own; true.
+    bool OnWindowEnd();
     // What a sub-skin inherits of this reader's state: the paths always,
     // variables, templates and defines unless switched off.
     static std::uint32_t ReadImportFlags(const Attributes& attributes);

@@ -2,6 +2,7 @@
 
 #include "SkinEngine/reader/SkinLoadingReport.h"
 #include "gui/NativeFacade.h"
+#include "foundation/runtime/InterfaceObject.h"
 #include "gui/macos/ResourcesManager.h"
 
 #include <cstring>
@@ -30,6 +31,16 @@ public:
 private:
     std::shared_ptr<CGUISkinWidget*> m_token;
 };
+
+// An object of the skin's dictionary that offers one face of the widget,
+// not owned.
+template <class Face>
+bool AddWidgetFace(ISkinModel& model, const char* name, Face* face)
+{
+    auto* entry = new Runtime::CDynamicObject(1);
+    Runtime::AddInterface<Face>(*entry, face);
+    return model.GetObjectsDictionary().AddObject(name, entry, true);
+}
 
 } // namespace
 
@@ -205,6 +216,13 @@ bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
     bool success = false;
     if (accepted)
     {
+        // The root element sets the period of the skin's command queue
+        // through the first ("refresh_time_ms", or
+        // "tavrelUI.model_thread_refresh_time"); the second finds the widget
+        // the skin runs in.
+        ISkinModel& model = m_skin.GetSkinModel();
+        AddWidgetFace<Core::IRefreshTime>(model, "tavrelUI.model_thread", &m_invokerSerializer);
+        AddWidgetFace<GUI::IWidget>(model, "tavrelUI.widget", static_cast<GUI::IWidget*>(this));
         const bool loaded = m_factory.LoadSkinFile(m_skinFile.GetString(), &m_savedState);
         const int errors = m_log.GetCount(Core::IMessageLog::kError);
         ShowReport(m_skinFile.GetString());

@@ -23,14 +23,60 @@ Core::CCharString Normalized(const char* path)
     return Core::CCharString(normalized.GetString());
 }
 
+// Every object of the outer model the sub-skin requires, under the outer
+// model's name and a dot (the id alone when the outer model has no name);
+// the objects stay the outer model's.
+bool ImportAllObjects(ISkinModel& target, ISkinModel& source, const ISkinModelExposure& required)
+{
+    const char* prefix = source.GetName();
+    const IConstSkinDynamicObjectsDictionary& objects = source.GetObjectsDictionary();
+    std::unique_ptr<Runtime::IDynamicObjectsDictionary::CIterator> values(objects.CreateIterator());
+    std::unique_ptr<Runtime::IDynamicObjectsDictionary::CNamesIterator> names(objects.CreateNamesIterator());
+    bool ok = true;
+    for (values->GoFirst(), names->GoFirst(); !values->IsEnd() && !names->IsEnd(); values->GoNext(), names->GoNext())
+    {
+        Core::CCharString name(prefix);
+        if (name.GetLength() > 0)
+            name.Append(".");
+        name.Append(names->GetValue());
+        if (required.Contains(name.GetString()))
+            ok = target.GetObjectsDictionary().AddObject(name.GetString(), values->GetValue(), false) && ok;
+    }
+    return ok;
+}
+
 } // namespace
+
+// Runs a reload that was posted, unless the widget has gone meanwhile.
+class CGUISubSkinWidget::CPostedReload : public Core::ICommand
+{
+public:
+    CPostedReload(std::shared_ptr<CGUISubSkinWidget*> token, std::unique_ptr<CModelState> state)
+        : m_token(std::move(token)), m_state(std::move(state))
+    {
+    }
+    void Execute() override
+    {
+        CGUISubSkinWidget* widget = *m_token;
+        if (widget == nullptr)
+            return;
+        widget->m_runningPost = true;
+        widget->SetLoaded(widget->LoadSkin(m_state.get()));
+        widget->m_runningPost = false;
+    }
+
+private:
+    std::shared_ptr<CGUISubSkinWidget*> m_token;
+    std::unique_ptr<CModelState> m_state;
+};
 
 CGUISubSkinWidget::CGUISubSkinWidget(ISkinUI& outerSkin, GUI::CResourcesManager* resources,
                                      const CSkinUIElementsHandler::CHandlerState& state,
                                      const CSkinParser::CPublicState& imported)
     : m_outer(outerSkin), m_resources(resources), m_state(state),
       m_skin(outerSkin.GetSkinModel().GetTimerProvider(), outerSkin.GetSkinModel().GetThreadInvoker(), &m_log),
-      m_outerEnabledCommand(this, &CGUISubSkinWidget::OnOuterEnabledChanged)
+      m_outerEnabledCommand(this, &CGUISubSkinWidget::OnOuterEnabledChanged),
+      m_postToken(std::make_shared<CGUISubSkinWidget*>(this))
 {
     imported.Serialize(m_publicState);
     m_outer.GetSkinModel().GetEnabledChangedEvent().Connect(m_outerEnabledCommand);
@@ -38,6 +84,7 @@ CGUISubSkinWidget::CGUISubSkinWidget(ISkinUI& outerSkin, GUI::CResourcesManager*
 
 CGUISubSkinWidget::~CGUISubSkinWidget()
 {
+    *m_postToken = nullptr;
     m_outer.GetSkinModel().GetEnabledChangedEvent().DisconnectAll(&m_outerEnabledCommand);
     Unload();
     delete m_background;
@@ -90,14 +137,37 @@ void CGUISubSkinWidget::Unload()
     SetLoaded(false);
 }
 
-bool CGUISubSkinWidget::LoadSource(ESourceKind kind, const char* source)
+bool CGUISubSkinWidget::LoadSource(ESourceKind, const char*)
 {
+    std::unique_ptr<CModelState> state = std::move(m_nextState);
     if (m_holdLoads)
+    {
+        // The first load starts with them.
+        m_nextState = std::move(state);
         return false;
+    }
+    if (IsLoaded() && !m_runningPost)
+    {
+        System::IThreadInvoker* invoker = GetHostWidget() != nullptr ? GetHostWidget()->GetThreadInvoker() : nullptr;
+        if (invoker == nullptr)
+            invoker = m_skin.GetSkinModel().GetThreadInvoker();
+        std::unique_ptr<CModelState> copy = state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
+        // Loaded as it is until the reload runs. A host without a thread
+        // (no native view yet) refuses the post: the reload runs now.
+        if (invoker != nullptr && invoker->InvokeAsync(new CPostedReload(m_postToken, std::move(copy)), true))
+            return true;
+    }
+    return LoadSkin(state.get());
+}
+
+bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
+{
+    const ESourceKind kind = GetSourceKind();
+    const char* source = kind == kSourcePath ? GetSrc() : kind == kSourceInnerTUIML ? GetInnerTUIML() : "";
     // A reload keeps the sub-skin's values.
     CModelState saved;
-    CModelState* state = nullptr;
-    if (IsLoaded() || m_waitingForEnable)
+    const CModelState* state = given;
+    if (state == nullptr && (IsLoaded() || m_waitingForEnable))
     {
         GetModelState(saved);
         state = &saved;
@@ -137,7 +207,7 @@ bool CGUISubSkinWidget::LoadSource(ESourceKind kind, const char* source)
     return result && !m_waitingForEnable;
 }
 
-bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, CModelState* state, bool& found)
+bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, const CModelState* state, bool& found)
 {
     found = true;
     CSkinParser parser(&m_log);
@@ -160,9 +230,12 @@ bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, CModelState
     }
     if (!preParsed)
         return false;
+    ImportAllObjects(m_skin.GetSkinModel(), m_outer.GetSkinModel(), m_skin.GetSkinModel().GetRequiredObjects());
     Import(parser);
+    // The factory applies the state and never changes it.
+    CModelState* values = const_cast<CModelState*>(state);
     const bool loaded =
-        kind == kSourceInnerTUIML ? factory.LoadSkinString(text, state) : factory.LoadSkinFile(text, state);
+        kind == kSourceInnerTUIML ? factory.LoadSkinString(text, values) : factory.LoadSkinFile(text, values);
     if (loaded)
     {
         m_skin.GetSkinModel().SetEnabled(m_outer.GetSkinModel().IsEnabled());
@@ -192,34 +265,53 @@ bool CGUISubSkinWidget::IsInsideOuterFolder(const char* path) const
     return std::strncmp(rest, "../", 3) != 0 && std::strcmp(rest, "..") != 0 && std::strstr(rest, "/../") == nullptr;
 }
 
+void CGUISubSkinWidget::ApplyOrKeepState(const CModelState& state)
+{
+    if (IsLoaded() || m_waitingForEnable)
+        SetModelState(state);
+    else
+        m_nextState = std::make_unique<CModelState>(state);
+}
+
+void CGUISubSkinWidget::SetSource(const char* text, ESourceKind kind, const CModelState* state)
+{
+    const char* given = text != nullptr ? text : "";
+    const bool same = kind == GetSourceKind() &&
+                      (kind == kSourcePath ? std::strcmp(Normalized(given).GetString(), GetSrc()) == 0
+                                           : std::strcmp(given, GetInnerTUIML()) == 0);
+    if (same)
+    {
+        if (state != nullptr)
+            ApplyOrKeepState(*state);
+        return;
+    }
+    m_nextState = state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
+    if (kind == kSourceInnerTUIML)
+        SetInnerTUIML(given);
+    else
+        SetSrc(given);
+    // Not taken by a load (none ran): kept for the first one.
+    if (m_nextState != nullptr && !m_holdLoads)
+        m_nextState.reset();
+}
+
 void CGUISubSkinWidget::RestorePersistentData(const CSubSkinPersistentData& data)
 {
     if (data.sourceType == 1)
+        SetSource(data.src.GetString(), kSourceInnerTUIML, &data.state);
+    else if (IsInsideOuterFolder(data.src.GetString()))
+        SetSource(data.src.GetString(), kSourcePath, &data.state);
+    else
     {
-        if (GetSourceKind() == kSourceInnerTUIML && std::strcmp(data.src.GetString(), GetInnerTUIML()) == 0)
-            SetModelState(data.state);
-        else
-            SetInnerTUIML(data.src.GetString());
-        return;
+        const CModelState defaults;
+        SetSource(m_defaultSrc.GetString(), kSourcePath, &defaults);
     }
-    const bool inside = IsInsideOuterFolder(data.src.GetString());
-    const Core::CCharString source = Normalized(inside ? data.src.GetString() : m_defaultSrc.GetString());
-    if (GetSourceKind() == kSourcePath && std::strcmp(source.GetString(), GetSrc()) == 0)
-    {
-        if (inside)
-            SetModelState(data.state);
-        return;
-    }
-    SetSrc(source.GetString());
-    if (inside && IsLoaded())
-        SetModelState(data.state);
 }
 
-void CGUISubSkinWidget::GetPersistentData(CSubSkinPersistentData& data) const
+void CGUISubSkinWidget::GetPersistentSource(CSubSkinPersistentData& data) const
 {
     data.sourceType = GetSourceKind() == kSourceInnerTUIML ? 1 : 0;
     data.src = data.sourceType == 1 ? GetInnerTUIML() : GetSrc();
-    GetModelState(data.state);
 }
 
 void CGUISubSkinWidget::OnOuterEnabledChanged()
@@ -231,6 +323,82 @@ void CGUISubSkinWidget::OnOuterEnabledChanged()
         m_waitingForEnable = false;
         SetLoaded(true);
     }
+}
+
+} // namespace AppEngine
+} // namespace Tavrel
+
+namespace Tavrel {
+namespace AppEngine {
+
+// ---------------------------------------------------------------------------
+// The persistent value
+
+CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinWidget& widget)
+    : m_widget(&widget), m_sourceCommand(this, &CSubSkinPersistentWrapper::OnSourceChanged),
+      m_stateCommand(this, &CSubSkinPersistentWrapper::OnStateChanged)
+{
+    m_widget->GetSrcChangedEvent().Connect(m_sourceCommand);
+    m_widget->GetInnerTUIMLChangedEvent().Connect(m_sourceCommand);
+    m_widget->GetSkinUI()->GetSkinModel().GetStateChangedEvent().Connect(m_stateCommand);
+}
+
+CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper() { Disconnect(); }
+
+void CSubSkinPersistentWrapper::Disconnect()
+{
+    if (m_widget == nullptr)
+        return;
+    m_widget->GetSrcChangedEvent().DisconnectAll(&m_sourceCommand);
+    m_widget->GetInnerTUIMLChangedEvent().DisconnectAll(&m_sourceCommand);
+    m_widget->GetSkinUI()->GetSkinModel().GetStateChangedEvent().DisconnectAll(&m_stateCommand);
+    m_widget = nullptr;
+}
+
+void CSubSkinPersistentWrapper::OnStateChanged()
+{
+    if (m_applying)
+        return;
+    m_stale = true;
+    m_valueChanged.Notify();
+}
+
+const DataModel::Objects::IDynamicPropertyValue& CSubSkinPersistentWrapper::GetValue() const
+{
+    if (m_widget != nullptr)
+    {
+        if (m_stale)
+        {
+            m_widget->GetModelState(m_value.state);
+            m_stale = false;
+        }
+        m_widget->GetPersistentSource(m_value);
+    }
+    return m_value;
+}
+
+void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPropertyValue& value)
+{
+    if (m_widget == nullptr)
+        return;
+    m_applying = true;
+    const auto* data = dynamic_cast<const CSubSkinPersistentData*>(
+        value.GetObject(Runtime::TTypeInfo<CSubSkinPersistentData>::TypeId()));
+    if (data != nullptr)
+    {
+        m_value.sourceType = data->sourceType;
+        m_value.src = data->src;
+        m_value.state = data->state;
+    }
+    else
+    {
+        m_value.sourceType = 0;
+        m_value.src = m_widget->GetDefaultSrc();
+        m_value.state.Clear();
+    }
+    m_widget->RestorePersistentData(m_value);
+    m_stale = true;
+    m_applying = false;
 }
 
 } // namespace AppEngine

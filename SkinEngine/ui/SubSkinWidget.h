@@ -12,7 +12,13 @@
 // LoadIfNeeded among the outer skin's post-open commands. A file source
 // that fails falls back to the element's own "src". A sub-skin that loads
 // while the outer model is disabled reports loaded once the outer model is
-// enabled again.
+// enabled again. A new source for a loaded sub-skin never reloads in
+// place (the source may be set from inside the sub-skin itself): the
+// reload is posted to the GUI thread and keeps the sub-skin's values unless
+// it carries values of its own.
+//
+// A persistent sub-skin saves its source and values with the skin around it
+// through a custom property of the outer model (CSubSkinPersistentWrapper).
 //
 // GUI thread only.
 
@@ -21,12 +27,15 @@
 #include "SkinEngine/reader/SkinParser.h"
 #include "SkinEngine/ui/SkinData.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "foundation/core/Capture.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Disconnect.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "serialization/MemoryDataObject.h"
+#include "SkinEngine/ui/SubSkinPersistentData.h"
+#include "datamodel/objects/CustomPropertyInfo.h"
 
-class CSubSkinPersistentData;
+#include <memory>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -44,6 +53,7 @@ public:
 
     // The element's own file, tried when a file source fails.
     void SetDefaultSrc(const char* path);
+    const char* GetDefaultSrc() const { return m_defaultSrc.GetString(); }
     // Lets loads run from now on; loads the source in use unless the last
     // load succeeded. True when the sub-skin is loaded (or has nothing to
     // load).
@@ -52,13 +62,18 @@ public:
     void GetModelState(CModelState& state) const { m_skin.GetSkinModel().GetState(state); }
     void SetModelState(const CModelState& state) { m_skin.GetSkinModel().SetState(state, false); }
 
+    // A new source (and the values it starts with, may be null). The same
+    // source (paths compared normalised) only takes the values and fires
+    // nothing. A loaded sub-skin reloads later on the GUI thread, at once
+    // when there is no thread to post to.
+    void SetSource(const char* text, ESourceKind kind, const CModelState* state);
     // The source and values a persistent sub-skin saved. A saved file
     // source is taken only when it lies inside the outer skin's folder
     // (saved data may name any file); any other gives the element's own
-    // file and no values. The same source only takes the values.
+    // file and the default values.
     void RestorePersistentData(const CSubSkinPersistentData& data);
-    // What RestorePersistentData takes back.
-    void GetPersistentData(CSubSkinPersistentData& data) const;
+    // The source kind and text in use (the values are the model state's).
+    void GetPersistentSource(CSubSkinPersistentData& data) const;
     // Whether a file lies inside the outer skin's folder.
     bool IsInsideOuterFolder(const char* path) const;
 
@@ -79,7 +94,14 @@ protected:
     bool LoadSource(ESourceKind kind, const char* source) override;
 
 private:
-    bool LoadFrom(const char* text, ESourceKind kind, CModelState* state, bool& found);
+    class CPostedReload;
+    // Loads the source in use now; a null state keeps the values of a
+    // loaded sub-skin.
+    bool LoadSkin(const CModelState* state);
+    // Values for the sub-skin: applied when it is loaded, else kept for its
+    // first load.
+    void ApplyOrKeepState(const CModelState& state);
+    bool LoadFrom(const char* text, ESourceKind kind, const CModelState* state, bool& found);
     void Import(CSkinParser& parser) const;
     void Unload();
     void OnOuterEnabledChanged();
@@ -97,6 +119,46 @@ private:
     bool m_holdLoads = true;
     bool m_waitingForEnable = false;
     bool m_loadDone = false;
+    // The values the next load starts with (given with a source, or kept
+    // for the first load).
+    std::unique_ptr<CModelState> m_nextState;
+    bool m_runningPost = false;
+    // Shared with the posted reloads; cleared at teardown.
+    std::shared_ptr<CGUISubSkinWidget*> m_postToken;
+};
+
+// The persistent value of a sub-skin as a custom property of the outer
+// model: reading it gives the sub-skin's source and values, writing it sets
+// them. Its value changes with the source and with the sub-skin's state.
+class CSubSkinPersistentWrapper : public virtual CCustomPropertyFaces::Disconnectable, public Core::CCapture
+{
+public:
+    explicit CSubSkinPersistentWrapper(CGUISubSkinWidget& widget);
+    CSubSkinPersistentWrapper(const CSubSkinPersistentWrapper&) = delete;
+    CSubSkinPersistentWrapper& operator=(const CSubSkinPersistentWrapper&) = delete;
+    ~CSubSkinPersistentWrapper() override;
+
+    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChanged; }
+    const DataModel::Objects::IDynamicPropertyValue& GetValue() const override;
+    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override { return m_info; }
+    const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() override { return m_info; }
+    // A value of another kind (the empty default) gives the element's own
+    // file with the default values.
+    void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override;
+    void Disconnect() override;
+
+private:
+    void OnSourceChanged() { m_valueChanged.Notify(); }
+    void OnStateChanged();
+
+    CGUISubSkinWidget* m_widget;
+    mutable CSubSkinPersistentData m_value;
+    mutable bool m_stale = true;
+    bool m_applying = false;
+    DataModel::Objects::CCustomPropertyInfo m_info;
+    mutable Core::CEventProvider m_valueChanged;
+    Core::TCommand<CSubSkinPersistentWrapper> m_sourceCommand;
+    Core::TCommand<CSubSkinPersistentWrapper> m_stateCommand;
 };
 
 } // namespace AppEngine

@@ -1,6 +1,7 @@
 // The container and script-drawn elements: WIDGET, an empty box that may
-// take the mouse or hold child elements, and CANVAS, a box whose picture a
-// script of the skin draws through the drawing API.
+// take the mouse or hold child elements, CANVAS, a box whose picture a
+// script of the skin draws through the drawing API, and TUIML_WIDGET and
+// TUIML_WINDOW, a box (or a window's content) that hosts another skin.
 
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
@@ -12,6 +13,7 @@
 #include "SkinEngine/ui/ScriptGraphics.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/Destroy.h"
+#include "gui/GenericWindow.h"
 #include "gui/LightWidgets.h"
 
 #include <memory>
@@ -45,6 +47,8 @@ void CSkinUIElementsHandler::RegisterWidgetElementHandlers()
     AddEnd("CANVAS", &CSkinUIElementsHandler::OnWidgetEnd);
     AddStart("TUIML_WIDGET", &CSkinUIElementsHandler::OnTUIMLWidgetBegin);
     AddEnd("TUIML_WIDGET", &CSkinUIElementsHandler::OnWidgetEnd);
+    AddStart("TUIML_WINDOW", &CSkinUIElementsHandler::OnTUIMLWindowBegin);
+    AddEnd("TUIML_WINDOW", &CSkinUIElementsHandler::OnWindowEnd);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureCurrentContext() const
@@ -106,9 +110,44 @@ bool CSkinUIElementsHandler::OnTUIMLWidgetBegin(const Attributes& attributes)
     bool result = true;
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
+    {
         result = PublishSubSkinProperties(Model(), RequiredIds(), id, *widget, src, inner);
+        if (Is(attributes, "persistent", "true"))
+        {
+            // Saved with the outer skin's persistent objects whether or not
+            // anything names it.
+            const Core::CCharString dataId = Bindings::MakeObjectId(id, "persistent_data");
+            auto* wrapper = new CSubSkinPersistentWrapper(*widget);
+            Model().AddDisconnectable(wrapper, false);
+            result = Model().AddCustomProperty(dataId.GetString(), wrapper, nullptr, true) && result;
+            m_modelFactory.AddPersistentId(dataId.GetString());
+        }
+    }
     m_skin->AddLightWidget(widget);
     return result;
+}
+
+bool CSkinUIElementsHandler::OnTUIMLWindowBegin(const Attributes& attributes)
+{
+    // A window's text starts from the default font, not the enclosing one.
+    PushTextStyle(attributes, true);
+    GUI::CGenericWindow* window = new GUI::CGenericWindow;
+    window->SetHideOnClose(true);
+    ReadWindowFlags(*window, attributes);
+    BeginWindow(window, attributes);
+    Containers::CNamedAttributes content;
+    MakeWindowContentAttributes(content, attributes);
+    return OnTUIMLWidgetBegin(content);
+}
+
+bool CSkinUIElementsHandler::OnWindowEnd()
+{
+    if (!IsPreCompile())
+        PopWindowController();
+    // The content's scopes, then the window's.
+    OnWidgetEnd();
+    OnWidgetEnd();
+    return true;
 }
 
 void CSkinUIElementsHandler::PushEmptyWidgetScope()

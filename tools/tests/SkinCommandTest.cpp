@@ -66,16 +66,21 @@ std::uint32_t PixelOf(const std::string& path, int x, int y, int* width = nullpt
     return pixel;
 }
 
+// The skin's script draws the red rectangle; the canvas runs it.
+const char kCanvasScript[] = "void DrawRed()\n"
+                             "{\n"
+                             "    Tv::Graphics::Context@ c = Tv::Graphics::GetCurrentContext();\n"
+                             "    c.source.SetRGB(1, 0, 0);\n"
+                             "    c.path.Rectangle(20, 10, 20, 20);\n"
+                             "    c.FillPath();\n"
+                             "}\n";
 const char kCanvasSkin[] =
-    "<SKIN><SCRIPT src=\"canvas.as\"/>"
-    "<CANVAS width=\"60\" height=\"40\" render_script=\"Tv::Graphics::Context@ c = "
-    "Tv::Graphics::GetCurrentContext(); c.source.SetRGB(1, 0, 0); c.path.Rectangle(20, 10, 20, 20); "
-    "c.FillPath();\"/></SKIN>";
+    "<SKIN><SCRIPT src=\"canvas.as\"/><CANVAS width=\"60\" height=\"40\" render_script=\"DrawRed();\"/></SKIN>";
 
 TEST(SkinCommandTest, ACanvasSkinsPictureIsWrittenWithWhatItsScriptDrew)
 {
     CScratchFolder folder;
-    Write(folder.File("canvas.as"), "void Unused() {}\n");
+    Write(folder.File("canvas.as"), kCanvasScript);
     Write(folder.File("canvas.xml"), kCanvasSkin);
     const std::string png = folder.File("canvas.png");
     const CRun run = RunSkin({"skin", folder.File("canvas.xml"), "--snapshot", png});

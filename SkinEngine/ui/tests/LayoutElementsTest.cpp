@@ -86,6 +86,36 @@ TEST_F(LayoutElementsTest, TableRowsTakeAShareOrAFixedHeightOfTheirTable)
         EXPECT_EQ(table, probe.parent);
 }
 
+TEST_F(LayoutElementsTest, ATablesSpacingsSeparateItsCellsAndItsRows)
+{
+    struct SCase
+    {
+        const char* attributes;
+        Core::C2DSize size;
+    };
+    // Two rows of two 10 x 10 boxes.
+    const SCase cases[] = {
+        {"", Core::C2DSize(20, 20)},
+        {"spacing=\"4\"", Core::C2DSize(24, 24)},
+        {"spacing=\"4\" v_spacing=\"10\"", Core::C2DSize(24, 30)},
+        {"spacing=\"6\" h_spacing=\"2\" v_spacing=\"-1\"", Core::C2DSize(22, 26)},
+        {"margin=\"3\" v_margin=\"1\" spacing=\"4\"", Core::C2DSize(30, 26)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        const std::string box = "<WIDGET width=\"10\" height=\"10\"/>";
+        const std::string text = std::string("<TABLE ") + c.attributes +
+                                 "><TABLE_ROW>" + box + box + "</TABLE_ROW><TABLE_ROW>" + box + box + "</TABLE_ROW></TABLE>";
+        ASSERT_TRUE(builder->Parse(text.c_str()));
+        auto* table = TopCell<Layout::CTableLayoutCell>();
+        ASSERT_NE(nullptr, table);
+        table->EnableLayout(true);
+        table->LayoutAt(Core::C2DPoint(0, 0));
+        EXPECT_EQ(c.size, table->GetSize());
+    }
+}
+
 TEST_F(LayoutElementsTest, ARowOutsideATableFailsAndKeepsTheNestingBalanced)
 {
     EXPECT_FALSE(builder->Parse("<COLUMN text_color=\"#00FF00\"><TABLE_ROW><PROBE/></TABLE_ROW><PROBE/></COLUMN>"));

@@ -6,6 +6,7 @@
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
+#include "graphics/ImageDrawers.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
 #include <algorithm>
@@ -40,8 +41,10 @@ public:
     void SetRefreshPriority(int value) override { priority = value; }
     void SetRightClickAction(DataModel::Objects::IConstAction* action) override { rightClick = action; }
     DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
+    void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override { background.reset(graphics); }
 
     CGUISkinData skin;
+    std::unique_ptr<Graphics::I2DGraphics> background;
     Core::CEventProvider loadedEvent;
     double opacity = 1.0;
     std::string name;
@@ -187,19 +190,75 @@ TEST_F(SkinUIFactoryTest, AGivenSideIsFixedAndASideNotGivenFitsTheContent)
 {
     ASSERT_TRUE(factory->LoadSkinString("<SKIN width=\"300\"/>", nullptr));
     // The skin's root asks for 300 x 150, the height of the widget as it
-    // was; the height then follows the (empty) content.
+    // was; without a background image the height then follows the content
+    // (with one it stays 150: ABackgroundImageSizesTheSkinUnlessItRepeats).
     auto* root = dynamic_cast<Layout::CGroupLayoutCell*>(factory->GetHandler().CaptureHandlerState().rootCell);
     ASSERT_NE(nullptr, root);
     ASSERT_EQ(1u, root->GetEntries().size());
     auto* top = dynamic_cast<Layout::CGroupLayoutCell*>(root->GetEntries().front().cell);
     ASSERT_NE(nullptr, top);
     EXPECT_EQ(Core::C2DSize(300, 150), top->GetExplicitSize());
-    EXPECT_EQ(300, widget->GetSize().width);
-    EXPECT_EQ(0, widget->GetSize().height) << "an empty skin's height";
     widget->skin.Close();
     factory->ResetHandler();
-    ASSERT_TRUE(factory->LoadSkinString("<SKIN width=\"300\" height=\"120\"/>", nullptr));
-    EXPECT_EQ(Core::C2DSize(300, 120), widget->GetSize());
+
+    struct SCase
+    {
+        const char* text;
+        Core::C2DSize size;
+    };
+    const SCase cases[] = {
+        {"<SKIN width=\"300\"/>", Core::C2DSize(300, 0)},
+        {"<SKIN width=\"300\"><WIDGET width=\"10\" height=\"40\"/></SKIN>", Core::C2DSize(300, 40)},
+        {"<SKIN width=\"300\" height=\"120\"/>", Core::C2DSize(300, 120)},
+        {"<SKIN height=\"70\"><WIDGET width=\"10\" height=\"40\"/></SKIN>", Core::C2DSize(10, 70)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        widget->SetSize(Core::C2DSize(200, 150));
+        ASSERT_TRUE(factory->LoadSkinString(c.text, nullptr));
+        EXPECT_EQ(c.size, widget->GetSize());
+        widget->skin.Close();
+        factory->ResetHandler();
+    }
+}
+
+TEST_F(SkinUIFactoryTest, ABackgroundImageSizesTheSkinUnlessItRepeats)
+{
+    CScratchFolder folder;
+    WritePicture(folder.GetPath() + "/bg.png", 64, 32, false);
+    struct SCase
+    {
+        const char* attributes;
+        int drawMode;
+        Core::C2DSize size;
+    };
+    // The widget is 200 x 150 before each load; the empty content is 0 x 0.
+    const SCase cases[] = {
+        {"", Graphics::CImageGraphics::kPlain, Core::C2DSize(64, 32)},
+        {"stretch=\"true\"", Graphics::CImageGraphics::kStretched, Core::C2DSize(64, 32)},
+        {"repeat=\"true\"", Graphics::CImageGraphics::kTiled, Core::C2DSize(0, 0)},
+        {"repeat=\"true\" stretch=\"true\"", Graphics::CImageGraphics::kStretched, Core::C2DSize(0, 0)},
+        {"repeat=\"True\"", Graphics::CImageGraphics::kPlain, Core::C2DSize(64, 32)},
+        // A side given replaces the image's, the other is the widget's.
+        {"width=\"300\"", Graphics::CImageGraphics::kPlain, Core::C2DSize(300, 150)},
+        {"repeat=\"true\" height=\"90\"", Graphics::CImageGraphics::kTiled, Core::C2DSize(0, 90)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        widget->SetSize(Core::C2DSize(200, 150));
+        const std::string path = folder.Write(
+            "skin.xml", std::string("<SKIN light_mode=\"false\" background_image=\"bg.png\" ") + c.attributes + "/>");
+        ASSERT_TRUE(factory->LoadSkinFile(path.c_str(), nullptr));
+        auto* look = dynamic_cast<Graphics::CImageGraphics*>(widget->background.get());
+        ASSERT_NE(nullptr, look);
+        EXPECT_EQ(c.drawMode, look->GetDrawMode());
+        EXPECT_EQ(Core::C2DSize(64, 32), look->GetImageSize());
+        EXPECT_EQ(c.size, widget->GetSize());
+        widget->skin.Close();
+        factory->ResetHandler();
+    }
 }
 
 TEST_F(SkinUIFactoryTest, AnEmptyRightClickActionIsThePlaceholder)

@@ -1,12 +1,22 @@
 // The widget that runs a whole skin: loading when its view is made, what
 // counts as loaded, the window opacity, the size of an empty skin, the edit
-// gestures that make one undo snapshot, and a state change posted to a
-// widget that goes before the post runs.
+// gestures that make one undo snapshot, a state change posted to a widget
+// that goes before the post runs, the objects the skin finds its widget and
+// its queue through, right and Control clicks, a new skin file, the saved
+// state, and persistent sub-skins.
 
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
+#include "SkinEngine/ui/SubSkinWidget.h"
+#include "datamodel/controls/Action.h"
+#include "foundation/core/RefreshTime.h"
+#include "foundation/runtime/InterfaceObject.h"
+#include "gui/LightWidgetAdapter.h"
+#include "gui/macos/NativeEvents.h"
 #include "gui/macos/tests/support/TestWidget.h"
 #include "gui/macos/tests/support/TestWindow.h"
+#include "serialization/IncrementalMemoryDataObject.h"
+#include "serialization/MemoryDataObject.h"
 
 #include <memory>
 #include <string>
@@ -39,6 +49,71 @@ private:
     Core::CEventProvider m_event;
 };
 
+// A click at (5, 5) with or without the Control key.
+class CClick : public virtual GUI::IMouseEvent
+{
+public:
+    explicit CClick(bool control) : m_control(control) {}
+    GUI::INativeEvent& GetNativeEvent() const override { return m_native.GetNativeEvent(); }
+    Core::C2DPoint GetPosition() const override { return Core::C2DPoint(5, 5); }
+    bool IsModifierDown(GUI::EModifierKey key) const override { return m_control && key == GUI::kModifierControl; }
+    bool IsButtonDown(GUI::EMouseButton) const override { return true; }
+    bool IsAnyButtonDown() const override { return true; }
+
+private:
+    bool m_control;
+    GUI::Private::CDummyEvent m_native;
+};
+
+class CCountCommand : public Core::ICommand
+{
+public:
+    explicit CCountCommand(int& count) : m_count(count) {}
+    void Execute() override { ++m_count; }
+
+private:
+    int& m_count;
+};
+
+// The first sub-skin widget in the light-widget tree below the widget.
+CGUISubSkinWidget* FindSubSkin(const GUI::ILightWidget& widget)
+{
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget*>> children(widget.GetChildren());
+    for (children->GoFirst(); !children->IsAtEnd(); children->GoNext())
+    {
+        GUI::ILightWidget* child = children->GetCurrent();
+        if (auto* sub = dynamic_cast<CGUISubSkinWidget*>(child))
+            return sub;
+        if (CGUISubSkinWidget* below = FindSubSkin(*child))
+            return below;
+    }
+    return nullptr;
+}
+
+// The same below a native widget: in the light-widget trees its views host.
+CGUISubSkinWidget* FindSubSkin(const GUI::IWidget& widget)
+{
+    std::unique_ptr<Containers::IIterator<GUI::IWidget>> children(widget.GetChildren());
+    for (children->GoFirst(); !children->IsEnd(); children->GoNext())
+    {
+        GUI::IWidget* child = children->GetValue();
+        CGUISubSkinWidget* found = nullptr;
+        if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(child))
+            found = adapter->GetRootWidget() != nullptr ? FindSubSkin(*adapter->GetRootWidget()) : nullptr;
+        if (found == nullptr)
+            found = FindSubSkin(*child);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* Find(ISkinModel& model, const char* id)
+{
+    return Runtime::QueryInterface<T>(model.GetObjectsDictionary().GetObject(id));
+}
+
 class SkinWidgetTest : public GUI::Testing::CWidgetTest
 {
 protected:
@@ -56,6 +131,7 @@ protected:
         const std::string path = folder.Write("skin" + std::to_string(++files) + ".xml", text);
         return widget->Open(Content(), path.c_str(), true);
     }
+    ISkinModel& Model() { return widget->GetSkinUI()->GetSkinModel(); }
     float WindowAlpha() { return static_cast<float>(Platform::Send<CGFloat>(Window(), "alphaValue")); }
 
     CScratchFolder folder;
@@ -215,6 +291,281 @@ TEST_F(SkinWidgetTest, AStateChangeFiresLaterOnTheGuiThreadAndNotAfterTheWidgetW
     widget->NotifyStateChanged();
     widget.reset();
     Platform::Testing::Advance(1);
+}
+
+TEST_F(SkinWidgetTest, TheSkinFindsItsWidgetAndSetsThePeriodOfItsQueue)
+{
+    const struct
+    {
+        const char* attributes;
+        int period;
+    } cases[] = {
+        {"", 50},
+        {"refresh_time_ms=\"20\"", 20},
+        {"refresh_time_ms=\"20\" tavrelUI.model_thread_refresh_time=\"30\"", 30},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(Open(std::string("<SKIN ") + c.attributes + "/>"));
+        auto* queue = Find<Core::IRefreshTime>(Model(), "tavrelUI.model_thread");
+        ASSERT_NE(nullptr, queue);
+        EXPECT_EQ(c.period, queue->GetRefreshTime());
+        EXPECT_EQ(static_cast<GUI::IWidget*>(widget.get()), Find<GUI::IWidget>(Model(), "tavrelUI.widget"));
+    }
+    widget->DestroySystemObject();
+    EXPECT_EQ(nullptr, Model().GetObjectsDictionary().GetObject("tavrelUI.widget")) << "gone with the skin";
+}
+
+TEST_F(SkinWidgetTest, ARightClickOrAControlClickRunsTheSkinsActionElseTheHostsDefault)
+{
+    int skinRuns = 0;
+    int defaultRuns = 0;
+    DataModel::Objects::CAction skinAction(new CCountCommand(skinRuns), true);
+    DataModel::Objects::CAction defaultAction(new CCountCommand(defaultRuns), true);
+    widget = std::make_unique<CGUISkinWidget>();
+    GUI::IMouseTarget& mouse = *widget->GetMouseTarget();
+    struct SCase
+    {
+        const char* name;
+        bool skinSet;
+        bool right;
+        bool control;
+        int skin;
+        int host;
+    };
+    const SCase cases[] = {
+        {"left click", true, false, false, 0, 0},
+        {"Control-click", true, false, true, 1, 0},
+        {"right click", true, true, false, 1, 0},
+        {"right click, no skin action", false, true, false, 0, 1},
+        {"Control-click, no skin action", false, false, true, 0, 1},
+    };
+    widget->SetDefaultRightClickAction(&defaultAction);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        skinRuns = 0;
+        defaultRuns = 0;
+        widget->SetRightClickAction(c.skinSet ? &skinAction : nullptr);
+        const CClick click(c.control);
+        if (c.right)
+            mouse.OnRightClick(click);
+        else
+            mouse.OnLeftClick(click);
+        EXPECT_EQ(c.skin, skinRuns);
+        EXPECT_EQ(c.host, defaultRuns);
+    }
+    widget->SetRightClickAction(nullptr);
+    widget->SetDefaultRightClickAction(nullptr);
+    mouse.OnRightClick(CClick(false));
+    EXPECT_EQ(0, skinRuns + defaultRuns - 1) << "neither action: nothing runs";
+}
+
+const char kLevelSkin[] = "<SKIN id=\"%s\" name=\"%s\"><PARAM id=\"level\" max=\"10\" persistent=\"true\"/></SKIN>";
+
+std::string LevelSkin(const char* name)
+{
+    std::string text(kLevelSkin);
+    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s"))
+        text.replace(at, 2, name);
+    return text;
+}
+
+TEST_F(SkinWidgetTest, ANewSkinFileReloadsInTheSameParentWithTheSameState)
+{
+    ASSERT_TRUE(Open(LevelSkin("first")));
+    Find<DataModel::ICaptureParam>(Model(), "level")->SetValue(3.0);
+    GUI::IWidget* parent = widget->GetParent();
+    GUI::Testing::CCounted loads(widget->GetLoadedEvent());
+    widget->SetSkinFile(widget->GetSkinFile());
+    EXPECT_EQ(0, loads.Count()) << "the same file changes nothing";
+
+    const std::string second = folder.Write("second.xml", LevelSkin("second"));
+    widget->SetSkinFile(second.c_str());
+    EXPECT_EQ(2, loads.Count()) << "unloaded, then loaded";
+    EXPECT_TRUE(widget->IsLoaded());
+    EXPECT_STREQ("second", widget->GetName());
+    EXPECT_EQ(parent, widget->GetParent());
+    EXPECT_NE(nullptr, widget->GetNativeHandle());
+    EXPECT_DOUBLE_EQ(3.0, Find<DataModel::ICaptureParam>(Model(), "level")->GetValue());
+
+    // Without a view the file is only kept.
+    CGUISkinWidget closed;
+    closed.SetSkinFile(second.c_str());
+    EXPECT_STREQ(second.c_str(), closed.GetSkinFile());
+    EXPECT_FALSE(closed.IsLoaded());
+}
+
+TEST_F(SkinWidgetTest, TheSavedStateComesBackAndAStreamWithoutOneClearsIt)
+{
+    ASSERT_TRUE(Open(LevelSkin("levels")));
+    DataModel::ICaptureParam* level = Find<DataModel::ICaptureParam>(Model(), "level");
+    level->SetValue(4.0);
+    Serialization::CMemDataObject saved;
+    ASSERT_TRUE(widget->Serialize(saved));
+    std::int32_t version = 0;
+    ASSERT_TRUE(saved.ReadInt32("version", version));
+    EXPECT_EQ(2, version);
+
+    level->SetValue(9.0);
+    GUI::Testing::CCounted modified(widget->GetStateModifiedEvent());
+    widget->GetSkinUI()->BeginCapture();
+    ASSERT_TRUE(widget->DeSerialize(saved));
+    widget->GetSkinUI()->EndCapture();
+    EXPECT_DOUBLE_EQ(4.0, level->GetValue());
+    EXPECT_EQ(0, modified.Count()) << "applying a state is no edit";
+
+    // A stream without "state": an incremental one keeps the values, a
+    // full one clears them.
+    Serialization::CIncrementalMemDataObject incremental;
+    incremental.SetIncremental(true);
+    ASSERT_TRUE(widget->DeSerialize(incremental));
+    EXPECT_DOUBLE_EQ(4.0, level->GetValue());
+    Serialization::CMemDataObject empty;
+    ASSERT_TRUE(widget->DeSerialize(empty));
+    EXPECT_DOUBLE_EQ(0.0, level->GetValue());
+
+    // A state read while closed is the next load's.
+    widget->DestroySystemObject();
+    ASSERT_EQ(nullptr, widget->GetNativeHandle());
+    ASSERT_TRUE(widget->DeSerialize(saved));
+    ASSERT_TRUE(widget->Open(Content(), widget->GetSkinFile(), true));
+    EXPECT_DOUBLE_EQ(4.0, Find<DataModel::ICaptureParam>(Model(), "level")->GetValue());
+}
+
+// An outer skin named main holding a persistent sub-skin "sub" of
+// inner.xml, whose own persistent "level" the tests set.
+class PersistentSubSkinTest : public SkinWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinWidgetTest::SetUp();
+        inner = folder.Write("inner.xml", LevelSkin("inner"));
+        other = folder.Write("other.xml", LevelSkin("other"));
+        outer = "<SKIN id=\"main\"><TUIML_WIDGET id=\"sub\" src=\"inner.xml\" persistent=\"true\" width=\"40\" "
+                "height=\"30\"/><EXPOSED_OBJECTS object_ids=\"sub.src\"/></SKIN>";
+    }
+    CGUISubSkinWidget* Sub() { return FindSubSkin(static_cast<const GUI::IWidget&>(*widget)); }
+    DataModel::ICaptureParam* SubLevel()
+    {
+        return Sub() != nullptr ? Find<DataModel::ICaptureParam>(Sub()->GetSkinUI()->GetSkinModel(), "level")
+                                : nullptr;
+    }
+    DataModel::ICaptureCustomProperty* Data() { return Find<DataModel::ICaptureCustomProperty>(Model(), "sub.persistent_data"); }
+
+    std::string inner;
+    std::string other;
+    std::string outer;
+};
+
+TEST_F(PersistentSubSkinTest, ItsSourceAndValuesRoundTripWithTheOuterSkinsState)
+{
+    ASSERT_TRUE(Open(outer));
+    ASSERT_NE(nullptr, SubLevel());
+    ASSERT_NE(nullptr, Data());
+    Serialization::CMemDataObject saved;
+    ASSERT_TRUE(widget->Serialize(saved)) << "read once before the change";
+    {
+        // A value of the sub-skin is a change of the outer skin's state.
+        GUI::Testing::CCounted changes(Data()->GetValueChangedEvent());
+        GUI::Testing::CCounted outerChanges(widget->GetStateChangedEvent());
+        SubLevel()->SetValue(7.0);
+        EXPECT_EQ(1, changes.Count());
+        Platform::Testing::Advance(1);
+        EXPECT_EQ(1, outerChanges.Count());
+    }
+    ASSERT_TRUE(widget->Serialize(saved));
+
+    // What the outer state holds for it: a value of its own class.
+    CModelState state;
+    ASSERT_TRUE(widget->ReadState(saved, state));
+    ASSERT_EQ(1u, state.GetProperties().size());
+    const auto* value = state.GetProperties().front().GetValue();
+    ASSERT_NE(nullptr, value);
+    EXPECT_STREQ("{C01F507E-1AD7-494C-819F-CD269B04257B}", value->GetTypeId());
+    const auto* data = dynamic_cast<const CSubSkinPersistentData*>(value);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(0, data->sourceType);
+    EXPECT_EQ(inner, data->src.GetString());
+
+    // A widget of its own reads it back before it opens.
+    const std::string path = widget->GetSkinFile();
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowLoadingReport(false);
+    ASSERT_TRUE(widget->DeSerialize(saved));
+    ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+    ASSERT_NE(nullptr, SubLevel());
+    EXPECT_DOUBLE_EQ(7.0, SubLevel()->GetValue());
+}
+
+TEST_F(PersistentSubSkinTest, ANewSourceReloadsLaterKeepingTheValuesUnlessItBringsItsOwn)
+{
+    ASSERT_TRUE(Open(outer));
+    SubLevel()->SetValue(6.0);
+    auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
+    ASSERT_NE(nullptr, src);
+
+    // Through the published source: the same file written with "//"
+    // changes nothing; another reloads and the values stay.
+    {
+        GUI::Testing::CCounted changes(Data()->GetValueChangedEvent());
+        GUI::Testing::CCounted srcChanges(src->GetValueChangedEvent());
+        GUI::Testing::CCounted loads(Sub()->GetLoadedEvent());
+        src->SetValue((folder.GetPath() + "//inner.xml").c_str());
+        Platform::Testing::Advance(1);
+        EXPECT_EQ(0, srcChanges.Count());
+        EXPECT_EQ(0, changes.Count());
+        EXPECT_EQ(0, loads.Count());
+        src->SetValue(other.c_str());
+        EXPECT_STREQ("inner", Sub()->GetSkinUI()->GetSkinModel().GetName()) << "not reloaded in place";
+        Platform::Testing::Advance(1);
+        EXPECT_STREQ("other", Sub()->GetSkinUI()->GetSkinModel().GetName());
+        EXPECT_DOUBLE_EQ(6.0, SubLevel()->GetValue());
+        EXPECT_LE(1, changes.Count()) << "the persistent value changed with the source";
+    }
+
+    // Through the persistent value: its own values, and the same source
+    // only takes the values.
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(Data()->GetValue().Clone());
+    auto* data = dynamic_cast<CSubSkinPersistentData*>(copy.get());
+    ASSERT_NE(nullptr, data);
+    SubLevel()->SetValue(2.0);
+    Data()->SetValue(*data);
+    EXPECT_DOUBLE_EQ(6.0, SubLevel()->GetValue()) << "the same source takes the values at once";
+    data->src = inner.c_str();
+    Data()->SetValue(*data);
+    Platform::Testing::Advance(1);
+    EXPECT_STREQ("inner", Sub()->GetSkinUI()->GetSkinModel().GetName());
+    EXPECT_DOUBLE_EQ(6.0, SubLevel()->GetValue());
+
+    // A value of another kind: the element's own file with the defaults.
+    src->SetValue(other.c_str());
+    Platform::Testing::Advance(1);
+    SubLevel()->SetValue(5.0);
+    Data()->SetValue(Data()->GetInfo().GetDefaultValue());
+    Platform::Testing::Advance(1);
+    EXPECT_STREQ("inner", Sub()->GetSkinUI()->GetSkinModel().GetName());
+    EXPECT_DOUBLE_EQ(0.0, SubLevel()->GetValue());
+
+    // The outer skin goes while a reload is posted.
+    src->SetValue(other.c_str());
+    widget.reset();
+    Platform::Testing::Advance(1);
+}
+
+TEST_F(PersistentSubSkinTest, ItSeesTheOuterObjectsItRequiresUnderTheOuterModelsName)
+{
+    folder.Write("reader.xml", "<SKIN><EXPOSED_OBJECTS object_ids=\"main.gain\"/></SKIN>");
+    ASSERT_TRUE(Open("<SKIN id=\"main\"><PARAM id=\"gain\" max=\"1\"/><PARAM id=\"unused\" max=\"1\" "
+                     "persistent=\"true\"/><TUIML_WIDGET src=\"reader.xml\"/></SKIN>"));
+    ASSERT_NE(nullptr, Sub());
+    ISkinModel& subModel = Sub()->GetSkinUI()->GetSkinModel();
+    Runtime::IDynamicObject* gain = Model().GetObjectsDictionary().GetObject("gain");
+    ASSERT_NE(nullptr, gain) << "required through the sub-skin";
+    EXPECT_EQ(gain, subModel.GetObjectsDictionary().GetObject("main.gain"));
+    EXPECT_EQ(nullptr, subModel.GetObjectsDictionary().GetObject("main.unused")) << "not required";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The empty box and the script canvas: their sizes, and a canvas that
-// cannot be made keeping the nesting of the elements around it.
+// cannot be made keeping the nesting of the elements around it; a window
+// whose content is a sub-skin.
 
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
 
@@ -72,6 +73,30 @@ TEST_F(WidgetElementsTest, ABoxsLookTakesItsSizeOnlyWhenBothSidesAreGiven)
         ASSERT_NE(nullptr, box->GetGraphics());
         EXPECT_EQ(c.lookSize, box->GetGraphics()->GetSize());
     }
+}
+
+TEST_F(WidgetElementsTest, ASubSkinWindowsContentTakesTheWindowsIdAndItsEndClosesBoth)
+{
+    Require("w.content.src");
+    Require("w.src");
+    ASSERT_TRUE(builder->Parse("<COLUMN><PROBE/><TUIML_WINDOW id=\"w\" innerTUIML=\"&lt;SKIN/&gt;\" "
+                               "visible=\"false\"><PROBE/></TUIML_WINDOW><PROBE/></COLUMN>"));
+    auto* src = Runtime::QueryInterface<DataModel::ICaptureString>(Model().GetObjectsDictionary().GetObject("w.content.src"));
+    ASSERT_NE(nullptr, src) << "the content's id";
+    EXPECT_EQ(nullptr, Model().GetObjectsDictionary().GetObject("w.src"));
+    EXPECT_STREQ("", src->GetValue()) << "a text source, no file";
+    EXPECT_EQ(1, Handler().GetPostOpenCommandCount()) << "the sub-skin loads once the skin has opened";
+    const auto& probes = builder->factory.probes;
+    ASSERT_EQ(3u, probes.size());
+    EXPECT_NE(probes[0].parent, probes[1].parent) << "inside the window's content";
+    EXPECT_EQ(probes[0].parent, probes[2].parent) << "after the window, back in the column";
+    EXPECT_EQ(nullptr, Handler().GetCurrentLayoutCell()) << "everything pushed was popped";
+
+    CBuilder& rig = AddBuilder();
+    ASSERT_TRUE(rig.Parse("<TUIML_WINDOW/>"));
+    const CSkinUIElementsHandler::SHostEntry& closed = rig.handler->GetLastClosedHost();
+    EXPECT_NE(nullptr, closed.window) << "the window's own scope closed last";
+    EXPECT_EQ(nullptr, closed.lightWidget);
 }
 
 } // namespace
