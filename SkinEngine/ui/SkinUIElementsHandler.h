@@ -383,6 +383,38 @@ private:
     void RegisterCustomWidgetPreParseHandlers();
     void RegisterLayoutElementHandlers();
     void RegisterWidgetElementHandlers();
+    void RegisterPadElementHandlers();
+    void RegisterParamTextElementHandlers();
+    void RegisterRulerElementHandlers();
+    // "width" and "height" (-1 when absent or unreadable): a dimension not
+    // given is 0 in the size and free.
+    struct SGivenSize
+    {
+        Core::C2DSize size;
+        bool widthFree;
+        bool heightFree;
+    };
+    static SGivenSize ReadGivenSize(const Attributes& attributes);
+    // pad elements
+    bool OnScratchPadStart(const Attributes& attributes);
+    bool OnJoystickStart(const Attributes& attributes);
+    bool OnXYParamPadStart(const Attributes& attributes);
+    bool OnXYZoomSelectPadStart(const Attributes& attributes);
+    // The warning of a pad that names none of its parameters: the element's
+    // name followed by `suffix`.
+    void WarnNotConnected(const char* suffix);
+    // parameter text elements
+    bool OnParamTextStart(const Attributes& attributes);
+    bool OnParamTextEditBoxStart(const Attributes& attributes);
+    bool OnParamTextControlStart(const Attributes& attributes);
+    // The size of a value text: the text measured (within "width" when
+    // given, never broken into words without it), given dimensions
+    // replacing measured ones; the drawer follows its text in every
+    // dimension not given.
+    Core::C2DSize SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes);
+    // ruler and colour scale elements
+    bool OnRulerStart(const Attributes& attributes);
+    bool OnColorScaleStart(const Attributes& attributes);
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();
