@@ -13,7 +13,7 @@
 #include "gui/widgets/XYParamPad.h"
 #include "gui/widgets/XYZoomSelector.h"
 
-#include <memory>
+#include <cstddef>
 #include <string>
 
 namespace Tavrel {
@@ -32,6 +32,9 @@ struct SAxis
     DataModel::Controls::CParamControl& control;
 };
 
+// What a pad of three axes that names none of them is warned about.
+const char kNoAxisOfThree[] = ", not connected to any parameter (x, y or z)";
+
 bool NamesParam(const Containers::IConstNamedAttributes& attributes, const char* prefix)
 {
     return IsPresent(attributes, (std::string(prefix) + "param_id").c_str());
@@ -40,6 +43,34 @@ bool NamesParam(const Containers::IConstNamedAttributes& attributes, const char*
 GUI::EModifierKey ReadResetModifier(const Containers::IConstNamedAttributes& attributes)
 {
     return static_cast<GUI::EModifierKey>(CSkinUIElementsHandler::ReadResetModifierKey(attributes));
+}
+
+// Queues the binding of each axis the element names; true when it named
+// one.
+template <std::size_t N>
+bool ConnectNamedAxes(CSkinUIElementsHandler& handler, const SAxis (&axes)[N],
+                      const Containers::IConstNamedAttributes& attributes)
+{
+    bool connected = false;
+    for (const SAxis& axis : axes)
+    {
+        if (!NamesParam(attributes, axis.prefix))
+            continue;
+        handler.ConnectParam(axis.control, attributes, axis.prefix);
+        connected = true;
+    }
+    return connected;
+}
+
+// The mapping and fine ratio of every axis, named or not.
+template <std::size_t N>
+bool SetupAxes(CSkinUIElementsHandler& handler, const SAxis (&axes)[N],
+               const Containers::IConstNamedAttributes& attributes)
+{
+    bool success = true;
+    for (const SAxis& axis : axes)
+        success = handler.SetupParamControl(axis.control, attributes, axis.prefix) && success;
+    return success;
 }
 
 } // namespace
@@ -56,11 +87,14 @@ void CSkinUIElementsHandler::RegisterPadElementHandlers()
     AddEnd("XY_ZOOM_SELECT_PAD", &CSkinUIElementsHandler::OnWidgetEnd);
 }
 
-CSkinUIElementsHandler::SGivenSize CSkinUIElementsHandler::ReadGivenSize(const Attributes& attributes)
+bool CSkinUIElementsHandler::PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look,
+                                              const Attributes& attributes, bool defaultSensitive)
 {
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
-    return SGivenSize{Core::C2DSize(width < 0 ? 0 : width, height < 0 ? 0 : height), width == -1, height == -1};
+    const Core::C2DSize size(width < 0 ? 0 : width, height < 0 ? 0 : height);
+    look.SetSize(size);
+    return PlaceLightWidget(widget, attributes, defaultSensitive, size, width == -1, height == -1, true, 1);
 }
 
 void CSkinUIElementsHandler::WarnNotConnected(const char* suffix)
@@ -75,23 +109,14 @@ bool CSkinUIElementsHandler::OnScratchPadStart(const Attributes& attributes)
     DataModel::ICaptureParam& missing = Model().GetMissingParam();
     CParamScratchPad* pad = new CParamScratchPad(missing, missing, missing);
     const SAxis axes[] = {{"x_", pad->GetXControl()}, {"y_", pad->GetYControl()}, {"z_", pad->GetZControl()}};
-    bool connected = false;
-    for (const SAxis& axis : axes)
-    {
-        if (!NamesParam(attributes, axis.prefix))
-            continue;
-        ConnectParam(axis.control, attributes, axis.prefix);
-        connected = true;
-    }
+    const bool connected = ConnectNamedAxes(*this, axes, attributes);
     // Without a z parameter nothing opens the fine-edit dialog of z.
     if (!NamesParam(attributes, "z_"))
         pad->SetFineEditEnabled(false);
     pad->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
     if (!connected)
-        WarnNotConnected(", not connected to any parameter (x, y or z)");
-    bool success = true;
-    for (const SAxis& axis : axes)
-        success = SetupParamControl(axis.control, attributes, axis.prefix) && success;
+        WarnNotConnected(kNoAxisOfThree);
+    bool success = SetupAxes(*this, axes, attributes);
 
     const int xRange = CNamedAttributesUtilities::GetInt(attributes, "x_pixel_range", -1);
     const int yRange = CNamedAttributesUtilities::GetInt(attributes, "y_pixel_range", -1);
@@ -106,11 +131,7 @@ bool CSkinUIElementsHandler::OnScratchPadStart(const Attributes& attributes)
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
         success = PublishScratchPadPixelRanges(Model(), RequiredIds(), id, *pad) && success;
-
-    const SGivenSize given = ReadGivenSize(attributes);
-    pad->GetGraphics()->SetSize(given.size);
-    const bool placed =
-        PlaceLightWidget(pad, attributes, true, given.size, given.widthFree, given.heightFree, true, 1);
+    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 
@@ -121,64 +142,37 @@ bool CSkinUIElementsHandler::OnJoystickStart(const Attributes& attributes)
     CGUIImageParamJoystick* joystick = new CGUIImageParamJoystick(missing, missing, missing);
     const SAxis axes[] = {
         {"x_", joystick->GetXControl()}, {"y_", joystick->GetYControl()}, {"z_", joystick->GetZControl()}};
+    const bool connected = ConnectNamedAxes(*this, axes, attributes);
     bool success = true;
-    bool connected = false;
     for (const SAxis& axis : axes)
     {
+        // An axis without a parameter moves nothing, whatever its enabled
+        // attribute says.
         if (NamesParam(attributes, axis.prefix))
-        {
-            ConnectParam(axis.control, attributes, axis.prefix);
             success = m_modelFactory.SetupEnabledAttribute(axis.control, attributes, axis.prefix) && success;
-            connected = true;
-        }
         else
-        {
-            // An axis without a parameter moves nothing, whatever its
-            // enabled attribute says.
             axis.control.SetEnabled(false);
-        }
     }
     if (!NamesParam(attributes, "z_"))
         joystick->SetFineEditEnabled(false);
     joystick->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
     if (!connected)
-        WarnNotConnected(", not connected to any parameter (x, y or z)");
-    for (const SAxis& axis : axes)
-        success = SetupParamControl(axis.control, attributes, axis.prefix) && success;
+        WarnNotConnected(kNoAxisOfThree);
+    success = SetupAxes(*this, axes, attributes) && success;
 
     CImageJoystickGraphics& drawer = joystick->GetDrawer();
-    struct SThumb
-    {
-        const char* suffix;
-        int slot;
-    };
-    static const SThumb kThumbs[] = {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
-    for (const SThumb& thumb : kThumbs)
-    {
-        std::vector<const char*> parts{"thumb_image"};
-        if (thumb.suffix != nullptr)
-            parts.push_back(thumb.suffix);
-        Graphics::ISharedBitmap* image = nullptr;
-        Graphics::ISharedBitmap* mouseMask = nullptr;
-        const bool transparent = LoadMaskedImage(attributes, parts, &image, &mouseMask);
-        // The drawer keeps clones; the loader's references go at once.
-        const std::unique_ptr<Graphics::ISharedBitmap> imageHeld(image);
-        const std::unique_ptr<Graphics::ISharedBitmap> maskHeld(mouseMask);
-        if (image == nullptr)
-            continue;
-        if (transparent)
-            drawer.SetThumbAlphaImage(thumb.slot, *image, mouseMask, 255);
-        else
-            drawer.SetThumbImage(thumb.slot, *image, mouseMask);
-    }
+    ForEachStateImage(attributes, "thumb_image",
+                      [&drawer](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
+                                bool transparent) {
+                          if (transparent)
+                              drawer.SetThumbAlphaImage(slot, image, mask, 255);
+                          else
+                              drawer.SetThumbImage(slot, image, mask);
+                      });
     drawer.SetHorizontalMargin(CNamedAttributesUtilities::GetInt(attributes, "h_margin", drawer.GetHorizontalMargin()));
     drawer.SetVerticalMargin(CNamedAttributesUtilities::GetInt(attributes, "v_margin", drawer.GetVerticalMargin()));
-
-    const SGivenSize given = ReadGivenSize(attributes);
     success = PublishPushedState(joystick->GetPushableState(), attributes) && success;
-    drawer.SetSize(given.size);
-    const bool placed =
-        PlaceLightWidget(joystick, attributes, true, given.size, given.widthFree, given.heightFree, true, 1);
+    const bool placed = PlaceAtGivenSize(joystick, drawer, attributes, true);
     return placed && success;
 }
 
@@ -188,23 +182,10 @@ bool CSkinUIElementsHandler::OnXYParamPadStart(const Attributes& attributes)
     DataModel::ICaptureParam& missing = Model().GetMissingParam();
     CGUIParamMouseCoordinates* pad = new CGUIParamMouseCoordinates(missing, missing);
     const SAxis axes[] = {{"x_", pad->GetXControl()}, {"y_", pad->GetYControl()}};
-    bool connected = false;
-    for (const SAxis& axis : axes)
-    {
-        if (!NamesParam(attributes, axis.prefix))
-            continue;
-        ConnectParam(axis.control, attributes, axis.prefix);
-        connected = true;
-    }
-    if (!connected)
+    if (!ConnectNamedAxes(*this, axes, attributes))
         WarnNotConnected(", not connected to any parameter (x or y)");
-    bool success = true;
-    for (const SAxis& axis : axes)
-        success = SetupParamControl(axis.control, attributes, axis.prefix) && success;
-    const SGivenSize given = ReadGivenSize(attributes);
-    pad->GetGraphics()->SetSize(given.size);
-    const bool placed =
-        PlaceLightWidget(pad, attributes, true, given.size, given.widthFree, given.heightFree, true, 1);
+    const bool success = SetupAxes(*this, axes, attributes);
+    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 
@@ -220,20 +201,11 @@ bool CSkinUIElementsHandler::OnXYZoomSelectPadStart(const Attributes& attributes
                           {"x_offset_", pad->GetXOffsetControl()},
                           {"y_offset_", pad->GetYOffsetControl()}};
     // Unlike the other pads, a selector without parameters logs nothing.
-    for (const SAxis& axis : axes)
-    {
-        if (NamesParam(attributes, axis.prefix))
-            ConnectParam(axis.control, attributes, axis.prefix);
-    }
+    ConnectNamedAxes(*this, axes, attributes);
     pad->GetDrawer().SetColor(CNamedAttributesUtilities::GetColor(attributes, "color", Graphics::CColor(255, 255, 255)));
     pad->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
-    bool success = true;
-    for (const SAxis& axis : axes)
-        success = SetupParamControl(axis.control, attributes, axis.prefix) && success;
-    const SGivenSize given = ReadGivenSize(attributes);
-    pad->GetGraphics()->SetSize(given.size);
-    const bool placed =
-        PlaceLightWidget(pad, attributes, true, given.size, given.widthFree, given.heightFree, true, 1);
+    const bool success = SetupAxes(*this, axes, attributes);
+    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 

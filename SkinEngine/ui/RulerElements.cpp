@@ -75,10 +75,7 @@ bool CSkinUIElementsHandler::OnColorScaleStart(const Attributes& attributes)
     look.SetLowColor(CNamedAttributesUtilities::GetColor(attributes, "low_color", Graphics::CColor(0, 0, 0)));
     look.SetHighColor(CNamedAttributesUtilities::GetColor(attributes, "high_color", Graphics::CColor(255, 255, 255)));
     look.SetVertical(Is(attributes, "orientation", "vertical") ? 1 : 0);
-    const SGivenSize given = ReadGivenSize(attributes);
-    look.SetSize(given.size);
-    const bool placed =
-        PlaceLightWidget(scale, attributes, false, given.size, given.widthFree, given.heightFree, true, 1);
+    const bool placed = PlaceAtGivenSize(scale, look, attributes, false);
     return mapped && placed;
 }
 

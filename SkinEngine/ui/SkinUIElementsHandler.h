@@ -45,6 +45,7 @@
 #include "gui/Window.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -245,6 +246,13 @@ public:
     // slots 1, 0, 3, 2, 4; a state without an image keeps its slot. The
     // owner of the catalog recomputes its size afterwards. True.
     bool LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes);
+    // The same state images of any base name ("image", "thumb_image"), each
+    // found one handed over with its slot and whether it carries its own
+    // transparency; the loader's references go once the taker returns.
+    typedef std::function<void(int slot, const Graphics::ISharedBitmap& image,
+                               const Graphics::ISharedBitmap* mouseMask, bool transparent)>
+        CStateImageSink;
+    void ForEachStateImage(const Attributes& attributes, const char* base, const CStateImageSink& take);
     bool LoadImageAttribute(const Attributes& attributes, const char* name, Graphics::ISharedBitmap** image,
                             Graphics::ISharedBitmap** mouseMask);
 
@@ -386,15 +394,11 @@ private:
     void RegisterPadElementHandlers();
     void RegisterParamTextElementHandlers();
     void RegisterRulerElementHandlers();
-    // "width" and "height" (-1 when absent or unreadable): a dimension not
-    // given is 0 in the size and free.
-    struct SGivenSize
-    {
-        Core::C2DSize size;
-        bool widthFree;
-        bool heightFree;
-    };
-    static SGivenSize ReadGivenSize(const Attributes& attributes);
+    // Gives the look the size of "width" by "height" (-1 when absent or
+    // unreadable; a negative one is 0) and places the widget at it, free
+    // along a side not given.
+    bool PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look, const Attributes& attributes,
+                          bool defaultSensitive);
     // pad elements
     bool OnScratchPadStart(const Attributes& attributes);
     bool OnJoystickStart(const Attributes& attributes);

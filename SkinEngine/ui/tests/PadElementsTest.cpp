@@ -4,7 +4,7 @@
 // thumbs and margins, the reset modifier words, the sizes, and a drag over
 // a whole skin's scratch pad.
 
-#include "SkinEngine/ui/tests/support/ElementsRig.h"
+#include "SkinEngine/ui/tests/support/BoundElements.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
 #include "gui/widgets/ImageParamJoystick.h"
 #include "gui/widgets/ParamScratchPad.h"
@@ -25,29 +25,19 @@ namespace {
 
 const char kModel[] = "<MODEL><PARAM id=\"px\"/><PARAM id=\"py\"/><PARAM id=\"pz\"/></MODEL>";
 
-class PadElementsTest : public CElementsTest
+class PadElementsTest : public CBoundElementsTest
 {
 protected:
-    // Parses the pad after the model, runs the link pass and answers the
-    // pad placed last.
     template <class Pad>
     Pad* Build(const std::string& pad)
     {
-        for (const char* id : {"px", "py", "pz"})
-            Require(id);
-        EXPECT_TRUE(builder->Parse(("<COLUMN>" + std::string(kModel) + pad + "</COLUMN>").c_str()));
-        EXPECT_TRUE(Handler().OnSkinEnd());
-        return dynamic_cast<Pad*>(Handler().GetLastClosedHost().lightWidget);
+        return CBoundElementsTest::Build<Pad>(kModel, pad, {"px", "py", "pz"});
     }
-    const DataModel::Objects::IConstParamInfo* InfoOf(const DataModel::Controls::CParamControl& control)
+    static const DataModel::Objects::IConstParamInfo* InfoOf(const DataModel::Controls::CParamControl& control)
     {
-        return control.GetParam() != nullptr ? &control.GetParam()->GetInfo() : nullptr;
+        return CBoundElementsTest::InfoOf(control.GetParam());
     }
-    const DataModel::Objects::IConstParamInfo* InfoOf(const char* id)
-    {
-        return &ModelTests::FindParam(Model(), id)->GetInfo();
-    }
-    const DataModel::Objects::IConstParamInfo* Placeholder() { return &Model().GetMissingParam().GetInfo(); }
+    using CBoundElementsTest::InfoOf;
     int Warnings() const { return static_cast<int>(log.GetCount(Core::IMessageLog::kWarning)); }
 };
 
@@ -87,8 +77,8 @@ TEST_F(PadElementsTest, AScratchPadBindsTheAxesItNamesAndSwitchesZOffWithoutAZPa
 {
     CParamScratchPad* pad = Build<CParamScratchPad>("<XYZ_PARAM_SCRATCH_PAD x_param_id=\"px\" y_param_id=\"py\"/>");
     ASSERT_NE(nullptr, pad);
-    EXPECT_EQ(InfoOf("px"), InfoOf(pad->GetXControl()));
-    EXPECT_EQ(InfoOf("py"), InfoOf(pad->GetYControl()));
+    EXPECT_EQ(ModelInfo("px"), InfoOf(pad->GetXControl()));
+    EXPECT_EQ(ModelInfo("py"), InfoOf(pad->GetYControl()));
     EXPECT_EQ(Placeholder(), InfoOf(pad->GetZControl())) << "an axis not named stays on the placeholder";
     EXPECT_FALSE(pad->GetMouseControl().IsFineEditEnabled());
     EXPECT_FALSE(pad->GetKeyboardControl().IsFineEditEnabled());
@@ -104,7 +94,7 @@ TEST_F(PadElementsTest, AScratchPadWithAZParameterKeepsItsFineEdit)
 {
     CParamScratchPad* pad = Build<CParamScratchPad>("<XYZ_PARAM_SCRATCH_PAD z_param_id=\"pz\"/>");
     ASSERT_NE(nullptr, pad);
-    EXPECT_EQ(InfoOf("pz"), InfoOf(pad->GetZControl()));
+    EXPECT_EQ(ModelInfo("pz"), InfoOf(pad->GetZControl()));
     EXPECT_TRUE(pad->GetMouseControl().IsFineEditEnabled());
     EXPECT_TRUE(pad->GetKeyboardControl().IsFineEditEnabled());
 }
@@ -152,7 +142,7 @@ TEST_F(PadElementsTest, AJoystickAxisWithoutParameterIsDisabledAndItsEnabledAttr
         "<XYZ_IMAGE_PARAM_JOYSTICK id=\"j\" x_param_id=\"px\" y_param_id=\"py\" y_enabled=\"false\""
         " z_enabled=\"true\"/>");
     ASSERT_NE(nullptr, joystick);
-    EXPECT_EQ(InfoOf("px"), InfoOf(joystick->GetXControl()));
+    EXPECT_EQ(ModelInfo("px"), InfoOf(joystick->GetXControl()));
     EXPECT_TRUE(joystick->GetXControl().IsEnabled());
     EXPECT_FALSE(joystick->GetYControl().IsEnabled()) << "y_enabled=false";
     EXPECT_FALSE(joystick->GetZControl().IsEnabled()) << "no z parameter";
@@ -240,11 +230,11 @@ TEST_F(PadElementsTest, AZoomSelectorBindsItsSixParametersAndDrawsInItsColour)
         "<XY_ZOOM_SELECT_PAD y_param_id=\"py\" x_zoom_param_id=\"px\" y_offset_param_id=\"pz\" color=\"#102030\"/>");
     ASSERT_NE(nullptr, pad);
     EXPECT_EQ(Placeholder(), InfoOf(pad->GetXControl()));
-    EXPECT_EQ(InfoOf("py"), InfoOf(pad->GetYControl()));
-    EXPECT_EQ(InfoOf("px"), InfoOf(pad->GetXZoomControl()));
+    EXPECT_EQ(ModelInfo("py"), InfoOf(pad->GetYControl()));
+    EXPECT_EQ(ModelInfo("px"), InfoOf(pad->GetXZoomControl()));
     EXPECT_EQ(Placeholder(), InfoOf(pad->GetYZoomControl()));
     EXPECT_EQ(Placeholder(), InfoOf(pad->GetXOffsetControl()));
-    EXPECT_EQ(InfoOf("pz"), InfoOf(pad->GetYOffsetControl()));
+    EXPECT_EQ(ModelInfo("pz"), InfoOf(pad->GetYOffsetControl()));
     EXPECT_EQ(Graphics::CColor(0x10, 0x20, 0x30), pad->GetDrawer().GetColor());
 
     ASSERT_TRUE(builder->Parse("<XY_ZOOM_SELECT_PAD color=\"blue\"/>"));
@@ -277,10 +267,7 @@ TEST_F(PadElementsTest, APadTakesItsGivenSizeAndLeavesTheMissingSideFree)
             GUI::ILightWidget* pad = Handler().GetLastClosedHost().lightWidget;
             ASSERT_NE(nullptr, pad);
             EXPECT_EQ(c.graphics, pad->GetGraphics()->GetSize());
-            auto* row = dynamic_cast<Layout::CGroupLayoutCell*>(Handler().GetTopLevelCells().back());
-            ASSERT_NE(nullptr, row);
-            ASSERT_EQ(1u, row->GetEntries().size());
-            auto* cell = dynamic_cast<Layout::CGroupLayoutCell*>(row->GetEntries().front().cell);
+            Layout::CGroupLayoutCell* cell = PlacedCell();
             ASSERT_NE(nullptr, cell);
             EXPECT_EQ(c.fitWidth, cell->GetFitWidth());
             EXPECT_EQ(c.fitHeight, cell->GetFitHeight());

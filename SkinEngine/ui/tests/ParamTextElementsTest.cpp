@@ -3,7 +3,7 @@
 // default to each other, the text control's drag settings, the edit box,
 // and a drag over a whole skin's text control.
 
-#include "SkinEngine/ui/tests/support/ElementsRig.h"
+#include "SkinEngine/ui/tests/support/BoundElements.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
 #include "gui/widgets/ParamTextWidgets.h"
 #include "gui/widgets/SysEditBoxes.h"
@@ -20,31 +20,14 @@ namespace {
 
 const char kModel[] = "<MODEL><PARAM id=\"p\" min=\"0\" max=\"1000\" default=\"0.25\"/></MODEL>";
 
-class ParamTextElementsTest : public CElementsTest
+class ParamTextElementsTest : public CBoundElementsTest
 {
 protected:
-    // Parses the element after the model, runs the link pass and answers
-    // the widget placed last.
     template <class Widget>
     Widget* Build(const std::string& element)
     {
-        Require("p");
-        EXPECT_TRUE(builder->Parse(("<COLUMN>" + std::string(kModel) + element + "</COLUMN>").c_str()));
-        EXPECT_TRUE(Handler().OnSkinEnd());
-        return dynamic_cast<Widget*>(Handler().GetLastClosedHost().lightWidget);
+        return CBoundElementsTest::Build<Widget>(kModel, element, {"p"});
     }
-    template <class Widget>
-    Widget* Place(const std::string& element)
-    {
-        EXPECT_TRUE(builder->Parse(element.c_str()));
-        return dynamic_cast<Widget*>(Handler().GetLastClosedHost().lightWidget);
-    }
-    const DataModel::Objects::IConstParamInfo* InfoOf(const DataModel::IConstCaptureParam* param)
-    {
-        return param != nullptr ? &param->GetInfo() : nullptr;
-    }
-    const DataModel::Objects::IConstParamInfo* ModelInfo() { return &ModelTests::FindParam(Model(), "p")->GetInfo(); }
-    const DataModel::Objects::IConstParamInfo* Placeholder() { return &Model().GetMissingParam().GetInfo(); }
 };
 
 TEST_F(ParamTextElementsTest, AValueTextWithoutWidthNeverBreaksWordsAndFollowsItsText)
@@ -77,7 +60,7 @@ TEST_F(ParamTextElementsTest, ABoundValueTextWidensWithALongerText)
 {
     auto* text = Build<CGUIParamTextWidget>("<PARAM_TEXT param_id=\"p\" word_break=\"true\"/>");
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(ModelInfo(), InfoOf(text->GetTextViewer().GetParam()));
+    EXPECT_EQ(ModelInfo("p"), InfoOf(text->GetTextViewer().GetParam()));
     const int before = text->GetTextDrawer().GetSize().width;
     ModelTests::FindWritableParam(Model(), "p")->SetValue(888.0);
     EXPECT_GT(text->GetTextDrawer().GetSize().width, before);
@@ -160,8 +143,8 @@ TEST_F(ParamTextElementsTest, ATextControlIsBoundLikeAKnobWithItsDragSettings)
         "<PARAM_TEXT_CONTROL param_id=\"p\" pixel_range=\"250\" orientation=\"horizontal\""
         " reset_modifier_key=\"ctrl\" fine_ratio=\"4\"/>");
     ASSERT_NE(nullptr, control);
-    EXPECT_EQ(ModelInfo(), InfoOf(control->GetParamControl().GetParam()));
-    EXPECT_EQ(ModelInfo(), InfoOf(control->GetTextViewer().GetParam()));
+    EXPECT_EQ(ModelInfo("p"), InfoOf(control->GetParamControl().GetParam()));
+    EXPECT_EQ(ModelInfo("p"), InfoOf(control->GetTextViewer().GetParam()));
     EXPECT_EQ(250, control->GetMouseControl().GetPixelRange());
     EXPECT_TRUE(control->GetMouseControl().IsHorizontal());
     EXPECT_EQ(GUI::kModifierControl, control->GetMouseControl().GetResetModifierKey());
@@ -208,10 +191,7 @@ TEST_F(ParamTextElementsTest, AnEditBoxIsBoundAndItsEditsAreTheSkinsGestures)
     ASSERT_TRUE(builder->Parse(("<COLUMN>" + std::string(kModel) +
                                 "<PARAM_TEXT_EDIT_BOX param_id=\"p\" value_format=\".2\" content=\"{value}\"/></COLUMN>")
                                    .c_str()));
-    auto* column = dynamic_cast<Layout::CGroupLayoutCell*>(Handler().GetTopLevelCells().back());
-    ASSERT_NE(nullptr, column);
-    ASSERT_EQ(1u, column->GetEntries().size());
-    auto* cell = dynamic_cast<GUI::CWidgetLayoutCell*>(column->GetEntries().front().cell);
+    auto* cell = dynamic_cast<GUI::CWidgetLayoutCell*>(PlacedCell());
     ASSERT_NE(nullptr, cell);
     auto* box = dynamic_cast<CGUISysParamTextEditBox*>(cell->GetWidget());
     ASSERT_NE(nullptr, box);

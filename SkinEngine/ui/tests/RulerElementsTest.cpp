@@ -4,7 +4,7 @@
 // and given back at close, and a whole skin's colour scale drawn from its
 // low to its high colour.
 
-#include "SkinEngine/ui/tests/support/ElementsRig.h"
+#include "SkinEngine/ui/tests/support/BoundElements.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/widgets/ColorScale.h"
@@ -22,24 +22,8 @@ namespace {
 
 const char kModel[] = "<MODEL><PARAM id=\"p\" min=\"0\" max=\"10\" default=\"5\"/></MODEL>";
 
-class RulerElementsTest : public CElementsTest
+class RulerElementsTest : public CBoundElementsTest
 {
-protected:
-    template <class Widget>
-    Widget* Place(const std::string& element)
-    {
-        EXPECT_TRUE(builder->Parse(element.c_str()));
-        return dynamic_cast<Widget*>(Handler().GetLastClosedHost().lightWidget);
-    }
-    // The cell of the one widget of the group cell placed last.
-    Layout::CGroupLayoutCell* PlacedCell()
-    {
-        auto* row = dynamic_cast<Layout::CGroupLayoutCell*>(Handler().GetTopLevelCells().back());
-        EXPECT_NE(nullptr, row);
-        if (row == nullptr || row->GetEntries().size() != 1u)
-            return nullptr;
-        return dynamic_cast<Layout::CGroupLayoutCell*>(row->GetEntries().front().cell);
-    }
 };
 
 TEST_F(RulerElementsTest, OnlyTheMarginAndCentringAlongTheRulersDirectionCount)
