@@ -44,15 +44,30 @@ TEST_F(ParamTextElementsTest, AValueTextWithoutWidthNeverBreaksWordsAndFollowsIt
         {" word_break=\"true\" width=\"80\"", true, false},
         {" width=\"80\"", false, false},
     };
-    for (const SCase& c : cases)
+    // Both value texts size themselves alike; the control's look follows its
+    // drawer.
+    for (const char* element : {"PARAM_TEXT", "PARAM_TEXT_CONTROL"})
     {
-        SCOPED_TRACE(c.attributes);
-        auto* text = Place<CGUIParamTextWidget>(std::string("<PARAM_TEXT") + c.attributes + "/>");
-        ASSERT_NE(nullptr, text);
-        Graphics::CTextDrawer& drawer = text->GetTextDrawer();
-        EXPECT_EQ(c.wordBreak, (drawer.GetTextSettings().flags & Graphics::CTextSettings::kWordBreak) != 0);
-        const int measured = drawer.MeasureText(0, nullptr).width;
-        EXPECT_EQ(c.autoWidth ? measured : 80, drawer.GetSize().width);
+        for (const SCase& c : cases)
+        {
+            const std::string text = std::string("<ROW><") + element + c.attributes + " height=\"15\"/></ROW>";
+            SCOPED_TRACE(text);
+            GUI::ILightWidget* widget = Place<GUI::ILightWidget>(text);
+            Graphics::CTextDrawer* drawer = nullptr;
+            if (auto* plain = dynamic_cast<CGUIParamTextWidget*>(widget))
+                drawer = &plain->GetTextDrawer();
+            else if (auto* control = dynamic_cast<CGUIParamTextControl*>(widget))
+                drawer = &control->GetTextDrawer();
+            ASSERT_NE(nullptr, drawer);
+            EXPECT_EQ(c.wordBreak, (drawer->GetTextSettings().flags & Graphics::CTextSettings::kWordBreak) != 0);
+            const Core::C2DSize size(c.autoWidth ? drawer->MeasureText(0, nullptr).width : 80, 15);
+            EXPECT_EQ(size, drawer->GetSize());
+            EXPECT_EQ(size, widget->GetGraphics()->GetSize());
+            Layout::CGroupLayoutCell* cell = PlacedCell();
+            ASSERT_NE(nullptr, cell);
+            EXPECT_FALSE(cell->GetFitWidth()) << "no free side";
+            EXPECT_FALSE(cell->GetFitHeight());
+        }
     }
 }
 
