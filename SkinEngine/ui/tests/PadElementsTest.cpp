@@ -2,7 +2,7 @@
 // in the link pass and left on the placeholder, the z axis of a pad
 // without a z parameter, the published pixel ranges, the joystick's axes,
 // thumbs and margins, the reset modifier words, the sizes, and a drag over
-// a whole skin's scratch pad.
+// a whole skin's scratch pad, the pointer over its XY pad.
 
 #include "SkinEngine/ui/tests/support/BoundElements.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
@@ -321,6 +321,22 @@ TEST_F(PadSkinTest, ADragOverTheScratchPadMovesXAndYWithinOneSkinGesture)
     EXPECT_NE(0.5, z.GetValue());
     EXPECT_EQ(1, std::count(entries.begin(), entries.end(), "z begin"));
     EXPECT_EQ(1, std::count(entries.begin(), entries.end(), "skin begin"));
+}
+
+TEST_F(PadSkinTest, TheXYPadFollowsThePointerWithoutAnEditGesture)
+{
+    ASSERT_TRUE(Open("pads/xy_pad.xml", Core::C2DSize(100, 100)));
+    CParamFaces::Writable& x = Param("px");
+    CParamFaces::Writable& y = Param("py");
+    GUI::Testing::CCounted gestures(Skin().GetBeginCaptureEvent());
+    // The left column is x 0, the bottom row y 0.
+    Input().MoveTo(25, 74);
+    EXPECT_NEAR(25.0 / 99.0, x.GetValue(), 1e-9);
+    EXPECT_NEAR(25.0 / 99.0, y.GetValue(), 1e-9);
+    Input().MoveTo(98, 1);
+    EXPECT_NEAR(98.0 / 99.0, x.GetValue(), 1e-9);
+    EXPECT_NEAR(98.0 / 99.0, y.GetValue(), 1e-9);
+    EXPECT_EQ(0, gestures.Count());
 }
 
 } // namespace
