@@ -149,7 +149,8 @@ bool CSkinUIElementsHandler::SetupSurfaceViewer(DataModel::Controls::ISurfaceVie
     return success;
 }
 
-bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes)
+void CSkinUIElementsHandler::ForEachStateImage(const Attributes& attributes, const char* base,
+                                               const CStateImageSink& take)
 {
     struct SState
     {
@@ -159,22 +160,30 @@ bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, c
     static const SState kStates[] = {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
     for (const SState& state : kStates)
     {
-        std::vector<const char*> parts{"image"};
+        std::vector<const char*> parts{base};
         if (state.suffix != nullptr)
             parts.push_back(state.suffix);
         Graphics::ISharedBitmap* image = nullptr;
         Graphics::ISharedBitmap* mouseMask = nullptr;
         const bool transparent = LoadMaskedImage(attributes, parts, &image, &mouseMask);
-        // The catalog keeps clones; the loader's references go at once.
+        // The taker keeps clones; the loader's references go at once.
         const std::unique_ptr<Graphics::ISharedBitmap> imageHeld(image);
         const std::unique_ptr<Graphics::ISharedBitmap> maskHeld(mouseMask);
-        if (image == nullptr)
-            continue;
-        if (transparent)
-            catalog.SetAlphaImage(state.index, *image, mouseMask, 255);
-        else
-            catalog.SetImage(state.index, *image, mouseMask);
+        if (image != nullptr)
+            take(state.index, *image, mouseMask, transparent);
     }
+}
+
+bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes)
+{
+    ForEachStateImage(attributes, "image",
+                      [&catalog](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
+                                 bool transparent) {
+                          if (transparent)
+                              catalog.SetAlphaImage(slot, image, mask, 255);
+                          else
+                              catalog.SetImage(slot, image, mask);
+                      });
     return true;
 }
 

@@ -45,6 +45,7 @@
 #include "gui/Window.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -245,6 +246,13 @@ public:
     // slots 1, 0, 3, 2, 4; a state without an image keeps its slot. The
     // owner of the catalog recomputes its size afterwards. True.
     bool LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes);
+    // The same state images of any base name ("image", "thumb_image"), each
+    // found one handed over with its slot and whether it carries its own
+    // transparency; the loader's references go once the taker returns.
+    typedef std::function<void(int slot, const Graphics::ISharedBitmap& image,
+                               const Graphics::ISharedBitmap* mouseMask, bool transparent)>
+        CStateImageSink;
+    void ForEachStateImage(const Attributes& attributes, const char* base, const CStateImageSink& take);
     bool LoadImageAttribute(const Attributes& attributes, const char* name, Graphics::ISharedBitmap** image,
                             Graphics::ISharedBitmap** mouseMask);
 
@@ -383,6 +391,34 @@ private:
     void RegisterCustomWidgetPreParseHandlers();
     void RegisterLayoutElementHandlers();
     void RegisterWidgetElementHandlers();
+    void RegisterPadElementHandlers();
+    void RegisterParamTextElementHandlers();
+    void RegisterRulerElementHandlers();
+    // Gives the look the size of "width" by "height" (-1 when absent or
+    // unreadable; a negative one is 0) and places the widget at it, free
+    // along a side not given.
+    bool PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look, const Attributes& attributes,
+                          bool defaultSensitive);
+    // pad elements
+    bool OnScratchPadStart(const Attributes& attributes);
+    bool OnJoystickStart(const Attributes& attributes);
+    bool OnXYParamPadStart(const Attributes& attributes);
+    bool OnXYZoomSelectPadStart(const Attributes& attributes);
+    // The warning of a pad that names none of its parameters: the element's
+    // name followed by `suffix`.
+    void WarnNotConnected(const char* suffix);
+    // parameter text elements
+    bool OnParamTextStart(const Attributes& attributes);
+    bool OnParamTextEditBoxStart(const Attributes& attributes);
+    bool OnParamTextControlStart(const Attributes& attributes);
+    // The size of a value text: the text measured (within "width" when
+    // given, never broken into words without it), given dimensions
+    // replacing measured ones; the drawer follows its text in every
+    // dimension not given.
+    Core::C2DSize SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes);
+    // ruler and colour scale elements
+    bool OnRulerStart(const Attributes& attributes);
+    bool OnColorScaleStart(const Attributes& attributes);
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();

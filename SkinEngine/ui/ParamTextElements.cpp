@@ -1,0 +1,114 @@
+// The elements that show a parameter's value as text: the plain value
+// text, the native edit box that sets the parameter from typed text, and
+// the value text that is dragged like a knob. Each starts on the model's
+// placeholder parameter and is bound in the link pass.
+
+#include "SkinEngine/ui/ElementAttributes.h"
+#include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "graphics/TextDrawer.h"
+#include "gui/widgets/ParamTextWidgets.h"
+#include "gui/widgets/SysEditBoxes.h"
+
+namespace Tavrel {
+namespace AppEngine {
+
+using Containers::CNamedAttributesUtilities;
+using namespace ElementAttributes;
+using namespace DataModel::GUIWidgets;
+
+void CSkinUIElementsHandler::RegisterParamTextElementHandlers()
+{
+    AddStart("PARAM_TEXT", &CSkinUIElementsHandler::OnParamTextStart);
+    AddEnd("PARAM_TEXT", &CSkinUIElementsHandler::OnWidgetEnd);
+    AddStart("PARAM_TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnParamTextEditBoxStart);
+    AddEnd("PARAM_TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnWidgetEnd);
+    AddStart("PARAM_TEXT_CONTROL", &CSkinUIElementsHandler::OnParamTextControlStart);
+    AddEnd("PARAM_TEXT_CONTROL", &CSkinUIElementsHandler::OnWidgetEnd);
+}
+
+Core::C2DSize CSkinUIElementsHandler::SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
+{
+    // A negative dimension counts as not given.
+    const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
+    const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
+    if (width < 0)
+    {
+        // A text as wide as it needs has no line to break at.
+        Graphics::CTextSettings settings = drawer.GetTextSettings();
+        settings.flags &= ~Graphics::CTextSettings::kWordBreak;
+        drawer.SetTextSettings(settings);
+    }
+    Core::C2DSize size = drawer.MeasureText(width < 0 ? 0 : width, nullptr);
+    if (width >= 0)
+        size.width = width;
+    if (height >= 0)
+        size.height = height;
+    drawer.SetSize(size);
+    drawer.SetAutoSize(width < 0, height < 0);
+    return size;
+}
+
+bool CSkinUIElementsHandler::OnParamTextStart(const Attributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    CGUIParamTextWidget* text = new CGUIParamTextWidget(Model().GetMissingParam());
+    ConnectReadOnlyParam(text->GetTextViewer(), attributes);
+    ApplyTextAttributes(text->GetTextDrawer(), attributes);
+    const bool formatted = m_modelFactory.ReadValueFormatAttribute(text->GetTextViewer().GetConverter(), attributes);
+    const Core::C2DSize size = SizeParamText(text->GetTextDrawer(), attributes);
+    const bool widthGiven = CNamedAttributesUtilities::GetInt(attributes, "width", -1) >= 0;
+    const bool placed = PlaceLightWidget(text, attributes, false, size, false, false, widthGiven, 1);
+    return placed && formatted;
+}
+
+bool CSkinUIElementsHandler::OnParamTextEditBoxStart(const Attributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    CGUISysParamTextEditBox* box = new CGUISysParamTextEditBox(Model().GetMissingParam());
+    ConnectParam(box->GetTextControl(), attributes, "");
+    const bool formatted = m_modelFactory.ReadValueFormatAttribute(box->GetTextControl().GetConverter(), attributes);
+    const bool placed = SetupTextEditBox(*box, attributes);
+    // Typing into the box is an edit gesture of the skin.
+    m_skin->AddCaptureSource(&box->GetTextControl());
+    return formatted && placed;
+}
+
+bool CSkinUIElementsHandler::OnParamTextControlStart(const Attributes& attributes)
+{
+    PushTextStyle(attributes, false);
+    CGUIParamTextControl* control = new CGUIParamTextControl(Model().GetMissingParam(), true);
+    ConnectParam(control->GetParamControl(), attributes, "");
+    ConnectReadOnlyParam(control->GetTextViewer(), attributes);
+    ApplyTextAttributes(control->GetTextDrawer(), attributes);
+    const bool formatted =
+        m_modelFactory.ReadValueFormatAttribute(control->GetTextViewer().GetConverter(), attributes);
+    control->GetMouseControl().SetResetModifierKey(static_cast<GUI::EModifierKey>(ReadResetModifierKey(attributes)));
+    const Core::C2DSize size = SizeParamText(control->GetTextDrawer(), attributes);
+
+    // A look without a colour of its own takes the text colour; focus and
+    // pushed follow the look before them, so one hover colour serves all
+    // three highlighted looks.
+    CTextControlGraphics& look = control->GetTextGraphics();
+    const Graphics::CColor normal = GetCurrentColor();
+    const Graphics::CColor hover = CNamedAttributesUtilities::GetColor(attributes, "text_color_hover", normal);
+    const Graphics::CColor focus = CNamedAttributesUtilities::GetColor(attributes, "text_color_focus", hover);
+    look.SetStateTextColor(PushableWidget::kNormal, normal);
+    look.SetStateTextColor(PushableWidget::kDisabled,
+                           CNamedAttributesUtilities::GetColor(attributes, "text_color_disabled", normal));
+    look.SetStateTextColor(PushableWidget::kMouseOver, hover);
+    look.SetStateTextColor(PushableWidget::kFocused, focus);
+    look.SetStateTextColor(PushableWidget::kPushed,
+                           CNamedAttributesUtilities::GetColor(attributes, "text_color_pushed", focus));
+
+    const int range = CNamedAttributesUtilities::GetInt(attributes, "pixel_range", -1);
+    if (range != -1)
+        control->SetPixelRange(range);
+    control->SetHorizontal(Is(attributes, "orientation", "horizontal"));
+    const bool setUp = SetupParamControl(control->GetParamControl(), attributes, "");
+    const bool widthGiven = CNamedAttributesUtilities::GetInt(attributes, "width", -1) >= 0;
+    const bool placed = PlaceLightWidget(control, attributes, true, size, false, false, widthGiven, 1);
+    return placed && formatted && setUp;
+}
+
+} // namespace AppEngine
+} // namespace Tavrel
