@@ -151,17 +151,26 @@ bool CSkinUIElementsHandler::SetupSurfaceViewer(DataModel::Controls::ISurfaceVie
 
 bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes)
 {
+    LoadStateImageSet(catalog, attributes, "image", nullptr, 5);
+    return true;
+}
+
+void CSkinUIElementsHandler::LoadStateImageSet(Graphics::CImageCatalog& catalog, const Attributes& attributes,
+                                               const char* base, const char* part, int count)
+{
     struct SState
     {
         const char* suffix;
         int index;
     };
     static const SState kStates[] = {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
-    for (const SState& state : kStates)
+    for (int state = 0; state < count && state < 5; ++state)
     {
-        std::vector<const char*> parts{"image"};
-        if (state.suffix != nullptr)
-            parts.push_back(state.suffix);
+        std::vector<const char*> parts{base};
+        if (part != nullptr)
+            parts.push_back(part);
+        if (kStates[state].suffix != nullptr)
+            parts.push_back(kStates[state].suffix);
         Graphics::ISharedBitmap* image = nullptr;
         Graphics::ISharedBitmap* mouseMask = nullptr;
         const bool transparent = LoadMaskedImage(attributes, parts, &image, &mouseMask);
@@ -171,11 +180,10 @@ bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, c
         if (image == nullptr)
             continue;
         if (transparent)
-            catalog.SetAlphaImage(state.index, *image, mouseMask, 255);
+            catalog.SetAlphaImage(kStates[state].index, *image, mouseMask, 255);
         else
-            catalog.SetImage(state.index, *image, mouseMask);
+            catalog.SetImage(kStates[state].index, *image, mouseMask);
     }
-    return true;
 }
 
 bool CSkinUIElementsHandler::LoadImageAttribute(const Attributes& attributes, const char* name,

@@ -171,6 +171,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
+    RegisterParamControlElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)

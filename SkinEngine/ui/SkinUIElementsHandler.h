@@ -383,6 +383,37 @@ private:
     void RegisterCustomWidgetPreParseHandlers();
     void RegisterLayoutElementHandlers();
     void RegisterWidgetElementHandlers();
+    void RegisterParamControlElementHandlers();
+    // parameter control elements
+    bool OnImageStart(const Attributes& attributes);
+    bool OnImageParamButtonStart(const Attributes& attributes);
+    bool OnInvisibleParamButtonStart(const Attributes& attributes);
+    bool OnImageParamToggleSwitchStart(const Attributes& attributes);
+    bool OnInvisibleParamToggleSwitchStart(const Attributes& attributes);
+    bool OnImageParamMenuButtonStart(const Attributes& attributes);
+    bool OnInvisibleParamMenuButtonStart(const Attributes& attributes);
+    bool OnImageParamKnobStart(const Attributes& attributes);
+    bool OnImageParamSliderStart(const Attributes& attributes);
+    bool OnImageParamMeterStart(const Attributes& attributes);
+    bool OnImageParamLinearMeterStart(const Attributes& attributes);
+    // The images of the first `count` widget states (normal, disabled,
+    // hover, focus, pushed: slots 1, 0, 3, 2, 4) into the catalog; each
+    // attribute is `base`, then `part` when given, then the state's suffix
+    // ("image" "_selected" "_hover"). A state without an image keeps its
+    // slot.
+    void LoadStateImageSet(Graphics::CImageCatalog& catalog, const Attributes& attributes, const char* base,
+                           const char* part, int count);
+    // What the two parameter buttons share after their connection: the
+    // loop flag, the control's attributes, and with an id the pushed state
+    // and the loop flag published.
+    template <class Button>
+    bool SetupLoopingButton(Button& button, const Attributes& attributes);
+    template <class Menu>
+    bool SetupParamMenu(Menu& menu, const Attributes& attributes);
+    // The bar, lit part and thumb images of a slider or linear meter (the
+    // first `states` states of each), its margins and its size.
+    template <class Drawer>
+    void LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states);
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();
