@@ -75,6 +75,19 @@ protected:
         return cells.empty() ? nullptr : dynamic_cast<Layout::CGroupLayoutCell*>(cells.back());
     }
     bool Parse(const std::string& text) { return builder->Parse(text.c_str()); }
+    // The cell of the last top-level element: its free sides, and its size
+    // unless both sides are free (then none is applied).
+    void ExpectPlaced(bool fitWidth, bool fitHeight, const Core::C2DSize& size)
+    {
+        Layout::CGroupLayoutCell* cell = TopCell();
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(fitWidth, cell->GetFitWidth());
+        EXPECT_EQ(fitHeight, cell->GetFitHeight());
+        if (!(fitWidth && fitHeight))
+        {
+            EXPECT_EQ(size, cell->GetExplicitSize());
+        }
+    }
     bool Published(const std::string& id) { return ModelTests::FindParam(Model(), id.c_str()) != nullptr; }
 
     CScratchFolder folder;
@@ -82,30 +95,40 @@ protected:
 
 const char kGainModel[] = "<MODEL><PARAM id=\"gain\" max=\"1\" default=\"0.5\"/></MODEL>";
 
-// The parameter a control or meter shows.
+// The parameter a widget of one of these kinds shows, through its control
+// or its viewer; none for other widgets.
+template <class Widget>
+bool ShownThrough(GUI::ILightWidget* widget, const DataModel::IConstCaptureParam*& param)
+{
+    auto* typed = dynamic_cast<Widget*>(widget);
+    if (typed != nullptr)
+        param = typed->GetParamControl().GetParam();
+    return typed != nullptr;
+}
+
+template <class Meter>
+bool ShownByMeter(GUI::ILightWidget* widget, const DataModel::IConstCaptureParam*& param)
+{
+    auto* typed = dynamic_cast<Meter*>(widget);
+    if (typed != nullptr)
+        param = typed->GetViewer().GetParam();
+    return typed != nullptr;
+}
+
+template <class... Controls>
 const DataModel::IConstCaptureParam* ShownParam(GUI::ILightWidget* widget)
 {
-    if (auto* w = dynamic_cast<CGUIImageParamKnob*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIImageParamButton*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIInvisibleParamButton*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIImageParamToggleSwitch*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIInvisibleParamToggleSwitch*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CSkinLinearParamSlider*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIImageParamDropDownList*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIInvisibleParamDropDownList*>(widget))
-        return w->GetParamControl().GetParam();
-    if (auto* w = dynamic_cast<CGUIImageParamMeter*>(widget))
-        return w->GetViewer().GetParam();
-    if (auto* w = dynamic_cast<CGUIImageParamLinearMeter*>(widget))
-        return w->GetViewer().GetParam();
-    return nullptr;
+    const DataModel::IConstCaptureParam* param = nullptr;
+    (ShownThrough<Controls>(widget, param) || ...) || ShownByMeter<CGUIImageParamMeter>(widget, param) ||
+        ShownByMeter<CGUIImageParamLinearMeter>(widget, param);
+    return param;
+}
+
+const DataModel::IConstCaptureParam* ShownParam(GUI::ILightWidget* widget)
+{
+    return ShownParam<CGUIImageParamKnob, CGUIImageParamButton, CGUIInvisibleParamButton, CGUIImageParamToggleSwitch,
+                      CGUIInvisibleParamToggleSwitch, CSkinLinearParamSlider, CGUIImageParamDropDownList,
+                      CGUIInvisibleParamDropDownList>(widget);
 }
 
 TEST_F(ParamControlElementsTest, EachControlFollowsThePlaceholderUntilTheLinkAndAgainAfterClose)
@@ -183,14 +206,7 @@ TEST_F(ParamControlElementsTest, AnImageTakesItsPicturesSizeUnlessTiledOrGivenAS
         EXPECT_EQ(c.drawMode, image->image.GetDrawMode());
         EXPECT_EQ(Core::C2DSize(12, 7), image->image.GetImageSize());
         EXPECT_FALSE(image->IsMouseSensitive()) << "a picture lets the mouse through unless told";
-        Layout::CGroupLayoutCell* cell = TopCell();
-        ASSERT_NE(nullptr, cell);
-        EXPECT_EQ(c.fitWidth, cell->GetFitWidth());
-        EXPECT_EQ(c.fitHeight, cell->GetFitHeight());
-        if (!(c.fitWidth && c.fitHeight))
-        {
-            EXPECT_EQ(c.size, cell->GetExplicitSize());
-        }
+        ExpectPlaced(c.fitWidth, c.fitHeight, c.size);
     }
 }
 
@@ -346,14 +362,7 @@ TEST_F(ParamControlElementsTest, AnInvisibleControlTakesTheGivenSidesAndLeavesTh
         {
             SCOPED_TRACE(std::string(element) + c.attributes);
             ASSERT_TRUE(Parse(std::string("<") + element + c.attributes + "/>"));
-            Layout::CGroupLayoutCell* cell = TopCell();
-            ASSERT_NE(nullptr, cell);
-            EXPECT_EQ(c.fitWidth, cell->GetFitWidth());
-            EXPECT_EQ(c.fitHeight, cell->GetFitHeight());
-            if (!(c.fitWidth && c.fitHeight))
-            {
-                EXPECT_EQ(c.size, cell->GetExplicitSize());
-            }
+            ExpectPlaced(c.fitWidth, c.fitHeight, c.size);
         }
     }
 }
@@ -385,11 +394,7 @@ TEST_F(ParamControlElementsTest, ASliderHoldsItsThumbAtBothEndsAndAGivenSideRepl
         auto* slider = Last<CSkinLinearParamSlider>();
         ASSERT_NE(nullptr, slider);
         EXPECT_EQ(c.size, slider->GetGraphics()->GetSize());
-        Layout::CGroupLayoutCell* cell = TopCell();
-        ASSERT_NE(nullptr, cell);
-        EXPECT_FALSE(cell->GetFitWidth());
-        EXPECT_FALSE(cell->GetFitHeight());
-        EXPECT_EQ(c.size, cell->GetExplicitSize());
+        ExpectPlaced(false, false, c.size);
     }
 
     // "pixel_range" -1 is no attribute at all.
