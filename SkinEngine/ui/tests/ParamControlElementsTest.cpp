@@ -397,6 +397,20 @@ TEST_F(ParamControlElementsTest, ASliderHoldsItsThumbAtBothEndsAndAGivenSideRepl
         ExpectPlaced(false, false, c.size);
     }
 
+    // The count reaches the mapping whatever it is: on the placeholder, a
+    // real parameter, none leaves the slider continuous.
+    struct SCount
+    {
+        const char* attributes;
+        int count;
+    };
+    for (const SCount& c : {SCount{"", -1}, SCount{" positions_count=\"7\"", 7}, SCount{" positions_count=\"x\"", -1}})
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(Parse("<IMAGE_PARAM_SLIDER" + images + c.attributes + "/>"));
+        EXPECT_EQ(c.count, Last<CSkinLinearParamSlider>()->GetParamControl().GetPositionsCount());
+    }
+
     // "pixel_range" -1 is no attribute at all.
     ASSERT_TRUE(Parse("<IMAGE_PARAM_SLIDER" + images + "/>"));
     const double unset = Last<CSkinLinearParamSlider>()->GetMouseControl().GetPixelRange();
