@@ -161,7 +161,7 @@ bool CSkinUIElementsHandler::OnJoystickStart(const Attributes& attributes)
     success = SetupAxes(*this, axes, attributes) && success;
 
     CImageJoystickGraphics& drawer = joystick->GetDrawer();
-    ForEachStateImage(attributes, "thumb_image",
+    ForEachStateImage(attributes, "thumb_image", nullptr, 5,
                       [&drawer](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
                                 bool transparent) {
                           if (transparent)

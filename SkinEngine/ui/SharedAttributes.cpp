@@ -149,8 +149,8 @@ bool CSkinUIElementsHandler::SetupSurfaceViewer(DataModel::Controls::ISurfaceVie
     return success;
 }
 
-void CSkinUIElementsHandler::ForEachStateImage(const Attributes& attributes, const char* base,
-                                               const CStateImageSink& take)
+void CSkinUIElementsHandler::ForEachStateImage(const Attributes& attributes, const char* base, const char* part,
+                                               int count, const CStateImageSink& take)
 {
     struct SState
     {
@@ -158,11 +158,13 @@ void CSkinUIElementsHandler::ForEachStateImage(const Attributes& attributes, con
         int index;
     };
     static const SState kStates[] = {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
-    for (const SState& state : kStates)
+    for (int state = 0; state < count && state < 5; ++state)
     {
         std::vector<const char*> parts{base};
-        if (state.suffix != nullptr)
-            parts.push_back(state.suffix);
+        if (part != nullptr)
+            parts.push_back(part);
+        if (kStates[state].suffix != nullptr)
+            parts.push_back(kStates[state].suffix);
         Graphics::ISharedBitmap* image = nullptr;
         Graphics::ISharedBitmap* mouseMask = nullptr;
         const bool transparent = LoadMaskedImage(attributes, parts, &image, &mouseMask);
@@ -170,13 +172,14 @@ void CSkinUIElementsHandler::ForEachStateImage(const Attributes& attributes, con
         const std::unique_ptr<Graphics::ISharedBitmap> imageHeld(image);
         const std::unique_ptr<Graphics::ISharedBitmap> maskHeld(mouseMask);
         if (image != nullptr)
-            take(state.index, *image, mouseMask, transparent);
+            take(kStates[state].index, *image, mouseMask, transparent);
     }
 }
 
-bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes)
+void CSkinUIElementsHandler::LoadStateImageSet(Graphics::CImageCatalog& catalog, const Attributes& attributes,
+                                               const char* base, const char* part, int count)
 {
-    ForEachStateImage(attributes, "image",
+    ForEachStateImage(attributes, base, part, count,
                       [&catalog](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
                                  bool transparent) {
                           if (transparent)
@@ -184,6 +187,11 @@ bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, c
                           else
                               catalog.SetImage(slot, image, mask);
                       });
+}
+
+bool CSkinUIElementsHandler::LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes)
+{
+    LoadStateImageSet(catalog, attributes, "image", nullptr, 5);
     return true;
 }
 

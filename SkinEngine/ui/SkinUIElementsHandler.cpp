@@ -174,6 +174,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     RegisterPadElementHandlers();
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
+    RegisterParamControlElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)

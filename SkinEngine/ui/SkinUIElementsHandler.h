@@ -246,13 +246,20 @@ public:
     // slots 1, 0, 3, 2, 4; a state without an image keeps its slot. The
     // owner of the catalog recomputes its size afterwards. True.
     bool LoadStateImages(Graphics::CImageCatalog& catalog, const Attributes& attributes);
-    // The same state images of any base name ("image", "thumb_image"), each
-    // found one handed over with its slot and whether it carries its own
-    // transparency; the loader's references go once the taker returns.
+    // The images of the first `count` of those states under any base name
+    // ("image", "thumb_image"), each attribute being `base`, then `part`
+    // when given, then the state's suffix ("image" "_selected" "_hover").
+    // Each one found is handed over with its slot and whether it carries
+    // its own transparency; the loader's references go once the taker
+    // returns.
     typedef std::function<void(int slot, const Graphics::ISharedBitmap& image,
                                const Graphics::ISharedBitmap* mouseMask, bool transparent)>
         CStateImageSink;
-    void ForEachStateImage(const Attributes& attributes, const char* base, const CStateImageSink& take);
+    void ForEachStateImage(const Attributes& attributes, const char* base, const char* part, int count,
+                           const CStateImageSink& take);
+    // The same into a catalog.
+    void LoadStateImageSet(Graphics::CImageCatalog& catalog, const Attributes& attributes, const char* base,
+                           const char* part, int count);
     bool LoadImageAttribute(const Attributes& attributes, const char* name, Graphics::ISharedBitmap** image,
                             Graphics::ISharedBitmap** mouseMask);
 
@@ -394,6 +401,7 @@ private:
     void RegisterPadElementHandlers();
     void RegisterParamTextElementHandlers();
     void RegisterRulerElementHandlers();
+    void RegisterParamControlElementHandlers();
     // Gives the look the size of "width" by "height" (-1 when absent or
     // unreadable; a negative one is 0) and places the widget at it, free
     // along a side not given.
@@ -419,6 +427,29 @@ private:
     // ruler and colour scale elements
     bool OnRulerStart(const Attributes& attributes);
     bool OnColorScaleStart(const Attributes& attributes);
+    // parameter control elements
+    bool OnImageStart(const Attributes& attributes);
+    bool OnImageParamButtonStart(const Attributes& attributes);
+    bool OnInvisibleParamButtonStart(const Attributes& attributes);
+    bool OnImageParamToggleSwitchStart(const Attributes& attributes);
+    bool OnInvisibleParamToggleSwitchStart(const Attributes& attributes);
+    bool OnImageParamMenuButtonStart(const Attributes& attributes);
+    bool OnInvisibleParamMenuButtonStart(const Attributes& attributes);
+    bool OnImageParamKnobStart(const Attributes& attributes);
+    bool OnImageParamSliderStart(const Attributes& attributes);
+    bool OnImageParamMeterStart(const Attributes& attributes);
+    bool OnImageParamLinearMeterStart(const Attributes& attributes);
+    // What the two parameter buttons share after their connection: the
+    // loop flag, the control's attributes, and with an id the pushed state
+    // and the loop flag published.
+    template <class Button>
+    bool SetupLoopingButton(Button& button, const Attributes& attributes);
+    template <class Menu>
+    bool SetupParamMenu(Menu& menu, const Attributes& attributes);
+    // The bar, lit part and thumb images of a slider or linear meter (the
+    // first `states` states of each), its margins and its size.
+    template <class Drawer>
+    void LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states);
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();

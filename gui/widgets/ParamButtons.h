@@ -41,6 +41,7 @@ public:
     void SetLoop(bool loop) { m_loop = loop; }
     bool IsLoop() const { return m_loop; }
     void SetResetModifierKey(GUI::EModifierKey key) { m_resetModifier = key; }
+    GUI::EModifierKey GetResetModifierKey() const { return m_resetModifier; }
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;

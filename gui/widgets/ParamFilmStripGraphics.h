@@ -68,8 +68,11 @@ public:
     {
         m_strip.GetCatalog().SetAlphaImage(slot, image, mask, alpha);
     }
+    // One strip per slot, for whoever fills several slots in one go.
+    Graphics::CDynamicImageCatalog& GetCatalog() { return m_strip.GetCatalog(); }
     // Frames stacked top to bottom (the default) or side by side.
     void SetVertical(bool vertical) { m_strip.vertical = vertical; }
+    bool IsVertical() const { return m_strip.vertical; }
     // One frame of the largest strip.
     void UpdateSize()
     {

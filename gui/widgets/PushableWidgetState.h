@@ -77,6 +77,8 @@ public:
     void SetImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask = nullptr);
     void SetAlphaImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
                        int alpha);
+    // One image per slot, for whoever fills several slots in one go.
+    Graphics::CDynamicImageCatalog& GetCatalog() { return m_drawer.GetCatalog(); }
     // The largest width and height over the five slots.
     void FitSizeToImages();
 
