@@ -171,6 +171,9 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
+    RegisterWindowElementHandlers();
+    RegisterTextElementHandlers();
+    RegisterActionButtonElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)

@@ -77,6 +77,9 @@ public:
     void SetImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask = nullptr);
     void SetAlphaImage(int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
                        int alpha);
+    // The five slots, for a loader that fills several at once; FitSizeToImages
+    // afterwards.
+    Graphics::CImageCatalog& GetCatalog() { return m_drawer.GetCatalog(); }
     // The largest width and height over the five slots.
     void FitSizeToImages();
 
