@@ -23,8 +23,10 @@ void CSkinUIElementsHandler::RegisterWindowElementHandlers()
 
 void CSkinUIElementsHandler::OpenWindowElement(const Attributes& attributes, Containers::INamedAttributes& content)
 {
-    // A window does not take the font of the element that declares it.
-    PushTextStyle(attributes, true);
+    // A window does not take the font of the element that declares it. Its
+    // content reads the element's font attributes, so they are not read
+    // here too: a relative size counts once.
+    PushTextStyle(Containers::CNamedAttributes(), true);
     GUI::CGenericWindow* window = new GUI::CGenericWindow;
     // The user's close only hides it, so the skin can show it again.
     window->SetHideOnClose(true);
