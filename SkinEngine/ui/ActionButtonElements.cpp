@@ -24,6 +24,26 @@ namespace AppEngine {
 using Containers::CNamedAttributesUtilities;
 using namespace ElementAttributes;
 
+namespace {
+
+// What the two light buttons do alike once made: the pushed state under
+// the id, when the action runs, the placement, and the skin following the
+// button's gesture.
+template <class Button>
+bool PlaceLightActionButton(CSkinUIElementsHandler& handler, Button* button,
+                            const Containers::IConstNamedAttributes& attributes, const Core::C2DSize& size,
+                            bool fitWidth, bool fitHeight)
+{
+    const bool published = handler.PublishPushedState(button->GetPushableState(), attributes);
+    // Only the exact word runs the action at the press.
+    button->GetUserControl().SetExecuteOnMouseDown(Is(attributes, "execute_on_mouse_down", "true"));
+    const bool placed = handler.PlaceLightWidget(button, attributes, true, size, fitWidth, fitHeight, true, 1);
+    handler.GetSkin().AddCaptureSource(&button->GetActionControl());
+    return placed && published;
+}
+
+} // namespace
+
 void CSkinUIElementsHandler::RegisterActionButtonElementHandlers()
 {
     AddStart("IMAGE_ACTION_BUTTON", &CSkinUIElementsHandler::OnImageActionButtonBegin);
@@ -41,13 +61,7 @@ bool CSkinUIElementsHandler::OnImageActionButtonBegin(const Attributes& attribut
     ConnectAction(button->GetActionControl(), attributes);
     LoadStateImages(button->GetWidgetGraphics().GetCatalog(), attributes);
     button->GetWidgetGraphics().FitSizeToImages();
-    const bool published = PublishPushedState(button->GetPushableState(), attributes);
-    // Only the exact word runs the action at the press.
-    button->GetUserControl().SetExecuteOnMouseDown(Is(attributes, "execute_on_mouse_down", "true"));
-    const bool placed = PlaceLightWidget(button, attributes, true, button->GetWidgetGraphics().GetSize(), false, false,
-                                         true, 1);
-    m_skin->AddCaptureSource(&button->GetActionControl());
-    return placed && published;
+    return PlaceLightActionButton(*this, button, attributes, button->GetWidgetGraphics().GetSize(), false, false);
 }
 
 bool CSkinUIElementsHandler::OnInvisibleActionButtonBegin(const Attributes& attributes)
@@ -59,12 +73,8 @@ bool CSkinUIElementsHandler::OnInvisibleActionButtonBegin(const Attributes& attr
     // zero-sized side that is set all the same.
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
-    const bool published = PublishPushedState(button->GetPushableState(), attributes);
-    button->GetUserControl().SetExecuteOnMouseDown(Is(attributes, "execute_on_mouse_down", "true"));
     const Core::C2DSize size(std::max(0, width), std::max(0, height));
-    const bool placed = PlaceLightWidget(button, attributes, true, size, width == -1, height == -1, true, 1);
-    m_skin->AddCaptureSource(&button->GetActionControl());
-    return placed && published;
+    return PlaceLightActionButton(*this, button, attributes, size, width == -1, height == -1);
 }
 
 bool CSkinUIElementsHandler::OnSystemActionButtonBegin(const Attributes& attributes)

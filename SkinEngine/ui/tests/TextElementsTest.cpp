@@ -42,10 +42,14 @@ protected:
         return "<COLUMN><STRING id=\"s\" default=\"From the model\"/><PARAM id=\"p\" max=\"10\" default=\"4\"/>" +
                elements + "</COLUMN>";
     }
-    void RequireObjects(CBuilder& rig)
+    // A new handler set on the emptied skin, which builds "s" and "p".
+    CBuilder& FreshBuilder()
     {
+        skin->Close();
+        CBuilder& rig = AddBuilder();
         for (const char* id : {"s", "p"})
             rig.handler->GetModelFactory().GetRequiredIds().AddId(id);
+        return rig;
     }
     const DataModel::Objects::IConstStringInfo* StringInfo(const char* id)
     {
@@ -77,9 +81,7 @@ TEST_F(TextElementsTest, ATextShowsItsValueUnlessANonEmptyStringIdBindsAString)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.element);
-        skin->Close();
-        CBuilder& rig = AddBuilder();
-        RequireObjects(rig);
+        CBuilder& rig = FreshBuilder();
         ASSERT_TRUE(rig.Parse(WithObjects(c.element).c_str()));
         ASSERT_TRUE(rig.handler->OnSkinEnd());
         GUI::ILightWidget* widget = rig.handler->GetLastClosedHost().lightWidget;
@@ -115,9 +117,7 @@ TEST_F(TextElementsTest, ATextWithoutWidthNeverBreaksWordsAndGrowsWithItsText)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        skin->Close();
-        CBuilder& rig = AddBuilder();
-        RequireObjects(rig);
+        CBuilder& rig = FreshBuilder();
         ASSERT_TRUE(rig.Parse(WithObjects(std::string("<TEXT string_id=\"s\" ") + c.attributes + "/>").c_str()));
         ASSERT_TRUE(rig.handler->OnSkinEnd());
         auto* viewer = dynamic_cast<CGUIStringViewer*>(rig.handler->GetLastClosedHost().lightWidget);
@@ -196,9 +196,7 @@ TEST_F(TextElementsTest, EachElementIsBoundFromTheLinkPassUntilTheSkinCloses)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.element);
-        skin->Close();
-        CBuilder& rig = AddBuilder();
-        RequireObjects(rig);
+        CBuilder& rig = FreshBuilder();
         ASSERT_TRUE(rig.Parse(WithObjects(c.element).c_str()));
         const void* placeholder =
             c.parameter ? static_cast<const void*>(&Model().GetMissingParam().GetInfo())
