@@ -30,11 +30,6 @@ protected:
         skin->Close();
         CElementsTest::TearDown();
     }
-    template <class Button>
-    Button* LastLight()
-    {
-        return dynamic_cast<Button*>(Handler().GetLastClosedHost().lightWidget);
-    }
     CGUISysActionButton* LastSystem() { return dynamic_cast<CGUISysActionButton*>(Handler().GetLastClosedHost().widget); }
     Layout::CGroupLayoutCell* TopCell()
     {
@@ -223,6 +218,27 @@ TEST_F(ActionButtonElementsTest, ASystemButtonIsItsWindowsDefaultOnlyWhenAskedAn
         else
             EXPECT_EQ(c.isDefault, button->IsDefault()) << "the default look of its own";
     }
+}
+
+TEST_F(ActionButtonElementsTest, ASystemButtonNotAskedBecomesItsWindowsDefaultWhenItTakesTheFocus)
+{
+    GUI::Testing::CTestWindow* window = AddWindow();
+    ASSERT_TRUE(window->CreateNative(nullptr));
+    window->SetSize(Core::C2DSize(200, 100));
+    CSkinUIElementsHandler::CHandlerState state;
+    state.rootHost.window = window;
+    Handler().RestoreHandlerState(state);
+    for (const char* id : {"a", "b"})
+        Require(id);
+    ASSERT_TRUE(builder->Parse(WithActions("<SYSTEM_ACTION_BUTTON action=\"a\"/>").c_str()));
+    CGUISysActionButton* button = LastSystem();
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(Handler().OnSkinEnd());
+    ASSERT_NE(nullptr, button->GetNativeHandle()) << "made in the window when the skin opened";
+    EXPECT_EQ(nullptr, window->GetDefaultButtonManager()->GetDefaultButton());
+    button->SetFocus(true);
+    EXPECT_EQ(button, window->GetDefaultButtonManager()->GetDefaultButton());
+    EXPECT_TRUE(button->IsDefault());
 }
 
 TEST_F(ActionButtonElementsTest, ASystemButtonTakesItsNativeSizeForASideNotGivenAndZeroForANegativeOne)
