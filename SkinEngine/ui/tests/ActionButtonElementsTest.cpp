@@ -227,6 +227,9 @@ TEST_F(ActionButtonElementsTest, ASystemButtonNotAskedBecomesItsWindowsDefaultWh
     window->SetSize(Core::C2DSize(200, 100));
     CSkinUIElementsHandler::CHandlerState state;
     state.rootHost.window = window;
+    // In the window's content, as a skin's widget would be.
+    state.rootHost.widget = window->GetContent();
+    ASSERT_NE(nullptr, state.rootHost.widget);
     Handler().RestoreHandlerState(state);
     for (const char* id : {"a", "b"})
         Require(id);
