@@ -54,8 +54,8 @@ bool Inside(const Core::C2DRectangle& r, const Core::C2DPoint& p)
 } // namespace
 
 CTooltipBase::CTooltipBase(Core::TIConstValue<char const*>* textSource, std::int32_t style)
-    : m_textSource(textSource), m_style(style), m_font(new Graphics::CFont), m_textCommand(this, &CTooltipBase::OnTextChanged),
-      m_updateCommand(this, &CTooltipBase::UpdateRectangle)
+    : m_textSource(textSource), m_style(style), m_font(new Graphics::CFont),
+      m_textCommand(this, &CTooltipBase::OnTextChanged), m_updateCommand(this, &CTooltipBase::UpdateRectangle)
 {
     Class cls = GetOwnerClass();
     m_ownerObject = cls != nullptr ? class_createInstance(cls, 0) : nullptr;

@@ -30,7 +30,10 @@ protected:
         skin->Close();
         CElementsTest::TearDown();
     }
-    CGUISysActionButton* LastSystem() { return dynamic_cast<CGUISysActionButton*>(Handler().GetLastClosedHost().widget); }
+    CGUISysActionButton* LastSystem()
+    {
+        return dynamic_cast<CGUISysActionButton*>(Handler().GetLastClosedHost().widget);
+    }
     Layout::CGroupLayoutCell* TopCell()
     {
         const auto& cells = Handler().GetTopLevelCells();
@@ -75,12 +78,13 @@ TEST_F(ActionButtonElementsTest, ActionWinsOverActionIdAndAnUnnamedActionIsRepor
             ASSERT_TRUE(rig.Parse(WithActions(std::string("<") + element + " " + c.attributes + "/>").c_str()));
             EXPECT_EQ(c.linked, rig.handler->OnSkinEnd());
             EXPECT_EQ(c.linked ? 0 : 1, Errors(kUnknown));
+            const CSkinUIElementsHandler::SHostEntry& last = rig.handler->GetLastClosedHost();
             const DataModel::Controls::CActionControl* control = nullptr;
-            if (auto* invisible = dynamic_cast<CGUIInvisibleActionButton*>(rig.handler->GetLastClosedHost().lightWidget))
+            if (auto* invisible = dynamic_cast<CGUIInvisibleActionButton*>(last.lightWidget))
                 control = &invisible->GetActionControl();
-            else if (auto* image = dynamic_cast<CGUIImageActionButton*>(rig.handler->GetLastClosedHost().lightWidget))
+            else if (auto* image = dynamic_cast<CGUIImageActionButton*>(last.lightWidget))
                 control = &image->GetActionControl();
-            else if (auto* system = dynamic_cast<CGUISysActionButton*>(rig.handler->GetLastClosedHost().widget))
+            else if (auto* system = dynamic_cast<CGUISysActionButton*>(last.widget))
                 control = &system->GetActionControl();
             ASSERT_NE(nullptr, control);
             const DataModel::Objects::IConstAction* expected =
