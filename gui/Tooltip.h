@@ -16,7 +16,8 @@ namespace Widgets {
 class CTooltip : public Core::THolder<DataModel::CCaptureText>, public CTooltipBase
 {
 public:
-    explicit CTooltip(std::int32_t unused = 0) : CTooltipBase(&m_held, unused) {}
+    // Style 1: a balloon tip, 0: a plain one.
+    explicit CTooltip(std::int32_t style = 0) : CTooltipBase(&m_held, style) {}
     ~CTooltip() override = default;
 
     void SetText(const char* text) { m_held.SetValue(text); }

@@ -175,6 +175,9 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
     RegisterParamControlElementHandlers();
+    RegisterWindowElementHandlers();
+    RegisterTextElementHandlers();
+    RegisterActionButtonElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)

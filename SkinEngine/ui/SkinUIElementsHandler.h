@@ -343,6 +343,8 @@ public:
     // publication under the id failed.
     bool CreateWindowController(GUI::IWindow* window, const Attributes& attributes);
     CSkinWindowController* GetLastWindowController() const { return m_lastWindowController; }
+    // The tooltip the last tooltip element made (the skin's).
+    GUI::Widgets::CTooltipBase* GetLastTooltip() const { return m_lastTooltip; }
 
     // --- ISkinWidgetOpenList: the root open list ------------------------------
     void AddOpenCommand(const void* key, Core::ICommand* command) override { m_openCommands.Add(key, command); }
@@ -450,6 +452,33 @@ private:
     // first `states` states of each), its margins and its size.
     template <class Drawer>
     void LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states);
+    // window elements
+    void RegisterWindowElementHandlers();
+    bool OnWindowBegin(const Attributes& attributes);
+    bool OnTUIMLWindowBegin(const Attributes& attributes);
+    bool OnWindowEnd();
+    // The window of a window element, before its content: a text scope
+    // from the default font, a hide-on-close window with the element's
+    // style flags and its window scope; `content` receives the content
+    // widget's attributes.
+    void OpenWindowElement(const Attributes& attributes, Containers::INamedAttributes& content);
+    // text elements
+    void RegisterTextElementHandlers();
+    bool OnTextBegin(const Attributes& attributes);
+    bool OnTextFieldBegin(const Attributes& attributes);
+    bool OnTextEditBoxBegin(const Attributes& attributes);
+    bool OnParamTooltipBegin(const Attributes& attributes);
+    bool OnTooltipBegin(const Attributes& attributes);
+    // Tooltips are leaves: they open no scope.
+    bool OnTooltipEnd() { return true; }
+    // The skin keeps the tooltip (owned) and attaches it to the enclosing
+    // widget or window when that opens.
+    void AddTooltip(GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes);
+    // action button elements
+    void RegisterActionButtonElementHandlers();
+    bool OnImageActionButtonBegin(const Attributes& attributes);
+    bool OnInvisibleActionButtonBegin(const Attributes& attributes);
+    bool OnSystemActionButtonBegin(const Attributes& attributes);
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();
@@ -489,10 +518,6 @@ private:
     bool OnWidgetBegin(const Attributes& attributes);
     bool OnCanvasBegin(const Attributes& attributes);
     bool OnTUIMLWidgetBegin(const Attributes& attributes);
-    bool OnTUIMLWindowBegin(const Attributes& attributes);
-    // The end of a window element: its controller, its content's scopes and
-    // its own; true.
-    bool OnWindowEnd();
     // What a sub-skin inherits of this reader's state: the paths always,
     // variables, templates and defines unless switched off.
     static std::uint32_t ReadImportFlags(const Attributes& attributes);
@@ -520,6 +545,7 @@ private:
     COpenCommandList m_openCommands;
     std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     CSkinWindowController* m_lastWindowController = nullptr;
+    GUI::Widgets::CTooltipBase* m_lastTooltip = nullptr;
 };
 
 } // namespace AppEngine

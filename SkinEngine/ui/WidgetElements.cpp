@@ -1,7 +1,7 @@
 // The container and script-drawn elements: WIDGET, an empty box that may
 // take the mouse or hold child elements, CANVAS, a box whose picture a
-// script of the skin draws through the drawing API, and TUIML_WIDGET and
-// TUIML_WINDOW, a box (or a window's content) that hosts another skin.
+// script of the skin draws through the drawing API, and TUIML_WIDGET, a box
+// that hosts another skin (a TUIML_WINDOW's content is one).
 
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
@@ -13,7 +13,6 @@
 #include "SkinEngine/ui/ScriptGraphics.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/Destroy.h"
-#include "gui/GenericWindow.h"
 #include "gui/LightWidgets.h"
 
 #include <memory>
@@ -47,8 +46,6 @@ void CSkinUIElementsHandler::RegisterWidgetElementHandlers()
     AddEnd("CANVAS", &CSkinUIElementsHandler::OnWidgetEnd);
     AddStart("TUIML_WIDGET", &CSkinUIElementsHandler::OnTUIMLWidgetBegin);
     AddEnd("TUIML_WIDGET", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("TUIML_WINDOW", &CSkinUIElementsHandler::OnTUIMLWindowBegin);
-    AddEnd("TUIML_WINDOW", &CSkinUIElementsHandler::OnWindowEnd);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureCurrentContext() const
@@ -125,29 +122,6 @@ bool CSkinUIElementsHandler::OnTUIMLWidgetBegin(const Attributes& attributes)
     }
     m_skin->AddLightWidget(widget);
     return result;
-}
-
-bool CSkinUIElementsHandler::OnTUIMLWindowBegin(const Attributes& attributes)
-{
-    // A window's text starts from the default font, not the enclosing one.
-    PushTextStyle(attributes, true);
-    GUI::CGenericWindow* window = new GUI::CGenericWindow;
-    window->SetHideOnClose(true);
-    ReadWindowFlags(*window, attributes);
-    BeginWindow(window, attributes);
-    Containers::CNamedAttributes content;
-    MakeWindowContentAttributes(content, attributes);
-    return OnTUIMLWidgetBegin(content);
-}
-
-bool CSkinUIElementsHandler::OnWindowEnd()
-{
-    if (!IsPreCompile())
-        PopWindowController();
-    // The content's scopes, then the window's.
-    OnWidgetEnd();
-    OnWidgetEnd();
-    return true;
 }
 
 void CSkinUIElementsHandler::PushEmptyWidgetScope()

@@ -53,9 +53,9 @@ bool Inside(const Core::C2DRectangle& r, const Core::C2DPoint& p)
 
 } // namespace
 
-CTooltipBase::CTooltipBase(Core::TIConstValue<char const*>* textSource, std::int32_t)
-    : m_textSource(textSource), m_font(new Graphics::CFont), m_textCommand(this, &CTooltipBase::OnTextChanged),
-      m_updateCommand(this, &CTooltipBase::UpdateRectangle)
+CTooltipBase::CTooltipBase(Core::TIConstValue<char const*>* textSource, std::int32_t style)
+    : m_textSource(textSource), m_style(style), m_font(new Graphics::CFont),
+      m_textCommand(this, &CTooltipBase::OnTextChanged), m_updateCommand(this, &CTooltipBase::UpdateRectangle)
 {
     Class cls = GetOwnerClass();
     m_ownerObject = cls != nullptr ? class_createInstance(cls, 0) : nullptr;

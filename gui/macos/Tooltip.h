@@ -8,8 +8,8 @@
 // visibility, and an owner smaller than 1 x 1 has none until it grows. A
 // request at a point where the owner's hit test fails (or the owner is not
 // shown) answers no text. Attaching again first detaches. The colours,
-// delays and the show-on-click flag have no effect on this platform; the
-// font is only kept. GUI thread only.
+// delays, the show-on-click flag and the style have no effect on this
+// platform; the font and the style are only kept. GUI thread only.
 
 #include "foundation/core/Command.h"
 #include "foundation/core/Color.h"
@@ -26,8 +26,8 @@ namespace Widgets {
 class CTooltipBase : public virtual IChildCreate
 {
 public:
-    // The 32-bit value is ignored on this platform.
-    CTooltipBase(Core::TIConstValue<char const*>* textSource, std::int32_t unused = 0);
+    // Style 1: a balloon tip, 0: a plain one.
+    CTooltipBase(Core::TIConstValue<char const*>* textSource, std::int32_t style = 0);
     ~CTooltipBase() override;
     CTooltipBase(const CTooltipBase&) = delete;
     CTooltipBase& operator=(const CTooltipBase&) = delete;
@@ -48,6 +48,7 @@ public:
     void SetDelay(std::int32_t) {}
     void SetShowTime(std::int32_t) {}
     void SetShowOnClick(bool) {}
+    std::int32_t GetStyle() const { return m_style; }
 
     // The tag of the registered rectangle, -1 when none.
     std::int32_t GetTipTag() const { return m_tipTag; }
@@ -67,6 +68,7 @@ private:
     void OnTextChanged() {}
 
     Core::TIConstValue<char const*>* m_textSource;
+    std::int32_t m_style;
     Graphics::IFont* m_font;
     IWidget* m_ownerWidget = nullptr;
     ILightWidget* m_ownerLightWidget = nullptr;

@@ -17,14 +17,14 @@ CGUISysStringEditBox::CGUISysStringEditBox(ICaptureString& string)
     SetChangeOnType(true);
 }
 
-CGUISysParamTooltip::CGUISysParamTooltip(const IConstCaptureParam& parameter, bool)
+CGUISysParamTooltip::CGUISysParamTooltip(const IConstCaptureParam& parameter, bool balloon)
     : Core::TRefHolder<Controls::CParamTextViewer, 0>(parameter),
-      GUI::Widgets::CTooltipBase(static_cast<Controls::IParamTextViewer*>(&m_held))
+      GUI::Widgets::CTooltipBase(static_cast<Controls::IParamTextViewer*>(&m_held), balloon ? 1 : 0)
 {
 }
 
-CGUISysStringTooltip::CGUISysStringTooltip(const IConstCaptureString& string, bool)
-    : Core::TRefHolder<Controls::CStringViewer, 0>(string), GUI::Widgets::CTooltipBase(&m_held)
+CGUISysStringTooltip::CGUISysStringTooltip(const IConstCaptureString& string, bool balloon)
+    : Core::TRefHolder<Controls::CStringViewer, 0>(string), GUI::Widgets::CTooltipBase(&m_held, balloon ? 1 : 0)
 {
 }
 

@@ -44,7 +44,8 @@ public:
     Controls::CStringControl& GetStringControl() { return m_held; }
 };
 
-// The balloon flag changes nothing on this platform.
+// The balloon flag is the tooltip's style; it draws the same on this
+// platform.
 class CGUISysParamTooltip : public Core::TRefHolder<Controls::CParamTextViewer, 0>, public GUI::Widgets::CTooltipBase
 {
 public:

@@ -271,8 +271,9 @@ TEST_F(SkinUIFactoryTest, AnEmptyRightClickActionIsThePlaceholder)
 
 TEST_F(SkinUIFactoryTest, WindowObjectsArePublishedWhenRequired)
 {
-    const char* text = "<SKIN window.opacity=\"40%\"><TEXT string_id=\"window.opacity\"/>"
-                       "<TEXT string_id=\"window.loaded\"/></SKIN>";
+    // Both are parameters: named where any object may be.
+    const char* text = "<SKIN window.opacity=\"40%\">"
+                       "<EXPOSED_OBJECTS object_ids=\"window.opacity;window.loaded\"/></SKIN>";
     ASSERT_TRUE(factory->PreParseSkinString(text));
     EXPECT_TRUE(Required().Contains("window.opacity"));
     ASSERT_TRUE(factory->LoadSkinString(text, nullptr));

@@ -3,14 +3,17 @@
 // Whole skins for the element tests: a skin widget opened in the test
 // window on a fixture of tests/skins/, copied into a scratch folder where
 // the test has written the pictures it names, and a log of the edit
-// gestures and value changes of the objects a test watches.
+// gestures and value changes of the objects a test watches. Pixels and
+// events go through the test window.
 
 #include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
 #include "foundation/core/Capture.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,6 +77,18 @@ private:
     std::vector<std::unique_ptr<CWatch>> m_watches;
 };
 
+// A PNG of that size painted opaque in one colour.
+inline void WriteColouredPicture(const std::string& path, int width, int height, unsigned r, unsigned g, unsigned b)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgb(context, r / 255.0, g / 255.0, b / 255.0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
+    cairo_surface_destroy(surface);
+}
+
 class CFixtureSkinTest : public GUI::Testing::CWidgetTest
 {
 protected:
@@ -83,7 +98,8 @@ protected:
         GUI::Testing::CWidgetTest::TearDown();
     }
     // Opens the fixture (a path below tests/skins/) at the top-left corner
-    // of the window, at that size; true when it loaded without error.
+    // of the window, at that size; true when it loaded without error. The
+    // load's messages go to `report`.
     bool Open(const std::string& fixture, const Core::C2DSize& size)
     {
         const std::string text = ReadText(std::string(TAVREL_UI_FIXTURES) + "/" + fixture);
@@ -91,8 +107,30 @@ protected:
         const std::string path = folder.Write("skin.xml", text);
         widget = std::make_unique<CGUISkinWidget>();
         widget->SetShowLoadingReport(false);
+        widget->SetReportTarget(&report);
         widget->SetSize(size);
         return widget->Open(Content(), path.c_str(), true);
+    }
+    // The fixture opened at 200 x 100 and the window drawn once; a failed
+    // load fails the test with its messages.
+    bool OpenFixture(const std::string& relative)
+    {
+        const bool opened = Open(relative, Core::C2DSize(200, 100));
+        Display();
+        if (!opened)
+        {
+            for (const auto& message : report.GetMessages())
+                ADD_FAILURE() << message.text.GetString();
+        }
+        return opened;
+    }
+    // The messages of every load, in order.
+    int CountReported(int type, const std::string& text) const
+    {
+        int count = 0;
+        for (const auto& message : report.GetMessages())
+            count += message.type == type && text == message.text.GetString() ? 1 : 0;
+        return count;
     }
     std::string Picture(const std::string& name) const { return folder.GetPath() + "/" + name; }
     ISkinModel& Model() { return widget->GetSkinUI()->GetSkinModel(); }
@@ -104,6 +142,7 @@ protected:
         return *param;
     }
 
+    CoreUtilities::CMemMessageLog report;
     CScratchFolder folder;
     std::unique_ptr<CGUISkinWidget> widget;
 };
