@@ -312,6 +312,10 @@ class View3DSkinTest : public GUI::Testing::CWidgetTest
 protected:
     void TearDown() override
     {
+        if (HasFailure())
+            for (const auto& message : report.GetMessages())
+                if (message.type != Core::IMessageLog::kInfo)
+                    std::printf("report %d: %s\n", message.type, message.text.GetString());
         widget.reset();
         GUI::Testing::CWidgetTest::TearDown();
     }
@@ -319,6 +323,7 @@ protected:
     {
         widget = std::make_unique<CGUISkinWidget>();
         widget->SetShowLoadingReport(false);
+        widget->SetReportTarget(&report);
         widget->SetSize(Core::C2DSize(120, 80));
         return widget->Open(Content(), UIFixture(fixture).c_str(), true);
     }
@@ -338,6 +343,7 @@ protected:
         widget->DestroySystemObject();
         ASSERT_TRUE(widget->CreateInWidget(Content()));
     }
+    CoreUtilities::CMemMessageLog report;
     std::unique_ptr<CGUISkinWidget> widget;
 };
 
@@ -375,6 +381,23 @@ TEST_F(View3DSkinTest, APersistentViewpointSurvivesAReloadAndTheRatiosDoNot)
         EXPECT_NEAR(c.kept ? 30.0 : 0.0, Value("view.transform.rx"), 1e-4);
         EXPECT_DOUBLE_EQ(c.kept ? -5.0 : -2.0, Value("view.transform.tz"));
         EXPECT_NEAR(0.8, Value("view.x_ratio"), 1e-6) << "the ratio comes from the skin again";
+    }
+}
+
+TEST_F(View3DSkinTest, AScriptObjectDrawsEachTimeTheViewDraws)
+{
+    const struct
+    {
+        const char* fixture;
+        bool red;
+    } cases[] = {{"3d/script.xml", true}, {"3d/plain.xml", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_TRUE(Open(c.fixture));
+        Display();
+        for (const auto& point : {std::make_pair(5, 5), std::make_pair(60, 40), std::make_pair(115, 75)})
+            EXPECT_EQ(c.red, Pixel(point.first, point.second) == Opaque(255, 0, 0)) << point.first << ", " << point.second;
     }
 }
 
