@@ -3,16 +3,12 @@
 // the viewer's default view and the trackball's way back to it, what they
 // publish, and the viewpoint kept with the skin state across a reload.
 
-#include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/ScriptGraphics.h"
-#include "SkinEngine/ui/SkinWidget.h"
-#include "SkinEngine/ui/tests/support/ElementsRig.h"
-#include "gui/macos/tests/support/TestWidget.h"
+#include "SkinEngine/ui/tests/support/ModelDisplayRig.h"
 #include "gui/opengl/Objects3D.h"
 #include "gui/opengl/OpenGLWidget.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +22,6 @@ using GUI::OpenGL::I3DObject;
 
 namespace {
 
-std::string UIFixture(const std::string& relative) { return std::string(TAVREL_UI_SKIN_FIXTURES) + "/" + relative; }
-
-const char* const kModel = "<MODEL><CURVE id=\"c\"/><SURFACE id=\"s\"/><PARAM id=\"p\" max=\"10\"/></MODEL>";
 // What a GRID_3D needs to link.
 const char* const kGridIds = "x_param_info_id=\"p.info\" y_param_info_id=\"p.info\" z_param_info_id=\"p.info\"";
 
@@ -39,27 +32,9 @@ const std::vector<I3DObject*>& ChildrenOf(I3DObject& object)
     return base != nullptr ? base->GetChildren() : none;
 }
 
-class Elements3DTest : public CElementsTest
+class Elements3DTest : public CModelDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        CElementsTest::SetUp();
-        RequireModelIds(Handler());
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& message : log.GetMessages())
-                std::printf("log %d: %s\n", message.type, message.text.GetString());
-        skin->Close();
-        CElementsTest::TearDown();
-    }
-    static void RequireModelIds(CSkinUIElementsHandler& handler)
-    {
-        for (const char* id : {"c", "s", "p.info"})
-            handler.GetModelFactory().GetRequiredIds().AddId(id);
-    }
     // The viewer placed last at the top or in the top-level column.
     static CGUI3DObjectViewer* LastViewer(CSkinUIElementsHandler& handler)
     {
@@ -77,12 +52,11 @@ protected:
         }
         return found;
     }
-    int Errors(const std::string& text) const { return CountMessages(Core::IMessageLog::kError, text); }
 };
 
 TEST_F(Elements3DTest, AViewerInsideAViewerFailsAndLeavesTheOuterOneWhole)
 {
-    EXPECT_FALSE(builder->Parse((std::string("<COLUMN>") + kModel + "<VIEW_3D><VIEW_3D><GRID_3D " + kGridIds +
+    EXPECT_FALSE(builder->Parse((std::string("<COLUMN>") + kDisplayModel + "<VIEW_3D><VIEW_3D><GRID_3D " + kGridIds +
                                  "/></VIEW_3D><GRID_3D " + kGridIds + "/></VIEW_3D><PROBE/></COLUMN>")
                                     .c_str()));
     EXPECT_EQ(1, Errors("Cannot instantiate a 3D viewer within another"));
@@ -103,12 +77,11 @@ TEST_F(Elements3DTest, AnObjectOutsideAViewerIsRefusedAndPopsNothingOfItsNeighbo
     {
         SCOPED_TRACE(element);
         log.Clear();
-        CBuilder& rig = AddBuilder();
-        RequireModelIds(*rig.handler);
+        CBuilder& rig = AddDisplayBuilder();
         ASSERT_NE(nullptr, rig.handler->GetModelFactory().GetScriptEngine());
         // Refused at the root and inside another refused object; a viewer
         // after them is no viewer within another.
-        const std::string text = std::string("<COLUMN>") + kModel + "<" + element + " render_script=\"int x;\"><" +
+        const std::string text = std::string("<COLUMN>") + kDisplayModel + "<" + element + " render_script=\"int x;\"><" +
                                  element + " render_script=\"int x;\"/></" + element + "><VIEW_3D><GRID_3D " +
                                  kGridIds + "/></VIEW_3D></COLUMN>";
         EXPECT_FALSE(rig.Parse(text.c_str()));
@@ -143,13 +116,12 @@ TEST_F(Elements3DTest, AScriptObjectThatCannotBeMadeLeavesTheNextObjectOnTheView
     {
         SCOPED_TRACE(c.name);
         log.Clear();
-        CBuilder& rig = AddBuilder();
-        RequireModelIds(*rig.handler);
+        CBuilder& rig = AddDisplayBuilder();
         if (c.engine)
         {
             ASSERT_NE(nullptr, rig.handler->GetModelFactory().GetScriptEngine());
         }
-        const std::string text = std::string("<COLUMN>") + kModel + "<VIEW_3D>" + c.object + "<GRID_3D " + kGridIds +
+        const std::string text = std::string("<COLUMN>") + kDisplayModel + "<VIEW_3D>" + c.object + "<GRID_3D " + kGridIds +
                                  "/></VIEW_3D><PROBE/></COLUMN>";
         EXPECT_EQ(c.success, rig.Parse(text.c_str()));
         if (c.error != nullptr)
@@ -174,7 +146,7 @@ TEST_F(Elements3DTest, AScriptObjectThatCannotBeMadeLeavesTheNextObjectOnTheView
 
 TEST_F(Elements3DTest, AnObjectInsideAnotherIsItsChildAndMovesWithIt)
 {
-    ASSERT_TRUE(builder->Parse((std::string("<COLUMN>") + kModel +
+    ASSERT_TRUE(builder->Parse((std::string("<COLUMN>") + kDisplayModel +
                                 "<VIEW_3D><COLOR_SURFACE_3D surface_id=\"s\" x_position=\"0.5\"><GRID_3D " + kGridIds +
                                 "/><XY_CURVES_3D x_curve_id=\"c\" y_curve_id=\"c\"/></COLOR_SURFACE_3D>"
                                 "<GRID_3D " + kGridIds + "/></VIEW_3D></COLUMN>")
@@ -196,23 +168,15 @@ TEST_F(Elements3DTest, AnObjectInsideAnotherIsItsChildAndMovesWithIt)
         << "a child keeps its own position: the parent's translation carries it";
 
     // A change of the child reaches the viewer through its parent.
-    int changes = 0;
-    struct CCounter : Core::ICommand
-    {
-        explicit CCounter(int& count) : count(count) {}
-        void Execute() override { ++count; }
-        int& count;
-    } counter(changes);
-    viewer->GetRoot().GetChangedEventProvider().Connect(&counter);
+    ModelTests::CNotifications changes(viewer->GetRoot().GetChangedEventProvider());
     inner[0]->SetPosition(GUI::OpenGL::C3DPosition{0.1f, 0.0f, 0.0f});
-    viewer->GetRoot().GetChangedEventProvider().DisconnectAll(&counter);
-    EXPECT_EQ(1, changes);
+    EXPECT_EQ(1, changes.count);
 }
 
 TEST_F(Elements3DTest, AGridsParameterIdsAreQueuedEvenWhenAbsent)
 {
     ASSERT_TRUE(builder->Parse(
-        (std::string("<COLUMN>") + kModel + "<VIEW_3D><GRID_3D x_param_info_id=\"p.info\"/></VIEW_3D></COLUMN>").c_str()));
+        (std::string("<COLUMN>") + kDisplayModel + "<VIEW_3D><GRID_3D x_param_info_id=\"p.info\"/></VIEW_3D></COLUMN>").c_str()));
     EXPECT_FALSE(Handler().OnSkinEnd());
     EXPECT_EQ(2, Errors(": Unknown identifier (object does not exist)."));
 }
@@ -260,7 +224,7 @@ TEST_F(Elements3DTest, ObjectsPublishTheirSettingsWhenRequired)
                            "gl.Invalidate", "surface.opacity"})
         Require(id);
     ASSERT_NE(nullptr, Handler().GetModelFactory().GetScriptEngine());
-    ASSERT_TRUE(builder->Parse((std::string("<COLUMN>") + kModel +
+    ASSERT_TRUE(builder->Parse((std::string("<COLUMN>") + kDisplayModel +
                                 "<VIEW_3D id=\"v\" x_ratio=\"0.25\"><COLOR_SURFACE_3D id=\"surface\" surface_id=\"s\" "
                                 "draw_style=\"points\" opacity=\"0.5\"/>"
                                 "<XY_CURVES_3D id=\"curves\" x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"64\"/>"
@@ -292,59 +256,22 @@ TEST_F(Elements3DTest, ObjectsPublishTheirSettingsWhenRequired)
     auto* action =
         GetDictionaryObject<DataModel::Objects::IConstAction>(Model().GetObjectsDictionary(), "gl.Invalidate", false);
     ASSERT_NE(nullptr, action);
-    int changes = 0;
-    struct CCounter : Core::ICommand
-    {
-        explicit CCounter(int& count) : count(count) {}
-        void Execute() override { ++count; }
-        int& count;
-    } counter(changes);
-    viewer->GetRoot().GetChangedEventProvider().Connect(&counter);
+    ModelTests::CNotifications changes(viewer->GetRoot().GetChangedEventProvider());
     action->Execute();
-    viewer->GetRoot().GetChangedEventProvider().DisconnectAll(&counter);
-    EXPECT_EQ(1, changes);
+    EXPECT_EQ(1, changes.count);
 }
 
 // Whole skins from their files, in a window: the trackball and the
 // viewpoint kept across a reload.
-class View3DSkinTest : public GUI::Testing::CWidgetTest
+class View3DSkinTest : public CSkinFileTest
 {
 protected:
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& message : report.GetMessages())
-                if (message.type != Core::IMessageLog::kInfo)
-                    std::printf("report %d: %s\n", message.type, message.text.GetString());
-        widget.reset();
-        GUI::Testing::CWidgetTest::TearDown();
-    }
-    bool Open(const char* fixture)
-    {
-        widget = std::make_unique<CGUISkinWidget>();
-        widget->SetShowLoadingReport(false);
-        widget->SetReportTarget(&report);
-        widget->SetSize(Core::C2DSize(120, 80));
-        return widget->Open(Content(), UIFixture(fixture).c_str(), true);
-    }
-    CParamFaces::Writable* Param(const char* id)
-    {
-        return ModelTests::FindWritableParam(widget->GetSkinUI()->GetSkinModel(), id);
-    }
-    double Value(const char* id)
-    {
-        CParamFaces::Writable* param = Param(id);
-        EXPECT_NE(nullptr, param) << id;
-        return param != nullptr ? param->GetValue() : -1000.0;
-    }
     void Reload()
     {
         // Closing the view keeps the skin's state; opening it loads again.
         widget->DestroySystemObject();
         ASSERT_TRUE(widget->CreateInWidget(Content()));
     }
-    CoreUtilities::CMemMessageLog report;
-    std::unique_ptr<CGUISkinWidget> widget;
 };
 
 TEST_F(View3DSkinTest, ADragTurnsTheViewAndTheRightButtonBringsItBackTwoUnitsAway)

@@ -3,10 +3,7 @@
 // read from their attributes, what they publish under their id, and a graph
 // loaded from a skin file drawing its curve.
 
-#include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
-#include "SkinEngine/ui/SkinWidget.h"
-#include "SkinEngine/ui/tests/support/ElementsRig.h"
-#include "gui/macos/tests/support/TestWidget.h"
+#include "SkinEngine/ui/tests/support/ModelDisplayRig.h"
 #include "gui/widgets/CurveGraph.h"
 #include "gui/widgets/CurveOverTimeColorMap.h"
 #include "gui/widgets/GridGraphics.h"
@@ -14,7 +11,6 @@
 #include "gui/widgets/SurfaceColorMap.h"
 #include "gui/widgets/XYCurvesGraph.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,42 +22,16 @@ using Graphics::CColor;
 
 namespace {
 
-std::string UIFixture(const std::string& relative) { return std::string(TAVREL_UI_SKIN_FIXTURES) + "/" + relative; }
-
-const char* const kModel = "<MODEL><CURVE id=\"c\" y_max=\"1\" y_default=\"0.5\"/><CURVE id=\"d\"/>"
-                           "<SURFACE id=\"s\"/><PARAM id=\"p\" max=\"10\"/></MODEL>";
-
-// The pre-parse pass of a whole skin would require what the elements name.
-void RequireModelIds(CSkinUIElementsHandler& handler)
-{
-    for (const char* id : {"c", "d", "s", "p.info"})
-        handler.GetModelFactory().GetRequiredIds().AddId(id);
-}
-
-class GraphElementsTest : public CElementsTest
+class GraphElementsTest : public CModelDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        CElementsTest::SetUp();
-        RequireModelIds(Handler());
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& message : log.GetMessages())
-                std::printf("log %d: %s\n", message.type, message.text.GetString());
-        // The model lets go of what it publishes over the drawers first.
-        skin->Close();
-        CElementsTest::TearDown();
-    }
     // Parses one element (after the model, once) and answers the display
     // widget it placed.
     template <class Widget>
     Widget* Place(const std::string& element, bool* result = nullptr)
     {
         // The model comes in the same document as the first element.
-        const std::string text = std::string("<COLUMN>") + (m_modelRead ? "" : kModel) + element + "</COLUMN>";
+        const std::string text = std::string("<COLUMN>") + (m_modelRead ? "" : kDisplayModel) + element + "</COLUMN>";
         m_modelRead = true;
         const bool parsed = builder->Parse(text.c_str());
         if (result != nullptr)
@@ -74,8 +44,6 @@ protected:
     {
         return GetDictionaryObject<DataModel::IConstCaptureCurve>(Model().GetObjectsDictionary(), id, false);
     }
-    int Errors(const std::string& text) const { return CountMessages(Core::IMessageLog::kError, text); }
-
     bool m_modelRead = false;
 };
 
@@ -140,9 +108,8 @@ TEST_F(GraphElementsTest, AnIdThatNamesNothingIsReportedAndFailsTheLinkPass)
     {
         SCOPED_TRACE(c.element);
         log.Clear();
-        CBuilder& rig = AddBuilder();
-        RequireModelIds(*rig.handler);
-        EXPECT_TRUE(rig.Parse((std::string("<COLUMN>") + kModel + c.element + "</COLUMN>").c_str()))
+        CBuilder& rig = AddDisplayBuilder();
+        EXPECT_TRUE(rig.Parse((std::string("<COLUMN>") + kDisplayModel + c.element + "</COLUMN>").c_str()))
             << "the element itself is built";
         EXPECT_FALSE(rig.handler->OnSkinEnd());
         EXPECT_EQ(1, Errors(c.error));
@@ -424,23 +391,11 @@ TEST_F(GraphElementsTest, ElementsDeclaredInsideAGraphArePlacedInIt)
 }
 
 // A whole skin from its file: the graph draws the curve it was bound to.
-class GraphSkinTest : public GUI::Testing::CWidgetTest
-{
-protected:
-    void TearDown() override
-    {
-        widget.reset();
-        GUI::Testing::CWidgetTest::TearDown();
-    }
-    std::unique_ptr<CGUISkinWidget> widget;
-};
+using GraphSkinTest = CSkinFileTest;
 
 TEST_F(GraphSkinTest, ACurveGraphFromASkinFileDrawsItsCurveAcrossItsMiddle)
 {
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowLoadingReport(false);
-    widget->SetSize(Core::C2DSize(100, 50));
-    ASSERT_TRUE(widget->Open(Content(), UIFixture("graphs/curve_graph.xml").c_str(), true));
+    ASSERT_TRUE(Open("graphs/curve_graph.xml", Core::C2DSize(100, 50)));
     Display();
     // The curve is flat at half its range: red where the middle row is, in
     // every column, and nothing red near the top or the bottom.
