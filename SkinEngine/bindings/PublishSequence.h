@@ -26,6 +26,7 @@ struct SPropertyRow
     double fixedDefault;
     EValueTexts texts;
     const char* textsArgument;
+    int firstText = 0;
 };
 
 class CPublishSequence
@@ -66,7 +67,8 @@ private:
                                                row.maximum,
                                                row.currentDefault ? wrapper->GetValue() : row.fixedDefault,
                                                row.texts,
-                                               row.textsArgument};
+                                               row.textsArgument,
+                                               row.firstText};
         const DataModel::Objects::CParamInfo info = MakeParamInfo(description);
         bool registered;
         if constexpr (std::is_convertible<decltype(wrapper), CParamFaces::Disconnectable*>::value)

@@ -29,7 +29,7 @@ CParamInfo MakeParamInfo(const SParamDescription& description)
         info.SetValueToText(new DataModel::Objects::CParamValueToText(description.textsArgument, false, "{value}"),
                             true);
     else if (description.texts == kListTexts)
-        info.SetValueToText(new DataModel::Objects::CEnumToText(description.textsArgument, 0), true);
+        info.SetValueToText(new DataModel::Objects::CEnumToText(description.textsArgument, description.firstText), true);
     return info;
 }
 

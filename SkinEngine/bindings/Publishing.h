@@ -27,7 +27,7 @@ inline bool HasId(const char* id) { return id != nullptr && *id != 0; }
 
 // Value texts of a description: the standard text of its type (none), a
 // number format with the template "{value}" ("%.0f"), or a ';'-separated
-// list of texts starting at 0.
+// list of texts, the first for the value firstText (0 unless given).
 enum EValueTexts
 {
     kStandardTexts,
@@ -45,6 +45,7 @@ struct SParamDescription
     EValueTexts texts;
     // The format or the list.
     const char* textsArgument;
+    int firstText = 0;
 };
 
 // Built as a real description first (so a standard text is "%.2f"), then

@@ -244,9 +244,12 @@ bool Publish3DSurfaceDrawStyle(ISkinModel& model, ISkinModelExposure* required, 
 {
     typedef DataModel::GUIWidgets::C3DColorSurface Surface;
     CPublishSequence sequence(model, required, id);
-    SPropertyRow row = Row("draw_style", kParamTypeInteger, 0, 2);
+    // Points can be asked for by the skin only: the parameter offers the
+    // wireframe and the solid surface.
+    SPropertyRow row = Row("draw_style", kParamTypeInteger, 1, 2);
     row.texts = Bindings::kListTexts;
-    row.textsArgument = "points;wireframe;filled";
+    row.textsArgument = "wireframe;solid";
+    row.firstText = 1;
     sequence.Writable(row, [&] {
         return new TParamProperty<Surface, int>(&surface, &Surface::GetDrawStyle, &Surface::SetDrawStyle, nullptr,
                                                 nullptr, nullptr, nullptr, nullptr);

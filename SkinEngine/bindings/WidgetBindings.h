@@ -85,7 +85,8 @@ bool PublishMeterValue(ISkinModel& model, ISkinModelExposure* required, const ch
 bool PublishControlValue(ISkinModel& model, ISkinModelExposure* required, const char* id, const char* prefix,
                          DataModel::Controls::CParamControl& control);
 
-// ".positions_count" of 3-D curves; ".draw_style" of a 3-D surface.
+// ".positions_count" of 3-D curves; ".draw_style" of a 3-D surface (1
+// wireframe, 2 solid: the points a skin may ask for are not offered).
 bool Publish3DCurvesPositions(ISkinModel& model, ISkinModelExposure* required, const char* id,
                               DataModel::GUIWidgets::C3DXYZCurves& curves);
 bool Publish3DSurfaceDrawStyle(ISkinModel& model, ISkinModelExposure* required, const char* id,

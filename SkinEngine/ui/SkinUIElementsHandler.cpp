@@ -55,7 +55,7 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState() : defaultFont(Graphics::G
 CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
     : rootCell(other.rootCell), rootCellInsertion(other.rootCellInsertion), rootTable(other.rootTable),
       rootTableInsertion(other.rootTableInsertion), rootHost(other.rootHost), lastClosedHost(other.lastClosedHost),
-      root3DView(other.root3DView), rootWindowController(other.rootWindowController), defaultFont(other.defaultFont),
+      root3DParent(other.root3DParent), rootWindowController(other.rootWindowController), defaultFont(other.defaultFont),
       defaultSizeMode(other.defaultSizeMode), defaultAngle(other.defaultAngle), defaultColor(other.defaultColor),
       lightWidgetsAllowed(other.lightWidgetsAllowed)
 {
@@ -72,7 +72,7 @@ CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
     rootTableInsertion = other.rootTableInsertion;
     rootHost = other.rootHost;
     lastClosedHost = other.lastClosedHost;
-    root3DView = other.root3DView;
+    root3DParent = other.root3DParent;
     rootWindowController = other.rootWindowController;
     AssignFontDescription(defaultFont, other.defaultFont);
     defaultSizeMode = other.defaultSizeMode;
@@ -178,6 +178,8 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     RegisterWindowElementHandlers();
     RegisterTextElementHandlers();
     RegisterActionButtonElementHandlers();
+    RegisterGraphElementHandlers();
+    Register3DElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)
@@ -279,6 +281,7 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_windowControllers.clear();
     m_tables.clear();
     m_topLevelCells.clear();
+    m_3DParents.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const

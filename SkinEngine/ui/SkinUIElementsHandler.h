@@ -69,6 +69,7 @@ class CTextDrawer;
 
 namespace DataModel {
 namespace GUIWidgets {
+class CGridGraphics;
 class CPushableWidgetState;
 } // namespace GUIWidgets
 } // namespace DataModel
@@ -135,7 +136,8 @@ public:
         Layout::ILayoutCell* rootTableInsertion = nullptr;
         SHostEntry rootHost;
         SHostEntry lastClosedHost;
-        GUI::OpenGL::CGUI3DObjectViewer* root3DView = nullptr;
+        // The parent of 3-D objects declared at the root.
+        GUI::OpenGL::I3DObject* root3DParent = nullptr;
         ISkinWidgetOpenList* rootWindowController = nullptr;
         Graphics::CFontDescription defaultFont;
         int defaultSizeMode = 0;
@@ -479,6 +481,44 @@ private:
     bool OnImageActionButtonBegin(const Attributes& attributes);
     bool OnInvisibleActionButtonBegin(const Attributes& attributes);
     bool OnSystemActionButtonBegin(const Attributes& attributes);
+    // graph elements
+    void RegisterGraphElementHandlers();
+    bool OnGridStart(const Attributes& attributes);
+    bool OnCurveGraphStart(const Attributes& attributes);
+    bool OnXYCurvesGraphStart(const Attributes& attributes);
+    bool OnCurveGridStart(const Attributes& attributes);
+    bool OnCurveXScaleStart(const Attributes& attributes) { return BeginCurveScale(attributes, false); }
+    bool OnCurveYScaleStart(const Attributes& attributes) { return BeginCurveScale(attributes, true); }
+    bool OnCurveOverTimeColorMapStart(const Attributes& attributes);
+    bool OnSurfaceColorMapStart(const Attributes& attributes);
+    bool BeginCurveScale(const Attributes& attributes, bool yAxis);
+    // The lines and pens of a grid drawer.
+    void ReadGridAttributes(DataModel::GUIWidgets::CGridGraphics& grid, const Attributes& attributes);
+    // The end of every graph element: the drawer takes the size of "width"
+    // and "height" (0 for a side not given), the element's objects are
+    // published, the widget placed; the AND of `success`, the publication
+    // and the placement.
+    bool PlaceGraph(GUI::ILightWidget* widget, Graphics::I2DGraphics& drawer, const Attributes& attributes,
+                    bool success, const std::function<bool(const char* id)>& publish);
+    // 3-D elements
+    void Register3DElementHandlers();
+    bool On3DViewStart(const Attributes& attributes);
+    bool On3DViewEnd();
+    bool OnXYCurves3DStart(const Attributes& attributes);
+    bool OnColorSurface3DStart(const Attributes& attributes);
+    bool OnGrid3DStart(const Attributes& attributes);
+    bool OnGLObject3DStart(const Attributes& attributes);
+    bool On3DObjectEnd();
+    // The innermost 3-D object or viewer root, else the record's, else
+    // none. An element that could not make its object pushes none, so its
+    // end pops what it pushed.
+    GUI::OpenGL::I3DObject* GetCurrent3DParent() const;
+    // True when a 3-D object can be made here; else the error is logged
+    // and an empty entry pushed for the end of the element.
+    bool Enter3DObject();
+    // Adds the object to the current parent and makes it the current one.
+    void Push3DObject(GUI::OpenGL::I3DObject* object);
+    std::deque<GUI::OpenGL::I3DObject*> m_3DParents;
     // What an element that places no widget pushes so that the widget end
     // handler pops it: no cell and no host.
     void PushEmptyWidgetScope();

@@ -72,6 +72,8 @@ public:
     // Null is ignored.
     void AddChild(I3DObject* child) override;
     Core::CEventProvider& GetChangedEventProvider() override { return m_changed; }
+    // The children, in the order they were added.
+    const std::vector<I3DObject*>& GetChildren() const { return m_children; }
 
     // Draws the object itself in the current model-view matrix.
     virtual void Draw() = 0;
@@ -113,7 +115,7 @@ public:
     void Draw() override;
     void SetColor(const Graphics::CColor& color);
     const Graphics::CColor& GetColor() const { return m_color; }
-    Controls::IParamViewerConfig& GetConfig(int axis) { return *m_axes[axis]; }
+    Controls::CParamViewerConfig& GetConfig(int axis) { return *m_axes[axis]; }
 
 private:
     Controls::CParamViewerConfig* m_axes[3]; // owned

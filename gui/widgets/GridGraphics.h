@@ -53,6 +53,12 @@ public:
     void SetXSubdivCount(int count);
     void SetYSubdivCount(int count);
 
+    const Graphics::CColor& GetColor() const { return m_color; }
+    const Graphics::CColor& GetOriginColor() const { return m_originColor; }
+    const Graphics::CColor& GetSubdivColor() const { return m_subdivColor; }
+    int GetPenStyle() const { return m_penStyle; }
+    int GetOriginPenStyle() const { return m_originPenStyle; }
+    int GetSubdivPenStyle() const { return m_subdivPenStyle; }
     bool IsXLinesVisible() const { return m_xLinesVisible; }
     bool IsYLinesVisible() const { return m_yLinesVisible; }
     int GetXSubdivCount() const { return m_xSubdivCount; }

@@ -198,11 +198,11 @@ TEST(ThreeDObjectBindings, CountsAndStylesSaturate)
     ExpectPublished(model, {"surface.draw_style",
                             true,
                             "surface.draw_style",
-                            0,
+                            1,
                             2,
                             static_cast<double>(colorSurface.GetDrawStyle()),
                             1,
-                            {{1, "wireframe"}}});
+                            {{1, "wireframe"}, {2, "solid"}}});
     struct SCase
     {
         double written;
