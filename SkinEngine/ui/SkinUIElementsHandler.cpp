@@ -160,6 +160,11 @@ void CSkinUIElementsHandler::AddEnd(const char* name, bool (CSkinUIElementsHandl
 void CSkinUIElementsHandler::RegisterElementHandlers()
 {
     m_modelFactory.RegisterElementHandlers();
+    // In a skin the SKIN element is the model's root: its end builds the
+    // model once. A MODEL element inside it only groups model elements, so
+    // its end must not run the build phases a second time (the script model
+    // can be built only once, and its links would miss what follows).
+    AddEnd("MODEL", &CSkinUIElementsHandler::OnNestedModelEnd);
     // The UI elements, in the order of the element table.
     AddStart("COLUMN", &CSkinUIElementsHandler::OnColumnStart);
     AddEnd("COLUMN", &CSkinUIElementsHandler::EndGroupCell);

@@ -473,6 +473,8 @@ private:
     bool OnTooltipBegin(const Attributes& attributes);
     // Tooltips are leaves: they open no scope.
     bool OnTooltipEnd() { return true; }
+    // A MODEL element inside a skin: the skin's end builds the model.
+    bool OnNestedModelEnd() { return true; }
     // The skin keeps the tooltip (owned) and attaches it to the enclosing
     // widget or window when that opens.
     void AddTooltip(GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes);

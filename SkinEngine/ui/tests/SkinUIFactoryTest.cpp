@@ -134,6 +134,24 @@ TEST_F(SkinUIFactoryTest, AFileLoadReportsItsPhasesInOrder)
     EXPECT_EQ(0, log.GetCount(Core::IMessageLog::kError));
 }
 
+// A MODEL element inside a skin groups model elements; the skin's end
+// builds the model once, so a script model builds and a link inside the
+// MODEL finds an object declared after it.
+TEST_F(SkinUIFactoryTest, AModelElementInsideASkinIsBuiltOnceAtTheSkinsEnd)
+{
+    CScratchFolder folder;
+    const std::string path =
+        folder.Write("skin.xml", "<SKIN><MODEL><PARAM id=\"count\" max=\"100\" exposed=\"true\"/>"
+                                 "<ACTION type=\"Script\" id=\"bump\" script=\"count = count + 1;\"/>"
+                                 "<PARAM_LINK from=\"count\" to=\"later\"/></MODEL>"
+                                 "<PARAM id=\"later\" max=\"100\"/><ROW/></SKIN>");
+    ASSERT_TRUE(factory->LoadSkinFile(path.c_str(), nullptr));
+    EXPECT_EQ(0, log.GetCount(Core::IMessageLog::kError));
+    const std::vector<std::string> lines = InfoLines();
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), std::string("Building Script Model...")));
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), std::string("Pre-Linking objects (managing dynamic collections)...")));
+}
+
 TEST_F(SkinUIFactoryTest, ARootOtherThanSkinFailsTheLoad)
 {
     CScratchFolder folder;
