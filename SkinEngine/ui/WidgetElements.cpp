@@ -62,6 +62,8 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureCurrentCont
     state.defaultSizeMode = GetFontSizeMode();
     state.defaultColor = GetCurrentColor();
     state.defaultAngle = GetCurrentAngle();
+    // A sub-skin or collection item inside a 3-D object adds its objects there.
+    state.root3DParent = GetCurrent3DParent();
     if (!m_windowControllers.empty())
         state.rootWindowController = m_windowControllers.back();
     return state;
