@@ -253,7 +253,8 @@ TEST(HalfBandFilterTest, DesignKeepsGainAndMemories)
     const CHalfBandFilter::CChannelState before = filter.GetChannelState(0);
     filter.Design(3, true);
     EXPECT_EQ(1.0, filter.GetGain());
-    EXPECT_EQ(0, std::memcmp(&before, &filter.GetChannelState(0), sizeof(before)));
+    const CHalfBandFilter::CChannelState after = filter.GetChannelState(0);
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
 }
 
 // Every design, measured through Process from an impulse: unity at DC,
