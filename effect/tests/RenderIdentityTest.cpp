@@ -478,7 +478,9 @@ TEST(RenderIdentityLanes, TwoDoubleLanesRenderTheStoredBits)
         for (const auto& reference : RenderReferences::kReferences)
         {
             if (std::string(reference.name) == scenario.name)
+            {
                 EXPECT_EQ(reference.checksum, Checksum(RenderScenario(scenario)));
+            }
         }
     }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
