@@ -315,23 +315,34 @@ inline void StoreLowLanes(double* x, V value)
 
 } // namespace WideFrame
 
-__attribute__((target("avx2"))) void RunWideFrame(bool up, COversampler& shaped, COversampler& linear, int pair,
-                                                  int level, int sections, OversamplingDetail::CFrame& frame)
+__attribute__((target("avx2"))) void RunWideFrame(OversamplingDetail::CFrame& frame, int sections,
+                                                  OversamplingDetail::CEvaluateFrame evaluate, const void* transfer)
 {
-    WideFrame::RunFrame(up, shaped, linear, pair, level, sections, frame);
+    WideFrame::RunFrame(frame, sections, evaluate, transfer);
 }
 
 #pragma GCC pop_options
 
 } // namespace
 
-void OversamplingDetail::RunFrame(bool wide, bool up, COversampler& shaped, COversampler& linear, int pair,
-                                  int level, int sections, CFrame& frame)
+bool OversamplingDetail::ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame evaluate, const void* transfer)
 {
+    const COversampler& shaped = *frame.oversamplers[0];
+    const COversampler& linear = *frame.oversamplers[1];
+    const int level = frame.level;
+    if (shaped.GetStageCount() != linear.GetStageCount() || level > shaped.GetStageCount())
+        return false;
+    const int sections = shaped.GetStage(0).GetInterpolator().GetSectionsCount();
+    for (int k = 0; k < level; ++k)
+        for (const COversampler* o : {&shaped, &linear})
+            if (o->GetStage(k).GetInterpolator().GetSectionsCount() != sections ||
+                o->GetStage(k).GetDecimator().GetSectionsCount() != sections)
+                return false;
     if (wide)
-        RunWideFrame(up, shaped, linear, pair, level, sections, frame);
+        RunWideFrame(frame, sections, evaluate, transfer);
     else
-        PortableFrame::RunFrame(up, shaped, linear, pair, level, sections, frame);
+        PortableFrame::RunFrame(frame, sections, evaluate, transfer);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -569,25 +569,44 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
 
 namespace OversamplingDetail {
 
-// One channel pair's frame of ShapeOversampledPairWithLinear between its
-// filter halves: the inputs (shaped pair, then identity pair), each path's
-// values at the top rate (per channel the first and the second output of
-// its innermost interpolator; at 4x the values of the outer stage's first
-// output, then of its second), and the outputs in the order of the inputs.
+// One channel pair's frame of ShapeOversampledPairWithLinear: the two
+// oversamplers (shaped, identity), the pair (channels 2 pair and 2 pair + 1),
+// the level (1 or 2); the inputs (shaped pair, then identity pair), each
+// path's values at the top rate (per channel the first and the second
+// output of its innermost interpolator; at 4x those of the outer stage's
+// first output, then of its second), and the outputs in the order of the
+// inputs.
 struct alignas(32) CFrame
 {
     double in[4];
     double shaped[8];
     double linear[8];
     double out[4];
+    COversampler* oversamplers[2];
+    int pair;
+    int level;
 };
 
-// The interpolators (up) or the decimators (down) of both oversamplers for
-// channels 2 pair and 2 pair + 1 at `level` (1 or 2), every filter of
-// `sections` sections: in four-double lanes when `wide` (the processor has
-// them: Lanes::WideLanes), else in two-double lanes; the same values.
-void RunFrame(bool wide, bool up, COversampler& shaped, COversampler& linear, int pair, int level, int sections,
-              CFrame& frame);
+// The transfer of the frame's `count` shaped values, in place.
+typedef void (*CEvaluateFrame)(const void* transfer, double* values, int count);
+
+template <class Transfer>
+void EvaluateFrame(const void* transfer, double* values, int count)
+{
+    const Transfer& t = *static_cast<const Transfer*>(transfer);
+    if (count == 4)
+        EvaluateFour(t, values, 0);
+    else
+        EvaluateEight(t, values, 0);
+}
+
+// The frame through both oversamplers' interpolators, `evaluate` on the
+// shaped values, then both decimators, when every filter of the frame's
+// stages has one section count and the oversamplers have as many stages:
+// in four-double lanes when `wide` (the processor has them:
+// Lanes::WideLanes), else in two-double lanes, the same values. Returns
+// false, having run nothing, for other filters.
+bool ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame evaluate, const void* transfer);
 
 } // namespace OversamplingDetail
 
@@ -595,10 +614,10 @@ void RunFrame(bool wide, bool up, COversampler& shaped, COversampler& linear, in
 // `oversampler`, and of (linear0, linear1) through the identity with
 // `linearOversampler`, at the same level: both pairs get exactly the values
 // of two separate calls (the identity path runs its filters with nothing
-// between them). For a channel pair (channel0 even, channel1 = channel0 + 1)
-// whose filters all have one section count, the two paths' filters run side
-// by side, in four-double lanes when `wide`; levels the two oversamplers do
-// not both have, levels above 2 and other channels make the two calls.
+// between them). A channel pair (channel0 even, channel1 = channel0 + 1) at
+// 2x or 4x runs as OversamplingDetail::ShapeFrame, the two paths' filters
+// side by side; other channels and levels, and filters it does not take,
+// make the two calls.
 template <class Transfer>
 void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& linearOversampler,
                                     const Transfer& transfer, double& sample0, double& sample1, double& linear0,
@@ -609,44 +628,35 @@ void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& lin
     {
         double Evaluate(double x) const { return x; }
     };
-    const int stages = oversampler.GetStageCount();
-    if (level > stages)
-        level = stages;
-    const int sections = level > 0 ? oversampler.GetStage(0).GetInterpolator().GetSectionsCount() : 0;
-    bool same = level <= 2 && stages == linearOversampler.GetStageCount() && (channel0 & 1) == 0 &&
-                channel1 == channel0 + 1;
-    for (int k = 0; same && k < level; ++k)
-        for (const COversampler* o : {&oversampler, &linearOversampler})
-            same = same && o->GetStage(k).GetInterpolator().GetSectionsCount() == sections &&
-                   o->GetStage(k).GetDecimator().GetSectionsCount() == sections;
-    if (!same)
-    {
-        ShapeOversampledPair(oversampler, transfer, sample0, sample1, channel0, channel1, level);
-        if (level > 0)
-            ShapeOversampledPair(linearOversampler, CIdentity(), linear0, linear1, channel0, channel1, level);
-        return;
-    }
+    if (level > oversampler.GetStageCount())
+        level = oversampler.GetStageCount();
     if (level <= 0)
     {
         OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
         return;
     }
-    OversamplingDetail::CFrame frame;
-    frame.in[0] = sample0;
-    frame.in[1] = sample1;
-    frame.in[2] = linear0;
-    frame.in[3] = linear1;
-    const int pair = channel0 >> 1;
-    OversamplingDetail::RunFrame(wide, true, oversampler, linearOversampler, pair, level, sections, frame);
-    if (level == 1)
-        OversamplingDetail::EvaluateFour(transfer, frame.shaped, 0);
-    else
-        OversamplingDetail::EvaluateEight(transfer, frame.shaped, 0);
-    OversamplingDetail::RunFrame(wide, false, oversampler, linearOversampler, pair, level, sections, frame);
-    sample0 = frame.out[0];
-    sample1 = frame.out[1];
-    linear0 = frame.out[2];
-    linear1 = frame.out[3];
+    if (level <= 2 && (channel0 & 1) == 0 && channel1 == channel0 + 1)
+    {
+        OversamplingDetail::CFrame frame;
+        frame.in[0] = sample0;
+        frame.in[1] = sample1;
+        frame.in[2] = linear0;
+        frame.in[3] = linear1;
+        frame.oversamplers[0] = &oversampler;
+        frame.oversamplers[1] = &linearOversampler;
+        frame.pair = channel0 >> 1;
+        frame.level = level;
+        if (OversamplingDetail::ShapeFrame(wide, frame, &OversamplingDetail::EvaluateFrame<Transfer>, &transfer))
+        {
+            sample0 = frame.out[0];
+            sample1 = frame.out[1];
+            linear0 = frame.out[2];
+            linear1 = frame.out[3];
+            return;
+        }
+    }
+    ShapeOversampledPair(oversampler, transfer, sample0, sample1, channel0, channel1, level);
+    ShapeOversampledPair(linearOversampler, CIdentity(), linear0, linear1, channel0, channel1, level);
 }
 
 class CDecimator
