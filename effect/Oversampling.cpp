@@ -334,10 +334,25 @@ bool OversamplingDetail::ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame eva
         return false;
     const int sections = shaped.GetStage(0).GetInterpolator().GetSectionsCount();
     for (int k = 0; k < level; ++k)
-        for (const COversampler* o : {&shaped, &linear})
-            if (o->GetStage(k).GetInterpolator().GetSectionsCount() != sections ||
-                o->GetStage(k).GetDecimator().GetSectionsCount() != sections)
+        for (int p = 0; p < 2; ++p)
+        {
+            COversamplingStage& stage = frame.oversamplers[p]->GetStage(k);
+            CHalfBandFilter& up = stage.GetInterpolator();
+            CHalfBandFilter& down = stage.GetDecimator();
+            if (up.GetSectionsCount() != sections || down.GetSectionsCount() != sections)
                 return false;
+            frame.up[p][k] = &up;
+            frame.down[p][k] = &down;
+        }
+    // Each filter serves in one form throughout the frame.
+    for (int k = 0; k < level; ++k)
+        for (int p = 0; p < 2; ++p)
+        {
+            if (__builtin_expect(frame.up[p][k]->GetArrangement() != CHalfBandFilter::kPaired, 0))
+                frame.up[p][k]->Arrange(CHalfBandFilter::kPaired);
+            if (__builtin_expect(frame.down[p][k]->GetArrangement() != CHalfBandFilter::kStaggered, 0))
+                frame.down[p][k]->Arrange(CHalfBandFilter::kStaggered);
+        }
     if (wide)
         RunWideFrame(frame, sections, evaluate, transfer);
     else

@@ -585,6 +585,9 @@ struct alignas(32) CFrame
     COversampler* oversamplers[2];
     int pair;
     int level;
+    // Filled by ShapeFrame: [path][stage], path 0 the shaped one.
+    CHalfBandFilter* up[2][2];
+    CHalfBandFilter* down[2][2];
 };
 
 // The transfer of the frame's `count` shaped values, in place.
