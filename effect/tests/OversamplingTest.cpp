@@ -185,6 +185,21 @@ bool SameMemories(const CHalfBandFilter::CChannelState& a, const CHalfBandFilter
     return same(a.delayedB, b.delayedB);
 }
 
+// Both filters of the first `stages` stages of two oversamplers hold the
+// same memories for each of `channels` channels.
+void ExpectSameMemories(const COversampler& a, const COversampler& b, int stages, int channels)
+{
+    for (int s = 0; s < stages; ++s)
+        for (int c = 0; c < channels; ++c)
+        {
+            SCOPED_TRACE(testing::Message() << "stage " << s << ", channel " << c);
+            EXPECT_TRUE(SameMemories(a.GetStage(s).GetInterpolator().GetChannelState(c),
+                                     b.GetStage(s).GetInterpolator().GetChannelState(c)));
+            EXPECT_TRUE(SameMemories(a.GetStage(s).GetDecimator().GetChannelState(c),
+                                     b.GetStage(s).GetDecimator().GetChannelState(c)));
+        }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -793,22 +808,9 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
             ASSERT_EQ(0, std::memcmp(&la, &la1, sizeof(double))) << n;
             ASSERT_EQ(0, std::memcmp(&lb, &lb1, sizeof(double))) << n;
         }
-        for (int s = 0; s < 2; ++s)
-            for (int c = 0; c < 3; ++c)
-            {
-                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
-                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetDecimator().GetChannelState(c),
-                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         singleLinear.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetDecimator().GetChannelState(c),
-                                         singleLinear.GetStage(s).GetDecimator().GetChannelState(c)));
-            }
+        ExpectSameMemories(paired, single, 2, 3);
+        ExpectSameMemories(beside, single, 2, 3);
+        ExpectSameMemories(besideLinear, singleLinear, 2, 3);
     }
 }
 
@@ -875,19 +877,9 @@ TEST(OversamplerTest, ChannelPairsGiveTheSingleChannelValuesInBothLaneWidths)
                                     << n << " " << c;
                             }
                         }
-                    for (int s = 0; s < level; ++s)
-                        for (int c = 0; c < 4; ++c)
-                        {
-                            SCOPED_TRACE(testing::Message() << "after " << n << ", stage " << s << ", channel " << c);
-                            EXPECT_TRUE(SameMemories(paired.GetStage(s).GetInterpolator().GetChannelState(c),
-                                                     single.GetStage(s).GetInterpolator().GetChannelState(c)));
-                            EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
-                                                     single.GetStage(s).GetDecimator().GetChannelState(c)));
-                            EXPECT_TRUE(SameMemories(pairedLinear.GetStage(s).GetInterpolator().GetChannelState(c),
-                                                     singleLinear.GetStage(s).GetInterpolator().GetChannelState(c)));
-                            EXPECT_TRUE(SameMemories(pairedLinear.GetStage(s).GetDecimator().GetChannelState(c),
-                                                     singleLinear.GetStage(s).GetDecimator().GetChannelState(c)));
-                        }
+                    SCOPED_TRACE(testing::Message() << "after " << n);
+                    ExpectSameMemories(paired, single, level, 4);
+                    ExpectSameMemories(pairedLinear, singleLinear, level, 4);
                 }
             }
 }
