@@ -341,17 +341,13 @@ bool OversamplingDetail::ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame eva
             CHalfBandFilter& down = stage.GetDecimator();
             if (up.GetSectionsCount() != sections || down.GetSectionsCount() != sections)
                 return false;
+            // Each filter serves in one form throughout the frame.
+            if (__builtin_expect(up.GetArrangement() != CHalfBandFilter::kPaired, 0))
+                up.Arrange(CHalfBandFilter::kPaired);
+            if (__builtin_expect(down.GetArrangement() != CHalfBandFilter::kStaggered, 0))
+                down.Arrange(CHalfBandFilter::kStaggered);
             frame.up[p][k] = &up;
             frame.down[p][k] = &down;
-        }
-    // Each filter serves in one form throughout the frame.
-    for (int k = 0; k < level; ++k)
-        for (int p = 0; p < 2; ++p)
-        {
-            if (__builtin_expect(frame.up[p][k]->GetArrangement() != CHalfBandFilter::kPaired, 0))
-                frame.up[p][k]->Arrange(CHalfBandFilter::kPaired);
-            if (__builtin_expect(frame.down[p][k]->GetArrangement() != CHalfBandFilter::kStaggered, 0))
-                frame.down[p][k]->Arrange(CHalfBandFilter::kStaggered);
         }
     if (wide)
         RunWideFrame(frame, sections, evaluate, transfer);
