@@ -287,7 +287,10 @@ void CDrevakCore::Rebuild(bool ramping)
 
 void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
 {
-    m_wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
+    // Only oversampled frames use the lanes (either width gives the same
+    // values, so a width chosen in an earlier block does no harm).
+    if (m_oversampler.GetActiveCount() > 0)
+        m_wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
     m_state.ProcessBlock(*this, *this, block);
 
     // Frames were processed: the envelope has kept the shape amount up to
