@@ -296,10 +296,8 @@ inline V FlushTiny(V value)
     const V keep = _mm256_cmp_pd(Magnitude(value), _mm256_set1_pd(0x1p-1021), _CMP_NLT_US);
     return _mm256_and_pd(value, keep);
 }
-inline void StoreHighLanes(double* p, V value)
-{
-    _mm256_maskstore_pd(p, _mm256_set_epi64x(-1, 0, -1, 0), value);
-}
+// A blend and a whole store: masked stores are slow on some processors.
+inline void StoreHighLanes(double* p, V value) { _mm256_store_pd(p, _mm256_blend_pd(_mm256_load_pd(p), value, 0xA)); }
 inline V UnpackHigh(V a, V b) { return _mm256_unpackhi_pd(a, b); }
 inline V UnpackLow(V a, V b) { return _mm256_unpacklo_pd(a, b); }
 inline V DuplicateLow(V value) { return _mm256_movedup_pd(value); }
