@@ -25,6 +25,13 @@
 // polyphase forms of CHalfBandFilter (Interpolate, Decimate), which skip the
 // work on stuffed zeros and on outputs that are dropped and give the same
 // values as filtering every sample.
+//
+// A filter keeps the memories of channels 2p and 2p + 1 side by side
+// (HalfBandLanes::CPairState), so that a channel's two paths fill two-double
+// lanes and a pair's four fill four-double lanes. The core's channel pairs
+// run their shaped and dry filters together (ShapeOversampledPairWithLinear),
+// in four-double lanes where the processor has them (chosen at run time,
+// Lanes::WideLanes) and in two-double lanes otherwise, with the same values.
 
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/TwoLanes.h"
