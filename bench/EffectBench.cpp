@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "effect/Oversampling.h"
 #include "effect/StereoDrevak.h"
 
 using namespace Tavrel::Audio::DSP;
@@ -112,6 +114,53 @@ void BM_EffectOversampledHeavyCurve(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EffectOversampledHeavyCurve)->Arg(64)->Arg(512);
+
+// The oversampler's filters alone: a stereo frame shaped through a cubic
+// beside its dry pair, at 2x or 4x (the first argument: the level), with the
+// core's steep 3-section design, in two-double (second argument 0) or
+// four-double lanes (1, where the processor has them). Items are frames.
+void BM_OversampledPairFrames(benchmark::State& state)
+{
+    struct CCubic
+    {
+        double Evaluate(double x) const { return x - x * x * x / 3.0; }
+    };
+    const int level = static_cast<int>(state.range(0));
+    const bool wide = state.range(1) != 0;
+    if (wide && !Lanes::WideLanes())
+    {
+        state.SkipWithError("the processor has two-double lanes only");
+        return;
+    }
+    PluginsFilters::COversampler shaped(2, 2);
+    PluginsFilters::COversampler dry(2, 2);
+    shaped.SetStages(level, 3, true);
+    dry.SetStages(level, 3, true);
+    const int frames = 512;
+    std::vector<double> in(2 * frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        in[2 * i] = 0.7 * std::sin(0.0627 * i);
+        in[2 * i + 1] = 0.5 * std::sin(0.0411 * i + 1.0);
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            double x0 = in[2 * i];
+            double x1 = in[2 * i + 1];
+            double l0 = x0;
+            double l1 = x1;
+            PluginsFilters::ShapeOversampledPairWithLinear(shaped, dry, CCubic(), x0, x1, l0, l1, 0, 1, level, wide);
+            benchmark::DoNotOptimize(x0);
+            benchmark::DoNotOptimize(x1);
+            benchmark::DoNotOptimize(l0);
+            benchmark::DoNotOptimize(l1);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_OversampledPairFrames)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1});
 
 // Every parameter moves to a new value in every block (the host's ramps),
 // with every section switched on; outputs published every block.

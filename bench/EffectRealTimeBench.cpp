@@ -5,7 +5,8 @@
 //
 //   Defaults                  every parameter at its default
 //   Oversampled4x             4x oversampling through a driven, smoothed,
-//                             non-identity curve (shape amount 1)
+//                             non-identity curve (shape amount 1); also in
+//                             two-double lanes only
 //   EveryParameterAutomated   every section on, every parameter ramping in
 //                             every block between two value sets, outputs
 //                             published after every block
@@ -24,6 +25,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "effect/StereoDrevak.h"
@@ -152,7 +154,7 @@ void BM_RealTimeDefaults(benchmark::State& state)
 }
 BENCHMARK(BM_RealTimeDefaults)->Arg(512)->Arg(16)->Unit(benchmark::kMillisecond);
 
-void BM_RealTimeOversampled4x(benchmark::State& state)
+void RenderOversampled4x(benchmark::State& state)
 {
     CRender render(static_cast<int>(state.range(0)));
     render.Set({{"Oversample", 2.0},
@@ -167,7 +169,21 @@ void BM_RealTimeOversampled4x(benchmark::State& state)
         render.RenderAll();
     ReportRealTimeFactor(state, render);
 }
+
+void BM_RealTimeOversampled4x(benchmark::State& state)
+{
+    RenderOversampled4x(state);
+}
 BENCHMARK(BM_RealTimeOversampled4x)->Arg(512)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The same in two-double lanes only, as on a processor without AVX2.
+void BM_RealTimeOversampled4xTwoDoubleLanes(benchmark::State& state)
+{
+    Lanes::AllowWideLanes(false);
+    RenderOversampled4x(state);
+    Lanes::AllowWideLanes(true);
+}
+BENCHMARK(BM_RealTimeOversampled4xTwoDoubleLanes)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // Two value sets: the first drawn inside every range (levels kept moderate,
 // frequencies spread logarithmically), the second 5 % of each range away;

@@ -80,6 +80,7 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_sideChainScale(0.0),
       m_firstSideChainInput(0),
       m_displayRefresh(true),
+      m_wideLanes(false),
       m_decimators(NonNegative(channelsCount)),
       m_decimatorsCount(NonNegative(channelsCount)),
       m_phaseShifter(NonNegative(channelsCount), kMaxShiftOrder),
@@ -103,6 +104,7 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_sideChainScale(other.m_sideChainScale),
       m_firstSideChainInput(other.m_firstSideChainInput),
       m_displayRefresh(other.m_displayRefresh),
+      m_wideLanes(other.m_wideLanes),
       m_envelope(other.m_envelope),
       m_transfer(other.m_transfer),
       m_envelopeState(other.m_envelopeState),
@@ -285,6 +287,10 @@ void CDrevakCore::Rebuild(bool ramping)
 
 void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
 {
+    // Only oversampled frames use the lanes (either width gives the same
+    // values, so a width chosen in an earlier block does no harm).
+    if (m_oversampler.GetActiveCount() > 0)
+        m_wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
     m_state.ProcessBlock(*this, *this, block);
 
     // Frames were processed: the envelope has kept the shape amount up to
@@ -331,7 +337,7 @@ void CDrevakCore::ProcessFrame(double* frame)
         // it lines up with it; nothing is shaped on it.
         if (level > 0)
             PluginsFilters::ShapeOversampledPairWithLinear(m_oversampler, m_dryOversampler, m_transfer, x0, x1,
-                                                           linear0, linear1, i, i + 1, level);
+                                                           linear0, linear1, i, i + 1, level, m_wideLanes);
         else
             PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
         m_display.AddOutputValues(x0, x1);

@@ -190,6 +190,9 @@ private:
     // Set when "Shape Mix" changed; cleared once audio (which keeps the
     // shape amount up to date) or a display refresh has followed.
     bool m_displayRefresh;
+    // Whether the block's oversampled frames use four-double lanes, asked
+    // once per block.
+    bool m_wideLanes;
     CEnvelope m_envelope;
     CTransferFunction m_transfer;
     CEnvelopeState m_envelopeState;

@@ -2,6 +2,8 @@
 
 #include "foundation/runtime/TypeInfo.h"
 
+#include <immintrin.h>
+
 namespace PluginsFilters {
 
 namespace {
@@ -74,13 +76,15 @@ int DesignSections(int sections, bool steep)
 
 CHalfBandFilter::CHalfBandFilter(int channels, int sections)
     : m_coefficients(),
-      m_gains{0.5, 0.5},
+      m_gains{0.5, 0.5, 0.5, 0.5},
       m_pathA(),
       m_pathB(),
       m_sectionsCount(HoldSections(sections)),
       m_gain(0.5),
       m_steep(false),
-      m_channels()
+      m_channelsCount(0),
+      m_arrangement(kPaired),
+      m_pairs()
 {
     SetChannelsCount(channels);
     SetStateSections(m_sectionsCount);
@@ -125,30 +129,62 @@ void CHalfBandFilter::Design(int sections, bool steep)
 void CHalfBandFilter::PairCoefficients()
 {
     for (int i = 0; i < kMaxSections; ++i)
-    {
-        m_coefficients[i][0] = m_pathA[i];
-        m_coefficients[i][1] = m_pathB[i];
-    }
+        for (int lane = 0; lane < 4; lane += 2)
+        {
+            m_coefficients[i][lane] = m_pathA[i];
+            m_coefficients[i][lane + 1] = m_pathB[i];
+        }
 }
+
+namespace {
+
+// Zeroes one channel's memories in its pair.
+void ClearChannel(HalfBandLanes::CPairState& pair, int lane)
+{
+    for (HalfBandLanes::CSectionQuad& s : pair.sections)
+        for (int k = 0; k < 3; ++k)
+            for (int j = lane; j < lane + 2; ++j)
+            {
+                s.x[k][j] = 0.0;
+                s.y[k][j] = 0.0;
+            }
+    pair.delayed[lane] = 0.0;
+    pair.delayed[lane + 1] = 0.0;
+}
+
+} // namespace
 
 void CHalfBandFilter::SetChannelsCount(int channels)
 {
     const int count = channels > 0 ? channels : 0;
-    const int oldCount = m_channels.GetSize();
-    m_channels.SetSize(count);
-    for (int c = oldCount; c < count; ++c)
-        m_channels[c] = CChannelState();
+    const int oldCount = m_channelsCount;
+    m_pairs.SetSize((count + 1) / 2);
+    // Every channel beyond the kept ones starts from zero, the spare half
+    // of a last pair included.
+    for (int c = oldCount; c < 2 * m_pairs.GetSize(); ++c)
+    {
+        ClearChannel(m_pairs[c >> 1], Lane(c));
+        m_pairs[c >> 1].sectionsCount[c & 1] = 0;
+    }
+    m_channelsCount = count;
 }
 
 void CHalfBandFilter::SetStateSections(int sections)
 {
     const int count = HoldSections(sections);
-    for (int c = 0; c < m_channels.GetSize(); ++c)
+    for (int c = 0; c < m_channelsCount; ++c)
     {
-        CChannelState& state = m_channels[c];
-        for (int i = state.sectionsCount; i < count; ++i)
-            state.lanes[i] = CSectionLanes();
-        state.sectionsCount = count;
+        HalfBandLanes::CPairState& pair = m_pairs[c >> 1];
+        int& used = pair.sectionsCount[c & 1];
+        const int lane = Lane(c);
+        for (int i = used; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+                for (int j = lane; j < lane + 2; ++j)
+                {
+                    pair.sections[i].x[k][j] = 0.0;
+                    pair.sections[i].y[k][j] = 0.0;
+                }
+        used = count;
     }
 }
 
@@ -166,39 +202,156 @@ void CHalfBandFilter::SetSectionsCount(int sections)
 
 void CHalfBandFilter::Reset()
 {
-    for (int c = 0; c < m_channels.GetSize(); ++c)
-    {
-        CChannelState& state = m_channels[c];
-        for (int i = 0; i < kMaxSections; ++i)
-            state.lanes[i] = CSectionLanes();
-        state.delayedB = 0.0;
-    }
+    for (int c = 0; c < 2 * m_pairs.GetSize(); ++c)
+        ClearChannel(m_pairs[c >> 1], Lane(c));
 }
 
-void CHalfBandFilter::Arrange(CChannelState& state, int arrangement)
+CHalfBandFilter::CChannelState CHalfBandFilter::GetChannelState(int channel) const
 {
-    if (state.arrangement == arrangement)
+    const HalfBandLanes::CPairState& pair = m_pairs[channel >> 1];
+    const int lane = Lane(channel);
+    CChannelState state;
+    for (int i = 0; i < kMaxSections; ++i)
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 2; ++j)
+            {
+                state.lanes[i].x[k][j] = pair.sections[i].x[k][lane + j];
+                state.lanes[i].y[k][j] = pair.sections[i].y[k][lane + j];
+            }
+    state.delayedB = pair.delayed[lane];
+    state.sectionsCount = pair.sectionsCount[channel & 1];
+    state.arrangement = m_arrangement;
+    return state;
+}
+
+void CHalfBandFilter::Arrange(int arrangement)
+{
+    if (m_arrangement == arrangement)
         return;
     // Staggering moves path B's x_k from x[k] to x[(k + 1) % 3]; pairing
     // moves it back.
-    const int from = state.arrangement;
-    for (int i = 0; i < kMaxSections; ++i)
+    const int from = m_arrangement;
+    for (int c = 0; c < 2 * m_pairs.GetSize(); ++c)
     {
-        CSectionLanes& s = state.lanes[i];
-        double x[3];
-        double y[3];
-        for (int k = 0; k < 3; ++k)
+        const int lane = Lane(c) + 1;
+        for (HalfBandLanes::CSectionQuad& s : m_pairs[c >> 1].sections)
         {
-            x[k] = s.x[(k + from) % 3][1];
-            y[k] = s.y[(k + from) % 3][1];
-        }
-        for (int k = 0; k < 3; ++k)
-        {
-            s.x[(k + arrangement) % 3][1] = x[k];
-            s.y[(k + arrangement) % 3][1] = y[k];
+            double x[3];
+            double y[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                x[k] = s.x[(k + from) % 3][lane];
+                y[k] = s.y[(k + from) % 3][lane];
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                s.x[(k + arrangement) % 3][lane] = x[k];
+                s.y[(k + arrangement) % 3][lane] = y[k];
+            }
         }
     }
-    state.arrangement = arrangement;
+    m_arrangement = arrangement;
+}
+
+// ---------------------------------------------------------------------------
+// The frame's filters in either lane width
+
+namespace {
+
+namespace PortableFrame {
+
+using namespace HalfBandPortable;
+
+#include "effect/OversamplingFrame.inc"
+
+} // namespace PortableFrame
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The steps in four-double lanes: path A and path B of both channels of a
+// pair. The same operations as the two-double lanes, lane by lane, and no
+// fused multiply-add.
+namespace WideFrame {
+
+typedef __m256d V;
+constexpr int kLanes = 4;
+
+inline V Load(const double* p) { return _mm256_load_pd(p); }
+inline void Store(double* p, V value) { _mm256_store_pd(p, value); }
+inline V Both(double value) { return _mm256_set1_pd(value); }
+inline V Zero() { return _mm256_setzero_pd(); }
+inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+inline V Min(V a, V b) { return _mm256_min_pd(a, b); }
+inline V Magnitude(V value) { return _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
+// The predicate of the two-double comparison (ordered, signalling).
+inline bool AnyTiny(V magnitude)
+{
+    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OS)) != 0;
+}
+inline V FlushTiny(V value)
+{
+    const V keep = _mm256_cmp_pd(Magnitude(value), _mm256_set1_pd(0x1p-1021), _CMP_NLT_US);
+    return _mm256_and_pd(value, keep);
+}
+// A blend and a whole store: masked stores are slow on some processors.
+inline void StoreHighLanes(double* p, V value) { _mm256_store_pd(p, _mm256_blend_pd(_mm256_load_pd(p), value, 0xA)); }
+inline V UnpackHigh(V a, V b) { return _mm256_unpackhi_pd(a, b); }
+inline V UnpackLow(V a, V b) { return _mm256_unpacklo_pd(a, b); }
+inline V DuplicateLow(V value) { return _mm256_movedup_pd(value); }
+inline V DuplicateHigh(V value) { return _mm256_permute_pd(value, 0xF); }
+inline V Spread(const double* x) { return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(x)), 0x50); }
+inline void StoreLowLanes(double* x, V value)
+{
+    _mm_storeu_pd(x, _mm_unpacklo_pd(_mm256_castpd256_pd128(value), _mm256_extractf128_pd(value, 1)));
+}
+
+#include "effect/HalfBandSteps.inc"
+#include "effect/OversamplingFrame.inc"
+
+} // namespace WideFrame
+
+__attribute__((target("avx2"))) void RunWideFrame(OversamplingDetail::CFrame& frame, int sections,
+                                                  OversamplingDetail::CEvaluateFrame evaluate, const void* transfer)
+{
+    WideFrame::RunFrame(frame, sections, evaluate, transfer);
+}
+
+#pragma GCC pop_options
+
+} // namespace
+
+bool OversamplingDetail::ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame evaluate, const void* transfer)
+{
+    const COversampler& shaped = *frame.oversamplers[0];
+    const COversampler& linear = *frame.oversamplers[1];
+    const int level = frame.level;
+    if (shaped.GetStageCount() != linear.GetStageCount() || level > shaped.GetStageCount())
+        return false;
+    const int sections = shaped.GetStage(0).GetInterpolator().GetSectionsCount();
+    for (int k = 0; k < level; ++k)
+        for (int p = 0; p < 2; ++p)
+        {
+            COversamplingStage& stage = frame.oversamplers[p]->GetStage(k);
+            CHalfBandFilter& up = stage.GetInterpolator();
+            CHalfBandFilter& down = stage.GetDecimator();
+            if (up.GetSectionsCount() != sections || down.GetSectionsCount() != sections)
+                return false;
+            // Each filter serves in one form throughout the frame.
+            if (__builtin_expect(up.GetArrangement() != CHalfBandFilter::kPaired, 0))
+                up.Arrange(CHalfBandFilter::kPaired);
+            if (__builtin_expect(down.GetArrangement() != CHalfBandFilter::kStaggered, 0))
+                down.Arrange(CHalfBandFilter::kStaggered);
+            frame.up[p][k] = &up;
+            frame.down[p][k] = &down;
+        }
+    if (wide)
+        RunWideFrame(frame, sections, evaluate, transfer);
+    else
+        PortableFrame::RunFrame(frame, sections, evaluate, transfer);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -25,7 +25,15 @@
 // polyphase forms of CHalfBandFilter (Interpolate, Decimate), which skip the
 // work on stuffed zeros and on outputs that are dropped and give the same
 // values as filtering every sample.
+//
+// A filter keeps the memories of channels 2p and 2p + 1 side by side
+// (HalfBandLanes::CPairState), so that a channel's two paths fill two-double
+// lanes and a pair's four fill four-double lanes. The core's channel pairs
+// run their shaped and dry filters together (ShapeOversampledPairWithLinear),
+// in four-double lanes where the processor has them (chosen at run time,
+// Lanes::WideLanes) and in two-double lanes otherwise, with the same values.
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/TwoLanes.h"
 #include "foundation/core/Array.h"
 #include "foundation/core/CircularBuffer.h"
@@ -40,11 +48,72 @@
 
 namespace PluginsFilters {
 
+namespace HalfBandLanes {
+
+// One section's memories of a channel pair: row k of x holds x_k of
+// (path A, path B) of the pair's first channel, then of its second, so
+// that one row loads into the lanes of either width.
+struct alignas(32) CSectionQuad
+{
+    double x[3][4];
+    double y[3][4];
+};
+
+// The largest design has 6 sections per path.
+constexpr int kMaxSections = 6;
+
+// The memories of two channels (2p and 2p + 1), side by side.
+struct alignas(32) CPairState
+{
+    CSectionQuad sections[kMaxSections];
+    // Path B's output for the previous input sample of each channel, in
+    // its path A lane; the path B lanes stay 0.
+    double delayed[4];
+    int sectionsCount[2];
+};
+
+} // namespace HalfBandLanes
+
+// The steps in two-double lanes: one channel's path A and path B.
+namespace HalfBandPortable {
+
+typedef Tavrel::Audio::DSP::Lanes::CPair V;
+constexpr int kLanes = 2;
+
+using Tavrel::Audio::DSP::Lanes::Add;
+using Tavrel::Audio::DSP::Lanes::Both;
+using Tavrel::Audio::DSP::Lanes::FlushTiny;
+using Tavrel::Audio::DSP::Lanes::Mul;
+using Tavrel::Audio::DSP::Lanes::Sub;
+inline V Load(const double* p) { return _mm_load_pd(p); }
+inline void Store(double* p, V value) { _mm_store_pd(p, value); }
+inline V Zero() { return _mm_setzero_pd(); }
+// A not-a-number in `a` gives `b`.
+inline V Min(V a, V b) { return _mm_min_pd(a, b); }
+inline V Magnitude(V value) { return _mm_and_pd(value, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
+// Whether a lane of magnitudes is below 2^-1021.
+inline bool AnyTiny(V magnitude) { return _mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021))) != 0; }
+// Each channel's path B lane.
+inline void StoreHighLanes(double* p, V value) { _mm_storeh_pd(p + 1, value); }
+// Per channel: (a's lane B, b's lane B).
+inline V UnpackHigh(V a, V b) { return _mm_unpackhi_pd(a, b); }
+inline V UnpackLow(V a, V b) { return _mm_unpacklo_pd(a, b); }
+// Each channel's lane A, lane B in both of its lanes.
+inline V DuplicateLow(V value) { return _mm_unpacklo_pd(value, value); }
+inline V DuplicateHigh(V value) { return _mm_unpackhi_pd(value, value); }
+// The group's channel inputs (one here), each in both of its lanes.
+inline V Spread(const double* x) { return _mm_load1_pd(x); }
+// Each channel's lane A to x[channel].
+inline void StoreLowLanes(double* x, V value) { _mm_store_sd(x, value); }
+
+#include "effect/HalfBandSteps.inc"
+
+} // namespace HalfBandPortable
+
 class CHalfBandFilter
 {
 public:
-    // The largest design has 6 sections per path.
-    static constexpr int kMaxSections = 6;
+    static constexpr int kMaxSections = HalfBandLanes::kMaxSections;
 
     // One path's memories of one section. x0, x1, x2: the section's last
     // three inputs, newest first; y0, y1, y2: its last three outputs, newest
@@ -55,11 +124,10 @@ public:
     };
 
     // Both paths' memories of one section, path A in the low lane of every
-    // pair and path B in the high one, so that the polyphase forms load and
-    // store each pair they use with one aligned access. x[k][0] is path A's
-    // x_k, y[k][0] its y_k; where path B's values sit depends on the
-    // channel's arrangement (EArrangement).
-    struct alignas(16) CSectionLanes
+    // pair and path B in the high one. x[k][0] is path A's x_k, y[k][0] its
+    // y_k; where path B's values sit depends on the filter's arrangement
+    // (EArrangement).
+    struct CSectionLanes
     {
         double x[3][2];
         double y[3][2];
@@ -70,7 +138,7 @@ public:
     // values of path B: Interpolate with its x1 and y1 (kPaired: B's x_k in
     // x[k][1]), Decimate with its x0 and y0 (kStaggered: B's x_k in
     // x[(k + 1) % 3][1], so x[1] holds A's x1 and B's x0, and B's x2 sits in
-    // x[0][1]; the same for y). Each form brings a channel into its own
+    // x[0][1]; the same for y). Each form brings the filter into its own
     // arrangement first (a plain move of values); the memories' values are
     // the same in both. The value is the shift of path B's slots.
     enum EArrangement
@@ -79,6 +147,7 @@ public:
         kStaggered = 1
     };
 
+    // A copy of one channel's memories, as the filter holds them.
     struct CChannelState
     {
         CChannelState() : lanes(), delayedB(0.0), sectionsCount(0), arrangement(kPaired) {}
@@ -134,13 +203,14 @@ public:
     // One sample of `channel` (0 to GetChannelsCount () - 1), in place.
     void Process(int channel, double& sample)
     {
-        CChannelState& state = m_channels[channel];
-        if (state.arrangement != kPaired)
-            Arrange(state, kPaired);
+        if (m_arrangement != kPaired)
+            Arrange(kPaired);
+        HalfBandLanes::CPairState& pair = Pair(channel);
+        const int lane = Lane(channel);
         const double u = sample;
-        const double a = RunPath(m_pathA, m_sectionsCount, state.lanes, 0, sample);
-        sample = FlushTiny((a + state.delayedB) * m_gain);
-        state.delayedB = RunPath(m_pathB, m_sectionsCount, state.lanes, 1, u);
+        const double a = RunPath(m_pathA, m_sectionsCount, pair.sections, lane, sample);
+        sample = FlushTiny((a + pair.delayed[lane]) * m_gain);
+        pair.delayed[lane] = RunPath(m_pathB, m_sectionsCount, pair.sections, lane + 1, u);
     }
 
     // The polyphase forms of the two uses the stages make of a filter. Every
@@ -178,32 +248,17 @@ public:
     template <int kSections>
     __attribute__((always_inline)) Tavrel::Audio::DSP::Lanes::CPair InterpolatePair(int channel, double x)
     {
-        const int count = kSections > 0 ? kSections : m_sectionsCount;
-        // The count is held to the storage (no design outruns it).
-        if (count > kMaxSections)
-            __builtin_unreachable();
-        namespace L = Tavrel::Audio::DSP::Lanes;
-        CChannelState& state = m_channels[channel];
-        if (__builtin_expect(state.arrangement != kPaired, 0))
-            Arrange(state, kPaired);
+        if (__builtin_expect(m_arrangement != kPaired, 0))
+            Arrange(kPaired);
         // Path A in the low lane, path B in the high one, both on x; the
         // even chain's previous input and output sit in x1 and y1 at a pair
         // boundary (Process shifts them to x2 and y2 before it uses them).
-        L::CPair value = L::Both(x);
-#pragma GCC unroll 6
-        for (int i = 0; i < count; ++i)
-        {
-            CSectionLanes& s = state.lanes[i];
-            const L::CPair out = L::FlushTinyRarely(
-                L::Add(LoadLanes(s.x[1]), L::Mul(L::Sub(value, LoadLanes(s.y[1])), LoadLanes(m_coefficients[i]))));
-            StoreLanes(s.x[1], value);
-            StoreLanes(s.y[1], out);
-            value = out;
-        }
-        // first = (A + delayed B) x gain, second = (B + 0) x gain, both
-        // flushed: adding +0 changes no value but -0, which the flush turns
-        // to +0 either way.
-        return L::FlushTiny(L::Mul(L::Add(value, _mm_load_sd(&state.delayedB)), LoadLanes(m_gains)));
+        // first = (A + delayed B) x gain, second = (B + 0) x gain.
+        const HalfBandPortable::V value = Tavrel::Audio::DSP::Lanes::Both(x);
+        if (kSections == 0)
+            return HalfBandPortable::InterpolateFlushing(m_coefficients, m_gains, Pair(channel), Lane(channel), value,
+                                                         m_sectionsCount);
+        return HalfBandPortable::Interpolate<kSections>(m_coefficients, m_gains, Pair(channel), Lane(channel), value);
     }
 
     // The pair (first, second) when only the output for the first is kept:
@@ -225,40 +280,19 @@ public:
     template <int kSections>
     __attribute__((always_inline)) double DecimatePair(int channel, Tavrel::Audio::DSP::Lanes::CPair pair)
     {
-        const int count = kSections > 0 ? kSections : m_sectionsCount;
-        // The count is held to the storage (no design outruns it).
-        if (count > kMaxSections)
-            __builtin_unreachable();
-        namespace L = Tavrel::Audio::DSP::Lanes;
-        CChannelState& state = m_channels[channel];
-        if (__builtin_expect(state.arrangement != kStaggered, 0))
-            Arrange(state, kStaggered);
+        if (__builtin_expect(m_arrangement != kStaggered, 0))
+            Arrange(kStaggered);
         // The even chain of path A on `first` in the low lane; the odd chain
         // of path B on `second` in the high one, whose previous input and
         // output sit in x0 and y0 (and the ones before in x2 and y2) once
         // the even sample has passed. Staggered, x[1] and y[1] hold exactly
         // these pairs, and B's x2 and y2 sit in the high lanes of x[0], y[0].
-        L::CPair value = pair;
-#pragma GCC unroll 6
-        for (int i = 0; i < count; ++i)
-        {
-            CSectionLanes& s = state.lanes[i];
-            const L::CPair previousIn = LoadLanes(s.x[1]);
-            const L::CPair previousOut = LoadLanes(s.y[1]);
-            // The memories are written before the step (its inputs are in
-            // registers already), so that the step may work in `value`'s
-            // register instead of a copy.
-            _mm_storeh_pd(&s.x[0][1], previousIn);
-            _mm_storeh_pd(&s.y[0][1], previousOut);
-            StoreLanes(s.x[1], value);
-            const L::CPair out =
-                L::FlushTinyRarely(L::Add(previousIn, L::Mul(L::Sub(value, previousOut), LoadLanes(m_coefficients[i]))));
-            StoreLanes(s.y[1], out);
-            value = out;
-        }
-        const double kept = FlushTiny((L::Low(value) + state.delayedB) * m_gain);
-        _mm_storeh_pd(&state.delayedB, value);
-        return kept;
+        const HalfBandPortable::V kept =
+            kSections == 0 ? HalfBandPortable::DecimateFlushing(m_coefficients, m_gains, Pair(channel), Lane(channel),
+                                                                pair, m_sectionsCount)
+                           : HalfBandPortable::Decimate<kSections>(m_coefficients, m_gains, Pair(channel),
+                                                                   Lane(channel), pair);
+        return Tavrel::Audio::DSP::Lanes::Low(kept);
     }
 
     int GetSectionsCount() const { return m_sectionsCount; }
@@ -268,12 +302,25 @@ public:
     void SetGain(double gain)
     {
         m_gain = gain;
-        m_gains[0] = gain;
-        m_gains[1] = gain;
+        for (double& g : m_gains)
+            g = gain;
     }
     bool IsSteep() const { return m_steep; }
-    int GetChannelsCount() const { return m_channels.GetSize(); }
-    const CChannelState& GetChannelState(int channel) const { return m_channels[channel]; }
+    int GetChannelsCount() const { return m_channelsCount; }
+    // A copy of the channel's memories.
+    CChannelState GetChannelState(int channel) const;
+
+    // What the lane steps work on: the memories of the pair that holds
+    // `channel` (channels 2p and 2p + 1 share pair p), the channel's first
+    // lane in its rows (Lane), and the coefficients and gains of both paths
+    // repeated for the two channels of a pair.
+    HalfBandLanes::CPairState& Pair(int channel) { return m_pairs[channel >> 1]; }
+    static int Lane(int channel) { return (channel & 1) * 2; }
+    const double (*GetLaneCoefficients() const)[4] { return m_coefficients; }
+    const double* GetLaneGains() const { return m_gains; }
+    int GetArrangement() const { return m_arrangement; }
+    // Moves path B's memories of every channel into `arrangement`.
+    void Arrange(int arrangement);
 
     // Magnitude below 2^-1021 (biased exponent 0 or 1, either sign) gives +0.
     static double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
@@ -284,15 +331,14 @@ public:
     static int GetDesign(int sections, bool steep, const double*& pathA, const double*& pathB);
 
 private:
-    static Tavrel::Audio::DSP::Lanes::CPair LoadLanes(const double (&pair)[2]) { return _mm_load_pd(pair); }
-    static void StoreLanes(double (&pair)[2], Tavrel::Audio::DSP::Lanes::CPair value) { _mm_store_pd(pair, value); }
-
-    // One path (lane 0: A, lane 1: B) of a paired channel, sample by sample.
-    static double RunPath(const double* coefficients, int count, CSectionLanes* sections, int lane, double input)
+    // One path (lane A or lane B of a channel) of a paired filter, sample by
+    // sample.
+    static double RunPath(const double* coefficients, int count, HalfBandLanes::CSectionQuad* sections, int lane,
+                          double input)
     {
         for (int i = 0; i < count; ++i)
         {
-            CSectionLanes& s = sections[i];
+            HalfBandLanes::CSectionQuad& s = sections[i];
             s.x[2][lane] = s.x[1][lane];
             s.x[1][lane] = s.x[0][lane];
             s.x[0][lane] = input;
@@ -305,23 +351,22 @@ private:
         return input;
     }
 
-    // Moves path B's memories of every section into `arrangement`.
-    static void Arrange(CChannelState& state, int arrangement);
-
     static int HoldSections(int sections);
     // m_coefficients from m_pathA and m_pathB.
     void PairCoefficients();
 
-    // Section i's coefficients of path A and path B, side by side.
-    alignas(16) double m_coefficients[kMaxSections][2];
-    // The gain in both lanes.
-    alignas(16) double m_gains[2];
+    // Section i's coefficients of path A and path B, side by side, twice.
+    alignas(32) double m_coefficients[kMaxSections][4];
+    // The gain in every lane.
+    alignas(32) double m_gains[4];
     double m_pathA[kMaxSections];
     double m_pathB[kMaxSections];
     int m_sectionsCount;
     double m_gain;
     bool m_steep;
-    Tavrel::Core::Array<CChannelState> m_channels;
+    int m_channelsCount;
+    int m_arrangement;
+    Tavrel::Core::Array<HalfBandLanes::CPairState> m_pairs;
 };
 
 class COversamplingStage
@@ -531,74 +576,47 @@ void ShapeOversampledPair(COversampler& oversampler, const Transfer& transfer, d
 
 namespace OversamplingDetail {
 
-// ShapeOversampledPairWithLinear's levels 1 and 2 for filters of kSections
-// sections each (0: each filter's own count). The identity path's values go
-// from filter to filter as lane pairs (an interpolator's two outputs are the
-// decimator's two inputs). Its steps alternate with the shaped path's on
-// both sides of the evaluation, so that four independent chains are always
-// in flight.
-template <int kSections, class Transfer>
-__attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversampler, COversampler& linearOversampler,
-                                    const Transfer& transfer, double& sample0, double& sample1, double& linear0,
-                                    double& linear1, int channel0, int channel1, int level)
+// One channel pair's frame of ShapeOversampledPairWithLinear: the two
+// oversamplers (shaped, identity), the pair (channels 2 pair and 2 pair + 1),
+// the level (1 or 2); the inputs (shaped pair, then identity pair), each
+// path's values at the top rate (per channel the first and the second
+// output of its innermost interpolator; at 4x those of the outer stage's
+// first output, then of its second), and the outputs in the order of the
+// inputs.
+struct alignas(32) CFrame
 {
-    namespace L = Tavrel::Audio::DSP::Lanes;
-    CHalfBandFilter& up = oversampler.GetStage(0).GetInterpolator();
-    CHalfBandFilter& down = oversampler.GetStage(0).GetDecimator();
-    CHalfBandFilter& linearUp = linearOversampler.GetStage(0).GetInterpolator();
-    CHalfBandFilter& linearDown = linearOversampler.GetStage(0).GetDecimator();
-    if (level == 1)
-    {
-        double values[4];
-        up.template InterpolateSections<kSections>(channel0, sample0, values[0], values[2]);
-        const L::CPair l0 = linearUp.template InterpolatePair<kSections>(channel0, linear0);
-        up.template InterpolateSections<kSections>(channel1, sample1, values[1], values[3]);
-        const L::CPair l1 = linearUp.template InterpolatePair<kSections>(channel1, linear1);
-        OversamplingDetail::EvaluateFour(transfer, values, 0);
-        sample0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
-        linear0 = linearDown.template DecimatePair<kSections>(channel0, l0);
-        sample1 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
-        linear1 = linearDown.template DecimatePair<kSections>(channel1, l1);
-        return;
-    }
-    // Two stages, as ShapeOversampledPair runs them: the inner stage's two
-    // steps interpolate first, the eight shaped values are evaluated
-    // together, then the inner decimators run in the order of the steps.
-    CHalfBandFilter& outerUp = oversampler.GetStage(1).GetInterpolator();
-    CHalfBandFilter& outerDown = oversampler.GetStage(1).GetDecimator();
-    CHalfBandFilter& linearOuterUp = linearOversampler.GetStage(1).GetInterpolator();
-    CHalfBandFilter& linearOuterDown = linearOversampler.GetStage(1).GetDecimator();
-    double a0;
-    double a1;
-    double b0;
-    double b1;
-    outerUp.template InterpolateSections<kSections>(channel0, sample0, a0, a1);
-    const L::CPair la = linearOuterUp.template InterpolatePair<kSections>(channel0, linear0);
-    outerUp.template InterpolateSections<kSections>(channel1, sample1, b0, b1);
-    const L::CPair lb = linearOuterUp.template InterpolatePair<kSections>(channel1, linear1);
-    double values[8];
-    up.template InterpolateSections<kSections>(channel0, a0, values[0], values[2]);
-    const L::CPair la0 = linearUp.template InterpolatePair<kSections>(channel0, L::Low(la));
-    up.template InterpolateSections<kSections>(channel1, b0, values[1], values[3]);
-    const L::CPair lb0 = linearUp.template InterpolatePair<kSections>(channel1, L::Low(lb));
-    up.template InterpolateSections<kSections>(channel0, a1, values[4], values[6]);
-    const L::CPair la1 = linearUp.template InterpolatePair<kSections>(channel0, L::High(la));
-    up.template InterpolateSections<kSections>(channel1, b1, values[5], values[7]);
-    const L::CPair lb1 = linearUp.template InterpolatePair<kSections>(channel1, L::High(lb));
-    OversamplingDetail::EvaluateEight(transfer, values, 0);
-    a0 = down.template DecimateSections<kSections>(channel0, values[0], values[2]);
-    const double da0 = linearDown.template DecimatePair<kSections>(channel0, la0);
-    b0 = down.template DecimateSections<kSections>(channel1, values[1], values[3]);
-    const double db0 = linearDown.template DecimatePair<kSections>(channel1, lb0);
-    a1 = down.template DecimateSections<kSections>(channel0, values[4], values[6]);
-    const double da1 = linearDown.template DecimatePair<kSections>(channel0, la1);
-    b1 = down.template DecimateSections<kSections>(channel1, values[5], values[7]);
-    const double db1 = linearDown.template DecimatePair<kSections>(channel1, lb1);
-    sample0 = outerDown.template DecimateSections<kSections>(channel0, a0, a1);
-    linear0 = linearOuterDown.template DecimateSections<kSections>(channel0, da0, da1);
-    sample1 = outerDown.template DecimateSections<kSections>(channel1, b0, b1);
-    linear1 = linearOuterDown.template DecimateSections<kSections>(channel1, db0, db1);
+    double in[4];
+    double shaped[8];
+    double linear[8];
+    double out[4];
+    COversampler* oversamplers[2];
+    int pair;
+    int level;
+    // Filled by ShapeFrame: [path][stage], path 0 the shaped one.
+    CHalfBandFilter* up[2][2];
+    CHalfBandFilter* down[2][2];
+};
+
+// The transfer of the frame's `count` shaped values, in place.
+typedef void (*CEvaluateFrame)(const void* transfer, double* values, int count);
+
+template <class Transfer>
+void EvaluateFrame(const void* transfer, double* values, int count)
+{
+    const Transfer& t = *static_cast<const Transfer*>(transfer);
+    if (count == 4)
+        EvaluateFour(t, values, 0);
+    else
+        EvaluateEight(t, values, 0);
 }
+
+// The frame through both oversamplers' interpolators, `evaluate` on the
+// shaped values, then both decimators, when every filter of the frame's
+// stages has one section count and the oversamplers have as many stages:
+// in four-double lanes when `wide` (the processor has them:
+// Lanes::WideLanes), else in two-double lanes, the same values. Returns
+// false, having run nothing, for other filters.
+bool ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame evaluate, const void* transfer);
 
 } // namespace OversamplingDetail
 
@@ -606,54 +624,49 @@ __attribute__((always_inline)) inline void ShapeWithLinear(COversampler& oversam
 // `oversampler`, and of (linear0, linear1) through the identity with
 // `linearOversampler`, at the same level: both pairs get exactly the values
 // of two separate calls (the identity path runs its filters with nothing
-// between them). The two paths' filter steps alternate, so that the
-// processor overlaps the identity path's chains with the shaping's. Levels
-// the two oversamplers do not both have, and levels above 2, make the two
-// calls.
+// between them). A channel pair (channel0 even, channel1 = channel0 + 1) at
+// 2x or 4x runs as OversamplingDetail::ShapeFrame, the two paths' filters
+// side by side; other channels and levels, and filters it does not take,
+// make the two calls.
 template <class Transfer>
 void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& linearOversampler,
                                     const Transfer& transfer, double& sample0, double& sample1, double& linear0,
-                                    double& linear1, int channel0, int channel1, int level)
+                                    double& linear1, int channel0, int channel1, int level,
+                                    bool wide = Tavrel::Audio::DSP::Lanes::WideLanes())
 {
     struct CIdentity
     {
         double Evaluate(double x) const { return x; }
     };
-    const int stages = oversampler.GetStageCount();
-    if (level > 2 || stages != linearOversampler.GetStageCount() || level > stages)
-    {
-        ShapeOversampledPair(oversampler, transfer, sample0, sample1, channel0, channel1, level);
-        ShapeOversampledPair(linearOversampler, CIdentity(), linear0, linear1, channel0, channel1, level);
-        return;
-    }
+    if (level > oversampler.GetStageCount())
+        level = oversampler.GetStageCount();
     if (level <= 0)
     {
         OversamplingDetail::EvaluatePair(transfer, sample0, sample1, 0);
         return;
     }
-    // One section count for all eight filters (the oversamplers' stages
-    // are designed alike): the chains unroll.
-    const int sections = oversampler.GetStage(0).GetInterpolator().GetSectionsCount();
-    bool same = true;
-    for (int k = 0; k < level; ++k)
-        for (const COversampler* o : {&oversampler, &linearOversampler})
-            same = same && o->GetStage(k).GetInterpolator().GetSectionsCount() == sections &&
-                   o->GetStage(k).GetDecimator().GetSectionsCount() == sections;
-    const auto run = [&](auto count) {
-        OversamplingDetail::ShapeWithLinear<decltype(count)::value>(oversampler, linearOversampler, transfer, sample0,
-                                                                    sample1, linear0, linear1, channel0, channel1,
-                                                                    level);
-    };
-    switch (same ? sections : 0)
+    if (level <= 2 && (channel0 & 1) == 0 && channel1 == channel0 + 1)
     {
-    case 1: run(std::integral_constant<int, 1>()); break;
-    case 2: run(std::integral_constant<int, 2>()); break;
-    case 3: run(std::integral_constant<int, 3>()); break;
-    case 4: run(std::integral_constant<int, 4>()); break;
-    case 5: run(std::integral_constant<int, 5>()); break;
-    case 6: run(std::integral_constant<int, 6>()); break;
-    default: run(std::integral_constant<int, 0>()); break;
+        OversamplingDetail::CFrame frame;
+        frame.in[0] = sample0;
+        frame.in[1] = sample1;
+        frame.in[2] = linear0;
+        frame.in[3] = linear1;
+        frame.oversamplers[0] = &oversampler;
+        frame.oversamplers[1] = &linearOversampler;
+        frame.pair = channel0 >> 1;
+        frame.level = level;
+        if (OversamplingDetail::ShapeFrame(wide, frame, &OversamplingDetail::EvaluateFrame<Transfer>, &transfer))
+        {
+            sample0 = frame.out[0];
+            sample1 = frame.out[1];
+            linear0 = frame.out[2];
+            linear1 = frame.out[3];
+            return;
+        }
     }
+    ShapeOversampledPair(oversampler, transfer, sample0, sample1, channel0, channel1, level);
+    ShapeOversampledPair(linearOversampler, CIdentity(), linear0, linear1, channel0, channel1, level);
 }
 
 class CDecimator

@@ -185,6 +185,21 @@ bool SameMemories(const CHalfBandFilter::CChannelState& a, const CHalfBandFilter
     return same(a.delayedB, b.delayedB);
 }
 
+// Both filters of the first `stages` stages of two oversamplers hold the
+// same memories for each of `channels` channels.
+void ExpectSameMemories(const COversampler& a, const COversampler& b, int stages, int channels)
+{
+    for (int s = 0; s < stages; ++s)
+        for (int c = 0; c < channels; ++c)
+        {
+            SCOPED_TRACE(testing::Message() << "stage " << s << ", channel " << c);
+            EXPECT_TRUE(SameMemories(a.GetStage(s).GetInterpolator().GetChannelState(c),
+                                     b.GetStage(s).GetInterpolator().GetChannelState(c)));
+            EXPECT_TRUE(SameMemories(a.GetStage(s).GetDecimator().GetChannelState(c),
+                                     b.GetStage(s).GetDecimator().GetChannelState(c)));
+        }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -253,7 +268,8 @@ TEST(HalfBandFilterTest, DesignKeepsGainAndMemories)
     const CHalfBandFilter::CChannelState before = filter.GetChannelState(0);
     filter.Design(3, true);
     EXPECT_EQ(1.0, filter.GetGain());
-    EXPECT_EQ(0, std::memcmp(&before, &filter.GetChannelState(0), sizeof(before)));
+    const CHalfBandFilter::CChannelState after = filter.GetChannelState(0);
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
 }
 
 // Every design, measured through Process from an impulse: unity at DC,
@@ -792,23 +808,80 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
             ASSERT_EQ(0, std::memcmp(&la, &la1, sizeof(double))) << n;
             ASSERT_EQ(0, std::memcmp(&lb, &lb1, sizeof(double))) << n;
         }
-        for (int s = 0; s < 2; ++s)
-            for (int c = 0; c < 3; ++c)
-            {
-                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(paired.GetStage(s).GetDecimator().GetChannelState(c),
-                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         single.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(beside.GetStage(s).GetDecimator().GetChannelState(c),
-                                         single.GetStage(s).GetDecimator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetInterpolator().GetChannelState(c),
-                                         singleLinear.GetStage(s).GetInterpolator().GetChannelState(c)));
-                EXPECT_TRUE(SameMemories(besideLinear.GetStage(s).GetDecimator().GetChannelState(c),
-                                         singleLinear.GetStage(s).GetDecimator().GetChannelState(c)));
-            }
+        ExpectSameMemories(paired, single, 2, 3);
+        ExpectSameMemories(beside, single, 2, 3);
+        ExpectSameMemories(besideLinear, singleLinear, 2, 3);
     }
+}
+
+// A channel pair shaped beside an identity pair runs its filters side by
+// side, in two-double and (where the processor has them) four-double lanes:
+// both give, bit for bit, what shaping each channel alone gives, and leave
+// the same memories, at 2x and 4x, over runs of odd lengths whose values
+// reach the flush (zeros of both signs, subnormals, values decaying below
+// 2^-1021) and the slots of either pair.
+TEST(OversamplerTest, ChannelPairsGiveTheSingleChannelValuesInBothLaneWidths)
+{
+    struct CCubic
+    {
+        double Evaluate(double x) const { return x - x * x * x / 3.0; }
+    };
+    struct CIdentity
+    {
+        double Evaluate(double x) const { return x; }
+    };
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
+    const auto signal = [&specials](int n, int channel) {
+        // Stretches of specials, of decays into the subnormals and of tones.
+        const int phase = (n + 13 * channel) % 97;
+        if (phase < 8)
+            return specials[(phase + channel) % 8];
+        if (phase < 40)
+            return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
+        return std::sin(0.19 * n + 0.7 * channel) * (channel % 2 == 0 ? 1.0 : 0.3);
+    };
+    const bool wideAvailable = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (int level = 1; level <= 2; ++level)
+        for (const auto& design : {std::make_pair(3, true), std::make_pair(1, false), std::make_pair(6, false),
+                                   std::make_pair(0, true)})
+            for (const bool wide : {false, true})
+            {
+                if (wide && !wideAvailable)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << design.first
+                                                << (wide ? ", four-double lanes" : ", two-double lanes"));
+                COversampler paired(4, 2);
+                COversampler pairedLinear(4, 2);
+                COversampler single(4, 2);
+                COversampler singleLinear(4, 2);
+                for (COversampler* o : {&paired, &pairedLinear, &single, &singleLinear})
+                    o->SetStages(level, design.first, design.second);
+                int n = 0;
+                for (const int length : {1, 7, 33, 301})
+                {
+                    for (int k = 0; k < length; ++k, ++n)
+                        for (int first = 0; first < 4; first += 2)
+                        {
+                            double x[2] = {signal(n, first), signal(n, first + 1)};
+                            double l[2] = {signal(n + 5, first + 2), signal(n + 5, first + 3)};
+                            double expected[2] = {x[0], x[1]};
+                            double expectedLinear[2] = {l[0], l[1]};
+                            PluginsFilters::ShapeOversampledPairWithLinear(paired, pairedLinear, CCubic(), x[0], x[1],
+                                                                           l[0], l[1], first, first + 1, level, wide);
+                            for (int c = 0; c < 2; ++c)
+                            {
+                                ShapeOversampled(single, CCubic(), expected[c], first + c, level);
+                                ShapeOversampled(singleLinear, CIdentity(), expectedLinear[c], first + c, level);
+                                ASSERT_EQ(0, std::memcmp(&expected[c], &x[c], sizeof(double))) << n << " " << c;
+                                ASSERT_EQ(0, std::memcmp(&expectedLinear[c], &l[c], sizeof(double)))
+                                    << n << " " << c;
+                            }
+                        }
+                    SCOPED_TRACE(testing::Message() << "after " << n);
+                    ExpectSameMemories(paired, single, level, 4);
+                    ExpectSameMemories(pairedLinear, singleLinear, level, 4);
+                }
+            }
 }
 
 TEST(OversamplerTest, CopiesAreDeep)

@@ -24,6 +24,7 @@
 #include "effect/StereoDrevak.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -460,6 +461,29 @@ TEST_P(RenderIdentityTest, MatchesTheStoredRender)
             EXPECT_NEAR(expected, actual, 2e-6 * expected + 1e-12 * total) << "segment " << s;
         }
     }
+}
+
+// The bit-identical scenarios render the same bits in two-double lanes
+// only, where the processor would choose four-double ones.
+TEST(RenderIdentityLanes, TwoDoubleLanesRenderTheStoredBits)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has two-double lanes only: the scenarios ran in them";
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
+    for (const CScenario& scenario : kScenarios)
+    {
+        if (!BitIdentical(scenario.name))
+            continue;
+        SCOPED_TRACE(scenario.name);
+        for (const auto& reference : RenderReferences::kReferences)
+        {
+            if (std::string(reference.name) == scenario.name)
+            {
+                EXPECT_EQ(reference.checksum, Checksum(RenderScenario(scenario)));
+            }
+        }
+    }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RenderIdentityTest,
