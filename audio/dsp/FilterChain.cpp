@@ -312,11 +312,37 @@ CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessing
     return memberBlock;
 }
 
+bool CFilterChain::SkipBypassedMember(int position, CFilterItem& entry, const CProcessingBlock& block)
+{
+    CFilterBypassManager* manager = entry.GetBypassManager();
+    if (manager == nullptr || manager->IsActive() || !m_tablesShareStreams || block.propertiesVariations != nullptr ||
+        entry.GetFilter() == nullptr || position >= m_memberChannels.GetSize())
+        return false;
+    // In place: the member reads the list it writes, as ProcessInPlace
+    // would give it.
+    const CMemberChannels& channels = m_memberChannels[position];
+    if (channels.filter != entry.GetFilter() || channels.inputsCount != channels.outputsCount)
+        return false;
+    return manager->SkipInPlaceBypass(block.samplesCount, block.midiInput,
+                                      block.midiOutput != nullptr ? &m_midiOutput : nullptr);
+}
+
 void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
 {
     CFilterItem& entry = *GetFilterItem(position);
     const int routed = m_routedChannelsCount;
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+
+    // From the second member on, inputs and outputs are the same streams.
+    if (position == 1 && routed != 0)
+    {
+        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+        m_tablesShareStreams = true;
+    }
+    // Most members of an effect at rest are bypassed and silent: they only
+    // count the silence they skip.
+    if (SkipBypassedMember(position, entry, block))
+        return;
 
     CProcessingBlock memberBlock = MemberBlock(entry, block);
 
@@ -331,13 +357,6 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
         memberBlock.outputs = block.outputs;
         ProcessMember(entry, memberBlock);
         return;
-    }
-
-    // From the second member on, inputs and outputs are the same streams.
-    if (position == 1)
-    {
-        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
-        m_tablesShareStreams = true;
     }
 
     m_inputTable.SetSize(std::min(memberInputs, routed), false);

@@ -138,6 +138,9 @@ private:
     void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
     // Scratch streams needed for a block with these lists.
     int ScratchNeeded(const CProcessingBlock& block) const;
+    // The member's run when its bypass manager holds it bypassed and it
+    // works in place (SkipInPlaceBypass): true when that is all it needed.
+    bool SkipBypassedMember(int position, CFilterItem& entry, const CProcessingBlock& block);
     // The member's block and its run, with the pass-through copy after it.
     void ProcessInPlace(int position, const CProcessingBlock& block);
     // The member's share of the block's variations, or null.
