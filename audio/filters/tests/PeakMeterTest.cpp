@@ -683,6 +683,136 @@ TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 
+// Times short enough for levels of -34 dB to fall below the silence level
+// within a stretch of zeros: Release 20 ms, Meter Hold 2 ms, Hold 0.5 ms,
+// 60 dB/s; the attack as given.
+void SetQuickTimes(CFilterProperties& properties, double attack)
+{
+    properties.GetParams().SetValue(CPeakMeter::kAttack, attack);
+    properties.GetParams().SetValue(CPeakMeter::kHold, 0.5);
+    properties.GetParams().SetValue(CPeakMeter::kRelease, 20.0);
+    properties.GetParams().SetValue(CPeakMeter::kMeterHold, 2.0);
+    properties.GetParams().SetValue(CPeakMeter::kHoldResetSpeed, 60.0);
+}
+
+// Deferred meters given small blocks keep many of them before their owner
+// settles them (when one of them says it is full), and still reach the
+// states and publish the values of meters that meter each block at once:
+// with runs of blocks broken by silent blocks (zeros flagged silent, in
+// which a channel is skipped once its levels have fallen, and samples
+// flagged silent over memory that is not), blocks with variations, and
+// reads at odd moments.
+TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
+{
+    const int channelCounts[] = {2, 3, 1};
+    const int kMeters = 3;
+    const int kLargest = 24;
+    const int kBlocks = 4000;
+    for (bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide" : "portable");
+        Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+        std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+        CAudioInitSettings settings;
+        settings.applyDefaults = true;
+        settings.maxBlockSize = kLargest;
+        for (int m = 0; m < kMeters; ++m)
+            for (auto* list : {&deferred, &immediate})
+            {
+                list->emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
+                CPeakMeter& meter = *list->back();
+                meter.SetDeferred(list == &deferred);
+                meter.Init(kSampleRate, settings);
+                CFilterProperties properties;
+                properties.Init(meter);
+                SetQuickTimes(properties, 0.5 * m);
+                meter.SetProperties(properties);
+            }
+        std::vector<std::vector<float>> buffers(3, std::vector<float>(kLargest));
+        CAudioStreams none(0);
+        CPeakMeter* const owned[kMeters] = {deferred[0].get(), deferred[1].get(), deferred[2].get()};
+        int settles = 0;
+        long long t = 0;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const bool varied = b % 61 == 60;
+            const int n = varied ? kLargest : 1 + (b * 7) % kLargest;
+            // Bursts of -34 and -52 dB in turn, each followed by 27000
+            // samples of zeros: blocks wholly inside those are flagged
+            // silent.
+            const long long kPeriod = 30000;
+            const bool zeros = t % kPeriod >= 3000 && (t + n) % kPeriod >= 3000 && (t + n) % kPeriod > t % kPeriod;
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const long long s = t + i;
+                    const double level = (s / kPeriod) % 2 == 0 ? 0.02 : 0.0025;
+                    buffers[c][i] =
+                        s % kPeriod >= 3000 ? 0.0f : static_cast<float>(level * std::sin(0.011 * s * (c + 1)));
+                }
+            t += n;
+            CFilterPropertiesVariations variations;
+            if (varied)
+            {
+                // The release moves and comes back in the next; every other
+                // value stays (the attack is meter 0's, which the variations
+                // serve).
+                variations.Init(*immediate[0], 1);
+                SetQuickTimes(variations.GetStartProperties(), 0.0);
+                SetQuickTimes(variations.GetEndProperties(), 0.0);
+                variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kRelease, 20.0 + b % 7);
+                variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
+                variations.ComputeVariations(n);
+            }
+            for (int m = 0; m < kMeters; ++m)
+            {
+                CAudioStreams streams(channelCounts[m]);
+                for (int c = 0; c < channelCounts[m]; ++c)
+                {
+                    streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+                    // The third channel's flag is raised over samples in
+                    // some blocks.
+                    streams.GetStream(c).SetSilent(zeros || (c == 2 && b % 13 == 0));
+                }
+                CProcessingBlock block;
+                block.inputs = &streams;
+                block.outputs = &none;
+                block.samplesCount = n;
+                block.propertiesVariations = varied ? &variations : nullptr;
+                deferred[m]->Process(block);
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
+                immediate[m]->Process(block);
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+            }
+            // The owner's rule.
+            if (deferred[0]->IsKeptFull() || deferred[1]->IsKeptFull() || deferred[2]->IsKeptFull())
+            {
+                CPeakMeter::SettleAll(owned, kMeters);
+                ++settles;
+            }
+            const std::string where = "block " + std::to_string(b);
+            if (b % 41 == 40)
+                for (int m = 0; m < kMeters; ++m)
+                {
+                    deferred[m]->UpdateOutputParams();
+                    immediate[m]->UpdateOutputParams();
+                    for (int i = 0; i < CPeakMeter::kOutputsPerChannel * channelCounts[m]; ++i)
+                        ASSERT_EQ(deferred[m]->GetPrivateOutputParamValues().GetValue(i),
+                                  immediate[m]->GetPrivateOutputParamValues().GetValue(i))
+                            << where << " meter " << m << " output " << i;
+                }
+            if (b % 97 == 96)
+                for (int m = 0; m < kMeters; ++m)
+                    ExpectSameState(*deferred[m], *immediate[m], where + " meter " + std::to_string(m));
+        }
+        for (int m = 0; m < kMeters; ++m)
+            ExpectSameState(*deferred[m], *immediate[m], "end, meter " + std::to_string(m));
+        // Blocks of 12 samples on average: several to a settling.
+        EXPECT_LT(settles, kBlocks / 4);
+    }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
 TEST(PeakMeterTest, SilentChannelBelowTheSilenceLevelIsSkipped)
 {
     CMeter m(1, 100);
