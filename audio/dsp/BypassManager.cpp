@@ -573,8 +573,8 @@ bool CFilterBypassManagerBase::SkipInPlaceBypass(int samplesCount,
 {
     // Process's steady, bypassed path where every step but the skip finds
     // nothing to do: the dry lines are not kept (constant latency of 0), the
-    // dry signal is the block's input, and copying it from the list to the
-    // same list copies nothing.
+    // dry signal is the block's input, and copying each input to the output
+    // that is the same stream copies nothing.
     if (m_coreFilter == nullptr || m_active || m_state != kStateSteady || !m_constantLatency || m_latency >= 1)
         return false;
     if (m_coreFilter->HandlesBypass())

@@ -83,9 +83,9 @@ public:
 
     void Process(const CProcessingBlock& block);
     // Process of a block of `samplesCount` samples without variations
-    // whose input and output are one list of streams (a chain's member
-    // working in place), while the filter is steadily bypassed without
-    // latency: the dry signal is then already in the outputs. When the
+    // whose outputs are its first inputs, stream for stream (a chain's
+    // member working in place), while the filter is steadily bypassed
+    // without latency: the dry signal is then already in the outputs. When the
     // filter, past its tail, only counts the silence it skips, that is done,
     // the block's MIDI input goes to its MIDI output (either may be null)
     // and true is answered. False, having done nothing, in any other state:

@@ -144,14 +144,15 @@ private:
     // The member's block and its run, with the pass-through copy after it.
     void ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block);
     // True when the entry holds the member read at Init and that member
-    // reads as many channels as it writes.
+    // reads at least as many channels as it writes: while both tables hold
+    // the same streams, its outputs are its first inputs, stream for stream.
     bool WorksInPlace(int position, const CFilterItem& entry) const
     {
         if (position >= m_memberChannels.GetSize())
             return false;
         const CMemberChannels& channels = m_memberChannels[position];
         return channels.filter == entry.GetFilter() && channels.filter != nullptr &&
-               channels.inputsCount == channels.outputsCount;
+               channels.inputsCount >= channels.outputsCount;
     }
     // The member's share of the block's variations, or null.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);

@@ -775,8 +775,9 @@ TEST(FilterChain, NestedChainsForwardTheMIDIOnce)
 // streams, is handed the block as its bypass manager's Process hands it:
 // processed from silence while its tail lasts, afterwards only counting the
 // silence it skips, its output the dry signal throughout, the chain's MIDI
-// input forwarded once. Whether its latency is fixed, or is 0, or whether
-// variations come with the block, changes nothing of that.
+// input forwarded once. Whether its latency is fixed, or is 0, whether it
+// writes fewer channels than it reads, or whether variations come with the
+// block, changes nothing of that.
 TEST(FilterChain, ABypassedMemberOfTheChainIsSkippedAsItsManagerSkipsIt)
 {
     struct
@@ -786,12 +787,14 @@ TEST(FilterChain, ABypassedMemberOfTheChainIsSkippedAsItsManagerSkipsIt)
         int latency;
         int tail;
         bool variations;
+        int outputs;
     } cases[] = {
-        {"fixed latency 0, no tail", true, 0, 0, false},
-        {"fixed latency 0, tail of two blocks", true, 0, 32, false},
-        {"latency read every block", false, 0, 32, false},
-        {"fixed latency 3", true, 3, 0, false},
-        {"with variations", true, 0, 32, true},
+        {"fixed latency 0, no tail", true, 0, 0, false, 2},
+        {"fixed latency 0, tail of two blocks", true, 0, 32, false, 2},
+        {"one output of two inputs", true, 0, 32, false, 1},
+        {"latency read every block", false, 0, 32, false, 2},
+        {"fixed latency 3", true, 3, 0, false, 2},
+        {"with variations", true, 0, 32, true, 2},
     };
     const int kBlock = 16;
     for (const auto& c : cases)
@@ -799,7 +802,7 @@ TEST(FilterChain, ABypassedMemberOfTheChainIsSkippedAsItsManagerSkipsIt)
         SCOPED_TRACE(c.what);
         CChainFixture f(2, 2);
         f.Add(new CChannelFilter(2, 2, 2.0f));
-        CChannelFilter* bypassed = f.Add(new CChannelFilter(2, 2, 5.0f, 1.0f, c.latency, c.tail), "B");
+        CChannelFilter* bypassed = f.Add(new CChannelFilter(2, c.outputs, 5.0f, 1.0f, c.latency, c.tail), "B");
         bypassed->constantLatency = c.constantLatency;
         f.Add(new CChannelFilter(2, 2, 3.0f));
         f.chain.SetBypassRampTime(0.0);
