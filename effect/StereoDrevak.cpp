@@ -378,15 +378,23 @@ void CDrevak::Init(double sampleRate, const CAudioInitSettings& settings)
 void CDrevak::Process(const CProcessingBlock& block)
 {
     ProcessCleaned(block);
-    // The meters kept their blocks: metered now, all six side by side.
-    SettleMeters();
+    // The meters keep their blocks: metered all six side by side, once
+    // one of them may not have room for the next block.
+    SettleMetersWhenFull();
 }
 
 bool CDrevak::ProcessSilentInput(const CProcessingBlock& block)
 {
     const bool answer = CFilterChain::ProcessSilentInput(block);
-    SettleMeters();
+    SettleMetersWhenFull();
     return answer;
+}
+
+void CDrevak::UpdateOutputParams()
+{
+    // What the meters kept, metered together before they publish.
+    SettleMeters();
+    CFilterChain::UpdateOutputParams();
 }
 
 void CDrevak::SettleMeters()
@@ -394,6 +402,13 @@ void CDrevak::SettleMeters()
     CPeakMeter* const meters[kMetersCount] = {&m_inputMeter, &m_makeupMeter, &m_pre.meter,
                                               &m_coreMeter,  &m_post.meter,  &m_outputMeter};
     CPeakMeter::SettleAll(meters, kMetersCount);
+}
+
+void CDrevak::SettleMetersWhenFull()
+{
+    if (m_inputMeter.IsKeptFull() || m_makeupMeter.IsKeptFull() || m_pre.meter.IsKeptFull() ||
+        m_coreMeter.IsKeptFull() || m_post.meter.IsKeptFull() || m_outputMeter.IsKeptFull())
+        SettleMeters();
 }
 
 void CDrevak::ProcessCleaned(const CProcessingBlock& block)

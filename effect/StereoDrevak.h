@@ -152,10 +152,13 @@ public:
     void Init(double sampleRate, const CAudioInitSettings& settings) override;
     // The chain's processing, from a copy of the inputs with every NaN or
     // infinite sample replaced by 0 when the block holds any. The six meters
-    // keep what they are given and meter it together after the block.
+    // keep what they are given and meter it together after the block that
+    // leaves one of them without room for the next, or when they publish.
     void Process(const CProcessingBlock& block) override;
     // The chain's silent path; the meters likewise.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // The meters' kept blocks metered, then the chain's update.
+    void UpdateOutputParams() override;
     // The chain's update, then both combined equaliser responses.
     void UpdateOutputData() override;
     // Selectors: input and output channels max(2 x outputs, inputs); the
@@ -237,6 +240,8 @@ private:
     void ProcessCleaned(const CProcessingBlock& block);
     // Meters what the six meters kept.
     void SettleMeters();
+    // The same when one of them may not have room for another block.
+    void SettleMetersWhenFull();
     static constexpr int kMetersCount = 6;
 
     // Members in processing order.

@@ -567,6 +567,25 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     }
 }
 
+bool CFilterBypassManagerBase::SkipInPlaceBypass(int samplesCount,
+                                                 const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
+                                                 MIDI::IMIDITarget* midiOutput)
+{
+    // Process's steady, bypassed path where every step but the skip finds
+    // nothing to do: the dry lines are not kept (constant latency of 0), the
+    // dry signal is the block's input, and copying each input to the output
+    // that is the same stream copies nothing.
+    if (m_coreFilter == nullptr || m_active || m_state != kStateSteady || !m_constantLatency || m_latency >= 1)
+        return false;
+    if (m_coreFilter->HandlesBypass())
+        return false;
+    if (!m_coreFilter->SkipDiscardedSilence(samplesCount > 0 ? samplesCount : 0))
+        return false;
+    if (midiOutput != nullptr && midiInput != nullptr && midiInput->GetCount() > 0)
+        midiOutput->SendEvents(*midiInput);
+    return true;
+}
+
 bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
 {
     if (m_filter == nullptr)

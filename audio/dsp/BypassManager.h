@@ -82,6 +82,16 @@ public:
     int RefreshLatency();
 
     void Process(const CProcessingBlock& block);
+    // Process of a block of `samplesCount` samples without variations
+    // whose outputs are its first inputs, stream for stream (a chain's
+    // member working in place), while the filter is steadily bypassed
+    // without latency: the dry signal is then already in the outputs. When the
+    // filter, past its tail, only counts the silence it skips, that is done,
+    // the block's MIDI input goes to its MIDI output (either may be null)
+    // and true is answered. False, having done nothing, in any other state:
+    // Process the block.
+    bool SkipInPlaceBypass(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
+                           MIDI::IMIDITarget* midiOutput);
     // True when the outputs carry sound: the filter's answer, or the dry
     // signal (the delayed tail of earlier input) while it is heard.
     bool ProcessSilentInput(const CProcessingBlock& block);

@@ -16,17 +16,6 @@ namespace {
 // members are initialised for then.
 const int kDefaultScratchSamples = CAggregateFilter::kFallbackMaxBlockSize;
 
-void GetMemberChannels(const IFilter* member, int& inputsCount, int& outputsCount)
-{
-    inputsCount = 0;
-    outputsCount = 0;
-    if (member == nullptr)
-        return;
-    const IIOConfiguration& configuration = member->GetIOConfiguration();
-    inputsCount = configuration.GetInputs().GetCount();
-    outputsCount = configuration.GetOutputs().GetCount();
-}
-
 // Whether the member's tail is heard at the chain's outputs. A member with
 // no output channels (a meter, an analyser) only watches the audio passing
 // by: its tail keeps its displays falling, not the sound going. A member
@@ -150,7 +139,7 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
     {
         CMemberChannels& member = m_memberChannels[i];
         member.filter = GetFilter(i);
-        GetMemberChannels(member.filter, member.inputsCount, member.outputsCount);
+        ReadMemberChannels(member.filter, member.inputsCount, member.outputsCount);
         routed = std::max(routed, std::max(member.inputsCount, member.outputsCount));
     }
     m_routedChannelsCount = routed;
@@ -229,15 +218,15 @@ void CFilterChain::MemberChannels(int position, int& inputsCount, int& outputsCo
     MemberChannels(position, GetFilter(position), inputsCount, outputsCount);
 }
 
-void CFilterChain::MemberChannels(int position, const IFilter* filter, int& inputsCount, int& outputsCount) const
+void CFilterChain::ReadMemberChannels(const IFilter* member, int& inputsCount, int& outputsCount)
 {
-    if (position >= 0 && position < m_memberChannels.GetSize() && m_memberChannels[position].filter == filter)
-    {
-        inputsCount = filter != nullptr ? m_memberChannels[position].inputsCount : 0;
-        outputsCount = filter != nullptr ? m_memberChannels[position].outputsCount : 0;
+    inputsCount = 0;
+    outputsCount = 0;
+    if (member == nullptr)
         return;
-    }
-    GetMemberChannels(filter, inputsCount, outputsCount);
+    const IIOConfiguration& configuration = member->GetIOConfiguration();
+    inputsCount = configuration.GetInputs().GetCount();
+    outputsCount = configuration.GetOutputs().GetCount();
 }
 
 int CFilterChain::ConfiguredInputsCount() const
@@ -312,9 +301,34 @@ CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessing
     return memberBlock;
 }
 
-void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
+void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
 {
-    CFilterItem& entry = *GetFilterItem(position);
+    const int count = GetFilterCount();
+    const bool plain = block.propertiesVariations == nullptr;
+    MIDI::IMIDITarget* midiOutput = block.midiOutput != nullptr ? &m_midiOutput : nullptr;
+    for (int m = first; m < count; ++m)
+    {
+        CFilterItem& entry = *GetFilterItem(m);
+        // From the second member on, inputs and outputs are the same
+        // streams.
+        if (m == 1 && m_routedChannelsCount != 0)
+        {
+            FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+            m_tablesShareStreams = true;
+        }
+        // Most members of an effect at rest are bypassed and silent: they
+        // only count the silence they skip, reading the list they write (as
+        // ProcessInPlace would give it to them).
+        CFilterBypassManager* manager = entry.GetBypassManager();
+        if (manager != nullptr && !manager->IsActive() && plain && m_tablesShareStreams && WorksInPlace(m, entry) &&
+            manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
+            continue;
+        ProcessInPlace(m, entry, block);
+    }
+}
+
+void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block)
+{
     const int routed = m_routedChannelsCount;
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
 
@@ -331,13 +345,6 @@ void CFilterChain::ProcessInPlace(int position, const CProcessingBlock& block)
         memberBlock.outputs = block.outputs;
         ProcessMember(entry, memberBlock);
         return;
-    }
-
-    // From the second member on, inputs and outputs are the same streams.
-    if (position == 1)
-    {
-        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
-        m_tablesShareStreams = true;
     }
 
     m_inputTable.SetSize(std::min(memberInputs, routed), false);
@@ -388,8 +395,7 @@ void CFilterChain::Process(const CProcessingBlock& block)
     }
 
     m_midiOutput.Begin(block.midiInput, block.midiOutput);
-    for (int m = 0; m < GetFilterCount(); ++m)
-        ProcessInPlace(m, block);
+    ProcessMembers(0, block);
 
     if (block.propertiesVariations != nullptr)
         GetMemberVariations().ReleaseValues();
@@ -446,8 +452,7 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
 
     // The members after the one that produced output process it normally,
     // in place.
-    for (; m < GetFilterCount(); ++m)
-        ProcessInPlace(m, block);
+    ProcessMembers(m, block);
 
     if (block.propertiesVariations != nullptr)
         GetMemberVariations().ReleaseValues();

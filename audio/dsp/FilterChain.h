@@ -138,8 +138,22 @@ private:
     void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
     // Scratch streams needed for a block with these lists.
     int ScratchNeeded(const CProcessingBlock& block) const;
+    // The members from `first` on, each in place (a bypassed one that only
+    // counts the silence it skips without its block).
+    void ProcessMembers(int first, const CProcessingBlock& block);
     // The member's block and its run, with the pass-through copy after it.
-    void ProcessInPlace(int position, const CProcessingBlock& block);
+    void ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block);
+    // True when the entry holds the member read at Init and that member
+    // reads at least as many channels as it writes: while both tables hold
+    // the same streams, its outputs are its first inputs, stream for stream.
+    bool WorksInPlace(int position, const CFilterItem& entry) const
+    {
+        if (position >= m_memberChannels.GetSize())
+            return false;
+        const CMemberChannels& channels = m_memberChannels[position];
+        return channels.filter == entry.GetFilter() && channels.filter != nullptr &&
+               channels.inputsCount >= channels.outputsCount;
+    }
     // The member's share of the block's variations, or null.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);
     // A member's block as the chain gives it: the block with the chain's
@@ -152,8 +166,21 @@ private:
     // which the chain's Init does), looked up again for a member entry that
     // holds another filter since.
     void MemberChannels(int position, int& inputsCount, int& outputsCount) const;
-    // The same for the member `filter` the entry at `position` holds.
-    void MemberChannels(int position, const IFilter* filter, int& inputsCount, int& outputsCount) const;
+    // The same for the member `filter` the entry at `position` holds; the
+    // look-up of the usual case inline.
+    void MemberChannels(int position, const IFilter* filter, int& inputsCount, int& outputsCount) const
+    {
+        if (position >= 0 && position < m_memberChannels.GetSize() && m_memberChannels[position].filter == filter &&
+            filter != nullptr)
+        {
+            inputsCount = m_memberChannels[position].inputsCount;
+            outputsCount = m_memberChannels[position].outputsCount;
+            return;
+        }
+        ReadMemberChannels(filter, inputsCount, outputsCount);
+    }
+    // A member's counts from its configuration (0 for none).
+    static void ReadMemberChannels(const IFilter* filter, int& inputsCount, int& outputsCount);
     // The chain's own configured counts, read at Init (looked up before).
     int ConfiguredInputsCount() const;
     int ConfiguredOutputsCount() const;

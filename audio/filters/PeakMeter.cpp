@@ -253,7 +253,12 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_outputValues(kOutputsPerChannel * (settings.channels > 0 ? settings.channels : 0)),
       m_deferred(false),
       m_keptSamples(0),
-      m_keptCapacity(0)
+      m_keptCapacity(0),
+      m_keptBlockLimit(0),
+      m_keptRuns(0),
+      m_keptFirstRun(0),
+      m_keptRunStarts{},
+      m_keptRunLengths{}
 {
     // Every coefficient, length and record starts at 0 (the follower's own
     // construction state), so a block before the first parameter update
@@ -302,6 +307,11 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       m_deferred(other.m_deferred),
       m_keptSamples(0),
       m_keptCapacity(other.m_keptCapacity),
+      m_keptBlockLimit(other.m_keptBlockLimit),
+      m_keptRuns(0),
+      m_keptFirstRun(0),
+      m_keptRunStarts{},
+      m_keptRunLengths{},
       m_keptData(other.m_keptData),
       m_keptFlags(other.m_keptFlags)
 {
@@ -457,15 +467,17 @@ void CPeakMeter::SetDeferred(bool deferred)
 void CPeakMeter::OnInit(const CAudioInitSettings& settings)
 {
     Settle();
-    // Room for the largest block, only while deferred: an undeferred meter
-    // keeps nothing.
-    const int capacity = m_deferred ? (settings.maxBlockSize > 0 ? settings.maxBlockSize : 256) : 0;
+    // Room for the largest block, and for several of small ones, only while
+    // deferred: an undeferred meter keeps nothing.
+    const int largest = settings.maxBlockSize > 0 ? settings.maxBlockSize : 256;
+    m_keptBlockLimit = m_deferred ? largest : 0;
+    const int capacity = m_deferred ? (largest > kKeptSamples ? largest : kKeptSamples) : 0;
     const int channels = m_peakChannels.GetSize();
-    if (capacity != m_keptCapacity || m_keptFlags.GetSize() != channels)
+    if (capacity != m_keptCapacity || m_keptFlags.GetSize() != kMaxKeptRuns * channels)
     {
         m_keptCapacity = capacity;
         m_keptData.SetSize(capacity * channels);
-        m_keptFlags.SetSize(channels);
+        m_keptFlags.SetSize(kMaxKeptRuns * channels);
     }
 }
 
@@ -486,18 +498,28 @@ const CPeakMeter::CHoldFollower& CPeakMeter::GetHoldFollower() const
 bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
 {
     const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
-    if (samplesCount > m_keptCapacity || channels > m_keptFlags.GetSize())
+    // The next run's flags are the block's, until it joins the last run.
+    if (samplesCount > m_keptCapacity - m_keptSamples || m_keptRuns >= kMaxKeptRuns ||
+        kMaxKeptRuns * channels > m_keptFlags.GetSize())
         return false;
+    unsigned char* flags = m_keptFlags.GetData() + static_cast<std::ptrdiff_t>(m_keptRuns) * channels;
+    // A run of samples whose channels all take every step: the block
+    // continues the last run when it is one too and their channels say the
+    // same. (A silent channel's steps depend on its level when its block
+    // begins.)
+    bool continues = m_keptRuns > m_keptFirstRun;
+    const unsigned char* last = flags - channels;
     for (int c = 0; c < channels; ++c)
     {
         // The samples themselves, whatever the flag says: a stream flagged
         // silent over memory that is not is metered as it reads.
         const IAudioStream& stream = inputs.GetItem(c);
         const float* data = stream.GetData();
-        m_keptFlags[c] = static_cast<unsigned char>((stream.IsSilent() ? kKeptSilent : 0) | (data ? kKeptData : 0));
+        flags[c] = static_cast<unsigned char>((stream.IsSilent() ? kKeptSilent : 0) | (data ? kKeptData : 0));
+        continues = continues && flags[c] == last[c] && flags[c] != (kKeptSilent | kKeptData);
         if (data == nullptr)
             continue;
-        float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity;
+        float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity + m_keptSamples;
         const long long stride = stream.GetStride();
         if (stride == 1)
             std::memcpy(kept, data, sizeof(float) * static_cast<size_t>(samplesCount));
@@ -505,7 +527,17 @@ bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
             for (int i = 0; i < samplesCount; ++i)
                 kept[i] = data[i * stride];
     }
-    m_keptSamples = samplesCount;
+    if (continues)
+    {
+        m_keptRunLengths[m_keptRuns - 1] += samplesCount;
+    }
+    else
+    {
+        m_keptRunStarts[m_keptRuns] = m_keptSamples;
+        m_keptRunLengths[m_keptRuns] = samplesCount;
+        ++m_keptRuns;
+    }
+    m_keptSamples += samplesCount;
     return true;
 }
 
@@ -515,53 +547,67 @@ void CPeakMeter::CollectKeptLanes(TLaneSet& set)
     const double silenceLevel = GetSilenceLevel();
     const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
     CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
-    for (int c = 0; c < channels && c < m_keptFlags.GetSize(); ++c)
+    const int run = m_keptFirstRun;
+    const unsigned char* runFlags = m_keptFlags.GetData() + static_cast<std::ptrdiff_t>(run) * channels;
+    const float* runData = m_keptData.GetData() + m_keptRunStarts[run];
+    for (int c = 0; c < channels; ++c)
     {
         CPeakChannel& peak = m_peakChannels[c];
         CHoldFollower::CChannelData& hold = holdChannels[c];
-        const unsigned char flags = m_keptFlags[c];
+        const unsigned char flags = runFlags[c];
         if ((flags & kKeptSilent) != 0 && peak.envelope <= silenceLevel && hold.envelope <= silenceLevel)
             continue;
         if ((flags & kKeptData) == 0)
             continue;
-        set.Add(CMeterLane{&peak, &hold, m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity, 1,
+        set.Add(CMeterLane{&peak, &hold, runData + static_cast<std::ptrdiff_t>(c) * m_keptCapacity, 1,
                            m_peakAttackCoefficient, m_peakReleaseCoefficient, static_cast<double>(m_peakHoldLength),
                            m_holdFollower.GetAttackCoefficient(), m_holdFollower.GetReleaseCoefficient(),
                            static_cast<double>(m_holdFollower.GetHoldLength())},
-                m_keptSamples);
+                m_keptRunLengths[run]);
     }
+}
+
+void CPeakMeter::DropFirstRun()
+{
+    if (++m_keptFirstRun < m_keptRuns)
+        return;
+    m_keptFirstRun = 0;
+    m_keptRuns = 0;
+    m_keptSamples = 0;
 }
 
 void CPeakMeter::Settle()
 {
-    if (m_keptSamples == 0)
-        return;
-    CLaneSet set;
-    CollectKeptLanes(set);
-    set.Run(m_keptSamples);
-    m_keptSamples = 0;
+    while (m_keptSamples != 0)
+    {
+        CLaneSet set;
+        CollectKeptLanes(set);
+        set.Run(m_keptRunLengths[m_keptFirstRun]);
+        DropFirstRun();
+    }
 }
 
 void CPeakMeter::SettleAll(CPeakMeter* const* meters, int count)
 {
-    // The channels of every kept block of one length run side by side; a
-    // block of another length waits for its own turn.
+    // The channels of every meter's first kept run of one length run side
+    // by side; a run of another length waits for its own turn. Each meter's
+    // runs go in their order.
     CLaneSet set;
-    int samples = 0;
-    for (int pass = 0; pass < count; ++pass)
+    for (;;)
     {
-        samples = 0;
+        int samples = 0;
         for (int m = 0; m < count; ++m)
         {
             CPeakMeter* meter = meters[m];
             if (meter == nullptr || meter->m_keptSamples == 0)
                 continue;
+            const int length = meter->m_keptRunLengths[meter->m_keptFirstRun];
             if (samples == 0)
-                samples = meter->m_keptSamples;
-            if (meter->m_keptSamples != samples)
+                samples = length;
+            if (length != samples)
                 continue;
             meter->CollectKeptLanes(set);
-            meter->m_keptSamples = 0;
+            meter->DropFirstRun();
         }
         if (samples == 0)
             break;
@@ -578,10 +624,17 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     if (inputs.GetCount() < inputsCount)
         return;
 
-    Settle();
     const int n = block.samplesCount;
-    if (m_deferred && block.propertiesVariations == nullptr && n > 0 && KeepBlock(inputs, n))
-        return;
+    if (m_deferred && block.propertiesVariations == nullptr && n > 0)
+    {
+        // After what is kept, or else alone.
+        if (KeepBlock(inputs, n))
+            return;
+        Settle();
+        if (KeepBlock(inputs, n))
+            return;
+    }
+    Settle();
 
     if (block.propertiesVariations != nullptr)
         SetProperties(block.propertiesVariations->GetStartProperties());

@@ -102,15 +102,31 @@ public:
     // block: while deferred (and within the largest block given at an Init
     // that came after SetDeferred (true)), a block without variations is
     // kept and metered later, when the owner settles its meters together
-    // (SettleAll), or before anything reads or changes the meter's state,
-    // whichever comes first. The state it then reaches, and every value it
-    // publishes, is the one metering at once gives; metering several meters
-    // together keeps several independent chains of steps in flight.
+    // (SettleAll), when the kept blocks leave no room for the next, or
+    // before anything reads or changes the meter's state, whichever comes
+    // first. The state it then reaches, and every value it publishes, is the
+    // one metering at once gives; metering several meters together keeps
+    // several independent chains of steps in flight.
+    //
+    // Blocks follow one another in the copy: consecutive blocks whose
+    // channels all hold samples not flagged silent are metered as one run
+    // (their samples take the steps one block after the other would), so an
+    // owner of small blocks settles every few blocks, not every one.
     void SetDeferred(bool deferred);
     bool IsDeferred() const { return m_deferred; }
     // Meters the kept blocks of `count` meters (null entries allowed)
     // together.
     static void SettleAll(CPeakMeter* const* meters, int count);
+    // True when a block as long as the largest given at Init might not find
+    // room beside the blocks kept: the owner settles then.
+    bool IsKeptFull() const
+    {
+        return m_keptSamples > 0 &&
+               (m_keptRuns >= kMaxKeptRuns || m_keptCapacity - m_keptSamples < m_keptBlockLimit);
+    }
+    // The samples the copy of kept blocks holds per channel, at least: what
+    // a deferred meter keeps of blocks shorter than that before it settles.
+    static constexpr int kKeptSamples = 256;
 
     // For inspection (a kept block is metered first).
     const Core::Array<CPeakChannel>& GetPeakChannels() const;
@@ -129,19 +145,21 @@ protected:
     void UpdateParams(const Containers::IConstValueVector<double>& values) override;
     // Envelopes and peak-hold values back to 0; clip flags and maxima stay.
     void OnReset() override;
-    // Sizes the copy of a kept block while deferred.
+    // Sizes the copy of kept blocks while deferred.
     void OnInit(const CAudioInitSettings& settings) override;
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
     // Meters the kept block, if there is one.
     void Settle();
-    // Keeps the block's input for later; false (keeping nothing) when it
-    // does not fit the copy.
+    // Keeps the block's input for later, after what is kept; false (keeping
+    // nothing) when it does not fit the copy.
     bool KeepBlock(const IAudioStreams& inputs, int samplesCount);
-    // The channels of the kept block that run, with their samples.
+    // The channels of the first kept run that take steps, with its samples.
     template <class TLaneSet>
     void CollectKeptLanes(TLaneSet& set);
+    // Drops the first kept run, metered.
+    void DropFirstRun();
     // Fills `list` with 4 x channels entries from `templates`, suffixing
     // "(k)" to the names when there is more than one channel.
     static void BuildOutputInfos(const CParamInfos& templates, CParamInfos& list, int channels);
@@ -164,12 +182,22 @@ private:
     double m_maximum;
     double m_maximumPeak;
     CParamsValues m_outputValues;
-    // The kept block: its samples count (0: none kept), the copy of each
-    // channel (room for m_keptCapacity samples each) and what each stream
-    // said (kKeptSilent, kKeptData).
+    // The kept blocks as runs, each metered in one go: the samples kept (0:
+    // none), the copy of each channel (room for m_keptCapacity samples
+    // each), the runs (m_keptRuns of them, those from m_keptFirstRun on not
+    // metered yet; each from its start in the copy, as long as its length),
+    // and what each channel's stream said in each run (kKeptSilent,
+    // kKeptData; run r's channels from r x channels on). m_keptBlockLimit:
+    // the largest block of the last Init.
+    static constexpr int kMaxKeptRuns = 8;
     bool m_deferred;
     int m_keptSamples;
     int m_keptCapacity;
+    int m_keptBlockLimit;
+    int m_keptRuns;
+    int m_keptFirstRun;
+    int m_keptRunStarts[kMaxKeptRuns];
+    int m_keptRunLengths[kMaxKeptRuns];
     Core::Array<float> m_keptData;
     Core::Array<unsigned char> m_keptFlags;
 };

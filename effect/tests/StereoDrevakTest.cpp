@@ -792,6 +792,48 @@ TEST(StereoDrevakTest, CloneRendersTheSameOutputAsItsSource)
     EXPECT_TRUE(Identical(expected, actual));
 }
 
+// The meters keep small blocks and meter several together: what the effect
+// publishes is the same whether it publishes after every block, every few
+// blocks or only at the end.
+TEST(StereoDrevakTest, PublishedValuesDoNotDependOnHowOftenTheyArePublished)
+{
+    const int kSmall = 16;
+    const int kBlocks = 1200;
+    CStereoDrevak effects[3];
+    for (CStereoDrevak& effect : effects)
+    {
+        InitEffect(effect, -1, kSmall);
+        CValues values = Defaults(effect);
+        Set(effect, values, "In Gain", 9.0);
+        Set(effect, values, "Pre LS Gain", 4.0);
+        SetParams(effect, values);
+    }
+    CBuffers buffers(4, 2, kSmall);
+    const auto published = [](CStereoDrevak& effect) {
+        effect.UpdateOutputParams();
+        const auto& values = effect.GetPrivateOutputParamValues();
+        std::vector<double> copy;
+        for (int i = 0; i < values.GetCount(); ++i)
+            copy.push_back(values.GetValue(i));
+        return copy;
+    };
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        // Loud, then only the faint noise, then loud again.
+        buffers.Fill(b, b >= 400 && b < 800 ? 0.0f : 0.9f);
+        for (int e = 0; e < 3; ++e)
+            effects[e].Process(buffers.Block(kSmall));
+        const std::vector<double> every = published(effects[0]);
+        if (b % 23 == 22)
+        {
+            ASSERT_EQ(every, published(effects[1])) << "block " << b;
+        }
+    }
+    const std::vector<double> last = published(effects[0]);
+    EXPECT_EQ(last, published(effects[1]));
+    EXPECT_EQ(last, published(effects[2]));
+}
+
 // A host initialises without defaults and sets all its values before the
 // first block: the comb starts on its delay (441 Hz, 100 samples) instead of
 // gliding up to it.

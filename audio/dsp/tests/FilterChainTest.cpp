@@ -62,6 +62,10 @@ public:
         return CBaseCoreDSPFilter::ProcessSilentInput(block);
     }
 
+    // Said at Init, as filters whose latency is fixed by their class do.
+    bool HasConstantLatency() const override { return constantLatency; }
+
+    bool constantLatency = false;
     int processCalls = 0;
     int silentCalls = 0;
     int midiReceived = 0;
@@ -764,6 +768,100 @@ TEST(FilterChain, NestedChainsForwardTheMIDIOnce)
         // Members without a tail do not process silence: only the forwards
         // count there.
         EXPECT_EQ(RunMIDIBlock(f, true).forwarded, c.forwarded);
+    }
+}
+
+// A member held bypassed inside the chain, reading and writing the chain's
+// streams, is handed the block as its bypass manager's Process hands it:
+// processed from silence while its tail lasts, afterwards only counting the
+// silence it skips, its output the dry signal throughout, the chain's MIDI
+// input forwarded once. Whether its latency is fixed, or is 0, whether it
+// writes fewer channels than it reads, or whether variations come with the
+// block, changes nothing of that.
+TEST(FilterChain, ABypassedMemberOfTheChainIsSkippedAsItsManagerSkipsIt)
+{
+    struct
+    {
+        const char* what;
+        bool constantLatency;
+        int latency;
+        int tail;
+        bool variations;
+        int outputs;
+    } cases[] = {
+        {"fixed latency 0, no tail", true, 0, 0, false, 2},
+        {"fixed latency 0, tail of two blocks", true, 0, 32, false, 2},
+        {"one output of two inputs", true, 0, 32, false, 1},
+        {"latency read every block", false, 0, 32, false, 2},
+        {"fixed latency 3", true, 3, 0, false, 2},
+        {"with variations", true, 0, 32, true, 2},
+    };
+    const int kBlock = 16;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CChainFixture f(2, 2);
+        f.Add(new CChannelFilter(2, 2, 2.0f));
+        CChannelFilter* bypassed = f.Add(new CChannelFilter(2, c.outputs, 5.0f, 1.0f, c.latency, c.tail), "B");
+        bypassed->constantLatency = c.constantLatency;
+        f.Add(new CChannelFilter(2, 2, 3.0f));
+        f.chain.SetBypassRampTime(0.0);
+        f.Init(kBlock);
+        CFilterProperties values;
+        values.Init(f.chain);
+        values.GetParamValues().SetValue(0, 0.0);
+        f.chain.SetProperties(values);
+        CFilterPropertiesVariations variations;
+        variations.Init(f.chain, 1);
+        variations.GetStartProperties().GetParamValues().SetValue(0, 0.0);
+        variations.GetEndProperties().GetParamValues().SetValue(0, 0.0);
+        variations.ComputeVariations(kBlock);
+
+        std::vector<float> history;
+        for (int b = 0; b < 5; ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b);
+            CChannels in(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                in[0][i] = Signal(b * kBlock + i);
+                in[1][i] = -Signal(b * kBlock + i);
+                history.push_back(in[0][i]);
+            }
+            CChannels out(2, kBlock, 9.0f);
+            CBufferMIDITarget events(2);
+            CMIDIEvent note;
+            note.GetData()[0] = 0x90;
+            note.GetData()[1] = 60;
+            events.SendEvent(note);
+            CBufferMIDITarget received(8);
+            CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), kBlock);
+            block.midiInput = &events.GetEvents();
+            block.midiOutput = &received;
+            if (c.variations)
+                block.propertiesVariations = &variations;
+            const int silentBefore = bypassed->silentCalls;
+            f.chain.Process(block);
+
+            EXPECT_EQ(bypassed->processCalls, 0);
+            const bool inTail = (b + 1) * kBlock <= c.tail;
+            // Past the tail the silent path is only taken with variations.
+            EXPECT_EQ(bypassed->silentCalls - silentBefore, inTail || c.variations ? 1 : 0);
+            EXPECT_EQ(bypassed->GetSilentSamplesCount(), static_cast<std::int64_t>(b + 1) * kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const int t = b * kBlock + i - c.latency;
+                const float dry = t >= 0 ? history[t] : 0.0f;
+                ASSERT_EQ(out[0][i], dry * 2.0f * 3.0f) << i;
+                ASSERT_EQ(out[1][i], t >= 0 ? -dry * 2.0f * 3.0f : 0.0f) << i;
+            }
+            // The incoming note once, and the two enabled members' own.
+            int forwarded = 0;
+            for (int i = 0; i < received.GetEvents().GetCount(); ++i)
+                forwarded += received.GetEvents().GetItem(i).GetData()[1] == 60 ? 1 : 0;
+            EXPECT_EQ(forwarded, 1);
+            EXPECT_EQ(received.GetEvents().GetCount(), 3);
+        }
     }
 }
 

@@ -554,6 +554,66 @@ void ExpectSameState(const CPeakMeter& a, const CPeakMeter& e, const std::string
     }
 }
 
+// A deferred and an immediate meter for each channel count, initialised
+// with the defaults for blocks up to `largest`, then given their times by
+// `times (properties, meter index)`.
+template <class TTimes>
+void MakeMeterPairs(const int* channelCounts, int meters, int largest, TTimes times,
+                    std::vector<std::unique_ptr<CPeakMeter>>& deferred,
+                    std::vector<std::unique_ptr<CPeakMeter>>& immediate)
+{
+    CAudioInitSettings settings;
+    settings.applyDefaults = true;
+    settings.maxBlockSize = largest;
+    for (int m = 0; m < meters; ++m)
+        for (auto* list : {&deferred, &immediate})
+        {
+            list->emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
+            CPeakMeter& meter = *list->back();
+            meter.SetDeferred(list == &deferred);
+            meter.Init(kSampleRate, settings);
+            CFilterProperties properties;
+            properties.Init(meter);
+            times(properties, m);
+            meter.SetProperties(properties);
+        }
+}
+
+// One block of n samples of `buffers` (channel c flagged silent when
+// `silent (c)`) through both meters; the reference meter always runs the
+// two-double form, the deferred one the width `wide` allows.
+template <class TSilent>
+void ProcessBoth(CPeakMeter& deferred, CPeakMeter& immediate, int channels, std::vector<std::vector<float>>& buffers,
+                 int n, const CFilterPropertiesVariations* variations, bool wide, TSilent silent)
+{
+    CAudioStreams streams(channels);
+    CAudioStreams none(0);
+    for (int c = 0; c < channels; ++c)
+    {
+        streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+        streams.GetStream(c).SetSilent(silent(c));
+    }
+    CProcessingBlock block;
+    block.inputs = &streams;
+    block.outputs = &none;
+    block.samplesCount = n;
+    block.propertiesVariations = variations;
+    deferred.Process(block);
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
+    immediate.Process(block);
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+}
+
+// Both meters publish; every value the same.
+void ExpectSamePublished(CPeakMeter& deferred, CPeakMeter& immediate, int channels, const std::string& where)
+{
+    deferred.UpdateOutputParams();
+    immediate.UpdateOutputParams();
+    for (int i = 0; i < CPeakMeter::kOutputsPerChannel * channels; ++i)
+        ASSERT_EQ(deferred.GetPrivateOutputParamValues().GetValue(i), immediate.GetPrivateOutputParamValues().GetValue(i))
+            << where << " output " << i;
+}
+
 } // namespace
 
 // Meters that keep their blocks and are metered together later reach the
@@ -573,33 +633,22 @@ TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
     {
         Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
         std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
-        CAudioInitSettings settings;
-        settings.applyDefaults = true;
-        settings.maxBlockSize = capacity;
-        for (int m = 0; m < kMeters; ++m)
-            for (auto* list : {&deferred, &immediate})
-            {
-                list->emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
-                CPeakMeter& meter = *list->back();
-                if (list == &deferred)
-                    meter.SetDeferred(true);
-                meter.Init(kSampleRate, settings);
-                CFilterProperties properties;
-                properties.Init(meter);
-                // Short times, so that holds end and releases run within
-                // the test: Hold 0.5 ms, Release 20 ms, Meter Hold 2 ms, a
-                // different attack per meter (the first none, so that the
-                // envelope meets its input exactly).
-                properties.GetParams().SetValue(CPeakMeter::kAttack, m == 0 ? 0.0 : 1.0 + 0.5 * m);
-                properties.GetParams().SetValue(CPeakMeter::kHold, 0.5);
-                properties.GetParams().SetValue(CPeakMeter::kRelease, 20.0);
-                properties.GetParams().SetValue(CPeakMeter::kMeterHold, 2.0);
-                meter.SetProperties(properties);
-            }
+        MakeMeterPairs(channelCounts, kMeters, capacity,
+                       [](CFilterProperties& properties, int m) {
+                           // Short times, so that holds end and releases
+                           // run within the test: Hold 0.5 ms, Release 20
+                           // ms, Meter Hold 2 ms, a different attack per
+                           // meter (the first none, so that the envelope
+                           // meets its input exactly).
+                           properties.GetParams().SetValue(CPeakMeter::kAttack, m == 0 ? 0.0 : 1.0 + 0.5 * m);
+                           properties.GetParams().SetValue(CPeakMeter::kHold, 0.5);
+                           properties.GetParams().SetValue(CPeakMeter::kRelease, 20.0);
+                           properties.GetParams().SetValue(CPeakMeter::kMeterHold, 2.0);
+                       },
+                       deferred, immediate);
         ASSERT_TRUE(deferred[0]->IsDeferred());
         const int longest = 300;
         std::vector<std::vector<float>> buffers(3, std::vector<float>(longest));
-        CAudioStreams none(0);
         long long t = 0;
         int round = 0;
         for (int pass = 0; pass < 6; ++pass)
@@ -628,26 +677,11 @@ TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
                     variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
                     variations.ComputeVariations(n);
                 }
+                // The third channel falls silent in some rounds.
                 for (int m = 0; m < kMeters; ++m)
-                {
-                    CAudioStreams streams(channelCounts[m]);
-                    for (int c = 0; c < channelCounts[m]; ++c)
-                    {
-                        streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
-                        // The third channel falls silent in some rounds.
-                        streams.GetStream(c).SetSilent(c == 2 && round % 5 == 0);
-                    }
-                    CProcessingBlock block;
-                    block.inputs = &streams;
-                    block.outputs = &none;
-                    block.samplesCount = n;
-                    block.propertiesVariations = varied ? &variations : nullptr;
-                    deferred[m]->Process(block);
-                    // The reference meters always run the two-double form.
-                    Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
-                    immediate[m]->Process(block);
-                    Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
-                }
+                    ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n,
+                                varied ? &variations : nullptr, wide,
+                                [round](int c) { return c == 2 && round % 5 == 0; });
                 // The owner settles most rounds, all meters together; the
                 // others are settled by whatever comes next.
                 if (round % 4 != 1)
@@ -659,14 +693,8 @@ TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
                 const std::string where = std::string(wide ? "wide" : "portable") + " round " + std::to_string(round);
                 if (round % 3 == 0)
                     for (int m = 0; m < kMeters; ++m)
-                    {
-                        deferred[m]->UpdateOutputParams();
-                        immediate[m]->UpdateOutputParams();
-                        for (int i = 0; i < CPeakMeter::kOutputsPerChannel * channelCounts[m]; ++i)
-                            ASSERT_EQ(deferred[m]->GetPrivateOutputParamValues().GetValue(i),
-                                      immediate[m]->GetPrivateOutputParamValues().GetValue(i))
-                                << where << " meter " << m << " output " << i;
-                    }
+                        ExpectSamePublished(*deferred[m], *immediate[m], channelCounts[m],
+                                            where + " meter " + std::to_string(m));
                 if (round % 7 == 0)
                 {
                     // A copy of a meter with a kept block continues where the
@@ -679,6 +707,102 @@ TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
                 for (int m = 0; m < kMeters; ++m)
                     ExpectSameState(*deferred[m], *immediate[m], where + " meter " + std::to_string(m));
             }
+    }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
+// Times short enough for levels of -34 dB to fall below the silence level
+// within a stretch of zeros: Release 20 ms, Meter Hold 2 ms, Hold 0.5 ms,
+// 60 dB/s; the attack as given.
+void SetQuickTimes(CFilterProperties& properties, double attack)
+{
+    properties.GetParams().SetValue(CPeakMeter::kAttack, attack);
+    properties.GetParams().SetValue(CPeakMeter::kHold, 0.5);
+    properties.GetParams().SetValue(CPeakMeter::kRelease, 20.0);
+    properties.GetParams().SetValue(CPeakMeter::kMeterHold, 2.0);
+    properties.GetParams().SetValue(CPeakMeter::kHoldResetSpeed, 60.0);
+}
+
+// Deferred meters given small blocks keep many of them before their owner
+// settles them (when one of them says it is full), and still reach the
+// states and publish the values of meters that meter each block at once:
+// with runs of blocks broken by silent blocks (zeros flagged silent, in
+// which a channel is skipped once its levels have fallen, and samples
+// flagged silent over memory that is not), blocks with variations, and
+// reads at odd moments.
+TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
+{
+    const int channelCounts[] = {2, 3, 1};
+    const int kMeters = 3;
+    const int kLargest = 24;
+    const int kBlocks = 4000;
+    for (bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide" : "portable");
+        Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+        std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+        MakeMeterPairs(channelCounts, kMeters, kLargest,
+                       [](CFilterProperties& properties, int m) { SetQuickTimes(properties, 0.5 * m); }, deferred,
+                       immediate);
+        std::vector<std::vector<float>> buffers(3, std::vector<float>(kLargest));
+        CPeakMeter* const owned[kMeters] = {deferred[0].get(), deferred[1].get(), deferred[2].get()};
+        int settles = 0;
+        long long t = 0;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const bool varied = b % 61 == 60;
+            const int n = varied ? kLargest : 1 + (b * 7) % kLargest;
+            // Bursts of -34 and -52 dB in turn, each followed by 27000
+            // samples of zeros: blocks wholly inside those are flagged
+            // silent.
+            const long long kPeriod = 30000;
+            const bool zeros = t % kPeriod >= 3000 && (t + n) % kPeriod >= 3000 && (t + n) % kPeriod > t % kPeriod;
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const long long s = t + i;
+                    const double level = (s / kPeriod) % 2 == 0 ? 0.02 : 0.0025;
+                    buffers[c][i] =
+                        s % kPeriod >= 3000 ? 0.0f : static_cast<float>(level * std::sin(0.011 * s * (c + 1)));
+                }
+            t += n;
+            CFilterPropertiesVariations variations;
+            if (varied)
+            {
+                // The release moves and comes back in the next; every other
+                // value stays (the attack is meter 0's, which the variations
+                // serve).
+                variations.Init(*immediate[0], 1);
+                SetQuickTimes(variations.GetStartProperties(), 0.0);
+                SetQuickTimes(variations.GetEndProperties(), 0.0);
+                variations.GetEndProperties().GetParams().SetValue(CPeakMeter::kRelease, 20.0 + b % 7);
+                variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
+                variations.ComputeVariations(n);
+            }
+            // The third channel's flag is raised over samples in some
+            // blocks.
+            for (int m = 0; m < kMeters; ++m)
+                ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n, varied ? &variations : nullptr,
+                            wide, [zeros, b](int c) { return zeros || (c == 2 && b % 13 == 0); });
+            // The owner's rule.
+            if (deferred[0]->IsKeptFull() || deferred[1]->IsKeptFull() || deferred[2]->IsKeptFull())
+            {
+                CPeakMeter::SettleAll(owned, kMeters);
+                ++settles;
+            }
+            const std::string where = "block " + std::to_string(b);
+            if (b % 41 == 40)
+                for (int m = 0; m < kMeters; ++m)
+                    ExpectSamePublished(*deferred[m], *immediate[m], channelCounts[m],
+                                        where + " meter " + std::to_string(m));
+            if (b % 97 == 96)
+                for (int m = 0; m < kMeters; ++m)
+                    ExpectSameState(*deferred[m], *immediate[m], where + " meter " + std::to_string(m));
+        }
+        for (int m = 0; m < kMeters; ++m)
+            ExpectSameState(*deferred[m], *immediate[m], "end, meter " + std::to_string(m));
+        // Blocks of 12 samples on average: several to a settling.
+        EXPECT_LT(settles, kBlocks / 4);
     }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
