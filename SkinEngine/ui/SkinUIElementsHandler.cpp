@@ -176,6 +176,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
+    RegisterCollectionElementHandlers();
     RegisterPadElementHandlers();
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
@@ -572,6 +573,7 @@ bool CSkinUIElementsHandler::OnSkinEnd()
     postOpen.swap(m_postOpenCommands);
     for (auto& command : postOpen)
         success = command->Execute() && success;
+    ForgetRootOpenListOfCollections();
     return success;
 }
 
