@@ -124,3 +124,43 @@ TEST_F(CollectionSkinTest, TopLevelItemsOpenWithTheSkinAndLaterOnesOnTheirOwn)
 }
 
 } // namespace
+
+namespace {
+
+class CollectionItemsSkinTest : public CFixtureSkinTest
+{
+protected:
+    CParamFaces::Writable* Band(int index)
+    {
+        const std::string id = "bands[" + std::to_string(index) + "].on";
+        return ModelTests::FindWritableParam(Model(), id.c_str());
+    }
+};
+
+TEST_F(CollectionItemsSkinTest, EachItemBuildsItsOwnModelAndControlBelowTheItemBeforeIt)
+{
+    ASSERT_TRUE(OpenFixture("collections/bands.xml"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(nullptr, Band(i)) << "published into the skin's model: " << i;
+    EXPECT_EQ(nullptr, Band(3));
+
+    // The second item's check box, 20 pixels below the first.
+    Input().Click(20, 30);
+    EXPECT_EQ(0.0, Band(0)->GetValue());
+    EXPECT_EQ(1.0, Band(1)->GetValue());
+    EXPECT_EQ(0.0, Band(2)->GetValue());
+
+    // An item that goes takes its objects with it; one made again starts
+    // afresh and is bound to its own parameter.
+    Param("bands.count").SetValue(1);
+    EXPECT_EQ(nullptr, Band(1));
+    Param("bands.count").SetValue(2);
+    ASSERT_NE(nullptr, Band(1));
+    EXPECT_EQ(0.0, Band(1)->GetValue());
+    Display();
+    Input().Click(20, 30);
+    EXPECT_EQ(1.0, Band(1)->GetValue());
+    EXPECT_EQ(0.0, Band(0)->GetValue());
+}
+
+} // namespace
