@@ -67,6 +67,43 @@ TEST_F(SystemControlElementsTest, BothControlsWaitOnTheMissingParameterUntilTheL
     }
 }
 
+TEST_F(SystemControlElementsTest, AGivenSideIsSetEvenWhenZeroAndAMissingOneKeepsTheControlsOwn)
+{
+    struct SCase
+    {
+        const char* attributes;
+        int width;  // -1: the control's own
+        int height; // -1: the control's own
+    };
+    const SCase cases[] = {
+        {"", -1, -1},
+        {" width=\"0\"", 0, -1},
+        {" width=\"-4\" height=\"30\"", 0, 30},
+        {" width=\"70\" height=\"0\"", 70, 0},
+    };
+    for (const char* element : {"SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"})
+    {
+        for (const SCase& c : cases)
+        {
+            const std::string text = std::string("<") + element + " param_id=\"p\"" + c.attributes + "/>";
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(builder->Parse(text.c_str()));
+            const auto& cells = Handler().GetTopLevelCells();
+            ASSERT_FALSE(cells.empty());
+            auto* cell = dynamic_cast<Layout::CGroupLayoutCell*>(cells.back());
+            ASSERT_NE(nullptr, cell) << "the control's own cell";
+            GUI::IWidget* control = LastWidget();
+            ASSERT_NE(nullptr, control);
+            const Core::C2DSize own = control->GetSize();
+            EXPECT_GT(own.width, 0) << "a native control has a size of its own";
+            EXPECT_FALSE(cell->GetFitWidth()) << "both sides are set";
+            EXPECT_FALSE(cell->GetFitHeight());
+            EXPECT_EQ(c.width == -1 ? own.width : c.width, cell->GetExplicitSize().width);
+            EXPECT_EQ(c.height == -1 ? own.height : c.height, cell->GetExplicitSize().height);
+        }
+    }
+}
+
 // --- Whole skins -------------------------------------------------------------
 
 // The control stands at the top left of the skin, at its given size.
