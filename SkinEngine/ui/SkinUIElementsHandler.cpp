@@ -288,6 +288,9 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_tables.clear();
     m_topLevelCells.clear();
     m_3DParents.clear();
+    // Only a skin that ended told its collections to forget this list; the
+    // collections of any other may be gone already.
+    m_rootListItemFactories.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
