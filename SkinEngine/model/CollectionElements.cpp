@@ -320,10 +320,12 @@ bool CSkinModelFactory::SetPendingCollectionItemFactory(ISkinCollectionItemFacto
 {
     CSkinCollection* collection = m_pendingCollection;
     m_pendingCollection = nullptr;
-    if (collection != nullptr)
-        collection->SetItemFactory(factory);
-    else
+    if (collection == nullptr)
+    {
         delete factory;
+        return false;
+    }
+    collection->SetItemFactory(factory);
     return true;
 }
 
@@ -331,10 +333,12 @@ bool CSkinModelFactory::SetPendingForEachItemFactory(ISkinCollectionItemFactory*
 {
     CForEachSkinCollection* collection = m_pendingForEach;
     m_pendingForEach = nullptr;
-    if (collection != nullptr)
-        collection->SetItemFactory(factory);
-    else
+    if (collection == nullptr)
+    {
         delete factory;
+        return false;
+    }
+    collection->SetItemFactory(factory);
     return true;
 }
 

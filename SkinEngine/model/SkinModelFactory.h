@@ -126,7 +126,8 @@ public:
 
     // The UI builder's hand-over of its own item factory at the end of a
     // COLLECTION or FOREACH: the pending collection of that kind takes it
-    // (and builds its items); without one the factory is destroyed.
+    // (and builds its items); without one the factory is destroyed. True
+    // when a collection took it.
     bool SetPendingCollectionItemFactory(ISkinCollectionItemFactory* factory);
     bool SetPendingForEachItemFactory(ISkinCollectionItemFactory* factory);
 

@@ -105,11 +105,7 @@ bool CSkinUIElementsHandler::OnSystemActionButtonBegin(const Attributes& attribu
             button->SetDefault(true);
     }
 
-    const Core::C2DSize current = button->GetSize();
-    const Core::C2DSize size(std::max(0, CNamedAttributesUtilities::GetInt(attributes, "width", current.width)),
-                             std::max(0, CNamedAttributesUtilities::GetInt(attributes, "height", current.height)));
-    bool placed = ApplyWidgetAttributes(*button, attributes);
-    placed = PushWidgetHost(button, attributes, size, false, false, true) && placed;
+    const bool placed = PlaceNativeWidget(button, attributes);
     m_skin->AddCaptureSource(&button->GetActionControl());
     return placed;
 }

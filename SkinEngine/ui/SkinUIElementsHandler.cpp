@@ -176,6 +176,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
+    RegisterCollectionElementHandlers();
     RegisterPadElementHandlers();
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
@@ -287,6 +288,9 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_tables.clear();
     m_topLevelCells.clear();
     m_3DParents.clear();
+    // Only a skin that ended told its collections to forget this list; the
+    // collections of any other may be gone already.
+    m_rootListItemFactories.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
@@ -572,6 +576,7 @@ bool CSkinUIElementsHandler::OnSkinEnd()
     postOpen.swap(m_postOpenCommands);
     for (auto& command : postOpen)
         success = command->Execute() && success;
+    ForgetRootOpenListOfCollections();
     return success;
 }
 

@@ -402,6 +402,28 @@ private:
     void RegisterCustomWidgetPreParseHandlers();
     void RegisterLayoutElementHandlers();
     void RegisterWidgetElementHandlers();
+    // collection elements (the system controls among them)
+    void RegisterCollectionElementHandlers();
+    // The end of a COLLECTION or FOREACH: the recorded content, where the
+    // element stands and the reader's paths become the item factory, which
+    // the pending collection of that kind takes.
+    bool OnCollectionEnd();
+    bool OnForEachEnd();
+    // None when nothing was recorded. Its open list is the current one.
+    CSkinUICollectionItemFactory* CreateCollectionItemFactory();
+    // Remembers a taken factory whose open list is this handler set.
+    void KeepCollectionItemFactory(CSkinUICollectionItemFactory* factory);
+    // At the end of the skin: the factories tied to this handler set forget
+    // it, since it does not outlive the load.
+    void ForgetRootOpenListOfCollections();
+    std::vector<CSkinUICollectionItemFactory*> m_rootListItemFactories;
+    // system control elements
+    void RegisterSystemControlElementHandlers();
+    bool OnSystemParamCheckBoxStart(const Attributes& attributes);
+    bool OnSystemParamDropDownListStart(const Attributes& attributes);
+    // A native control sized by "width" and "height" (its own size for a
+    // side not given, 0 for a negative one), both flagged as set.
+    bool PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes);
     void RegisterPadElementHandlers();
     void RegisterParamTextElementHandlers();
     void RegisterRulerElementHandlers();
