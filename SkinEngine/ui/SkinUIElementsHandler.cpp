@@ -176,6 +176,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
+    RegisterMenuElementHandlers();
     RegisterPadElementHandlers();
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
@@ -287,6 +288,8 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_tables.clear();
     m_topLevelCells.clear();
     m_3DParents.clear();
+    m_currentPopupMenu = nullptr;
+    m_menuItems.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
