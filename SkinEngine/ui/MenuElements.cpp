@@ -15,6 +15,7 @@
 #include "SkinEngine/ui/SkinMenus.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "foundation/core/CharString.h"
+#include "foundation/core/CharStringTokenizer.h"
 
 #include <cstring>
 #include <memory>
@@ -60,26 +61,34 @@ private:
     int m_index;
 };
 
+// The non-empty pieces of a ";"-separated list.
 std::vector<std::string> SplitAtSemicolons(const char* text)
 {
     std::vector<std::string> pieces;
-    if (text == nullptr)
-        return pieces;
-    std::string current;
-    for (const char* c = text;; ++c)
+    const Core::CCharString source(text != nullptr ? text : "");
+    Core::CCharStringTokenizer tokens(source, ';');
+    for (tokens.GoFirst(); !tokens.IsAtEnd(); tokens.GoNext())
     {
-        if (*c == ';' || *c == 0)
-        {
-            if (!current.empty())
-                pieces.push_back(current);
-            current.clear();
-            if (*c == 0)
-                break;
-        }
-        else
-            current += *c;
+        if (tokens.GetLength() > 0)
+            pieces.push_back(tokens.GetString());
     }
     return pieces;
+}
+
+// An action named `name` running the command, published as "<id>.<suffix>"
+// when the skin requires it; true unless the registration failed.
+bool PublishCommandAction(ISkinModel& model, ISkinModelExposure* required, const char* id, const char* suffix,
+                          const char* name, Core::ICommand* command)
+{
+    const Core::CCharString actionId = Bindings::MakeObjectId(id, suffix);
+    if (!Bindings::IsRequired(required, actionId.GetString()))
+    {
+        delete command;
+        return true;
+    }
+    auto* action = new DataModel::Objects::CAction(command, true);
+    action->GetInfo().SetName(name != nullptr ? name : "");
+    return model.AddDisconnectableAction(actionId.GetString(), action, required, true);
 }
 
 } // namespace
@@ -194,15 +203,8 @@ CPopupMenuWidget* CSkinUIElementsHandler::CreatePopupMenu(const Attributes& attr
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
     {
-        const Core::CCharString actionId = Bindings::MakeObjectId(id, "Popup");
-        if (Bindings::IsRequired(RequiredIds(), actionId.GetString()))
-        {
-            auto* action = new DataModel::Objects::CAction(
-                new Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::OnPopup), true);
-            const char* name = attributes.GetValue("name");
-            action->GetInfo().SetName(name != nullptr ? name : "");
-            Model().AddDisconnectableAction(actionId.GetString(), action, RequiredIds(), true);
-        }
+        PublishCommandAction(Model(), RequiredIds(), id, "Popup", attributes.GetValue("name"),
+                             new Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::OnPopup));
         const Core::CCharString eventId = Bindings::MakeObjectId(id, "item_selected");
         if (publishSelected && Bindings::IsRequired(RequiredIds(), eventId.GetString()))
             Model().AddEventProvider(eventId.GetString(), &popup->GetMenu().GetItemSelectedEvent(), RequiredIds(),
@@ -323,14 +325,8 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
     {
-        const Core::CCharString refreshId = Bindings::MakeObjectId(id, "Refresh");
-        if (Bindings::IsRequired(RequiredIds(), refreshId.GetString()))
-        {
-            auto* action = new DataModel::Objects::CAction(
-                new Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Scan), true);
-            action->GetInfo().SetName("Refresh");
-            success = Model().AddDisconnectableAction(refreshId.GetString(), action, RequiredIds(), true) && success;
-        }
+        auto* scan = new Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Scan);
+        success = PublishCommandAction(Model(), RequiredIds(), id, "Refresh", "Refresh", scan) && success;
         const Core::CCharString indexId = Bindings::MakeObjectId(id, "selected_file_index");
         if (Bindings::IsRequired(RequiredIds(), indexId.GetString()))
         {

@@ -80,7 +80,8 @@ TEST_F(MenuElementsTest, AMissingActionReadsActionNotFoundAndFailsTheLink)
                                "<MENU_ITEM action_id=\"nothing\"/></POPUP_MENU></COLUMN>"));
     EXPECT_FALSE(Handler().OnSkinEnd());
     EXPECT_EQ(1, Errors("nothing: Unknown identifier (object does not exist)."));
-    auto* popup = GetDictionaryObject<DataModel::Objects::IConstAction>(Model().GetObjectsDictionary(), "m.Popup", false);
+    auto* popup =
+        GetDictionaryObject<DataModel::Objects::IConstAction>(Model().GetObjectsDictionary(), "m.Popup", false);
     ASSERT_NE(nullptr, popup);
     CMenuResponder menus;
     popup->Execute();
@@ -258,30 +259,24 @@ TEST_F(DirectoryMenuBuilderTest, RootsAreComparedCaseSensitivelyAtFolderBoundari
     const std::string base = folder.GetPath() + "/";
     struct SCase
     {
-        std::string roots;
+        std::vector<std::string> roots;
         std::vector<std::string> paths;
     };
     const SCase cases[] = {
-        {base + "R1", {"0 a.txt", "-1 " + base + "R10/b.txt"}},
-        {base + "r1", {"-1 " + base + "R1/a.txt", "-1 " + base + "R10/b.txt"}},
+        {{base + "R1"}, {"0 a.txt", "-1 " + base + "R10/b.txt"}},
+        {{base + "r1"}, {"-1 " + base + "R1/a.txt", "-1 " + base + "R10/b.txt"}},
         // The first root in list order that holds the file.
-        {base + ";" + base + "R1", {"0 R1/a.txt", "0 R10/b.txt"}},
-        {base + "R10;" + base + "R1\\", {"1 a.txt", "0 b.txt"}},
+        {{base, base + "R1"}, {"0 R1/a.txt", "0 R10/b.txt"}},
+        {{base + "R10", base + "R1\\"}, {"1 a.txt", "0 b.txt"}},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(c.roots);
+        SCOPED_TRACE(c.roots.front());
         CDirectoryMenuBuilder builder(menu);
         builder.AddFolder((base + "R1").c_str());
         builder.AddFolder((base + "R10").c_str());
-        std::string roots = c.roots;
-        for (std::string::size_type start = 0, end; start <= roots.size(); start = end + 1)
-        {
-            end = roots.find(';', start);
-            if (end == std::string::npos)
-                end = roots.size();
-            builder.AddRootPath(roots.substr(start, end - start).c_str());
-        }
+        for (const std::string& root : c.roots)
+            builder.AddRootPath(root.c_str());
         builder.Scan();
         EXPECT_EQ(c.paths, Paths(builder));
     }
