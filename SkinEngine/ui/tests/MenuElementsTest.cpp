@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -112,9 +111,11 @@ protected:
         widget->SetSize(Core::C2DSize(200, 100));
         const bool opened = widget->Open(Content(), path.c_str(), true);
         Display();
-        if (!opened)
-            for (const auto& message : report.GetMessages())
-                std::cerr << message.type << " " << message.text.GetString() << "\n";
+        for (const auto& message : report.GetMessages())
+        {
+            if (message.type == Core::IMessageLog::kError)
+                ADD_FAILURE() << message.text.GetString();
+        }
         return opened;
     }
     DataModel::Objects::IConstAction* Action(const char* id)
@@ -228,6 +229,23 @@ TEST_F(FileMenuTest, TheChosenFileIsWrittenRelativeToItsRootAndTickedAndARefresh
     Show("f.Popup");
     EXPECT_EQ(Indices{3}, menus.GetChecked().back());
     EXPECT_EQ("b.aif", Text("path"));
+
+    // The path string selects what it names; a path no entry has clears
+    // the tick and keeps the other objects.
+    auto* path = GetDictionaryObject<DataModel::ICaptureString>(Model().GetObjectsDictionary(), "path", false);
+    ASSERT_NE(nullptr, path);
+    path->SetValue("sub\\d.aif");
+    EXPECT_EQ("d", Text("name"));
+    Show("f.Popup");
+    EXPECT_EQ(Indices{}, menus.GetChecked().back()) << "the tick is inside the sub-menu";
+    path->SetValue("c.txt");
+    EXPECT_EQ("c", Text("name"));
+    Show("f.Popup");
+    EXPECT_EQ(Indices{4}, menus.GetChecked().back());
+    path->SetValue("gone.txt");
+    Show("f.Popup");
+    EXPECT_EQ(Indices{}, menus.GetChecked().back());
+    EXPECT_EQ("c", Text("name"));
 }
 
 TEST_F(FileMenuTest, AFileMenuInsideAnEntryIsItsSubMenu)
