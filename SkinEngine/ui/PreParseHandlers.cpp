@@ -81,7 +81,9 @@ const SPreParseRow kPreParseRows[] = {
     {{"SURFACE_COLORMAP_2DPLOT", "COLOR_SURFACE_3D"}, {"surface_id"}, false},
     {{"IMAGE_ACTION_BUTTON", "INVISIBLE_ACTION_BUTTON", "SYSTEM_ACTION_BUTTON"}, {"action_id", "action"}, false},
     {{"MENU_ITEM"}, {"action_id", "action", "checked_param_id"}, false},
-    {{"FILE_SELECT_MENU"}, {"file_path_string_id", "file_name_string_id"}, false},
+    {{"FILE_SELECT_MENU"},
+     {"file_path_string_id", "file_name_string_id", "root_path_index_param_id", "checked_param_id"},
+     false},
     {{"XY_CURVES_3D"}, {"x_curve_id", "y_curve_id"}, false},
     {{"GL_OBJECT_3D"}, {"requires"}, true},
 };

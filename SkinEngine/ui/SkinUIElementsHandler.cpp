@@ -177,6 +177,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     RegisterLayoutElementHandlers();
     RegisterWidgetElementHandlers();
     RegisterCollectionElementHandlers();
+    RegisterMenuElementHandlers();
     RegisterPadElementHandlers();
     RegisterParamTextElementHandlers();
     RegisterRulerElementHandlers();
@@ -291,6 +292,8 @@ void CSkinUIElementsHandler::ClearElementContext()
     // Only a skin that ended told its collections to forget this list; the
     // collections of any other may be gone already.
     m_rootListItemFactories.clear();
+    m_currentPopupMenu = nullptr;
+    m_menuItems.clear();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const

@@ -95,6 +95,7 @@ class CTooltipBase;
 
 namespace AppEngine {
 
+class CPopupMenuWidget;
 class CSkinWindowController;
 
 class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList,
@@ -424,6 +425,25 @@ private:
     // A native control sized by "width" and "height" (its own size for a
     // side not given, 0 for a negative one), both flagged as set.
     bool PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes);
+    // menu elements
+    class CMenuItemConnect;
+    void RegisterMenuElementHandlers();
+    bool OnPopupMenuStart(const Attributes& attributes);
+    bool OnPopupMenuEnd();
+    bool OnMenuItemStart(const Attributes& attributes);
+    bool OnMenuItemEnd();
+    bool OnMenuSeparatorStart(const Attributes& attributes);
+    bool OnMenuSeparatorEnd() { return true; }
+    bool OnFileSelectMenuStart(const Attributes& attributes);
+    bool OnFileSelectMenuEnd() { return true; }
+    // A new item of the current menu or item, queued for the link pass;
+    // null, with the error logged, outside any menu.
+    CMenuItemConnect* AddMenuItem(const char* name, const char* checkedParamId);
+    // A pop-up menu of the skin shown by "<id>.Popup"; with
+    // `publishSelected` also "<id>.item_selected".
+    CPopupMenuWidget* CreatePopupMenu(const Attributes& attributes, bool publishSelected);
+    CPopupMenuWidget* m_currentPopupMenu = nullptr;
+    std::vector<CMenuItemConnect*> m_menuItems;
     void RegisterPadElementHandlers();
     void RegisterParamTextElementHandlers();
     void RegisterRulerElementHandlers();
