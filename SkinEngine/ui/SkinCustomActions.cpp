@@ -9,35 +9,13 @@
 namespace Tavrel {
 namespace AppEngine {
 
+using ActionAttributes::LookUp;
+using ActionAttributes::ReadRoots;
+using ActionAttributes::Value;
+using ActionAttributes::kWritableParameter;
+using ActionAttributes::kWritableString;
+
 namespace {
-
-const char* kWritableString = "writable string";
-const char* kWritableParameter = "writable parameter";
-
-const char* Value(const Containers::IConstNamedAttributes& attributes, const char* name)
-{
-    const char* value = attributes.GetValue(name);
-    return value != nullptr ? value : "";
-}
-
-CPathList ReadRoots(const Containers::IConstNamedAttributes& attributes)
-{
-    CPathList roots;
-    SplitPathList(roots, attributes.GetValue("root_path"));
-    return roots;
-}
-
-// Looks an optional id up; true when there is no id or the object was found.
-template <class T>
-bool LookUp(IAppModelConnect& model, const Core::CCharString& id, Core::IMessageLog* log, const char* kind,
-            T*& object)
-{
-    object = nullptr;
-    if (id.GetLength() == 0)
-        return true;
-    object = GetDictionaryObject<T>(model, id.GetString(), log, kind);
-    return object != nullptr;
-}
 
 // A new[] text taken over, freed at the end of the scope.
 class CTakenText
@@ -62,6 +40,23 @@ bool FolderOfExists(const System::CFilePath& path)
 }
 
 } // namespace
+
+namespace ActionAttributes {
+
+const char* Value(const Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* value = attributes.GetValue(name);
+    return value != nullptr ? value : "";
+}
+
+CPathList ReadRoots(const Containers::IConstNamedAttributes& attributes)
+{
+    CPathList roots;
+    SplitPathList(roots, attributes.GetValue("root_path"));
+    return roots;
+}
+
+} // namespace ActionAttributes
 
 void SetParamInGesture(CParamFaces::Writable& param, double value)
 {
@@ -308,14 +303,16 @@ ICustomAction* CLaunchFolderSelectDialogActionFactory::CreateAction(
 
 void RegisterSkinCustomActions(CSkinModelFactory& factory)
 {
-    // The order is fixed; the types still to come ("DisplayMessageBox",
-    // "OpenUrl", "OpenDirectory", the object load and save dialogs,
-    // "CopyObject", "PasteObject", "LoadObject", "SaveObject") register here
-    // behind the folder chooser, in that order.
+    // The order is fixed; the types still to come (the object load and save
+    // dialogs, "CopyObject", "PasteObject", "LoadObject", "SaveObject")
+    // register behind "OpenDirectory", in that order.
     factory.RegisterCustomActionFactory("DisplayFileOpenDialog", new CLaunchFileOpenDialogActionFactory, true);
     factory.RegisterCustomActionFactory("DisplayFileSaveDialog", new CLaunchFileSaveDialogActionFactory, true);
     factory.RegisterCustomActionFactory("DisplayFolderSelectDialog", new CLaunchFolderSelectDialogActionFactory,
                                         true);
+    factory.RegisterCustomActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory, true);
+    factory.RegisterCustomActionFactory("OpenUrl", new COpenURLActionFactory, true);
+    factory.RegisterCustomActionFactory("OpenDirectory", new COpenDirectoryActionFactory, true);
 }
 
 } // namespace AppEngine

@@ -31,6 +31,32 @@ class CSkinModelFactory;
 // order; a name already taken keeps its earlier factory.
 void RegisterSkinCustomActions(CSkinModelFactory& factory);
 
+// What the action types' factories and Connect share.
+namespace ActionAttributes {
+
+constexpr const char* kWritableString = "writable string";
+constexpr const char* kWritableParameter = "writable parameter";
+
+// The attribute's value; "" when absent.
+const char* Value(const Containers::IConstNamedAttributes& attributes, const char* name);
+// The "root_path" list.
+CPathList ReadRoots(const Containers::IConstNamedAttributes& attributes);
+
+// Looks an optional id up; true when there is no id or the object was
+// found. The pointer is null unless found.
+template <class T>
+bool LookUp(IAppModelConnect& model, const Core::CCharString& id, Core::IMessageLog* log, const char* kind,
+            T*& object)
+{
+    object = nullptr;
+    if (id.GetLength() == 0)
+        return true;
+    object = GetDictionaryObject<T>(model, id.GetString(), log, kind);
+    return object != nullptr;
+}
+
+} // namespace ActionAttributes
+
 // A writable parameter set inside one edit gesture.
 void SetParamInGesture(CParamFaces::Writable& param, double value);
 
@@ -134,6 +160,96 @@ private:
 };
 
 class CLaunchFolderSelectDialogActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+// A modal message box with up to four buttons; the button pressed (or the
+// close button when the box closes by itself) goes to the result parameter
+// and runs that button's action.
+class CShowMessageBoxAction : public CBaseCustomAction
+{
+public:
+    explicit CShowMessageBoxAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    void Execute() override;
+
+private:
+    Core::CCharString m_captions[4];
+    Core::CCharString m_actionIds[4];
+    int m_buttonCount = 0;
+    int m_closeButton = -1;
+    int m_style = 0;
+    int m_timeOut = -1;
+    Core::CCharString m_resultParamId;
+    DataModel::Objects::IConstAction* m_actions[4] = {nullptr, nullptr, nullptr, nullptr};
+    CParamFaces::Writable* m_resultParam = nullptr;
+    Core::CCharString m_title;
+    Core::CCharString m_message;
+};
+
+class CShowMessageBoxActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+// Opens a web address or a document inside the roots with the system's
+// opener. The address can come from a string a preset restores, so only
+// http:, https: and mailto: addresses and existing paths inside the roots
+// are handed on, and never to a program the skin names.
+class COpenURLAction : public CBaseCustomAction
+{
+public:
+    explicit COpenURLAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    void Execute() override;
+
+    // The text the opener may be given for the url, or empty when it must
+    // not be opened.
+    static System::CFilePath OpenableTarget(const char* url, const CPathList& roots, int preferredRoot);
+
+private:
+    Core::CCharString m_url;
+    Core::CCharString m_application;
+    Core::CCharString m_urlStringId;
+    Core::CCharString m_applicationStringId;
+    Core::CCharString m_rootIndexParamId;
+    CPathList m_roots;
+    CStringFaces::Const* m_urlString = nullptr;
+    CStringFaces::Const* m_applicationString = nullptr;
+    CParamFaces::Const* m_rootIndexParam = nullptr;
+};
+
+class COpenURLActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+// Shows a folder (or the folder of a file) in the file browser.
+class COpenDirectoryAction : public CBaseCustomAction
+{
+public:
+    explicit COpenDirectoryAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    void Execute() override;
+
+private:
+    Core::CCharString m_url;
+    Core::CCharString m_urlStringId;
+    CPathList m_roots;
+    CStringFaces::Const* m_urlString = nullptr;
+};
+
+class COpenDirectoryActionFactory : public CBaseCustomActionFactory
 {
 public:
     ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
