@@ -202,10 +202,10 @@ void COpenDirectoryAction::Execute()
         m_url = m_urlString->GetValue();
     System::CFilePath path(m_url.GetString());
     path.Normalize();
-    if (!path.IsAbsolute() && !m_roots.empty())
-        ResolveInRootPaths(m_roots, path, true, -1);
     if (path.GetLength() == 0)
         return;
+    if (!path.IsAbsolute() && !m_roots.empty())
+        ResolveInRootPaths(m_roots, path, true, -1);
     if (!System::CFilePath::IsDirectory(path.GetString()))
         path.GoToParent();
     System::OpenDocument(path.GetString(), nullptr);

@@ -2,6 +2,8 @@
 
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
 #include "platform/appkit/FilePanels.h"
+#include "platform/testing/Events.h"
+#include "platform/testing/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,121 @@ TEST(SkinCustomActionsLogs, SetMessageLogHandsBackTheLogSetBefore)
     CLaunchFileOpenDialogAction action("", "*");
     EXPECT_EQ(nullptr, action.SetMessageLog(&first));
     EXPECT_EQ(&first, action.SetMessageLog(&second));
+}
+
+class MessageBoxActionsTest : public SkinCustomActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinCustomActionsTest::SetUp();
+        ASSERT_TRUE(OpenWithRoot("custom_actions/boxes.xml"));
+    }
+    Platform::Testing::CModalResponder responder;
+};
+
+TEST_F(MessageBoxActionsTest, TheButtonsEndAtTheFirstMissingCaptionAndThePressedOneRunsItsAction)
+{
+    responder.PressButton(0);
+    Run("gap");
+    ASSERT_EQ(1u, responder.GetShown().size());
+    const auto& shown = responder.GetShown().front();
+    EXPECT_EQ(std::vector<std::string>{"A"}, shown.buttons);
+    EXPECT_EQ("T", shown.messageText);
+    EXPECT_EQ("M", shown.informativeText);
+    EXPECT_EQ(NSCriticalAlertStyle, shown.style);
+    EXPECT_EQ(0, Param("result").GetValue());
+    EXPECT_EQ(1, Param("hits_a").GetValue());
+    // "button2_action_id" names nothing, yet the skin loaded: it was never
+    // looked up.
+    EXPECT_EQ(0, CountReported(0, "not_there: Unknown identifier (object does not exist)."));
+}
+
+TEST_F(MessageBoxActionsTest, ATimedOutBoxTakesTheCloseButtonInOneGestureAndRunsNoAction)
+{
+    CGestureLog gestures;
+    gestures.WatchCapture("result", Param("result"));
+    gestures.WatchValue("result", Param("result").GetValueChangedEvent());
+    responder.LeaveOpen();
+    Run("timed");
+    EXPECT_EQ(3, Param("result").GetValue());
+    EXPECT_EQ((std::vector<std::string>{"result begin", "result value", "result end"}), gestures.GetEntries());
+    EXPECT_EQ(0, Param("hits_a").GetValue());
+    EXPECT_EQ(0, Param("hits_d").GetValue());
+}
+
+TEST_F(MessageBoxActionsTest, WithoutACloseButtonATimeOutStoresMinusOneAndAnUnknownStyleIsInformational)
+{
+    responder.LeaveOpen();
+    Run("unclosed");
+    EXPECT_EQ(-1, Param("result").GetValue());
+    ASSERT_EQ(1u, responder.GetShown().size());
+    EXPECT_EQ(NSInformationalAlertStyle, responder.GetShown().front().style);
+}
+
+// A url can come back from a preset: only web and mail addresses and files
+// inside the roots are opened, and never with the program the skin names.
+TEST_F(MessageBoxActionsTest, OnlyWebAddressesAndExistingPathsInsideTheRootsAreOpenedByTheSystem)
+{
+    Platform::Testing::CRecordingOpener opener;
+    folder.Write("docs/manual.pdf", "pdf");
+    folder.Write("secret.txt", "no");
+    Run("web");
+    const struct
+    {
+        const char* action;
+        std::string target;
+        std::string opened; // empty: nothing runs
+    } cases[] = {
+        {"bound", "manual.pdf", Root() + "/docs/manual.pdf"},
+        {"bound", "//manual.pdf", ""}, // absolute: the file system's root
+        {"bound", Root() + "/docs//manual.pdf", Root() + "/docs/manual.pdf"},
+        {"bound", "../secret.txt", ""},
+        {"bound", Root() + "/secret.txt", ""},
+        {"bound", "missing.pdf", ""},
+        {"bound", "mailto:someone@example.org", "mailto:someone@example.org"},
+        {"bound", "file:///etc/passwd", ""},
+        {"bound", "", ""},
+        {"rootless", Root() + "/docs/manual.pdf", ""},
+        {"rootless", "HTTP://example.org", "HTTP://example.org"},
+    };
+    std::vector<std::string> expected{"https://example.org/a?b"};
+    for (const auto& c : cases)
+    {
+        String("target").SetValue(c.target.c_str());
+        Run(c.action);
+        if (!c.opened.empty())
+            expected.push_back(c.opened);
+        EXPECT_EQ(expected, opener.Arguments()) << c.action << " " << c.target;
+    }
+    for (const std::string& line : opener.Log())
+        EXPECT_EQ(std::string::npos, line.find("xterm"));
+}
+
+TEST_F(MessageBoxActionsTest, OpenDirectoryShowsAFolderOrTheFolderOfAFileFoundInTheRoots)
+{
+    Platform::Testing::CRecordingOpener opener;
+    folder.Write("docs/banks/one.bank", "x");
+    const struct
+    {
+        std::string target;
+        std::string opened;
+    } cases[] = {
+        {"banks", Root() + "/docs/banks"},
+        {"banks/one.bank", Root() + "/docs/banks"},
+        {Root() + "/docs//banks", Root() + "/docs/banks"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+    {
+        String("target").SetValue(c.target.c_str());
+        Run("dir");
+        expected.push_back(c.opened);
+        EXPECT_EQ(expected, opener.Arguments()) << c.target;
+    }
+    String("target").SetValue("");
+    Run("dir");
+    EXPECT_EQ(expected, opener.Arguments());
 }
 
 } // namespace
