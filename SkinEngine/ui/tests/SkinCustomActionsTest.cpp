@@ -1,7 +1,7 @@
 #include "SkinEngine/ui/SkinCustomActions.h"
 
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
-#include "platform/appkit/FilePanels.h"
+#include "gui/macos/tests/support/PanelResponder.h"
 #include "platform/testing/Events.h"
 #include "platform/testing/RecordingOpener.h"
 
@@ -14,40 +14,6 @@ namespace Tavrel {
 namespace AppEngine {
 namespace Testing {
 namespace {
-
-// Answers every panel with a path (or a cancel) and keeps what it was given.
-class CPanelAnswers : public IFilePanelResponder
-{
-public:
-    CPanelAnswers() { NSSavePanel::SetResponder(this); }
-    CPanelAnswers(const CPanelAnswers&) = delete;
-    CPanelAnswers& operator=(const CPanelAnswers&) = delete;
-    ~CPanelAnswers() override { NSSavePanel::SetResponder(nullptr); }
-
-    NSInteger OnRunPanel(NSSavePanel* panel, std::string& chosen) override
-    {
-        ++runs;
-        open = panel->IsOpenPanel();
-        directory = panel->GetRunDirectory();
-        file = panel->GetRunFile();
-        typesGiven = panel->IsTypesGiven();
-        types = panel->GetRunTypes();
-        packagesAsFolders = panel->GetTreatsPackagesAsDirectories();
-        if (answer.empty())
-            return NSCancelButton;
-        chosen = answer;
-        return NSOKButton;
-    }
-
-    std::string answer; // empty: cancel
-    int runs = 0;
-    bool open = false;
-    std::string directory;
-    std::string file;
-    bool typesGiven = true;
-    std::vector<std::string> types;
-    bool packagesAsFolders = false;
-};
 
 class SkinCustomActionsTest : public CFixtureSkinTest
 {
@@ -69,6 +35,11 @@ protected:
                 ADD_FAILURE() << message.text.GetString();
         return opened;
     }
+    void SetUp() override
+    {
+        CFixtureSkinTest::SetUp();
+        panels.cancel = true;
+    }
     std::string Root() const { return folder.GetPath(); }
     CStringFaces::Writable& String(const char* id)
     {
@@ -87,7 +58,14 @@ protected:
         ASSERT_TRUE(System::CFilePath::CreateDirectories((Root() + "/" + relative).c_str()));
     }
 
-    CPanelAnswers panels;
+    // The panels answer the path given, or cancel when none is.
+    void Answer(const std::string& path)
+    {
+        panels.answer = path;
+        panels.cancel = path.empty();
+    }
+
+    GUI::Testing::CScriptedPanelResponder panels;
 };
 
 TEST_F(SkinCustomActionsTest, AStoredPathOpensInTheRootThatHoldsItsFolderAndAChoiceStoresItRelative)
@@ -95,7 +73,7 @@ TEST_F(SkinCustomActionsTest, AStoredPathOpensInTheRootThatHoldsItsFolderAndACho
     ASSERT_TRUE(OpenWithRoot("custom_actions/dialogs.xml"));
     MakeFolder("R2/presets");
     String("path").SetValue("presets/a.xml");
-    panels.answer = Root() + "/R2/presets/b.xml";
+    Answer(Root() + "/R2/presets/b.xml");
     Run("open");
     ASSERT_EQ(1, panels.runs);
     EXPECT_TRUE(panels.open);
@@ -116,13 +94,13 @@ TEST_F(SkinCustomActionsTest, AChoiceOutsideEveryRootStaysAbsoluteWithRootIndexM
     MakeFolder("R1");
     for (const std::string& outside : {Root() + "/r1/x.xml", Root() + "/R10/x.xml", std::string("/elsewhere/y.xml")})
     {
-        panels.answer = outside;
+        Answer(outside);
         Run("open");
         EXPECT_EQ(outside, String("path").GetValue());
         EXPECT_EQ(-1, Param("root").GetValue()) << outside;
         EXPECT_EQ(1, Param("result").GetValue());
     }
-    panels.answer = Root() + "/R1/x.xml";
+    Answer(Root() + "/R1/x.xml");
     Run("open");
     EXPECT_STREQ("x.xml", String("path").GetValue());
     EXPECT_EQ(0, Param("root").GetValue());
@@ -170,7 +148,7 @@ TEST_F(SkinCustomActionsTest, WithoutAFilePathStringTheRootsLeaveTheDialogAloneA
 {
     ASSERT_TRUE(OpenWithRoot("custom_actions/dialogs.xml"));
     MakeFolder("R1");
-    panels.answer = Root() + "/R1/sub/c.preset";
+    Answer(Root() + "/R1/sub/c.preset");
     Run("bare");
     EXPECT_TRUE(panels.open);
     EXPECT_EQ("", panels.file);
@@ -208,11 +186,11 @@ TEST_F(SkinCustomActionsTest, TheFolderChooserStartsInTheRootHoldingTheFolderAnd
     ASSERT_TRUE(OpenWithRoot("custom_actions/dialogs.xml"));
     MakeFolder("R2/banks");
     String("path").SetValue("banks");
-    panels.answer = Root() + "/R1/other";
+    Answer(Root() + "/R1/other");
     Run("folder");
     EXPECT_EQ(Root() + "/R2/banks", panels.directory);
     EXPECT_STREQ("other", String("path").GetValue());
-    panels.answer.clear();
+    Answer("");
     Run("folder");
     EXPECT_STREQ("other", String("path").GetValue());
 }
