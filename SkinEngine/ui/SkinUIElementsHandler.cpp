@@ -1,6 +1,7 @@
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/bindings/LayoutBindings.h"
+#include "SkinEngine/ui/SkinCustomActions.h"
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "SkinEngine/ui/WindowController.h"
 #include "gui/macos/ResourcesManager.h"
@@ -133,6 +134,9 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     if (parentSkin != nullptr)
         m_modelFactory.SetParentModel(&parentSkin->GetSkinModel());
     m_modelFactory.SetSkinGesture(skin);
+    // The skin's own action types: dialogs, message boxes, links, object
+    // files and the object clipboard.
+    RegisterSkinCustomActions(m_modelFactory);
     RegisterElementHandlers();
 }
 

@@ -5,49 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/macos/tests/support/PanelResponder.h"
 #include "platform/appkit/FilePanels.h"
 
 using namespace Tavrel::GUI::Dialogs;
 
 namespace {
 
-// Answers every panel with a scripted path (or a cancel) and keeps what the
-// panel was given.
-class CScriptedResponder : public IFilePanelResponder
-{
-public:
-    CScriptedResponder() { NSSavePanel::SetResponder(this); }
-    ~CScriptedResponder() override { NSSavePanel::SetResponder(nullptr); }
-
-    NSInteger OnRunPanel(NSSavePanel* panel, std::string& chosen) override
-    {
-        ++runs;
-        open = panel->IsOpenPanel();
-        directory = panel->GetRunDirectory();
-        file = panel->GetRunFile();
-        typesGiven = panel->IsTypesGiven();
-        types = panel->GetRunTypes();
-        packagesAsFolders = panel->GetTreatsPackagesAsDirectories();
-        chooseDirectories = panel->GetCanChooseDirectories();
-        chooseFiles = panel->GetCanChooseFiles();
-        if (cancel)
-            return NSCancelButton;
-        chosen = answer;
-        return NSOKButton;
-    }
-
-    std::string answer;
-    bool cancel = false;
-    int runs = 0;
-    bool open = false;
-    std::string directory;
-    std::string file;
-    bool typesGiven = true;
-    std::vector<std::string> types;
-    bool packagesAsFolders = false;
-    bool chooseDirectories = false;
-    bool chooseFiles = true;
-};
+typedef Tavrel::GUI::Testing::CScriptedPanelResponder CScriptedResponder;
 
 std::string Show(CFileDialog& dialog)
 {
