@@ -138,6 +138,21 @@ void COpenURLAction::Disconnect()
     m_rootIndexParam = nullptr;
 }
 
+namespace {
+
+// The path with every link and "." resolved, or empty when it does not exist.
+std::string RealPath(const char* path)
+{
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr)
+        return std::string();
+    std::string text(real);
+    std::free(real);
+    return text;
+}
+
+} // namespace
+
 System::CFilePath COpenURLAction::OpenableTarget(const char* url, const CPathList& roots, int preferredRoot)
 {
     for (const char* scheme : {"http:", "https:", "mailto:"})
@@ -154,8 +169,19 @@ System::CFilePath COpenURLAction::OpenableTarget(const char* url, const CPathLis
     if (text.find("/../") != std::string::npos)
         return System::CFilePath();
     ResolveInRootPaths(roots, target, true, preferredRoot);
-    System::CFilePath inside(target);
-    if (!System::CFilePath::Exists(target.GetString()) || MakeRelativeToRootPaths(roots, inside) < 0)
+    if (!System::CFilePath::Exists(target.GetString()))
+        return System::CFilePath();
+    // Inside a root as the file system resolves it: a link inside a root
+    // that leads out of every root opens nothing.
+    CPathList realRoots;
+    for (const System::CFilePath& root : roots)
+    {
+        const std::string real = RealPath(root.GetString());
+        if (!real.empty())
+            realRoots.push_back(System::CFilePath(real.c_str()));
+    }
+    System::CFilePath inside(RealPath(target.GetString()).c_str());
+    if (inside.GetLength() == 0 || MakeRelativeToRootPaths(realRoots, inside) < 0)
         return System::CFilePath();
     return target;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Tavrel {
@@ -277,6 +278,8 @@ TEST_F(MessageBoxActionsTest, OnlyWebAddressesAndExistingPathsInsideTheRootsAreO
     Platform::Testing::CRecordingOpener opener;
     folder.Write("docs/manual.pdf", "pdf");
     folder.Write("secret.txt", "no");
+    // A link inside the root that leads out of it.
+    ASSERT_EQ(0, ::symlink((Root() + "/secret.txt").c_str(), (Root() + "/docs/out.txt").c_str()));
     Run("web");
     const struct
     {
@@ -290,6 +293,7 @@ TEST_F(MessageBoxActionsTest, OnlyWebAddressesAndExistingPathsInsideTheRootsAreO
         {"bound", "../secret.txt", ""},
         {"bound", Root() + "/secret.txt", ""},
         {"bound", "missing.pdf", ""},
+        {"bound", "out.txt", ""},
         {"bound", "mailto:someone@example.org", "mailto:someone@example.org"},
         {"bound", "file:///etc/passwd", ""},
         {"bound", "", ""},
