@@ -18,7 +18,6 @@
 #include "gui/widgets/ParamButtons.h"
 #include "gui/widgets/ParamMenuButtons.h"
 
-#include <cairo.h>
 
 #include <fstream>
 #include <sstream>
@@ -32,16 +31,6 @@ using namespace Tavrel::DataModel::GUIWidgets;
 namespace {
 
 // A PNG of that size in one opaque colour.
-void WriteColour(const std::string& path, int width, int height, int r, int g, int b)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* context = cairo_create(surface);
-    cairo_set_source_rgb(context, r / 255.0, g / 255.0, b / 255.0);
-    cairo_paint(context);
-    cairo_destroy(context);
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
-    cairo_surface_destroy(surface);
-}
 
 std::string FixtureText(const std::string& name)
 {
@@ -371,8 +360,8 @@ TEST_F(ParamControlElementsTest, ASliderHoldsItsThumbAtBothEndsAndAGivenSideRepl
 {
     // A vertical track of 10 x 100 and a thumb of 20 x 10: the thumb's centre
     // (9, 4) sticks out 4 pixels above the course and 5 below it.
-    WriteColour(Picture("track.png"), 10, 100, 0, 0, 200);
-    WriteColour(Picture("thumb.png"), 20, 10, 200, 200, 200);
+    WriteColouredPicture(Picture("track.png"), 10, 100, 0, 0, 200);
+    WriteColouredPicture(Picture("thumb.png"), 20, 10, 200, 200, 200);
     const std::string images =
         " image=\"" + Picture("track.png") + "\" thumb_image=\"" + Picture("thumb.png") + "\"";
     struct SCase
@@ -569,8 +558,8 @@ TEST_F(ParamControlSkinsTest, AButtonsLoopFlagDrivenFromTheModelChangesTheNextCl
 
 TEST_F(ParamControlSkinsTest, ALinearMeterFollowsItsReadOnlyParameter)
 {
-    WriteColour(folder.GetPath() + "/bar.png", 10, 100, 0, 0, 200);
-    WriteColour(folder.GetPath() + "/lit.png", 10, 100, 0, 200, 0);
+    WriteColouredPicture(folder.GetPath() + "/bar.png", 10, 100, 0, 0, 200);
+    WriteColouredPicture(folder.GetPath() + "/lit.png", 10, 100, 0, 200, 0);
     ASSERT_TRUE(Open("linear_meter.xml"));
     ASSERT_EQ(nullptr, ModelTests::FindWritableParam(Model(), "shown")) << "the meter's parameter is read-only";
     const Platform::Testing::CPixel unlit = Opaque(0, 0, 200);

@@ -55,6 +55,18 @@ inline void WritePicture(const std::string& path, int width, int height, bool al
     cairo_surface_destroy(surface);
 }
 
+// A PNG of that size painted opaque in one colour.
+inline void WriteColouredPicture(const std::string& path, int width, int height, unsigned r, unsigned g, unsigned b)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgb(context, r / 255.0, g / 255.0, b / 255.0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
+    cairo_surface_destroy(surface);
+}
+
 // A film strip of `frames` frames of frameWidth x frameHeight, stacked
 // vertically (or side by side), frame k painted opaque (k, 0, 0): a pixel
 // read from a drawn control names the frame it shows.

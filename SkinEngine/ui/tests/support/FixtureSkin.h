@@ -9,11 +9,11 @@
 #include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
+#include "SkinEngine/ui/tests/support/ElementsRig.h"
 #include "foundation/core/Capture.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,18 +76,6 @@ private:
     std::vector<std::string> m_entries;
     std::vector<std::unique_ptr<CWatch>> m_watches;
 };
-
-// A PNG of that size painted opaque in one colour.
-inline void WriteColouredPicture(const std::string& path, int width, int height, unsigned r, unsigned g, unsigned b)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* context = cairo_create(surface);
-    cairo_set_source_rgb(context, r / 255.0, g / 255.0, b / 255.0);
-    cairo_paint(context);
-    cairo_destroy(context);
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
-    cairo_surface_destroy(surface);
-}
 
 class CFixtureSkinTest : public GUI::Testing::CWidgetTest
 {
