@@ -80,53 +80,59 @@ bool ReadModelObjectContent(const Serialization::IReadDataStream& stream, Runtim
 }
 
 // ---------------------------------------------------------------------------
-// Load
+// Load and save
 
-CLoadObjectAction::CLoadObjectAction(const char* objectId, const char* applicativeType)
+CObjectFileAction::CObjectFileAction(const char* objectId, const char* applicativeType)
     : m_applicativeType(applicativeType), m_objectId(objectId)
 {
 }
 
-void CLoadObjectAction::ReadPathAttributes(const Containers::IConstNamedAttributes& attributes)
+void CObjectFileAction::ReadPathAttributes(const Containers::IConstNamedAttributes& attributes)
 {
     m_filePath = Value(attributes, "file_path");
     m_filePath.Normalize();
-    m_rootIndexParamId = Value(attributes, "root_path_index_param_id");
     m_roots = ReadRoots(attributes);
+    m_rootIndexParamId = Value(attributes, "root_path_index_param_id");
     m_filePathStringId = Value(attributes, "file_path_string_id");
 }
 
-bool CLoadObjectAction::Connect(IAppModelConnect& model)
+bool CObjectFileAction::Connect(IAppModelConnect& model)
 {
     Core::IMessageLog* log = GetMessageLog();
     m_object = FindModelObject(model, m_objectId, log);
     bool found = m_object != nullptr;
     found = LookUp(model, m_filePathStringId, log, "object", m_filePathString) && found;
     found = LookUp(model, m_rootIndexParamId, log, "parameter", m_rootIndexParam) && found;
-    LookUp(model, Core::CCharString("alive"), log, "object", m_alive);
+    return found;
+}
+
+void CObjectFileAction::Disconnect()
+{
+    m_object = nullptr;
+    m_filePathString = nullptr;
+    m_rootIndexParam = nullptr;
+}
+
+System::CFilePath CObjectFileAction::ResolvedPath(bool mustExist) const
+{
+    System::CFilePath path(m_filePathString != nullptr ? m_filePathString->GetValue() : m_filePath.GetString());
+    path.Normalize();
+    const int preferred = m_rootIndexParam != nullptr ? static_cast<int>(m_rootIndexParam->GetValue()) : -1;
+    ResolveInRootPaths(m_roots, path, mustExist, preferred);
+    return path;
+}
+
+bool CLoadObjectAction::Connect(IAppModelConnect& model)
+{
+    const bool found = CObjectFileAction::Connect(model);
+    LookUp(model, Core::CCharString("alive"), GetMessageLog(), "object", m_alive);
     return found;
 }
 
 void CLoadObjectAction::Disconnect()
 {
-    m_object = nullptr;
+    CObjectFileAction::Disconnect();
     m_alive = nullptr;
-    m_filePathString = nullptr;
-    m_rootIndexParam = nullptr;
-}
-
-System::CFilePath CLoadObjectAction::ResolvedPath() const
-{
-    System::CFilePath path(m_filePathString != nullptr ? m_filePathString->GetValue() : m_filePath.GetString());
-    path.Normalize();
-    // A relative path is looked for in the roots, never in whatever the
-    // working folder happens to be.
-    if (!path.IsAbsolute() && !m_roots.empty())
-    {
-        const int preferred = m_rootIndexParam != nullptr ? static_cast<int>(m_rootIndexParam->GetValue()) : -1;
-        ResolveInRootPaths(m_roots, path, true, preferred);
-    }
-    return path;
 }
 
 bool CLoadObjectAction::Load(const System::CFilePath& path)
@@ -149,42 +155,8 @@ bool CLoadObjectAction::Load(const System::CFilePath& path)
 
 void CLoadObjectAction::Execute()
 {
-    if (!Load(ResolvedPath()))
+    if (!Load(ResolvedPath(true)))
         GUI::ShowErrorMessage(nullptr, "Could not load data from file.", "Load File Error");
-}
-
-// ---------------------------------------------------------------------------
-// Save
-
-CSaveObjectAction::CSaveObjectAction(const char* objectId, const char* applicativeType)
-    : m_applicativeType(applicativeType), m_objectId(objectId)
-{
-}
-
-void CSaveObjectAction::ReadPathAttributes(const Containers::IConstNamedAttributes& attributes)
-{
-    m_filePath = Value(attributes, "file_path");
-    m_filePath.Normalize();
-    m_roots = ReadRoots(attributes);
-    m_rootIndexParamId = Value(attributes, "root_path_index_param_id");
-    m_filePathStringId = Value(attributes, "file_path_string_id");
-}
-
-bool CSaveObjectAction::Connect(IAppModelConnect& model)
-{
-    Core::IMessageLog* log = GetMessageLog();
-    m_object = FindModelObject(model, m_objectId, log);
-    bool found = m_object != nullptr;
-    found = LookUp(model, m_filePathStringId, log, "object", m_filePathString) && found;
-    found = LookUp(model, m_rootIndexParamId, log, "parameter", m_rootIndexParam) && found;
-    return found;
-}
-
-void CSaveObjectAction::Disconnect()
-{
-    m_object = nullptr;
-    m_filePathString = nullptr;
-    m_rootIndexParam = nullptr;
 }
 
 bool CSaveObjectAction::Save(const System::CFilePath& path) const
@@ -205,11 +177,7 @@ void CSaveObjectAction::Execute()
 {
     if (m_object == nullptr)
         return;
-    System::CFilePath path(m_filePathString != nullptr ? m_filePathString->GetValue() : m_filePath.GetString());
-    path.Normalize();
-    const int preferred = m_rootIndexParam != nullptr ? static_cast<int>(m_rootIndexParam->GetValue()) : -1;
-    ResolveInRootPaths(m_roots, path, false, preferred);
-    if (!Save(path))
+    if (!Save(ResolvedPath(false)))
         GUI::ShowErrorMessage(nullptr, "Could not save data to file.", "Save File Error");
 }
 

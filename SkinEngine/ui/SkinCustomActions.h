@@ -283,68 +283,69 @@ Runtime::IDynamicObject* FindModelObject(IAppModelConnect& model, const Core::CC
 // value back, so a failed load or paste changes nothing. True on success.
 bool ReadModelObjectContent(const Serialization::IReadDataStream& stream, Runtime::IDynamicObject& object);
 
-// Loads one model object's value from an object file.
-class CLoadObjectAction : public CBaseCustomAction
+// What loading and saving a model object's file share: the object, the
+// path (or the string that replaces it), the roots and preferred root.
+class CObjectFileAction : public CBaseCustomAction
 {
 public:
-    CLoadObjectAction(const char* objectId, const char* applicativeType);
-    // The file path, the string that replaces it, the roots and preferred
-    // root of "LoadObject".
+    CObjectFileAction(const char* objectId, const char* applicativeType);
+    // The path attributes of "LoadObject" and "SaveObject".
     void ReadPathAttributes(const Containers::IConstNamedAttributes& attributes);
 
     bool Connect(IAppModelConnect& model) override;
     void Disconnect() override;
-    void Execute() override;
 
     void SetFilePath(const char* path) { m_filePath = path; }
-    // Reads the file into the object; false (nothing changed) when it cannot
-    // be read, is of another applicative or data type, or its content does
-    // not fit the object.
-    bool Load(const System::CFilePath& path);
 
-private:
-    System::CFilePath ResolvedPath() const;
+protected:
+    // The path at execution, looked for in the roots when relative (never
+    // beside the working folder).
+    System::CFilePath ResolvedPath(bool mustExist) const;
 
     Core::CCharString m_applicativeType;
     System::CFilePath m_filePath;
-    Core::CCharString m_rootIndexParamId;
     CPathList m_roots;
+    Core::CCharString m_rootIndexParamId;
     Runtime::IDynamicObject* m_object = nullptr;
-    CParamFaces::Writable* m_alive = nullptr;
     CStringFaces::Const* m_filePathString = nullptr;
     CParamFaces::Const* m_rootIndexParam = nullptr;
     Core::CCharString m_objectId;
     Core::CCharString m_filePathStringId;
 };
 
-// Saves one model object's value into an object file.
-class CSaveObjectAction : public CBaseCustomAction
+// Loads one model object's value from an object file.
+class CLoadObjectAction : public CObjectFileAction
 {
 public:
-    CSaveObjectAction(const char* objectId, const char* applicativeType);
-    void ReadPathAttributes(const Containers::IConstNamedAttributes& attributes);
+    using CObjectFileAction::CObjectFileAction;
 
     bool Connect(IAppModelConnect& model) override;
     void Disconnect() override;
-    // Saves to the resolved path; a failed save shows an error box.
+    // Loads; a failed load shows an error box.
     void Execute() override;
 
-    void SetFilePath(const char* path) { m_filePath = path; }
-    // Writes the object's file (the file that was there is kept on failure);
-    // false when the object is not set, has no kind, or the file cannot be
-    // written.
-    bool Save(const System::CFilePath& path) const;
+    // Reads the file into the object; false (nothing changed) when it cannot
+    // be read, is of another applicative or data type, or its content does
+    // not fit the object.
+    bool Load(const System::CFilePath& path);
 
 private:
-    Core::CCharString m_applicativeType;
-    System::CFilePath m_filePath;
-    CPathList m_roots;
-    Core::CCharString m_rootIndexParamId;
-    Runtime::IDynamicObject* m_object = nullptr;
-    CStringFaces::Const* m_filePathString = nullptr;
-    CParamFaces::Const* m_rootIndexParam = nullptr;
-    Core::CCharString m_objectId;
-    Core::CCharString m_filePathStringId;
+    CParamFaces::Writable* m_alive = nullptr;
+};
+
+// Saves one model object's value into an object file.
+class CSaveObjectAction : public CObjectFileAction
+{
+public:
+    using CObjectFileAction::CObjectFileAction;
+
+    // Saves; a failed save shows an error box.
+    void Execute() override;
+
+    // Writes the object's file (the file that was there is kept on failure);
+    // false when the object is not set, has no kind, or the path is not
+    // absolute or cannot be written.
+    bool Save(const System::CFilePath& path) const;
 };
 
 // What the object load and save dialog actions share.

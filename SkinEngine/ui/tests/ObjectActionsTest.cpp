@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -149,12 +150,16 @@ TEST_F(ObjectActionsTest, ARelativePathIsResolvedInTheRootsForLoadAndSave)
     // In no root: not looked for beside the working folder.
     String("where").SetValue("p.xml");
     WriteObjectFile("p.xml", "content='2'");
+    char* working = getcwd(nullptr, 0);
+    ASSERT_NE(nullptr, working);
+    const std::string before(working);
+    std::free(working);
     ASSERT_EQ(0, chdir(Root().c_str()));
     responder.PressButton(0);
     Run("load_rel");
     EXPECT_EQ(3, Param("p").GetValue());
     EXPECT_EQ(std::vector<Box>{kLoadError}, Boxes());
-    ASSERT_EQ(0, chdir("/"));
+    ASSERT_EQ(0, chdir(before.c_str()));
 }
 
 TEST_F(ObjectActionsTest, AFailedSaveShowsTheSaveErrorAndTheDialogGivesResultZero)
