@@ -303,9 +303,7 @@ ICustomAction* CLaunchFolderSelectDialogActionFactory::CreateAction(
 
 void RegisterSkinCustomActions(CSkinModelFactory& factory)
 {
-    // The order is fixed; the types still to come (the object load and save
-    // dialogs, "CopyObject", "PasteObject", "LoadObject", "SaveObject")
-    // register behind "OpenDirectory", in that order.
+    // The order is fixed.
     factory.RegisterCustomActionFactory("DisplayFileOpenDialog", new CLaunchFileOpenDialogActionFactory, true);
     factory.RegisterCustomActionFactory("DisplayFileSaveDialog", new CLaunchFileSaveDialogActionFactory, true);
     factory.RegisterCustomActionFactory("DisplayFolderSelectDialog", new CLaunchFolderSelectDialogActionFactory,
@@ -313,6 +311,12 @@ void RegisterSkinCustomActions(CSkinModelFactory& factory)
     factory.RegisterCustomActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory, true);
     factory.RegisterCustomActionFactory("OpenUrl", new COpenURLActionFactory, true);
     factory.RegisterCustomActionFactory("OpenDirectory", new COpenDirectoryActionFactory, true);
+    factory.RegisterCustomActionFactory("DisplayObjectLoadDialog", new CLaunchObjectLoadDialogActionFactory, true);
+    factory.RegisterCustomActionFactory("DisplayObjectSaveDialog", new CLaunchObjectSaveDialogActionFactory, true);
+    factory.RegisterCustomActionFactory("CopyObject", new CObjectCopyActionFactory, true);
+    factory.RegisterCustomActionFactory("PasteObject", new CObjectPasteActionFactory, true);
+    factory.RegisterCustomActionFactory("LoadObject", new CLoadObjectActionFactory, true);
+    factory.RegisterCustomActionFactory("SaveObject", new CSaveObjectActionFactory, true);
 }
 
 } // namespace AppEngine

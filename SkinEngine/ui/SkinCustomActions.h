@@ -15,6 +15,7 @@
 #include "SkinEngine/ui/PathLists.h"
 #include "foundation/core/CharString.h"
 #include "foundation/system/FilePath.h"
+#include "serialization/DataStream.h"
 
 namespace Tavrel {
 namespace GUI {
@@ -250,6 +251,228 @@ private:
 };
 
 class COpenDirectoryActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+// ---------------------------------------------------------------------------
+// Model objects in files and on the clipboard
+
+// Puts the skin model to sleep (its links and triggers paused) for the
+// scope when its "alive" parameter is set and awake; wakes it at the end.
+// An asleep model is left as it is.
+class CModelSleep
+{
+public:
+    explicit CModelSleep(CParamFaces::Writable* alive);
+    ~CModelSleep();
+    CModelSleep(const CModelSleep&) = delete;
+    CModelSleep& operator=(const CModelSleep&) = delete;
+
+private:
+    CParamFaces::Writable* m_alive = nullptr;
+};
+
+// The object every object action names, with the link phase's complaint
+// when it is missing.
+Runtime::IDynamicObject* FindModelObject(IAppModelConnect& model, const Core::CCharString& id, Core::IMessageLog* log);
+
+// Reads the "content" value of the stream into the object. A read that fails
+// part-way (a group member of no readable kind) gives the object its former
+// value back, so a failed load or paste changes nothing. True on success.
+bool ReadModelObjectContent(const Serialization::IReadDataStream& stream, Runtime::IDynamicObject& object);
+
+// What loading and saving a model object's file share: the object, the
+// path (or the string that replaces it), the roots and preferred root.
+class CObjectFileAction : public CBaseCustomAction
+{
+public:
+    CObjectFileAction(const char* objectId, const char* applicativeType);
+    // The path attributes of "LoadObject" and "SaveObject".
+    void ReadPathAttributes(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+
+    void SetFilePath(const char* path) { m_filePath = path; }
+
+protected:
+    // The path at execution, looked for in the roots when relative (never
+    // beside the working folder).
+    System::CFilePath ResolvedPath(bool mustExist) const;
+
+    Core::CCharString m_applicativeType;
+    System::CFilePath m_filePath;
+    CPathList m_roots;
+    Core::CCharString m_rootIndexParamId;
+    Runtime::IDynamicObject* m_object = nullptr;
+    CStringFaces::Const* m_filePathString = nullptr;
+    CParamFaces::Const* m_rootIndexParam = nullptr;
+    Core::CCharString m_objectId;
+    Core::CCharString m_filePathStringId;
+};
+
+// Loads one model object's value from an object file.
+class CLoadObjectAction : public CObjectFileAction
+{
+public:
+    using CObjectFileAction::CObjectFileAction;
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    // Loads; a failed load shows an error box.
+    void Execute() override;
+
+    // Reads the file into the object; false (nothing changed) when it cannot
+    // be read, is of another applicative or data type, or its content does
+    // not fit the object.
+    bool Load(const System::CFilePath& path);
+
+private:
+    CParamFaces::Writable* m_alive = nullptr;
+};
+
+// Saves one model object's value into an object file.
+class CSaveObjectAction : public CObjectFileAction
+{
+public:
+    using CObjectFileAction::CObjectFileAction;
+
+    // Saves; a failed save shows an error box.
+    void Execute() override;
+
+    // Writes the object's file (the file that was there is kept on failure);
+    // false when the object is not set, has no kind, or the path is not
+    // absolute or cannot be written.
+    bool Save(const System::CFilePath& path) const;
+};
+
+// What the object load and save dialog actions share.
+class CObjectDialogAction : public CBaseCustomAction
+{
+public:
+    explicit CObjectDialogAction(const Containers::IConstNamedAttributes& attributes);
+
+protected:
+    bool ConnectResult(IAppModelConnect& model);
+    // Prepares and runs the dialog; the chosen path, or empty when cancelled.
+    System::CFilePath RunDialog(GUI::Dialogs::CFileDialog& dialog, const char* defaultExtension);
+    void Report(bool result);
+
+    bool m_openBundles = true;
+    Core::CCharString m_title;
+    System::CFilePath m_defaultPath;
+    Core::CCharString m_resultParamId;
+    Core::CCharString m_fileTypes;
+    CParamFaces::Writable* m_resultParam = nullptr;
+};
+
+class CLaunchObjectLoadDialogAction : public CObjectDialogAction
+{
+public:
+    explicit CLaunchObjectLoadDialogAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    // The result is 1 when a file was chosen (whether it loaded or not).
+    void Execute() override;
+
+private:
+    CLoadObjectAction m_loader;
+};
+
+class CLaunchObjectSaveDialogAction : public CObjectDialogAction
+{
+public:
+    explicit CLaunchObjectSaveDialogAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    // The result is 1 when a file was chosen and written, else 0.
+    void Execute() override;
+    const char* GetDefaultExtension() const { return m_defaultExtension.GetString(); }
+
+private:
+    CSaveObjectAction m_saver;
+    Core::CCharString m_defaultExtension;
+};
+
+class CLoadObjectActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+class CSaveObjectActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+class CLaunchObjectLoadDialogActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+class CLaunchObjectSaveDialogActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+// Copies a model object's value to the clipboard, under a type name made of
+// the object's kind, so that only an object of the same kind takes it.
+class CObjectCopyAction : public CBaseCustomAction
+{
+public:
+    explicit CObjectCopyAction(const Containers::IConstNamedAttributes& attributes);
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override { m_object = nullptr; }
+    void Execute() override;
+
+private:
+    Core::CCharString m_applicativeType;
+    Runtime::IDynamicObject* m_object = nullptr;
+    Core::CCharString m_objectId;
+};
+
+// Pastes a copied value into a model object. While connected, and when its
+// ACTION has an id, it watches the clipboard every 500 ms and keeps its own
+// model action enabled only while there is something it can paste.
+class CObjectPasteAction : public CBaseCustomAction
+{
+public:
+    explicit CObjectPasteAction(const Containers::IConstNamedAttributes& attributes);
+    ~CObjectPasteAction() override;
+
+    bool Connect(IAppModelConnect& model) override;
+    void Disconnect() override;
+    void Execute() override;
+
+private:
+    void Poll();
+
+    Core::CCharString m_applicativeType;
+    Core::CCharString m_enabledId;
+    Runtime::IDynamicObject* m_object = nullptr;
+    CParamFaces::Writable* m_alive = nullptr;
+    CParamFaces::Writable* m_enabledParam = nullptr;
+    Core::CCharString m_objectId;
+    System::ITimerProvider* m_timerProvider = nullptr;
+    int m_lastChangeCount = -1;
+    Core::TCommand<CObjectPasteAction> m_pollCommand;
+};
+
+class CObjectCopyActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+class CObjectPasteActionFactory : public CBaseCustomActionFactory
 {
 public:
     ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;

@@ -19,41 +19,12 @@ namespace {
 class SkinCustomActionsTest : public CFixtureSkinTest
 {
 protected:
-    // The fixture with "@ROOT@" standing for the scratch folder.
-    bool OpenWithRoot(const std::string& fixture)
-    {
-        std::string text = ReadText(std::string(TAVREL_UI_FIXTURES) + "/" + fixture);
-        for (std::size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at))
-            text.replace(at, 6, folder.GetPath());
-        const std::string path = folder.Write("skin.xml", text);
-        widget = std::make_unique<CGUISkinWidget>();
-        widget->SetShowLoadingReport(false);
-        widget->SetReportTarget(&report);
-        widget->SetSize(Core::C2DSize(200, 100));
-        const bool opened = widget->Open(Content(), path.c_str(), true);
-        for (const auto& message : report.GetMessages())
-            if (message.type == 0)
-                ADD_FAILURE() << message.text.GetString();
-        return opened;
-    }
     void SetUp() override
     {
         CFixtureSkinTest::SetUp();
         panels.cancel = true;
     }
     std::string Root() const { return folder.GetPath(); }
-    CStringFaces::Writable& String(const char* id)
-    {
-        auto* text = GetDictionaryObject<CStringFaces::Writable>(Model().GetObjectsDictionary(), id, false);
-        EXPECT_NE(nullptr, text) << id;
-        return *text;
-    }
-    void Run(const char* id)
-    {
-        auto* action = GetDictionaryObject<DataModel::Objects::IConstAction>(Model().GetObjectsDictionary(), id, false);
-        ASSERT_NE(nullptr, action) << id;
-        action->Execute();
-    }
     void MakeFolder(const std::string& relative)
     {
         ASSERT_TRUE(System::CFilePath::CreateDirectories((Root() + "/" + relative).c_str()));
