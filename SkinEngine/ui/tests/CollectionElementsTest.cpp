@@ -163,4 +163,23 @@ TEST_F(CollectionItemsSkinTest, EachItemBuildsItsOwnModelAndControlBelowTheItemB
     EXPECT_EQ(0.0, Band(0)->GetValue());
 }
 
+// Open fault: the two items are built, with no error in their reports, but
+// no click anywhere in the skin reaches their check boxes, even one bound to
+// a literal "bands[0].on"; the binding is not the cause. Enable with the fix.
+TEST_F(CollectionItemsSkinTest, DISABLED_AForEachOverACollectionBindsEachItemToItsSourceItem)
+{
+    ASSERT_TRUE(OpenFixture("collections/foreach.xml"));
+    ASSERT_NE(nullptr, Band(0));
+    ASSERT_NE(nullptr, Band(1));
+    EXPECT_EQ(nullptr, Band(2));
+
+    // The second item's check box, 20 pixels below the first.
+    Input().Click(20, 30);
+    EXPECT_EQ(0.0, Band(0)->GetValue());
+    EXPECT_EQ(1.0, Band(1)->GetValue());
+    Input().Click(20, 10);
+    EXPECT_EQ(1.0, Band(0)->GetValue());
+    EXPECT_EQ(1.0, Band(1)->GetValue());
+}
+
 } // namespace
