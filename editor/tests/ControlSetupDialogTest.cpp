@@ -494,6 +494,9 @@ TEST_F(ControlSetupDialogTest, TheHeaderNamesTheColumnsOfTheControlsKind)
         // The table fits in the window with its margins.
         const Core::C2DSize content = dialog->GetContent()->GetSize();
         EXPECT_EQ(content.width, shown.host->GetSize().width);
+        EXPECT_EQ(content.height, shown.host->GetSize().height);
+        EXPECT_EQ(dialog->GetSystemSize().width, content.width) << "the window takes its content's size";
+        EXPECT_EQ(dialog->GetSystemSize().height, content.height);
         EXPECT_GT(content.width, 300);
         EXPECT_GT(content.height, 40);
     }
@@ -546,20 +549,40 @@ TEST_F(ControlSetupDialogTest, EveryOpeningShowsOneSetOfControls)
     }
 }
 
-TEST_F(ControlSetupDialogTest, EscapeClosesTheDialog)
+TEST_F(ControlSetupDialogTest, EscapeAndTheCloseBoxCloseTheDialog)
 {
-    std::unique_ptr<CGUIControlSetupDialog> dialog = Make(false);
-    NSWindow* window = Open(*dialog);
-    ASSERT_NE(window, nullptr);
-    dialog->GetLearner().SetEnabled(true);
-    // The key's release reaches the window the press has closed.
-    window->Retain();
-    CEventInjector(window).Key(0x1B);
-    window->Release();
-    EXPECT_FALSE(dialog->IsOpen());
-    EXPECT_FALSE(dialog->GetLearner().IsEnabled());
-    EXPECT_TRUE(dialog->GetNativeControls().empty());
-    ASSERT_NE(Open(*dialog), nullptr) << "and it opens again";
+    const struct
+    {
+        const char* name;
+        std::function<void(NSWindow*)> close;
+    } cases[] = {
+        {"Escape", [](NSWindow* window) { CEventInjector(window).Key(0x1B); }},
+        {"the close box",
+         [](NSWindow* window) {
+             Platform::Send<void>(Platform::Send<id>(window, "standardWindowButton:", NSUInteger(NSWindowCloseButton)),
+                                  "performClick:", static_cast<id>(nullptr));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGUIControlSetupDialog> dialog = Make(false);
+        NSWindow* window = Open(*dialog);
+        ASSERT_NE(window, nullptr);
+        Click(*dialog, *Show(window).learn);
+        ASSERT_TRUE(dialog->GetLearner().IsEnabled());
+        // What reaches the window after the press that closed it (the key's
+        // release) finds it still there.
+        window->Retain();
+        c.close(window);
+        window->Release();
+        EXPECT_FALSE(dialog->IsOpen());
+        EXPECT_FALSE(dialog->GetLearner().IsEnabled());
+        EXPECT_TRUE(dialog->GetNativeControls().empty());
+        NSWindow* again = Open(*dialog);
+        ASSERT_NE(again, nullptr) << "and it opens again";
+        EXPECT_EQ(Show(again).nativeViews, 5);
+    }
 }
 
 TEST_F(ControlSetupDialogTest, TheValuesReadTheirDefaultsOnceTheDialogIsGone)
