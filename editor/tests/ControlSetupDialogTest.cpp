@@ -8,6 +8,7 @@
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "audio/plugin/MIDICCMessage.h"
 #include "gui/LightWidgets.h"
+#include "gui/macos/FrameWindow.h"
 #include "gui/macos/Button.h"
 #include "gui/macos/Utilities.h"
 #include "gui/macos/ViewHelpers.h"
@@ -613,4 +614,31 @@ TEST_F(ControlSetupDialogTest, WithoutAnEditGestureEditsStillReachTheSetting)
     TypeInto(dialog, *shown.fields[1], u"99");
     EXPECT_EQ(setting.GetNumber(), 99);
     EXPECT_EQ(log, (Log{"changed", "set"}));
+}
+
+TEST_F(ControlSetupDialogTest, TheDialogBelongsToTheOwnersWindowAndOpensAtTheGivenPoint)
+{
+    GUI::CFrameWindow owner;
+    owner.SetSize(Core::C2DSize(300, 200));
+    ASSERT_TRUE(owner.CreateNative(nullptr));
+    std::unique_ptr<CGUIControlSetupDialog> dialog = Make(true);
+    ASSERT_TRUE(dialog->Open(owner.GetContent(), Core::C2DPoint(240, 130)));
+    EXPECT_EQ(dialog->GetNativeWindow(), owner.GetNativeHandle());
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(dialog->GetPosition().x, 240);
+    EXPECT_EQ(dialog->GetPosition().y, 130);
+    // Opened again elsewhere: the same window moves there.
+    void* window = dialog->GetNativeHandle();
+    ASSERT_TRUE(dialog->Open(owner.GetContent(), Core::C2DPoint(50, 60)));
+    EXPECT_EQ(dialog->GetNativeHandle(), window);
+    EXPECT_EQ(dialog->GetPosition().x, 50);
+    EXPECT_EQ(dialog->GetPosition().y, 60);
+
+    // The editor's window goes: the dialog closes with it, learning ends.
+    dialog->GetLearner().SetEnabled(true);
+    owner.DestroySystemObject();
+    Platform::Testing::Advance(1);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_FALSE(dialog->GetLearner().IsEnabled());
+    EXPECT_TRUE(dialog->GetNativeControls().empty());
 }
