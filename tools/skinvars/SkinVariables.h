@@ -43,5 +43,11 @@ typedef std::map<std::string, std::vector<std::string>> CRepeatedNames;
 bool ComposeSkinVariables(const Audio::Plugin::IPluginGUIConnections& connections, const CRepeatedNames& repeated,
                           std::string& text, std::string& error);
 
+// The document for the effect's own core, opened as a host opens it over a
+// scratch folder that stands for the user's folders and the plug-in's data
+// folder, so nothing of the account is read or written; the scratch folder
+// is removed again. The effect's repeated names are named here.
+bool ComposeEffectSkinVariables(std::string& text, std::string& error);
+
 } // namespace Tools
 } // namespace Tavrel
