@@ -1,7 +1,9 @@
 // The committed skin variables against the core as it is now: the program
 // just built regenerates them into a scratch folder, and the two files must
-// agree byte for byte. The variable names of tricky parameter names.
+// agree byte for byte. A skin that includes the file reads its ids without a
+// warning. The variable names of tricky parameter names.
 
+#include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "foundation/system/FilePath.h"
 #include "tools/skinvars/SkinVariables.h"
 
@@ -104,6 +106,29 @@ TEST_F(SkinVariablesFileTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeaves
     std::string ignored;
     EXPECT_FALSE(ReadFile(target, ignored));
     EXPECT_NE(0, Run("")) << "no file: the usage";
+}
+
+namespace {
+
+class SkinVariablesIncludeTest : public Tavrel::AppEngine::Testing::CReaderTest
+{
+};
+
+} // namespace
+
+TEST_F(SkinVariablesIncludeTest, ASkinThatIncludesTheFileSpellsIdsByName)
+{
+    Watch({"A"});
+    m_parser.SetRootElementName("SKIN");
+    const std::string skin = std::string("<SKIN><INCLUDE file=\"") + TAVREL_SKIN_VARIABLES_FILE +
+                             "\"/><A bypass=\"$BYPASS_ID$\" drive=\"$DRIVE_ID$\" limiter=\"$LIMITER_ID$\" "
+                             "meter=\"$OUT_PEAK_HOLD_2_METER_ID$\" curve=\"$FULL_RESPONSE_CURVE_ID$\" "
+                             "count=\"$INPUTS_COUNT$\"/></SKIN>";
+    EXPECT_TRUE(m_parser.ParseText(skin.c_str()));
+    EXPECT_EQ(Messages(Tavrel::Core::IMessageLog::kError), std::vector<std::string>{});
+    EXPECT_EQ(Messages(Tavrel::Core::IMessageLog::kWarning), std::vector<std::string>{}) << "no variable twice";
+    EXPECT_EQ(Events(), "A(bypass=dsp.input0,count=89,curve=dsp.output_curve13,drive=dsp.input60,"
+                        "limiter=dsp.input88,meter=dsp.private_output28) /A");
 }
 
 TEST(SkinVariableNameTest, NamesBecomeCapitalWordsWithTheirSigns)
