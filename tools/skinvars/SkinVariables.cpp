@@ -232,6 +232,26 @@ void AddFamily(CDocument& document, const Vector* vector, const char* title, con
     }
 }
 
+// Every family the editor publishes, in the order of the document: its
+// members, title, id prefix, count variable and variable suffix.
+template <class Visit>
+void ForEachFamily(const IPluginGUIConnections& c, const Visit& visit)
+{
+    visit(c.GetInputParams(), "Host input parameters", "dsp.input", "INPUTS_COUNT", "_ID");
+    visit(c.GetOutputParams(), "Host output parameters", "dsp.output", "OUTPUTS_COUNT", "_OUTPUT_ID");
+    visit(c.GetPrivateOutputParams(), "Private outputs (meters)", "dsp.private_output", "METERS_COUNT", "_METER_ID");
+    visit(c.GetInputCurves(), "Input curves", "dsp.input_curve", "INPUT_CURVES_COUNT", "_INPUT_CURVE_ID");
+    visit(c.GetOutputCurves(), "Output curves", "dsp.output_curve", "CURVES_COUNT", "_CURVE_ID");
+    visit(c.GetInputStrings(), "Input strings", "dsp.input_string", "INPUT_STRINGS_COUNT", "_INPUT_STRING_ID");
+    visit(c.GetOutputStrings(), "Output strings", "dsp.output_string", "STRINGS_COUNT", "_STRING_ID");
+    visit(c.GetInputSurfaces(), "Input surfaces", "dsp.input_surface", "INPUT_SURFACES_COUNT", "_INPUT_SURFACE_ID");
+    visit(c.GetOutputSurfaces(), "Output surfaces", "dsp.output_surface", "SURFACES_COUNT", "_SURFACE_ID");
+    visit(c.GetInputCustomProperties(), "Input properties", "dsp.input_property", "INPUT_PROPERTIES_COUNT",
+          "_INPUT_PROPERTY_ID");
+    visit(c.GetOutputCustomProperties(), "Output properties", "dsp.output_property", "PROPERTIES_COUNT",
+          "_PROPERTY_ID");
+}
+
 } // namespace
 
 std::string MakeSkinVariableName(const std::string& name, const std::string& suffix)
@@ -267,39 +287,14 @@ bool ComposeSkinVariables(const IPluginGUIConnections& connections, const CRepea
                           std::string& text, std::string& error)
 {
     CDocument document(repeated);
-    AddFamily(document, connections.GetInputParams(), "Host input parameters", "dsp.input", "INPUTS_COUNT", "_ID");
-    AddFamily(document, connections.GetOutputParams(), "Host output parameters", "dsp.output", "OUTPUTS_COUNT",
-              "_OUTPUT_ID");
-    AddFamily(document, connections.GetPrivateOutputParams(), "Private outputs (meters)", "dsp.private_output",
-              "METERS_COUNT", "_METER_ID");
-    AddFamily(document, connections.GetInputCurves(), "Input curves", "dsp.input_curve", "INPUT_CURVES_COUNT",
-              "_INPUT_CURVE_ID");
-    AddFamily(document, connections.GetOutputCurves(), "Output curves", "dsp.output_curve", "CURVES_COUNT",
-              "_CURVE_ID");
-    AddFamily(document, connections.GetInputStrings(), "Input strings", "dsp.input_string", "INPUT_STRINGS_COUNT",
-              "_INPUT_STRING_ID");
-    AddFamily(document, connections.GetOutputStrings(), "Output strings", "dsp.output_string", "STRINGS_COUNT",
-              "_STRING_ID");
-    AddFamily(document, connections.GetInputSurfaces(), "Input surfaces", "dsp.input_surface",
-              "INPUT_SURFACES_COUNT", "_INPUT_SURFACE_ID");
-    AddFamily(document, connections.GetOutputSurfaces(), "Output surfaces", "dsp.output_surface", "SURFACES_COUNT",
-              "_SURFACE_ID");
-    AddFamily(document, connections.GetInputCustomProperties(), "Input properties", "dsp.input_property",
-              "INPUT_PROPERTIES_COUNT", "_INPUT_PROPERTY_ID");
-    AddFamily(document, connections.GetOutputCustomProperties(), "Output properties", "dsp.output_property",
-              "PROPERTIES_COUNT", "_PROPERTY_ID");
     std::map<std::string, int> counts;
-    CountNames(connections.GetInputParams(), counts);
-    CountNames(connections.GetOutputParams(), counts);
-    CountNames(connections.GetPrivateOutputParams(), counts);
-    CountNames(connections.GetInputCurves(), counts);
-    CountNames(connections.GetOutputCurves(), counts);
-    CountNames(connections.GetInputStrings(), counts);
-    CountNames(connections.GetOutputStrings(), counts);
-    CountNames(connections.GetInputSurfaces(), counts);
-    CountNames(connections.GetOutputSurfaces(), counts);
-    CountNames(connections.GetInputCustomProperties(), counts);
-    CountNames(connections.GetOutputCustomProperties(), counts);
+    ForEachFamily(connections, [&counts](const auto* vector, const char*, const char*, const char*, const char*) {
+        CountNames(vector, counts);
+    });
+    ForEachFamily(connections, [&document](const auto* vector, const char* title, const char* prefix,
+                                           const char* countVariable, const char* suffix) {
+        AddFamily(document, vector, title, prefix, countVariable, suffix);
+    });
     document.CheckRepeats(counts);
     return document.Finish(text, error);
 }

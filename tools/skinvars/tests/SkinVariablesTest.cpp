@@ -10,24 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+using Tavrel::AppEngine::Testing::ReadText;
+using Tavrel::System::CFilePath;
 using Tavrel::Tools::MakeSkinVariableName;
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::stringstream text;
-    text << file.rdbuf();
-    bytes = text.str();
-    return true;
-}
 
 class SkinVariablesFileTest : public ::testing::Test
 {
@@ -42,7 +32,7 @@ protected:
     {
         if (!root.empty())
         {
-            EXPECT_TRUE(Tavrel::System::CFilePath::DeleteTree(root.c_str()));
+            EXPECT_TRUE(CFilePath::DeleteTree(root.c_str()));
         }
     }
     int Run(const std::string& arguments) const
@@ -77,9 +67,9 @@ TEST_F(SkinVariablesFileTest, CommittedVariablesAreWhatTheCoreGivesNow)
 {
     const std::string generated = root + "/Variables.xml";
     ASSERT_EQ(0, Run("'" + generated + "'"));
-    std::string fresh, committed;
-    ASSERT_TRUE(ReadFile(generated, fresh));
-    ASSERT_TRUE(ReadFile(TAVREL_SKIN_VARIABLES_FILE, committed)) << TAVREL_SKIN_VARIABLES_FILE << " is missing";
+    ASSERT_TRUE(CFilePath::Exists(TAVREL_SKIN_VARIABLES_FILE)) << TAVREL_SKIN_VARIABLES_FILE << " is missing";
+    const std::string fresh = ReadText(generated);
+    const std::string committed = ReadText(TAVREL_SKIN_VARIABLES_FILE);
     EXPECT_TRUE(fresh == committed)
         << "effect/data/Skins/Variables.xml no longer matches the plug-in core (" << FirstDifference(committed, fresh)
         << "). Regenerate it from the top of the tree with\n  " << TAVREL_SKINVARS_PROGRAM
@@ -100,11 +90,10 @@ TEST_F(SkinVariablesFileTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeaves
 {
     const std::string target = root + "/missing/Variables.xml";
     EXPECT_NE(0, Run("'" + target + "'"));
-    std::string message;
-    ASSERT_TRUE(ReadFile(root + "/stderr.txt", message));
+    const std::string message = ReadText(root + "/stderr.txt");
     EXPECT_NE(std::string::npos, message.find("tavrel-skinvars: error:")) << message;
-    std::string ignored;
-    EXPECT_FALSE(ReadFile(target, ignored));
+    EXPECT_FALSE(CFilePath::Exists(target.c_str()));
+    EXPECT_FALSE(CFilePath::Exists((root + "/missing").c_str()));
     EXPECT_NE(0, Run("")) << "no file: the usage";
 }
 
