@@ -159,7 +159,7 @@ public:
                "<!-- The ids of the plug-in core's objects as the editor publishes them,\n"
                "     one variable each, for skins to INCLUDE. Written by tavrel-skinvars from\n"
                "     the core itself; do not edit: run\n"
-               "       tavrel-skinvars effect/data/Skins/Variables.xml\n"
+               "       tavrel-skinvars effect/data/Skins/Variables.inc\n"
                "     from the top of the tree after the core changes. -->\n"
                "<SKIN_VARIABLES>\n";
         text += m_body.substr(1);

@@ -65,15 +65,15 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 
 TEST_F(SkinVariablesFileTest, CommittedVariablesAreWhatTheCoreGivesNow)
 {
-    const std::string generated = root + "/Variables.xml";
+    const std::string generated = root + "/Variables.inc";
     ASSERT_EQ(0, Run("'" + generated + "'"));
     ASSERT_TRUE(CFilePath::Exists(TAVREL_SKIN_VARIABLES_FILE)) << TAVREL_SKIN_VARIABLES_FILE << " is missing";
     const std::string fresh = ReadText(generated);
     const std::string committed = ReadText(TAVREL_SKIN_VARIABLES_FILE);
     EXPECT_TRUE(fresh == committed)
-        << "effect/data/Skins/Variables.xml no longer matches the plug-in core (" << FirstDifference(committed, fresh)
+        << "effect/data/Skins/Variables.inc no longer matches the plug-in core (" << FirstDifference(committed, fresh)
         << "). Regenerate it from the top of the tree with\n  " << TAVREL_SKINVARS_PROGRAM
-        << " effect/data/Skins/Variables.xml\nand update the skins that use a renamed or removed variable.";
+        << " effect/data/Skins/Variables.inc\nand update the skins that use a renamed or removed variable.";
 
     // Every id the skins need is there, counted from 0 over the core's lists.
     for (const char* line : {"<VARIABLE id=\"BYPASS_ID\" value=\"dsp.input0\"/>",
@@ -88,7 +88,7 @@ TEST_F(SkinVariablesFileTest, CommittedVariablesAreWhatTheCoreGivesNow)
 
 TEST_F(SkinVariablesFileTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeavesNothing)
 {
-    const std::string target = root + "/missing/Variables.xml";
+    const std::string target = root + "/missing/Variables.inc";
     EXPECT_NE(0, Run("'" + target + "'"));
     const std::string message = ReadText(root + "/stderr.txt");
     EXPECT_NE(std::string::npos, message.find("tavrel-skinvars: error:")) << message;
