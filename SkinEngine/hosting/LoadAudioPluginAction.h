@@ -157,6 +157,8 @@ public:
         virtual void OnEndCapture() {}
 
         CParam* GetParam() const { return m_param; }
+        // The invoker its handlers are posted to.
+        System::IThreadInvoker* GetInvoker() const { return m_beginCommand.GetInvoker(); }
 
     protected:
         // Posts its handler to the invoker, not owned, always.
@@ -169,6 +171,9 @@ public:
             {
             }
             void Execute() override;
+            // The invoker its handler is posted to (the listener's deletion
+            // goes there too, after every handler already queued).
+            System::IThreadInvoker* GetInvoker() const { return m_invoker; }
 
         private:
             Core::TCommand<CParameterListener> m_handler;
@@ -193,6 +198,9 @@ public:
         void Learn();
 
         std::int32_t GetParamIndex() const { return m_paramIndex; }
+        // Armed: the next touch of its parameter maps it.
+        bool IsArmed() const { return m_armed; }
+        void SetArmed(bool armed) { m_armed = armed; }
         // Deletes itself (the posted deletion).
         void Delete();
 
@@ -213,6 +221,8 @@ public:
         void OnEndCapture() override;
 
         CParam* GetControl() const { return m_control; }
+        // True between its own BeginCapture and EndCapture on the control.
+        bool IsInGesture() const { return m_inGesture; }
         // Deletes itself (the posted deletion).
         void Delete();
 

@@ -24,15 +24,6 @@ void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateShowP
 DSP::CAudioInitConfig CLoadAudioPluginAction::GetAudioInitInfo() const { return DSP::CAudioInitConfig(); }
 bool CLoadAudioPluginAction::IsPasteEnabled() const { return false; }
 bool CLoadAudioPluginAction::IsPasteWithMapEnabled() const { return false; }
-bool CLoadAudioPluginAction::MapParameterInTable(CParamsMappingTable&, int) { return false; }
-bool CLoadAudioPluginAction::MapParameter(int) { return false; }
-void CLoadAudioPluginAction::ToggleParameterMapping(int) {}
-void CLoadAudioPluginAction::MapAllParameters() {}
-void CLoadAudioPluginAction::ToggleLearnMode() {}
-void CLoadAudioPluginAction::StartLearning() {}
-void CLoadAudioPluginAction::StopLearning() {}
-void CLoadAudioPluginAction::ConnectMappedParameters() {}
-void CLoadAudioPluginAction::DisconnectMappedParameters() {}
 
 } // namespace PluginHost
 } // namespace Audio
