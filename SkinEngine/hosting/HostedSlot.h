@@ -1,11 +1,13 @@
 #pragma once
 
-// What the slot's operations read of the slot's property: its value as a
-// hosted plug-in value, and the running plug-in's parameters. Each answers
-// null for a missing property, an empty slot or a plug-in that is not
-// running.
+// What the slot's operations share: the slot's property read as a hosted
+// plug-in value and as the running plug-in's parameters (each null for a
+// missing property, an empty slot or a plug-in that is not running), a
+// copy of the mapping table to change, and a value set inside its object's
+// edit gesture.
 
 #include "audio/host/AudioPluginPropertyValue.h"
+#include "audio/host/HostTables.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "foundation/runtime/InterfaceObject.h"
 
@@ -35,6 +37,23 @@ inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const DataModel::ICaptur
 {
     Plugin::IAudioPlugin* plugin = HostedPluginOf(property);
     return plugin != nullptr ? &plugin->GetAudioProcessor().GetParams() : nullptr;
+}
+
+// A new table with the current entries (none without a table).
+inline CParamsMappingTable CopyOfTable(const CParamsMappingTable* current)
+{
+    CParamsMappingTable copy(0);
+    if (current != nullptr)
+        copy.GetEntries() = current->GetEntries();
+    return copy;
+}
+
+template <class Object, class Value>
+void SetInGesture(Object& object, const Value& value)
+{
+    object.BeginCapture();
+    object.SetValue(value);
+    object.EndCapture();
 }
 
 } // namespace PluginHost

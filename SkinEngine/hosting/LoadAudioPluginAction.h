@@ -357,6 +357,12 @@ private:
     bool IsEditorShown() const;
     void DeleteEditorWindow();
     void ConnectHostedParams(bool connect);
+    // Loading: the new value's environment before it loads; a loaded value
+    // set into the slot (or the load error reported); the new plug-in's
+    // editor, unless its window is open already.
+    void PrepareNewValue(IAudioPluginPropertyValue& value) const;
+    void InstallLoadedValue(const IAudioPluginPropertyValue& value, bool loaded, const char* lastWords);
+    void ShowEditorOfNewPlugin();
 
     // The attribute texts.
     Core::CCharString m_pluginPropertyId;

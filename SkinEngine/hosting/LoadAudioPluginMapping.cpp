@@ -84,26 +84,9 @@ void DropListeners(CLoadAudioPluginAction::TPointerList<T>& listeners)
     listeners.SetSize(0, true);
 }
 
-template <class Object, class Value>
-void SetInGesture(Object& object, Value value)
-{
-    object.BeginCapture();
-    object.SetValue(value);
-    object.EndCapture();
-}
-
 const CParamsMappingTable* CurrentTable(const CLoadAudioPluginAction::CProperty* mapping)
 {
     return mapping != nullptr ? CParamsMappingTable::Of(mapping->GetValue()) : nullptr;
-}
-
-// A table of the current entries (none without a table).
-CParamsMappingTable CopyOfTable(const CParamsMappingTable* current)
-{
-    CParamsMappingTable copy(0);
-    if (current != nullptr)
-        copy.GetEntries() = current->GetEntries();
-    return copy;
 }
 
 // Whether slot i names a hosted parameter of some plug-in.
