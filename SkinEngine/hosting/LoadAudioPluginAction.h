@@ -122,9 +122,11 @@ public:
     typedef DataModel::IConstCaptureParam CConstParam;
     typedef DataModel::ICaptureString CString;
     typedef DataModel::ICaptureCustomProperty CProperty;
-    typedef Core::TNCDynamicVector<Core::CCharString, Core::CStepGrowthStrategy> CIdList;
+    // Growable arrays that keep their content when they grow (the lists
+    // are built one item at a time).
+    typedef Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CIdList;
     template <class T>
-    using TPointerList = Core::TNCDynamicVector<T*, Core::CStepGrowthStrategy>;
+    using TPointerList = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
 
     // The editor position that means "not set" (the window is centred).
     static constexpr int kPositionNotSet = 9999999;

@@ -326,9 +326,7 @@ void CLoadAudioPluginAction::ConnectMappedParameters()
         // A gesture already open in the hosted plug-in is one on the control.
         if (hosted.IsCaptured())
             binding->OnBeginCapture();
-        const int at = m_mappedParameters.GetSize();
-        m_mappedParameters.SetSize(at + 1, false);
-        m_mappedParameters[at] = binding;
+        m_mappedParameters.Append() = binding;
 
         if (entry.paramIndex < m_paramLearners.GetSize() && m_paramLearners[entry.paramIndex] != nullptr)
             m_paramLearners[entry.paramIndex]->SetArmed(false);
