@@ -122,9 +122,10 @@ public:
     typedef DataModel::IConstCaptureParam CConstParam;
     typedef DataModel::ICaptureString CString;
     typedef DataModel::ICaptureCustomProperty CProperty;
-    typedef Core::TNCDynamicVector<Core::CCharString, Core::CStepGrowthStrategy> CIdList;
+    // Both keep their content when they grow.
+    typedef Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CIdList;
     template <class T>
-    using TPointerList = Core::TNCDynamicVector<T*, Core::CStepGrowthStrategy>;
+    using TPointerList = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
 
     // The editor position that means "not set" (the window is centred).
     static constexpr int kPositionNotSet = 9999999;
@@ -322,19 +323,15 @@ public:
     Plugin::IAudioPlugin* GetRunningPlugin() const;
     // The slot's value as a hosted plug-in value, or null (empty slot, or no
     // property).
-    IAudioPluginPropertyValue* GetPluginValue() const;
+    const IAudioPluginPropertyValue* GetPluginValue() const;
     bool IsTrackingUndo() const { return m_trackUndo; }
     bool IsLearning() const { return m_learnMode; }
     bool HasGenericEditor() const { return m_genericEditor != nullptr; }
 
 private:
     // What a posted notification checks before it runs: the action it
-    // belongs to, cleared by Disconnect.
-    struct CToken
-    {
-        System::CCriticalSection lock;
-        CLoadAudioPluginAction* action = nullptr;
-    };
+    // belongs to, cleared by Disconnect (both on the model thread).
+    typedef std::shared_ptr<CLoadAudioPluginAction*> CToken;
     class CPostedNotification;
 
     template <class T>
@@ -347,6 +344,8 @@ private:
     bool IsEditorShown() const;
     void DeleteEditorWindow();
     void ConnectHostedParams(bool connect);
+    // Notifications still queued run as nothing from now on.
+    void ForgetToken();
 
     // The attribute texts.
     Core::CCharString m_pluginPropertyId;
@@ -450,8 +449,9 @@ private:
     std::int32_t m_menuPositionY = 0;
 
     // Shared with the notifications posted to the model thread; a new one
-    // at each Connect. Guarded by m_lock (the posting threads copy it).
-    std::shared_ptr<CToken> m_token;
+    // at each Connect. Guarded by m_lock (the posting threads copy it), as
+    // is m_modelThreadInvoker.
+    CToken m_token;
 };
 
 } // namespace PluginHost
