@@ -48,6 +48,9 @@ namespace AppEngine {
 class CSkinModelFactory;
 class ISkinModel;
 } // namespace AppEngine
+namespace GUI {
+class IMenu;
+} // namespace GUI
 namespace DataModel {
 namespace GUIWidgets {
 class CGUISysStringFineEditDialog;
@@ -346,6 +349,12 @@ private:
     void ConnectHostedParams(bool connect);
     // Notifications still queued run as nothing from now on.
     void ForgetToken();
+    // The menu's "Params Map", "MIDI Input" and "MIDI Output" parts.
+    void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
+    void AddMIDIMenus(GUI::IMenu& menu);
+    // Changes a copy of the routing table and sets it in one edit gesture
+    // when the change answered true; false otherwise (nothing set).
+    bool ChangeRouting(const std::function<bool(CMIDIRoutingTable&)>& change);
 
     // The attribute texts.
     Core::CCharString m_pluginPropertyId;

@@ -14,6 +14,7 @@
 #include "audio/host/tests/support/RecordingProcessor.h"
 #include "datamodel/capture/CapturedParam.h"
 #include "foundation/core/EventProvider.h"
+#include "platform/appkit/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,39 @@ private:
     mutable Core::CEventProvider m_sizeChanged;
 };
 
+// Presets that count their loads.
+class CTestPresets : public Containers::IVector<Plugin::IPreset>
+{
+public:
+    class CPreset : public Plugin::IPreset
+    {
+    public:
+        explicit CPreset(const char* name) : m_name(name) {}
+        const char* GetName() const override { return m_name.c_str(); }
+        bool Load() override
+        {
+            ++loads;
+            return true;
+        }
+        int loads = 0;
+
+    private:
+        std::string m_name;
+    };
+
+    CPreset& Add(const char* name)
+    {
+        m_presets.push_back(std::make_unique<CPreset>(name));
+        return *m_presets.back();
+    }
+    int GetCount() const override { return static_cast<int>(m_presets.size()); }
+    const Plugin::IPreset& GetItem(int index) const override { return *m_presets[index]; }
+    Plugin::IPreset& GetItem(int index) override { return *m_presets[index]; }
+
+private:
+    std::vector<std::unique_ptr<CPreset>> m_presets;
+};
+
 // Tells when it is deleted (the last reference to its item went).
 class CTestPlugin : public Plugin::IAudioPlugin
 {
@@ -107,9 +141,11 @@ public:
     const DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_info; }
     Plugin::IAudioProcessor& GetAudioProcessor() override { return processor; }
     Plugin::IPluginEditor* GetEditor() override { return withEditor ? &editor : nullptr; }
-    Containers::IVector<Plugin::IPreset>* GetPrograms() override { return nullptr; }
+    // None until the test adds one.
+    Containers::IVector<Plugin::IPreset>* GetPrograms() override { return presets.GetCount() > 0 ? &presets : nullptr; }
 
     CTestProcessor processor;
+    CTestPresets presets;
     CTestEditor editor;
     bool withEditor = true;
 
@@ -181,6 +217,100 @@ public:
 
 private:
     const CStateGesture& m_gesture;
+};
+
+// While it lives, records every tracked menu as text, sub-menus included,
+// and chooses in it by the titles on the way to an item (one queued answer
+// per tracking; without one the menu is dismissed). Each line is the title,
+// "-" for a separator, with " [x]" when ticked and " (off)" when disabled;
+// a sub-menu's lines follow its item, indented by two spaces.
+class CMenuTree : public NSMenu::ITracker
+{
+public:
+    CMenuTree() { NSMenu::SetTracker(this); }
+    ~CMenuTree() override { NSMenu::SetTracker(nullptr); }
+    CMenuTree(const CMenuTree&) = delete;
+    CMenuTree& operator=(const CMenuTree&) = delete;
+
+    void Choose(std::vector<std::string> titles) { m_answers.push_back(std::move(titles)); }
+    // The lines of each tracked menu, top level only or with every level.
+    const std::vector<std::vector<std::string>>& GetShown() const { return m_shown; }
+    const std::vector<std::vector<std::string>>& GetShownTree() const { return m_trees; }
+    // The lines of the sub-menu under that title in the last tracked menu.
+    std::vector<std::string> SubMenu(const std::string& title) const
+    {
+        std::vector<std::string> lines;
+        if (m_trees.empty())
+            return lines;
+        bool inside = false;
+        for (const std::string& line : m_trees.back())
+        {
+            if (inside && line.compare(0, 2, "  ") == 0)
+                lines.push_back(line.substr(2));
+            else if (inside)
+                break;
+            else if (line == title || line.compare(0, title.size() + 1, title + " ") == 0)
+                inside = true;
+        }
+        return lines;
+    }
+
+private:
+    NSMenuItem* ChooseItem(NSMenu* menu) override
+    {
+        std::vector<std::string> top;
+        for (NSMenuItem* item : menu->GetItems())
+            top.push_back(Line(*item));
+        m_shown.push_back(top);
+        std::vector<std::string> tree;
+        Describe(*menu, "", tree);
+        m_trees.push_back(tree);
+        if (m_answers.empty())
+            return nullptr;
+        const std::vector<std::string> path = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        NSMenuItem* chosen = nullptr;
+        NSMenu* current = menu;
+        for (const std::string& title : path)
+        {
+            chosen = nullptr;
+            for (NSMenuItem* item : current != nullptr ? current->GetItems() : std::vector<NSMenuItem*>())
+                if (title == item->GetTitle())
+                {
+                    chosen = item;
+                    break;
+                }
+            EXPECT_NE(nullptr, chosen) << "no item " << title;
+            if (chosen == nullptr)
+                return nullptr;
+            current = chosen->GetSubmenu();
+        }
+        return chosen;
+    }
+    static std::string Line(const NSMenuItem& item)
+    {
+        if (item.IsSeparator())
+            return "-";
+        std::string line = item.GetTitle();
+        if (item.GetState() != 0)
+            line += " [x]";
+        if (!item.IsEnabledItem())
+            line += " (off)";
+        return line;
+    }
+    static void Describe(const NSMenu& menu, const std::string& indent, std::vector<std::string>& lines)
+    {
+        for (NSMenuItem* item : menu.GetItems())
+        {
+            lines.push_back(indent + Line(*item));
+            if (item->GetSubmenu() != nullptr)
+                Describe(*item->GetSubmenu(), indent + "  ", lines);
+        }
+    }
+
+    std::vector<std::vector<std::string>> m_answers;
+    std::vector<std::vector<std::string>> m_shown;
+    std::vector<std::vector<std::string>> m_trees;
 };
 
 class CSlotTest : public AppEngine::Testing::CFixtureSkinTest
