@@ -29,11 +29,7 @@ void ReadList(const Containers::IConstNamedAttributes& attributes, const char* n
         return;
     Core::CCharStringTokenizer tokens(text, ';');
     for (tokens.GoFirst(); !tokens.IsAtEnd(); tokens.GoNext())
-    {
-        const int at = list.GetSize();
-        list.SetSize(at + 1, false);
-        list[at] = tokens.GetToken();
-    }
+        list.Append() = tokens.GetToken();
 }
 
 template <class T>
@@ -113,7 +109,15 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(Core::ICapture* skinStateCapture,
 {
 }
 
-CLoadAudioPluginAction::~CLoadAudioPluginAction() = default;
+CLoadAudioPluginAction::~CLoadAudioPluginAction() { ForgetToken(); }
+
+void CLoadAudioPluginAction::ForgetToken()
+{
+    Core::CAutoLock guard(m_lock);
+    if (m_token != nullptr)
+        *m_token = nullptr;
+    m_token.reset();
+}
 
 void CLoadAudioPluginAction::ReadAttributes(const Containers::IConstNamedAttributes& attributes)
 {
@@ -172,11 +176,10 @@ T* CLoadAudioPluginAction::LookUp(AppEngine::IAppModelConnect& model, const char
 bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
 {
     Disconnect();
-    m_modelThreadInvoker = model.GetThreadInvoker();
     {
         Core::CAutoLock guard(m_lock);
-        m_token = std::make_shared<CToken>();
-        m_token->action = this;
+        m_modelThreadInvoker = model.GetThreadInvoker();
+        m_token = std::make_shared<CLoadAudioPluginAction*>(this);
     }
 
     m_pluginProperty = LookUp<CProperty>(model, m_pluginPropertyId.GetString());
@@ -257,15 +260,7 @@ void CLoadAudioPluginAction::Disconnect()
 {
     // Notifications still queued for the model thread run as nothing from
     // here on.
-    {
-        Core::CAutoLock guard(m_lock);
-        if (m_token != nullptr)
-        {
-            Core::CAutoLock tokenGuard(m_token->lock);
-            m_token->action = nullptr;
-        }
-        m_token.reset();
-    }
+    ForgetToken();
 
     if (m_skinWidget != nullptr)
         m_skinWidget->GetWindowChangedEventProvider().DisconnectAll(&m_widgetCommand);
@@ -303,7 +298,10 @@ void CLoadAudioPluginAction::Disconnect()
     m_trackPluginUndoParam = nullptr;
 
     DeleteEditorWindow();
-    m_modelThreadInvoker = nullptr;
+    {
+        Core::CAutoLock guard(m_lock);
+        m_modelThreadInvoker = nullptr;
+    }
     DetachPlugin();
 
     m_pluginNameString = nullptr;

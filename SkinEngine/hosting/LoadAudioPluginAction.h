@@ -48,6 +48,9 @@ namespace AppEngine {
 class CSkinModelFactory;
 class ISkinModel;
 } // namespace AppEngine
+namespace GUI {
+class IMenu;
+} // namespace GUI
 namespace DataModel {
 namespace GUIWidgets {
 class CGUISysStringFineEditDialog;
@@ -122,8 +125,7 @@ public:
     typedef DataModel::IConstCaptureParam CConstParam;
     typedef DataModel::ICaptureString CString;
     typedef DataModel::ICaptureCustomProperty CProperty;
-    // Growable arrays that keep their content when they grow (the lists
-    // are built one item at a time).
+    // Both keep their content when they grow.
     typedef Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CIdList;
     template <class T>
     using TPointerList = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
@@ -334,19 +336,15 @@ public:
     Plugin::IAudioPlugin* GetRunningPlugin() const;
     // The slot's value as a hosted plug-in value, or null (empty slot, or no
     // property).
-    IAudioPluginPropertyValue* GetPluginValue() const;
+    const IAudioPluginPropertyValue* GetPluginValue() const;
     bool IsTrackingUndo() const { return m_trackUndo; }
     bool IsLearning() const { return m_learnMode; }
     bool HasGenericEditor() const { return m_genericEditor != nullptr; }
 
 private:
     // What a posted notification checks before it runs: the action it
-    // belongs to, cleared by Disconnect.
-    struct CToken
-    {
-        System::CCriticalSection lock;
-        CLoadAudioPluginAction* action = nullptr;
-    };
+    // belongs to, cleared by Disconnect (both on the model thread).
+    typedef std::shared_ptr<CLoadAudioPluginAction*> CToken;
     class CPostedNotification;
 
     template <class T>
@@ -359,6 +357,14 @@ private:
     bool IsEditorShown() const;
     void DeleteEditorWindow();
     void ConnectHostedParams(bool connect);
+    // Notifications still queued run as nothing from now on.
+    void ForgetToken();
+    // The menu's "Params Map", "MIDI Input" and "MIDI Output" parts.
+    void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
+    void AddMIDIMenus(GUI::IMenu& menu);
+    // Changes a copy of the routing table and sets it in one edit gesture
+    // when the change answered true; false otherwise (nothing set).
+    bool ChangeRouting(const std::function<bool(CMIDIRoutingTable&)>& change);
     // Loading: the new value's environment before it loads; a loaded value
     // set into the slot (or the load error reported); the new plug-in's
     // editor, unless its window is open already.
@@ -468,8 +474,9 @@ private:
     std::int32_t m_menuPositionY = 0;
 
     // Shared with the notifications posted to the model thread; a new one
-    // at each Connect. Guarded by m_lock (the posting threads copy it).
-    std::shared_ptr<CToken> m_token;
+    // at each Connect. Guarded by m_lock (the posting threads copy it), as
+    // is m_modelThreadInvoker.
+    CToken m_token;
 };
 
 } // namespace PluginHost
