@@ -342,9 +342,9 @@ void CLoadAudioPluginAction::RelocateVST3Plugin()
 void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateShowParameter)
 {
     ShowEditor(show, updateShowParameter);
-    if (HostedPluginOf(m_pluginProperty) != nullptr || m_skinWidget == nullptr)
+    if (HostedPluginOf(GetPluginValue()) != nullptr || m_skinWidget == nullptr)
         return;
-    const IAudioPluginPropertyValue* value = HostedValueOf(m_pluginProperty);
+    const IAudioPluginPropertyValue* value = GetPluginValue();
     if (value == nullptr)
         return;
     const std::string name = value->GetPluginName().GetString();
@@ -376,7 +376,7 @@ Core::CCharString CustomNameClipboardType()
 
 void CLoadAudioPluginAction::CopyPlugin()
 {
-    const IAudioPluginPropertyValue* value = HostedValueOf(m_pluginProperty);
+    const IAudioPluginPropertyValue* value = GetPluginValue();
     if (value == nullptr)
         return;
     System::IClipboard* system = System::GetClipboard();

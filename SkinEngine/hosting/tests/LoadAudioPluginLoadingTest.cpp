@@ -1,5 +1,7 @@
 #include "SkinEngine/hosting/tests/support/SlotSkin.h"
 
+#include "gui/hosting/PluginEditorWindow.h"
+
 #include "platform/appkit/Controls.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/UndoHistory.h"
@@ -169,6 +171,11 @@ TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsStrin
     EXPECT_FALSE(queued->packagesAsFolders) << "bundles are chosen as files";
     EXPECT_TRUE(modal.GetShown().empty()) << "no choice, no box";
     EXPECT_EQ("Test Gain", ProductName());
+    // Its editor is asked for: the gain has none of its own, so the window
+    // is made and stays closed.
+    EXPECT_EQ(1.0, Value("slot_show_editor"));
+    EXPECT_NE(nullptr, action->GetEditorWindow());
+    EXPECT_EQ("Test Gain", Text("slot_name"));
 }
 
 TEST_F(LoadingTest, ACancelledFileDialogChangesNothing)
@@ -210,6 +217,10 @@ TEST_F(LoadingTest, AVST3ModuleOfOneEffectLoadsItWithoutAChoice)
     EXPECT_EQ((std::vector<std::string>{"vst3"}), queued->types);
     EXPECT_TRUE(modal.GetShown().empty());
     EXPECT_NE(nullptr, SlotPlugin());
+    // Its view opens in the editor window.
+    ASSERT_NE(nullptr, action->GetEditorWindow());
+    EXPECT_TRUE(action->GetEditorWindow()->HasSystemObject());
+    EXPECT_EQ(1.0, Value("slot_show_editor"));
 }
 
 // Each format's broken file: the box names the file and the format; the
@@ -279,8 +290,11 @@ TEST_F(LoadingTest, UndoOfALoadEmptiesTheSlotAndRedoLoadsItAgain)
     EXPECT_EQ(2, history.GetStatesCount()) << "the load is one step";
     history.Undo();
     EXPECT_EQ(nullptr, SlotValue());
+    EXPECT_EQ(0.0, Value("slot_loaded"));
+    EXPECT_EQ("No Plug-in", Text("slot_name"));
     history.Redo();
     EXPECT_EQ("Test Gain", ProductName());
+    EXPECT_EQ(1.0, Value("slot_loaded"));
     Slot().GetEndCaptureEvent().DisconnectAll(&save);
 }
 
@@ -318,6 +332,7 @@ TEST_F(LoadingTest, CutEmptiesTheSlotAndPasteRestoresThePluginWithItsCustomName)
     action->CutPlugin();
     EXPECT_EQ(nullptr, SlotValue());
     EXPECT_EQ("", CustomName());
+    EXPECT_EQ("No Plug-in", Text("slot_name"));
 
     AppEngine::Testing::CGestureLog log;
     log.WatchCapture("slot", Slot());
@@ -325,6 +340,7 @@ TEST_F(LoadingTest, CutEmptiesTheSlotAndPasteRestoresThePluginWithItsCustomName)
     action->PastePlugin();
     EXPECT_EQ("Test Gain", ProductName());
     EXPECT_EQ("Amp Two", CustomName());
+    EXPECT_EQ("Amp Two", Text("slot_name"));
     EXPECT_EQ((std::vector<std::string>{"slot begin", "slot value", "slot end"}), log.GetEntries())
         << "one change, inside the property's gesture";
 }
