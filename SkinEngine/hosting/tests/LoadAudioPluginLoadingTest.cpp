@@ -1,7 +1,6 @@
 #include "SkinEngine/hosting/tests/support/SlotSkin.h"
 
 #include "gui/hosting/PluginEditorWindow.h"
-
 #include "platform/appkit/Controls.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/UndoHistory.h"
@@ -22,9 +21,7 @@ namespace PluginHost {
 namespace Testing {
 namespace {
 
-using CEntries = std::vector<std::pair<int, int>>;
 using CBoxes = std::vector<std::pair<std::string, std::string>>;
-const std::pair<int, int> kEmpty{-1, -1};
 
 // Answers the panels from a queue (a path, or "" for a cancel); once the
 // queue is empty, with the base's answer.

@@ -15,8 +15,6 @@ namespace PluginHost {
 namespace Testing {
 namespace {
 
-using CEntries = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kEmpty{-1, -1};
 
 class MappingTest : public CSlotSkinTest
 {

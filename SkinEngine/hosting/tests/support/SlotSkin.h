@@ -23,12 +23,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavrel {
 namespace Audio {
 namespace PluginHost {
 namespace Testing {
+
+// Mapping table entries as {plug-in number, parameter index}.
+using CEntries = std::vector<std::pair<int, int>>;
+const std::pair<int, int> kEmpty{-1, -1};
 
 class CSlotSkinTest : public CSlotTest
 {
@@ -98,15 +103,15 @@ protected:
 
     // The mapping table's entries as {plug-in, parameter} pairs; none
     // without a table.
-    std::vector<std::pair<int, int>> Entries()
+    CEntries Entries()
     {
-        std::vector<std::pair<int, int>> entries;
+        CEntries entries;
         if (const CParamsMappingTable* table = CParamsMappingTable::Of(Mapping().GetValue()))
             for (int i = 0; i < table->GetEntries().GetSize(); ++i)
                 entries.emplace_back(table->GetEntries()[i].pluginPropIndex, table->GetEntries()[i].paramIndex);
         return entries;
     }
-    void SetEntries(const std::vector<std::pair<int, int>>& entries)
+    void SetEntries(const CEntries& entries)
     {
         CParamsMappingTable table(static_cast<int>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i)
