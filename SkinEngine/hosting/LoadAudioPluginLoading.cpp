@@ -342,7 +342,7 @@ void CLoadAudioPluginAction::RelocateVST3Plugin()
 void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateShowParameter)
 {
     ShowEditor(show, updateShowParameter);
-    if (HostedPluginOf(GetPluginValue()) != nullptr || m_skinWidget == nullptr)
+    if (GetRunningPlugin() != nullptr || m_skinWidget == nullptr)
         return;
     const IAudioPluginPropertyValue* value = GetPluginValue();
     if (value == nullptr)

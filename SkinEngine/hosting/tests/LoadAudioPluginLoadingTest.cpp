@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -178,10 +179,9 @@ TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsStrin
 TEST_F(LoadingTest, ACancelledFileDialogChangesNothing)
 {
     queued->cancel = true;
-    for (void (CLoadAudioPluginAction::*load)() : {&CLoadAudioPluginAction::LoadVSTPlugin,
-                                                    &CLoadAudioPluginAction::LoadVST3Plugin,
-                                                    &CLoadAudioPluginAction::LoadAUPlugin})
-        (action->*load)();
+    action->LoadVSTPlugin();
+    action->LoadVST3Plugin();
+    action->LoadAUPlugin();
     EXPECT_EQ(3, queued->runs);
     EXPECT_EQ(nullptr, SlotValue());
     EXPECT_TRUE(modal.GetShown().empty());
@@ -228,7 +228,7 @@ TEST_F(LoadingTest, AFileThatDoesNotLoadIsReportedWithItsNameAndTheBuildsWidth)
                                folder.GetPath() + "/Foo.vst");
     const struct
     {
-        void (CLoadAudioPluginAction::*load)();
+        std::function<void(CLoadAudioPluginAction&)> load;
         std::string file;
         const char* text;
     } cases[] = {
@@ -244,7 +244,7 @@ TEST_F(LoadingTest, AFileThatDoesNotLoadIsReportedWithItsNameAndTheBuildsWidth)
         SCOPED_TRACE(c.file);
         modal.PressButton(0);
         queued->answer = c.file;
-        (action->*c.load)();
+        c.load(*action);
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(std::make_pair(std::string("Error Loading the Plug-In"), std::string(c.text)), Boxes().back());
         EXPECT_EQ(nullptr, SlotValue());

@@ -254,6 +254,15 @@ TEST_F(MappingTest, LearnMapsTheFirstTouchedParameterToTheFirstFreeSlotOnce)
     EXPECT_TRUE(Entries().empty()) << "learn mode is off";
 }
 
+TEST_F(MappingTest, LearnModeEndsWithThePluginItWasLearning)
+{
+    PutVST("VSTTestParams");
+    action->ToggleLearnMode();
+    ASSERT_TRUE(action->IsLearning());
+    PutVST("VSTTestGain");
+    EXPECT_FALSE(action->IsLearning());
+}
+
 TEST_F(MappingTest, EveryLearnStepRunsInsideTheSkinStateGesture)
 {
     PutVST("VSTTestParams");
