@@ -125,7 +125,8 @@ public:
     typedef DataModel::IConstCaptureParam CConstParam;
     typedef DataModel::ICaptureString CString;
     typedef DataModel::ICaptureCustomProperty CProperty;
-    // Both keep their content when they grow.
+    // Growable arrays that keep their content when they grow (the lists
+    // are built one item at a time).
     typedef Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CIdList;
     template <class T>
     using TPointerList = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
@@ -161,6 +162,8 @@ public:
         virtual void OnEndCapture() {}
 
         CParam* GetParam() const { return m_param; }
+        // The invoker its handlers are posted to.
+        System::IThreadInvoker* GetInvoker() const { return m_beginCommand.GetInvoker(); }
 
     protected:
         // Posts its handler to the invoker, not owned, always.
@@ -173,6 +176,9 @@ public:
             {
             }
             void Execute() override;
+            // The invoker its handler is posted to (the listener's deletion
+            // goes there too, after every handler already queued).
+            System::IThreadInvoker* GetInvoker() const { return m_invoker; }
 
         private:
             Core::TCommand<CParameterListener> m_handler;
@@ -197,6 +203,9 @@ public:
         void Learn();
 
         std::int32_t GetParamIndex() const { return m_paramIndex; }
+        // Armed: the next touch of its parameter maps it.
+        bool IsArmed() const { return m_armed; }
+        void SetArmed(bool armed) { m_armed = armed; }
         // Deletes itself (the posted deletion).
         void Delete();
 
@@ -217,6 +226,8 @@ public:
         void OnEndCapture() override;
 
         CParam* GetControl() const { return m_control; }
+        // True between its own BeginCapture and EndCapture on the control.
+        bool IsInGesture() const { return m_inGesture; }
         // Deletes itself (the posted deletion).
         void Delete();
 
@@ -355,6 +366,12 @@ private:
     // Changes a copy of the routing table and sets it in one edit gesture
     // when the change answered true; false otherwise (nothing set).
     bool ChangeRouting(const std::function<bool(CMIDIRoutingTable&)>& change);
+    // Loading: the new value's environment before it loads; a loaded value
+    // set into the slot (or the load error reported); the new plug-in's
+    // editor, unless its window is open already.
+    void PrepareNewValue(IAudioPluginPropertyValue& value) const;
+    void InstallLoadedValue(const IAudioPluginPropertyValue& value, bool loaded, const char* lastWords);
+    void ShowEditorOfNewPlugin();
 
     // The attribute texts.
     Core::CCharString m_pluginPropertyId;
