@@ -1,27 +1,40 @@
 #pragma once
 
-// What the slot's operations share: the plug-in a slot's value holds and
-// its parameters (each null for no value or a plug-in that is not
-// running), a copy of the mapping table to change, and a value set inside
-// its object's edit gesture.
+// What the slot's operations share: the slot's property read as a hosted
+// plug-in value, its plug-in and that plug-in's parameters (each null for a
+// missing property, an empty slot or a plug-in that is not running), a copy
+// of the mapping table to change, and a value set inside its object's edit
+// gesture.
 
 #include "audio/host/AudioPluginPropertyValue.h"
 #include "audio/host/HostTables.h"
+#include "datamodel/capture/CaptureObject.h"
+#include "foundation/runtime/InterfaceObject.h"
 
 namespace Tavrel {
 namespace Audio {
 namespace PluginHost {
 
-// The plug-in a slot's value holds, and its parameters.
-inline Plugin::IAudioPlugin* HostedPluginOf(const IAudioPluginPropertyValue* value)
+// The slot's value as a hosted plug-in value.
+inline const IAudioPluginPropertyValue* HostedValueOf(const DataModel::ICaptureCustomProperty* property)
 {
+    if (property == nullptr)
+        return nullptr;
+    return Runtime::QueryInterface<IAudioPluginPropertyValue>(
+        static_cast<const Runtime::IDynamicObject*>(&property->GetValue()));
+}
+
+// The plug-in the slot's value holds, and its parameters.
+inline Plugin::IAudioPlugin* HostedPluginOf(const DataModel::ICaptureCustomProperty* property)
+{
+    const IAudioPluginPropertyValue* value = HostedValueOf(property);
     IPluginItem* item = value != nullptr ? value->GetPluginItem() : nullptr;
     return item != nullptr ? item->GetValue() : nullptr;
 }
 
-inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const IAudioPluginPropertyValue* value)
+inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const DataModel::ICaptureCustomProperty* property)
 {
-    Plugin::IAudioPlugin* plugin = HostedPluginOf(value);
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(property);
     return plugin != nullptr ? &plugin->GetAudioProcessor().GetParams() : nullptr;
 }
 

@@ -32,8 +32,16 @@ void ReadList(const Containers::IConstNamedAttributes& attributes, const char* n
         list.Append() = tokens.GetToken();
 }
 
+// The command follows the object's value, when there is an object.
 template <class T>
-void ForgetEvent(T*& object, Core::ICommand& command)
+void Listen(T* object, Core::ICommand& command)
+{
+    if (object != nullptr)
+        object->GetValueChangedEvent().Connect(command);
+}
+
+template <class T>
+void ForgetEvent(T* object, Core::ICommand& command)
 {
     if (object != nullptr)
         object->GetValueChangedEvent().DisconnectAll(&command);
@@ -223,33 +231,28 @@ bool CLoadAudioPluginAction::Connect(AppEngine::IAppModelConnect& model)
     slots(m_mappingNameStrings, m_mappingNameStringIds);
     slots(m_mappingEnabledParams, m_mappingEnabledParamIds);
 
+    // These three run once at once as well.
     if (m_pluginProperty != nullptr)
     {
-        m_pluginProperty->GetValueChangedEvent().Connect(m_pluginCommand);
+        Listen(m_pluginProperty, m_pluginCommand);
         OnPluginPropertyChanged();
     }
     if (m_paramMappingProperty != nullptr)
     {
-        m_paramMappingProperty->GetValueChangedEvent().Connect(m_mappingPropertyCommand);
+        Listen(m_paramMappingProperty, m_mappingPropertyCommand);
         ConnectMappedParameters();
     }
     if (m_pluginCustomNameString != nullptr)
     {
-        m_pluginCustomNameString->GetValueChangedEvent().Connect(m_nameCommand);
+        Listen(m_pluginCustomNameString, m_nameCommand);
         UpdatePluginName();
     }
-    if (m_aliveParam != nullptr)
-        m_aliveParam->GetValueChangedEvent().Connect(m_aliveCommand);
-    if (m_trackPluginUndoParam != nullptr)
-        m_trackPluginUndoParam->GetValueChangedEvent().Connect(m_trackUndoCommand);
-    if (m_pluginBypassParam != nullptr)
-        m_pluginBypassParam->GetValueChangedEvent().Connect(m_bypassCommand);
-    if (m_pluginShowEditorParam != nullptr)
-        m_pluginShowEditorParam->GetValueChangedEvent().Connect(m_showEditorCommand);
-    if (m_pluginEditorHPositionParam != nullptr)
-        m_pluginEditorHPositionParam->GetValueChangedEvent().Connect(m_positionCommand);
-    if (m_pluginEditorVPositionParam != nullptr)
-        m_pluginEditorVPositionParam->GetValueChangedEvent().Connect(m_positionCommand);
+    Listen(m_aliveParam, m_aliveCommand);
+    Listen(m_trackPluginUndoParam, m_trackUndoCommand);
+    Listen(m_pluginBypassParam, m_bypassCommand);
+    Listen(m_pluginShowEditorParam, m_showEditorCommand);
+    Listen(m_pluginEditorHPositionParam, m_positionCommand);
+    Listen(m_pluginEditorVPositionParam, m_positionCommand);
     if (m_skinWidget != nullptr)
         m_skinWidget->GetWindowChangedEventProvider().Connect(m_widgetCommand);
 

@@ -125,7 +125,8 @@ public:
     typedef DataModel::IConstCaptureParam CConstParam;
     typedef DataModel::ICaptureString CString;
     typedef DataModel::ICaptureCustomProperty CProperty;
-    // Both keep their content when they grow.
+    // Growable arrays that keep their content when they grow (the lists
+    // are built one item at a time).
     typedef Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CIdList;
     template <class T>
     using TPointerList = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;

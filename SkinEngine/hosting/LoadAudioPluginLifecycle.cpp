@@ -3,7 +3,7 @@
 
 #include "SkinEngine/hosting/LoadAudioPluginAction.h"
 
-#include "SkinEngine/ui/SkinCustomActions.h"
+#include "SkinEngine/hosting/HostedSlot.h"
 #include "gui/NativeFacade.h"
 #include "gui/hosting/PluginEditorWindow.h"
 
@@ -12,8 +12,6 @@
 namespace Tavrel {
 namespace Audio {
 namespace PluginHost {
-
-using AppEngine::SetParamInGesture;
 
 // A notification handed to the model thread: runs the action's operation
 // unless the action was disconnected (or deleted) since it was posted.
@@ -54,10 +52,7 @@ void SetPlain(DataModel::ICaptureParam* param, double value)
 
 const IAudioPluginPropertyValue* CLoadAudioPluginAction::GetPluginValue() const
 {
-    if (m_pluginProperty == nullptr)
-        return nullptr;
-    return Runtime::QueryInterface<IAudioPluginPropertyValue>(
-        static_cast<const Runtime::IDynamicObject*>(&m_pluginProperty->GetValue()));
+    return HostedValueOf(m_pluginProperty);
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetRunningPlugin() const
@@ -88,9 +83,9 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
             if (m_skinStateCapture != nullptr)
                 m_skinStateCapture->BeginCapture();
             if (m_pluginEditorHPositionParam != nullptr)
-                SetParamInGesture(*m_pluginEditorHPositionParam, kPositionNotSet);
+                SetInGesture(*m_pluginEditorHPositionParam, kPositionNotSet);
             if (m_pluginEditorVPositionParam != nullptr)
-                SetParamInGesture(*m_pluginEditorVPositionParam, kPositionNotSet);
+                SetInGesture(*m_pluginEditorVPositionParam, kPositionNotSet);
             ClearShowEditorInGesture();
             if (m_skinStateCapture != nullptr)
                 m_skinStateCapture->EndCapture();
@@ -217,7 +212,7 @@ void CLoadAudioPluginAction::ClearShowEditorInGesture()
     m_followShowEditorParam = false;
     if (m_skinStateCapture != nullptr)
         m_skinStateCapture->BeginCapture();
-    SetParamInGesture(*m_pluginShowEditorParam, 0.0);
+    SetInGesture(*m_pluginShowEditorParam, 0.0);
     if (m_skinStateCapture != nullptr)
         m_skinStateCapture->EndCapture();
     m_followShowEditorParam = follow;
@@ -300,9 +295,9 @@ void CLoadAudioPluginAction::OnEditorWindowMoved()
     m_pluginEditorHPositionParam = nullptr;
     m_pluginEditorVPositionParam = nullptr;
     if (horizontal != nullptr)
-        SetParamInGesture(*horizontal, position.x);
+        SetInGesture(*horizontal, position.x);
     if (vertical != nullptr)
-        SetParamInGesture(*vertical, position.y);
+        SetInGesture(*vertical, position.y);
     m_pluginEditorHPositionParam = horizontal;
     m_pluginEditorVPositionParam = vertical;
 }
@@ -332,7 +327,7 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateShowParameter)
     {
         const bool follow = m_followShowEditorParam;
         m_followShowEditorParam = false;
-        SetParamInGesture(*m_pluginShowEditorParam, show && GetRunningPlugin() != nullptr ? 1.0 : 0.0);
+        SetInGesture(*m_pluginShowEditorParam, show && GetRunningPlugin() != nullptr ? 1.0 : 0.0);
         m_followShowEditorParam = follow;
     }
 }

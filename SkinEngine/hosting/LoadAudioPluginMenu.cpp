@@ -2,7 +2,7 @@
 
 #include "SkinEngine/hosting/LoadAudioPluginAction.h"
 
-#include "SkinEngine/ui/SkinCustomActions.h"
+#include "SkinEngine/hosting/HostedSlot.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
 #include "audio/host/vst3/VST3PluginPropertyValue.h"
 #include "audio/plugin/CustomPropertyConnect.h"
@@ -337,9 +337,7 @@ void CLoadAudioPluginAction::CenterEditor()
 
 void CLoadAudioPluginAction::ToggleBypass()
 {
-    const IAudioPluginPropertyValue* value = GetPluginValue();
-    IPluginItem* item = value != nullptr ? value->GetPluginItem() : nullptr;
-    Plugin::IAudioPlugin* plugin = item != nullptr ? item->GetValue() : nullptr;
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(m_pluginProperty);
     if (plugin == nullptr)
         return;
     Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
@@ -358,7 +356,7 @@ void CLoadAudioPluginAction::ToggleUndoTracking()
         track = m_trackUndo;
     }
     if (m_trackPluginUndoParam != nullptr)
-        AppEngine::SetParamInGesture(*m_trackPluginUndoParam, track ? 1.0 : 0.0);
+        SetInGesture(*m_trackPluginUndoParam, track ? 1.0 : 0.0);
 }
 
 void CLoadAudioPluginAction::RenamePlugin()
@@ -379,8 +377,7 @@ void CLoadAudioPluginAction::RenamePlugin()
 void CLoadAudioPluginAction::EditAudioIO()
 {
     const IAudioPluginPropertyValue* value = GetPluginValue();
-    IPluginItem* item = value != nullptr ? value->GetPluginItem() : nullptr;
-    Plugin::IAudioPlugin* plugin = item != nullptr ? item->GetValue() : nullptr;
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(m_pluginProperty);
     if (plugin == nullptr || m_connectedInputsParam == nullptr || m_connectedOutputsParam == nullptr)
         return;
     DSP::CProcessorIOMap map(value->GetIOMap());
@@ -415,9 +412,7 @@ void CLoadAudioPluginAction::EditAudioIO()
     if (IAudioPluginPropertyValue* edited = Runtime::QueryInterface<IAudioPluginPropertyValue>(copy.get()))
     {
         edited->SetIOMap(map);
-        m_pluginProperty->BeginCapture();
-        m_pluginProperty->SetValue(*copy);
-        m_pluginProperty->EndCapture();
+        SetInGesture(*m_pluginProperty, *copy);
     }
 }
 
@@ -434,9 +429,7 @@ bool CLoadAudioPluginAction::ChangeRouting(const std::function<bool(CMIDIRouting
     CMIDIRoutingTable copy(*table);
     if (!change(copy))
         return false;
-    m_midiRoutingProperty->BeginCapture();
-    m_midiRoutingProperty->SetValue(copy);
-    m_midiRoutingProperty->EndCapture();
+    SetInGesture(*m_midiRoutingProperty, copy);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/host/tests/support/ScratchUserRoot.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
 #include "gui/hosting/PluginEditorWindow.h"
+#include "platform/testing/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -291,4 +292,23 @@ TEST_F(LoadAudioPluginMenuTest, TheItemsOwnOperationsToggleWhatTheyShow)
     // Dismissed: nothing runs.
     Open();
     EXPECT_EQ(1.0, Value("slot_show_editor"));
+}
+
+TEST_F(LoadAudioPluginMenuTest, RenameEditsTheCustomNameThatTheSlotShows)
+{
+    ASSERT_TRUE(OpenSlot());
+    Load("Phaser");
+    Platform::Testing::CModalResponder modal;
+    modal.Run([](NSWindow* window) {
+        Platform::Testing::CEventInjector keys(window);
+        keys.Type(u"Amp Two");
+        keys.Key(u'\r');
+    });
+    Choose({"Rename..."});
+    EXPECT_EQ("Amp Two", Text("slot_custom_name"));
+    EXPECT_EQ("Amp Two", Text("slot_name"));
+    // Without a plug-in running there is nothing to rename.
+    Empty();
+    const CLines top = Open();
+    EXPECT_EQ(std::find(top.begin(), top.end(), "Rename..."), top.end());
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-// What the slot tests share: a hosted plug-in made in the test (its name,
-// parameters, bypass and editor set by the test) inside a hosted value of
-// its own, the plug-in editor's side of the action (the skin state gesture
-// and the state-changed command, both recording), and a skin widget on a
-// fixture of tests/skins/ with the action type registered, the action and
-// its objects at hand. Header only.
+// What the slot tests share: the plug-in editor's side of the action (the
+// skin state gesture and the state-changed command, both recording), a
+// recorder of tracked menus, and a skin widget on a fixture of tests/skins/
+// with the action type registered, the action and its objects at hand; the
+// hosted plug-ins are the tests' own (audio/host/tests/support/). Header
+// only.
 
 #include "SkinEngine/hosting/LoadAudioPluginAction.h"
 #include "SkinEngine/model/SkinModelFactory.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
-#include "audio/host/AudioPluginPropertyValue.h"
-#include "audio/host/tests/support/RecordingProcessor.h"
-#include "datamodel/capture/CapturedParam.h"
+#include "audio/host/tests/support/TestHostedPlugin.h"
 #include "foundation/core/EventProvider.h"
 #include "platform/appkit/Controls.h"
 
@@ -27,152 +25,10 @@ namespace Audio {
 namespace PluginHost {
 namespace Testing {
 
-// Hosted parameters from 0 to 1, named by the test.
-class CTestParams : public Plugin::IAudioProcessor::IParams
-{
-public:
-    DataModel::Objects::CCaptureParam& Add(const char* name)
-    {
-        m_params.push_back(std::make_unique<DataModel::Objects::CCaptureParam>());
-        DataModel::Objects::CCaptureParam& param = *m_params.back();
-        param.GetInfo().SetMax(1.0);
-        param.GetInfo().SetName(name);
-        return param;
-    }
-    int GetCount() const override { return static_cast<int>(m_params.size()); }
-    const DataModel::ICaptureParam& GetItem(int index) const override { return *m_params[index]; }
-    DataModel::ICaptureParam& GetItem(int index) override { return *m_params[index]; }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> m_params;
-};
-
-class CTestProcessor : public Tavrel::Testing::CRecordingProcessor
-{
-public:
-    CTestProcessor() : CRecordingProcessor(2, 2) {}
-    IParams& GetParams() override { return params; }
-    const IParams& GetParams() const override { return params; }
-    void SetBypass(bool bypass) override { bypassed = bypass; }
-    bool IsBypassed() const override { return bypassed; }
-
-    CTestParams params;
-    bool bypassed = false;
-};
-
-// An editor that opens in any parent view, at a fixed size.
-class CTestEditor : public Plugin::IPluginEditor
-{
-public:
-    Core::C2DSize GetSize() const override { return m_open ? Core::C2DSize(200, 100) : Core::C2DSize(0, 0); }
-    Core::IEventProvider& GetSizeChangedEventProvider() const override { return m_sizeChanged; }
-    bool Open(void* parent) override
-    {
-        ++opens;
-        m_open = parent != nullptr;
-        if (m_open)
-            m_sizeChanged.Notify();
-        return m_open;
-    }
-    void Close() override
-    {
-        if (!m_open)
-            return;
-        m_open = false;
-        m_sizeChanged.Notify();
-    }
-    void RefreshSize() override {}
-    bool IsOpen() const { return m_open; }
-
-    int opens = 0;
-
-private:
-    bool m_open = false;
-    mutable Core::CEventProvider m_sizeChanged;
-};
-
-// Presets that count their loads.
-class CTestPresets : public Containers::IVector<Plugin::IPreset>
-{
-public:
-    class CPreset : public Plugin::IPreset
-    {
-    public:
-        explicit CPreset(const char* name) : m_name(name) {}
-        const char* GetName() const override { return m_name.c_str(); }
-        bool Load() override
-        {
-            ++loads;
-            return true;
-        }
-        int loads = 0;
-
-    private:
-        std::string m_name;
-    };
-
-    CPreset& Add(const char* name)
-    {
-        m_presets.push_back(std::make_unique<CPreset>(name));
-        return *m_presets.back();
-    }
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const Plugin::IPreset& GetItem(int index) const override { return *m_presets[index]; }
-    Plugin::IPreset& GetItem(int index) override { return *m_presets[index]; }
-
-private:
-    std::vector<std::unique_ptr<CPreset>> m_presets;
-};
-
-// Tells when it is deleted (the last reference to its item went).
-class CTestPlugin : public Plugin::IAudioPlugin
-{
-public:
-    explicit CTestPlugin(const char* name, bool* deleted = nullptr) : m_info("Tavrel Tests", name), m_deleted(deleted)
-    {
-    }
-    ~CTestPlugin() override
-    {
-        if (m_deleted != nullptr)
-            *m_deleted = true;
-    }
-    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_info; }
-    Plugin::IAudioProcessor& GetAudioProcessor() override { return processor; }
-    Plugin::IPluginEditor* GetEditor() override { return withEditor ? &editor : nullptr; }
-    // None until the test adds one.
-    Containers::IVector<Plugin::IPreset>* GetPrograms() override { return presets.GetCount() > 0 ? &presets : nullptr; }
-
-    CTestProcessor processor;
-    CTestPresets presets;
-    CTestEditor editor;
-    bool withEditor = true;
-
-private:
-    DSP::CFilterProductInfo m_info;
-    bool* m_deleted;
-};
-
-// A hosted value of the tests' own format: a plug-in made in the test, or
-// none (a missing plug-in).
-class CTestPluginValue : public CAudioPluginPropertyValue
-{
-public:
-    CTestPluginValue() = default;
-    // Holds the plug-in (adopted).
-    explicit CTestPluginValue(CTestPlugin* plugin) { InstallPlugin(plugin); }
-    CTestPluginValue(const CTestPluginValue& other) : IAudioPluginPropertyValue(), CAudioPluginPropertyValue(other) {}
-
-    IDynamicPropertyValue* Clone() const override { return new CTestPluginValue(*this); }
-    bool IsEqual(const IDynamicPropertyValue& other) const override { return IsSharedPartEqual(other); }
-    Core::CCharString GetPluginName() const override { return Core::CCharString("Test Missing"); }
-    void ConnectPreferences(Runtime::INamedObjectsFactory&) override {}
-    void DisconnectPreferences() override {}
-    const char* GetTypeId() const override { return "{6A3C2B1E-5D4F-4E0A-9B7C-2F1D0E3A4B5C}"; }
-    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-};
+using Tavrel::Testing::CTestPlugin;
+using Tavrel::Testing::CTestPluginValue;
+using Tavrel::Testing::CTestPresets;
+using Tavrel::Testing::CTestEditor;
 
 // The skin state gesture of the plug-in editor: brackets nest; the
 // outermost ones are counted.
