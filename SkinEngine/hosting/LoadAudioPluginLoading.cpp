@@ -115,7 +115,9 @@ std::int32_t TruncatedValue(const CLoadAudioPluginAction::CConstParam* param, st
     if (param == nullptr)
         return absent;
     const double value = std::trunc(param->GetValue());
-    if (!(value >= std::numeric_limits<std::int32_t>::min()))
+    if (std::isnan(value))
+        return absent;
+    if (value < std::numeric_limits<std::int32_t>::min())
         return std::numeric_limits<std::int32_t>::min();
     if (value > std::numeric_limits<std::int32_t>::max())
         return std::numeric_limits<std::int32_t>::max();
@@ -241,9 +243,10 @@ void CLoadAudioPluginAction::LoadAUPlugin()
 
 void CLoadAudioPluginAction::PrepareNewValue(IAudioPluginPropertyValue& value) const
 {
+    if (m_pluginProperty == nullptr)
+        return;
     const DSP::CAudioInitConfig init = GetAudioInitInfo();
-    Plugin::ConnectCustomPropertyValue(&value, m_pluginProperty != nullptr ? &m_pluginProperty->GetInfo() : nullptr,
-                                       m_preferences, &init);
+    Plugin::ConnectCustomPropertyValue(&value, &m_pluginProperty->GetInfo(), m_preferences, &init);
 }
 
 void CLoadAudioPluginAction::InstallLoadedValue(const IAudioPluginPropertyValue& value, bool loaded,

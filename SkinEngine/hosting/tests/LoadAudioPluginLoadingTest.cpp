@@ -157,6 +157,19 @@ protected:
     std::unique_ptr<CQueuedPanelResponder> queued;
 };
 
+// The record a new value starts from: the skin's figures, the integers
+// truncated.
+TEST_F(LoadingTest, ANewValuesRecordComesFromTheSkinsFigures)
+{
+    Param("dsp.sample_rate").SetValue(48000.5);
+    Param("dsp.max_block_size").SetValue(256.9);
+    const DSP::CAudioInitConfig init = action->GetAudioInitInfo();
+    EXPECT_EQ(48000.5, init.sampleRate);
+    EXPECT_EQ((std::vector<int>{256, 2, 2, 1, 1}), (std::vector<int>{init.maxBlockSize, init.inputChannels,
+                                                                       init.outputChannels, init.inputBuses,
+                                                                       init.outputBuses}));
+}
+
 TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsString)
 {
     String("slot_vst_path").SetValue(VSTFolder().c_str());
