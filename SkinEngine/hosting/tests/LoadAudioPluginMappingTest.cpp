@@ -176,6 +176,51 @@ TEST_F(MappingTest, MapAllMapsUntilTheControlsRunOutAndSaysSoInTheMessage)
     EXPECT_STREQ("Level", String("knob_d_name").GetValue());
 }
 
+// The slot skin without one of its attributes.
+std::string SlotWithout(const std::string& attribute)
+{
+    std::string text = AppEngine::Testing::ReadText(std::string(TAVREL_UI_FIXTURES) + "/slot.xml");
+    const std::size_t at = text.find(" " + attribute + "=");
+    if (at != std::string::npos)
+        text.erase(at, text.find('"', text.find('"', at) + 1) + 1 - at);
+    return text;
+}
+
+TEST_F(MappingTest, WithoutAMessageStringMapAllSaysItInAWarningBox)
+{
+    ASSERT_TRUE(OpenSlotText(SlotWithout("message_string_id")));
+    action = &Action();
+    PutVST3("VST3TestParams");
+    modal.PressButton(0);
+    action->MapAllParameters();
+    EXPECT_EQ((CEntries{{0, 0}, {0, 1}, {0, 2}, {0, 3}}), Entries());
+    ASSERT_EQ(1u, modal.GetShown().size());
+    EXPECT_EQ(NSWarningAlertStyle, modal.GetShown()[0].style);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
+                  {"Not Enough Controls for All Parameters",
+                   "All parameters could not be mapped: not enough controls available."}}),
+              Boxes());
+}
+
+TEST_F(MappingTest, WithoutAMappingPropertyNothingIsMappedReportedOrReset)
+{
+    ASSERT_TRUE(OpenSlotText(SlotWithout("param_mapping_property_id")));
+    action = &Action();
+    PutVST("VSTTestParams");
+    String("knob_a_name").SetValue("kept");
+    Param("knob_a_on").SetValue(1.0);
+    EXPECT_FALSE(action->MapParameter(0));
+    action->ToggleParameterMapping(0);
+    action->MapAllParameters();
+    action->ToggleLearnMode();
+    EditInPlugin(0, {0.9f}, true);
+    Drain();
+    EXPECT_TRUE(modal.GetShown().empty());
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_STREQ("kept", String("knob_a_name").GetValue());
+    EXPECT_EQ(1.0, Param("knob_a_on").GetValue());
+}
+
 TEST_F(MappingTest, AGestureInTheHostedEditorBecomesOneOnTheControlAndADragInTheSkinNeverWritesBack)
 {
     PutVST("VSTTestParams");
