@@ -190,7 +190,11 @@ TEST_F(LoadAudioPluginLifecycleTest, UnloadingWithTheEditorOpenForgetsTheWindowI
 TEST_F(LoadAudioPluginLifecycleTest, AnotherPluginOpensItsEditorInTheSameWindow)
 {
     ASSERT_TRUE(OpenSlot());
-    CTestPlugin& first = Load("Phaser");
+    // The test keeps the first plug-in alive to see its editor close.
+    auto* firstPlugin = new CTestPlugin("Phaser");
+    CTestPluginValue kept(firstPlugin);
+    SetSlot(kept);
+    CTestPlugin& first = *firstPlugin;
     Param("slot_show_editor").SetValue(1.0);
     CPluginEditorWindow* window = Window();
     ASSERT_NE(nullptr, window);
