@@ -1,41 +1,27 @@
 #pragma once
 
-// What the slot's operations share: the slot's property read as a hosted
-// plug-in value and as the running plug-in's parameters (each null for a
-// missing property, an empty slot or a plug-in that is not running), a
-// copy of the mapping table to change, and a value set inside its object's
-// edit gesture.
+// What the slot's operations share: the plug-in a slot's value holds and
+// its parameters (each null for no value or a plug-in that is not
+// running), a copy of the mapping table to change, and a value set inside
+// its object's edit gesture.
 
 #include "audio/host/AudioPluginPropertyValue.h"
 #include "audio/host/HostTables.h"
-#include "datamodel/capture/CaptureObject.h"
-#include "foundation/runtime/InterfaceObject.h"
 
 namespace Tavrel {
 namespace Audio {
 namespace PluginHost {
 
-inline IAudioPluginPropertyValue* HostedValueOf(const DataModel::ICaptureCustomProperty* property)
+// The plug-in a slot's value holds, and its parameters.
+inline Plugin::IAudioPlugin* HostedPluginOf(const IAudioPluginPropertyValue* value)
 {
-    if (property == nullptr)
-        return nullptr;
-    const IAudioPluginPropertyValue* value = Runtime::QueryInterface<IAudioPluginPropertyValue>(
-        static_cast<const Runtime::IDynamicObject*>(&property->GetValue()));
-    // The property's own value; the slot's operations read the plug-in it
-    // holds, which a value hands out as the plug-in itself.
-    return const_cast<IAudioPluginPropertyValue*>(value);
-}
-
-inline Plugin::IAudioPlugin* HostedPluginOf(const DataModel::ICaptureCustomProperty* property)
-{
-    const IAudioPluginPropertyValue* value = HostedValueOf(property);
     IPluginItem* item = value != nullptr ? value->GetPluginItem() : nullptr;
     return item != nullptr ? item->GetValue() : nullptr;
 }
 
-inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const DataModel::ICaptureCustomProperty* property)
+inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const IAudioPluginPropertyValue* value)
 {
-    Plugin::IAudioPlugin* plugin = HostedPluginOf(property);
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(value);
     return plugin != nullptr ? &plugin->GetAudioProcessor().GetParams() : nullptr;
 }
 

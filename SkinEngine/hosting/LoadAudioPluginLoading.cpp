@@ -144,17 +144,9 @@ DSP::CAudioInitConfig CLoadAudioPluginAction::GetAudioInitInfo() const
 
 namespace {
 
-// The file the user picks for a format, empty when cancelled.
-std::string ChoosePluginFile(const SFormat& format, const std::string& folder)
-{
-    GUI::Dialogs::CFileOpenDialog dialog;
-    SetUpFileDialog(dialog, format, "Open " + FilterDescription(format), folder);
-    return ShowFileDialog(dialog);
-}
-
-// The member of a shell module the user picks: its index, -1 when the
-// choice was cancelled. Only asked with two members or more and a skin
-// widget; otherwise 0.
+// The member of a module the user picks among several: its index, -1 when
+// the choice was cancelled. Asked only with two members or more and a
+// skin widget; otherwise 0.
 int ChooseShellMember(const SFormat& format, const std::vector<std::string>& names, GUI::IWidget* widget)
 {
     if (names.size() < 2 || widget == nullptr)
@@ -170,23 +162,39 @@ int ChooseShellMember(const SFormat& format, const std::vector<std::string>& nam
     return index >= 0 && index < static_cast<int>(names.size()) ? index : -1;
 }
 
+// The file the user picks for a format, the plug-ins it holds (each with
+// its name) and the member chosen among them; false when the file dialog
+// or the choice was cancelled.
+template <class Entries>
+bool ChoosePlugin(const SFormat& format, const std::string& folder, Entries (*list)(const char*),
+                  GUI::IWidget* widget, std::string& path, Entries& entries, int& chosen)
+{
+    GUI::Dialogs::CFileOpenDialog dialog;
+    SetUpFileDialog(dialog, format, "Open " + FilterDescription(format), folder);
+    path = ShowFileDialog(dialog);
+    if (path.empty())
+        return false;
+    entries = list(path.c_str());
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.name.GetString());
+    chosen = ChooseShellMember(format, names, widget);
+    return chosen >= 0;
+}
+
 } // namespace
 
 void CLoadAudioPluginAction::LoadVSTPlugin()
 {
     const std::string folder =
         m_vstPathString != nullptr ? m_vstPathString->GetValue() : VSTHost::GetDefaultVSTFolder();
-    const std::string path = ChoosePluginFile(kVSTFormat, folder);
-    if (path.empty())
+    std::string path;
+    VSTHost::CShellPluginInfos plugins;
+    int chosen = 0;
+    if (!ChoosePlugin(kVSTFormat, folder, &VSTHost::GetShellPlugins, m_skinWidget, path, plugins, chosen))
         return;
-    const VSTHost::CShellPluginInfos plugins = VSTHost::GetShellPlugins(path.c_str());
-    std::vector<std::string> names;
-    for (const VSTHost::ShellPluginInfo& plugin : plugins)
-        names.push_back(plugin.name.GetString());
-    const int chosen = ChooseShellMember(kVSTFormat, names, m_skinWidget);
-    if (chosen < 0)
-        return;
-    const std::int32_t id = names.size() >= 2 && m_skinWidget != nullptr ? plugins[chosen].id : 0;
+    // An ordinary module (or no choice asked) loads its plug-in by id 0.
+    const std::int32_t id = plugins.size() >= 2 && m_skinWidget != nullptr ? plugins[chosen].id : 0;
 
     VSTHost::CVSTPluginPropertyValue value;
     PrepareNewValue(value);
@@ -195,15 +203,11 @@ void CLoadAudioPluginAction::LoadVSTPlugin()
 
 void CLoadAudioPluginAction::LoadVST3Plugin()
 {
-    const std::string path = ChoosePluginFile(kVST3Format, VST3Host::GetVST3DefaultFolder());
-    if (path.empty())
-        return;
-    const VST3Host::CVST3ClassEntries classes = VST3Host::FindVST3AudioClasses(path.c_str());
-    std::vector<std::string> names;
-    for (const VST3Host::CVST3ClassEntry& entry : classes)
-        names.push_back(entry.name.GetString());
-    const int chosen = ChooseShellMember(kVST3Format, names, m_skinWidget);
-    if (chosen < 0)
+    std::string path;
+    VST3Host::CVST3ClassEntries classes;
+    int chosen = 0;
+    if (!ChoosePlugin(kVST3Format, VST3Host::GetVST3DefaultFolder(), &VST3Host::FindVST3AudioClasses, m_skinWidget,
+                      path, classes, chosen))
         return;
     const Steinberg::FUID id = classes.empty() ? Steinberg::FUID() : classes[chosen].classId;
 
@@ -214,15 +218,11 @@ void CLoadAudioPluginAction::LoadVST3Plugin()
 
 void CLoadAudioPluginAction::LoadAUPlugin()
 {
-    const std::string path = ChoosePluginFile(kAUFormat, AUHost::GetAUDefaultFolder());
-    if (path.empty())
-        return;
-    const AUHost::CAUComponentEntries components = AUHost::FindBundleComponents(path.c_str());
-    std::vector<std::string> names;
-    for (const AUHost::AUComponentEntry& entry : components)
-        names.push_back(entry.name.GetString());
-    const int chosen = ChooseShellMember(kAUFormat, names, m_skinWidget);
-    if (chosen < 0)
+    std::string path;
+    AUHost::CAUComponentEntries components;
+    int chosen = 0;
+    if (!ChoosePlugin(kAUFormat, AUHost::GetAUDefaultFolder(), &AUHost::FindBundleComponents, m_skinWidget, path,
+                      components, chosen))
         return;
     // A bundle that declares no unit is tried under its file's name, which
     // the error then shows.
@@ -342,9 +342,9 @@ void CLoadAudioPluginAction::RelocateVST3Plugin()
 void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateShowParameter)
 {
     ShowEditor(show, updateShowParameter);
-    if (HostedPluginOf(m_pluginProperty) != nullptr || m_skinWidget == nullptr)
+    if (GetRunningPlugin() != nullptr || m_skinWidget == nullptr)
         return;
-    const IAudioPluginPropertyValue* value = HostedValueOf(m_pluginProperty);
+    const IAudioPluginPropertyValue* value = GetPluginValue();
     if (value == nullptr)
         return;
     const std::string name = value->GetPluginName().GetString();
@@ -376,7 +376,7 @@ Core::CCharString CustomNameClipboardType()
 
 void CLoadAudioPluginAction::CopyPlugin()
 {
-    const IAudioPluginPropertyValue* value = HostedValueOf(m_pluginProperty);
+    const IAudioPluginPropertyValue* value = GetPluginValue();
     if (value == nullptr)
         return;
     System::IClipboard* system = System::GetClipboard();

@@ -154,7 +154,7 @@ bool CLoadAudioPluginAction::MapParameterInTable(CParamsMappingTable& table, int
     }
     entries[slot] = CEntry(plugin, paramIndex);
 
-    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(m_pluginProperty);
+    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(GetPluginValue());
     CParam* control = slot < controls ? m_mappingParams[slot] : nullptr;
     if (control != nullptr && params != nullptr && paramIndex < params->GetCount())
     {
@@ -207,13 +207,13 @@ void CLoadAudioPluginAction::MapAllParameters()
     CParamsMappingTable copy = CopyOfTable(current);
     MapParameterInTable(copy, -1);
 
-    if (m_pluginNumber != -1 && HostedValueOf(m_pluginProperty) != nullptr)
+    if (m_pluginNumber != -1 && GetPluginValue() != nullptr)
     {
         bool mapped = true;
         for (int p = 0; mapped; ++p)
         {
             // Read again at each step: the plug-in may change its list.
-            Plugin::IAudioProcessor::IParams* params = HostedParamsOf(m_pluginProperty);
+            Plugin::IAudioProcessor::IParams* params = HostedParamsOf(GetPluginValue());
             if (params == nullptr || p >= params->GetCount())
                 break;
             mapped = MapParameterInTable(copy, p);
@@ -248,7 +248,7 @@ void CLoadAudioPluginAction::StartLearning()
 {
     if (m_paramLearners.GetSize() != 0 || m_paramMappingProperty == nullptr || m_pluginNumber == -1)
         return;
-    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(m_pluginProperty);
+    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(GetPluginValue());
     if (params == nullptr)
         return;
 
@@ -307,7 +307,7 @@ void CLoadAudioPluginAction::ConnectMappedParameters()
     DisconnectMappedParameters();
     if (m_paramMappingProperty == nullptr || m_pluginNumber == -1)
         return;
-    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(m_pluginProperty);
+    Plugin::IAudioProcessor::IParams* params = HostedParamsOf(GetPluginValue());
     const CParamsMappingTable* table = CurrentTable(m_paramMappingProperty);
     if (params == nullptr || table == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "SkinEngine/hosting/tests/support/SlotSkin.h"
 
+#include "gui/hosting/PluginEditorWindow.h"
 #include "platform/appkit/Controls.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/UndoHistory.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,9 +22,7 @@ namespace PluginHost {
 namespace Testing {
 namespace {
 
-using CEntries = std::vector<std::pair<int, int>>;
 using CBoxes = std::vector<std::pair<std::string, std::string>>;
-const std::pair<int, int> kEmpty{-1, -1};
 
 // Answers the panels from a queue (a path, or "" for a cancel); once the
 // queue is empty, with the base's answer.
@@ -169,15 +169,19 @@ TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsStrin
     EXPECT_FALSE(queued->packagesAsFolders) << "bundles are chosen as files";
     EXPECT_TRUE(modal.GetShown().empty()) << "no choice, no box";
     EXPECT_EQ("Test Gain", ProductName());
+    // Its editor is asked for: the gain has none of its own, so the window
+    // is made and stays closed.
+    EXPECT_EQ(1.0, Value("slot_show_editor"));
+    EXPECT_NE(nullptr, action->GetEditorWindow());
+    EXPECT_EQ("Test Gain", Text("slot_name"));
 }
 
 TEST_F(LoadingTest, ACancelledFileDialogChangesNothing)
 {
     queued->cancel = true;
-    for (void (CLoadAudioPluginAction::*load)() : {&CLoadAudioPluginAction::LoadVSTPlugin,
-                                                    &CLoadAudioPluginAction::LoadVST3Plugin,
-                                                    &CLoadAudioPluginAction::LoadAUPlugin})
-        (action->*load)();
+    action->LoadVSTPlugin();
+    action->LoadVST3Plugin();
+    action->LoadAUPlugin();
     EXPECT_EQ(3, queued->runs);
     EXPECT_EQ(nullptr, SlotValue());
     EXPECT_TRUE(modal.GetShown().empty());
@@ -210,6 +214,10 @@ TEST_F(LoadingTest, AVST3ModuleOfOneEffectLoadsItWithoutAChoice)
     EXPECT_EQ((std::vector<std::string>{"vst3"}), queued->types);
     EXPECT_TRUE(modal.GetShown().empty());
     EXPECT_NE(nullptr, SlotPlugin());
+    // Its view opens in the editor window.
+    ASSERT_NE(nullptr, action->GetEditorWindow());
+    EXPECT_TRUE(action->GetEditorWindow()->HasSystemObject());
+    EXPECT_EQ(1.0, Value("slot_show_editor"));
 }
 
 // Each format's broken file: the box names the file and the format; the
@@ -220,7 +228,7 @@ TEST_F(LoadingTest, AFileThatDoesNotLoadIsReportedWithItsNameAndTheBuildsWidth)
                                folder.GetPath() + "/Foo.vst");
     const struct
     {
-        void (CLoadAudioPluginAction::*load)();
+        std::function<void(CLoadAudioPluginAction&)> load;
         std::string file;
         const char* text;
     } cases[] = {
@@ -236,7 +244,7 @@ TEST_F(LoadingTest, AFileThatDoesNotLoadIsReportedWithItsNameAndTheBuildsWidth)
         SCOPED_TRACE(c.file);
         modal.PressButton(0);
         queued->answer = c.file;
-        (action->*c.load)();
+        c.load(*action);
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(std::make_pair(std::string("Error Loading the Plug-In"), std::string(c.text)), Boxes().back());
         EXPECT_EQ(nullptr, SlotValue());
@@ -279,8 +287,11 @@ TEST_F(LoadingTest, UndoOfALoadEmptiesTheSlotAndRedoLoadsItAgain)
     EXPECT_EQ(2, history.GetStatesCount()) << "the load is one step";
     history.Undo();
     EXPECT_EQ(nullptr, SlotValue());
+    EXPECT_EQ(0.0, Value("slot_loaded"));
+    EXPECT_EQ("No Plug-in", Text("slot_name"));
     history.Redo();
     EXPECT_EQ("Test Gain", ProductName());
+    EXPECT_EQ(1.0, Value("slot_loaded"));
     Slot().GetEndCaptureEvent().DisconnectAll(&save);
 }
 
@@ -318,6 +329,7 @@ TEST_F(LoadingTest, CutEmptiesTheSlotAndPasteRestoresThePluginWithItsCustomName)
     action->CutPlugin();
     EXPECT_EQ(nullptr, SlotValue());
     EXPECT_EQ("", CustomName());
+    EXPECT_EQ("No Plug-in", Text("slot_name"));
 
     AppEngine::Testing::CGestureLog log;
     log.WatchCapture("slot", Slot());
@@ -325,6 +337,7 @@ TEST_F(LoadingTest, CutEmptiesTheSlotAndPasteRestoresThePluginWithItsCustomName)
     action->PastePlugin();
     EXPECT_EQ("Test Gain", ProductName());
     EXPECT_EQ("Amp Two", CustomName());
+    EXPECT_EQ("Amp Two", Text("slot_name"));
     EXPECT_EQ((std::vector<std::string>{"slot begin", "slot value", "slot end"}), log.GetEntries())
         << "one change, inside the property's gesture";
 }

@@ -15,8 +15,6 @@ namespace PluginHost {
 namespace Testing {
 namespace {
 
-using CEntries = std::vector<std::pair<int, int>>;
-const std::pair<int, int> kEmpty{-1, -1};
 
 class MappingTest : public CSlotSkinTest
 {
@@ -229,7 +227,7 @@ TEST_F(MappingTest, LearnMapsTheFirstTouchedParameterToTheFirstFreeSlotOnce)
     EXPECT_EQ((CEntries{{1, 0}, {0, 2}}), Entries());
     EXPECT_STREQ("Mix", String("knob_b_name").GetValue());
     EXPECT_NEAR(0.9, Param("knob_b").GetValue(), 1e-6);
-    EXPECT_FALSE(skinGesture.IsCaptured());
+    EXPECT_FALSE(gesture.IsCaptured());
 
     // Touched again: nothing changes (its learner is disarmed).
     EditInPlugin(2, {0.4f}, true);
@@ -256,11 +254,20 @@ TEST_F(MappingTest, LearnMapsTheFirstTouchedParameterToTheFirstFreeSlotOnce)
     EXPECT_TRUE(Entries().empty()) << "learn mode is off";
 }
 
+TEST_F(MappingTest, LearnModeEndsWithThePluginItWasLearning)
+{
+    PutVST("VSTTestParams");
+    action->ToggleLearnMode();
+    ASSERT_TRUE(action->IsLearning());
+    PutVST("VSTTestGain");
+    EXPECT_FALSE(action->IsLearning());
+}
+
 TEST_F(MappingTest, EveryLearnStepRunsInsideTheSkinStateGesture)
 {
     PutVST("VSTTestParams");
     AppEngine::Testing::CGestureLog log;
-    log.WatchCapture("skin", skinGesture);
+    log.WatchCapture("skin", gesture);
     log.WatchCapture("mapping", Mapping());
     action->ToggleLearnMode();
     EditInPlugin(0, {0.7f}, false);

@@ -1,17 +1,13 @@
 #pragma once
 
-// The slot skin (tests/skins/slot.xml) in a skin widget of the test window,
-// with its load-plug-in action at hand: a recording factory registered
-// before the skin loads keeps the action the model built. The standard
+// The slot skin (tests/skins/slot.xml) with the test plug-ins: the standard
 // folders live in a scratch root whose plug-in folders hold links to the
 // test plug-ins, so that a hosted value read back from a saved form (a
 // paste, an undo) finds its module. Dialogs, boxes and menus are answered
 // by the responders; the skin's queue drains on the virtual clock. Header
 // only.
 
-#include "SkinEngine/hosting/LoadAudioPluginAction.h"
-#include "SkinEngine/model/SkinModelFactory.h"
-#include "SkinEngine/ui/tests/support/FixtureSkin.h"
+#include "SkinEngine/hosting/tests/support/SlotRig.h"
 #include "audio/host/tests/support/HostingTestSupport.h"
 #include "audio/host/tests/support/ScratchUserRoot.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
@@ -27,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavrel {
@@ -34,64 +31,29 @@ namespace Audio {
 namespace PluginHost {
 namespace Testing {
 
-// Makes the real actions and remembers the last one (the model pass's; the
-// pre-parse pass's action is gone by then).
-class CRecordingActionFactory : public virtual AppEngine::ICustomActionFactory
-{
-public:
-    CRecordingActionFactory(CLoadAudioPluginAction*& last, Core::ICapture* skinStateCapture)
-        : m_factory(skinStateCapture, nullptr, nullptr), m_last(last)
-    {
-    }
-    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return m_factory.SetMessageLog(log); }
-    AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override
-    {
-        AppEngine::ICustomAction* action = m_factory.CreateAction(attributes);
-        m_last = dynamic_cast<CLoadAudioPluginAction*>(action);
-        return action;
-    }
+// Mapping table entries as {plug-in number, parameter index}.
+using CEntries = std::vector<std::pair<int, int>>;
+const std::pair<int, int> kEmpty{-1, -1};
 
-private:
-    CLoadAudioPluginActionFactory m_factory;
-    CLoadAudioPluginAction*& m_last;
-};
-
-class CSlotSkinTest : public AppEngine::Testing::CFixtureSkinTest
+class CSlotSkinTest : public CSlotTest
 {
 protected:
     void SetUp() override
     {
-        AppEngine::Testing::CFixtureSkinTest::SetUp();
+        CSlotTest::SetUp();
         System::GetClipboard()->Clear();
         LinkPluginFolder(VSTFolder(), TAVREL_VST_TEST_PLUGINS);
         LinkPluginFolder(VST3Folder(), TAVREL_VST3_TEST_PLUGINS);
         ASSERT_TRUE(OpenSlot());
+        ASSERT_TRUE(Errors().empty());
+        action = &Action();
     }
     void TearDown() override
     {
         // The slot releases its plug-in while the skin closes.
-        AppEngine::Testing::CFixtureSkinTest::TearDown();
+        CSlotTest::TearDown();
         action = nullptr;
         System::GetClipboard()->Clear();
-    }
-
-    // Opens slot.xml with the recording factory; true when it loaded
-    // without error and the action was made.
-    bool OpenSlot()
-    {
-        const std::string text = AppEngine::Testing::ReadText(std::string(TAVREL_UI_FIXTURES) + "/slot.xml");
-        const std::string path = folder.Write("slot.xml", text);
-        widget = std::make_unique<AppEngine::CGUISkinWidget>();
-        widget->SetShowLoadingReport(false);
-        widget->SetReportTarget(&report);
-        widget->SetSize(Core::C2DSize(200, 100));
-        widget->GetUIFactory().GetHandler().GetModelFactory().RegisterCustomActionFactory(
-            CLoadAudioPluginActionFactory::kTypeName, new CRecordingActionFactory(action, &skinGesture), true);
-        const bool opened = widget->Open(Content(), path.c_str(), true);
-        for (const auto& message : report.GetMessages())
-            if (message.type == 0)
-                ADD_FAILURE() << message.text.GetString();
-        return opened && action != nullptr;
     }
 
     std::string VSTFolder() const { return user.GetLibrary() + "/Audio/Plug-ins/VST"; }
@@ -104,13 +66,6 @@ protected:
         return std::string(TAVREL_VST_TEST_PLUGINS) + "/" + name + ".vst/Contents/Linux/" + name + ".so";
     }
 
-    DataModel::ICaptureCustomProperty& Property(const char* id)
-    {
-        DataModel::ICaptureCustomProperty* property = Runtime::QueryInterface<DataModel::ICaptureCustomProperty>(
-            Model().GetObjectsDictionary().GetObject(id));
-        EXPECT_NE(nullptr, property) << id;
-        return *property;
-    }
     DataModel::ICaptureCustomProperty& Slot() { return Property("dsp.input_property0"); }
     DataModel::ICaptureCustomProperty& Mapping() { return Property("slot_mapping"); }
     // The slot's value as a hosted value, null for an empty slot.
@@ -148,23 +103,21 @@ protected:
 
     // The mapping table's entries as {plug-in, parameter} pairs; none
     // without a table.
-    std::vector<std::pair<int, int>> Entries()
+    CEntries Entries()
     {
-        std::vector<std::pair<int, int>> entries;
+        CEntries entries;
         if (const CParamsMappingTable* table = CParamsMappingTable::Of(Mapping().GetValue()))
             for (int i = 0; i < table->GetEntries().GetSize(); ++i)
                 entries.emplace_back(table->GetEntries()[i].pluginPropIndex, table->GetEntries()[i].paramIndex);
         return entries;
     }
-    void SetEntries(const std::vector<std::pair<int, int>>& entries)
+    void SetEntries(const CEntries& entries)
     {
         CParamsMappingTable table(static_cast<int>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i)
             table.GetEntries()[static_cast<int>(i)] =
                 CParamsMappingTable::PluginParamIndex(entries[i].first, entries[i].second);
-        Mapping().BeginCapture();
-        Mapping().SetValue(table);
-        Mapping().EndCapture();
+        SetSlot(table, "slot_mapping");
     }
 
     // What the message boxes showed, as {title, text}.
@@ -181,7 +134,6 @@ protected:
     static void Drain() { Platform::Testing::Advance(120); }
 
     Tavrel::Testing::CScratchUserRoot user;
-    Core::CCapture skinGesture;
     CLoadAudioPluginAction* action = nullptr;
     Platform::Testing::CModalResponder modal;
     Platform::Testing::CMenuResponder menus;
@@ -203,9 +155,7 @@ private:
         ASSERT_TRUE(loaded);
         DSP::CAudioInitConfig init = action->GetAudioInitInfo();
         Plugin::ConnectCustomPropertyValue(&value, &Slot().GetInfo(), nullptr, &init);
-        Slot().BeginCapture();
-        Slot().SetValue(value);
-        Slot().EndCapture();
+        SetSlot(value);
     }
 };
 
