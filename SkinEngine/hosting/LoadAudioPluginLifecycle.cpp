@@ -52,7 +52,10 @@ void SetPlain(DataModel::ICaptureParam* param, double value)
 
 const IAudioPluginPropertyValue* CLoadAudioPluginAction::GetPluginValue() const
 {
-    return HostedValueOf(m_pluginProperty);
+    if (m_pluginProperty == nullptr)
+        return nullptr;
+    return Runtime::QueryInterface<IAudioPluginPropertyValue>(
+        static_cast<const Runtime::IDynamicObject*>(&m_pluginProperty->GetValue()));
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetRunningPlugin() const
