@@ -52,7 +52,10 @@ void SetPlain(DataModel::ICaptureParam* param, double value)
 
 const IAudioPluginPropertyValue* CLoadAudioPluginAction::GetPluginValue() const
 {
-    return HostedValueOf(m_pluginProperty);
+    if (m_pluginProperty == nullptr)
+        return nullptr;
+    return Runtime::QueryInterface<IAudioPluginPropertyValue>(
+        static_cast<const Runtime::IDynamicObject*>(&m_pluginProperty->GetValue()));
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetRunningPlugin() const
@@ -291,6 +294,11 @@ void CLoadAudioPluginAction::OnEditorWindowMoved()
     const Core::C2DPoint position = m_editorWindow->GetPosition();
     CParam* horizontal = m_pluginEditorHPositionParam;
     CParam* vertical = m_pluginEditorVPositionParam;
+    // The frame also changes when the editor resizes the window in place.
+    const bool sameX = horizontal == nullptr || static_cast<std::int32_t>(horizontal->GetValue()) == position.x;
+    const bool sameY = vertical == nullptr || static_cast<std::int32_t>(vertical->GetValue()) == position.y;
+    if (sameX && sameY)
+        return;
     // Without them PositionEditorWindow leaves the window where it is.
     m_pluginEditorHPositionParam = nullptr;
     m_pluginEditorVPositionParam = nullptr;

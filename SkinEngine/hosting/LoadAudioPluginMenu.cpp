@@ -337,7 +337,7 @@ void CLoadAudioPluginAction::CenterEditor()
 
 void CLoadAudioPluginAction::ToggleBypass()
 {
-    Plugin::IAudioPlugin* plugin = HostedPluginOf(m_pluginProperty);
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(GetPluginValue());
     if (plugin == nullptr)
         return;
     Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
@@ -377,7 +377,7 @@ void CLoadAudioPluginAction::RenamePlugin()
 void CLoadAudioPluginAction::EditAudioIO()
 {
     const IAudioPluginPropertyValue* value = GetPluginValue();
-    Plugin::IAudioPlugin* plugin = HostedPluginOf(m_pluginProperty);
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(GetPluginValue());
     if (plugin == nullptr || m_connectedInputsParam == nullptr || m_connectedOutputsParam == nullptr)
         return;
     DSP::CProcessorIOMap map(value->GetIOMap());

@@ -31,19 +31,6 @@ public:
     std::vector<std::string> asked;
 };
 
-// The linked skin's objects, for connecting the action again.
-class CSkinModelAccess : public AppEngine::IAppModelConnect
-{
-public:
-    explicit CSkinModelAccess(AppEngine::ISkinModel& model) : m_model(model) {}
-    Runtime::IDynamicObject* GetObject(const char* id) override { return m_model.GetObjectsDictionary().GetObject(id); }
-    System::IThreadInvoker* GetThreadInvoker() override { return m_model.GetThreadInvoker(); }
-    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
-
-private:
-    AppEngine::ISkinModel& m_model;
-};
-
 std::unique_ptr<AppEngine::ICustomAction> Create(const std::vector<std::pair<const char*, const char*>>& attributes)
 {
     Containers::CNamedAttributes named;

@@ -3,6 +3,7 @@
 #include "audio/host/tests/support/ScratchUserRoot.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
 #include "audio/host/vst/tests/support/TestPlugins.h"
+#include "foundation/containers/NamedAttributes.h"
 #include "gui/hosting/PluginEditorWindow.h"
 #include "platform/testing/Driver.h"
 
@@ -190,7 +191,11 @@ TEST_F(LoadAudioPluginLifecycleTest, UnloadingWithTheEditorOpenForgetsTheWindowI
 TEST_F(LoadAudioPluginLifecycleTest, AnotherPluginOpensItsEditorInTheSameWindow)
 {
     ASSERT_TRUE(OpenSlot());
-    CTestPlugin& first = Load("Phaser");
+    // The test keeps the first plug-in alive to see its editor close.
+    auto* firstPlugin = new CTestPlugin("Phaser");
+    CTestPluginValue kept(firstPlugin);
+    SetSlot(kept);
+    CTestPlugin& first = *firstPlugin;
     Param("slot_show_editor").SetValue(1.0);
     CPluginEditorWindow* window = Window();
     ASSERT_NE(nullptr, window);
@@ -384,35 +389,38 @@ TEST_F(LoadAudioPluginLifecycleTest, EditsFromAnotherThreadReachTheModelThreadOn
 }
 
 // A notification still queued for the model thread when the action goes
-// runs as nothing.
+// runs as nothing: the action disconnected, or deleted (a second action on
+// the skin's objects, which the test deletes while the skin's queue lives).
 TEST_F(LoadAudioPluginLifecycleTest, ANotificationQueuedWhenTheActionGoesRunsAsNothing)
 {
+    ASSERT_TRUE(OpenSlot());
+    auto* plugin = new CTestPlugin("Phaser");
+    DataModel::ICaptureParam& drive = plugin->processor.params.Add("Drive");
+    SetSlot(CTestPluginValue(plugin));
+    CSkinModelAccess access(Model());
     const struct
     {
         const char* name;
-        std::function<void()> unload;
-    } cases[] = {
-        {"disconnected", [this] { this->Action().Disconnect(); }},
-        {"skin replaced (the action deleted)",
-         [this] {
-             const std::string other = this->folder.Write("other.xml", "<SKIN background_color=\"#000000\"/>");
-             this->widget->SetSkinFile(other.c_str());
-         }},
-    };
+        bool deleted;
+    } cases[] = {{"disconnected", false}, {"deleted", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenSlot());
-        stateCommand.notifications = 0;
-        stateCommand.commits = 0;
-        auto* plugin = new CTestPlugin("Phaser");
-        DataModel::ICaptureParam& drive = plugin->processor.params.Add("Drive");
-        SetSlot(CTestPluginValue(plugin));
+        Drain();
+        CStateGesture ownGesture;
+        CStateCommand ownCommand(ownGesture);
+        CLoadAudioPluginActionFactory factory(&ownGesture, &ownCommand, nullptr);
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("plugin_property_id", "dsp.input_property0");
+        std::unique_ptr<AppEngine::ICustomAction> action(factory.CreateAction(attributes));
+        ASSERT_TRUE(action->Connect(access));
         std::thread editor([&drive] { Gesture(drive, 1); });
         editor.join();
-        c.unload();
+        action->Disconnect();
+        if (c.deleted)
+            action.reset();
         Drain();
-        EXPECT_EQ(0, stateCommand.notifications);
-        EXPECT_EQ(0, stateCommand.commits);
+        EXPECT_EQ(0, ownCommand.notifications);
+        EXPECT_EQ(0, ownCommand.commits);
     }
 }

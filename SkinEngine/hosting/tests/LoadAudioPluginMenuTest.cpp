@@ -312,3 +312,28 @@ TEST_F(LoadAudioPluginMenuTest, RenameEditsTheCustomNameThatTheSlotShows)
     const CLines top = Open();
     EXPECT_EQ(std::find(top.begin(), top.end(), "Rename..."), top.end());
 }
+
+TEST_F(LoadAudioPluginMenuTest, TheItemsRunTheMappingAndUnloadingOperations)
+{
+    ASSERT_TRUE(OpenSlot());
+    auto* plugin = new CTestPlugin("Filter");
+    plugin->processor.params.Add("Cutoff");
+    plugin->processor.params.Add("Resonance");
+    SetSlot(CTestPluginValue(plugin));
+
+    Choose({"Params Map", "Resonance"});
+    const CParamsMappingTable* table = CParamsMappingTable::Of(Property("slot_mapping").GetValue());
+    ASSERT_NE(nullptr, table);
+    ASSERT_EQ(1, table->GetEntries().GetSize());
+    EXPECT_EQ(CParamsMappingTable::PluginParamIndex(0, 1), table->GetEntries()[0]);
+    Open();
+    EXPECT_EQ("Resonance (Knob A) [x]", menus.SubMenu("Params Map [x]").back());
+
+    Choose({"Params Map", "Reset All Assignments"});
+    Open();
+    EXPECT_EQ("Resonance", menus.SubMenu("Params Map").back());
+
+    Choose({"No Plug-in"});
+    EXPECT_EQ("No Plug-in", Text("slot_name"));
+    EXPECT_EQ(nullptr, Action().GetRunningPlugin());
+}

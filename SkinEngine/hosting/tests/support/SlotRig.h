@@ -30,6 +30,20 @@ using Tavrel::Testing::CTestPluginValue;
 using Tavrel::Testing::CTestPresets;
 using Tavrel::Testing::CTestEditor;
 
+// The linked skin's objects, for connecting an action (again, or one made
+// by the test).
+class CSkinModelAccess : public AppEngine::IAppModelConnect
+{
+public:
+    explicit CSkinModelAccess(AppEngine::ISkinModel& model) : m_model(model) {}
+    Runtime::IDynamicObject* GetObject(const char* id) override { return m_model.GetObjectsDictionary().GetObject(id); }
+    System::IThreadInvoker* GetThreadInvoker() override { return m_model.GetThreadInvoker(); }
+    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+
+private:
+    AppEngine::ISkinModel& m_model;
+};
+
 // The skin state gesture of the plug-in editor: brackets nest; the
 // outermost ones are counted.
 class CStateGesture : public virtual Core::ICapture
