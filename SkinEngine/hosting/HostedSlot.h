@@ -24,18 +24,28 @@ inline const IAudioPluginPropertyValue* HostedValueOf(const DataModel::ICaptureC
         static_cast<const Runtime::IDynamicObject*>(&property->GetValue()));
 }
 
-// The plug-in the slot's value holds, and its parameters.
-inline Plugin::IAudioPlugin* HostedPluginOf(const DataModel::ICaptureCustomProperty* property)
+// The plug-in a hosted value holds, and its parameters; the same for the
+// slot's property.
+inline Plugin::IAudioPlugin* HostedPluginOf(const IAudioPluginPropertyValue* value)
 {
-    const IAudioPluginPropertyValue* value = HostedValueOf(property);
     IPluginItem* item = value != nullptr ? value->GetPluginItem() : nullptr;
     return item != nullptr ? item->GetValue() : nullptr;
 }
 
+inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const IAudioPluginPropertyValue* value)
+{
+    Plugin::IAudioPlugin* plugin = HostedPluginOf(value);
+    return plugin != nullptr ? &plugin->GetAudioProcessor().GetParams() : nullptr;
+}
+
+inline Plugin::IAudioPlugin* HostedPluginOf(const DataModel::ICaptureCustomProperty* property)
+{
+    return HostedPluginOf(HostedValueOf(property));
+}
+
 inline Plugin::IAudioProcessor::IParams* HostedParamsOf(const DataModel::ICaptureCustomProperty* property)
 {
-    Plugin::IAudioPlugin* plugin = HostedPluginOf(property);
-    return plugin != nullptr ? &plugin->GetAudioProcessor().GetParams() : nullptr;
+    return HostedParamsOf(HostedValueOf(property));
 }
 
 // A new table with the current entries (none without a table).
