@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/host/AudioPluginPropertyValue.h"
-#include "audio/host/tests/support/RecordingProcessor.h"
+#include "audio/host/tests/support/TestHostedPlugin.h"
 #include "audio/plugin/CustomPropertyConnect.h"
 #include "datamodel/objects/CustomPropertyInfo.h"
 #include "foundation/runtime/InterfaceObject.h"
@@ -17,49 +17,8 @@ using namespace Tavrel::Audio::PluginHost;
 namespace {
 
 using Tavrel::Testing::CRecordingProcessor;
-
-// A plug-in that tells when it is deleted.
-class CTestPlugin : public Plugin::IAudioPlugin
-{
-public:
-    CTestPlugin(int inputs, int outputs, bool* deleted) : processor(inputs, outputs), m_deleted(deleted) {}
-    ~CTestPlugin() override
-    {
-        if (m_deleted != nullptr)
-            *m_deleted = true;
-    }
-    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_info; }
-    Plugin::IAudioProcessor& GetAudioProcessor() override { return processor; }
-    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
-    Containers::IVector<Plugin::IPreset>* GetPrograms() override { return nullptr; }
-
-    CRecordingProcessor processor;
-
-private:
-    DSP::CFilterProductInfo m_info;
-    bool* m_deleted;
-};
-
-// The smallest format class: the shared part and nothing of its own.
-class CTestValue : public CAudioPluginPropertyValue
-{
-public:
-    CTestValue() = default;
-    CTestValue(const CTestValue& other) : IAudioPluginPropertyValue(), CAudioPluginPropertyValue(other) {}
-
-    using CAudioPluginPropertyValue::InstallPlugin;
-
-    IDynamicPropertyValue* Clone() const override { return new CTestValue(*this); }
-    bool IsEqual(const IDynamicPropertyValue& other) const override { return IsSharedPartEqual(other); }
-    Core::CCharString GetPluginName() const override { return Core::CCharString("Test"); }
-    void ConnectPreferences(Runtime::INamedObjectsFactory&) override {}
-    void DisconnectPreferences() override {}
-    const char* GetTypeId() const override { return "{00000000-0000-0000-0000-000000000001}"; }
-    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-};
+using Tavrel::Testing::CTestPlugin;
+typedef Tavrel::Testing::CTestPluginValue CTestValue;
 
 // Adds one input and halves the rate.
 class CHalvingConfig : public DSP::IAudioInitConfig
@@ -127,7 +86,7 @@ TEST(AudioPluginPropertyValueTest, ANewValueHoldsNoPluginAndTheRecordOfNothingYe
 TEST(AudioPluginPropertyValueTest, AChangedRecordInitialisesTheHeldPluginOnce)
 {
     CTestValue value;
-    CTestPlugin* plugin = new CTestPlugin(2, 2, nullptr);
+    CTestPlugin* plugin = new CTestPlugin(nullptr, nullptr, 2, 2);
     value.InstallPlugin(plugin);
     EXPECT_TRUE(plugin->processor.inits.empty()) << "no rate yet";
     value.Init(Record(0.0, 0, -1, -1, 0, 0));
@@ -156,7 +115,7 @@ TEST(AudioPluginPropertyValueTest, AChangedRecordInitialisesTheHeldPluginOnce)
     EXPECT_EQ(last.settings.variationPointsCount, 2);
 
     // Installing with a rate starts the plug-in from its defaults.
-    CTestPlugin* second = new CTestPlugin(2, 2, nullptr);
+    CTestPlugin* second = new CTestPlugin(nullptr, nullptr, 2, 2);
     value.InstallPlugin(second);
     ASSERT_EQ(second->processor.inits.size(), 1u);
     EXPECT_TRUE(second->processor.inits[0].settings.applyDefaults);
@@ -182,7 +141,7 @@ TEST(AudioPluginPropertyValueTest, TheMapsExplicitCountsReplaceTheRecordsWithinT
     {
         SCOPED_TRACE(c.mapInputs);
         CTestValue value;
-        CTestPlugin* plugin = new CTestPlugin(c.pluginInputs, 2, nullptr);
+        CTestPlugin* plugin = new CTestPlugin(nullptr, nullptr, c.pluginInputs, 2);
         value.InstallPlugin(plugin);
         value.Init(Record(44100.0, 512, c.recordInputs, 2, 0, 0));
         DSP::CProcessorIOMap map;
@@ -219,7 +178,7 @@ TEST(AudioPluginPropertyValueTest, TheValueAnswersItsInterfacesAndTheMapOnlyOnce
     ASSERT_NE(answered, nullptr);
     EXPECT_EQ(answered->GetOutputsCount(), 2);
 
-    CTestPlugin* plugin = new CTestPlugin(2, 2, nullptr);
+    CTestPlugin* plugin = new CTestPlugin(nullptr, nullptr, 2, 2);
     value.InstallPlugin(plugin);
     EXPECT_EQ(Runtime::QueryInterface<Plugin::IAudioPlugin>(&value), plugin);
 
@@ -236,7 +195,7 @@ TEST(AudioPluginPropertyValueTest, ClonesShareThePluginAndTheLastReleaseDeletesI
 {
     bool deleted = false;
     std::unique_ptr<CTestValue> original(new CTestValue());
-    original->InstallPlugin(new CTestPlugin(2, 2, &deleted));
+    original->InstallPlugin(new CTestPlugin(nullptr, &deleted, 2, 2));
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(original->Clone());
     CTestValue* copy = dynamic_cast<CTestValue*>(clone.get());
     EXPECT_EQ(copy->GetPluginItem(), original->GetPluginItem());
@@ -258,12 +217,12 @@ TEST(AudioPluginPropertyValueTest, ClonesShareThePluginAndTheLastReleaseDeletesI
 TEST(AudioPluginPropertyValueTest, ValuesAreEqualOnlyWithTheSamePluginAndMap)
 {
     CTestValue value;
-    value.InstallPlugin(new CTestPlugin(2, 2, nullptr));
+    value.InstallPlugin(new CTestPlugin(nullptr, nullptr, 2, 2));
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
     EXPECT_TRUE(value.IsEqual(*clone));
 
     CTestValue reloaded;
-    reloaded.InstallPlugin(new CTestPlugin(2, 2, nullptr));
+    reloaded.InstallPlugin(new CTestPlugin(nullptr, nullptr, 2, 2));
     EXPECT_FALSE(value.IsEqual(reloaded)) << "a freshly loaded plug-in never equals the current value";
 
     DSP::CProcessorIOMap map;
@@ -286,7 +245,7 @@ TEST(AudioPluginPropertyValueTest, TheMetadatasConfigurationAdaptsTheRecordAndAR
     EXPECT_EQ(metadata.live, 1) << "one configuration, the second";
     ASSERT_NE(value.GetAudioInitConfig(), nullptr);
 
-    CTestPlugin* plugin = new CTestPlugin(2, 2, nullptr);
+    CTestPlugin* plugin = new CTestPlugin(nullptr, nullptr, 2, 2);
     value.InstallPlugin(plugin);
     EXPECT_TRUE(plugin->processor.inits.empty()) << "connecting initialises nothing";
     value.Init(Record(48000.0, 64, -1, -1, 0, 0));
