@@ -64,6 +64,11 @@ protected:
     {
         CFaceFixture::SetUp();
         Platform::SetVirtualClock(true, 0.0);
+        // Every error the frameworks report fails the test.
+        m_recorder.reset(new Platform::Testing::CMessageRecorder([](const auto& message) {
+            if (message.level == Platform::EMessageLevel::kError)
+                ADD_FAILURE() << "The frameworks reported: " << message.text;
+        }));
         m_pool = Platform::AutoreleasePoolPush();
         System::GetClipboard()->Clear();
         window.reset(new GUI::CFrameWindow);
@@ -76,6 +81,7 @@ protected:
         Platform::Testing::Advance(1);
         System::GetClipboard()->Clear();
         Platform::AutoreleasePoolPop(m_pool);
+        m_recorder.reset();
         Platform::SetVirtualClock(false);
         CFaceFixture::TearDown();
     }
@@ -98,6 +104,7 @@ protected:
     GUI::Testing::CScriptedPanelResponder panels;
 
 private:
+    std::unique_ptr<Platform::Testing::CMessageRecorder> m_recorder;
     void* m_pool = nullptr;
 };
 
