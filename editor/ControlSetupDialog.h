@@ -36,8 +36,10 @@
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Geometry.h"
+#include "graphics/Font.h"
 #include "gui/Events.h"
 #include "gui/LightWidgetAdapter.h"
+#include "gui/TableLayoutCell.h"
 #include "gui/macos/NativeWindow.h"
 
 #include <vector>
@@ -68,7 +70,8 @@ public:
     // `position` (screen, top-left) and shows it. False when no window could
     // be made.
     bool Open(GUI::IWidget* owner, const Core::C2DPoint& position);
-    // Closes the window as its close box does; nothing without a window.
+    // Closes the window as Escape does (OnClose runs); nothing without a
+    // window.
     void Close();
     bool IsOpen() const { return HasSystemObject(); }
 
@@ -93,7 +96,11 @@ public:
 
 private:
     void RegisterValues();
-    void BuildContent();
+    void BuildContent(GUI::IWidget& content);
+    // A native control placed in the row and kept in the native list.
+    void AddNativeControl(Layout::CTableLayoutCell& table, GUI::IWidget* control);
+    // The range minimum or maximum field in the row.
+    void AddRangeField(Layout::CTableLayoutCell& table, DataModel::ICaptureParam& value, const Graphics::IFont& font);
     void TearDownContent();
     void BindControl(const Core::IConstCapture& control);
     void BeginEdit();

@@ -94,6 +94,14 @@ int FindResponseCurveName(const char* name)
     return -1;
 }
 
+const char* GetMIDICCCurveLabel(int curve)
+{
+    static const char* const kLabels[DataModel::Objects::kParamValueCurveCount] = {
+        "Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1", "Fast",  "Linear",
+        "Slow",   "Slow 1", "Slow 2", "Slow 3", "Slow 4", "Slow 5"};
+    return curve >= 0 && curve < DataModel::Objects::kParamValueCurveCount ? kLabels[curve] : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 
 CMIDICCSetting::CMIDICCSetting(bool automationDefault)

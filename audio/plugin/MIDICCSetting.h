@@ -212,6 +212,11 @@ const char* GetMIDICCTypeName(int type);
 int FindMIDICCTypeName(const char* name);
 int FindResponseCurveName(const char* name);
 
+// What the settings UI lists for a curve: "Fast 5" ... "Fast 1", "Fast",
+// "Linear", "Slow", "Slow 1" ... "Slow 5" for curves 0 to 12 (the fast
+// curves rise at the start of the range); null outside 0..12.
+const char* GetMIDICCCurveLabel(int curve);
+
 } // namespace Plugin
 } // namespace Audio
 } // namespace Tavrel

@@ -347,3 +347,16 @@ TEST(MIDICCSetting, ReadingRefusesChannelsAndControllerNumbersOutsideTheirRanges
         EXPECT_EQ(c.number, setting.GetNumber());
     }
 }
+
+TEST(MIDICCSettingTest, CurveLabelsRunFromFastestToSlowestAroundLinear)
+{
+    const struct
+    {
+        int curve;
+        const char* label;
+    } cases[] = {{0, "Fast 5"}, {4, "Fast 1"}, {5, "Fast"}, {6, "Linear"}, {7, "Slow"}, {8, "Slow 1"}, {12, "Slow 5"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetMIDICCCurveLabel(c.curve), c.label) << c.curve;
+    EXPECT_EQ(GetMIDICCCurveLabel(-1), nullptr);
+    EXPECT_EQ(GetMIDICCCurveLabel(13), nullptr);
+}
