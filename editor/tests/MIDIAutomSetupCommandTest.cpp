@@ -8,6 +8,7 @@
 
 #include "editor/ControlSetupDialog.h"
 #include "editor/tests/support/PresetCommandsRig.h"
+#include "gui/macos/tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -209,32 +210,42 @@ TEST_F(MIDIAutomSetupCommandTest, ControlSettingsOpensOneDialogPerControlAndReop
     EXPECT_TRUE(dialog->IsOpen());
 }
 
-// An edit in the dialog: the direction stops following the global defaults,
-// inside a gesture of the skin of its own that nests in the dialog's.
+// An edit in the dialog (a click on its MIDI switch): the direction stops
+// following the global defaults, inside the skin's gesture, and the edit
+// stays one gesture of the skin.
 TEST_F(MIDIAutomSetupCommandTest, ADialogEditClearsTheUseDefaultsFlagInsideTheSkinsGesture)
 {
     CAudioPluginSkinGUI::CMIDIAutomSetupCommand& command = Make(false);
     Choose(command, 3);
-    ASSERT_NE(command.GetDialog(), nullptr);
+    Audio::Plugin::CGUIControlSetupDialog* dialog = command.GetDialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
+    NSWindow* native = GUI::OSX::AsWindow(dialog->GetNativeHandle());
+    Platform::Testing::DisplayWindow(native);
+    ASSERT_FALSE(dialog->GetNativeControls().empty());
     UseDefaults(false).SetValue(true);
-    const int begins = gesture.begins;
+    Setting(false).SetMIDIEnabled(false);
 
-    bool capturedWhenCleared = false;
     struct CWatch : Core::ICommand
     {
         CCountingGesture* gesture;
-        bool* captured;
-        void Execute() override { *captured = gesture->IsCaptured(); }
+        bool captured = false;
+        void Execute() override { captured = gesture->IsCaptured(); }
     } watch;
     watch.gesture = &gesture;
-    watch.captured = &capturedWhenCleared;
     UseDefaults(false).GetValueChangedEvent().Connect(&watch);
-    dynamic_cast<Core::CEventProvider&>(command.GetDialog()->GetSettingsChangedEvent()).Notify();
+    GUI::Testing::CCounted gestures(gesture.GetBeginCaptureEvent());
+    // The input's first control is its MIDI switch.
+    const GUI::IWidget& midiSwitch = *dialog->GetNativeControls()[0];
+    const Core::C2DPoint content = dialog->GetContent()->GetScreenPosition();
+    const Core::C2DPoint at = midiSwitch.GetScreenPosition();
+    Platform::Testing::CEventInjector(native).Click(at.x - content.x + midiSwitch.GetSize().width / 2,
+                                                    at.y - content.y + midiSwitch.GetSize().height / 2);
     UseDefaults(false).GetValueChangedEvent().DisconnectAll(&watch);
 
+    EXPECT_TRUE(Setting(false).IsMIDIEnabled());
     EXPECT_FALSE(UseDefaults(false).GetValue());
-    EXPECT_TRUE(capturedWhenCleared);
-    EXPECT_EQ(gesture.begins, begins + 1);
+    EXPECT_TRUE(watch.captured);
+    EXPECT_EQ(gestures.Count(), 1);
     EXPECT_EQ(gesture.depth, 0);
 }
 
