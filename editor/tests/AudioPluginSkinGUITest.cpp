@@ -487,10 +487,13 @@ TEST_F(AudioPluginSkinGUITest, ThePresetFlagIsABooleanFromZeroToOneOnlyWhereTheS
     EXPECT_DOUBLE_EQ(modified->GetInfo().GetMin(), 0.0);
     EXPECT_DOUBLE_EQ(modified->GetInfo().GetMax(), 1.0);
     EXPECT_STREQ(modified->GetInfo().GetName(), "Preset Modified");
-    GUI::Testing::CCounted changes(modified->GetValueChangedEvent());
-    editor->SetChangedSincePresetLoaded(true);
-    EXPECT_DOUBLE_EQ(modified->GetValue(), 1.0);
-    EXPECT_EQ(changes.Count(), 1);
+    {
+        // The object goes with the skin: the counter goes first.
+        GUI::Testing::CCounted changes(modified->GetValueChangedEvent());
+        editor->SetChangedSincePresetLoaded(true);
+        EXPECT_DOUBLE_EQ(modified->GetValue(), 1.0);
+        EXPECT_EQ(changes.Count(), 1);
+    }
     CConstString* name = Find<CConstString>(Model(), "current_preset.name");
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name->GetInfo().GetName(), "Preset Name");
