@@ -4,6 +4,7 @@
 // still queued when it goes.
 
 #include "datamodel/controls/ActionWrappers.h"
+#include "foundation/tests/support/TestTimerProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -30,53 +31,6 @@ public:
     bool allowed = true;
     bool runningSeen = false;
     const IConstAction* action = nullptr;
-};
-
-// Keeps what is posted until the test runs it.
-class CQueueInvoker : public System::IThreadInvoker
-{
-public:
-    ~CQueueInvoker() override { Drop(); }
-    bool Invoke(Core::ICommand* command, bool owned) override
-    {
-        command->Execute();
-        if (owned)
-            delete command;
-        return true;
-    }
-    bool InvokeAsync(Core::ICommand* command, bool owned) override
-    {
-        m_queue.push_back({command, owned});
-        return true;
-    }
-    bool IsInvokerThread() const override { return true; }
-    std::size_t GetPendingCount() const { return m_queue.size(); }
-    void RunAll()
-    {
-        std::vector<SEntry> queue;
-        queue.swap(m_queue);
-        for (SEntry& entry : queue)
-        {
-            entry.command->Execute();
-            if (entry.owned)
-                delete entry.command;
-        }
-    }
-
-private:
-    struct SEntry
-    {
-        Core::ICommand* command;
-        bool owned;
-    };
-    void Drop()
-    {
-        for (SEntry& entry : m_queue)
-            if (entry.owned)
-                delete entry.command;
-        m_queue.clear();
-    }
-    std::vector<SEntry> m_queue;
 };
 
 class CCounter
@@ -136,7 +90,7 @@ TEST(ActionWrappersTest, ADirectActionWithoutAnEnabledFunctionKeepsItsFlagAndTel
 TEST(ActionWrappersTest, APostedActionRunsOnItsInvokerAndFollowsItsSourceEvent)
 {
     COwner owner;
-    CQueueInvoker invoker;
+    Tavrel::Tests::CTestThreadInvoker invoker;
     Core::CEventProvider source;
     TConstAsyncActionWrapper<COwner> action(&invoker, &owner, &COwner::Run, &COwner::CanRun, &source);
     owner.action = &action;
@@ -146,8 +100,8 @@ TEST(ActionWrappersTest, APostedActionRunsOnItsInvokerAndFollowsItsSourceEvent)
     action.Execute();
     EXPECT_EQ(owner.runs, 0) << "posted, not run";
     EXPECT_EQ(running.count, 2) << "running while it posts";
-    ASSERT_EQ(invoker.GetPendingCount(), 1u);
-    invoker.RunAll();
+    ASSERT_EQ(invoker.PendingCount(), 1u);
+    invoker.RunPending();
     EXPECT_EQ(owner.runs, 1);
     EXPECT_TRUE(owner.runningSeen);
     EXPECT_EQ(running.count, 4);
@@ -161,7 +115,7 @@ TEST(ActionWrappersTest, APostedActionRunsOnItsInvokerAndFollowsItsSourceEvent)
 TEST(ActionWrappersTest, ARunStillQueuedWhenThePostedActionGoesDoesNothing)
 {
     COwner owner;
-    CQueueInvoker invoker;
+    Tavrel::Tests::CTestThreadInvoker invoker;
     Core::CEventProvider source;
     {
         TConstAsyncActionWrapper<COwner> action(&invoker, &owner, &COwner::Run, nullptr, &source);
@@ -169,8 +123,8 @@ TEST(ActionWrappersTest, ARunStillQueuedWhenThePostedActionGoesDoesNothing)
         action.Execute();
         action.Execute();
     }
-    ASSERT_EQ(invoker.GetPendingCount(), 2u);
-    invoker.RunAll();
+    ASSERT_EQ(invoker.PendingCount(), 2u);
+    invoker.RunPending();
     EXPECT_EQ(owner.runs, 0);
     source.Notify(); // disconnected: nothing reaches the action
 }
