@@ -1,4 +1,5 @@
+#include "editor/AudioPluginSkinGUI.h"
 #include "effect/ProductDefinition.h"
 
-// The editor arrives with the skin engine; until then the plug-in has none.
-Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() { return nullptr; }
+// The plug-in's editor: the skinned editor over the product's skins.
+Tavrel::Audio::Plugin::IPluginGUI* CreatePluginGUI() { return Tavrel::Audio::Plugin::CreateAudioPluginSkinGUI(); }

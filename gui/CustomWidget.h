@@ -32,6 +32,8 @@ public:
     CIsolationWidget() = default;
 
     bool CreateInWidget(IWidget& parent) override;
+    // In a native view that belongs to no framework widget (a host's).
+    bool CreateInNativeView(NativeViewHandle parent) { return CreateNativeView(parent); }
 };
 
 } // namespace GUI

@@ -95,8 +95,11 @@ public:
     virtual Serialization::IHistoryManager* GetHistoryManager() const = 0;
     virtual IMIDIController* GetMIDIController() const = 0;
     virtual IAudioPluginDefaultSettings* GetDefaultSettings() const = 0;
-    virtual Core::TIConstValue<bool>* GetMIDIInputDefault() const = 0;
-    virtual Core::TIConstValue<bool>* GetMIDIOutputDefault() const = 0;
+    // Whether the input, respectively output, CC settings follow the global
+    // defaults: the editor turns them off when the user edits a setting of
+    // the preset and on again when it resets the preset's settings.
+    virtual Core::TIValue<bool>* GetMIDIInputDefault() const = 0;
+    virtual Core::TIValue<bool>* GetMIDIOutputDefault() const = 0;
     virtual IPresetsManager* GetPresetsManager() const = 0;
     virtual const IAudioPluginDataPath* GetDataPath() const = 0;
     virtual Core::TIConstValue<double>* GetSampleRate() const = 0;
@@ -148,8 +151,8 @@ public:
     Serialization::IHistoryManager* GetHistoryManager() const override { return historyManager; }
     IMIDIController* GetMIDIController() const override { return midiController; }
     IAudioPluginDefaultSettings* GetDefaultSettings() const override { return defaultSettings; }
-    Core::TIConstValue<bool>* GetMIDIInputDefault() const override { return midiInputDefault; }
-    Core::TIConstValue<bool>* GetMIDIOutputDefault() const override { return midiOutputDefault; }
+    Core::TIValue<bool>* GetMIDIInputDefault() const override { return midiInputDefault; }
+    Core::TIValue<bool>* GetMIDIOutputDefault() const override { return midiOutputDefault; }
     IPresetsManager* GetPresetsManager() const override { return presetsManager; }
     const IAudioPluginDataPath* GetDataPath() const override { return dataPath; }
     Core::TIConstValue<double>* GetSampleRate() const override { return sampleRate; }
@@ -180,8 +183,8 @@ public:
     Serialization::IHistoryManager* historyManager = nullptr;
     IMIDIController* midiController = nullptr;
     IAudioPluginDefaultSettings* defaultSettings = nullptr;
-    Core::TIConstValue<bool>* midiInputDefault = nullptr;
-    Core::TIConstValue<bool>* midiOutputDefault = nullptr;
+    Core::TIValue<bool>* midiInputDefault = nullptr;
+    Core::TIValue<bool>* midiOutputDefault = nullptr;
     const IAudioPluginDataPath* dataPath = nullptr;
     IPresetsManager* presetsManager = nullptr;
     Core::TIConstValue<double>* sampleRate = nullptr;

@@ -7,8 +7,8 @@
 // editor's fires. The editor's own state is part of the plug-in state
 // (Serialize writes it; reading an empty stream restores its defaults).
 //
-// Until the editor exists, the product's CreatePluginGUI hook returns null
-// and the core runs without one.
+// A product without an editor returns null from its CreatePluginGUI hook;
+// the core then runs without one.
 
 #include "foundation/core/EventProvider.h"
 #include "foundation/core/Geometry.h"
@@ -33,6 +33,10 @@ public:
     virtual Core::IEventProvider& GetSizeChangedEvent() const = 0;
     // Fires when the editor's persistent state changed.
     virtual Core::IEventProvider& GetStateChangedEvent() const = 0;
+    // The opacity the host gives the editor's window, 0 to 1 (1: opaque),
+    // and the event that fires when it changes.
+    virtual double GetOpacity() const = 0;
+    virtual Core::IEventProvider& GetOpacityChangedEvent() const = 0;
     // Called before and after the plug-in state is read.
     virtual void BeginStateChange() = 0;
     virtual void EndStateChange() = 0;

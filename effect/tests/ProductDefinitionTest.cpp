@@ -3,6 +3,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/PluginModule.h"
+#include "editor/AudioPluginSkinGUI.h"
 #include "effect/StereoDrevak.h"
 
 #include <gtest/gtest.h>
@@ -153,5 +154,9 @@ TEST(ProductDefinitionTest, OptionsAndEditor)
         EXPECT_FALSE(options.guiDrivenRelease);
         EXPECT_FALSE(options.guiDrivenProgramChanges);
     }
-    EXPECT_EQ(CreatePluginGUI(), nullptr);
+    // The skinned editor, a new one for every instance.
+    std::unique_ptr<Tavrel::Audio::Plugin::IPluginGUI> first(CreatePluginGUI());
+    std::unique_ptr<Tavrel::Audio::Plugin::IPluginGUI> second(CreatePluginGUI());
+    EXPECT_NE(dynamic_cast<Tavrel::Audio::Plugin::CAudioPluginSkinGUI*>(first.get()), nullptr);
+    EXPECT_NE(second.get(), first.get());
 }

@@ -101,6 +101,7 @@ bool CMyRTASWindow::IsExcludedKeyWindow(WindowRef window) const
 
 CRTASPluginViewHelper::CRTASPluginViewHelper(Tavrel::Audio::Plugin::IPluginGUI& gui, CRTASEffectProcess& process)
     : m_sizeCommand(this, &CRTASPluginViewHelper::OnGUISizeChanged),
+      m_opacityCommand(this, &CRTASPluginViewHelper::OnGUIOpacityChanged),
       m_gui(gui),
       m_process(process),
       m_placeholderView(nullptr),
@@ -110,6 +111,7 @@ CRTASPluginViewHelper::CRTASPluginViewHelper(Tavrel::Audio::Plugin::IPluginGUI& 
     m_placeholderView = Send<NSView*>(Send<id>(NSView::GetNativeClass(), "alloc"), "init");
     m_pluginWindow = new CMyRTASWindow;
     m_gui.GetSizeChangedEvent().Connect(m_sizeCommand);
+    m_gui.GetOpacityChangedEvent().Connect(m_opacityCommand);
 }
 
 CRTASPluginViewHelper::~CRTASPluginViewHelper()
@@ -123,6 +125,7 @@ CRTASPluginViewHelper::~CRTASPluginViewHelper()
     m_pluginWindow->DestroySystemObject();
     ReleaseHostWindow();
     m_gui.GetSizeChangedEvent().DisconnectAll(&m_sizeCommand);
+    m_gui.GetOpacityChangedEvent().DisconnectAll(&m_opacityCommand);
     delete m_pluginWindow;
 }
 
@@ -232,6 +235,7 @@ void CRTASPluginViewHelper::AttachToHostWindow(GrafPtr port)
     m_gui.SetVisible(true);
     content->SetSize(m_gui.GetSize());
     m_pluginWindow->SetVisible(true);
+    OnGUIOpacityChanged();
 }
 
 void CRTASPluginViewHelper::OnGUISizeChanged()
@@ -247,6 +251,14 @@ void CRTASPluginViewHelper::OnGUISizeChanged()
     // Sets the library view's rectangle and hands the host the request; what
     // the host answers is its own matter.
     m_process.ResizeHostView(size.width, size.height);
+}
+
+void CRTASPluginViewHelper::OnGUIOpacityChanged()
+{
+    // Through fully transparent first, so that the window server takes the
+    // new value even when the wrapper already had it.
+    Send<void>(m_hostWindow, "setAlphaValue:", CGFloat(0));
+    Send<void>(m_hostWindow, "setAlphaValue:", static_cast<CGFloat>(m_gui.GetOpacity()));
 }
 
 } // namespace RTASPlugin

@@ -6,7 +6,8 @@
 // a borderless framework window of its own (CMyRTASWindow) and makes that
 // window a child of the host's window, wrapped as an application-layer
 // window, placed over the area the host gave the view's port. It follows
-// the editor's size (telling the host with the window-resize request).
+// the editor's size (telling the host with the window-resize request) and
+// its opacity (the host window's alpha).
 //
 // Before the host gives a window, the editor is opened (once) in a detached
 // placeholder view, so that it knows its size when the host asks for it.
@@ -62,6 +63,7 @@ public:
     void AttachToHostWindow(GrafPtr port) override;
 
     void OnGUISizeChanged();
+    void OnGUIOpacityChanged();
 
     Tavrel::GUI::ICreatableWindow& GetPluginWindow() { return *m_pluginWindow; }
     NSWindow* GetHostWindow() const { return m_hostWindow; }
@@ -77,6 +79,7 @@ private:
     void CloseEditor();
 
     Tavrel::Core::TCommand<CRTASPluginViewHelper> m_sizeCommand;
+    Tavrel::Core::TCommand<CRTASPluginViewHelper> m_opacityCommand;
     Tavrel::Audio::Plugin::IPluginGUI& m_gui;
     CRTASEffectProcess& m_process;
     NSView* m_placeholderView;         // one reference

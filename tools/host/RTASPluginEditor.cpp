@@ -2,8 +2,10 @@
 
 #include "graphics/CairoBridge.h"
 #include "platform/appkit/AppKit.h"
+#include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
+#include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/RTASPluginHost.h"
 
@@ -20,6 +22,9 @@ const char* const kProgram = "tavrel-host";
 // Where the host puts its editor window (the content's top-left corner).
 const int kHostWindowLeft = 100;
 const int kHostWindowTop = 100;
+// How long the editor runs before its picture is taken: its timers refresh
+// the meters from what the instance rendered.
+const double kMeterSettleSeconds = 0.3;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -63,12 +68,12 @@ int UsageError(std::FILE* err, const std::string& message)
     return kExitUsage;
 }
 
-// The host side of one shown editor: the instance, its view and the host's
-// window, undone in the order a host closes an editor.
+// The host side of one shown editor: the instance's view and the host's
+// window, then the instance, undone in the order a host closes an editor.
 class CShownEditor
 {
 public:
-    explicit CShownEditor(const TavrelRTASEntryTable& table) : m_table(table) {}
+    explicit CShownEditor(CRTASPluginDriver& driver) : m_table(driver.GetPlugin().GetTable()), m_driver(driver) {}
     CShownEditor(const CShownEditor&) = delete;
     CShownEditor& operator=(const CShownEditor&) = delete;
     ~CShownEditor()
@@ -79,8 +84,8 @@ public:
                 m_table.AttachView(m_instance, nullptr);
             if (m_viewOpen)
                 m_table.DeleteView(m_instance);
-            m_table.DeleteInstance(m_instance);
         }
+        m_driver.ReleaseInstance();
         if (m_window != nullptr)
             DisposeWindow(m_window);
         // What the editor left queued runs while its code is still loaded.
@@ -94,12 +99,18 @@ public:
 
 private:
     const TavrelRTASEntryTable& m_table;
+    CRTASPluginDriver& m_driver;
 };
 
-// Opens the instance's editor in a host window and writes what the window
-// shows; the editor stays for its owner to close.
-int ShowAndSnapshot(const TavrelRTASEntryTable& table, CShownEditor& editor, const std::string& output,
-                    std::FILE* out, std::FILE* err)
+// Lets the run loop run for that long (its timers fire: the editor's
+// meters take what the instance rendered).
+void RunFor(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+
+// Opens the instance's editor in a host window; then writes what the window
+// shows, or presents the window on the display until it is closed. The
+// editor stays for its owner to close.
+int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const std::string& output, std::FILE* out,
+               std::FILE* err)
 {
     if (table.CreateView(editor.m_instance) != kTavrelRTASNoError)
         return Fail(err, "the plug-in made no editor view");
@@ -130,8 +141,27 @@ int ShowAndSnapshot(const TavrelRTASEntryTable& table, CShownEditor& editor, con
         return Fail(err, "the plug-in's editor view did not take the host's window");
     editor.m_attached = true;
 
-    // The editor's first display pass, and whatever else it queued.
+    if (output.empty())
+    {
+        if (!Platform::StartScreenPresenter())
+            return Fail(err, "no display to show the editor on (use --snapshot FILE.png)");
+        // Until the host window is closed: on the display that is its
+        // application-layer wrapper's close box.
+        NSWindow* wrapper = FindWrapper(editor.m_window);
+        while (IsValidWindowPtr(editor.m_window) && IsWindowVisible(editor.m_window) &&
+               (wrapper == nullptr || Send<bool>(wrapper, "isVisible")))
+        {
+            Platform::PumpScreenPresenterEvents();
+            RunFor(0.02);
+        }
+        Platform::StopScreenPresenter();
+        return kExitSuccess;
+    }
+
+    // The editor's first display pass, what else it queued, and a few
+    // refreshes of its timers.
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    RunFor(kMeterSettleSeconds);
     int shown = 0;
     cairo_surface_t* image = ComposeHostWindow(editor.m_window, kEditorHeaderHeight, shown);
     std::string error;
@@ -148,29 +178,90 @@ int ShowAndSnapshot(const TavrelRTASEntryTable& table, CShownEditor& editor, con
     return code;
 }
 
-int SnapshotEditor(const std::string& path, const std::string& typeId, const std::string& output, std::FILE* out,
-                   std::FILE* err)
+// Renders the whole file through the instance; the output goes nowhere.
+bool PlayThrough(CRTASPluginDriver& driver, CAudioFileReader& input, std::string& error)
+{
+    const int channels = input.GetFormat().channels;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(channels), std::vector<float>(kDefaultBlockSize));
+    std::vector<std::vector<float>> result(static_cast<std::size_t>(channels), std::vector<float>(kDefaultBlockSize));
+    std::vector<float*> inPointers;
+    std::vector<float*> outPointers;
+    for (int c = 0; c < channels; ++c)
+    {
+        inPointers.push_back(in[static_cast<std::size_t>(c)].data());
+        outPointers.push_back(result[static_cast<std::size_t>(c)].data());
+    }
+    for (;;)
+    {
+        const int frames = input.Read(inPointers.data(), kDefaultBlockSize, error);
+        if (frames < 0)
+            return false;
+        if (frames == 0)
+            return true;
+        driver.ProcessBlock(inPointers.data(), nullptr, outPointers.data(), frames);
+    }
+}
+
+struct SEditorOptions
+{
+    std::string path;
+    std::string snapshot;
+    std::string typeId;
+    std::string play;
+    std::vector<std::string> assignments;
+};
+
+int RunEditor(const SEditorOptions& options, const std::function<Audio::DSP::IFilter*()>& factory,
+              const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    CLoadedRTASPlugin plugin;
-    if (!plugin.Open(path, error))
+    CRTASPluginDriver driver;
+    if (!driver.Open(options.path, options.typeId, factory, package, error))
         return Fail(err, error);
-    const int typeIndex = typeId.empty() ? 0 : plugin.FindEffectType(typeId);
-    if (typeIndex < 0)
-        return Fail(err, "the plug-in has no effect type " + Quoted(typeId));
-    const TavrelRTASEntryTable& table = plugin.GetTable();
+    if (!options.typeId.empty() && driver.GetPlugin().FindEffectType(options.typeId) < 0)
+        return Fail(err, "the plug-in has no effect type " + Quoted(options.typeId));
+    std::vector<CParameterSetting> settings;
+    for (const std::string& assignment : options.assignments)
+    {
+        CParameterSetting setting;
+        if (!ParseAssignment(driver.GetParamInfos(), assignment, setting, error))
+            return Fail(err, error);
+        settings.push_back(setting);
+    }
+    CAudioFileReader input;
+    double sampleRate = 44100.0;
+    int channels = 0;
+    if (!options.play.empty())
+    {
+        if (!input.Open(options.play, error))
+            return Fail(err, error);
+        sampleRate = input.GetFormat().sampleRate;
+        channels = input.GetFormat().channels;
+    }
+    else
+    {
+        // The first effect type (or the one asked for), as a host opens it.
+        const int typeIndex = options.typeId.empty() ? 0 : driver.GetPlugin().FindEffectType(options.typeId);
+        TavrelRTASEffectTypeInfo type;
+        if (!driver.GetPlugin().GetEffectType(typeIndex, type))
+            return Fail(err, "the plug-in has no effect type");
+        channels = type.inputChannels;
+    }
 
     // Everything the editor autoreleased goes before the plug-in unloads.
     void* pool = Platform::AutoreleasePoolPush();
     int code = kExitSuccess;
     {
-        CShownEditor editor(table);
-        const TavrelRTASInstanceSetup setup = {44100, 512, 0};
-        editor.m_instance = table.CreateInstance(plugin.GetGroup(), typeIndex, &setup);
-        if (editor.m_instance == nullptr)
-            code = Fail(err, "the plug-in could not make an instance");
+        CShownEditor editor(driver);
+        if (!driver.Prepare(sampleRate, channels, false, kDefaultBlockSize, settings, error))
+            code = Fail(err, "the plug-in could not make an instance: " + error);
+        else if (input.IsOpen() && !PlayThrough(driver, input, error))
+            code = Fail(err, error);
         else
-            code = ShowAndSnapshot(table, editor, output, out, err);
+        {
+            editor.m_instance = driver.GetInstance();
+            code = ShowEditor(driver.GetPlugin().GetTable(), editor, options.snapshot, out, err);
+        }
     }
     Platform::AutoreleasePoolPop(pool);
     return code;
@@ -230,39 +321,48 @@ bool IsRTASEditorCommand(const std::vector<std::string>& arguments)
     return !arguments.empty() && arguments[0] == "editor";
 }
 
-std::string GetRTASEditorCommandUsage() { return "  tavrel-host plugin editor SO --snapshot FILE.png [--type ID]\n"; }
-
-int RunRTASEditorCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
+std::string GetRTASEditorCommandUsage()
 {
-    std::string path;
-    std::string snapshot;
-    std::string typeId;
+    return "  tavrel-host plugin editor SO [--snapshot FILE.png] [--type ID] [--set NAME=VALUE ...] [--play IN.wav]\n";
+}
+
+int RunRTASEditorCommand(const std::vector<std::string>& arguments,
+                         const std::function<Audio::DSP::IFilter*()>& factory,
+                         const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err)
+{
+    SEditorOptions options;
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        if (argument == "--snapshot" || argument == "--type")
+        if (argument == "--snapshot" || argument == "--type" || argument == "--play" || argument == "--set")
         {
-            std::string& value = argument == "--snapshot" ? snapshot : typeId;
-            if (!value.empty())
-                return UsageError(err, argument + " is given twice");
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
                 return UsageError(err, argument + " needs a value");
-            value = arguments[++i];
+            const std::string& value = arguments[++i];
+            if (argument == "--set")
+            {
+                options.assignments.push_back(value);
+                continue;
+            }
+            std::string& slot = argument == "--snapshot" ? options.snapshot
+                                : argument == "--type"   ? options.typeId
+                                                         : options.play;
+            if (!slot.empty())
+                return UsageError(err, argument + " is given twice");
+            slot = value;
         }
-        else if (path.empty() && !argument.empty() && argument.compare(0, 2, "--") != 0)
+        else if (options.path.empty() && !argument.empty() && argument.compare(0, 2, "--") != 0)
         {
-            path = argument;
+            options.path = argument;
         }
         else
         {
             return UsageError(err, "unexpected argument " + Quoted(argument));
         }
     }
-    if (path.empty())
+    if (options.path.empty())
         return UsageError(err, "plugin editor takes a plug-in file");
-    if (snapshot.empty())
-        return UsageError(err, "plugin editor needs --snapshot FILE.png");
-    return SnapshotEditor(path, typeId, snapshot, out, err);
+    return RunEditor(options, factory, package, out, err);
 }
 
 } // namespace Tools

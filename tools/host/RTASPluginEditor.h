@@ -2,10 +2,14 @@
 
 // tavrel-host as a host that shows the plug-in's editor:
 //
-//   tavrel-host plugin editor SO --snapshot FILE.png [--type ID]
+//   tavrel-host plugin editor SO [--snapshot FILE.png] [--type ID]
+//                                [--set NAME=VALUE ...] [--play IN.wav]
 //
 // loads the plug-in, makes an instance of its first effect type (or the one
-// --type names), opens the instance's editor view and shows it in a
+// --type names, or, with --play, the first one for the file's channels),
+// sets the parameters --set names (as plugin render does), renders IN.wav
+// through it (the output is dropped: what counts is what the editor shows
+// of it, its meters), opens the instance's editor view and shows it in a
 // document window of the older window toolkit, as a host of that toolkit
 // does: the window's content is the view's size plus a strip of
 // kEditorHeaderHeight pixels above it where the host draws its own header,
@@ -14,20 +18,25 @@
 // work (the editor's first display pass), the host window's content as the
 // screen shows it (its own background and header, then every visible window
 // the editor placed over it, with its opacity) goes to FILE.png, written to
-// a temporary file and renamed into place. The editor is then closed and
-// the instance and the window go.
+// a temporary file and renamed into place. Without --snapshot the window
+// is shown on the display (the screen presenter) until it is closed. The
+// editor is then closed and the instance and the window go.
 //
 // Failures have a message and exit code 1, with nothing written: a plug-in
 // that cannot be loaded, no instance, no editor view, an editor of no size
 // (the plug-in has none), no editor window over the host's, a file that
-// cannot be written.
+// cannot be written, a parameter or WAV file that cannot be used, no
+// display to show the window on.
 
+#include "audio/dsp/Filter.h"
+#include "audio/plugin/PackageInfo.h"
 #include "platform/carbon/Windows.h"
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +60,11 @@ cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& show
 bool IsRTASEditorCommand(const std::vector<std::string>& arguments);
 std::string GetRTASEditorCommandUsage();
 // Runs `plugin editor ...` (arguments after "plugin"); exit codes as
-// RunCommandLine.
-int RunRTASEditorCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+// RunCommandLine. The factory and the package are the product's, for the
+// parameter descriptions --set reads (as plugin render has them).
+int RunRTASEditorCommand(const std::vector<std::string>& arguments,
+                         const std::function<Audio::DSP::IFilter*()>& factory,
+                         const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err);
 
 } // namespace Tools
 } // namespace Tavrel

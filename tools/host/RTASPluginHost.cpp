@@ -622,7 +622,7 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
     if (IsRTASChunkCommand(arguments))
         return RunRTASChunkCommand(arguments, factory, package, out, err);
     if (IsRTASEditorCommand(arguments))
-        return RunRTASEditorCommand(arguments, out, err);
+        return RunRTASEditorCommand(arguments, factory, package, out, err);
     std::string error;
     if (arguments.size() < 2)
         return UsageError(err, "plugin takes a command (list, controls, render, chunk or editor) and a plug-in file");

@@ -112,6 +112,8 @@ public:
     const CLoadedRTASPlugin& GetPlugin() const { return m_plugin; }
     // Null before Prepare.
     TavrelRTASInstance* GetInstance() const { return m_instance; }
+    // Deletes the instance now (the plug-in stays loaded).
+    void ReleaseInstance() { DestroyInstance(); }
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,

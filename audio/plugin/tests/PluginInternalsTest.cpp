@@ -102,6 +102,8 @@ public:
     Tavrel::Core::C2DSize GetSize() const override { return Tavrel::Core::C2DSize(); }
     Tavrel::Core::IEventProvider& GetSizeChangedEvent() const override { return sizeChanged; }
     Tavrel::Core::IEventProvider& GetStateChangedEvent() const override { return stateChanged; }
+    double GetOpacity() const override { return 1.0; }
+    Tavrel::Core::IEventProvider& GetOpacityChangedEvent() const override { return opacityChanged; }
     void BeginStateChange() override {}
     void EndStateChange() override {}
     bool Serialize(Tavrel::Serialization::IWriteDataStream&) const override { return true; }
@@ -110,6 +112,7 @@ public:
     const IPluginGUIConnections* connections = nullptr;
     int connectionCalls = 0;
     mutable Tavrel::Core::CEventProvider sizeChanged;
+    mutable Tavrel::Core::CEventProvider opacityChanged;
     mutable Tavrel::Core::CEventProvider stateChanged;
 
 private:

@@ -135,12 +135,15 @@ public:
     Tavrel::Core::C2DSize GetSize() const override { return Tavrel::Core::C2DSize(320, 200); }
     Tavrel::Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
     Tavrel::Core::IEventProvider& GetStateChangedEvent() const override { return m_stateChanged; }
+    double GetOpacity() const override { return 1.0; }
+    Tavrel::Core::IEventProvider& GetOpacityChangedEvent() const override { return m_opacityChanged; }
     void BeginStateChange() override {}
     void EndStateChange() override {}
     bool Serialize(Tavrel::Serialization::IWriteDataStream&) const override { return true; }
     bool DeSerialize(const Tavrel::Serialization::IReadDataStream&) override { return true; }
 
     mutable Tavrel::Core::CEventProvider m_sizeChanged;
+    mutable Tavrel::Core::CEventProvider m_opacityChanged;
     mutable Tavrel::Core::CEventProvider m_stateChanged;
 
 private:

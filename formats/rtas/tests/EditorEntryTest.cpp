@@ -284,7 +284,7 @@ TEST_F(EditorEntryTest, AnInstanceDeletedWithItsEditorShownTakesItsWindowAlong)
     }
 }
 
-TEST_F(EditorEntryTest, ThePlugInWithoutAnEditorMakesAViewOfNoSizeAndNoWindow)
+TEST_F(EditorEntryTest, TheProductsEditorMakesAViewOfItsSkinsSizeAndOneWindow)
 {
     Testing::CLoadedPlugin plugin(Testing::GetBuiltModulePath());
     ASSERT_TRUE(plugin.IsLoaded());
@@ -297,12 +297,14 @@ TEST_F(EditorEntryTest, ThePlugInWithoutAnEditorMakesAViewOfNoSizeAndNoWindow)
     ASSERT_EQ(plugin->GetViewSize(instance, &size), kTavrelRTASNoError);
     EXPECT_EQ(size.top, 0);
     EXPECT_EQ(size.left, 0);
-    EXPECT_EQ(size.bottom, 0);
-    EXPECT_EQ(size.right, 0);
-    WindowRef host = AddHostWindow(100, 100, 200, 100, 0);
+    // The factory skin's own size, at least its knobs and preset bar.
+    EXPECT_GT(size.bottom, 100);
+    EXPECT_GT(size.right, 200);
+    WindowRef host = AddHostWindow(100, 100, size.right, size.bottom, 0);
     EXPECT_EQ(plugin->AttachView(instance, GetWindowPort(host)), kTavrelRTASNoError);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-    EXPECT_TRUE(EditorWindows().empty());
+    EXPECT_EQ(EditorWindows().size(), 1u);
+    EXPECT_EQ(plugin->AttachView(instance, nullptr), kTavrelRTASNoError);
     EXPECT_EQ(plugin->DeleteView(instance), kTavrelRTASNoError);
     EXPECT_EQ(plugin->DeleteInstance(instance), kTavrelRTASNoError);
     EXPECT_EQ(plugin->DeleteGroup(group), kTavrelRTASNoError);

@@ -1,5 +1,5 @@
 // The editor view the instance hands the library, the three view hooks
-// without a view helper (the product has no editor) and with one, and the
+// without a view helper and with one, and the
 // window-resize request the host gets.
 
 #include "formats/rtas/RTASPluginView.h"
@@ -51,8 +51,12 @@ TEST(RTASPluginViewTest, TheResizeRequestHoldsTheReferenceTheCodesAndItsLength)
 
 TEST(RTASPluginViewTest, WithoutAHelperTheLibraryAnswersTheViewHooks)
 {
+    // The product's editor gets a helper; without one (a product without
+    // an editor) the library answers alone.
     CBridgeInstance instance;
-    ASSERT_EQ(instance->GetCore().GetGUI(), nullptr);
+    ASSERT_NE(instance->GetCore().GetGUI(), nullptr);
+    ASSERT_NE(instance->GetViewHelper(), nullptr);
+    instance->AdoptViewHelper(nullptr);
     ASSERT_EQ(instance->GetViewHelper(), nullptr);
 
     // No editor open: the rectangle stays as the host had it.
@@ -61,12 +65,12 @@ TEST(RTASPluginViewTest, WithoutAHelperTheLibraryAnswersTheViewHooks)
     EXPECT_TRUE(SameRect(size, Rect{1, 2, 3, 4}));
     instance->GetViewSize(nullptr);
 
-    // The host opens the editor: the view is the bridge's, with no editor
-    // object, and paints nothing over the editor.
+    // The host opens the editor: the view is the bridge's, over the core's
+    // editor object, and paints nothing over the editor.
     CPlugInView* view = instance->OpenView();
     CRTASPluginView* own = dynamic_cast<CRTASPluginView*>(view);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->GetGUI(), nullptr);
+    EXPECT_EQ(own->GetGUI(), instance->GetCore().GetGUI());
     own->Paint();
     EXPECT_EQ(own->GetErasedCount(), 0);
     CCustomView plain;

@@ -33,6 +33,8 @@ public:
     Tavrel::Core::C2DSize GetSize() const override { return m_size; }
     Tavrel::Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
     Tavrel::Core::IEventProvider& GetStateChangedEvent() const override { return m_stateChanged; }
+    double GetOpacity() const override { return m_opacity; }
+    Tavrel::Core::IEventProvider& GetOpacityChangedEvent() const override { return m_opacityChanged; }
     void BeginStateChange() override {}
     void EndStateChange() override {}
     bool Serialize(Tavrel::Serialization::IWriteDataStream&) const override { return true; }
@@ -40,6 +42,12 @@ public:
 
     // Changes the size and tells the listeners.
     void Resize(const Tavrel::Core::C2DSize& size);
+    // Changes the opacity and tells the listeners.
+    void SetOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        m_opacityChanged.Notify();
+    }
     void* GetParent() const { return m_parent; }
     bool IsVisible() const { return m_visible; }
     int GetOpens() const { return m_opens; }
@@ -65,6 +73,8 @@ private:
     int m_closes = 0;
     mutable Tavrel::Core::CEventProvider m_sizeChanged;
     mutable Tavrel::Core::CEventProvider m_stateChanged;
+    double m_opacity = 1.0;
+    mutable Tavrel::Core::CEventProvider m_opacityChanged;
 };
 
 } // namespace Testing
