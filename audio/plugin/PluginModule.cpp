@@ -53,10 +53,11 @@ const IPackageInfo* GetProductPackageInfo()
 
 bool FillDefinitionFromProduct(CAudioPluginDefinition& definition)
 {
-    if (&::GetPluginPackageInfo == nullptr || &::CreatePluginGUI == nullptr || &::GetPluginProductInfo == nullptr ||
+    if (&::GetPluginPackageInfo == nullptr || &::GetPluginProductInfo == nullptr ||
         &::GetDefaultOutputDataRefreshRate == nullptr || &::GetPluginOptions == nullptr)
         return false;
-    definition.gui = ::CreatePluginGUI();
+    // A process built without the product's editor (a renderer) has none.
+    definition.gui = &::CreatePluginGUI != nullptr ? ::CreatePluginGUI() : nullptr;
     definition.productInfo = &::GetPluginProductInfo();
     definition.packageInfo = &::GetPluginPackageInfo();
     definition.refreshRate = ::GetDefaultOutputDataRefreshRate();

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+// A process that hosts the bridge without the product's editor (a renderer)
+// lacks the editor hook: the plug-in then has no editor.
+#pragma weak CreatePluginGUI
 #include <cstring>
 
 namespace TavrelExt {
@@ -31,7 +35,7 @@ Tavrel::Audio::Plugin::CAudioPluginDefinition MakeDefinition()
 {
     Tavrel::Audio::Plugin::CAudioPluginDefinition definition;
     definition.filter = TakeModuleFilter();
-    definition.gui = CreatePluginGUI();
+    definition.gui = &::CreatePluginGUI != nullptr ? ::CreatePluginGUI() : nullptr;
     definition.productInfo = &GetPluginProductInfo();
     definition.packageInfo = &GetPluginPackageInfo();
     definition.refreshRate = GetDefaultOutputDataRefreshRate();
