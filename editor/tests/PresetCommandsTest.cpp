@@ -46,6 +46,12 @@ protected:
         WritePreset(UserFolder() + "U0.preset", 3.0);
         BuildWithEditor(&package);
     }
+    void TearDown() override
+    {
+        // The editor's views go before the window that holds them.
+        plugin.reset();
+        CPresetCommandsTest::TearDown();
+    }
 
     // A preset named after its file, holding the value of host parameter 1.
     void WritePreset(const std::string& path, double value)
@@ -365,6 +371,34 @@ TEST_F(PresetCommandsTest, ResetPresetMIDISettingsReturnsToTheGlobalDefaultsInOn
     EXPECT_TRUE(table.GetMIDIInputDefault()->GetValue());
     EXPECT_TRUE(table.GetMIDIOutputDefault()->GetValue());
     EXPECT_TRUE(history.CanUndo());
+}
+
+// With the editor open, a load's undo snapshot is taken afterwards on the
+// GUI thread, and undoing it gives the state from before the load back.
+TEST_F(PresetCommandsTest, AnOpenEditorTakesALoadsUndoSnapshotLaterOnTheGUIThread)
+{
+    std::filesystem::create_directories(dataPath + "/Skins");
+    WriteText(dataPath + "/Skins/default.xml",
+              "<SKIN><TEXT string_id=\"current_preset.name\" width=\"100\" height=\"20\"/></SKIN>");
+    ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
+    Platform::Testing::Advance(100);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front().second;
+    Serialization::IHistoryManager& history = Core().GetHistoryManager();
+    SetParam(1, 5.0);
+    history.SaveState();
+    ASSERT_FALSE(history.CanRedo());
+    const bool couldUndo = history.CanUndo();
+
+    GUI::Testing::CCounted snapshots(history.GetStateSavedEvent());
+    Load(UserFolder() + "U0.preset");
+    ASSERT_EQ(Param(1), 3.0);
+    EXPECT_EQ(snapshots.Count(), 0) << "not during the command";
+    Platform::Testing::Advance(100);
+    EXPECT_EQ(snapshots.Count(), 1);
+    ASSERT_TRUE(history.CanUndo());
+    history.Undo();
+    EXPECT_EQ(Param(1), 5.0);
+    EXPECT_EQ(history.CanUndo(), couldUndo) << "one snapshot for the load";
 }
 
 TEST_F(PresetCommandsTest, TheUserDefaultIsSavedAndCleared)
