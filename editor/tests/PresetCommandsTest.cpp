@@ -95,6 +95,16 @@ protected:
         editor->SavePreset();
         editor->UpdateCurrentPresetInfo();
     }
+    // The editor shown in the window, with a small skin of the data folder.
+    void OpenEditor()
+    {
+        std::filesystem::create_directories(dataPath + "/Skins");
+        WriteText(dataPath + "/Skins/default.xml",
+                  "<SKIN><TEXT string_id=\"current_preset.name\" width=\"100\" height=\"20\"/></SKIN>");
+        ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
+        Platform::Testing::Advance(100);
+        ASSERT_TRUE(Alerts().empty()) << Alerts().front().second;
+    }
     bool SaveEnabled() { return editor->GetAction("SaveCurrentPreset")->IsEnabled(); }
 
     CAudioPluginSkinGUI* editor = nullptr;
@@ -377,12 +387,7 @@ TEST_F(PresetCommandsTest, ResetPresetMIDISettingsReturnsToTheGlobalDefaultsInOn
 // GUI thread, and undoing it gives the state from before the load back.
 TEST_F(PresetCommandsTest, AnOpenEditorTakesALoadsUndoSnapshotLaterOnTheGUIThread)
 {
-    std::filesystem::create_directories(dataPath + "/Skins");
-    WriteText(dataPath + "/Skins/default.xml",
-              "<SKIN><TEXT string_id=\"current_preset.name\" width=\"100\" height=\"20\"/></SKIN>");
-    ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
-    Platform::Testing::Advance(100);
-    ASSERT_TRUE(Alerts().empty()) << Alerts().front().second;
+    OpenEditor();
     Serialization::IHistoryManager& history = Core().GetHistoryManager();
     SetParam(1, 5.0);
     history.SaveState();
@@ -399,6 +404,37 @@ TEST_F(PresetCommandsTest, AnOpenEditorTakesALoadsUndoSnapshotLaterOnTheGUIThrea
     history.Undo();
     EXPECT_EQ(Param(1), 5.0);
     EXPECT_EQ(history.CanUndo(), couldUndo) << "one snapshot for the load";
+}
+
+// A program change from MIDI is applied on the core's own thread; the
+// editor shows the new preset at its next tick, without "Save" for a
+// factory preset and with it for the user's.
+TEST_F(PresetCommandsTest, AProgramChangeOnAnotherThreadReachesTheEditorAtItsNextTick)
+{
+    config->GetDefaultSettings().SetProgramChangeChannel(0);
+    BuildWithEditor(&package);
+    OpenEditor();
+    Processor().Init(44100.0, Audio::DSP::CAudioInitSettings());
+    // Bank 0 holds the factory presets, bank 1 the user folder's own files.
+    struct Case
+    {
+        int bank;
+        int program;
+        const char* name;
+        bool save;
+    };
+    for (const Case& c : {Case{0, 1, "F1", false}, Case{1, 0, "U0", true}, Case{0, 0, "F0", false}})
+    {
+        SCOPED_TRACE(c.name);
+        Audio::MIDI::CBufferMIDITarget events(2);
+        events.SendEvent(Audio::Plugin::Testing::MakeControlChange(1, 0, c.bank));
+        events.SendEvent(Audio::Plugin::Testing::MakeProgramChange(1, c.program));
+        RunMIDI(events);
+        ASSERT_TRUE(WaitForProgramChange());
+        EXPECT_TRUE(Platform::Testing::RunUntil(
+            [&] { return std::string(editor->GetCurrentPresetName()) == c.name; }, 1000));
+        EXPECT_EQ(SaveEnabled(), c.save);
+    }
 }
 
 TEST_F(PresetCommandsTest, TheUserDefaultIsSavedAndCleared)
