@@ -8,6 +8,7 @@
 #include "audio/plugin/Presets.h"
 #include "datamodel/binding/CaptureValueWrapper.h"
 #include "editor/PluginModelBuilder.h"
+#include "editor/MIDIAutomSetupCommand.h"
 #include "editor/PluginPublication.h"
 #include "foundation/system/FilePath.h"
 #include "gui/NativeFacade.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Tavrel {
 namespace Audio {
@@ -65,14 +67,15 @@ bool ReplaceAll(std::string& text, const std::string& what, const std::string& w
     return replaced;
 }
 
-// Whether the path names something inside the folder (case counts, at a
-// component boundary) without ".." climbing out of it on the way.
-bool StaysInside(const std::string& path, const std::string& folder)
+// The path with "." and ".." resolved inside the folder (case counts, at a
+// component boundary); false when it does not lie inside it or a ".."
+// climbs out of it on the way.
+bool ResolveInside(std::string& path, const std::string& folder)
 {
     System::CFilePath rest(path.c_str());
     if (folder.empty() || !rest.MakeRelativeTo(folder.c_str(), false))
         return false;
-    int depth = 0;
+    std::vector<std::string> components;
     const std::string text = rest.GetString();
     for (std::size_t start = 0; start <= text.size();)
     {
@@ -82,16 +85,22 @@ bool StaysInside(const std::string& path, const std::string& folder)
         const std::string component = text.substr(start, end - start);
         if (component == "..")
         {
-            if (--depth < 0)
+            if (components.empty())
                 return false;
+            components.pop_back();
         }
         else if (!component.empty() && component != ".")
         {
-            ++depth;
+            components.push_back(component);
         }
         start = end + 1;
     }
-    return depth > 0;
+    if (components.empty())
+        return false;
+    path = folder;
+    for (const std::string& component : components)
+        path += "/" + component;
+    return true;
 }
 
 // Runs a member function of the editor, or nothing once the editor is gone.
@@ -674,21 +683,29 @@ bool CAudioPluginSkinGUI::ExpandSkinPath(const char* stored, Core::CCharString& 
     std::string folder;
     if (const IAudioPluginDataPath* paths = m_connections.GetDataPath())
     {
+        // The placeholder's own "/" stays a separator, so "%USER_SKINS_PATH%/a.xml"
+        // and the written "%USER_SKINS_PATH%//a.xml" name the same file.
         const std::string factory = FolderText(paths->GetFactorySkinsPath());
         const std::string user = FolderText(paths->GetUserSkinsPath());
-        if (ReplaceAll(expanded, kFactorySkinsPlaceholder, factory))
+        if (ReplaceAll(expanded, kFactorySkinsPlaceholder, factory + "/"))
             folder = factory;
-        else if (ReplaceAll(expanded, kUserSkinsPlaceholder, user))
+        else if (ReplaceAll(expanded, kUserSkinsPlaceholder, user + "/"))
             folder = user;
     }
-    System::CFilePath result(expanded.c_str());
-    result.Normalize();
-    if (folder.empty() && result.MakeAbsolute(m_dataFolder.GetString()))
+    System::CFilePath normalised(expanded.c_str());
+    normalised.Normalize();
+    if (folder.empty() && normalised.MakeAbsolute(m_dataFolder.GetString()))
         folder = m_dataFolder.GetString();
+    expanded = normalised.GetString();
     // A stored path names a file of its folder: ".." never leads out of it.
-    if (!folder.empty() && !StaysInside(result.GetString(), folder))
-        return false;
-    path = result.GetString();
+    if (!folder.empty())
+    {
+        System::CFilePath base(folder.c_str());
+        base.Normalize();
+        if (!ResolveInside(expanded, FolderText(base.GetString())))
+            return false;
+    }
+    path = expanded.c_str();
     return true;
 }
 
@@ -810,9 +827,36 @@ void CAudioPluginSkinGUI::DefineSkinVariables()
         defines.SetValue(names->GetValue(), values->GetValue());
 }
 
-void CAudioPluginSkinGUI::MakeControlSetupActions(const AppEngine::ISkinModelExposure&, bool,
-                                                  std::vector<std::pair<Core::CCharString, IConstAction*>>&)
+void CAudioPluginSkinGUI::MakeControlSetupActions(const AppEngine::ISkinModelExposure& required, bool outputs,
+                                                  std::vector<std::pair<Core::CCharString, IConstAction*>>& list)
 {
+    IMIDIController* midi = m_connections.GetMIDIController();
+    IMIDICCSettings& settings = outputs ? midi->GetOutputCCSettings() : midi->GetInputCCSettings();
+    // Each setting belongs to the parameter of its index.
+    const Containers::IVector<DataModel::TICaptureObject<double, IConstParamInfo>>* inputs = m_connections.GetInputParams();
+    const Containers::IVector<DataModel::TIConstCaptureObject<double, IConstParamInfo>>* outputParams =
+        m_connections.GetOutputParams();
+    const int params = outputs ? (outputParams != nullptr ? outputParams->GetCount() : 0)
+                               : (inputs != nullptr ? inputs->GetCount() : 0);
+    Core::TIValue<bool>* useDefaults = outputs ? m_connections.GetMIDIOutputDefault() : m_connections.GetMIDIInputDefault();
+    for (int i = 0; i < settings.GetCount() && i < params; ++i)
+    {
+        const std::string name = std::string("Show_dsp.") + (outputs ? "output" : "input") + std::to_string(i) +
+                                 "_ControlSetup";
+        if (!required.Contains(name.c_str()))
+            continue;
+        IMIDICCSetting& setting = settings.GetItem(i);
+        const IConstParamInfo& info = outputs ? outputParams->GetItem(i).GetInfo() : inputs->GetItem(i).GetInfo();
+        auto* command = new CMIDIAutomSetupCommand(
+            m_skinWidget, setting, *m_lastMessageProxy, info, *m_skinWidget.GetSkinUI(), useDefaults, outputs,
+            &m_skinChangedCommand, outputs ? &m_showControlOutputsCommand : &m_showControlInputsCommand);
+        setting.GetChangedEvent().Connect(m_skinChangedCommand);
+        if (useDefaults != nullptr)
+            useDefaults->GetValueChangedEvent().Connect(m_skinChangedCommand);
+        auto* action = new DataModel::Objects::CAction(command, true);
+        m_ownedObjects.emplace_back(action);
+        list.emplace_back(name.c_str(), action);
+    }
 }
 
 bool CAudioPluginSkinGUI::BuildSkin()

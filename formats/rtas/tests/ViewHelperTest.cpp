@@ -249,6 +249,32 @@ TEST_F(ViewHelperTest, AGUIResizeReachesTheHostOnceAsTheResizeRequest)
     (*instance)->CloseView();
 }
 
+TEST_F(ViewHelperTest, TheHostWindowTakesTheEditorsOpacityAtAttachmentAndOnEachChange)
+{
+    WindowRef host = AddHostWindow("Editor", 200, 100);
+    gui.Resize(C2DSize(200, 100));
+    gui.SetOpacity(0.75);
+    // No window yet: nothing to set, nothing breaks.
+    gui.SetOpacity(0.5);
+    (*instance)->OpenView();
+    (*instance)->AttachView(GetWindowPort(host));
+    NSWindow* wrapper = helper->GetHostWindow();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_FLOAT_EQ(wrapper->GetAlpha(), 0.5f);
+    const struct
+    {
+        double opacity;
+        float alpha;
+    } cases[] = {{0.25, 0.25f}, {1.0, 1.0f}, {0.0, 0.0f}, {0.6, 0.6f}};
+    for (const auto& c : cases)
+    {
+        gui.SetOpacity(c.opacity);
+        EXPECT_FLOAT_EQ(wrapper->GetAlpha(), c.alpha) << c.opacity;
+    }
+    (*instance)->AttachView(nullptr);
+    (*instance)->CloseView();
+}
+
 TEST_F(ViewHelperTest, ANewPortMovesTheSameEditorWindowToTheNewHostWindow)
 {
     WindowRef first = AddHostWindow("Editor", 200, 100);
