@@ -9,12 +9,14 @@
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/MIDIController.h"
 #include "editor/tests/support/PresetCommandsRig.h"
+#include "foundation/runtime/InterfaceObject.h"
 #include "gui/macos/tests/support/TestWindow.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/XMLDataObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -96,11 +98,11 @@ protected:
         editor->UpdateCurrentPresetInfo();
     }
     // The editor shown in the window, with a small skin of the data folder.
-    void OpenEditor()
+    void OpenEditor(const std::string& skin =
+                        "<SKIN><TEXT string_id=\"current_preset.name\" width=\"100\" height=\"20\"/></SKIN>")
     {
         std::filesystem::create_directories(dataPath + "/Skins");
-        WriteText(dataPath + "/Skins/default.xml",
-                  "<SKIN><TEXT string_id=\"current_preset.name\" width=\"100\" height=\"20\"/></SKIN>");
+        WriteText(dataPath + "/Skins/default.xml", skin);
         ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
         Platform::Testing::Advance(100);
         ASSERT_TRUE(Alerts().empty()) << Alerts().front().second;
@@ -435,6 +437,44 @@ TEST_F(PresetCommandsTest, AProgramChangeOnAnotherThreadReachesTheEditorAtItsNex
             [&] { return std::string(editor->GetCurrentPresetName()) == c.name; }, 1000));
         EXPECT_EQ(SaveEnabled(), c.save);
     }
+}
+
+// Through the skin: a control's setup action learns the controller of the
+// control changes MIDI brings, as the editor's refreshed record passes them
+// on, from the first "MIDI Learn" to the second.
+TEST_F(PresetCommandsTest, ASkinsControlSetupActionLearnsFromMIDIUntilMIDILearnIsChosenAgain)
+{
+    OpenEditor("<SKIN><INVISIBLE_ACTION_BUTTON action_id=\"Show_dsp.input1_ControlSetup\" width=\"10\" "
+               "height=\"10\"/></SKIN>");
+    Processor().Init(44100.0, Audio::DSP::CAudioInitSettings());
+    DataModel::Objects::IConstAction* action = Runtime::QueryInterface<DataModel::Objects::IConstAction>(
+        editor->GetSkinWidget().GetSkinUI()->GetSkinModel().GetObjectsDictionary().GetObject(
+            "Show_dsp.input1_ControlSetup"));
+    ASSERT_NE(action, nullptr);
+    Audio::Plugin::IMIDICCSetting& setting = Core().GetMIDIController().GetInputCCSettings().GetItem(1);
+    const auto receive = [this](int channel, int number) {
+        Audio::MIDI::CBufferMIDITarget events(1);
+        events.SendEvent(Audio::Plugin::Testing::MakeControlChange(channel, number, 64));
+        RunMIDI(events);
+        Platform::Testing::Advance(100);
+    };
+
+    menus.Choose({0});
+    action->Execute();
+    EXPECT_TRUE(setting.IsMIDIEnabled());
+    EXPECT_FALSE(Core().GetConnections().GetMIDIInputDefault()->GetValue());
+    receive(6, 74);
+    EXPECT_EQ(setting.GetChannel(), 6);
+    EXPECT_EQ(setting.GetNumber(), 74);
+
+    menus.Choose({0});
+    action->Execute();
+    receive(2, 20);
+    EXPECT_EQ(setting.GetChannel(), 6) << "learning stopped";
+    EXPECT_EQ(setting.GetNumber(), 74);
+    ASSERT_EQ(menus.GetChecked().size(), 2u);
+    EXPECT_EQ(std::count(menus.GetChecked()[1].begin(), menus.GetChecked()[1].end(), 0), 1)
+        << "ticked while learning";
 }
 
 TEST_F(PresetCommandsTest, TheUserDefaultIsSavedAndCleared)
