@@ -67,15 +67,12 @@ protected:
     // The core over the test filter, with an editor of its own.
     void BuildWithEditor(const Audio::Plugin::IPackageInfo* packageInfo, bool stateSaving = true)
     {
-        plugin.reset();
-        Audio::Plugin::CAudioPluginDefinition definition;
-        definition.filter = new Audio::Plugin::Testing::CTestFilter;
-        definition.packageInfo = packageInfo;
-        definition.options.stateSaving = stateSaving;
         editor = new CAudioPluginSkinGUI;
-        definition.gui = editor;
-        plugin.reset(new Audio::Plugin::CAudioPluginFromCore(
-            "test", definition, new Audio::Plugin::CAudioPluginInternalsBase(definition, *config)));
+        BuildWith(new Audio::Plugin::Testing::CTestFilter, [&](Audio::Plugin::CAudioPluginDefinition& definition) {
+            definition.packageInfo = packageInfo;
+            definition.options.stateSaving = stateSaving;
+            definition.gui = editor;
+        });
         ASSERT_EQ(editor->GetConnections().GetPresetsManager(), &Core());
     }
 
