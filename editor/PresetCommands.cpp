@@ -93,6 +93,17 @@ bool SaveWithFlagDown(bool& flag, Core::CEventProvider& flagEvent, Save save)
     return saved;
 }
 
+// One step through the presets: the preset stepped to is loaded as it
+// stands.
+void StepThroughPresets(CAudioPluginSkinGUI& editor, IPresetsManager* presets, void (IPresetsManager::*select)())
+{
+    if (presets == nullptr)
+        return;
+    (presets->*select)();
+    editor.SetChangedSincePresetLoaded(false);
+    editor.SaveUndoStateLater();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -175,22 +186,12 @@ void CAudioPluginSkinGUI::ClearUserDefault()
 
 void CAudioPluginSkinGUI::NextPreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr)
-        return;
-    presets->SelectNextPreset();
-    SetChangedSincePresetLoaded(false);
-    SaveUndoStateLater();
+    StepThroughPresets(*this, m_connections.GetPresetsManager(), &IPresetsManager::SelectNextPreset);
 }
 
 void CAudioPluginSkinGUI::PreviousPreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr)
-        return;
-    presets->SelectPreviousPreset();
-    SetChangedSincePresetLoaded(false);
-    SaveUndoStateLater();
+    StepThroughPresets(*this, m_connections.GetPresetsManager(), &IPresetsManager::SelectPreviousPreset);
 }
 
 // ---------------------------------------------------------------------------
