@@ -37,8 +37,8 @@ const char* const kFactorySkinError = "Could not load factory default skin. Plea
 // A text the callee made with new[], taken over.
 Core::CCharString TakeText(char* text)
 {
-    Core::CCharString result(text != nullptr ? text : "");
-    delete[] text;
+    Core::CCharString result;
+    result.Attach(text);
     return result;
 }
 
@@ -565,23 +565,20 @@ void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
 // ---------------------------------------------------------------------------
 // Skin choice
 
-Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinFile() const
-{
-    const IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
-    if (defaults == nullptr)
-        return m_skinFile;
-    char* path = nullptr;
-    defaults->GetSkinFile(&path);
-    return TakeText(path);
-}
+Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinFile() const { return GetSettingsSkinFile(false); }
 
-Core::CCharString CAudioPluginSkinGUI::GetFactorySkinFile() const
+Core::CCharString CAudioPluginSkinGUI::GetFactorySkinFile() const { return GetSettingsSkinFile(true); }
+
+Core::CCharString CAudioPluginSkinGUI::GetSettingsSkinFile(bool factory) const
 {
     const IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
     if (defaults == nullptr)
         return m_skinFile;
     char* path = nullptr;
-    defaults->GetDefaultSkinFile(&path);
+    if (factory)
+        defaults->GetDefaultSkinFile(&path);
+    else
+        defaults->GetSkinFile(&path);
     return TakeText(path);
 }
 
@@ -847,12 +844,16 @@ void CAudioPluginSkinGUI::MakeControlSetupActions(const AppEngine::ISkinModelExp
             continue;
         IMIDICCSetting& setting = settings.GetItem(i);
         const IConstParamInfo& info = outputs ? outputParams->GetItem(i).GetInfo() : inputs->GetItem(i).GetInfo();
-        auto* command = new CMIDIAutomSetupCommand(
-            m_skinWidget, setting, *m_lastMessageProxy, info, *m_skinWidget.GetSkinUI(), useDefaults, outputs,
-            &m_skinChangedCommand, outputs ? &m_showControlOutputsCommand : &m_showControlInputsCommand);
-        setting.GetChangedEvent().Connect(m_skinChangedCommand);
+        Core::ICommand* stateCommand = &m_skinChangedCommand;
+        Core::ICommand* allSettings = &m_showControlInputsCommand;
+        if (outputs)
+            allSettings = &m_showControlOutputsCommand;
+        auto* command = new CMIDIAutomSetupCommand(m_skinWidget, setting, *m_lastMessageProxy, info,
+                                                   *m_skinWidget.GetSkinUI(), useDefaults, outputs, stateCommand,
+                                                   allSettings);
+        setting.GetChangedEvent().Connect(stateCommand);
         if (useDefaults != nullptr)
-            useDefaults->GetValueChangedEvent().Connect(m_skinChangedCommand);
+            useDefaults->GetValueChangedEvent().Connect(stateCommand);
         auto* action = new DataModel::Objects::CAction(command, true);
         m_ownedObjects.emplace_back(action);
         list.emplace_back(name.c_str(), action);

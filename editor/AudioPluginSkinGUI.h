@@ -244,6 +244,7 @@ private:
     // The global skin file, or the current path without global settings.
     Core::CCharString GetGlobalSkinFile() const;
     Core::CCharString GetFactorySkinFile() const;
+    Core::CCharString GetSettingsSkinFile(bool factory) const;
     // An alert with one button, owned by the container.
     void ShowAlert(const char* title, const char* text, bool error);
     // The "skinFile" key's stored form and back.

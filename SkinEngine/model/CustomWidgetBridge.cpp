@@ -158,14 +158,16 @@ bool CCustomWidgetConnect::Execute()
 
 CCustomWidgetParser::CCustomWidgetParser(ICustomWidgetHost& host, const char* name, ICustomWidgetFactory* factory,
                                          bool owned)
-    : m_host(host), m_name(name != nullptr ? name : ""), m_factory(factory), m_owned(owned)
+    : CCustomWidgetParser(host, name,
+                          owned ? std::shared_ptr<ICustomWidgetFactory>(factory)
+                                : std::shared_ptr<ICustomWidgetFactory>(factory, [](ICustomWidgetFactory*) {}))
 {
 }
 
-CCustomWidgetParser::~CCustomWidgetParser()
+CCustomWidgetParser::CCustomWidgetParser(ICustomWidgetHost& host, const char* name,
+                                         std::shared_ptr<ICustomWidgetFactory> factory)
+    : m_host(host), m_name(name != nullptr ? name : ""), m_factory(std::move(factory))
 {
-    if (m_owned)
-        delete m_factory;
 }
 
 bool CCustomWidgetParser::OnPreParse(const Containers::IConstNamedAttributes& attributes)

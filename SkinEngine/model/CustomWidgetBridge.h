@@ -22,6 +22,8 @@
 #include "foundation/system/TimerProvider.h"
 #include "graphics/GraphicsBase.h"
 #include "gui/Events.h"
+
+#include <memory>
 #include "gui/LightWidget.h"
 
 namespace Tavrel {
@@ -285,24 +287,26 @@ public:
     virtual ~ICustomWidgetHost() = default;
 };
 
-// One registered element name and its factory (owned when so given).
+// One registered element name and its factory (owned when so given). The
+// factory is shared with the collections of the skin, whose items are built
+// after the handler set that read the element is gone.
 class CCustomWidgetParser
 {
 public:
     CCustomWidgetParser(ICustomWidgetHost& host, const char* name, ICustomWidgetFactory* factory, bool owned);
-    ~CCustomWidgetParser();
+    CCustomWidgetParser(ICustomWidgetHost& host, const char* name, std::shared_ptr<ICustomWidgetFactory> factory);
     CCustomWidgetParser(const CCustomWidgetParser&) = delete;
     CCustomWidgetParser& operator=(const CCustomWidgetParser&) = delete;
 
     const char* GetElementName() const { return m_name.GetString(); }
+    const std::shared_ptr<ICustomWidgetFactory>& GetFactory() const { return m_factory; }
     bool OnPreParse(const Containers::IConstNamedAttributes& attributes);
     bool OnParse(const Containers::IConstNamedAttributes& attributes);
 
 private:
     ICustomWidgetHost& m_host;
     Core::CCharString m_name;
-    ICustomWidgetFactory* m_factory;
-    bool m_owned;
+    std::shared_ptr<ICustomWidgetFactory> m_factory;
 };
 
 } // namespace AppEngine

@@ -12,6 +12,10 @@
 #include "serialization/Serializers.h"
 #include "serialization/XMLDataObject.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace Tavrel {
 namespace AppEngine {
 
@@ -221,6 +225,109 @@ bool DeSerializeModelObject(const Serialization::IReadDataStream& stream, const 
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The values read for ReadWholeModelObject, each kept as the assignment
+// that sets it, made once everything was read.
+class CPendingValues
+{
+public:
+    bool Read(const Serialization::IReadDataStream& stream, const char* name, Runtime::IDynamicObject& object)
+    {
+        if (DataModel::ICaptureParam* param = QueryInterface<DataModel::ICaptureParam>(&object))
+        {
+            double value = 0.0;
+            if (!stream.ReadDouble(name, value))
+                return false;
+            m_sets.push_back([param, value] { param->SetValue(value); });
+            return true;
+        }
+        if (DataModel::ICaptureString* text = QueryInterface<DataModel::ICaptureString>(&object))
+        {
+            char* value = nullptr;
+            if (!stream.ReadString(name, value))
+                return false;
+            std::shared_ptr<char> owned(value, std::default_delete<char[]>());
+            m_sets.push_back([text, owned] { text->SetValue(owned.get()); });
+            return true;
+        }
+        if (DataModel::ICaptureCurve* curve = QueryInterface<DataModel::ICaptureCurve>(&object))
+            return ReadTyped<Math::IFunction>(stream, name, *curve);
+        if (DataModel::ICaptureSurface* surface = QueryInterface<DataModel::ICaptureSurface>(&object))
+            return ReadTyped<Math::IBinaryFunction>(stream, name, *surface);
+        if (DataModel::ICaptureCustomProperty* property = QueryInterface<DataModel::ICaptureCustomProperty>(&object))
+            return ReadTyped<DataModel::Objects::IDynamicPropertyValue>(stream, name, *property);
+        if (DataModel::IObjectsGroup* group = QueryInterface<DataModel::IObjectsGroup>(&object))
+        {
+            CGroupContent content(*this, *group);
+            return stream.ReadObject(name, content) && content.IsComplete();
+        }
+        return false;
+    }
+    void Apply()
+    {
+        for (const auto& set : m_sets)
+            set();
+    }
+
+private:
+    template <class Interface, class Object>
+    bool ReadTyped(const Serialization::IReadDataStream& stream, const char* name, Object& object)
+    {
+        Interface* value = nullptr;
+        Serialization::TRuntimeDeSerializer<Interface> reader(&value);
+        const bool read = stream.ReadObject(name, reader);
+        std::shared_ptr<Interface> owned(value);
+        if (!read || owned == nullptr)
+            return false;
+        m_sets.push_back([&object, owned] { object.SetValue(*owned); });
+        return true;
+    }
+
+    class CGroupContent : public virtual Serialization::IDeSerialize
+    {
+    public:
+        CGroupContent(CPendingValues& values, DataModel::IObjectsGroup& group) : m_values(values), m_group(group) {}
+        bool DeSerialize(const Serialization::IReadDataStream& stream) override
+        {
+            const ISkinDynamicObjectsDictionary& members = m_group.GetObjects();
+            std::unique_ptr<Runtime::IConstDynamicObjectsDictionary::CIterator> objects(members.CreateIterator());
+            std::unique_ptr<Runtime::IConstDynamicObjectsDictionary::CNamesIterator> names(
+                members.CreateNamesIterator());
+            m_complete = objects != nullptr && names != nullptr;
+            if (!m_complete)
+                return false;
+            for (objects->GoFirst(), names->GoFirst(); !objects->IsEnd() && !names->IsEnd();
+                 objects->GoNext(), names->GoNext())
+            {
+                Runtime::IDynamicObject* member = objects->GetValue();
+                m_complete = member != nullptr && m_values.Read(stream, names->GetValue(), *member) && m_complete;
+            }
+            return m_complete;
+        }
+        bool IsComplete() const { return m_complete; }
+
+    private:
+        CPendingValues& m_values;
+        DataModel::IObjectsGroup& m_group;
+        bool m_complete = false;
+    };
+
+    std::vector<std::function<void()>> m_sets;
+};
+
+} // namespace
+
+bool ReadWholeModelObject(const Serialization::IReadDataStream& stream, const char* name,
+                          Runtime::IDynamicObject& object)
+{
+    CPendingValues values;
+    if (!values.Read(stream, name, object))
+        return false;
+    values.Apply();
+    return true;
 }
 
 const char* GetModelObjectDataType(const Runtime::IDynamicObject& object)

@@ -103,6 +103,13 @@ bool SerializeModelObject(Serialization::IWriteDataStream& stream, const char* n
 // else true.
 bool DeSerializeModelObject(const Serialization::IReadDataStream& stream, const char* name,
                             Runtime::IDynamicObject& object);
+// All or nothing: reads the value under `name` (for a group, the value of
+// every member) into copies and sets the object only when every value was
+// there and readable; false, the object untouched, otherwise or for an
+// object of no writable streamable kind. For loading and pasting a value a
+// user chose, where a missing value is an error, not a default.
+bool ReadWholeModelObject(const Serialization::IReadDataStream& stream, const char* name,
+                          Runtime::IDynamicObject& object);
 // The type id of the first read-only interface the object answers among
 // parameter, string, curve, surface, custom property and group (stored in
 // exported files and on the clipboard); null for any other object. Static

@@ -90,26 +90,36 @@ struct TPlaceholder<DataModel::IConstCaptureSurface>
 // Bindings by id
 
 // The connect command that binds the target's member to the object of `id`
-// (the caller runs it once the model is built, and deletes it), after
-// queueing on the skin the close command that moves the target onto the
-// model's placeholder of the same kind.
+// in `objects` (the caller runs it once the model is built, and deletes
+// it), after queueing on the skin the close command that moves the target
+// onto the model's placeholder of the same kind. A collection item's skin
+// looks ids up where its model factory does: in the enclosing skin's
+// objects, which hold the item's own ones too.
 template <class Target, class T>
-IBuildCommand* BindById(ISkinUI& skin, Target* target, void (Target::*member)(T&), const char* id)
+IBuildCommand* BindById(ISkinUI& skin, const IConstSkinDynamicObjectsDictionary& objects, Target* target,
+                        void (Target::*member)(T&), const char* id)
 {
     ISkinModel& model = skin.GetSkinModel();
     skin.AddCloseCommand(new Core::TArgCommandWrapper<Core::TArgCommand<Target, T&>>(
         target, member, TPlaceholder<typename std::remove_const<T>::type>::Get(model), false));
-    return new TConnectByRefCommand<Target, T>(model.GetObjectsDictionary(), target, member, id);
+    return new TConnectByRefCommand<Target, T>(objects, target, member, id);
 }
 
 // The same for a member that takes a pointer (the skin widget's right-click
 // action): closing the skin hands it null.
 template <class Target, class T>
-IBuildCommand* BindById(ISkinUI& skin, Target* target, void (Target::*member)(T*), const char* id)
+IBuildCommand* BindById(ISkinUI& skin, const IConstSkinDynamicObjectsDictionary& objects, Target* target,
+                        void (Target::*member)(T*), const char* id)
 {
-    ISkinModel& model = skin.GetSkinModel();
     skin.AddCloseCommand(new Core::TArgCommandWrapper<Core::TArgCommand<Target, T*>>(target, member, nullptr, false));
-    return new TConnectCommand<Target, T>(model.GetObjectsDictionary(), target, member, id);
+    return new TConnectCommand<Target, T>(objects, target, member, id);
+}
+
+// Bindings of a skin that is no collection item: ids are its model's.
+template <class Target, class Member>
+IBuildCommand* BindById(ISkinUI& skin, Target* target, Member member, const char* id)
+{
+    return BindById(skin, skin.GetSkinModel().GetObjectsDictionary(), target, member, id);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@ public:
         : CKitHolder(resources), CSkinUICollectionItemFactory(kit, skin, content, nullptr, state, parserState)
     {
     }
+    CSkinUIItemKit& GetKit() { return kit; }
 };
 
 } // namespace
@@ -51,6 +52,8 @@ CSkinUICollectionItemFactory* CSkinUIElementsHandler::CreateCollectionItemFactor
     std::unique_ptr<CSkinParser::CPublicState> parserState(m_parser->CreatePublicState(CSkinParser::kStatePaths));
     ISkinUI& skin = m_parentSkin != nullptr ? *m_parentSkin : *m_skin;
     auto* factory = new COwnKitItemFactory(m_resources, skin, content.release(), state, *parserState);
+    // The items know the custom widget elements this handler set knows.
+    ShareCustomWidgets(factory->GetKit());
     factory->SetWidgetOpenList(&GetCurrentOpenList());
     return factory;
 }

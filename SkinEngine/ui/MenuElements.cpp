@@ -97,8 +97,10 @@ bool PublishCommandAction(ISkinModel& model, ISkinModelExposure* required, const
 class CSkinUIElementsHandler::CMenuItemConnect : public virtual IBuildCommand
 {
 public:
-    CMenuItemConnect(GUI::IMenu* menu, CMenuItemConnect* parent, ISkinModel& model)
-        : m_menu(menu), m_parent(parent), m_model(model)
+    // Ids are looked up in `objects`; what the entry makes goes with `model`.
+    CMenuItemConnect(GUI::IMenu* menu, CMenuItemConnect* parent, ISkinModel& model,
+                     const IConstSkinDynamicObjectsDictionary& objects)
+        : m_menu(menu), m_parent(parent), m_model(model), m_objects(objects)
     {
     }
     CMenuItemConnect(const CMenuItemConnect&) = delete;
@@ -127,7 +129,7 @@ public:
         }
         else if (!actionId.empty())
         {
-            auto* action = GetDictionaryObject<DataModel::Objects::IConstAction>(m_model.GetObjectsDictionary(),
+            auto* action = GetDictionaryObject<DataModel::Objects::IConstAction>(m_objects,
                                                                                  actionId.c_str(), true);
             if (action != nullptr)
                 index = menu->AddActionItem(action, false, nullptr);
@@ -144,7 +146,7 @@ public:
 
         if (!checkedParamId.empty())
         {
-            auto* param = GetDictionaryObject<DataModel::IConstCaptureParam>(m_model.GetObjectsDictionary(),
+            auto* param = GetDictionaryObject<DataModel::IConstCaptureParam>(m_objects,
                                                                              checkedParamId.c_str(), true);
             if (param == nullptr || index < 0)
                 return false;
@@ -178,6 +180,7 @@ private:
     GUI::IMenu* m_menu;
     CMenuItemConnect* m_parent;
     ISkinModel& m_model;
+    const IConstSkinDynamicObjectsDictionary& m_objects;
     GUI::IMenu* m_subMenu = nullptr;
     bool m_hasChildren = false;
     bool m_subMenuGiven = false;
@@ -242,7 +245,7 @@ CSkinUIElementsHandler::CMenuItemConnect* CSkinUIElementsHandler::AddMenuItem(co
     if (parent != nullptr)
         parent->SetHasChildren();
     GUI::IMenu* target = parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr;
-    auto* item = new CMenuItemConnect(target, parent, Model());
+    auto* item = new CMenuItemConnect(target, parent, Model(), m_modelFactory.GetObjects());
     item->label = name != nullptr ? name : "";
     item->checkedParamId = checkedParamId != nullptr ? checkedParamId : "";
     m_modelFactory.QueueLinkCommand(item);
@@ -308,7 +311,7 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
         builder->AddRootPath(root.c_str());
     Model().AddDisconnectable(builder, true);
 
-    const auto& dictionary = Model().GetObjectsDictionary();
+    const auto& dictionary = m_modelFactory.GetObjects();
     typedef TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureString> CConnectString;
     typedef TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureParam> CConnectParam;
     if (const char* id = attributes.GetValue("file_path_string_id"))

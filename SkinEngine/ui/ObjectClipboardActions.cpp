@@ -49,7 +49,7 @@ public:
     explicit CContentReader(Runtime::IDynamicObject& object) : m_object(object) {}
     bool DeSerialize(const Serialization::IReadDataStream& stream) override
     {
-        return ReadModelObjectContent(stream, m_object);
+        return ReadWholeModelObject(stream, "content", m_object);
     }
 
 private:

@@ -67,18 +67,6 @@ Runtime::IDynamicObject* FindModelObject(IAppModelConnect& model, const Core::CC
     return object;
 }
 
-bool ReadModelObjectContent(const Serialization::IReadDataStream& stream, Runtime::IDynamicObject& object)
-{
-    // The former value, to give back when the read fails part-way.
-    Serialization::CXmlDataObject former("Former", Serialization::kXmlModeAttributes);
-    const bool kept = SerializeModelObject(former, "content", object);
-    if (DeSerializeModelObject(stream, "content", object))
-        return true;
-    if (kept)
-        DeSerializeModelObject(former, "content", object);
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Load and save
 
@@ -150,7 +138,7 @@ bool CLoadObjectAction::Load(const System::CFilePath& path)
     if (dataType[0] != '\0' && ReadFileText(file, "data_type", text) && text != dataType)
         return false;
     const CModelSleep sleep(m_alive);
-    return ReadModelObjectContent(file, *m_object);
+    return ReadWholeModelObject(file, "content", *m_object);
 }
 
 void CLoadObjectAction::Execute()

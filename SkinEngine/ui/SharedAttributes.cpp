@@ -324,7 +324,7 @@ void CSkinUIElementsHandler::ConnectById(Target& target, void (Target::*member)(
                                          const char* prefix, const char* word)
 {
     const char* id = attributes.GetValue(Prefixed(prefix, word).c_str());
-    m_modelFactory.QueueLinkCommand(BindById(*m_skin, &target, member, id));
+    m_modelFactory.QueueLinkCommand(BindById(*m_skin, m_modelFactory.GetObjects(), &target, member, id));
 }
 
 void CSkinUIElementsHandler::ConnectReadOnlyString(Core::TIConnect<DataModel::IConstCaptureString>& target,
@@ -361,7 +361,7 @@ void CSkinUIElementsHandler::ConnectParamInfo(DataModel::Controls::CParamViewerC
         &target, &DataModel::Controls::CParamViewerConfig::SetParamInfo,
         TPlaceholder<DataModel::Objects::IConstParamInfo>::Get(model), false));
     m_modelFactory.QueueLinkCommand(new CConnectParamInfoCommand(
-        model.GetObjectsDictionary(), target, attributes.GetValue(Prefixed(prefix, "param_info_id").c_str())));
+        m_modelFactory.GetObjects(), target, attributes.GetValue(Prefixed(prefix, "param_info_id").c_str())));
 }
 
 void CSkinUIElementsHandler::ConnectReadOnlyCurve(Core::TIConnect<DataModel::IConstCaptureCurve>& target,

@@ -278,11 +278,6 @@ private:
 // when it is missing.
 Runtime::IDynamicObject* FindModelObject(IAppModelConnect& model, const Core::CCharString& id, Core::IMessageLog* log);
 
-// Reads the "content" value of the stream into the object. A read that fails
-// part-way (a group member of no readable kind) gives the object its former
-// value back, so a failed load or paste changes nothing. True on success.
-bool ReadModelObjectContent(const Serialization::IReadDataStream& stream, Runtime::IDynamicObject& object);
-
 // What loading and saving a model object's file share: the object, the
 // path (or the string that replaces it), the roots and preferred root.
 class CObjectFileAction : public CBaseCustomAction

@@ -1,4 +1,5 @@
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "SkinEngine/ui/SkinUIItemKit.h"
 
 #include "SkinEngine/bindings/LayoutBindings.h"
 #include "SkinEngine/ui/SkinCustomActions.h"
@@ -90,13 +91,14 @@ CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
 class CSkinUIElementsHandler::CCustomWidgetElement
 {
 public:
-    CCustomWidgetElement(CSkinUIElementsHandler& handler, const char* name, ICustomWidgetFactory* factory,
-                         bool owned)
-        : m_handler(handler), m_parser(handler, name, factory, owned)
+    CCustomWidgetElement(CSkinUIElementsHandler& handler, const char* name,
+                         std::shared_ptr<ICustomWidgetFactory> factory)
+        : m_handler(handler), m_parser(handler, name, std::move(factory))
     {
     }
 
     const char* GetElementName() const { return m_parser.GetElementName(); }
+    const std::shared_ptr<ICustomWidgetFactory>& GetFactory() const { return m_parser.GetFactory(); }
     bool OnPreParse(const Attributes& attributes) { return m_parser.OnPreParse(attributes); }
 
     bool OnStart(const Attributes& attributes)
@@ -217,8 +219,20 @@ void CSkinUIElementsHandler::RegisterCustomWidgetPreParseHandlers()
 
 bool CSkinUIElementsHandler::RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned)
 {
-    m_customWidgets.push_back(std::make_unique<CCustomWidgetElement>(*this, name, factory, owned));
+    return RegisterCustomWidget(name, owned ? std::shared_ptr<ICustomWidgetFactory>(factory)
+                                            : std::shared_ptr<ICustomWidgetFactory>(factory, [](ICustomWidgetFactory*) {}));
+}
+
+bool CSkinUIElementsHandler::RegisterCustomWidget(const char* name, std::shared_ptr<ICustomWidgetFactory> factory)
+{
+    m_customWidgets.push_back(std::make_unique<CCustomWidgetElement>(*this, name, std::move(factory)));
     return true;
+}
+
+void CSkinUIElementsHandler::ShareCustomWidgets(CSkinUIItemKit& kit) const
+{
+    for (const auto& element : m_customWidgets)
+        kit.AddCustomWidget(element->GetElementName(), element->GetFactory());
 }
 
 // ---------------------------------------------------------------------------

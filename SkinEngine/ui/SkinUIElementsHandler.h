@@ -96,6 +96,7 @@ class CTooltipBase;
 namespace AppEngine {
 
 class CPopupMenuWidget;
+class CSkinUIItemKit;
 class CSkinWindowController;
 
 class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList,
@@ -164,6 +165,8 @@ public:
     void RegisterElementHandlers();
     // Appends a custom widget element; true.
     bool RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned);
+    // The same, the factory shared with its other users (collection items).
+    bool RegisterCustomWidget(const char* name, std::shared_ptr<ICustomWidgetFactory> factory);
     // The pre-parse pass: the model elements' handlers, then one per UI
     // element that names model objects, each adding those ids to the
     // required-id set (a sub-skin adds what its own skin requires), then
@@ -414,6 +417,9 @@ private:
     CSkinUICollectionItemFactory* CreateCollectionItemFactory();
     // Remembers a taken factory whose open list is this handler set.
     void KeepCollectionItemFactory(CSkinUICollectionItemFactory* factory);
+    // The items of a collection know the custom widget elements this
+    // handler set knows.
+    void ShareCustomWidgets(CSkinUIItemKit& kit) const;
     // At the end of the skin: the factories tied to this handler set forget
     // it, since it does not outlive the load.
     void ForgetRootOpenListOfCollections();

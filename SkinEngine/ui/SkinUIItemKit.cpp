@@ -9,7 +9,12 @@ namespace AppEngine {
 
 void CSkinUIItemKit::AddCustomWidget(const char* name, ICustomWidgetFactory* factory)
 {
-    m_customWidgets.emplace_back(name != nullptr ? name : "", factory);
+    AddCustomWidget(name, std::shared_ptr<ICustomWidgetFactory>(factory, [](ICustomWidgetFactory*) {}));
+}
+
+void CSkinUIItemKit::AddCustomWidget(const char* name, std::shared_ptr<ICustomWidgetFactory> factory)
+{
+    m_customWidgets.emplace_back(name != nullptr ? name : "", std::move(factory));
 }
 
 ISkinUIItemSkin* CSkinUIItemKit::CreateItemSkin(ISkinUI& enclosing)
@@ -23,7 +28,7 @@ ISkinUIItemHandler* CSkinUIItemKit::CreateHandler(Core::IMessageLog* log, CSkinP
 {
     CSkinUIElementsHandler* handler = new CSkinUIElementsHandler(log, &parser, &item, m_resources, &enclosing);
     for (const auto& element : m_customWidgets)
-        handler->RegisterCustomWidget(element.first.c_str(), element.second, false);
+        handler->RegisterCustomWidget(element.first.c_str(), element.second);
     handler->RegisterElementHandlers();
     return handler;
 }

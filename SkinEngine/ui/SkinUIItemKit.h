@@ -9,6 +9,7 @@
 
 #include "SkinEngine/model/UICollectionItems.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // Known to every handler set made from now on; the factory is not owned
     // and must outlive them.
     void AddCustomWidget(const char* name, ICustomWidgetFactory* factory);
+    // Known to every handler set made from now on, the kit sharing the
+    // factory.
+    void AddCustomWidget(const char* name, std::shared_ptr<ICustomWidgetFactory> factory);
 
     ISkinUIItemSkin* CreateItemSkin(ISkinUI& enclosing) override;
     ISkinUIItemHandler* CreateHandler(Core::IMessageLog* log, CSkinParser& parser, ISkinUIItemSkin& item,
@@ -40,7 +44,7 @@ public:
 
 private:
     GUI::CResourcesManager* m_resources;
-    std::vector<std::pair<std::string, ICustomWidgetFactory*>> m_customWidgets;
+    std::vector<std::pair<std::string, std::shared_ptr<ICustomWidgetFactory>>> m_customWidgets;
 };
 
 } // namespace AppEngine

@@ -545,6 +545,50 @@ TEST_F(AudioPluginSkinGUITest, DetachingReleasesTheHistoryActionsAndASecondParen
     second.DestroySystemObject();
 }
 
+TEST_F(AudioPluginSkinGUITest, WithoutPresetSavingTheThreeSaveActionsStayDisabled)
+{
+    struct
+    {
+        const char* name;
+        bool saving;
+    } const cases[] = {{"saving allowed", true}, {"saving not allowed", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Audio::Plugin::CGUIConnections table(Core().GetConnections());
+        table.options.stateSaving = c.saving;
+        CAudioPluginSkinGUI gui;
+        gui.SetConnections(&table);
+        EXPECT_EQ(gui.GetAction("SavePreset")->IsEnabled(), c.saving);
+        EXPECT_EQ(gui.GetAction("SaveAsDefaultPreset")->IsEnabled(), c.saving);
+        // No current preset file: "Save" has nothing to save to either way.
+        EXPECT_FALSE(gui.GetAction("SaveCurrentPreset")->IsEnabled());
+        gui.SetConnections(nullptr);
+    }
+}
+
+TEST_F(AudioPluginSkinGUITest, AStateChangeOnTheGUIThreadHoldsTheSkinModelUntilItEnds)
+{
+    Connect();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Model().IsEnabled());
+    editor->BeginStateChange();
+    EXPECT_FALSE(Model().IsEnabled()) << "at once on the GUI thread";
+    editor->EndStateChange();
+    EXPECT_TRUE(Model().IsEnabled());
+
+    // From another thread both halves wait for the GUI thread.
+    std::thread host([&] { editor->BeginStateChange(); });
+    host.join();
+    EXPECT_TRUE(Model().IsEnabled());
+    Platform::Testing::Advance(100);
+    EXPECT_FALSE(Model().IsEnabled());
+    std::thread end([&] { editor->EndStateChange(); });
+    end.join();
+    Platform::Testing::Advance(100);
+    EXPECT_TRUE(Model().IsEnabled());
+}
+
 } // namespace
 } // namespace EditorTests
 } // namespace Tavrel

@@ -9,6 +9,7 @@
 #include "audio/plugin/MIDICCMessage.h"
 #include "gui/LightWidgets.h"
 #include "gui/macos/FrameWindow.h"
+#include "gui/macos/NativeEvents.h"
 #include "gui/macos/Button.h"
 #include "gui/macos/Utilities.h"
 #include "gui/macos/ViewHelpers.h"
@@ -641,4 +642,18 @@ TEST_F(ControlSetupDialogTest, TheDialogBelongsToTheOwnersWindowAndOpensAtTheGiv
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_FALSE(dialog->GetLearner().IsEnabled());
     EXPECT_TRUE(dialog->GetNativeControls().empty());
+}
+
+TEST_F(ControlSetupDialogTest, WithoutAContentWidgetNothingIsBuilt)
+{
+    // No window: no content widget to build in.
+    std::unique_ptr<CGUIControlSetupDialog> dialog = Make(false);
+    GUI::Private::COSXOpenEvent created(Core::C2DRectangle(0, 0, 10, 10));
+    EXPECT_FALSE(dialog->OnCreate(created));
+    EXPECT_TRUE(dialog->GetNativeControls().empty());
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget*>> children(
+        dialog->GetLightHost().GetRootWidget()->GetChildren());
+    children->GoFirst();
+    EXPECT_TRUE(children->IsAtEnd()) << "no label either";
+    EXPECT_STREQ(dialog->GetTitle(), "\"Drive\" - MIDI & Automation Setttings");
 }

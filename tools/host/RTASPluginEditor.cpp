@@ -145,8 +145,11 @@ int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const st
     {
         if (!Platform::StartScreenPresenter())
             return Fail(err, "no display to show the editor on (use --snapshot FILE.png)");
-        // Until the host window is closed.
-        while (IsValidWindowPtr(editor.m_window) && IsWindowVisible(editor.m_window))
+        // Until the host window is closed: on the display that is its
+        // application-layer wrapper's close box.
+        NSWindow* wrapper = FindWrapper(editor.m_window);
+        while (IsValidWindowPtr(editor.m_window) && IsWindowVisible(editor.m_window) &&
+               (wrapper == nullptr || Send<bool>(wrapper, "isVisible")))
         {
             Platform::PumpScreenPresenterEvents();
             RunFor(0.02);

@@ -2,7 +2,6 @@
 // the about skin with the product's texts as defines, and which closes from
 // the skin's "CloseWindow" action once the action has returned.
 
-#include "SkinEngine/model/ConnectCommands.h"
 #include "SkinEngine/reader/tests/support/PublishedObjects.h"
 #include "SkinEngine/ui/AboutDialog.h"
 #include "platform/testing/Events.h"
@@ -85,7 +84,7 @@ TEST_F(AboutDialogTest, CloseWindowAndEscapeEndTheModalRun)
         const char* name;
         bool escape;
     } cases[] = {
-        {"the skin's CloseWindow action", false},
+        {"a click on the skin's CloseWindow button", false},
         {"Escape", true},
     };
     for (const auto& c : cases)
@@ -101,10 +100,7 @@ TEST_F(AboutDialogTest, CloseWindowAndEscapeEndTheModalRun)
                 input.Key(0x1B);
             else
             {
-                DataModel::Objects::IConstAction* close = GetDictionaryObject<DataModel::Objects::IConstAction>(
-                    dialog.GetSkinWidget().GetSkinUI()->GetSkinModel().GetObjectsDictionary(), "CloseWindow", false);
-                ASSERT_NE(nullptr, close);
-                close->Execute();
+                input.Click(20, 15);
                 // The close waits until the action has returned.
                 openAfterAction = dialog.GetNativeHandle() != nullptr;
             }

@@ -163,10 +163,9 @@ TEST_F(CollectionItemsSkinTest, EachItemBuildsItsOwnModelAndControlBelowTheItemB
     EXPECT_EQ(0.0, Band(0)->GetValue());
 }
 
-// Open fault: the two items are built, with no error in their reports, but
-// no click anywhere in the skin reaches their check boxes, even one bound to
-// a literal "bands[0].on"; the binding is not the cause. Enable with the fix.
-TEST_F(CollectionItemsSkinTest, DISABLED_AForEachOverACollectionBindsEachItemToItsSourceItem)
+// The items of a FOREACH name objects of another collection's items: they
+// are looked up in the enclosing skin's objects, not the item's own.
+TEST_F(CollectionItemsSkinTest, AForEachOverACollectionBindsEachItemToItsSourceItem)
 {
     ASSERT_TRUE(OpenFixture("collections/foreach.xml"));
     ASSERT_NE(nullptr, Band(0));
@@ -180,6 +179,34 @@ TEST_F(CollectionItemsSkinTest, DISABLED_AForEachOverACollectionBindsEachItemToI
     Input().Click(20, 10);
     EXPECT_EQ(1.0, Band(0)->GetValue());
     EXPECT_EQ(1.0, Band(1)->GetValue());
+}
+
+} // namespace
+
+
+namespace {
+
+// The items are built by handler sets of their own, at the end of the skin
+// and whenever the count grows: they know the skin's custom widget elements.
+TEST_F(CollectionElementsTest, ItemsKnowTheCustomWidgetElementsOfTheSkin)
+{
+    ASSERT_TRUE(builder->Parse(
+        "<COLUMN><COLLECTION id=\"c\" count=\"2\"><PROBE id=\"$item_id$.probe\"/></COLLECTION></COLUMN>"));
+    EXPECT_TRUE(Handler().OnSkinEnd());
+    auto ids = [this] {
+        std::vector<std::string> made;
+        for (const auto& probe : builder->factory.probes)
+            made.push_back(probe.id);
+        return made;
+    };
+    EXPECT_EQ((std::vector<std::string>{"c[].probe", "c[0].probe", "c[1].probe"}), ids());
+    EXPECT_EQ(0, CountMessages(Core::IMessageLog::kError, "Unknown element: PROBE"));
+
+    auto* collection =
+        GetDictionaryObject<DataModel::ICollection>(skin->GetSkinModel().GetObjectsDictionary(), "c", false);
+    ASSERT_NE(nullptr, collection);
+    collection->SetCount(3);
+    EXPECT_EQ("c[2].probe", ids().back());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "SkinEngine/ui/SkinCustomActions.h"
 
+#include "SkinEngine/reader/SkinObjectsGroup.h"
+
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
 #include "gui/macos/tests/support/PanelResponder.h"
 #include "platform/testing/Driver.h"
@@ -124,6 +126,78 @@ TEST_F(ObjectActionsTest, AnUnreadableFileShowsTheLoadErrorAndLeavesTheObject)
     Run("load_p");
     EXPECT_EQ(6, Param("p").GetValue());
     EXPECT_EQ(std::vector<Box>{kLoadError}, Boxes());
+}
+
+// A load or a paste sets the object only when its whole value was read: a
+// group whose file or clipboard entry lacks a member leaves every member as
+// it was.
+TEST_F(ObjectActionsTest, AGroupIsLoadedOrPastedWholeOrNotAtAll)
+{
+    Param("q").SetValue(9);
+    String("s").SetValue("saved");
+    Run("save_pair");
+    const std::string saved = ReadText(Root() + "/pair.xml");
+    ASSERT_NE(std::string::npos, saved.find("saved")) << saved;
+
+    struct Case
+    {
+        const char* name;
+        std::string file; // empty: the file as saved
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as saved", "", true},
+        {"a member missing", "<Export><content q='4'/></Export>", false},
+        {"no content", "<Export/>", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Param("q").SetValue(1);
+        String("s").SetValue("kept");
+        folder.Write("pair.xml", c.file.empty() ? saved : "<?xml version=\"1.0\"?>\n" + c.file + "\n");
+        const std::size_t before = Boxes().size();
+        if (!c.loads)
+            responder.PressButton(0);
+        Run("load_pair");
+        EXPECT_EQ(c.loads ? 9.0 : 1.0, Param("q").GetValue());
+        EXPECT_STREQ(c.loads ? "saved" : "kept", String("s").GetValue());
+        EXPECT_EQ(before + (c.loads ? 0 : 1), Boxes().size());
+    }
+
+    // A group on the clipboard that lacks a member: the paste error, and
+    // nothing changes.
+    struct CHalfGroup : Serialization::ISerialize
+    {
+        struct CMembers : Serialization::ISerialize
+        {
+            bool Serialize(Serialization::IWriteDataStream& stream) const override
+            {
+                return stream.WriteDouble("q", 4);
+            }
+        };
+        bool Serialize(Serialization::IWriteDataStream& stream) const override
+        {
+            return stream.WriteObject("content", CMembers());
+        }
+    };
+    const Runtime::IDynamicObject* pair = Model().GetObjectsDictionary().GetObject("pair");
+    ASSERT_NE(nullptr, pair);
+    const std::string typeName = std::string("{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}") + GetModelObjectDataType(*pair);
+    {
+        Serialization::CObjectClipboard clipboard(System::GetClipboard());
+        clipboard.Clear();
+        ASSERT_TRUE(clipboard.CopyObject(CHalfGroup(), typeName.c_str(), nullptr));
+    }
+    Platform::Testing::Advance(501); // one poll: the paste action is enabled
+    ASSERT_EQ(1, Param("paste_pair.enabled").GetValue());
+    Param("q").SetValue(1);
+    String("s").SetValue("kept");
+    responder.PressButton(0);
+    Run("paste_pair");
+    EXPECT_EQ(1.0, Param("q").GetValue());
+    EXPECT_STREQ("kept", String("s").GetValue());
+    EXPECT_EQ((Box{"Paste Error", "Could not paste data from clipboard."}), Boxes().back());
 }
 
 // A relative path is the roots' business: the save goes to the first root,
