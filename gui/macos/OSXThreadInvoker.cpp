@@ -153,7 +153,10 @@ void COSXThreadInvoker::DropPending(bool onOwnThread)
     // Not taken on the own thread: it would only order the run lock after
     // whatever lock the caller holds while its view goes, against every
     // command that takes that lock while it runs.
-    Core::CAutoLock runGuard(onOwnThread ? nullptr : &m_runLock);
+    Core::ILock* runLock = nullptr;
+    if (!onOwnThread)
+        runLock = &m_runLock;
+    Core::CAutoLock runGuard(runLock);
     Core::CAutoLock pendingGuard(m_pendingLock);
     for (Private::CallbackStruct* record : m_pending)
     {
