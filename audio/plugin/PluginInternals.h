@@ -338,7 +338,8 @@ public:
     // the program name and MIDI control's bank the one that holds it.
     void SetCurrentProgram(int index);
     // Brings the current index into the numbering (wrapping) and loads that
-    // entry. Called with the presets lock held.
+    // entry. A preset file is read after the presets lock is released (its
+    // state calls into the editor), so callers do not hold the lock.
     void LoadCurrentProgram();
     // -1 until a program was selected.
     int GetCurrentProgram() const;

@@ -38,6 +38,30 @@ struct CEntry
     bool directory;
 };
 
+// A preset file to read once the presets lock is released: reading a state
+// calls into the editor (BeginStateChange, under its own lock), and the
+// editor takes its lock before the presets lock when it reads the core, so
+// the two must never be held the other way round. The index and the path
+// are copies, so a rescan meanwhile cannot retire them.
+struct CFileToLoad
+{
+    int index = -1;
+    std::string path;
+
+    // Takes the entry's index and path when it is a preset file; false for a
+    // program of the filter's own, which sets parameters only and loads at
+    // once.
+    bool Take(const IPreset* entry)
+    {
+        const CXMLPresetFile* file = dynamic_cast<const CXMLPresetFile*>(entry);
+        if (file == nullptr)
+            return false;
+        index = file->GetIndex();
+        path = file->GetPath();
+        return true;
+    }
+};
+
 // The folder's entries but "." and "..", in name order (byte by byte), so
 // that the numbering of presets is the same on every file system.
 std::vector<CEntry> ListFolder(const char* folder)
@@ -375,35 +399,52 @@ void CAudioPluginInternalsBase::SetCurrentProgram(int index)
 
 void CAudioPluginInternalsBase::LoadCurrentProgram()
 {
-    Core::CAutoLock guard(m_presetsLock);
-    const int programs = GetProgramsCount();
-    const int total = programs + m_userFiles.GetCount();
-    if (m_currentProgramIndex >= total)
-        m_currentProgramIndex = 0;
-    else if (m_currentProgramIndex < 0)
-        m_currentProgramIndex = total > 0 ? total - 1 : 0;
-    const int index = m_currentProgramIndex;
-    if (index < programs)
-        m_programs->GetItem(index).Load();
-    else if (index - programs < m_userFiles.GetCount())
-        m_userFiles.GetItem(index - programs).Load();
+    CFileToLoad file;
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        const int programs = GetProgramsCount();
+        const int total = programs + m_userFiles.GetCount();
+        if (m_currentProgramIndex >= total)
+            m_currentProgramIndex = 0;
+        else if (m_currentProgramIndex < 0)
+            m_currentProgramIndex = total > 0 ? total - 1 : 0;
+        const int index = m_currentProgramIndex;
+        IPreset* entry = nullptr;
+        if (index < programs)
+            entry = &m_programs->GetItem(index);
+        else if (index - programs < m_userFiles.GetCount())
+            entry = &m_userFiles.GetItem(index - programs);
+        if (entry == nullptr)
+            return;
+        if (!file.Take(entry))
+        {
+            entry->Load();
+            return;
+        }
+    }
+    SetCurrentProgram(file.index);
+    LoadPreset(file.path.c_str());
 }
 
 void CAudioPluginInternalsBase::SelectNextPreset()
 {
-    Core::CAutoLock guard(m_presetsLock);
-    if (GetProgramsCount() + m_userFiles.GetCount() == 0)
-        return;
-    ++m_currentProgramIndex;
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        if (GetProgramsCount() + m_userFiles.GetCount() == 0)
+            return;
+        ++m_currentProgramIndex;
+    }
     LoadCurrentProgram();
 }
 
 void CAudioPluginInternalsBase::SelectPreviousPreset()
 {
-    Core::CAutoLock guard(m_presetsLock);
-    if (GetProgramsCount() + m_userFiles.GetCount() == 0)
-        return;
-    --m_currentProgramIndex;
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        if (GetProgramsCount() + m_userFiles.GetCount() == 0)
+            return;
+        --m_currentProgramIndex;
+    }
     LoadCurrentProgram();
 }
 
@@ -464,13 +505,24 @@ bool CAudioPluginInternalsBase::SaveUserDefault()
 
 bool CAudioPluginInternalsBase::LoadDefaultSettings()
 {
-    // Held while the preset loads, as the selections do: a rescan on another
-    // thread cannot retire the entry under it.
-    Core::CAutoLock guard(m_presetsLock);
-    if (m_defaultPreset != nullptr)
-        m_defaultPreset->Load();
-    else
-        ResetInputsToDefaults();
+    CFileToLoad file;
+    {
+        // Held while the entry is looked at: a rescan on another thread
+        // cannot retire it under us.
+        Core::CAutoLock guard(m_presetsLock);
+        if (m_defaultPreset == nullptr)
+        {
+            ResetInputsToDefaults();
+            return true;
+        }
+        if (!file.Take(m_defaultPreset))
+        {
+            m_defaultPreset->Load();
+            return true;
+        }
+    }
+    SetCurrentProgram(file.index);
+    LoadPreset(file.path.c_str());
     return true;
 }
 
@@ -516,7 +568,6 @@ bool CAudioPluginInternalsBase::ApplyProgramChange(int bank, int program)
     if (index < 0)
         return false;
     SetCurrentProgram(index);
-    Core::CAutoLock guard(m_presetsLock);
     LoadCurrentProgram();
     return true;
 }

@@ -33,8 +33,9 @@ void AttachToCurrentThread(TInvoker& invoker, TTimers& timers)
 template <class TInvoker, class TTimers>
 void DetachFromThread(TInvoker& invoker, TTimers& timers)
 {
+    const bool onOwnThread = invoker.IsInvokerThread();
     invoker.SetThread(nullptr);
-    invoker.DropPending();
+    invoker.DropPending(onOwnThread);
     timers.SetRunLoop(nullptr);
 }
 

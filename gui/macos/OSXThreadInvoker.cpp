@@ -148,9 +148,15 @@ void COSXThreadInvoker::RunPending(Private::CallbackStruct* record)
     delete record; // deletes an owned command
 }
 
-void COSXThreadInvoker::DropPending()
+void COSXThreadInvoker::DropPending(bool onOwnThread)
 {
-    Core::CAutoLock runGuard(m_runLock);
+    // Not taken on the own thread: it would only order the run lock after
+    // whatever lock the caller holds while its view goes, against every
+    // command that takes that lock while it runs.
+    Core::ILock* runLock = nullptr;
+    if (!onOwnThread)
+        runLock = &m_runLock;
+    Core::CAutoLock runGuard(runLock);
     Core::CAutoLock pendingGuard(m_pendingLock);
     for (Private::CallbackStruct* record : m_pending)
     {

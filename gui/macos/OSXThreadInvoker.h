@@ -63,8 +63,10 @@ public:
     void SetThread(NSThread* thread);
     NSThread* GetThread() const;
     // Cancels every pending command: none of them runs, owned ones are
-    // deleted. Waits for a command that is running to finish.
-    void DropPending();
+    // deleted. Waits for a command that is running on another thread to
+    // finish; called on the invoker's own thread (`onOwnThread`), a running
+    // command is further up that very call and there is nothing to wait for.
+    void DropPending(bool onOwnThread = false);
 
     // Runs a record that arrived on the target thread.
     void RunPending(Private::CallbackStruct* record);

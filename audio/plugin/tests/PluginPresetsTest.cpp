@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -539,6 +542,78 @@ TEST_F(PresetsTest, WithNothingToSelectStepsDoNothing)
     Core().SelectPreviousPreset();
     EXPECT_EQ(Core().GetCurrentProgram(), -1);
     EXPECT_EQ(Param(1), 5.0);
+}
+
+// An editor that, when the core begins to read a state, has another thread
+// ask the core for the current preset's name, as an editor's own thread
+// may while it holds the editor's lock: the answer must come while the
+// state is being read.
+class CProbeGUI : public IPluginGUI
+{
+public:
+    void SetConnections(const IPluginGUIConnections*) override {}
+    bool Open(void*) override { return true; }
+    void Close() override {}
+    void SetVisible(bool) override {}
+    Tavrel::Core::C2DSize GetSize() const override { return Tavrel::Core::C2DSize(); }
+    Tavrel::Core::IEventProvider& GetSizeChangedEvent() const override { return m_event; }
+    Tavrel::Core::IEventProvider& GetStateChangedEvent() const override { return m_event; }
+    double GetOpacity() const override { return 1.0; }
+    Tavrel::Core::IEventProvider& GetOpacityChangedEvent() const override { return m_event; }
+    void BeginStateChange() override
+    {
+        if (core == nullptr)
+            return;
+        ++reads;
+        // Kept: its end waits for the other thread, which must not happen
+        // here if the answer is late.
+        m_asked = std::async(std::launch::async, [this] { delete[] core->GetCurrentPresetName(); });
+        answered = m_asked.wait_for(std::chrono::seconds(2)) == std::future_status::ready && answered;
+    }
+    void EndStateChange() override {}
+    bool Serialize(Tavrel::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Tavrel::Serialization::IReadDataStream&) override { return true; }
+
+    const CAudioPluginInternalsBase* core = nullptr;
+    int reads = 0;
+    bool answered = true;
+
+private:
+    mutable Tavrel::Core::CEventProvider m_event;
+    std::future<void> m_asked;
+};
+
+// Every way a preset file loads reads its state without the presets lock:
+// reading a state calls into the editor, which must be able to wait for a
+// thread that reads the presets.
+TEST_F(PresetsTest, APresetFileIsReadWithThePresetsLockReleased)
+{
+    Write(FactoryFolder(), "F0.preset", 1.0);
+    Write(FactoryFolder(), "F1.preset", 2.0);
+    Write(UserFolder(), "Default.preset", 3.0);
+    CProbeGUI* gui = new CProbeGUI;
+    BuildWith(new CTestFilter, [gui](CAudioPluginDefinition& definition) { definition.gui = gui; });
+    gui->core = &Core();
+    const struct
+    {
+        const char* name;
+        std::function<void()> load;
+    } cases[] = {
+        {"next", [this] { Core().SelectNextPreset(); }},
+        {"previous", [this] { Core().SelectPreviousPreset(); }},
+        {"program change", [this] { Core().ApplyProgramChange(0, 1); }},
+        {"the user default", [this] { Core().LoadDefaultSettings(); }},
+        {"a file", [this] { Core().LoadPreset((FactoryFolder() + "F0.preset").c_str()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gui->reads = 0;
+        gui->answered = true;
+        c.load();
+        EXPECT_EQ(gui->reads, 1);
+        EXPECT_TRUE(gui->answered);
+    }
 }
 
 } // namespace

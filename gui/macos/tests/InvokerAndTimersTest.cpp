@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/core/Command.h"
+#include "foundation/system/CriticalSection.h"
+#include "gui/macos/NativeLifeCycle.h"
 #include "gui/macos/OSXThreadInvoker.h"
 #include "gui/macos/OSXTimerProvider.h"
 #include "platform/testing/Driver.h"
@@ -145,6 +147,32 @@ TEST_F(InvokerTest, DeletingTheInvokerDropsWhatIsPending)
     EXPECT_EQ(deletions, 1);
     Testing::Advance(10);
     EXPECT_EQ(runs, 0);
+}
+
+// A view going on the invoker's own thread, while its owner holds a lock
+// that the invoker's commands take as they run: the drop waits for nothing
+// and takes no lock of its own, so the two never stand in an order (the
+// thread sanitizer's lock-order check runs this too).
+TEST_F(InvokerTest, AViewGoingOnItsOwnThreadUnderTheOwnersLockDropsWithoutWaiting)
+{
+    System::CCriticalSection ownerLock;
+    COSXThreadInvoker invoker(NSThread::GetCurrent());
+    COSXTimerProvider timers;
+    CCountingCommand* locking = new CCountingCommand(runs, deletions);
+    locking->onRun = [&ownerLock] { Core::CAutoLock guard(ownerLock); };
+    ASSERT_TRUE(invoker.InvokeAsync(locking, true));
+    Testing::Advance(10);
+    ASSERT_EQ(runs, 1);
+
+    EXPECT_TRUE(invoker.InvokeAsync(new CCountingCommand(runs, deletions), true));
+    {
+        Core::CAutoLock guard(ownerLock);
+        OSX::DetachFromThread(invoker, timers);
+    }
+    EXPECT_EQ(deletions, 2) << "the queued command is dropped";
+    EXPECT_FALSE(invoker.IsInvokerThread());
+    Testing::Advance(10);
+    EXPECT_EQ(runs, 1);
 }
 
 // --- Timers -------------------------------------------------------------------------

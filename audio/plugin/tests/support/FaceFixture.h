@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,13 +46,18 @@ protected:
 
     // Builds (or builds again) the face; the factory presets are scanned now.
     CTestFilter* Build(const CTestFilterShape& shape = CTestFilterShape()) { return BuildWith(new CTestFilter(shape)); }
-    // Over that filter, which the plug-in owns.
-    CTestFilter* BuildWith(CTestFilter* filter)
+    // Over that filter, which the plug-in owns; `shape`, when given, changes
+    // the definition before the core is made (an editor, options, another
+    // package).
+    CTestFilter* BuildWith(CTestFilter* filter,
+                           const std::function<void(CAudioPluginDefinition&)>& shape = nullptr)
     {
         plugin.reset();
         CAudioPluginDefinition definition;
         definition.filter = filter;
         definition.packageInfo = &package;
+        if (shape)
+            shape(definition);
         plugin.reset(new CAudioPluginFromCore("test", definition, new CAudioPluginInternalsBase(definition, *config)));
         return filter;
     }
