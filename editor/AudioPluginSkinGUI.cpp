@@ -303,7 +303,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         const bool savingAllowed = m_connections.GetOptions().stateSaving;
         m_saveAsAction.SetEnabled(savingAllowed);
         m_saveAsDefaultAction.SetEnabled(savingAllowed);
-        m_saveAction.SetEnabled(savingAllowed && !m_currentPresetFile.GetLength() == 0);
+        m_saveAction.SetEnabled(savingAllowed && m_currentPresetFile.GetLength() != 0);
         if (Core::ICommand* idle = m_connections.GetHousekeepingCommand())
             m_container.GetTimerProvider()->StartTimer(100, idle);
         // The plug-in's data folder as the core knows it, when it does.
@@ -641,7 +641,7 @@ bool CAudioPluginSkinGUI::ChooseSkin()
         GUI::Dialogs::CFileOpenDialog dialog;
         dialog.SetTitle(m_useDefault ? "Choose global skin" : "Choose skin for current preset");
         dialog.AddFilter("Skin Files (*.xml)", "*.xml");
-        if (!start.GetLength() == 0 && System::CFilePath::Exists(start.GetString()))
+        if (start.GetLength() != 0 && System::CFilePath::Exists(start.GetString()))
             dialog.SetFileName(start.GetString());
         char* chosen = nullptr;
         if (!dialog.Show(nullptr, &chosen))
