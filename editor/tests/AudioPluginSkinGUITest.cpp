@@ -545,6 +545,27 @@ TEST_F(AudioPluginSkinGUITest, DetachingReleasesTheHistoryActionsAndASecondParen
     second.DestroySystemObject();
 }
 
+// While it holds a core, the editor's skins may host plug-ins: the slot
+// action type is taken, and given back when the editor lets the core go.
+TEST_F(AudioPluginSkinGUITest, AConnectedEditorGivesItsSkinsTheLoadPluginAction)
+{
+    struct CNoActions : AppEngine::ICustomActionFactory
+    {
+        Tavrel::Core::IMessageLog* SetMessageLog(Tavrel::Core::IMessageLog*) override { return nullptr; }
+        AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) const override
+        {
+            return nullptr;
+        }
+    } other;
+    Connect();
+    EXPECT_FALSE(editor->RegisterCustomAction("load_plugin_action", &other, false));
+    editor->SetConnections(nullptr);
+    EXPECT_TRUE(editor->RegisterCustomAction("load_plugin_action", &other, false));
+    editor->SetConnections(nullptr);
+    Connect();
+    EXPECT_FALSE(editor->RegisterCustomAction("load_plugin_action", &other, false));
+}
+
 TEST_F(AudioPluginSkinGUITest, WithoutPresetSavingTheThreeSaveActionsStayDisabled)
 {
     struct
