@@ -1,8 +1,7 @@
 #include "editor/AudioPluginSkinGUI.h"
+#include "editor/GenericPluginEditor.h"
 
-#include "SkinEngine/hosting/LoadAudioPluginAction.h"
 #include "SkinEngine/model/ModelPublishing.h"
-#include "audio/plugin/AudioPluginFromCore.h"
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDIController.h"
@@ -179,45 +178,6 @@ typedef DataModel::TConstCaptureValueWrapper<CAudioPluginSkinGUI, IConstStringIn
 
 } // namespace
 
-namespace {
-
-// The editor of a hosted plug-in that has none of its own: a plug-in editor
-// in its mode for hosted plug-ins (it polls the values it shows), over a
-// connections table holding only the plug-in's product, its processor's
-// process information and its parameters, on the given skin.
-class CGenericSkinEditor : public PluginHost::IGenericEditor
-{
-public:
-    CGenericSkinEditor(IAudioPlugin& plugin, const char* skinPath) : m_editor(m_gui)
-    {
-        IAudioProcessor& processor = plugin.GetAudioProcessor();
-        m_connections.productInfo = &plugin.GetProductInfo();
-        m_connections.processInfo = &processor.GetProcessInfo();
-        m_connections.inputParams = &processor.GetParams();
-        m_gui.SetPollSources(true);
-        m_gui.SetConnections(&m_connections);
-        m_gui.SetUseDefaultSkin(false);
-        m_gui.SetSkinFile(skinPath);
-    }
-    CGenericSkinEditor(const CGenericSkinEditor&) = delete;
-    CGenericSkinEditor& operator=(const CGenericSkinEditor&) = delete;
-    ~CGenericSkinEditor() override { m_gui.SetConnections(nullptr); }
-
-    IPluginEditor* GetEditor() override { return &m_editor; }
-
-private:
-    CGUIConnections m_connections;
-    CAudioPluginSkinGUI m_gui;
-    CPluginEditor m_editor;
-};
-
-PluginHost::IGenericEditor* MakeGenericSkinEditor(IAudioPlugin& plugin, const char* skinPath)
-{
-    return new CGenericSkinEditor(plugin, skinPath);
-}
-
-} // namespace
-
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     : m_skinChangedCommand(this, &CAudioPluginSkinGUI::OnPluginStateChanged),
       m_sizeHandler(this, &CAudioPluginSkinGUI::OnSkinSizeChanged),
@@ -349,7 +309,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
                              new PluginHost::CLoadAudioPluginActionFactory(
                                  m_skinWidget.GetSkinUI(), &m_skinChangedCommand,
                                  pluginModel != nullptr ? pluginModel->GetGlobalModel() : nullptr,
-                                 &MakeGenericSkinEditor),
+                                 &CreateGenericPluginEditor),
                              true);
         const bool savingAllowed = m_connections.GetOptions().stateSaving;
         m_saveAsAction.SetEnabled(savingAllowed);
