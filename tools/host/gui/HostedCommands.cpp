@@ -27,18 +27,11 @@ namespace Tools {
 
 namespace {
 
-const char* const kProgram = "tavrel-host";
-
-int Fail(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, message.c_str());
-    return kExitFailure;
-}
+int Fail(std::FILE* err, const std::string& message) { return ReportCommandError(err, message, kExitFailure); }
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), GetHostedCommandsUsage().c_str());
-    return kExitUsage;
+    return ReportCommandError(err, message, kExitUsage, GetHostedCommandsUsage());
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -21,7 +21,6 @@ namespace {
 
 using Tavrel::Platform::Send;
 
-const char* const kProgram = "tavrel-host";
 // Where the host puts its editor window (the content's top-left corner).
 const int kHostWindowLeft = 100;
 const int kHostWindowTop = 100;
@@ -59,16 +58,11 @@ bool IsHeldBy(const NSWindow* window, const NSWindow* holder)
     return false;
 }
 
-int Fail(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, message.c_str());
-    return kExitFailure;
-}
+int Fail(std::FILE* err, const std::string& message) { return ReportCommandError(err, message, kExitFailure); }
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), GetRTASEditorCommandUsage().c_str());
-    return kExitUsage;
+    return ReportCommandError(err, message, kExitUsage, GetRTASEditorCommandUsage());
 }
 
 // The host side of one shown editor: the instance's view and the host's
