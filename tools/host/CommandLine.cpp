@@ -3,6 +3,7 @@
 #include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "tools/host/AudioFiles.h"
+#include "tools/host/GUIModule.h"
 #include "tools/host/HostedCommands.h"
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
@@ -578,6 +579,12 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         {
             const CDriverFactory makePlugin = [&factory, &render, &presetRefused,
                                                err](std::string& why) -> CRenderDriver* {
+                // A preset carries the state of the plug-in's model beside
+                // its parameters: the model is there when one is loaded or
+                // saved. The sound never depends on it, so a plain render
+                // goes without it (and without the skin engine).
+                if ((!render.presetPath.empty() || !render.savePresetPath.empty()) && !UsePluginModel(why))
+                    return nullptr;
                 std::unique_ptr<CPluginHost> host(new CPluginHost());
                 if (!host->Open(factory, Audio::Plugin::GetProductPackageInfo(), why))
                     return nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The commands of tavrel-host that drive a hosted plug-in (a VST or a VST3
-// module, tools/host/HostedPlugins.h, or a component bundle's Audio Unit,
-// tools/host/HostedAUPlugins.h):
+// module, tools/host/gui/HostedPlugins.h, or a component bundle's Audio Unit,
+// tools/host/gui/HostedAUPlugins.h):
 //
 //   tavrel-host hosted list MODULE
 //   tavrel-host hosted params MODULE [--shell ID | --class ID]
@@ -11,7 +11,7 @@
 //               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
 //   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]
 //   tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]
-//   (tools/host/HostedStateCommands.h)
+//   (tools/host/gui/HostedStateCommands.h)
 //
 // list prints the module's plug-ins, one line "ID<TAB>NAME" each (a VST
 // module that is no shell: id 0 and its file's name; a VST3 module: its
@@ -48,7 +48,8 @@ namespace Tools {
 // Whether the arguments are a "hosted" command.
 bool IsHostedCommand(const std::vector<std::string>& arguments);
 std::string GetHostedCommandsUsage();
-// Runs one (arguments after the program name, folder options taken out).
+// Runs one (arguments after the program name, folder options taken out)
+// in the GUI commands' module (tools/host/GUIModule.h).
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
 // A MIDI event of a hosted render at a frame of the whole render.

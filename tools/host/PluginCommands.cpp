@@ -1,6 +1,5 @@
 #include "tools/host/PluginCommands.h"
 
-#include "SkinEngine/reader/SkinModel.h"
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDICCSetting.h"
@@ -10,16 +9,14 @@
 #include "audio/plugin/ValueConversions.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ResponseCurves.h"
-#include "editor/PluginModelBuilder.h"
-#include "foundation/containers/NamedAttributes.h"
 #include "foundation/system/SystemFolders.h"
 #include "tools/host/CommandLine.h"
+#include "tools/host/GUIModule.h"
 #include "tools/host/PluginHost.h"
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <set>
 
 namespace Tavrel {
 namespace Tools {
@@ -318,32 +315,7 @@ std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
-// The plug-in objects ("dsp." and "midi." names) a model requires, in
-// name order; the prefixes an id brings with it are left out.
-class CRequiredPluginIds : public virtual AppEngine::ISkinModelExposure
-{
-public:
-    void AddId(const char* id) override
-    {
-        const std::string text = id != nullptr ? id : "";
-        if (text.rfind("dsp.", 0) == 0 || text.rfind("midi.", 0) == 0)
-            ids.insert(text);
-    }
-    bool Contains(const char* id) const override { return id != nullptr && ids.count(id) > 0; }
-    void EnumerateIds(AppEngine::ISkinModelExposure&, const char*, const char*) const override {}
-
-    std::set<std::string> ids;
-};
-
-std::string JoinIds(const std::set<std::string>& ids)
-{
-    std::string text;
-    for (const std::string& id : ids)
-        text += (text.empty() ? "" : ", ") + id;
-    return text.empty() ? "none" : text;
-}
-
-int RunInfo(CPlugin& plugin, std::FILE* out)
+int RunInfo(CPlugin& plugin, std::FILE* out, std::FILE* err)
 {
     Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
     const Audio::DSP::IConstFilterProductInfo& product = core.GetProductInfo();
@@ -374,11 +346,16 @@ int RunInfo(CPlugin& plugin, std::FILE* out)
     };
     // The model's loading is over (the core waited for it), and nothing else
     // changes its ids afterwards.
-    if (AppEngine::ISkinModel* main = model.GetModel())
+    if (model.GetModel() != nullptr)
     {
-        CRequiredPluginIds required;
-        main->GetRequiredObjects().EnumerateIds(required, nullptr, nullptr);
-        rows.push_back({"Model requires:", JoinIds(required.ids)});
+        std::string required;
+        std::string error;
+        if (!DescribePluginModel(kModelRequiredIds, core, required, error))
+        {
+            std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
+            return kExitFailure;
+        }
+        rows.push_back({"Model requires:", required});
     }
     std::string text = FormatTable(rows, "");
     const Core::CCharString report = model.GetLoadReport();
@@ -390,17 +367,15 @@ int RunInfo(CPlugin& plugin, std::FILE* out)
 
 // The defines a model file or a skin of the plug-in sees, one "NAME VALUE"
 // line each, in name order.
-int RunDefines(CPlugin& plugin, std::FILE* out)
+int RunDefines(CPlugin& plugin, std::FILE* out, std::FILE* err)
 {
-    Containers::CNamedAttributes defines;
-    AppEngine::DefinePluginConstants(plugin.Core().GetConnections(), defines);
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(defines.CreateNamesIterator());
-    std::set<std::string> sorted;
-    for (names->GoFirst(); !names->IsEnd(); names->GoNext())
-        sorted.insert(names->GetValue());
     std::string text;
-    for (const std::string& name : sorted)
-        text += name + " " + defines.GetValue(name.c_str()) + "\n";
+    std::string error;
+    if (!DescribePluginModel(kModelDefines, plugin.Core(), text, error))
+    {
+        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
+        return kExitFailure;
+    }
     std::fputs(text.c_str(), out);
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
@@ -623,6 +598,13 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         return kExitUsage;
     }
 
+    // What info and defines show of the plug-in's model needs the skin
+    // engine's model under the plug-in, before the plug-in opens.
+    if ((command == "info" || command == "defines") && !UsePluginModel(error))
+    {
+        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
+        return kExitFailure;
+    }
     CPlugin plugin;
     if (!OpenPlugin(factory, package, plugin, error))
     {
@@ -633,7 +615,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     if (command == "params")
         return RunParams(plugin, out);
     if (command == "info")
-        return RunInfo(plugin, out);
+        return RunInfo(plugin, out, err);
     if (command == "paths")
         return RunPaths(plugin, out);
     if (command == "prefs")
@@ -641,7 +623,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     if (command == "programs")
         return RunPrograms(plugin, out);
     if (command == "defines")
-        return RunDefines(plugin, out);
+        return RunDefines(plugin, out, err);
     return RunMap(plugin, mapName, controllerValue, out, err);
 }
 

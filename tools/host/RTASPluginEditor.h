@@ -30,9 +30,6 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/plugin/PackageInfo.h"
-#include "platform/carbon/Windows.h"
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -48,18 +45,11 @@ const int kEditorHeaderHeight = 24;
 const std::uint32_t kEditorHostBackground = 0x404040;
 const std::uint32_t kEditorHostHeader = 0xC0C0C0;
 
-// The host window's content as the screen shows it: a new image of the
-// content's size (ARGB32), the host's background with its header in the top
-// `headerHeight` rows, and over it
-// every visible window that an application-layer wrapper of `window` holds
-// as a (child of a) child window, back to front, with its opacity. Null for
-// an invalid window. `shown` gets how many windows were drawn over it.
-cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& shown);
-
 // Whether the arguments (after "plugin") are an `editor` command.
 bool IsRTASEditorCommand(const std::vector<std::string>& arguments);
 std::string GetRTASEditorCommandUsage();
-// Runs `plugin editor ...` (arguments after "plugin"); exit codes as
+// Runs `plugin editor ...` (arguments after "plugin") in the GUI commands'
+// module (tools/host/GUIModule.h); exit codes as
 // RunCommandLine. The factory and the package are the product's, for the
 // parameter descriptions --set reads (as plugin render has them).
 int RunRTASEditorCommand(const std::vector<std::string>& arguments,

@@ -5,7 +5,8 @@
 // With --snapshot the window's picture is written as a PNG file; without
 // it the window is shown on the display (until it is closed) when one
 // opens. A skin that does not load, a picture that cannot be written, or no
-// display to show the window on exits 1 with a message.
+// display to show the window on exits 1 with a message. The command runs
+// in the GUI commands' module (tools/host/GUIModule.h).
 
 #include <cstdio>
 #include <string>

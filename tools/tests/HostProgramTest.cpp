@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -73,8 +74,9 @@ const rlim_t kSmallAddressSpace = rlim_t(1) << 30;
 
 // Runs the program with the arguments, its output and errors into files of
 // the folder (which are removed again); addressSpace bytes at most when not
-// 0.
-CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments, rlim_t addressSpace = 0)
+// 0; the environment variables ("NAME=VALUE") added to the program's.
+CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& arguments, rlim_t addressSpace = 0,
+                const std::vector<std::string>& environment = {})
 {
     const std::string program = ProgramPath();
     const std::string outPath = folder.File("stdout.txt");
@@ -95,6 +97,8 @@ CRun RunProgram(const CScratchFolder& folder, const std::vector<std::string>& ar
             if (::setrlimit(RLIMIT_AS, &limit) != 0)
                 ::_exit(125);
         }
+        for (const std::string& variable : environment)
+            ::putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
@@ -321,5 +325,81 @@ TEST_F(HostProgramTest, NonFiniteInputIsReplacedAndReported)
         EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); }));
         // The sine goes on after the damage: the last tenth of a second is not silent.
         EXPECT_GT(*std::max_element(channel.end() - 4410, channel.end()), 0.1f);
+    }
+}
+
+namespace {
+
+// The file names (without their folders) of the shared objects the dynamic
+// loader reports loading for a run with LD_DEBUG=files, whether the program
+// needs them or opens them later.
+std::vector<std::string> LoadedObjects(const std::string& loaderReport)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(loaderReport);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t at = line.find("file=");
+        if (at == std::string::npos)
+            continue;
+        const std::size_t start = at + 5;
+        const std::size_t end = line.find_first_of(" \t;", start);
+        std::string path = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t slash = path.rfind('/');
+        names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    return names;
+}
+
+// The libraries of the skin engine, the editor and the GUI, and of the XML
+// reader the skins are read with.
+bool IsGUIObject(const std::string& name)
+{
+    for (const char* prefix : {"libskin_", "libeditor", "libgui", "libtavrel_host_gui", "libxerces"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Commands that need no skin and no editor leave the skin engine, the editor,
+// the GUI and the XML reader of skins unloaded; the info command, which
+// shows the plug-in's model, loads them when it runs.
+TEST_F(HostProgramTest, OnlyTheCommandsThatNeedTheSkinEngineLoadIt)
+{
+    const std::string user = folder.File("user");
+    const std::string output = folder.File("out.wav");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool loadsGUI;
+    } cases[] = {
+        {{"render", input, output, "--block", "16", "--user-root", user}, false},
+        {{"render", input, output, "--engine", "filter", "--user-root", user}, false},
+        {{"diff", input, output, "--user-root", user}, false},
+        {{"params", "--user-root", user}, false},
+        {{"--help"}, false},
+        {{"info", "--user-root", user}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 4 ? " " + c.arguments[3] : std::string()));
+        const CRun run = RunProgram(folder, c.arguments, 0, {"LD_DEBUG=files"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::vector<std::string> loaded = LoadedObjects(run.err);
+        // The report is there to be read: the effect's own library is in it.
+        ASSERT_NE(std::find(loaded.begin(), loaded.end(), "libeffect.so"), loaded.end()) << run.err;
+        std::vector<std::string> gui;
+        std::copy_if(loaded.begin(), loaded.end(), std::back_inserter(gui), IsGUIObject);
+        if (c.loadsGUI)
+        {
+            EXPECT_NE(std::find(gui.begin(), gui.end(), "libtavrel_host_gui.so"), gui.end()) << run.err;
+            EXPECT_NE(std::find(gui.begin(), gui.end(), "libskin_model.so"), gui.end()) << run.err;
+        }
+        else
+        {
+            EXPECT_EQ(gui, std::vector<std::string>());
+        }
     }
 }

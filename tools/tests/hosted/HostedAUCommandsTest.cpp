@@ -2,7 +2,7 @@
 
 #include "audio/host/au/tests/support/AUTestUnits.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedAUPlugins.h"
+#include "tools/host/gui/HostedAUPlugins.h"
 #include "tools/host/HostedCommands.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"

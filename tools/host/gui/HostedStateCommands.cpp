@@ -1,4 +1,4 @@
-#include "tools/host/HostedStateCommands.h"
+#include "tools/host/gui/HostedStateCommands.h"
 
 #include "audio/host/au/AUPluginPropertyValue.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
@@ -6,8 +6,8 @@
 #include "audio/host/vst3/VST3PluginPropertyValue.h"
 #include "serialization/XMLDataObject.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedAUPlugins.h"
-#include "tools/host/HostedPlugins.h"
+#include "tools/host/gui/HostedAUPlugins.h"
+#include "tools/host/gui/HostedPlugins.h"
 
 #include <memory>
 #include <sys/stat.h>

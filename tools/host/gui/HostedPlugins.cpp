@@ -1,8 +1,8 @@
-#include "tools/host/HostedPlugins.h"
+#include "tools/host/gui/HostedPlugins.h"
 
 #include "audio/host/vst/VSTModule.h"
 #include "audio/host/vst3/VST3Module.h"
-#include "tools/host/HostedAUPlugins.h"
+#include "tools/host/gui/HostedAUPlugins.h"
 
 namespace Tavrel {
 namespace Tools {

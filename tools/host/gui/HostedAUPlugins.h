@@ -8,7 +8,7 @@
 // Component Manager scans.
 
 #include "audio/plugin/AudioPlugin.h"
-#include "tools/host/HostedPlugins.h"
+#include "tools/host/gui/HostedPlugins.h"
 
 #include <memory>
 #include <string>

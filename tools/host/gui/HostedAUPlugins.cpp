@@ -1,4 +1,4 @@
-#include "tools/host/HostedAUPlugins.h"
+#include "tools/host/gui/HostedAUPlugins.h"
 
 #include "audio/host/au/AUPluginAdapter.h"
 #include "platform/audiounit/AudioUnitImplementation.h"
