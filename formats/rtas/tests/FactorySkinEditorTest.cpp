@@ -6,6 +6,7 @@
 #include "editor/AudioPluginSkinGUI.h"
 #include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/tests/support/BridgeInstance.h"
+#include "datamodel/objects/ParamInfo.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/NativeFacade.h"
@@ -142,9 +143,16 @@ TEST_F(FactorySkinEditorTest, ADragOnDriveMovesTheCoresDriveWithTouchValuesRelea
     Show();
     std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*> knobs;
     FindKnobs(editor->GetSkinWidget(), knobs);
-    ASSERT_EQ(knobs.size(), 2u) << "Drive and Mix";
-    // Drive comes first; its centre in the editor window's content.
-    Tavrel::GUI::ILightWidget& knob = *knobs[0];
+    // The knob of Drive; its centre in the editor window's content.
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* drives = nullptr;
+    for (auto* candidate : knobs)
+        if (std::string(candidate->GetParamControl().GetParamInfo().GetName()) == "Drive")
+        {
+            EXPECT_EQ(drives, nullptr) << "one Drive knob";
+            drives = candidate;
+        }
+    ASSERT_NE(drives, nullptr);
+    Tavrel::GUI::ILightWidget& knob = *drives;
     const Tavrel::Core::C2DPoint host = Tavrel::GUI::GetNativeViewScreenPosition(knob.GetHostWidget()->GetNativeHandle());
     const Tavrel::Core::C2DPoint content =
         Tavrel::GUI::GetNativeViewScreenPosition(Helper().GetPluginWindow().GetContent()->GetNativeHandle());
