@@ -4,14 +4,21 @@
 // values and a release, and makes one undo snapshot.
 
 #include "editor/AudioPluginSkinGUI.h"
+#include "audio/plugin/GUIConnections.h"
+#include "SkinEngine/reader/ObjectsDictionary.h"
 #include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/tests/support/BridgeInstance.h"
+#include "datamodel/objects/ParamInfo.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
 #include "gui/widgets/ImageParamKnob.h"
+#include "gui/widgets/ImageParamMeters.h"
+#include "gui/widgets/ParamButtons.h"
+#include "gui/widgets/ParamMenuButtons.h"
+#include "gui/widgets/ParamTextWidgets.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Events.h"
@@ -31,21 +38,23 @@ namespace TavrelExt {
 namespace RTASPlugin {
 namespace {
 
-// The knobs below a light widget, in the skin's order.
-void FindKnobs(const Tavrel::GUI::ILightWidget& widget, std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*>& knobs)
+// The widgets of type W below a light widget, in the skin's order.
+template <class W>
+void FindAll(const Tavrel::GUI::ILightWidget& widget, std::vector<W*>& found)
 {
     std::unique_ptr<Tavrel::Containers::I2WaysIterator<Tavrel::GUI::ILightWidget*>> children(widget.GetChildren());
     for (children->GoFirst(); !children->IsAtEnd(); children->GoNext())
     {
         Tavrel::GUI::ILightWidget* child = children->GetCurrent();
-        if (auto* knob = dynamic_cast<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*>(child))
-            knobs.push_back(knob);
-        FindKnobs(*child, knobs);
+        if (auto* match = dynamic_cast<W*>(child))
+            found.push_back(match);
+        FindAll(*child, found);
     }
 }
 
 // The same below a native widget, in the light-widget trees its views host.
-void FindKnobs(const Tavrel::GUI::IWidget& widget, std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*>& knobs)
+template <class W>
+void FindAll(const Tavrel::GUI::IWidget& widget, std::vector<W*>& found)
 {
     std::unique_ptr<Tavrel::Containers::IIterator<Tavrel::GUI::IWidget>> children(widget.GetChildren());
     for (children->GoFirst(); !children->IsEnd(); children->GoNext())
@@ -53,9 +62,38 @@ void FindKnobs(const Tavrel::GUI::IWidget& widget, std::vector<Tavrel::DataModel
         Tavrel::GUI::IWidget* child = children->GetValue();
         if (auto* adapter = dynamic_cast<Tavrel::GUI::CLightWidgetAdapter*>(child))
             if (adapter->GetRootWidget() != nullptr)
-                FindKnobs(*adapter->GetRootWidget(), knobs);
-        FindKnobs(*child, knobs);
+                FindAll(*adapter->GetRootWidget(), found);
+        FindAll(*child, found);
     }
+}
+
+// The parameter each widget of type W controls or shows.
+template <class W, class Get>
+void AddBound(const Tavrel::GUI::IWidget& root, Get bound, std::vector<const void*>& params)
+{
+    std::vector<W*> widgets;
+    FindAll(root, widgets);
+    for (W* widget : widgets)
+        params.push_back(bound(*widget));
+}
+
+// How many of the bound parameters are each of the skin's objects
+// <stem>0 ... <stem>count-1.
+template <class Param>
+std::vector<int> CountEach(const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects, const char* stem,
+                           int count, const std::vector<const void*>& params)
+{
+    std::vector<int> counts(count, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string id = stem + std::to_string(i);
+        const Tavrel::DataModel::IConstCaptureParam* param =
+            Tavrel::AppEngine::GetDictionaryObject<Param>(objects, id.c_str(), false);
+        EXPECT_NE(param, nullptr) << id;
+        for (const void* p : params)
+            counts[i] += param != nullptr && p == param ? 1 : 0;
+    }
+    return counts;
 }
 
 class CCountingCommand : public Tavrel::Core::ICommand
@@ -135,16 +173,74 @@ TEST_F(FactorySkinEditorTest, TheFactorySkinLoadsWithoutAnyMessageOfNote)
     EXPECT_NE(std::string(editor->GetSkinFile()).find("Skins/default.xml"), std::string::npos) << editor->GetSkinFile();
 }
 
+TEST_F(FactorySkinEditorTest, EveryParameterHasOneControlAndOneValueTextAndEveryPrivateOutputOneDisplay)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    const Tavrel::GUI::IWidget& root = editor->GetSkinWidget();
+    std::vector<const void*> controlled;
+    const auto control = [](auto& widget) -> const void* {
+        const Tavrel::DataModel::IConstCaptureParam* param = widget.GetParamControl().GetControlledParam();
+        return param;
+    };
+    AddBound<CGUIImageParamKnob>(root, control, controlled);
+    AddBound<CGUIImageParamButton>(root, control, controlled);
+    AddBound<CGUIImageParamToggleSwitch>(root, control, controlled);
+    AddBound<CGUIImageParamDropDownList>(root, control, controlled);
+    AddBound<CGUIParamTextControl>(root, control, controlled);
+    std::vector<const void*> texts;
+    AddBound<CGUIParamTextWidget>(root, [](CGUIParamTextWidget& text) -> const void* {
+        return text.GetTextViewer().GetParam();
+    }, texts);
+    std::vector<const void*> meters;
+    const auto viewer = [](auto& widget) -> const void* { return widget.GetViewer().GetParam(); };
+    AddBound<CGUIImageParamLinearMeter>(root, viewer, meters);
+    AddBound<CGUIImageParamMeter>(root, viewer, meters);
+
+    const Tavrel::Audio::Plugin::CGUIConnections& connections = editor->GetConnections();
+    ASSERT_NE(connections.GetInputParams(), nullptr);
+    ASSERT_NE(connections.GetPrivateOutputParams(), nullptr);
+    const auto& inputs = *connections.GetInputParams();
+    const auto& outputs = *connections.GetPrivateOutputParams();
+    ASSERT_EQ(inputs.GetCount(), 89);
+    ASSERT_EQ(outputs.GetCount(), 29);
+    const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+        editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    using Tavrel::DataModel::ICaptureParam;
+    using Tavrel::DataModel::IConstCaptureParam;
+    const std::vector<int> controls = CountEach<ICaptureParam>(objects, "dsp.input", inputs.GetCount(), controlled);
+    const std::vector<int> values = CountEach<IConstCaptureParam>(objects, "dsp.input", inputs.GetCount(), texts);
+    for (int i = 0; i < inputs.GetCount(); ++i)
+    {
+        EXPECT_EQ(controls[i], 1) << "input " << i << " " << inputs.GetItem(i).GetInfo().GetName();
+        EXPECT_EQ(values[i], 1) << "input " << i << " " << inputs.GetItem(i).GetInfo().GetName();
+    }
+    // A level shows as a meter or as a value text, once.
+    std::vector<const void*> displays = meters;
+    displays.insert(displays.end(), texts.begin(), texts.end());
+    const std::vector<int> shown =
+        CountEach<IConstCaptureParam>(objects, "dsp.private_output", outputs.GetCount(), displays);
+    for (int i = 0; i < outputs.GetCount(); ++i)
+        EXPECT_EQ(shown[i], 1) << "private output " << i << " " << outputs.GetItem(i).GetInfo().GetName();
+}
+
 TEST_F(FactorySkinEditorTest, ADragOnDriveMovesTheCoresDriveWithTouchValuesReleaseAndOneUndoSnapshot)
 {
     const int drive = instance->Find("Drive");
     ASSERT_GE(drive, 0);
     Show();
     std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*> knobs;
-    FindKnobs(editor->GetSkinWidget(), knobs);
-    ASSERT_EQ(knobs.size(), 2u) << "Drive and Mix";
-    // Drive comes first; its centre in the editor window's content.
-    Tavrel::GUI::ILightWidget& knob = *knobs[0];
+    FindAll(editor->GetSkinWidget(), knobs);
+    // The knob of Drive; its centre in the editor window's content.
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* drives = nullptr;
+    for (auto* candidate : knobs)
+        if (std::string(candidate->GetParamControl().GetParamInfo().GetName()) == "Drive")
+        {
+            EXPECT_EQ(drives, nullptr) << "one Drive knob";
+            drives = candidate;
+        }
+    ASSERT_NE(drives, nullptr);
+    Tavrel::GUI::ILightWidget& knob = *drives;
     const Tavrel::Core::C2DPoint host = Tavrel::GUI::GetNativeViewScreenPosition(knob.GetHostWidget()->GetNativeHandle());
     const Tavrel::Core::C2DPoint content =
         Tavrel::GUI::GetNativeViewScreenPosition(Helper().GetPluginWindow().GetContent()->GetNativeHandle());
