@@ -138,7 +138,7 @@ public:
 
     // The argument of the MIDI input commands: port -1 = every port;
     // channel 1 to 16, 0 = all channels.
-    struct MIDIInSpec
+    struct MIDIInRoute
     {
         std::int32_t port = -1;
         std::int32_t channel = 0;
@@ -286,8 +286,8 @@ public:
     void ToggleUndoTracking();
     void RenamePlugin();
     void EditAudioIO();
-    void ConnectMIDIInput(MIDIInSpec spec);
-    void DisconnectMIDIInput(MIDIInSpec spec);
+    void ConnectMIDIInput(MIDIInRoute route);
+    void DisconnectMIDIInput(MIDIInRoute route);
     void ConnectMIDIOutput(int port);
     void DisconnectMIDIOutput(int port);
 

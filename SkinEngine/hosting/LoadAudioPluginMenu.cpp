@@ -29,7 +29,7 @@ namespace {
 typedef DataModel::Objects::CAction CMenuAction;
 typedef Core::TCommand<CLoadAudioPluginAction> COperation;
 typedef Core::TArgCommandWrapper<Core::TArgCommand<CLoadAudioPluginAction, int>> CIndexOperation;
-typedef Core::TArgCommandWrapper<Core::TArgCommand<CLoadAudioPluginAction, CLoadAudioPluginAction::MIDIInSpec>>
+typedef Core::TArgCommandWrapper<Core::TArgCommand<CLoadAudioPluginAction, CLoadAudioPluginAction::MIDIInRoute>>
     CMIDIInOperation;
 
 // Loads one of the hosted plug-in's presets.
@@ -256,39 +256,39 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
             }
         }
 
-    auto inSpec = [](int port, int channel) {
-        MIDIInSpec spec;
-        spec.port = port;
-        spec.channel = channel;
-        return spec;
+    auto inRoute = [](int port, int channel) {
+        MIDIInRoute route;
+        route.port = port;
+        route.channel = channel;
+        return route;
     };
-    auto inCommand = [this](bool connect, MIDIInSpec spec) -> Core::ICommand* {
+    auto inCommand = [this](bool connect, MIDIInRoute route) -> Core::ICommand* {
         return new CMIDIInOperation(this,
                                     connect ? &CLoadAudioPluginAction::ConnectMIDIInput
                                             : &CLoadAudioPluginAction::DisconnectMIDIInput,
-                                    spec);
+                                    route);
     };
     if (inputs > 0)
     {
         GUI::CMenu* input = new GUI::CMenu("MIDI Input");
         const bool none = std::none_of(inputRouted.begin(), inputRouted.end(), [](bool b) { return b; });
         const bool all = std::all_of(inputRouted.begin(), inputRouted.end(), [](bool b) { return b; });
-        AddItem(*input, "None", inCommand(false, inSpec(-1, 0)), none);
-        AddItem(*input, "All Inputs", inCommand(true, inSpec(-1, 0)), all);
+        AddItem(*input, "None", inCommand(false, inRoute(-1, 0)), none);
+        AddItem(*input, "All Inputs", inCommand(true, inRoute(-1, 0)), all);
         input->AddSeparator();
         for (int p = 0; p < inputs; ++p)
         {
             const std::vector<bool>& channels = channelRouted[static_cast<std::size_t>(p)];
             GUI::CMenu* port = new GUI::CMenu(m_midiInputPorts[p].GetString());
-            AddItem(*port, "None", inCommand(false, inSpec(p, 0)), !inputRouted[static_cast<std::size_t>(p)]);
-            AddItem(*port, "All Channels", inCommand(true, inSpec(p, 0)), channels[0]);
+            AddItem(*port, "None", inCommand(false, inRoute(p, 0)), !inputRouted[static_cast<std::size_t>(p)]);
+            AddItem(*port, "All Channels", inCommand(true, inRoute(p, 0)), channels[0]);
             port->AddSeparator();
             for (int c = 1; c <= 16; ++c)
             {
                 Core::CCharString label;
                 label.Format("Channel %d", c);
                 const bool routed = channels[static_cast<std::size_t>(c)];
-                AddItem(*port, label.GetString(), inCommand(!routed, inSpec(p, c)), routed);
+                AddItem(*port, label.GetString(), inCommand(!routed, inRoute(p, c)), routed);
             }
             const int index = input->AddSubMenu(port, true);
             input->SetItemChecked(index, inputRouted[static_cast<std::size_t>(p)]);
@@ -433,25 +433,25 @@ bool CLoadAudioPluginAction::ChangeRouting(const std::function<bool(CMIDIRouting
     return true;
 }
 
-void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec spec)
+void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInRoute route)
 {
     const std::int32_t n = m_pluginNumber;
     const int inputs = m_midiInputPorts.GetSize();
     ChangeRouting([&](CMIDIRoutingTable& table) {
-        if (spec.port != -1)
-            return table.AddConnection(CMIDIRoutingTable::MIDIConnection(0, spec.port, 1, n, spec.channel));
+        if (route.port != -1)
+            return table.AddConnection(CMIDIRoutingTable::MIDIConnection(0, route.port, 1, n, route.channel));
         bool any = false;
         for (int p = 0; p < inputs; ++p)
-            any = table.AddConnection(CMIDIRoutingTable::MIDIConnection(0, p, 1, n, spec.channel)) || any;
+            any = table.AddConnection(CMIDIRoutingTable::MIDIConnection(0, p, 1, n, route.channel)) || any;
         return any;
     });
 }
 
-void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec spec)
+void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInRoute route)
 {
     const std::int32_t n = m_pluginNumber;
     ChangeRouting([&](CMIDIRoutingTable& table) {
-        return table.RemoveConnections(CMIDIRoutingTable::MIDIConnection(0, spec.port, 1, n, spec.channel));
+        return table.RemoveConnections(CMIDIRoutingTable::MIDIConnection(0, route.port, 1, n, route.channel));
     });
 }
 
