@@ -104,25 +104,7 @@ bool ResolveInside(std::string& path, const std::string& folder)
     return true;
 }
 
-// Runs a member function of the editor, or nothing once the editor is gone.
-class CGuardedCommand : public Core::ICommand
-{
-public:
-    typedef void (CAudioPluginSkinGUI::*Method)();
-    CGuardedCommand(std::shared_ptr<CAudioPluginSkinGUI*> token, Method method)
-        : m_token(std::move(token)), m_method(method)
-    {
-    }
-    void Execute() override
-    {
-        if (CAudioPluginSkinGUI* editor = *m_token)
-            (editor->*m_method)();
-    }
-
-private:
-    std::shared_ptr<CAudioPluginSkinGUI*> m_token;
-    Method m_method;
-};
+typedef Core::TGuardedCommand<CAudioPluginSkinGUI> CGuardedCommand;
 
 // Applies a state read on another thread, or deletes it unapplied once the
 // editor is gone.

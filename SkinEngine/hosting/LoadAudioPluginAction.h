@@ -345,8 +345,7 @@ public:
 private:
     // What a posted notification checks before it runs: the action it
     // belongs to, cleared by Disconnect (both on the model thread).
-    typedef std::shared_ptr<CLoadAudioPluginAction*> CToken;
-    class CPostedNotification;
+    typedef Core::TGuardedCommand<CLoadAudioPluginAction>::Token CToken;
 
     template <class T>
     T* LookUp(AppEngine::IAppModelConnect& model, const char* id);

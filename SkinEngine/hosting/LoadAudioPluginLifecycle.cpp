@@ -13,27 +13,6 @@ namespace Tavrel {
 namespace Audio {
 namespace PluginHost {
 
-// A notification handed to the model thread: runs the action's operation
-// unless the action was disconnected (or deleted) since it was posted.
-// Owned by the invoker.
-class CLoadAudioPluginAction::CPostedNotification : public Core::ICommand
-{
-public:
-    CPostedNotification(CToken token, void (CLoadAudioPluginAction::*operation)())
-        : m_token(std::move(token)), m_operation(operation)
-    {
-    }
-    void Execute() override
-    {
-        if (CLoadAudioPluginAction* action = *m_token)
-            (action->*m_operation)();
-    }
-
-private:
-    CToken m_token;
-    void (CLoadAudioPluginAction::*m_operation)();
-};
-
 namespace {
 
 bool IsOn(const DataModel::IConstCaptureParam* param) { return param != nullptr && param->GetValue() != 0.0; }
@@ -391,7 +370,7 @@ void CLoadAudioPluginAction::RunOnModelThread(void (CLoadAudioPluginAction::*ope
     if (invoker->IsInvokerThread())
         (this->*operation)();
     else
-        invoker->InvokeAsync(new CPostedNotification(std::move(token), operation), true);
+        invoker->InvokeAsync(new Core::TGuardedCommand<CLoadAudioPluginAction>(std::move(token), operation), true);
 }
 
 void CLoadAudioPluginAction::OnHostedParamBeginCapture()

@@ -15,22 +15,6 @@ namespace {
 // The skin's queue of asynchronous commands runs this often.
 const int kInvokerPeriodMs = 50;
 
-// Fires the state-changed event of the widget the token still names; the
-// widget's teardown clears the token, so a post that outlives the widget
-// does nothing.
-class CPostedStateChange : public Core::ICommand
-{
-public:
-    explicit CPostedStateChange(std::shared_ptr<CGUISkinWidget*> token) : m_token(std::move(token)) {}
-    void Execute() override
-    {
-        if (*m_token != nullptr)
-            (*m_token)->FireStateChanged();
-    }
-
-private:
-    std::shared_ptr<CGUISkinWidget*> m_token;
-};
 
 // An object of the skin's dictionary that offers one face of the widget,
 // not owned.
@@ -146,7 +130,8 @@ void CGUISkinWidget::NotifyStateChanged()
 {
     if (GetNativeHandle() == nullptr)
         return;
-    GUI::CCustomWidget::GetThreadInvoker()->InvokeAsync(new CPostedStateChange(m_postToken), true);
+    GUI::CCustomWidget::GetThreadInvoker()->InvokeAsync(
+        new Core::TGuardedCommand<CGUISkinWidget>(m_postToken, &CGUISkinWidget::FireStateChanged), true);
 }
 
 void CGUISkinWidget::OnSkinEditEnd()

@@ -165,24 +165,11 @@ public:
         if (m_invoker == nullptr)
             return;
         Detail::CRunningScope scope(m_running);
-        m_invoker->InvokeAsync(new CPostedRun(m_token), true);
+        m_invoker->InvokeAsync(
+            new Core::TGuardedCommand<TConstAsyncActionWrapper>(m_token, &TConstAsyncActionWrapper::Run), true);
     }
 
 private:
-    class CPostedRun : public Core::ICommand
-    {
-    public:
-        explicit CPostedRun(std::shared_ptr<TConstAsyncActionWrapper*> token) : m_token(std::move(token)) {}
-        void Execute() override
-        {
-            if (TConstAsyncActionWrapper* action = *m_token)
-                action->Run();
-        }
-
-    private:
-        std::shared_ptr<TConstAsyncActionWrapper*> m_token;
-    };
-
     void Run()
     {
         if (m_object == nullptr || m_method == nullptr)

@@ -5,6 +5,7 @@
 // virtual; they are then reached through the object's virtual table, so a
 // command made for a base class calls the override.
 
+#include <memory>
 #include <type_traits>
 
 namespace Tavrel {
@@ -76,6 +77,31 @@ public:
 
 private:
     T* m_object;
+    MethodType m_method;
+};
+
+// A command posted to another thread that may outlive its object: it runs
+// the member function of the object its token points to, or nothing once
+// the object has cleared the token (set it to null). The object shares one
+// token with every command it posted and clears it on the thread that runs
+// them, typically when it goes.
+template <class T>
+class TGuardedCommand : public virtual ICommand
+{
+public:
+    typedef std::shared_ptr<T*> Token;
+    typedef void (T::*MethodType)();
+
+    TGuardedCommand(Token token, MethodType method) : m_token(std::move(token)), m_method(method) {}
+
+    void Execute() override
+    {
+        if (T* object = *m_token)
+            (object->*m_method)();
+    }
+
+private:
+    Token m_token;
     MethodType m_method;
 };
 
