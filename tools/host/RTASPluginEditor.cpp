@@ -27,5 +27,23 @@ int RunRTASEditorCommand(const std::vector<std::string>& arguments,
     return entry(arguments, factory, package, out, err);
 }
 
+bool IsRTASExportCommand(const std::vector<std::string>& arguments)
+{
+    return !arguments.empty() && arguments[0] == "export-factory";
+}
+
+std::string GetRTASExportCommandUsage() { return "  tavrel-host plugin export-factory SO\n"; }
+
+int RunRTASExportCommand(const std::vector<std::string>& arguments,
+                         const std::function<Audio::DSP::IFilter*()>& factory,
+                         const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err)
+{
+    std::string error;
+    const auto entry = reinterpret_cast<TavrelHostPluginEditorEntry>(FindGUIModuleEntry(kPluginExportEntry, error));
+    if (entry == nullptr)
+        return ReportCommandError(err, error, kExitFailure);
+    return entry(arguments, factory, package, out, err);
+}
+
 } // namespace Tools
 } // namespace Tavrel
