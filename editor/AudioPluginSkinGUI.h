@@ -299,6 +299,9 @@ private:
     void RecordSkinChange();
     // The about box's message when there is no about skin to show.
     void ShowAboutMessage();
+    // Saves the current program as the export's next preset file and loads
+    // the next program; true while one is left.
+    bool SaveExportedProgram();
     // The maker's page at the path, for the plug-in ("?plugin").
     void OpenMakerPage(const char* path);
     // The "skinFile" key's stored form and back.

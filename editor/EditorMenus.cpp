@@ -405,26 +405,38 @@ void CAudioPluginSkinGUI::ExportFactoryPresets()
     System::CFilePath::CreateDirectories(FactoryExportFolder(*paths).GetString());
     m_exportPosition = 0;
     programs->GetItem(0).Load();
-    PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset);
+    // Without a GUI thread (the editor not shown) nothing would run the
+    // posted steps: the programs are exported at once.
+    if (!PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
+        while (SaveExportedProgram())
+        {
+        }
 }
 
 void CAudioPluginSkinGUI::ExportNextFactoryPreset()
 {
+    if (SaveExportedProgram() && !PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
+        while (SaveExportedProgram())
+        {
+        }
+}
+
+bool CAudioPluginSkinGUI::SaveExportedProgram()
+{
     IPresetsManager* presets = m_connections.GetPresetsManager();
     const IAudioPluginDataPath* paths = m_connections.GetDataPath();
     if (presets == nullptr || paths == nullptr)
-        return;
+        return false;
     UpdateCurrentPresetInfo();
     System::CFilePath file = FactoryExportFolder(*paths);
     file.Append(PresetFileName(m_currentPresetName.GetString()).c_str());
     presets->SavePreset(file.GetString());
     ++m_exportPosition;
     Containers::IVector<IPreset>* programs = presets->GetPrograms();
-    if (programs != nullptr && m_exportPosition < programs->GetCount())
-    {
-        programs->GetItem(m_exportPosition).Load();
-        PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset);
-    }
+    if (programs == nullptr || m_exportPosition >= programs->GetCount())
+        return false;
+    programs->GetItem(m_exportPosition).Load();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
