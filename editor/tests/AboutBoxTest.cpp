@@ -83,7 +83,8 @@ TEST_F(AboutBoxTest, TheProductsAboutSkinShowsTheProductAndClosesItself)
         loaded = dialog->GetSkinWidget().IsLoaded();
         const Containers::INamedAttributes& values =
             dialog->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetDefines();
-        for (const char* name : {"SOFTWARE_NAME", "SOFTWARE_VERSION", "SKIN_NAME", "SKIN_AUTHOR", "SKIN_ENGINE_VERSION"})
+        for (const char* name :
+             {"SOFTWARE_NAME", "SOFTWARE_VERSION", "SKIN_NAME", "SKIN_AUTHOR", "SKIN_ENGINE_VERSION"})
             defines.push_back(values.GetValue(name) != nullptr ? values.GetValue(name) : "(none)");
         // The close button lies centred at the bottom, inside the margin.
         const Core::C2DSize size = dialog->GetSkinWidget().GetSize();
@@ -114,7 +115,8 @@ TEST_F(AboutBoxTest, WithoutAnAboutSkinAMessageTellsAboutTheProductAndTheSkin)
 {
     Audio::Plugin::CGUIConnections anonymous(Core().GetConnections());
     anonymous.productInfo = nullptr;
-    const std::string named = "<SKIN name=\"Night\" author=\"Ada\" comment=\"Dark\"><ROW width=\"120\" height=\"60\"/></SKIN>";
+    const std::string named =
+        "<SKIN name=\"Night\" author=\"Ada\" comment=\"Dark\"><ROW width=\"120\" height=\"60\"/></SKIN>";
     const struct
     {
         const char* name;

@@ -245,6 +245,21 @@ TEST_F(EditorMenusTest, PresetsCarryTheirBankAndProgramWhileProgramChangeIsOn)
     }
 }
 
+// The presets menu is the presets part alone, and its entries load.
+TEST_F(EditorMenusTest, ThePresetsMenuShowsThePresetsPartAlone)
+{
+    WritePresets();
+    Build(0);
+    OpenEditor();
+    tree.Choose({"003/000 - Top"});
+    editor->OpenPresetsMenu();
+    const Strings shown = tree.Shown();
+    EXPECT_EQ(shown.size(), 16u);
+    EXPECT_EQ(Strings(shown.begin(), shown.begin() + 6),
+              (Strings{"000 - Factory Presets", "001 - A", "002 - B", "003/000 - Top", "-", "MIDI Program Change"}));
+    EXPECT_DOUBLE_EQ(Param(1), 9.0);
+}
+
 TEST_F(EditorMenusTest, TheProgramChangeChannelIsChecked)
 {
     const struct
@@ -295,6 +310,23 @@ TEST_F(EditorMenusTest, TheProgramsOfABankEndAt127)
     EXPECT_EQ(many[127], "001/127 - P127");
     EXPECT_EQ(many[128], "P128");
     EXPECT_EQ(many[129], "P129");
+}
+
+// An item past the end of its list gives no entry and takes no number.
+TEST_F(EditorMenusTest, AFolderItemPastTheEndOfItsListIsSkipped)
+{
+    WritePresets();
+    Build();
+    Audio::Plugin::IPresetsManager& presets = Core();
+    Audio::Plugin::CPresetFolder folder("Loose");
+    folder.AddItem(0);
+    folder.AddItem(presets.GetPresetFiles().GetCount());
+    folder.AddItem(1);
+    GUI::CMenu menu("Loose");
+    EXPECT_EQ(editor->AddPresetFolderEntries(menu, folder, presets.GetPresetFiles(), 4, 7, false), 2);
+    const std::string first = presets.GetPresetFiles().GetItem(0).GetName();
+    const std::string second = presets.GetPresetFiles().GetItem(1).GetName();
+    EXPECT_EQ(CMenuCopy(menu.GetNativeMenu()).Items(), (Strings{"004/007 - " + first, "004/008 - " + second}));
 }
 
 // The entry numbered 002/000 and bank select 2 with program change 0 on the
