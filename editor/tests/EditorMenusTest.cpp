@@ -10,9 +10,9 @@
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/Presets.h"
-#include "editor/tests/support/MenuTree.h"
 #include "editor/tests/support/PresetCommandsRig.h"
 #include "gui/macos/Menu.h"
+#include "platform/testing/MenuTree.h"
 #include "platform/testing/RecordingOpener.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ namespace {
 
 using Audio::Plugin::CAudioPluginSkinGUI;
 using Audio::Plugin::CSkinFolder;
+using Platform::Testing::CMenuTree;
 using Audio::Plugin::Testing::ReadText;
 using Audio::Plugin::Testing::WriteText;
 using Strings = std::vector<std::string>;
@@ -102,7 +103,7 @@ protected:
     {
         GUI::CMenu menu("Presets");
         editor->FillPresetsMenu(menu);
-        return CMenuCopy(menu.GetNativeMenu()).Items(path);
+        return CMenuTree::TopLevel(CMenuTree::SubTree(CMenuTree::Describe(*menu.GetNativeMenu()), path));
     }
 
     // Opens the main menu, choosing the item at the path (none: dismissed).
@@ -113,7 +114,7 @@ protected:
         editor->OpenMenu();
     }
 
-    CMenuTreeResponder tree;
+    CMenuTree tree;
     CAudioPluginSkinGUI* editor = nullptr;
 };
 
@@ -144,7 +145,7 @@ TEST_F(EditorMenusTest, TheMainMenuListsItsEntriesInOrderWithoutAManualThatIsNot
         if (c.manual)
             WriteFile(Paths().GetManualFilePath(), "%PDF-1.4\n");
         OpenMenu();
-        EXPECT_EQ(tree.Shown(), c.shown);
+        EXPECT_EQ(tree.Items(), c.shown);
     }
 }
 
@@ -156,7 +157,7 @@ TEST_F(EditorMenusTest, WhileTheGlobalSkinIsUsedItsEntryIsCheckedAndDisabled)
     OpenEditor();
     ASSERT_TRUE(editor->IsUsingDefaultSkin());
     OpenMenu();
-    EXPECT_EQ(tree.Shown({"Preset Skin"}), (Strings{"Bright", "Default", "-", "Green", "-", "Use Global Skin [x] (off)",
+    EXPECT_EQ(tree.Items({"Preset Skin"}), (Strings{"Bright", "Default", "-", "Green", "-", "Use Global Skin [x] (off)",
                                                    "Load...", "-", "Save As Global Skin (off)"}));
 
     // A skin of the preset's own: both entries apply.
@@ -165,7 +166,7 @@ TEST_F(EditorMenusTest, WhileTheGlobalSkinIsUsedItsEntryIsCheckedAndDisabled)
     EXPECT_EQ(editor->GetSkinFile(), std::string(Paths().GetUserSkinsPath()) + "green.xml");
     EXPECT_TRUE(editor->IsChangedSincePresetLoaded());
     OpenMenu();
-    EXPECT_EQ(tree.Shown({"Preset Skin"}), (Strings{"Bright", "Default", "-", "Green", "-", "Use Global Skin",
+    EXPECT_EQ(tree.Items({"Preset Skin"}), (Strings{"Bright", "Default", "-", "Green", "-", "Use Global Skin",
                                                    "Load...", "-", "Save As Global Skin"}));
     OpenMenu({"Preset Skin", "Use Global Skin"});
     EXPECT_TRUE(editor->IsUsingDefaultSkin());
@@ -253,7 +254,7 @@ TEST_F(EditorMenusTest, ThePresetsMenuShowsThePresetsPartAlone)
     OpenEditor();
     tree.Choose({"003/000 - Top"});
     editor->OpenPresetsMenu();
-    const Strings shown = tree.Shown();
+    const Strings shown = tree.Items();
     EXPECT_EQ(shown.size(), 16u);
     EXPECT_EQ(Strings(shown.begin(), shown.begin() + 6),
               (Strings{"000 - Factory Presets", "001 - A", "002 - B", "003/000 - Top", "-", "MIDI Program Change"}));
@@ -326,7 +327,7 @@ TEST_F(EditorMenusTest, AFolderItemPastTheEndOfItsListIsSkipped)
     EXPECT_EQ(editor->AddPresetFolderEntries(menu, folder, presets.GetPresetFiles(), 4, 7, false), 2);
     const std::string first = presets.GetPresetFiles().GetItem(0).GetName();
     const std::string second = presets.GetPresetFiles().GetItem(1).GetName();
-    EXPECT_EQ(CMenuCopy(menu.GetNativeMenu()).Items(), (Strings{"004/007 - " + first, "004/008 - " + second}));
+    EXPECT_EQ(CMenuTree::Describe(*menu.GetNativeMenu()), (Strings{"004/007 - " + first, "004/008 - " + second}));
 }
 
 // The entry numbered 002/000 and bank select 2 with program change 0 on the
@@ -408,9 +409,9 @@ TEST_F(EditorMenusTest, TheSkinMenuShowsUserSubFoldersAndSelectsTheirSkins)
     WriteFile(user + "duo/two.xml", kPlainSkin);
     OpenEditor();
     OpenMenu({"Preset Skin", "Dark"});
-    EXPECT_EQ(tree.Shown({"Preset Skin"}), (Strings{"Default", "-", "Duo", "Dark", "-", "Use Global Skin [x] (off)",
+    EXPECT_EQ(tree.Items({"Preset Skin"}), (Strings{"Default", "-", "Duo", "Dark", "-", "Use Global Skin [x] (off)",
                                                    "Load...", "-", "Save As Global Skin (off)"}));
-    EXPECT_EQ(tree.Shown({"Preset Skin", "Duo"}), (Strings{"One", "Two"}));
+    EXPECT_EQ(tree.Items({"Preset Skin", "Duo"}), (Strings{"One", "Two"}));
     EXPECT_EQ(editor->GetSkinFile(), user + "dark.theme/night.xml");
     EXPECT_FALSE(editor->IsUsingDefaultSkin());
 }
