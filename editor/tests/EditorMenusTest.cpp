@@ -12,6 +12,7 @@
 #include "audio/plugin/Presets.h"
 #include "editor/tests/support/PresetCommandsRig.h"
 #include "gui/macos/Menu.h"
+#include "gui/macos/Utilities.h"
 #include "platform/testing/MenuTree.h"
 #include "platform/testing/RecordingOpener.h"
 
@@ -147,6 +148,22 @@ TEST_F(EditorMenusTest, TheMainMenuListsItsEntriesInOrderWithoutAManualThatIsNot
         OpenMenu();
         EXPECT_EQ(tree.Items(), c.shown);
     }
+}
+
+// A skin without a right-click action of its own opens the main menu on a
+// right click.
+TEST_F(EditorMenusTest, ARightClickOnTheSkinOpensTheMainMenu)
+{
+    Build();
+    OpenEditor();
+    editor->SetVisible(true);
+    Platform::Testing::DisplayWindow(GUI::OSX::AsWindow(window->GetNativeHandle()));
+    Platform::Testing::CEventInjector input(GUI::OSX::AsWindow(window->GetNativeHandle()));
+    input.RightClick(20, 20);
+    Platform::Testing::Advance(100);
+    ASSERT_EQ(tree.GetShown().size(), 1u);
+    EXPECT_EQ(tree.Items().front(), "Presets");
+    EXPECT_EQ(tree.Items().back(), "About");
 }
 
 TEST_F(EditorMenusTest, WhileTheGlobalSkinIsUsedItsEntryIsCheckedAndDisabled)
