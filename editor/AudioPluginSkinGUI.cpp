@@ -534,16 +534,7 @@ DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetAction(const char* nam
 
 void CAudioPluginSkinGUI::DeleteOwnedObjects() { m_ownedObjects.clear(); }
 
-// Menus, about box, web pages, settings dialogs and the program change menu
-// belong to the editor's menus, which build on these entry points.
-void CAudioPluginSkinGUI::DisplayAbout() {}
-void CAudioPluginSkinGUI::OpenSkinsWebPage() {}
-void CAudioPluginSkinGUI::OpenWebsite() {}
-void CAudioPluginSkinGUI::OpenManual() {}
-void CAudioPluginSkinGUI::OpenMenu() {}
-void CAudioPluginSkinGUI::OpenPresetsMenu() {}
-void CAudioPluginSkinGUI::OpenLegalInformation() {}
-void CAudioPluginSkinGUI::SelectPreset(IPreset*) {}
+// The settings dialogs build on this entry point.
 void CAudioPluginSkinGUI::ShowPresetSettings(int) {}
 
 void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)

@@ -23,6 +23,7 @@
 #include "audio/plugin/MIDICCMessage.h"
 #include "audio/plugin/PluginGUI.h"
 #include "datamodel/controls/ActionWrappers.h"
+#include "editor/SkinFolderTree.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/CharString.h"
 #include "foundation/core/Command.h"
@@ -39,6 +40,9 @@
 #include <vector>
 
 namespace Tavrel {
+namespace GUI {
+class CMenuBase;
+}
 namespace Audio {
 namespace Plugin {
 
@@ -183,13 +187,54 @@ public:
     void SaveUndoState();
     // "Preset_" and the product's names: the clipboard type of presets.
     Core::CCharString GetPresetClipboardType() const;
-    // The entries of the presets menu.
-    void SelectPreset(IPreset* preset);
+
+    // --- Menus --------------------------------------------------------------------
+    // The presets part of both menus: the factory presets as one folder, the
+    // user presets, the MIDI program change channel and the preset commands.
+    void FillPresetsMenu(GUI::CMenuBase& menu);
+    // A preset folder as a sub-menu titled with its name (after the bank,
+    // "%.3d - ", when the bank is not -1); the number of presets listed
+    // directly in the folder.
+    int AddPresetFolderMenu(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
+                            Containers::IVector<IPreset>& presets, int bank, int program);
+    // The folder's sub-folders, then its presets, numbered "%.3d/%.3d - "
+    // by bank and program while the bank is not -1 and the program at most
+    // 127; with banksPerSubFolder each sub-folder is a bank of its own.
+    int AddPresetFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
+                               Containers::IVector<IPreset>& presets, int bank, int program,
+                               bool banksPerSubFolder);
+    // The action of a preset entry (null: nothing).
+    void LoadPresetFromMenu(IPreset* preset);
+    // The scanned skin tree's entries; the number of entries made. The
+    // entries point at the tree's paths: it must outlive the menu.
+    int AddSkinFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<SkinFile>& folder);
+    // The skin commands of the "Preset Skin" menu.
+    void SelectSkinFile(const char* path);
+    void ChoosePresetSkin();
+    void UseGlobalSkin();
+    void SaveAsGlobalSkin();
+    // The current preset's skin without loading it.
+    void SetSkinFilePath(const char* path);
+    // Saves every program as a preset file in "Factory" of the user presets
+    // folder, one program per run of the GUI thread's queue.
+    void ExportFactoryPresets();
+    void ExportNextFactoryPreset();
+    // The programs exported so far by the running export.
+    int GetExportPosition() const { return m_exportPosition; }
+
+    // --- About box, manual, legal information ---------------------------------------
+    // The paths (unchanged without data folders).
+    void GetManualPath(Core::CCharString& path) const;
+    void GetLegalInformationPath(Core::CCharString& path) const;
 
     // --- Other operations ---------------------------------------------------------
     // Opens the current-preset settings dialog on a tab (1: control inputs,
     // 2: control outputs).
     void ShowPresetSettings(int tab);
+    // The menu's "Preset Settings..." (the dialog on its last tab) and
+    // "Global Settings...".
+    void OpenPresetSettings();
+    void OpenGlobalSettings();
     // Stores the channel in the global default settings and saves them.
     void SetProgramChangeChannel(int channel);
     void SetPollSources(bool poll) { m_pollSources = poll; }
@@ -247,6 +292,18 @@ private:
     Core::CCharString GetSettingsSkinFile(bool factory) const;
     // An alert with one button, owned by the container.
     void ShowAlert(const char* title, const char* text, bool error);
+    // The skin widget's position comes back after a skin command reloaded
+    // the skin; the change is flagged and an undo step recorded.
+    void SkinChosen(const Core::C2DPoint& position);
+    // Flags the state as changed and records an undo step.
+    void RecordSkinChange();
+    // The about box's message when there is no about skin to show.
+    void ShowAboutMessage();
+    // Saves the current program as the export's next preset file and loads
+    // the next program; true while one is left.
+    bool SaveExportedProgram();
+    // The maker's page at the path, for the plug-in ("?plugin").
+    void OpenMakerPage(const char* path);
     // The "skinFile" key's stored form and back.
     Core::CCharString StoreSkinPath(const char* path) const;
     // False when the stored form escapes its folder.

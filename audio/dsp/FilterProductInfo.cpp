@@ -4,6 +4,8 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
+const char* const kMakerWebSiteHost = "www.orvaneaudio.com";
+
 CFilterProductInfo::CFilterProductInfo(const char* vendor, const char* name, const char* version,
                                        const char* copyright, const char* description, int category,
                                        const char* shortName)

@@ -18,6 +18,10 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
+// The host name of the maker's web site, where every product's pages lie
+// (its skins, its updates) and which its about box names.
+extern const char* const kMakerWebSiteHost;
+
 // The category numbers as the host adapters read and declare them.
 enum EFilterCategory
 {

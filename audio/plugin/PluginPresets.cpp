@@ -7,7 +7,6 @@
 #include "serialization/XMLDataObject.h"
 #include "serialization/XMLReadDataObject.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,12 +31,6 @@ std::string TakeText(char* text)
     return result;
 }
 
-struct CEntry
-{
-    std::string name;
-    bool directory;
-};
-
 // A preset file to read once the presets lock is released: reading a state
 // calls into the editor (BeginStateChange, under its own lock), and the
 // editor takes its lock before the presets lock when it reads the core, so
@@ -61,24 +54,6 @@ struct CFileToLoad
         return true;
     }
 };
-
-// The folder's entries but "." and "..", in name order (byte by byte), so
-// that the numbering of presets is the same on every file system.
-std::vector<CEntry> ListFolder(const char* folder)
-{
-    std::vector<CEntry> entries;
-    System::CDirectoryWalker walker(folder);
-    for (walker.GoFirst(); !walker.IsEnd(); walker.GoNext())
-    {
-        const char* name = walker.GetValue();
-        if (name == nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        entries.push_back({name, walker.IsDirectory()});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const CEntry& a, const CEntry& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
-    return entries;
-}
 
 bool HasPresetExtension(const std::string& name)
 {
@@ -276,11 +251,11 @@ int CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolde
 {
     if (folder == nullptr || folder[0] == '\0')
         return 0;
-    const std::vector<CEntry> entries = ListFolder(folder);
+    const std::vector<System::CDirectoryEntry> entries = System::ListDirectoryInNameOrder(folder);
     int found = 0;
-    for (const CEntry& entry : entries)
+    for (const System::CDirectoryEntry& entry : entries)
     {
-        if (!entry.directory)
+        if (!entry.isDirectory)
             continue;
         CPresetFolder& sub = target.AddSubFolder(entry.name.c_str());
         const int n = ScanPresetFolder(InFolder(folder, entry.name).c_str(), sub, files, owner, indexOffset, nullptr);
@@ -289,9 +264,9 @@ int CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolde
         found += n;
     }
     bool first = true;
-    for (const CEntry& entry : entries)
+    for (const System::CDirectoryEntry& entry : entries)
     {
-        if (entry.directory || !HasPresetExtension(entry.name))
+        if (entry.isDirectory || !HasPresetExtension(entry.name))
             continue;
         if (bankStarts != nullptr && first)
             AppendBankStart(*bankStarts, found + indexOffset);

@@ -1,5 +1,7 @@
 #include "foundation/system/DirectoryWalker.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -75,6 +77,23 @@ void CDirectoryWalker::Close()
         closedir(m_stream);
     m_stream = nullptr;
     m_entry = nullptr;
+}
+
+std::vector<CDirectoryEntry> ListDirectoryInNameOrder(const char* path)
+{
+    std::vector<CDirectoryEntry> entries;
+    CDirectoryWalker walker(path);
+    for (walker.GoFirst(); !walker.IsEnd(); walker.GoNext())
+    {
+        const char* name = walker.GetValue();
+        if (name == nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        entries.push_back({name, walker.IsDirectory()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const CDirectoryEntry& a, const CDirectoryEntry& b) {
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    return entries;
 }
 
 } // namespace System

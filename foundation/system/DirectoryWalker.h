@@ -16,6 +16,9 @@
 
 #include <dirent.h>
 
+#include <string>
+#include <vector>
+
 namespace Tavrel {
 namespace System {
 
@@ -50,6 +53,17 @@ private:
     struct dirent* m_entry = nullptr;
     Core::CCharString m_path;
 };
+
+struct CDirectoryEntry
+{
+    std::string name;
+    bool isDirectory;
+};
+
+// The directory's entries but "." and "..", in name order (byte by byte), so
+// that lists made from them are the same on every file system. Empty for a
+// directory that cannot be read.
+std::vector<CDirectoryEntry> ListDirectoryInNameOrder(const char* path);
 
 } // namespace System
 } // namespace Tavrel

@@ -13,6 +13,7 @@ const char* const kGUIModuleFileName = "libtavrel_host_gui.so";
 const char* const kSkinCommandEntry = "TavrelHostSkinCommand";
 const char* const kHostedCommandEntry = "TavrelHostHostedCommand";
 const char* const kPluginEditorEntry = "TavrelHostPluginEditorCommand";
+const char* const kPluginExportEntry = "TavrelHostPluginExportCommand";
 const char* const kPluginModelEntry = "TavrelHostPluginModel";
 
 namespace {

@@ -30,7 +30,8 @@ extern "C" {
 // `tavrel-host skin ...` and `tavrel-host hosted ...`: the arguments after
 // the program name, folder options taken out; exit codes as RunCommandLine.
 typedef int (*TavrelHostCommandEntry)(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
-// `tavrel-host plugin editor ...` (arguments after "plugin").
+// `tavrel-host plugin editor ...` and `tavrel-host plugin export-factory
+// ...` (arguments after "plugin").
 typedef int (*TavrelHostPluginEditorEntry)(const std::vector<std::string>& arguments,
                                            const std::function<Tavrel::Audio::DSP::IFilter*()>& factory,
                                            const Tavrel::Audio::Plugin::IPackageInfo* package, std::FILE* out,
@@ -52,6 +53,7 @@ extern const char* const kGUIModuleFileName;
 extern const char* const kSkinCommandEntry;
 extern const char* const kHostedCommandEntry;
 extern const char* const kPluginEditorEntry;
+extern const char* const kPluginExportEntry;
 extern const char* const kPluginModelEntry;
 
 enum EModelQuery

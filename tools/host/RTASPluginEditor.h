@@ -56,5 +56,22 @@ int RunRTASEditorCommand(const std::vector<std::string>& arguments,
                          const std::function<Audio::DSP::IFilter*()>& factory,
                          const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err);
 
+// tavrel-host as the plug-in's editor exporting its factory presets:
+//
+//   tavrel-host plugin export-factory SO
+//
+// checks that SO is a plug-in, takes its data folder ("<stem> data" beside
+// it, unless --data-dir names another) and has the editor of a plug-in core
+// of the product's definition over that folder save every factory program
+// as a preset file, "<program>.preset", in the folder "Factory" of the user
+// presets folder (made when missing), one program at a time as the editor
+// does it. Failures have a message and exit code 1: a plug-in that cannot
+// be loaded, no factory programs, a program whose file was not written.
+bool IsRTASExportCommand(const std::vector<std::string>& arguments);
+std::string GetRTASExportCommandUsage();
+int RunRTASExportCommand(const std::vector<std::string>& arguments,
+                         const std::function<Audio::DSP::IFilter*()>& factory,
+                         const Audio::Plugin::IPackageInfo* package, std::FILE* out, std::FILE* err);
+
 } // namespace Tools
 } // namespace Tavrel

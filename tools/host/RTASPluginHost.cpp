@@ -572,7 +572,7 @@ std::string GetRTASPluginCommandUsage()
            "              [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
            "              [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME] [--threads]\n"
            "              [--chunk FILE] [--transport \"tempo=120,meter=4/4,playing=1,pos=0\"] [--midi-out FILE]\n" +
-           GetRTASChunkCommandUsage() + GetRTASEditorCommandUsage();
+           GetRTASChunkCommandUsage() + GetRTASEditorCommandUsage() + GetRTASExportCommandUsage();
 }
 
 namespace {
@@ -623,9 +623,11 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
         return RunRTASChunkCommand(arguments, factory, package, out, err);
     if (IsRTASEditorCommand(arguments))
         return RunRTASEditorCommand(arguments, factory, package, out, err);
+    if (IsRTASExportCommand(arguments))
+        return RunRTASExportCommand(arguments, factory, package, out, err);
     std::string error;
     if (arguments.size() < 2)
-        return UsageError(err, "plugin takes a command (list, controls, render, chunk or editor) and a plug-in file");
+        return UsageError(err, "plugin takes a command (list, controls, render, chunk, editor or export-factory) and a plug-in file");
     const std::string command = arguments[0];
     const std::string path = arguments[1];
     arguments.erase(arguments.begin(), arguments.begin() + 2);

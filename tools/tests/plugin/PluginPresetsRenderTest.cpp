@@ -1,7 +1,8 @@
 // Presets through tavrel-host, in-process over the product: a saved preset
 // renders as the settings it was saved from and saves back the same text;
 // refused presets render nothing; the program list with its user banks;
-// MIDI program changes; the user default.
+// MIDI program changes; the user default; the factory presets exported by
+// the plug-in's editor as preset files of the user's.
 
 #include "tools/host/CommandLine.h"
 
@@ -252,6 +253,51 @@ TEST_F(PluginPresetsRenderTest, AUserDefaultPresetIsAppliedByAPlainRender)
     std::filesystem::remove(presets + "Default.preset");
     ASSERT_EQ(Render("cleared.wav", {}).code, 0);
     EXPECT_EQ(Diff("cleared.wav", "plain.wav"), "0\n");
+}
+
+// The plug-in's factory presets (its own data folder's) become
+// "Factory/<program>.preset" in the user presets folder, each rendering as
+// the factory preset it was saved from.
+TEST_F(PluginPresetsRenderTest, ExportedFactoryPresetsRenderAsTheFactoryPresets)
+{
+    const std::string module = TAVREL_RTAS_MODULE;
+    const CRun run = Host({"plugin", "export-factory", module});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string exported = UserPresets() + "Factory";
+    EXPECT_EQ(run.out, "Exported 5 factory presets to " + exported + "\n");
+    const std::string factory = module.substr(0, module.size() - 3) + " data/Presets/";
+    for (const char* name : {"Crunch", "Default", "Fuzz", "Lo-Fi", "Warm Drive"})
+    {
+        SCOPED_TRACE(name);
+        const std::string file = exported + "/" + name + ".preset";
+        ASSERT_TRUE(FileExists(file));
+        ASSERT_EQ(Render("factory.wav", {"--preset", factory + name + ".preset"}).code, 0);
+        ASSERT_EQ(Render("exported.wav", {"--preset", file}).code, 0);
+        EXPECT_EQ(Diff("factory.wav", "exported.wav"), "0\n");
+    }
+}
+
+TEST_F(PluginPresetsRenderTest, TheFactoryExportRefusesAFileThatIsNoPlugin)
+{
+    const std::string text = folder.File("text.so");
+    WriteTextFile(text, "not a plug-in\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+    } cases[] = {
+        {{"plugin", "export-factory", text}, 1},
+        {{"plugin", "export-factory"}, 2},
+        {{"plugin", "export-factory", TAVREL_RTAS_MODULE, "extra"}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.size());
+        const CRun run = Host(c.arguments);
+        EXPECT_EQ(run.code, c.code) << run.out;
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(UserPresets() + "Factory"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "audio/host/tests/support/TestHostedPlugin.h"
 #include "foundation/core/EventProvider.h"
 #include "platform/appkit/Controls.h"
+#include "platform/testing/MenuTree.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace Audio {
 namespace PluginHost {
 namespace Testing {
 
+using Platform::Testing::CMenuTree;
 using Tavrel::Testing::CTestPlugin;
 using Tavrel::Testing::CTestPluginValue;
 using Tavrel::Testing::CTestPresets;
@@ -87,100 +89,6 @@ public:
 
 private:
     const CStateGesture& m_gesture;
-};
-
-// While it lives, records every tracked menu as text, sub-menus included,
-// and chooses in it by the titles on the way to an item (one queued answer
-// per tracking; without one the menu is dismissed). Each line is the title,
-// "-" for a separator, with " [x]" when ticked and " (off)" when disabled;
-// a sub-menu's lines follow its item, indented by two spaces.
-class CMenuTree : public NSMenu::ITracker
-{
-public:
-    CMenuTree() { NSMenu::SetTracker(this); }
-    ~CMenuTree() override { NSMenu::SetTracker(nullptr); }
-    CMenuTree(const CMenuTree&) = delete;
-    CMenuTree& operator=(const CMenuTree&) = delete;
-
-    void Choose(std::vector<std::string> titles) { m_answers.push_back(std::move(titles)); }
-    // The lines of each tracked menu, top level only or with every level.
-    const std::vector<std::vector<std::string>>& GetShown() const { return m_shown; }
-    const std::vector<std::vector<std::string>>& GetShownTree() const { return m_trees; }
-    // The lines of the sub-menu under that title in the last tracked menu.
-    std::vector<std::string> SubMenu(const std::string& title) const
-    {
-        std::vector<std::string> lines;
-        if (m_trees.empty())
-            return lines;
-        bool inside = false;
-        for (const std::string& line : m_trees.back())
-        {
-            if (inside && line.compare(0, 2, "  ") == 0)
-                lines.push_back(line.substr(2));
-            else if (inside)
-                break;
-            else if (line == title || line.compare(0, title.size() + 1, title + " ") == 0)
-                inside = true;
-        }
-        return lines;
-    }
-
-private:
-    NSMenuItem* ChooseItem(NSMenu* menu) override
-    {
-        std::vector<std::string> top;
-        for (NSMenuItem* item : menu->GetItems())
-            top.push_back(Line(*item));
-        m_shown.push_back(top);
-        std::vector<std::string> tree;
-        Describe(*menu, "", tree);
-        m_trees.push_back(tree);
-        if (m_answers.empty())
-            return nullptr;
-        const std::vector<std::string> path = m_answers.front();
-        m_answers.erase(m_answers.begin());
-        NSMenuItem* chosen = nullptr;
-        NSMenu* current = menu;
-        for (const std::string& title : path)
-        {
-            chosen = nullptr;
-            for (NSMenuItem* item : current != nullptr ? current->GetItems() : std::vector<NSMenuItem*>())
-                if (title == item->GetTitle())
-                {
-                    chosen = item;
-                    break;
-                }
-            EXPECT_NE(nullptr, chosen) << "no item " << title;
-            if (chosen == nullptr)
-                return nullptr;
-            current = chosen->GetSubmenu();
-        }
-        return chosen;
-    }
-    static std::string Line(const NSMenuItem& item)
-    {
-        if (item.IsSeparator())
-            return "-";
-        std::string line = item.GetTitle();
-        if (item.GetState() != 0)
-            line += " [x]";
-        if (!item.IsEnabledItem())
-            line += " (off)";
-        return line;
-    }
-    static void Describe(const NSMenu& menu, const std::string& indent, std::vector<std::string>& lines)
-    {
-        for (NSMenuItem* item : menu.GetItems())
-        {
-            lines.push_back(indent + Line(*item));
-            if (item->GetSubmenu() != nullptr)
-                Describe(*item->GetSubmenu(), indent + "  ", lines);
-        }
-    }
-
-    std::vector<std::vector<std::string>> m_answers;
-    std::vector<std::vector<std::string>> m_shown;
-    std::vector<std::vector<std::string>> m_trees;
 };
 
 class CSlotTest : public AppEngine::Testing::CFixtureSkinTest
