@@ -534,8 +534,8 @@ DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetAction(const char* nam
 
 void CAudioPluginSkinGUI::DeleteOwnedObjects() { m_ownedObjects.clear(); }
 
-// Menus, about box, web pages, settings dialogs and the program change menu
-// belong to the editor's menus, which build on these entry points.
+// Menus, about box, web pages and the program change menu belong to the
+// editor's menus, which build on these entry points.
 void CAudioPluginSkinGUI::DisplayAbout() {}
 void CAudioPluginSkinGUI::OpenSkinsWebPage() {}
 void CAudioPluginSkinGUI::OpenWebsite() {}
@@ -544,7 +544,6 @@ void CAudioPluginSkinGUI::OpenMenu() {}
 void CAudioPluginSkinGUI::OpenPresetsMenu() {}
 void CAudioPluginSkinGUI::OpenLegalInformation() {}
 void CAudioPluginSkinGUI::SelectPreset(IPreset*) {}
-void CAudioPluginSkinGUI::ShowPresetSettings(int) {}
 
 void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
 {
