@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -359,6 +361,80 @@ TEST_F(SettingsDialogsTest, TheKeptStateIsTheTabAndAMissingTabLeavesTheFirstOne)
     EXPECT_TRUE(written.ReadInt32("tab", tab));
     EXPECT_EQ(version, 0);
     EXPECT_EQ(tab, 1);
+}
+
+TEST_F(SettingsDialogsTest, ThePathAndBrowseFollowTheGlobalSkinBoxAtOnce)
+{
+    Make(0);
+    const std::string chosen = std::string(config->GetFilePaths().GetUserSkinsPath()) + "green.xml";
+    const struct
+    {
+        const char* name;
+        bool cancel;
+        std::string expected;
+    } cases[] = {
+        {"a chosen skin becomes the path", false, chosen},
+        {"a cancelled choice changes nothing", true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        panels.cancel = c.cancel;
+        panels.answer = chosen;
+        Answer([&](CPluginSettingsDialog& dialog, NSWindow* window) {
+            Audio::Plugin::CGeneralSettingsPane& pane = dialog.GetGeneralPane();
+            ASSERT_NE(pane.GetGlobalSkinCheckBox(), nullptr);
+            EXPECT_TRUE(pane.GetGlobalSkinCheckBox()->IsChecked()) << "the editor uses the global skin";
+            EXPECT_FALSE(pane.GetPathBox().IsEnabled());
+            EXPECT_FALSE(pane.GetBrowseButton().IsEnabled());
+            Click(dialog, window, *pane.GetGlobalSkinCheckBox());
+            EXPECT_TRUE(pane.GetPathBox().IsEnabled());
+            EXPECT_TRUE(pane.GetBrowseButton().IsEnabled());
+            const std::string before = pane.GetPathBox().GetTextObject()->GetValue();
+            const int runs = panels.runs;
+            Click(dialog, window, pane.GetBrowseButton());
+            EXPECT_EQ(panels.runs, runs + 1);
+            EXPECT_TRUE(panels.open);
+            EXPECT_EQ(pane.GetPathBox().GetTextObject()->GetValue(), c.cancel ? before : c.expected);
+            EXPECT_EQ(FieldText(pane.GetPathBox()), c.cancel ? before : c.expected);
+            Click(dialog, window, dialog.GetCancelButton());
+        });
+        editor->OpenPresetSettings();
+        EXPECT_TRUE(editor->IsUsingDefaultSkin()) << "cancelled";
+    }
+}
+
+TEST_F(SettingsDialogsTest, TickingUseGlobalSkinAndOkLoadsTheGlobalSkinInAnOpenEditor)
+{
+    Make(0);
+    const char* const skin = "<SKIN><ROW width=\"120\" height=\"60\"/></SKIN>";
+    const std::string factory = config->GetFilePaths().GetDefaultSkinFilePath();
+    const std::string own = std::string(config->GetFilePaths().GetUserSkinsPath()) + "own.xml";
+    for (const std::string& path : {factory, own})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << skin;
+    }
+    editor->GetSkinWidget().SetShowLoadingReport(false);
+    editor->SetUseDefaultSkin(false);
+    editor->SetSkinFile(own.c_str());
+    ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
+    ASSERT_EQ(editor->GetSkinFile(), own);
+    Answer([](CPluginSettingsDialog& dialog, NSWindow* window) {
+        DataModel::GUIWidgets::CGUISysParamCheckBox* box = dialog.GetGeneralPane().GetGlobalSkinCheckBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->IsChecked());
+        EXPECT_TRUE(dialog.GetGeneralPane().GetPathBox().IsEnabled());
+        Click(dialog, window, *box);
+        Ok(dialog, window);
+    });
+    editor->OpenPresetSettings();
+    EXPECT_TRUE(editor->IsUsingDefaultSkin());
+    char* global = nullptr;
+    Defaults().GetSkinFile(&global);
+    EXPECT_EQ(editor->GetSkinFile(), std::string(global));
+    delete[] global;
+    editor->Close();
 }
 
 } // namespace
