@@ -73,6 +73,12 @@ Widget* CMIDICCSettingsPane::KeepWidget(Widget* widget)
     return widget;
 }
 
+CEnableValueWrapper* CMIDICCSettingsPane::KeepEnable(Core::IEnable& owner)
+{
+    m_enableValues.emplace_back(CreateEnableValue(owner, &owner.GetEnabledChangedEvent()));
+    return m_enableValues.back().get();
+}
+
 CMultipleCaptureParamLink* CMIDICCSettingsPane::NewMultiLink(bool triggerOnModify)
 {
     auto* link = new CMultipleCaptureParamLink;
@@ -96,7 +102,7 @@ void CMIDICCSettingsPane::AddEnableTarget(Core::IEnable& widget)
         return;
     // An effective link writes a new target at once: the widget takes the
     // flag's state now.
-    m_enableLink->AddTarget(Keep(CreateEnableValue(widget, &widget.GetEnabledChangedEvent())));
+    m_enableLink->AddTarget(KeepEnable(widget));
 }
 
 void CMIDICCSettingsPane::BuildContent()
@@ -262,8 +268,8 @@ void CMIDICCSettingsPane::BuildContent()
         m_links.emplace_back(channelLearn);
         auto* numberLearn = new CCaptureParamLink(learnNumber, numberValue);
         m_links.emplace_back(numberLearn);
-        auto* channelLearnOn = Keep(CreateEnableValue(*channelLearn, &channelLearn->GetEnabledChangedEvent()));
-        auto* numberLearnOn = Keep(CreateEnableValue(*numberLearn, &numberLearn->GetEnabledChangedEvent()));
+        CEnableValueWrapper* channelLearnOn = KeepEnable(*channelLearn);
+        CEnableValueWrapper* numberLearnOn = KeepEnable(*numberLearn);
 
         table->AddCell(labelCell(info.GetName(), plain), left, true);
         emptyCell();
@@ -331,6 +337,9 @@ void CMIDICCSettingsPane::ClearContent()
         link->Disconnect();
     for (auto& link : m_multiLinks)
         link->Disconnect();
+    // The enabled states listen to the links and the controls: they go
+    // first.
+    m_enableValues.clear();
     m_links.clear();
     m_multiLinks.clear();
     m_enableLink = nullptr;
@@ -338,7 +347,9 @@ void CMIDICCSettingsPane::ClearContent()
     m_useGlobalBox = nullptr;
     m_widgets.clear();
     m_host.ReleaseFocus();
-    m_values.clear();
+    // Newest first: a value may wrap one made before it.
+    while (!m_values.empty())
+        m_values.pop_back();
 }
 
 } // namespace Plugin

@@ -104,6 +104,8 @@ private:
     Value* Keep(Value* value);
     template <class Widget>
     Widget* KeepWidget(Widget* widget);
+    // The enabled state of a control or a learn link as a switch.
+    CEnableValueWrapper* KeepEnable(Core::IEnable& owner);
     DataModel::Objects::CMultipleCaptureParamLink* NewMultiLink(bool triggerOnModify);
     DataModel::Objects::CCaptureParam* NewStandAlone(const DataModel::Objects::IConstParamInfo& info);
 
@@ -115,6 +117,7 @@ private:
     GUI::CLightWidgetAdapter m_host;
     std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
     std::vector<std::unique_ptr<DataModel::IConstCaptureParam>> m_values;
+    std::vector<std::unique_ptr<CEnableValueWrapper>> m_enableValues;
     std::vector<std::unique_ptr<DataModel::Objects::CCaptureParamLink>> m_links;
     std::vector<std::unique_ptr<DataModel::Objects::CMultipleCaptureParamLink>> m_multiLinks;
     DataModel::Objects::CMultipleCaptureParamLink* m_enableLink = nullptr;
