@@ -74,7 +74,7 @@ std::string DialogTitle(const CGUIConnections& connections, const char* form)
     return title + form;
 }
 
-// The common part of a run: the window, its title and place, the kept
+// What both forms do with the dialog: the window, its title and place, the kept
 // state; true when the dialog was closed by "Ok". The kept state is
 // updated whatever the answer.
 bool RunDialog(CPluginSettingsDialog& dialog, GUI::NativeWindowHandle owner, const std::string& title,

@@ -437,6 +437,53 @@ TEST_F(SettingsDialogsTest, TickingUseGlobalSkinAndOkLoadsTheGlobalSkinInAnOpenE
     editor->Close();
 }
 
+TEST_F(SettingsDialogsTest, ANewGlobalSkinIsSavedAndShownAtOnceOnlyByAnEditorUsingTheGlobalSkin)
+{
+    Make(0);
+    const char* const skin = "<SKIN><ROW width=\"120\" height=\"60\"/></SKIN>";
+    const std::string factory = config->GetFilePaths().GetDefaultSkinFilePath();
+    const std::string own = std::string(config->GetFilePaths().GetUserSkinsPath()) + "own.xml";
+    const std::string chosen = std::string(config->GetFilePaths().GetUserSkinsPath()) + "chosen.xml";
+    for (const std::string& path : {factory, own, chosen})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << skin;
+    }
+    const struct
+    {
+        const char* name;
+        bool usesGlobal;
+        std::string shown;
+    } cases[] = {
+        {"the editor uses the global skin", true, chosen},
+        {"the preset has a skin of its own", false, own},
+    };
+    editor->GetSkinWidget().SetShowLoadingReport(false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Defaults().SetSkinFile(factory.c_str());
+        editor->SetUseDefaultSkin(c.usesGlobal);
+        editor->SetSkinFile(c.usesGlobal ? factory.c_str() : own.c_str());
+        ASSERT_TRUE(editor->Open(Owner().GetNativeHandle()));
+        panels.cancel = false;
+        panels.answer = chosen;
+        Answer([](CPluginSettingsDialog& dialog, NSWindow* window) {
+            Audio::Plugin::CGeneralSettingsPane& pane = dialog.GetGeneralPane();
+            EXPECT_TRUE(pane.GetPathBox().IsEnabled()) << "the global form has no global-skin box";
+            Click(dialog, window, pane.GetBrowseButton());
+            Ok(dialog, window);
+        });
+        editor->OpenGlobalSettings();
+        char* global = nullptr;
+        Defaults().GetSkinFile(&global);
+        EXPECT_EQ(std::string(global), chosen);
+        delete[] global;
+        EXPECT_EQ(editor->GetSkinFile(), c.shown);
+        editor->Close();
+    }
+}
+
 } // namespace
 } // namespace EditorTests
 } // namespace Tavrel
