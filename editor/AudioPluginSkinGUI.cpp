@@ -534,8 +534,6 @@ DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetAction(const char* nam
 
 void CAudioPluginSkinGUI::DeleteOwnedObjects() { m_ownedObjects.clear(); }
 
-// The settings dialogs build on this entry point.
-void CAudioPluginSkinGUI::ShowPresetSettings(int) {}
 
 void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
 {

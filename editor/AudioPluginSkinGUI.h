@@ -227,14 +227,18 @@ public:
     void GetManualPath(Core::CCharString& path) const;
     void GetLegalInformationPath(Core::CCharString& path) const;
 
-    // --- Other operations ---------------------------------------------------------
-    // Opens the current-preset settings dialog on a tab (1: control inputs,
-    // 2: control outputs).
-    void ShowPresetSettings(int tab);
-    // The menu's "Preset Settings..." (the dialog on its last tab) and
-    // "Global Settings...".
+    // --- Settings dialogs -----------------------------------------------------------
+    // The settings dialog edits copies; "Ok" applies them to the core. Each
+    // runs modally on the GUI thread and returns when the dialog is closed.
+    // "Preset Settings...": the current preset's form on its last tab.
     void OpenPresetSettings();
+    // The current preset's form on a tab (-1: the tab of the last run,
+    // 1: "Control Input", 2: "Control Output").
+    void ShowPresetSettings(int tab);
+    // "Global Settings...": the global default settings.
     void OpenGlobalSettings();
+
+    // --- Other operations ---------------------------------------------------------
     // Stores the channel in the global default settings and saves them.
     void SetProgramChangeChannel(int channel);
     void SetPollSources(bool poll) { m_pollSources = poll; }

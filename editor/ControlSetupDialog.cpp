@@ -3,6 +3,7 @@
 #include "SkinEngine/model/MIDIBindings.h"
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "editor/SettingValues.h"
+#include "editor/SettingsControls.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/FontManager.h"
 #include "graphics/TextDrawer.h"
@@ -31,30 +32,7 @@ using DataModel::GUIWidgets::CGUISysParamTextEditBox;
 
 namespace {
 
-// The platform's system colours.
-const int kTextColor = 0;
-const int kControlBackgroundColor = 3;
-// The platform's up-down resize cursor.
-const int kVerticalResizeCursor = 7;
-
 const char* const kTitleSuffix = " - MIDI & Automation Setttings";
-
-// The host's root: the control background, drawn opaque and never hit.
-GUI::ILightWidget* NewBackground()
-{
-    return new GUI::LightWidgets::CGraphicsLightWidget(
-        new Graphics::CColorDrawer(GUI::GetSystemColor(kControlBackgroundColor), false), true);
-}
-
-Layout::CLayoutOptions Aligned(int hAlign, int vAlign)
-{
-    Layout::CLayoutOptions options;
-    options.SetHAlign(hAlign);
-    options.SetVAlign(vAlign);
-    return options;
-}
-
-Layout::CGroupLayoutCell* NewColumn() { return new Layout::CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kLayoutColumn); }
 
 // One header line.
 struct SLine
@@ -72,7 +50,7 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting& setting, const IC
     : GUI::CWidgetEventsTarget(*GUI::CWindow::GetEventsTarget()), m_lastMessage(lastMessage), m_setting(setting),
       m_paramInfo(paramInfo), m_editGesture(editGesture), m_isOutput(isOutput),
       m_model(GetTimerProvider(), GetThreadInvoker(), nullptr), m_learner(lastMessage, setting, false),
-      m_lightHost(NewBackground(), true), m_beginCommand(this, &CGUIControlSetupDialog::BeginEdit),
+      m_lightHost(NewSettingsBackground(), true), m_beginCommand(this, &CGUIControlSetupDialog::BeginEdit),
       m_endCommand(this, &CGUIControlSetupDialog::EndEdit),
       m_notifyCommand(&m_settingsChangedEvent, &Core::CEventProvider::Notify)
 {
@@ -170,8 +148,6 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
 
     // The header: two lines over each column.
     GUI::ILightWidget* root = m_lightHost.GetRootWidget();
-    const Graphics::CColor textColor = GUI::GetSystemColor(kTextColor);
-    const Graphics::CColor background = GUI::GetSystemColor(kControlBackgroundColor);
     struct SColumn
     {
         SLine first;
@@ -191,7 +167,7 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
     };
     table->AddRow(Layout::CTableRowOptions());
     auto addHeader = [&](const SColumn& column) {
-        Layout::CGroupLayoutCell* group = NewColumn();
+        Layout::CGroupLayoutCell* group = NewSettingsColumn();
         if (column.first.text == nullptr)
         {
             table->AddCell(group, Layout::CLayoutOptions(), true);
@@ -199,16 +175,13 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
         }
         for (const SLine& line : {column.first, column.second})
         {
-            auto* label = new GUI::LightWidgets::CTextLightWidget(!line.filled);
-            label->text.SetValue(line.text);
-            label->drawer.SetFont(line.bold ? static_cast<const Graphics::IFont&>(bold) : regular);
-            label->drawer.SetTextColor(textColor);
-            label->drawer.SetBackgroundColor(background);
+            auto* label =
+                NewSettingsLabel(line.text, line.bold ? static_cast<const Graphics::IFont&>(bold) : regular, line.filled);
             root->AddChild(label, true);
             group->AddChild(new GUI::CLightWidgetLayoutCell(label, 0, 0, 0, Layout::kLayoutColumn),
                             Layout::CLayoutOptions(), true);
         }
-        table->AddCell(group, Aligned(1, 0), true);
+        table->AddCell(group, SettingsAligned(1, 0), true);
     };
     if (m_isOutput)
         addHeader(automationColumn);
@@ -253,23 +226,12 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
         learn->SetTitle("Learn");
         learn->SetSize(Core::C2DSize(60, 25));
     }
-    table->AddCell(NewColumn(), Layout::CLayoutOptions(), true);
-    table->AddCell(NewColumn(), Layout::CLayoutOptions(), true);
+    table->AddCell(NewSettingsColumn(), Layout::CLayoutOptions(), true);
+    table->AddCell(NewSettingsColumn(), Layout::CLayoutOptions(), true);
 
     if (ICaptureParam* curve = find("curve"))
     {
-        auto* list = new CGUISysParamDropDownList(*curve, false);
-        list->CreateInWidget(m_lightHost);
-        const int count = DataModel::Objects::kParamValueCurveCount;
-        list->ReserveItems(count, 2 * static_cast<int>(std::strlen(GetMIDICCCurveLabel(0))));
-        // An output's curve bends the value it sends, the reverse of what an
-        // input's does to the value it receives: the same item is named for
-        // the opposite curve.
-        for (int item = 0; item < count; ++item)
-            list->AddItem(GetMIDICCCurveLabel(m_isOutput ? count - 1 - item : item));
-        list->SetSize(Core::C2DSize(72, 22));
-        list->SetFont(regular);
-        list->Invalidate();
+        CGUISysParamDropDownList* list = NewCurveList(*curve, m_isOutput, regular, m_lightHost);
         BindControl(list->GetParamControl());
         AddNativeControl(*table, list);
     }
@@ -292,29 +254,8 @@ void CGUIControlSetupDialog::AddNativeControl(Layout::CTableLayoutCell& table, G
 void CGUIControlSetupDialog::AddRangeField(Layout::CTableLayoutCell& table, ICaptureParam& value,
                                            const Graphics::IFont& font)
 {
-    auto* field = new CGUIParamTextControl(value, true);
+    CGUIParamTextControl* field = NewRangeField(value, m_paramInfo.GetUnit(), font);
     m_lightHost.GetRootWidget()->AddChild(field, true);
-    DataModel::Objects::CParamDataToText& converter = field->GetTextViewer().GetConverter();
-    const char* unit = m_paramInfo.GetUnit();
-    converter.SetTemplate(unit != nullptr && *unit != '\0' ? "{text_value} {unit}" : "{text_value}");
-    converter.SetValueSuffix(true);
-    Graphics::CTextDrawer& drawer = field->GetTextDrawer();
-    drawer.SetFont(font);
-    Graphics::CTextSettings settings;
-    settings.flags = Graphics::CTextSettings::kSingleLine;
-    settings.verticalAlignment = 1;
-    settings.horizontalAlignment = 2;
-    settings.angle = 0.0;
-    drawer.SetTextSettings(settings);
-    const Graphics::CColor textColor = GUI::GetSystemColor(kTextColor);
-    for (int state = 0; state < DataModel::GUIWidgets::PushableWidget::kStatesCount; ++state)
-        field->GetTextGraphics().SetStateTextColor(state, textColor);
-    const int width = 70;
-    drawer.SetAutoSize(false, true);
-    field->GetTextGraphics().SetSize(Core::C2DSize(width, drawer.MeasureText(width, nullptr).height));
-    field->SetPixelRange(100);
-    std::unique_ptr<GUI::ICursor> cursor(GUI::CreateSystemCursor(kVerticalResizeCursor));
-    field->SetCursor(cursor.get());
     BindControl(field->GetParamControl());
     table.AddCell(new GUI::CLightWidgetLayoutCell(field, 0, 0, 0, Layout::kLayoutColumn), Layout::CLayoutOptions(),
                   true);

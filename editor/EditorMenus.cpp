@@ -439,14 +439,6 @@ bool CAudioPluginSkinGUI::SaveExportedProgram()
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// The settings entries of the main menu
-
-void CAudioPluginSkinGUI::OpenPresetSettings() { ShowPresetSettings(-1); }
-
-// The global settings dialog builds on this entry point.
-void CAudioPluginSkinGUI::OpenGlobalSettings() {}
-
 } // namespace Plugin
 } // namespace Audio
 } // namespace Tavrel
