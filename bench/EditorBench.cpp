@@ -22,7 +22,8 @@
 // backing image of a host window: the time from making the editor to its
 // first complete picture (goal: under 300 ms), and one redraw while a loud
 // sine plays and every meter, level text and spectrum moves (goal: under
-// 5 ms).
+// 5 ms): the refresh timers handing the new values to the widgets and the
+// display pass that repaints what they invalidated.
 //
 // The editor is the one the product's editor hook returns. The hook itself
 // is not linked into the benchmarks: its presence would give every core
@@ -129,7 +130,9 @@ void BM_EditorFirstDraw(benchmark::State& state)
 }
 BENCHMARK(BM_EditorFirstDraw)->Unit(benchmark::kMillisecond);
 
-// Stereo blocks of a 0 dBFS sine, continuous from block to block.
+// Stereo blocks of a sine, continuous from block to block, whose
+// frequency and level the caller moves between redraws so that every meter
+// and spectrum changes.
 class CSineBlocks
 {
 public:
@@ -149,22 +152,29 @@ public:
         m_block.samplesCount = kFrames;
     }
 
+    void Set(double frequency, double amplitude)
+    {
+        m_step = 2.0 * M_PI * frequency / kSampleRate;
+        m_amplitude = amplitude;
+    }
+
     // The next block, through the plug-in.
     void Process(CAudioPluginFromCore::CAudioProcessor& processor)
     {
-        const double step = 2.0 * M_PI * 997.0 / kSampleRate;
         for (int i = 0; i < kFrames; ++i)
         {
-            const float value = static_cast<float>(std::sin(m_phase));
+            const float value = static_cast<float>(m_amplitude * std::sin(m_phase));
             m_in[0][i] = value;
             m_in[1][i] = value;
-            m_phase = std::fmod(m_phase + step, 2.0 * M_PI);
+            m_phase = std::fmod(m_phase + m_step, 2.0 * M_PI);
         }
         processor.Process(m_block);
     }
 
 private:
     double m_phase = 0.0;
+    double m_step = 0.0;
+    double m_amplitude = 1.0;
     std::vector<float> m_in[2];
     std::vector<float> m_out[2];
     float* m_inPointers[2];
@@ -197,9 +207,14 @@ void BM_EditorRedrawWhilePlaying(benchmark::State& state)
     const double period = 1.0 / GetDefaultOutputDataRefreshRate();
     const int blocks = static_cast<int>(std::ceil(period * kSampleRate / kFrames));
     const int milliseconds = static_cast<int>(std::ceil(1000.0 * blocks * kFrames / kSampleRate));
+    // From redraw to redraw the sine steps through 16 frequencies from
+    // 110 Hz to 7 kHz, at 0 dBFS and 12 dB below in turn.
+    int redraw = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        sine.Set(110.0 * std::pow(2.0, (redraw % 16) * 6.0 / 15.0), redraw % 2 == 0 ? 1.0 : 0.25);
+        ++redraw;
         for (int b = 0; b < blocks; ++b)
             sine.Process(scene.plugin->GetProcessor());
         state.ResumeTiming();
@@ -208,7 +223,7 @@ void BM_EditorRedrawWhilePlaying(benchmark::State& state)
         Platform::Testing::Advance(milliseconds);
         Platform::Send<void>(scene.window, "displayIfNeeded");
     }
-    state.SetLabel("0 dBFS sine, both spectra on");
+    state.SetLabel("a sine moving in level and frequency, both spectra on");
 }
 BENCHMARK(BM_EditorRedrawWhilePlaying)->Unit(benchmark::kMillisecond);
 
