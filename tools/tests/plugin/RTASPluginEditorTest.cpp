@@ -2,7 +2,12 @@
 // the older window toolkit and saved as the window shows it, for the test
 // plug-in (the product with a small editor of one colour) and the product
 // itself with its factory skin, after the parameters it was given and the
-// sound it played; without a snapshot, the window on a display.
+// sound it played; without a snapshot, the window on a display. The factory
+// skin's snapshots are read widget by widget, at the places its widget tree
+// gives: Drive set changes only Drive's knob, texts and curve; a loud sine
+// lights the output meters and the spectra where silence leaves them dark;
+// a boost of the pre filter's P1 raises its input EQ curve at P1's
+// frequency.
 
 #include "tools/host/RTASPluginEditor.h"
 
@@ -32,7 +37,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -324,8 +328,6 @@ public:
     }
     CFactorySkinLayout(const CFactorySkinLayout&) = delete;
     CFactorySkinLayout& operator=(const CFactorySkinLayout&) = delete;
-
-    Tavrel::Core::C2DSize GetSize() const { return m_editor->GetSize(); }
 
     enum EKind
     {
