@@ -2,20 +2,44 @@
 // the older window toolkit and saved as the window shows it, for the test
 // plug-in (the product with a small editor of one colour) and the product
 // itself with its factory skin, after the parameters it was given and the
-// sound it played; without a snapshot, the window on a display.
+// sound it played; without a snapshot, the window on a display. The factory
+// skin's snapshots are read widget by widget, at the places its widget tree
+// gives: Drive set changes only Drive's knob, texts and curve; a loud sine
+// lights the output meters and the spectra where silence leaves them dark;
+// a boost of the pre filter's P1 raises its input EQ curve at P1's
+// frequency.
 
 #include "tools/host/RTASPluginEditor.h"
 
+#include "SkinEngine/reader/ObjectsDictionary.h"
+#include "audio/plugin/AudioPluginFromCore.h"
+#include "audio/plugin/PluginConfig.h"
+#include "audio/plugin/PluginModule.h"
+#include "editor/AudioPluginSkinGUI.h"
 #include "effect/ProductDefinition.h"
+#include "foundation/system/SystemFolders.h"
+#include "gui/LightWidgetAdapter.h"
+#include "gui/NativeFacade.h"
+#include "gui/widgets/CurveGraph.h"
+#include "gui/widgets/ImageParamKnob.h"
+#include "gui/widgets/ImageParamMeters.h"
+#include "gui/widgets/ParamTextWidgets.h"
+#include "platform/appkit/AppKit.h"
 #include "platform/carbon/Windows.h"
+#include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +271,412 @@ TEST_F(RTASPluginEditorTest, WithoutASnapshotOrADisplayItExitsWithAMessage)
         unsetenv("DISPLAY");
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+}
+
+// --- The factory skin's snapshot, widget by widget ---------------------------
+
+// A rectangle of the editor in its own pixels; the snapshot shows the
+// editor from (0, kEditorHeaderHeight).
+struct SArea
+{
+    int left;
+    int top;
+    int width;
+    int height;
+
+    bool Holds(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+
+// The factory skin as the product's editor lays it out: the editor built
+// in-process over a core of the product (its data folder is the product
+// library's, a copy of the plug-in's), opened in a host window, and the
+// areas of the widgets that show one of the core's objects, found in its
+// widget tree. The object ids come from the skin's own variables file.
+class CFactorySkinLayout
+{
+public:
+    explicit CFactorySkinLayout(const std::string& userRoot)
+    {
+        Tavrel::System::SetStandardFoldersRoot(userRoot.c_str());
+        Tavrel::Audio::Plugin::CAudioPluginDefinition definition;
+        Tavrel::Audio::Plugin::FillDefinitionFromProduct(definition);
+        definition.filter = CreatePluginFilter();
+        m_config.reset(new CConfig(definition.packageInfo));
+        m_plugin.reset(new Tavrel::Audio::Plugin::CAudioPluginFromCore(
+            "", definition, new Tavrel::Audio::Plugin::CAudioPluginInternalsBase(definition, *m_config)));
+        m_window = Tavrel::Platform::Testing::MakeHostWindow(1024, 720);
+        m_editor.reset(dynamic_cast<Tavrel::Audio::Plugin::CAudioPluginSkinGUI*>(
+            Tavrel::Audio::Plugin::CreateAudioPluginSkinGUI()));
+        m_editor->SetConnections(&m_plugin->GetCore().GetConnections());
+        m_editor->Open(m_window->GetContentView());
+        m_editor->SetVisible(true);
+        Tavrel::Platform::Testing::Advance(100);
+        ReadVariables(std::string(m_editor->GetDataFolder()) + "/Skins/Variables.inc");
+        Visit(m_editor->GetSkinWidget());
+    }
+    ~CFactorySkinLayout()
+    {
+        m_editor->Close();
+        m_editor->SetConnections(nullptr);
+        m_editor.reset();
+        Tavrel::Platform::Send<void>(m_window, "close");
+        m_window->Release();
+        Tavrel::Platform::Testing::Advance(1);
+        m_plugin.reset();
+        m_config.reset();
+        Tavrel::System::SetStandardFoldersRoot(nullptr);
+    }
+    CFactorySkinLayout(const CFactorySkinLayout&) = delete;
+    CFactorySkinLayout& operator=(const CFactorySkinLayout&) = delete;
+
+    enum EKind
+    {
+        kKnob,
+        kText,
+        kMeter,
+        kGraph
+    };
+    // The widgets of a kind that show the object of a skin variable
+    // ("DRIVE_ID").
+    std::vector<SArea> Find(const std::string& variable, EKind kind) const
+    {
+        std::vector<SArea> areas;
+        const void* object = Object(variable);
+        EXPECT_NE(object, nullptr) << variable;
+        for (const SShown& shown : m_shown)
+            if (object != nullptr && shown.object == object && shown.kind == kind)
+                areas.push_back(shown.area);
+        return areas;
+    }
+    // The curve graphs of that curve variable.
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUICurveViewer*> FindGraphs(const std::string& variable) const
+    {
+        std::vector<Tavrel::DataModel::GUIWidgets::CGUICurveViewer*> graphs;
+        const void* object = Object(variable);
+        for (const SShown& shown : m_shown)
+            if (object != nullptr && shown.object == object && shown.graph != nullptr)
+                graphs.push_back(shown.graph);
+        return graphs;
+    }
+    SArea AreaOf(const Tavrel::GUI::ILightWidget& widget) const
+    {
+        const Tavrel::Core::C2DPoint host = Tavrel::GUI::GetNativeViewScreenPosition(widget.GetHostWidget()->GetNativeHandle());
+        const Tavrel::Core::C2DPoint skin =
+            Tavrel::GUI::GetNativeViewScreenPosition(m_editor->GetSkinWidget().GetNativeHandle());
+        const Tavrel::Core::C2DPoint at = widget.GetAbsolutePosition();
+        return SArea{host.x - skin.x + at.x, host.y - skin.y + at.y, widget.GetSize().width, widget.GetSize().height};
+    }
+    // The default of the core's input parameter of that name.
+    double GetDefault(const std::string& name) const
+    {
+        const auto& inputs = *m_editor->GetConnections().GetInputParams();
+        for (int i = 0; i < inputs.GetCount(); ++i)
+            if (name == inputs.GetItem(i).GetInfo().GetName())
+                return inputs.GetItem(i).GetInfo().GetDefault();
+        ADD_FAILURE() << "no parameter " << name;
+        return 0.0;
+    }
+
+private:
+    typedef Tavrel::Audio::Plugin::TAudioPluginConfig<Tavrel::Audio::Plugin::CAudioPluginDllFilePaths> CConfig;
+    struct SShown
+    {
+        const void* object;
+        EKind kind;
+        SArea area;
+        Tavrel::DataModel::GUIWidgets::CGUICurveViewer* graph;
+    };
+
+    void ReadVariables(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        const std::regex variable("<VARIABLE id=\"([A-Z0-9_]+)\" value=\"([^\"]*)\"");
+        for (std::sregex_iterator it(all.begin(), all.end(), variable), end; it != end; ++it)
+            m_variables.emplace_back((*it)[1].str(), (*it)[2].str());
+        EXPECT_FALSE(m_variables.empty()) << path;
+    }
+    // The core's object a variable names, as the widgets hold it.
+    const void* Object(const std::string& variable) const
+    {
+        using namespace Tavrel::DataModel;
+        const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+            m_editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+        for (const auto& entry : m_variables)
+        {
+            if (entry.first != variable)
+                continue;
+            const char* id = entry.second.c_str();
+            if (const ICaptureParam* param = Tavrel::AppEngine::GetDictionaryObject<ICaptureParam>(objects, id, false))
+                return static_cast<const IConstCaptureParam*>(param);
+            if (const IConstCaptureParam* param =
+                    Tavrel::AppEngine::GetDictionaryObject<IConstCaptureParam>(objects, id, false))
+                return param;
+            return Tavrel::AppEngine::GetDictionaryObject<IConstCaptureCurve>(objects, id, false);
+        }
+        return nullptr;
+    }
+    void Add(const void* object, EKind kind, const Tavrel::GUI::ILightWidget& widget,
+             Tavrel::DataModel::GUIWidgets::CGUICurveViewer* graph = nullptr)
+    {
+        if (object != nullptr)
+            m_shown.push_back(SShown{object, kind, AreaOf(widget), graph});
+    }
+    void Visit(Tavrel::GUI::ILightWidget& widget)
+    {
+        using namespace Tavrel::DataModel;
+        using namespace Tavrel::DataModel::GUIWidgets;
+        if (auto* knob = dynamic_cast<CGUIImageParamKnob*>(&widget))
+            Add(static_cast<const IConstCaptureParam*>(knob->GetParamControl().GetControlledParam()), kKnob, widget);
+        else if (auto* text = dynamic_cast<CGUIParamTextWidget*>(&widget))
+            Add(text->GetTextViewer().GetParam(), kText, widget);
+        else if (auto* meter = dynamic_cast<CGUIImageParamLinearMeter*>(&widget))
+            Add(meter->GetViewer().GetParam(), kMeter, widget);
+        else if (auto* graph = dynamic_cast<CGUICurveViewer*>(&widget))
+            Add(static_cast<const IConstCaptureCurve*>(&graph->GetViewer().GetCurve()), kGraph, widget, graph);
+        std::unique_ptr<Tavrel::Containers::I2WaysIterator<Tavrel::GUI::ILightWidget*>> children(widget.GetChildren());
+        for (children->GoFirst(); !children->IsAtEnd(); children->GoNext())
+            Visit(*children->GetCurrent());
+    }
+    void Visit(Tavrel::GUI::IWidget& widget)
+    {
+        if (auto* adapter = dynamic_cast<Tavrel::GUI::CLightWidgetAdapter*>(&widget))
+            if (adapter->GetRootWidget() != nullptr)
+                Visit(*adapter->GetRootWidget());
+        std::unique_ptr<Tavrel::Containers::IIterator<Tavrel::GUI::IWidget>> children(widget.GetChildren());
+        for (children->GoFirst(); !children->IsEnd(); children->GoNext())
+            Visit(*children->GetValue());
+    }
+
+    std::unique_ptr<CConfig> m_config;
+    std::unique_ptr<Tavrel::Audio::Plugin::CAudioPluginFromCore> m_plugin;
+    NSWindow* m_window = nullptr;
+    std::unique_ptr<Tavrel::Audio::Plugin::CAudioPluginSkinGUI> m_editor;
+    std::vector<std::pair<std::string, std::string>> m_variables;
+    std::vector<SShown> m_shown;
+};
+
+// The pixels at which two snapshots differ, in the editor's coordinates.
+std::vector<std::pair<int, int>> Differences(const CImage& a, const CImage& b)
+{
+    std::vector<std::pair<int, int>> found;
+    const int header = Tavrel::Tools::kEditorHeaderHeight;
+    for (int y = header; y < a.Height() && y < b.Height(); ++y)
+        for (int x = 0; x < a.Width() && x < b.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                found.emplace_back(x, y - header);
+    return found;
+}
+
+// How many pixels of an area (editor coordinates) are within `tolerance`
+// of a colour in each of red, green and blue.
+int CountColour(const CImage& image, const SArea& area, Tavrel::Graphics::CColor colour, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+        {
+            const std::uint32_t pixel = image.Pixel(x, y + Tavrel::Tools::kEditorHeaderHeight);
+            count += std::abs(static_cast<int>((pixel >> 16) & 0xFF) - colour.R) <= tolerance &&
+                             std::abs(static_cast<int>((pixel >> 8) & 0xFF) - colour.G) <= tolerance &&
+                             std::abs(static_cast<int>(pixel & 0xFF) - colour.B) <= tolerance
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// How many pixels of an area differ between two snapshots.
+int CountChanged(const CImage& a, const CImage& b, const SArea& area)
+{
+    int count = 0;
+    for (const auto& p : Differences(a, b))
+        count += area.Holds(p.first, p.second) ? 1 : 0;
+    return count;
+}
+
+class FactorySkinSnapshotTest : public RTASPluginEditorTest
+{
+protected:
+    // The product's editor after those arguments, read back; fails the test
+    // when the command does.
+    std::unique_ptr<CImage> Snapshot(const std::string& name, const std::vector<std::string>& extra)
+    {
+        const std::string png = m_folder.File(name + ".png");
+        std::vector<std::string> arguments = {"plugin", "editor", kProductModule, "--snapshot", png};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const CHostRun run = Run(arguments);
+        EXPECT_EQ(run.code, 0) << name << ": " << run.err;
+        auto image = std::make_unique<CImage>(png);
+        EXPECT_NE(image->surface, nullptr) << name;
+        if (image->surface == nullptr)
+            return nullptr;
+        return image;
+    }
+
+    CScratchFolder m_layoutRoot;
+};
+
+TEST_F(FactorySkinSnapshotTest, DriveAtItsTopChangesTheDriveKnobAndOnlyWhatShowsDriveOrItsCurve)
+{
+    std::vector<SArea> knobs;
+    std::vector<SArea> allowed;
+    {
+        CFactorySkinLayout layout(m_layoutRoot.GetPath());
+        knobs = layout.Find("DRIVE_ID", CFactorySkinLayout::kKnob);
+        allowed = knobs;
+        for (const SArea& text : layout.Find("DRIVE_ID", CFactorySkinLayout::kText))
+            allowed.push_back(text);
+        // The transfer curve that Drive shapes, in both its graphs.
+        for (const char* curve : {"RESPONSE_CURVE_ID", "FULL_RESPONSE_CURVE_ID"})
+        {
+            const std::vector<SArea> graphs = layout.Find(curve, CFactorySkinLayout::kGraph);
+            EXPECT_FALSE(graphs.empty()) << curve;
+            allowed.insert(allowed.end(), graphs.begin(), graphs.end());
+        }
+    }
+    ASSERT_EQ(knobs.size(), 1u) << "one Drive knob";
+
+    const std::unique_ptr<CImage> standard = Snapshot("default", {});
+    const std::unique_ptr<CImage> driven = Snapshot("drive", {"--set", "Drive=11"});
+    ASSERT_TRUE(standard != nullptr && driven != nullptr);
+    EXPECT_GT(CountChanged(*standard, *driven, knobs[0]), 0) << "the Drive knob turned";
+    int outside = 0;
+    for (const auto& p : Differences(*standard, *driven))
+    {
+        bool inside = false;
+        for (const SArea& area : allowed)
+            inside = inside || area.Holds(p.first, p.second);
+        if (!inside && ++outside <= 5)
+            ADD_FAILURE() << "pixel " << p.first << ", " << p.second << " changed, outside Drive's widgets";
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(FactorySkinSnapshotTest, ALoudSineLightsTheOutputMetersAndTheSpectraAndSilenceLeavesThemDark)
+{
+    std::vector<SArea> meters;
+    struct SSpectrum
+    {
+        SArea area;
+        Tavrel::Graphics::CColor colour;
+    };
+    std::vector<SSpectrum> spectra;
+    {
+        CFactorySkinLayout layout(m_layoutRoot.GetPath());
+        for (const char* meter : {"OUT_PEAK_1_METER_ID", "OUT_PEAK_2_METER_ID"})
+        {
+            const std::vector<SArea> found = layout.Find(meter, CFactorySkinLayout::kMeter);
+            EXPECT_EQ(found.size(), 1u) << meter;
+            meters.insert(meters.end(), found.begin(), found.end());
+        }
+        for (const char* curve : {"PRE_INSTANT_SPECTRUM_1_CURVE_ID", "POST_INSTANT_SPECTRUM_1_CURVE_ID"})
+        {
+            const auto graphs = layout.FindGraphs(curve);
+            EXPECT_EQ(graphs.size(), 1u) << curve;
+            for (auto* graph : graphs)
+                spectra.push_back(SSpectrum{layout.AreaOf(*graph), graph->GetCurveGraphics().GetColor()});
+        }
+    }
+    ASSERT_EQ(meters.size(), 2u);
+    ASSERT_EQ(spectra.size(), 2u);
+
+    CScratchFolder sounds;
+    const std::string sine = sounds.File("sine.wav");
+    const std::string silence = sounds.File("silence.wav");
+    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(sine, Tavrel::Tools::Testing::MakeSine(2, 22050, 44100, 440, 1.0),
+                                                       44100));
+    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(silence, Tavrel::Tools::Testing::MakeConstant(2, 22050, 0.0f),
+                                                       44100));
+    // The analysers are off by default: both on, in every picture.
+    const std::vector<std::string> analysing = {"--set", "Pre Analysis=On", "--set", "Post Analysis=On"};
+    std::vector<std::string> withSine = analysing;
+    withSine.insert(withSine.end(), {"--play", sine});
+    std::vector<std::string> withSilence = analysing;
+    withSilence.insert(withSilence.end(), {"--play", silence});
+    const std::unique_ptr<CImage> idle = Snapshot("idle", analysing);
+    const std::unique_ptr<CImage> loud = Snapshot("sine", withSine);
+    const std::unique_ptr<CImage> quiet = Snapshot("silence", withSilence);
+    ASSERT_TRUE(idle != nullptr && loud != nullptr && quiet != nullptr);
+
+    for (const SArea& meter : meters)
+    {
+        // Lit: most of a meter at 0 dBFS shows its lit picture.
+        EXPECT_GT(CountChanged(*idle, *loud, meter), meter.width * meter.height / 2)
+            << "meter at " << meter.left << ", " << meter.top;
+        EXPECT_EQ(CountChanged(*idle, *quiet, meter), 0) << "meter at " << meter.left << ", " << meter.top;
+    }
+    for (const SSpectrum& spectrum : spectra)
+    {
+        // A spectrum line crosses the graph where there is sound.
+        EXPECT_GT(CountColour(*loud, spectrum.area, spectrum.colour),
+                  CountColour(*idle, spectrum.area, spectrum.colour) + spectrum.area.width / 2)
+            << "spectrum at " << spectrum.area.left << ", " << spectrum.area.top;
+        EXPECT_EQ(CountChanged(*idle, *quiet, spectrum.area), 0)
+            << "spectrum at " << spectrum.area.left << ", " << spectrum.area.top;
+    }
+}
+
+// The topmost row of a column of an area (editor coordinates) that shows a
+// colour; -1 when none does.
+int TopmostRow(const CImage& image, const SArea& area, int column, Tavrel::Graphics::CColor colour)
+{
+    for (int y = area.top; y < area.top + area.height; ++y)
+        if (CountColour(image, SArea{column, y, 1, 1}, colour, 40) > 0)
+            return y - area.top;
+    return -1;
+}
+
+TEST_F(FactorySkinSnapshotTest, APreP1BoostRaisesThePreInputEQCurveAtP1sFrequency)
+{
+    SArea area = {0, 0, 0, 0};
+    Tavrel::Graphics::CColor colour;
+    double frequency = 0.0;
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    {
+        CFactorySkinLayout layout(m_layoutRoot.GetPath());
+        const auto graphs = layout.FindGraphs("PRE_INPUT_EQ_CURVE_ID");
+        ASSERT_EQ(graphs.size(), 1u);
+        area = layout.AreaOf(*graphs[0]);
+        colour = graphs[0]->GetCurveGraphics().GetColor();
+        const auto& viewer = graphs[0]->GetViewer();
+        xMin = viewer.GetXConfig().GetParamInfo().GetMin();
+        xMax = viewer.GetXConfig().GetParamInfo().GetMax();
+        yMin = viewer.GetYConfig().GetParamInfo().GetMin();
+        yMax = viewer.GetYConfig().GetParamInfo().GetMax();
+        frequency = layout.GetDefault("Pre P1 Frequency");
+    }
+    ASSERT_GT(area.width, 10);
+    ASSERT_GT(xMin, 0.0);
+    ASSERT_GT(yMax, yMin);
+
+    const std::unique_ptr<CImage> flat = Snapshot("flat", {});
+    const std::unique_ptr<CImage> boosted = Snapshot("boosted", {"--set", "Pre Enable=On", "--set", "Pre P1 Gain=12"});
+    ASSERT_TRUE(flat != nullptr && boosted != nullptr);
+
+    // P1's column on the graph's log frequency scale; the rows of 0 dB and
+    // of +12 dB on its linear gain scale (row 0 at the top).
+    const int column =
+        area.left + static_cast<int>(std::lround(std::log(frequency / xMin) / std::log(xMax / xMin) * (area.width - 1)));
+    const double flatRow = (area.height - 1) * (yMax - 0.0) / (yMax - yMin);
+    const double boostedRow = (area.height - 1) * (yMax - 12.0) / (yMax - yMin);
+    const int flatTop = TopmostRow(*flat, area, column, colour);
+    const int boostedTop = TopmostRow(*boosted, area, column, colour);
+    ASSERT_GE(flatTop, 0) << "the curve crosses P1's column";
+    ASSERT_GE(boostedTop, 0) << "the curve crosses P1's column";
+    // The line is two pixels wide and smoothed: its top lies within a few
+    // pixels of the exact row.
+    EXPECT_NEAR(flatTop, flatRow, 3.0);
+    EXPECT_NEAR(boostedTop, boostedRow, 3.0);
+    EXPECT_LT(boostedTop, flatTop - 8) << "raised";
+    // Far from P1 the curve stays where it was.
+    const int far = area.left + area.width - 3;
+    EXPECT_NEAR(TopmostRow(*boosted, area, far, colour), TopmostRow(*flat, area, far, colour), 1.0);
 }
 
 } // namespace
