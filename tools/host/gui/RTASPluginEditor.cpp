@@ -123,8 +123,13 @@ void KeepHostContentShown(NSWindow* wrapper)
     const std::uint32_t* pixels = wrapper != nullptr ? wrapper->GetBackingPixels() : nullptr;
     if (backing == nullptr || pixels == nullptr)
         return;
-    const std::uint32_t header = 0xFF000000u | (kEditorHeaderHeight > 0 ? kEditorHostHeader : kEditorHostBackground);
-    if (pixels[0] == header)
+    // The header's first pixel and the background's last one.
+    static_assert(kEditorHeaderHeight > 0, "the host draws a header");
+    const std::uint32_t opaque = 0xFF000000u;
+    const int stride = wrapper->GetBackingStride() / static_cast<int>(sizeof(std::uint32_t));
+    const std::uint32_t last =
+        pixels[static_cast<std::size_t>((wrapper->GetBackingHeight() - 1) * stride + wrapper->GetBackingWidth() - 1)];
+    if (pixels[0] == (opaque | kEditorHostHeader) && last == (opaque | kEditorHostBackground))
         return;
     cairo_t* cr = cairo_create(backing);
     PaintHostContent(cr, wrapper->GetBackingWidth(), kEditorHeaderHeight);
