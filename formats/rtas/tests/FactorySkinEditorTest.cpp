@@ -1,7 +1,9 @@
 // The product's editor with its factory skin, shown over a host window as
-// the host library shows it: the skin loads without a message, and a drag
-// on the Drive knob moves the core's Drive, tells the host with a touch,
-// values and a release, and makes one undo snapshot.
+// the host library shows it: the skin loads without a message, binds every
+// parameter and private output once, draws every output curve of the core
+// in a curve graph, and a drag on the Drive knob moves the core's Drive,
+// tells the host with a touch, values and a release, and makes one undo
+// snapshot.
 
 #include "editor/AudioPluginSkinGUI.h"
 #include "audio/plugin/GUIConnections.h"
