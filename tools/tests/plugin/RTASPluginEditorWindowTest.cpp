@@ -1,8 +1,9 @@
 // tavrel-host plugin editor on a real display: the built program shows the
 // product's editor in a window of the presenter tests' own Xvfb. The window
 // is the editor's size plus the host's header, its pixels are those of the
-// program's --snapshot of the same state, a click on a switch (an X event
-// sent to the window, as the presenter tests send theirs) toggles the
+// program's --snapshot of the same state, a click on a switch (made by the
+// server's test extension where its library is installed, else an X event
+// sent to the window as the presenter tests send theirs) toggles the
 // switch's parameter, and closing the host window ends the command.
 // Without Xvfb the test skips.
 
@@ -13,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -277,6 +279,34 @@ bool FirstChangedPlace(const SPicture& a, const SPicture& b, int& x, int& y)
     return true;
 }
 
+// A click of the first button where the point is on the screen, made by
+// the server itself through its test extension when its client library is
+// installed (so the click goes to whichever window is in front there);
+// false otherwise. The library's two calls are looked up at run time: the
+// build needs no headers of it.
+bool ClickOnScreen(Display* display, int x, int y)
+{
+    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+    using FakeButton = int (*)(Display*, unsigned, Bool, unsigned long);
+    static void* const library = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    const auto motion = reinterpret_cast<FakeMotion>(::dlsym(library, "XTestFakeMotionEvent"));
+    const auto button = reinterpret_cast<FakeButton>(::dlsym(library, "XTestFakeButtonEvent"));
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (motion == nullptr || button == nullptr || !XQueryExtension(display, "XTEST", &opcode, &event, &error))
+        return false;
+    motion(display, DefaultScreen(display), x, y, 0);
+    button(display, Button1, True, 0);
+    button(display, Button1, False, 0);
+    XFlush(display);
+    return true;
+}
+
+// The same click sent to the window as an event of its own, at a place in
+// the window.
 void SendClick(Display* display, Window window, int x, int y)
 {
     for (const int type : {ButtonPress, ButtonRelease})
@@ -403,7 +433,10 @@ TEST_F(RTASPluginEditorWindowTest, TheWindowIsTheSnapshotAClickTogglesASwitchAnd
     EXPECT_TRUE(same) << CountDifferences(screen, off, kTolerance) << " pixels differ from the snapshot";
 
     // A click on Bypass: the window shows what Bypass=On shows.
-    SendClick(m_display, editor.id, switchX, switchY - header);
+    const bool byServer = ClickOnScreen(m_display, host.x + switchX, host.y + switchY);
+    if (!byServer)
+        SendClick(m_display, editor.id, switchX, switchY - header);
+    RecordProperty("click", byServer ? "test extension" : "sent event");
     const bool toggled = WaitFor([&] {
         screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
         return CountDifferences(screen, on, kTolerance) == 0;
