@@ -416,11 +416,14 @@ bool StartScreenPresenter(const char* displayName)
                             static_cast<CGFloat>(DisplayHeight(display, DefaultScreen(display)))));
     s_presenter = std::make_unique<CScreenPresenter>(display);
     NSWindow::SetPresenter(s_presenter.get());
-    // The windows already shown appear too.
-    for (NSWindow* window : NSApplication::GetShared()->GetOrderedWindows())
+    // The windows already shown appear too, in their order: each X window
+    // is raised as it maps, so the back one comes first (a child window,
+    // such as a plug-in's editor over its host's window, stays in front).
+    const std::vector<NSWindow*> ordered = NSApplication::GetShared()->GetOrderedWindows();
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
     {
-        s_presenter->OnWindowChanged(window);
-        s_presenter->OnWindowDisplayed(window);
+        s_presenter->OnWindowChanged(*it);
+        s_presenter->OnWindowDisplayed(*it);
     }
     return true;
 }

@@ -19,7 +19,9 @@
 // screen shows it (its own background and header, then every visible window
 // the editor placed over it, with its opacity) goes to FILE.png, written to
 // a temporary file and renamed into place. Without --snapshot the window
-// is shown on the display (the screen presenter) until it is closed. The
+// is shown on the display (the screen presenter), with the host's own
+// background and header drawn in it and the editor's window in front, so
+// that the screen shows what the snapshot saves, until it is closed. The
 // editor is then closed and the instance and the window go.
 //
 // Failures have a message and exit code 1, with nothing written: a plug-in

@@ -1,7 +1,9 @@
 // The product's editor with its factory skin, shown over a host window as
-// the host library shows it: the skin loads without a message, and a drag
-// on the Drive knob moves the core's Drive, tells the host with a touch,
-// values and a release, and makes one undo snapshot.
+// the host library shows it: the skin loads without a message, binds every
+// parameter and private output once, draws every output curve of the core
+// in a curve graph, and a drag on the Drive knob moves the core's Drive,
+// tells the host with a touch, values and a release, and makes one undo
+// snapshot.
 
 #include "editor/AudioPluginSkinGUI.h"
 #include "audio/plugin/GUIConnections.h"
@@ -14,6 +16,7 @@
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
+#include "gui/widgets/CurveGraph.h"
 #include "gui/widgets/ImageParamKnob.h"
 #include "gui/widgets/ImageParamMeters.h"
 #include "gui/widgets/ParamButtons.h"
@@ -77,21 +80,21 @@ void AddBound(const Tavrel::GUI::IWidget& root, Get bound, std::vector<const voi
         params.push_back(bound(*widget));
 }
 
-// How many of the bound parameters are each of the skin's objects
-// <stem>0 ... <stem>count-1.
-template <class Param>
+// How many of the bound objects are each of the skin's objects <stem>0 ...
+// <stem>count-1, filed as Object and compared as their interface Base (the
+// one the widgets hand out).
+template <class Object, class Base = Tavrel::DataModel::IConstCaptureParam>
 std::vector<int> CountEach(const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects, const char* stem,
-                           int count, const std::vector<const void*>& params)
+                           int count, const std::vector<const void*>& bound)
 {
     std::vector<int> counts(count, 0);
     for (int i = 0; i < count; ++i)
     {
         const std::string id = stem + std::to_string(i);
-        const Tavrel::DataModel::IConstCaptureParam* param =
-            Tavrel::AppEngine::GetDictionaryObject<Param>(objects, id.c_str(), false);
-        EXPECT_NE(param, nullptr) << id;
-        for (const void* p : params)
-            counts[i] += param != nullptr && p == param ? 1 : 0;
+        const Base* object = Tavrel::AppEngine::GetDictionaryObject<Object>(objects, id.c_str(), false);
+        EXPECT_NE(object, nullptr) << id;
+        for (const void* p : bound)
+            counts[i] += object != nullptr && p == object ? 1 : 0;
     }
     return counts;
 }
@@ -222,6 +225,29 @@ TEST_F(FactorySkinEditorTest, EveryParameterHasOneControlAndOneValueTextAndEvery
         CountEach<IConstCaptureParam>(objects, "dsp.private_output", outputs.GetCount(), displays);
     for (int i = 0; i < outputs.GetCount(); ++i)
         EXPECT_EQ(shown[i], 1) << "private output " << i << " " << outputs.GetItem(i).GetInfo().GetName();
+}
+
+TEST_F(FactorySkinEditorTest, EveryOutputCurveOfTheCoreIsDrawnByACurveGraph)
+{
+    Show();
+    std::vector<const void*> drawn;
+    AddBound<Tavrel::DataModel::GUIWidgets::CGUICurveViewer>(
+        editor->GetSkinWidget(),
+        [](Tavrel::DataModel::GUIWidgets::CGUICurveViewer& graph) -> const void* {
+            const Tavrel::DataModel::IConstCaptureCurve* curve = &graph.GetViewer().GetCurve();
+            return curve;
+        },
+        drawn);
+    const Tavrel::Audio::Plugin::IOutputCurves* curves = editor->GetConnections().GetOutputCurves();
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetCount(), 25);
+    const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+        editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    using Tavrel::DataModel::IConstCaptureCurve;
+    const std::vector<int> shown =
+        CountEach<IConstCaptureCurve, IConstCaptureCurve>(objects, "dsp.output_curve", curves->GetCount(), drawn);
+    for (int i = 0; i < curves->GetCount(); ++i)
+        EXPECT_GE(shown[i], 1) << "output curve " << i << " " << curves->GetItem(i).GetInfo().GetName();
 }
 
 TEST_F(FactorySkinEditorTest, ADragOnDriveMovesTheCoresDriveWithTouchValuesReleaseAndOneUndoSnapshot)

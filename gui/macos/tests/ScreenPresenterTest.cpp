@@ -278,6 +278,45 @@ TEST_F(ScreenPresenterTest, ChildWindowsFollowTheirParentOnScreen)
     host.DestroySystemObject();
 }
 
+// Windows already on screen when the presenter starts appear in their
+// order: a plug-in's editor stays in front of the host window it sits on,
+// whichever was ordered in first.
+TEST_F(ScreenPresenterTest, WindowsShownBeforeThePresenterStartsKeepTheirOrder)
+{
+    StopScreenPresenter();
+    CTestWindow host;
+    host.SetPosition(Core::C2DPoint(100, 100));
+    host.SetSize(Core::C2DSize(400, 322));
+    ASSERT_TRUE(host.CreateNative(nullptr));
+    CTestWindow editor(CTestWindow::EKind::kBorderless);
+    editor.SetPosition(Core::C2DPoint(100, 125));
+    editor.SetSize(Core::C2DSize(200, 100));
+    ASSERT_TRUE(editor.CreateNative(nullptr));
+    editor.SetParent(host.GetNativeHandle(), true);
+    ASSERT_TRUE(StartScreenPresenter(m_screen->GetDisplayName()));
+    const ::Window hostShown = GetPresentedWindow(host.Native());
+    const ::Window editorShown = GetPresentedWindow(editor.Native());
+    ASSERT_NE(hostShown, 0ul);
+    ASSERT_NE(editorShown, 0ul);
+
+    ::Display* display = GetScreenPresenterDisplay();
+    XSync(display, False);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count), 0);
+    // Bottom first; the test's own window is there too.
+    std::vector<::Window> stacked;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == hostShown || children[i] == editorShown)
+            stacked.push_back(children[i]);
+    XFree(children);
+    EXPECT_EQ(stacked, (std::vector<::Window>{hostShown, editorShown}));
+    editor.DestroySystemObject();
+    host.DestroySystemObject();
+}
+
 namespace {
 
 // The presenter on a screen of another size than the virtual one.

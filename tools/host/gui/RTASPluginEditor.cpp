@@ -35,6 +35,20 @@ void SetColour(cairo_t* cr, std::uint32_t rgb)
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
+// What the host draws of its own window: its background, with its header in
+// the top `headerHeight` rows.
+void PaintHostContent(cairo_t* cr, int width, int headerHeight)
+{
+    SetColour(cr, kEditorHostBackground);
+    cairo_paint(cr);
+    if (headerHeight > 0)
+    {
+        SetColour(cr, kEditorHostHeader);
+        cairo_rectangle(cr, 0, 0, width, headerHeight);
+        cairo_fill(cr);
+    }
+}
+
 // The application-layer window that wraps the host's window, if any.
 NSWindow* FindWrapper(WindowRef window)
 {
@@ -99,6 +113,32 @@ private:
     CRTASPluginDriver& m_driver;
 };
 
+// The host's own drawing in the wrapper's backing, as the snapshot has it,
+// whenever a display pass of the wrapper painted over it (its background
+// colour only: the host's window holds no views of its own), and the
+// presenter told, so that the screen shows what --snapshot saves.
+void KeepHostContentShown(NSWindow* wrapper)
+{
+    cairo_surface_t* backing = wrapper != nullptr ? wrapper->GetBackingSurface() : nullptr;
+    const std::uint32_t* pixels = wrapper != nullptr ? wrapper->GetBackingPixels() : nullptr;
+    if (backing == nullptr || pixels == nullptr)
+        return;
+    // The header's first pixel and the background's last one.
+    static_assert(kEditorHeaderHeight > 0, "the host draws a header");
+    const std::uint32_t opaque = 0xFF000000u;
+    const int stride = wrapper->GetBackingStride() / static_cast<int>(sizeof(std::uint32_t));
+    const std::uint32_t last =
+        pixels[static_cast<std::size_t>((wrapper->GetBackingHeight() - 1) * stride + wrapper->GetBackingWidth() - 1)];
+    if (pixels[0] == (opaque | kEditorHostHeader) && last == (opaque | kEditorHostBackground))
+        return;
+    cairo_t* cr = cairo_create(backing);
+    PaintHostContent(cr, wrapper->GetBackingWidth(), kEditorHeaderHeight);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(backing);
+    if (IWindowPresenter* presenter = NSWindow::GetPresenter())
+        presenter->OnWindowDisplayed(wrapper);
+}
+
 // Lets the run loop run for that long (its timers fire: the editor's
 // meters take what the instance rendered).
 void RunFor(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
@@ -148,6 +188,7 @@ int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const st
         while (IsValidWindowPtr(editor.m_window) && IsWindowVisible(editor.m_window) &&
                (wrapper == nullptr || Send<bool>(wrapper, "isVisible")))
         {
+            KeepHostContentShown(wrapper);
             Platform::PumpScreenPresenterEvents();
             RunFor(0.02);
         }
@@ -276,14 +317,7 @@ cairo_surface_t* ComposeHostWindow(WindowRef window, int headerHeight, int& show
     const int height = bounds.bottom - bounds.top;
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(image);
-    SetColour(cr, kEditorHostBackground);
-    cairo_paint(cr);
-    if (headerHeight > 0)
-    {
-        SetColour(cr, kEditorHostHeader);
-        cairo_rectangle(cr, 0, 0, width, headerHeight);
-        cairo_fill(cr);
-    }
+    PaintHostContent(cr, width, headerHeight);
     void* pool = Platform::AutoreleasePoolPush();
     if (NSWindow* wrapper = FindWrapper(window))
     {
