@@ -1,10 +1,14 @@
 // The product's editor with its factory skin, shown over a host window as
-// the host library shows it: the skin loads without a message, and a drag
-// on the Drive knob moves the core's Drive, tells the host with a touch,
-// values and a release, and makes one undo snapshot.
+// the host library shows it: the skin loads without a message; a drag on a
+// knob of each kind moves its parameter and tells the host with a touch,
+// values and a release; a value typed in a knob's edit box reaches its
+// parameter; a drag on a transfer curve point moves both of its parameters
+// in one gesture; a right click beside a control opens its MIDI menu, whose
+// "MIDI Learn" binds the next controller to it.
 
 #include "editor/AudioPluginSkinGUI.h"
 #include "audio/plugin/GUIConnections.h"
+#include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/tests/support/BridgeInstance.h"
@@ -14,6 +18,8 @@
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
+#include "gui/widgets/FineEditDialogs.h"
+#include "gui/widgets/ImageParamJoystick.h"
 #include "gui/widgets/ImageParamKnob.h"
 #include "gui/widgets/ImageParamMeters.h"
 #include "gui/widgets/ParamButtons.h"
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -151,6 +158,74 @@ protected:
 
     CRTASPluginViewHelper& Helper() { return *dynamic_cast<CRTASPluginViewHelper*>((*instance)->GetViewHelper()); }
 
+    NSWindow* PluginWindow() { return Tavrel::GUI::OSX::AsWindow(Helper().GetPluginWindow().GetNativeHandle()); }
+
+    // A point of a light widget, (dx, dy) from its top-left corner, in the
+    // editor window's content.
+    Tavrel::Core::C2DPoint InWindow(Tavrel::GUI::ILightWidget& widget, int dx, int dy)
+    {
+        const Tavrel::Core::C2DPoint host =
+            Tavrel::GUI::GetNativeViewScreenPosition(widget.GetHostWidget()->GetNativeHandle());
+        const Tavrel::Core::C2DPoint content =
+            Tavrel::GUI::GetNativeViewScreenPosition(Helper().GetPluginWindow().GetContent()->GetNativeHandle());
+        const Tavrel::Core::C2DPoint at = widget.GetAbsolutePosition();
+        return Tavrel::Core::C2DPoint(host.x - content.x + at.x + dx, host.y - content.y + at.y + dy);
+    }
+
+    Tavrel::Core::C2DPoint Centre(Tavrel::GUI::ILightWidget& widget)
+    {
+        return InWindow(widget, widget.GetSize().width / 2, widget.GetSize().height / 2);
+    }
+
+    // The one knob of the parameter of that name.
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* FindKnob(const char* name)
+    {
+        std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*> knobs;
+        FindAll(editor->GetSkinWidget(), knobs);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* found = nullptr;
+        for (auto* candidate : knobs)
+            if (std::string(candidate->GetParamControl().GetParamInfo().GetName()) == name)
+            {
+                EXPECT_EQ(found, nullptr) << "one knob of " << name;
+                found = candidate;
+            }
+        return found;
+    }
+
+    // The automation the host has been told since the last call.
+    std::vector<SAutomationEntry> TakeAutomation()
+    {
+        std::vector<SAutomationEntry> entries;
+        SAutomationEntry entry;
+        while (instance->Host().TakeAutomation(entry))
+            entries.push_back(entry);
+        return entries;
+    }
+
+    static std::vector<int> Kinds(const std::vector<SAutomationEntry>& entries, int control)
+    {
+        std::vector<int> kinds;
+        for (const SAutomationEntry& entry : entries)
+            if (entry.control == control)
+                kinds.push_back(entry.kind);
+        return kinds;
+    }
+
+    // One control change through the host's MIDI input, received as a block.
+    void SendControlChange(int channel, int number, int value)
+    {
+        CEffectMIDIOtherBufferedNode* node = (*instance)->GetMIDIContext()->GetInputNode();
+        ASSERT_NE(node, nullptr);
+        SMIDIRecord record = {0,
+                              3,
+                              {static_cast<uint8_t>(0xB0 | (channel & 0x0F)), static_cast<uint8_t>(number),
+                               static_cast<uint8_t>(value), 0},
+                              {0, 0, 0, 0}};
+        ASSERT_TRUE(node->QueueRecord(record));
+        (*instance)->ReceiveMIDI(256);
+        Testing::Advance(100);
+    }
+
     std::unique_ptr<CBridgeInstance> instance;
     Tavrel::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
     Tavrel::CoreUtilities::CMemMessageLog report;
@@ -275,6 +350,215 @@ TEST_F(FactorySkinEditorTest, ADragOnDriveMovesTheCoresDriveWithTouchValuesRelea
     for (std::size_t i = 1; i + 1 < kinds.size(); ++i)
         EXPECT_EQ(kinds[i], SAutomationEntry::kValue) << i;
     EXPECT_EQ(snapshots.count, 1);
+}
+
+
+// A touch first, a release last and values between, for that control.
+::testing::AssertionResult IsOneGesture(const std::vector<int>& kinds)
+{
+    if (kinds.size() < 3)
+        return ::testing::AssertionFailure() << kinds.size() << " entries";
+    if (kinds.front() != SAutomationEntry::kTouch || kinds.back() != SAutomationEntry::kRelease)
+        return ::testing::AssertionFailure() << "first " << kinds.front() << ", last " << kinds.back();
+    for (std::size_t i = 1; i + 1 < kinds.size(); ++i)
+        if (kinds[i] != SAutomationEntry::kValue)
+            return ::testing::AssertionFailure() << "entry " << i << " is " << kinds[i];
+    return ::testing::AssertionSuccess();
+}
+
+// Each picture and size of knob: 30 pixels up moves the parameter up in one
+// gesture the host hears.
+TEST_F(FactorySkinEditorTest, ADragOnAKnobOfEachKindMovesItsParameterInOneGesture)
+{
+    const struct
+    {
+        const char* name;
+        int size; // the knob picture's side
+    } cases[] = {
+        {"In Gain", 28},     // small, in a 50 pixel column
+        {"Pre P1 Gain", 28}, // small, in a filter bank's 46 pixel column
+        {"Drive", 40},       // medium
+        {"Gain", 40},        // medium, bipolar range
+    };
+    Show();
+    NSWindow* window = PluginWindow();
+    Testing::CEventInjector input(window);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob(c.name);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->GetSize().width, c.size);
+        EXPECT_EQ(knob->GetSize().height, c.size);
+        const Tavrel::Core::C2DPoint at = Centre(*knob);
+        TakeAutomation();
+        const double before = instance->GetValue(index);
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y - 30);
+        Testing::Advance(200);
+        EXPECT_GT(instance->GetValue(index), before) << "dragged up, the value grows";
+        EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
+    }
+}
+
+// A double click on a knob opens its edit box; the value typed there
+// reaches the parameter in one gesture.
+TEST_F(FactorySkinEditorTest, AValueTypedInAKnobsEditBoxReachesItsParameter)
+{
+    const int mix = instance->Find("Mix");
+    ASSERT_GE(mix, 0);
+    Show();
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob("Mix");
+    ASSERT_NE(knob, nullptr);
+    const Tavrel::Core::C2DPoint at = Centre(*knob);
+    Testing::CEventInjector input(PluginWindow());
+    input.Click(at.x, at.y, 1);
+    input.Click(at.x, at.y, 2);
+    Testing::Advance(50);
+    Tavrel::DataModel::GUIWidgets::CGUISysParamFineEditDialog* dialog = knob->GetMouseControl().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->GetNativeHandle(), nullptr);
+    TakeAutomation();
+    Testing::CEventInjector keys(Tavrel::GUI::OSX::AsWindow(dialog->GetNativeHandle()));
+    keys.Type(u"42");
+    keys.Key(u'\r');
+    Testing::Advance(100);
+    EXPECT_NEAR(instance->GetValue(mix), 42.0, 1e-3);
+    const std::vector<int> kinds = Kinds(TakeAutomation(), mix + 1);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), SAutomationEntry::kRelease);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), int(SAutomationEntry::kValue)), kinds.end());
+}
+
+// The transfer curve's points lie where the curve graph draws them (x and
+// y from -1 to 1 over 150 x 110 pixels); a drag on one moves both of its
+// parameters by the pointer's travel over the quarter of the graph their
+// range spans, in one gesture: both touches first, both releases last. The
+// "Down" points lie below the "Up" ones and take the pointer where their
+// handle shows.
+TEST_F(FactorySkinEditorTest, ADragOnATransferCurvePointMovesItsTwoParametersInOneGesture)
+{
+    const struct
+    {
+        const char* x;
+        const char* y;
+        double travel; // of both parameters before the drag
+        int dx, dy;
+    } cases[] = {
+        {"X+ Up", "Y+ Up", 0.6, -15, 10},
+        {"X+ Down", "Y+ Down", 0.2, 12, -8},
+        {"X- Up", "Y- Up", 0.3, 10, -6},
+        {"X- Down", "Y- Down", 0.8, -9, 7},
+    };
+    for (const auto& c : cases)
+    {
+        const int x = instance->Find(c.x);
+        const int y = instance->Find(c.y);
+        ASSERT_GE(x, 0);
+        ASSERT_GE(y, 0);
+        instance->SetTravel(x, c.travel);
+        instance->SetTravel(y, c.travel);
+    }
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick*> joysticks;
+    FindAll(editor->GetSkinWidget(), joysticks);
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        const int x = instance->Find(c.x);
+        const int y = instance->Find(c.y);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick* point = nullptr;
+        for (auto* candidate : joysticks)
+            if (std::string(candidate->GetXControl().GetParamInfo().GetName()) == c.x)
+            {
+                EXPECT_EQ(point, nullptr) << "one point";
+                point = candidate;
+                EXPECT_STREQ(candidate->GetYControl().GetParamInfo().GetName(), c.y);
+            }
+        ASSERT_NE(point, nullptr);
+        // The handle's centre, and where the graph draws the point: the
+        // graph's column of v is (v + 1) / 2 x 149, its row (1 - v) / 2 x 109,
+        // from the graph's corner, which is the upper right quarter's corner
+        // less (75, 0) or the lower left one's less (0, 55).
+        const double xValue = instance->GetValue(x);
+        const double yValue = instance->GetValue(y);
+        const Tavrel::Core::C2DPoint corner = point->GetDrawer().GetThumbPosition();
+        const Tavrel::Core::C2DPoint anchor = point->GetDrawer().GetThumbAnchor();
+        const Tavrel::Core::C2DPoint handle(corner.x + anchor.x, corner.y + anchor.y);
+        const bool positive = c.x[1] == '+';
+        const double graphX = handle.x + (positive ? 75 : 0);
+        const double graphY = handle.y + (positive ? 0 : 55);
+        EXPECT_NEAR(graphX, (xValue + 1) / 2 * 149, 1.0);
+        EXPECT_NEAR(graphY, (1 - yValue) / 2 * 109, 1.0);
+
+        const Tavrel::Core::C2DPoint at = InWindow(*point, handle.x, handle.y);
+        TakeAutomation();
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x + c.dx, at.y + c.dy);
+        Testing::Advance(200);
+        // The whole field is the range: 75 pixels across, 55 down.
+        EXPECT_NEAR(instance->GetValue(x), xValue + c.dx / 75.0, 1e-3);
+        EXPECT_NEAR(instance->GetValue(y), yValue - c.dy / 55.0, 1e-3);
+
+        const std::vector<SAutomationEntry> entries = TakeAutomation();
+        std::vector<int> both;
+        for (const SAutomationEntry& entry : entries)
+            if (entry.control == x + 1 || entry.control == y + 1)
+                both.push_back(entry.kind);
+        ASSERT_GE(both.size(), 6u);
+        EXPECT_EQ(both[0], SAutomationEntry::kTouch);
+        EXPECT_EQ(both[1], SAutomationEntry::kTouch);
+        EXPECT_EQ(both[both.size() - 2], SAutomationEntry::kRelease);
+        EXPECT_EQ(both.back(), SAutomationEntry::kRelease);
+        EXPECT_TRUE(IsOneGesture(Kinds(entries, x + 1)));
+        EXPECT_TRUE(IsOneGesture(Kinds(entries, y + 1)));
+    }
+}
+
+// A right click on a control's free area (here its margin, beside the knob)
+// opens the control's MIDI menu; "MIDI Learn" there binds the controller
+// that comes next, which then moves the control.
+TEST_F(FactorySkinEditorTest, ARightClickThenMIDILearnThenAControllerMovesTheControl)
+{
+    const int gain = instance->Find("In Gain");
+    ASSERT_GE(gain, 0);
+    Show();
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob("In Gain");
+    ASSERT_NE(knob, nullptr);
+    Tavrel::GUI::ILightWidget* control = knob->GetParent();
+    while (control != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(control) == nullptr)
+        control = control->GetParent();
+    ASSERT_NE(control, nullptr) << "the knob sits in a skin of its own";
+    const Tavrel::Core::C2DPoint beside = InWindow(*control, 1, knob->GetPosition().y + knob->GetSize().height / 2);
+
+    Testing::CMenuResponder menus;
+    menus.Choose({0});
+    Testing::CEventInjector input(PluginWindow());
+    input.RightClick(beside.x, beside.y);
+    Testing::Advance(100);
+    ASSERT_EQ(menus.GetShown().size(), 1u);
+    const std::vector<std::string> expected = {"MIDI Learn", "MIDI Unlearn", "Enable Automation",
+                                               "Control Settings...", "All Controls Settings..."};
+    std::vector<std::string> shown;
+    for (const std::string& title : menus.GetShown()[0])
+        if (!title.empty())
+            shown.push_back(title);
+    EXPECT_EQ(shown, expected);
+
+    Tavrel::Audio::Plugin::IMIDICCSetting& setting =
+        (*instance)->GetCore().GetMIDIController().GetInputCCSettings().GetItem(gain);
+    EXPECT_TRUE(setting.IsMIDIEnabled());
+    SendControlChange(2, 21, 64);
+    EXPECT_EQ(setting.GetNumber(), 21);
+    // The learnt controller moves the control, to either end of its range.
+    SendControlChange(2, 21, 127);
+    EXPECT_NEAR(instance->GetValue(gain), 40.0, 1e-3);
+    EXPECT_NEAR(knob->GetParamControl().GetPosition(), 1.0, 1e-3);
+    SendControlChange(2, 21, 0);
+    EXPECT_NEAR(instance->GetValue(gain), -40.0, 1e-3);
 }
 
 } // namespace
