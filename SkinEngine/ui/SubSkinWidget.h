@@ -128,6 +128,8 @@ private:
     // for the first load).
     std::unique_ptr<CModelState> m_nextState;
     bool m_runningPost = false;
+    // A load has put content into the outer cell since the last Disconnect.
+    bool m_holdsContent = false;
     // Shared with the posted reloads; cleared at teardown.
     std::shared_ptr<CGUISubSkinWidget*> m_postToken;
 };

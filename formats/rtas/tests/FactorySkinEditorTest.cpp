@@ -12,6 +12,7 @@
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/tests/support/BridgeInstance.h"
+#include "datamodel/controls/Action.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
@@ -559,6 +560,70 @@ TEST_F(FactorySkinEditorTest, ARightClickThenMIDILearnThenAControllerMovesTheCon
     EXPECT_NEAR(knob->GetParamControl().GetPosition(), 1.0, 1e-3);
     SendControlChange(2, 21, 0);
     EXPECT_NEAR(instance->GetValue(gain), -40.0, 1e-3);
+}
+
+
+// The whole editor fits a screen area of 1,024 x 720.
+TEST_F(FactorySkinEditorTest, TheEditorFitsIn1024By720)
+{
+    Show();
+    const Tavrel::Core::C2DSize size = editor->GetSkinWidget().GetSize();
+    EXPECT_LE(size.width, 1024);
+    EXPECT_LE(size.height, 720);
+}
+
+// Each control sits in a skin of its own, wider than the control, whose
+// right click runs its parameter's MIDI setup.
+TEST_F(FactorySkinEditorTest, EveryControlsOwnSkinRunsItsParametersMIDISetupOnARightClick)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<std::pair<Tavrel::GUI::ILightWidget*, const void*>> controls;
+    const auto add = [&controls](auto& widgets) {
+        for (auto* widget : widgets)
+        {
+            const Tavrel::DataModel::IConstCaptureParam* param = widget->GetParamControl().GetControlledParam();
+            controls.emplace_back(widget, param);
+        }
+    };
+    std::vector<CGUIImageParamKnob*> knobs;
+    std::vector<CGUIImageParamButton*> buttons;
+    std::vector<CGUIImageParamDropDownList*> menus;
+    FindAll(editor->GetSkinWidget(), knobs);
+    FindAll(editor->GetSkinWidget(), buttons);
+    FindAll(editor->GetSkinWidget(), menus);
+    add(knobs);
+    add(buttons);
+    add(menus);
+    const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+        editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    for (int i = 0; i < 89; ++i)
+    {
+        const std::string id = "dsp.input" + std::to_string(i);
+        SCOPED_TRACE(id);
+        const Tavrel::DataModel::IConstCaptureParam* param = Tavrel::AppEngine::GetDictionaryObject<Tavrel::DataModel::ICaptureParam>(
+            objects, id.c_str(), false);
+        const std::string setupId = "Show_" + id + "_ControlSetup";
+        Tavrel::DataModel::Objects::IConstAction* setup =
+            Tavrel::AppEngine::GetDictionaryObject<Tavrel::DataModel::Objects::IConstAction>(objects, setupId.c_str(),
+                                                                                             false);
+        ASSERT_NE(param, nullptr);
+        ASSERT_NE(setup, nullptr);
+        int found = 0;
+        for (const auto& control : controls)
+        {
+            if (control.second != param)
+                continue;
+            ++found;
+            Tavrel::GUI::ILightWidget* own = control.first->GetParent();
+            while (own != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own) == nullptr)
+                own = own->GetParent();
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own)->GetRightClickAction(), setup);
+            EXPECT_GE(own->GetSize().width, control.first->GetSize().width + 6) << "room beside the control";
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 } // namespace
