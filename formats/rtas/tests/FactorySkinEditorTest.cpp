@@ -626,6 +626,48 @@ TEST_F(FactorySkinEditorTest, EveryControlsOwnSkinRunsItsParametersMIDISetupOnAR
     }
 }
 
+
+// The switches and menus take left clicks through their own skins; a menu
+// opens where its value text lies on its face.
+TEST_F(FactorySkinEditorTest, AClickOnASwitchTogglesItAndOnAMenusTextOpensTheMenu)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<CGUIImageParamButton*> switches;
+    std::vector<CGUIImageParamDropDownList*> menus;
+    FindAll(editor->GetSkinWidget(), switches);
+    FindAll(editor->GetSkinWidget(), menus);
+    const auto named = [](auto& widgets, const char* name) -> Tavrel::GUI::ILightWidget* {
+        for (auto* widget : widgets)
+            if (std::string(widget->GetParamControl().GetParamInfo().GetName()) == name)
+                return widget;
+        return nullptr;
+    };
+    Testing::CEventInjector input(PluginWindow());
+
+    const int symmetric = instance->Find("Symmetric");
+    Tavrel::GUI::ILightWidget* toggle = named(switches, "Symmetric");
+    ASSERT_NE(toggle, nullptr);
+    const double before = instance->GetValue(symmetric);
+    const Tavrel::Core::C2DPoint at = Centre(*toggle);
+    input.Click(at.x, at.y);
+    Testing::Advance(100);
+    EXPECT_NE(instance->GetValue(symmetric), before);
+
+    const int oversample = instance->Find("Oversample");
+    Tavrel::GUI::ILightWidget* menu = named(menus, "Oversample");
+    ASSERT_NE(menu, nullptr);
+    Testing::CMenuResponder responder;
+    responder.Choose({2});
+    // The middle of the face, under the value text.
+    const Tavrel::Core::C2DPoint face = Centre(*menu);
+    input.Click(face.x, face.y);
+    Testing::Advance(100);
+    ASSERT_EQ(responder.GetShown().size(), 1u);
+    EXPECT_EQ(responder.GetShown()[0].size(), 3u) << "None, 2x, 4x";
+    EXPECT_DOUBLE_EQ(instance->GetValue(oversample), 2.0);
+}
+
 } // namespace
 } // namespace RTASPlugin
 } // namespace TavrelExt
