@@ -668,6 +668,57 @@ TEST_F(FactorySkinEditorTest, AClickOnASwitchTogglesItAndOnAMenusTextOpensTheMen
     EXPECT_DOUBLE_EQ(instance->GetValue(oversample), 2.0);
 }
 
+
+// The curve's ends, at x = 1 and x = -1, lie on the graph's right and left
+// edges at their level and drag up and down over the quarter of the graph
+// their range spans, in one gesture.
+TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
+{
+    const struct
+    {
+        const char* name;
+        double travel;
+        int column; // of the graph where the end lies
+        int dy;
+    } cases[] = {
+        {"Y+ Max", 0.5, 149, 11},
+        {"Y- Max", 0.5, 0, -11},
+    };
+    for (const auto& c : cases)
+        instance->SetTravel(instance->Find(c.name), c.travel);
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick*> joysticks;
+    FindAll(editor->GetSkinWidget(), joysticks);
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick* end = nullptr;
+        for (auto* candidate : joysticks)
+            if (std::string(candidate->GetYControl().GetParamInfo().GetName()) == c.name)
+                end = candidate;
+        ASSERT_NE(end, nullptr);
+        const double value = instance->GetValue(index);
+        const Tavrel::Core::C2DPoint corner = end->GetDrawer().GetThumbPosition();
+        const Tavrel::Core::C2DPoint anchor = end->GetDrawer().GetThumbAnchor();
+        const Tavrel::Core::C2DPoint handle(corner.x + anchor.x, corner.y + anchor.y);
+        // The ends' widgets start 5 pixels left of their column, the
+        // negative one 55 pixels down the graph.
+        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, value < 0 ? -55 : 0);
+        const Tavrel::Core::C2DPoint at = InWindow(*end, handle.x, handle.y);
+        EXPECT_EQ(at.x - graph.x, c.column);
+        EXPECT_NEAR(at.y - graph.y, (1 - value) / 2 * 109, 1.0);
+        TakeAutomation();
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y + c.dy);
+        Testing::Advance(200);
+        EXPECT_NEAR(instance->GetValue(index), value - c.dy / 55.0, 1e-3);
+        EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
+    }
+}
+
 } // namespace
 } // namespace RTASPlugin
 } // namespace TavrelExt
