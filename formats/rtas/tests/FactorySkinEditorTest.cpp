@@ -178,6 +178,14 @@ protected:
         return InWindow(widget, widget.GetSize().width / 2, widget.GetSize().height / 2);
     }
 
+    // Where a point's handle shows its value, from the joystick's corner.
+    static Tavrel::Core::C2DPoint Handle(Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick& point)
+    {
+        const Tavrel::Core::C2DPoint corner = point.GetDrawer().GetThumbPosition();
+        const Tavrel::Core::C2DPoint anchor = point.GetDrawer().GetThumbAnchor();
+        return Tavrel::Core::C2DPoint(corner.x + anchor.x, corner.y + anchor.y);
+    }
+
     // The one knob of the parameter of that name.
     Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* FindKnob(const char* name)
     {
@@ -486,9 +494,7 @@ TEST_F(FactorySkinEditorTest, ADragOnATransferCurvePointMovesItsTwoParametersInO
         // less (75, 0) or the lower left one's less (0, 55).
         const double xValue = instance->GetValue(x);
         const double yValue = instance->GetValue(y);
-        const Tavrel::Core::C2DPoint corner = point->GetDrawer().GetThumbPosition();
-        const Tavrel::Core::C2DPoint anchor = point->GetDrawer().GetThumbAnchor();
-        const Tavrel::Core::C2DPoint handle(corner.x + anchor.x, corner.y + anchor.y);
+        const Tavrel::Core::C2DPoint handle = Handle(*point);
         const bool positive = c.x[1] == '+';
         const double graphX = handle.x + (positive ? 75 : 0);
         const double graphY = handle.y + (positive ? 0 : 55);
@@ -701,9 +707,7 @@ TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
                 end = candidate;
         ASSERT_NE(end, nullptr);
         const double value = instance->GetValue(index);
-        const Tavrel::Core::C2DPoint corner = end->GetDrawer().GetThumbPosition();
-        const Tavrel::Core::C2DPoint anchor = end->GetDrawer().GetThumbAnchor();
-        const Tavrel::Core::C2DPoint handle(corner.x + anchor.x, corner.y + anchor.y);
+        const Tavrel::Core::C2DPoint handle = Handle(*end);
         // The ends' widgets start 5 pixels left of their column, the
         // negative one 55 pixels down the graph.
         const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, value < 0 ? -55 : 0);
