@@ -199,6 +199,7 @@ ILightWidget* CLightWidgetAdapter::FindWidgetAt(ILightWidget* w, const Core::C2D
     if (w == nullptr || !w->IsShown())
         return nullptr;
     std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> walk(w->GetChildren());
+    bool held = false;
     for (walk->GoLast(); !walk->IsAtEnd(); walk->GoPrevious())
     {
         ILightWidget* child = walk->GetCurrent();
@@ -206,13 +207,19 @@ ILightWidget* CLightWidgetAdapter::FindWidgetAt(ILightWidget* w, const Core::C2D
             continue;
         const Core::C2DPoint at = child->GetPosition();
         const Core::C2DSize size = child->GetSize();
-        // The topmost child that holds the point decides, even when it
-        // answers nothing: a disabled or insensitive child hides the point
-        // from the widgets below it.
+        // The topmost child that takes the point wins; one that answers
+        // nothing (disabled, insensitive, or missed by its own hit test)
+        // lets the children below it try.
         if (p.x > at.x && p.x < at.x + size.width && p.y > at.y && p.y < at.y + size.height)
-            return FindWidgetAt(child, Core::C2DPoint(p.x - at.x, p.y - at.y));
+        {
+            held = true;
+            if (ILightWidget* found = FindWidgetAt(child, Core::C2DPoint(p.x - at.x, p.y - at.y)))
+                return found;
+        }
     }
-    if (!w->IsEnabled())
+    // A child under the point hides it from its parent, even when no child
+    // took it.
+    if (held || !w->IsEnabled())
         return nullptr;
     return w->IsMouseSensitive() && w->HitTest(p) ? w : nullptr;
 }

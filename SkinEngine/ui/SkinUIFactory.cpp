@@ -245,6 +245,11 @@ bool CSkinUIFactory::PreParseSkinString(const char* text)
 bool CSkinUIFactory::OnSkinElementPreParse(const Attributes& attributes)
 {
     m_handler.GetModelFactory().GetModel().SetName(attributes.GetValue("id"));
+    // The right-click action is bound by id in the link pass, as every
+    // object a skin names: the host publishes it only when it is required.
+    const char* action = attributes.GetValue("right_click_action");
+    if (action != nullptr && *action != 0)
+        m_handler.GetModelFactory().GetRequiredIds().AddId(action);
     return true;
 }
 

@@ -120,6 +120,12 @@ bool CGUISubSkinWidget::LoadIfNeeded()
 void CGUISubSkinWidget::Disconnect()
 {
     m_outer.RemoveCaptureSource(&m_skin);
+    // The sub-skin's cells leave the outer cell without laying it out: the
+    // outer skin may be closing (a layout could resize a host that is going
+    // away). A reload switches the outer layout back on when it is done.
+    if (m_holdsContent && m_state.rootCell != nullptr)
+        m_state.rootCell->EnableLayout(false);
+    m_holdsContent = false;
     m_skin.Disconnect();
     m_skin.Close();
 }
@@ -183,6 +189,7 @@ bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
     {
         const Core::CCharString text = kind == kSourcePath ? Normalized(source) : Core::CCharString(source);
         m_outer.AddCaptureSource(&m_skin);
+        m_holdsContent = true;
         bool found = true;
         result = LoadFrom(text.GetString(), kind, state, found);
         if (found && (!result || m_log.GetCount(Core::IMessageLog::kError) > 0))

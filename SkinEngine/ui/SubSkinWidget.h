@@ -27,6 +27,7 @@
 #include "SkinEngine/reader/SkinParser.h"
 #include "SkinEngine/ui/SkinData.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "SkinEngine/ui/SkinWidget.h"
 #include "foundation/core/Capture.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Disconnect.h"
@@ -81,10 +82,13 @@ public:
     const ISkinUI* GetSkinUI() const override { return &m_skin; }
     ISkinUI* GetSkinUI() override { return &m_skin; }
     void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override;
-    void SetRightClickAction(DataModel::Objects::IConstAction* action) override { m_rightClick = action; }
-    DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_rightClick; }
+    // A right click on the sub-skin's own area (the background, where no
+    // widget of the sub-skin lies) runs it.
+    void SetRightClickAction(DataModel::Objects::IConstAction* action) override { m_mouseTarget.SetAction(action); }
+    DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_mouseTarget.GetAction(); }
     // The light widget's look: the background, or nothing.
     Graphics::I2DGraphics* GetGraphics() override { return m_background; }
+    GUI::IMouseTarget* GetOwnMouseTarget() override { return &m_mouseTarget; }
 
     // The outer skin no longer follows the sub-skin's gestures; the
     // sub-skin is taken apart.
@@ -114,7 +118,8 @@ private:
     CGUISkinData m_skin;
     Core::CCharString m_defaultSrc;
     Graphics::I2DGraphics* m_background = nullptr;
-    DataModel::Objects::IConstAction* m_rightClick = nullptr;
+    // Forwards what it does not handle to the light widget's own target.
+    CSkinWidgetMouseTarget m_mouseTarget{GUI::CLightWidget::GetOwnMouseTarget()};
     Core::TCommand<CGUISubSkinWidget> m_outerEnabledCommand;
     bool m_holdLoads = true;
     bool m_waitingForEnable = false;
@@ -123,6 +128,8 @@ private:
     // for the first load).
     std::unique_ptr<CModelState> m_nextState;
     bool m_runningPost = false;
+    // A load has put content into the outer cell since the last Disconnect.
+    bool m_holdsContent = false;
     // Shared with the posted reloads; cleared at teardown.
     std::shared_ptr<CGUISubSkinWidget*> m_postToken;
 };

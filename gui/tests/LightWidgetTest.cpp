@@ -329,6 +329,31 @@ TEST_F(LightWidgetTest, FindingTheWidgetUnderThePoint)
     EXPECT_EQ(CLightWidgetAdapter::FindWidgetAt(root, C2DPoint(20, 20)), nullptr);
 }
 
+TEST_F(LightWidgetTest, AChildThatTakesNothingLetsTheChildrenBelowItTryButNeverItsParent)
+{
+    CLoggingLight* below = Add(C2DRectangle(10, 10, 80, 60), kRed);
+    CLoggingLight* insensitive = Add(C2DRectangle(20, 20, 20, 20), kBlue);
+    CLoggingLight* disabled = Add(C2DRectangle(50, 20, 20, 20), kBlue);
+    CLoggingLight* alone = Add(C2DRectangle(120, 20, 20, 20), kGreen);
+    insensitive->SetMouseSensitive(false);
+    disabled->SetEnabled(false);
+    alone->SetMouseSensitive(false);
+    struct
+    {
+        C2DPoint at;
+        ILightWidget* expected;
+    } cases[] = {
+        {{30, 30}, below},     // through an insensitive child
+        {{60, 30}, below},     // through a disabled one
+        {{130, 30}, nullptr},  // nothing below but the parent: it stays hidden
+        {{110, 30}, root},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLightWidgetAdapter::FindWidgetAt(root, c.at), c.expected) << c.at.x << ", " << c.at.y;
+    Input().Click(30, 30);
+    EXPECT_EQ(below->Entries("down").size(), 1u);
+}
+
 TEST_F(LightWidgetTest, TheWheelGoesToTheFocusedWidgetUntranslatedAndWithoutOneNowhere)
 {
     CLoggingLight* a = Add(C2DRectangle(20, 20, 40, 40), kRed);

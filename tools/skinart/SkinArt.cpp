@@ -473,6 +473,10 @@ bool WriteSkinArt(const std::string& folder, std::string& error)
     out.Strip("power.png", 16, 16, 2, [](cairo_t* cr, int k) { DrawPower(cr, 16, k == 1); });
     out.Strip("led.png", 10, 10, 2, [](cairo_t* cr, int k) { DrawLed(cr, 10, kGreen, k == 1); });
     out.Strip("led_amber.png", 10, 10, 2, [](cairo_t* cr, int k) { DrawLed(cr, 10, kAccent, k == 1); });
+    // The handle of a transfer curve point: amber, green while it is dragged.
+    out.Picture("point.png", 11, 11, [](cairo_t* cr) { DrawLed(cr, 11, kAccent, true); });
+    out.Picture("point_hover.png", 11, 11, [](cairo_t* cr) { DrawLed(cr, 11, Scaled(kAccent, 1.15), true); });
+    out.Picture("point_pushed.png", 11, 11, [](cairo_t* cr) { DrawLed(cr, 11, kGreen, true); });
 
     for (EButtonState state : {EButtonState::kNormal, EButtonState::kHover, EButtonState::kPushed})
     {

@@ -13,6 +13,8 @@
 //                                             enable switch, off, on
 //   led, led_amber                            10 x 10, 2 frames: a meter
 //                                             segment or lamp, unlit, lit
+//   point                                     11 x 11, a transfer curve point's
+//                                             handle, also as _hover and _pushed
 //   button, arrow_left, arrow_right, menu     push buttons 56 x 20, 20 x 20,
 //                                             20 x 20 and 96 x 20 (a menu's face
 //                                             with its down arrow), each also

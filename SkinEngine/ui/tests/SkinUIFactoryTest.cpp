@@ -287,6 +287,16 @@ TEST_F(SkinUIFactoryTest, AnEmptyRightClickActionIsThePlaceholder)
     EXPECT_EQ(nullptr, widget->rightClick) << "a closed skin leaves no action set";
 }
 
+// The host publishes only what a skin requires: the right-click action's id
+// is required like any other bound id.
+TEST_F(SkinUIFactoryTest, TheRightClickActionIsRequiredAtPreParse)
+{
+    ASSERT_TRUE(factory->PreParseSkinString("<SKIN right_click_action=\"Show_menu\"/>"));
+    EXPECT_TRUE(Required().Contains("Show_menu"));
+    ASSERT_TRUE(factory->PreParseSkinString("<SKIN right_click_action=\"\"/>"));
+    EXPECT_FALSE(Required().Contains(""));
+}
+
 TEST_F(SkinUIFactoryTest, WindowObjectsArePublishedWhenRequired)
 {
     // Both are parameters: named where any object may be.

@@ -228,6 +228,20 @@ TEST_F(SkinWidgetTest, ASubSkinLoadsOnceTheSkinHasOpenedAndItsFileWinsOverItsTex
     }
 }
 
+// Closing a skin takes its sub-skins apart without laying the skin out
+// again: the host it would resize may be going away.
+TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsLeave)
+{
+    ASSERT_TRUE(Open("<SKIN><ROW><TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>"
+                     "<ROW width='10' height='10'/></ROW></SKIN>"));
+    ASSERT_NE(FindSubSkin(static_cast<const GUI::IWidget&>(*widget)), nullptr);
+    const Core::C2DSize opened = widget->GetSize();
+    EXPECT_GE(opened.width, 70) << "the sub-skin's content is laid out in the skin";
+    GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
+    widget->DestroySystemObject();
+    EXPECT_EQ(resized.Count(), 0);
+}
+
 TEST_F(SkinWidgetTest, AnEmptySkinStillGetsAnArea)
 {
     ASSERT_TRUE(Open("<SKIN/>", Core::C2DSize(0, 0)));

@@ -1,6 +1,7 @@
 // The sub-skin widget: which source it loads and when, a source set again
-// in another spelling, a load while the outer model is disabled, and a
-// sub-skin that leads back to the skin being loaded.
+// in another spelling, a load while the outer model is disabled, a
+// sub-skin that leads back to the skin being loaded, and the right clicks
+// on its own area.
 
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
@@ -8,6 +9,8 @@
 #include "SkinEngine/ui/SubSkinWidget.h"
 #include "serialization/MemoryDataObject.h"
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
+#include "datamodel/controls/Action.h"
+#include "gui/widgets/tests/support/WidgetTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -234,6 +237,33 @@ TEST_F(SubSkinTest, ASubSkinLeadingBackToTheSkinBeingLoadedIsRefused)
                           std::string(message.text.GetString()).find("outer.xml") != std::string::npos);
     EXPECT_TRUE(named);
     host.data.Close();
+}
+
+// A right click on the sub-skin's own area runs the action its SKIN names,
+// and so does a Control-click; a plain click runs nothing.
+TEST_F(SubSkinTest, ARightClickOrAControlClickOnTheSubSkinRunsItsAction)
+{
+    struct CCount : Core::ICommand
+    {
+        void Execute() override { ++runs; }
+        int runs = 0;
+    };
+    auto* count = new CCount;
+    DataModel::Objects::CAction action(count, true);
+    CGUISubSkinWidget& widget = Make();
+    widget.SetRightClickAction(&action);
+    EXPECT_EQ(widget.GetRightClickAction(), &action);
+    using DataModel::GUIWidgets::Testing::CMouse;
+    GUI::IMouseTarget& mouse = *widget.GetMouseTarget();
+    mouse.OnLeftClick(CMouse(2, 2));
+    EXPECT_EQ(count->runs, 0);
+    mouse.OnRightClick(CMouse(2, 2));
+    EXPECT_EQ(count->runs, 1);
+    mouse.OnLeftClick(CMouse(2, 2, DataModel::GUIWidgets::Testing::kControl));
+    EXPECT_EQ(count->runs, 2);
+    widget.SetRightClickAction(nullptr);
+    mouse.OnRightClick(CMouse(2, 2));
+    EXPECT_EQ(count->runs, 2);
 }
 
 } // namespace

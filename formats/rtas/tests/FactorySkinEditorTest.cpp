@@ -1,15 +1,20 @@
 // The product's editor with its factory skin, shown over a host window as
 // the host library shows it: the skin loads without a message, binds every
-// parameter and private output once, draws every output curve of the core
-// in a curve graph, and a drag on the Drive knob moves the core's Drive,
-// tells the host with a touch, values and a release, and makes one undo
-// snapshot.
+// parameter and private output once and draws every output curve of the core
+// in a curve graph; a drag on a knob of each kind moves its parameter and
+// tells the host with a touch, values and a release (Drive's with one undo
+// snapshot); a value typed in a knob's edit box reaches its parameter; a drag
+// on a transfer curve point moves both of its parameters in one gesture; a
+// right click beside a control opens its MIDI menu, whose "MIDI Learn" binds
+// the next controller to it.
 
 #include "editor/AudioPluginSkinGUI.h"
 #include "audio/plugin/GUIConnections.h"
+#include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "formats/rtas/RTASPluginViewHelper.h"
 #include "formats/rtas/tests/support/BridgeInstance.h"
+#include "datamodel/controls/Action.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
@@ -17,6 +22,8 @@
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
 #include "gui/widgets/CurveGraph.h"
+#include "gui/widgets/FineEditDialogs.h"
+#include "gui/widgets/ImageParamJoystick.h"
 #include "gui/widgets/ImageParamKnob.h"
 #include "gui/widgets/ImageParamMeters.h"
 #include "gui/widgets/ParamButtons.h"
@@ -29,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -153,6 +161,82 @@ protected:
     }
 
     CRTASPluginViewHelper& Helper() { return *dynamic_cast<CRTASPluginViewHelper*>((*instance)->GetViewHelper()); }
+
+    NSWindow* PluginWindow() { return Tavrel::GUI::OSX::AsWindow(Helper().GetPluginWindow().GetNativeHandle()); }
+
+    // A point of a light widget, (dx, dy) from its top-left corner, in the
+    // editor window's content.
+    Tavrel::Core::C2DPoint InWindow(Tavrel::GUI::ILightWidget& widget, int dx, int dy)
+    {
+        const Tavrel::Core::C2DPoint host =
+            Tavrel::GUI::GetNativeViewScreenPosition(widget.GetHostWidget()->GetNativeHandle());
+        const Tavrel::Core::C2DPoint content =
+            Tavrel::GUI::GetNativeViewScreenPosition(Helper().GetPluginWindow().GetContent()->GetNativeHandle());
+        const Tavrel::Core::C2DPoint at = widget.GetAbsolutePosition();
+        return Tavrel::Core::C2DPoint(host.x - content.x + at.x + dx, host.y - content.y + at.y + dy);
+    }
+
+    Tavrel::Core::C2DPoint Centre(Tavrel::GUI::ILightWidget& widget)
+    {
+        return InWindow(widget, widget.GetSize().width / 2, widget.GetSize().height / 2);
+    }
+
+    // Where a point's handle shows its value, from the joystick's corner.
+    static Tavrel::Core::C2DPoint Handle(Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick& point)
+    {
+        const Tavrel::Core::C2DPoint corner = point.GetDrawer().GetThumbPosition();
+        const Tavrel::Core::C2DPoint anchor = point.GetDrawer().GetThumbAnchor();
+        return Tavrel::Core::C2DPoint(corner.x + anchor.x, corner.y + anchor.y);
+    }
+
+    // The one knob of the parameter of that name.
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* FindKnob(const char* name)
+    {
+        std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob*> knobs;
+        FindAll(editor->GetSkinWidget(), knobs);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* found = nullptr;
+        for (auto* candidate : knobs)
+            if (std::string(candidate->GetParamControl().GetParamInfo().GetName()) == name)
+            {
+                EXPECT_EQ(found, nullptr) << "one knob of " << name;
+                found = candidate;
+            }
+        return found;
+    }
+
+    // The automation the host has been told since the last call.
+    std::vector<SAutomationEntry> TakeAutomation()
+    {
+        std::vector<SAutomationEntry> entries;
+        SAutomationEntry entry;
+        while (instance->Host().TakeAutomation(entry))
+            entries.push_back(entry);
+        return entries;
+    }
+
+    static std::vector<int> Kinds(const std::vector<SAutomationEntry>& entries, int control)
+    {
+        std::vector<int> kinds;
+        for (const SAutomationEntry& entry : entries)
+            if (entry.control == control)
+                kinds.push_back(entry.kind);
+        return kinds;
+    }
+
+    // One control change through the host's MIDI input, received as a block.
+    void SendControlChange(int channel, int number, int value)
+    {
+        CEffectMIDIOtherBufferedNode* node = (*instance)->GetMIDIContext()->GetInputNode();
+        ASSERT_NE(node, nullptr);
+        SMIDIRecord record = {0,
+                              3,
+                              {static_cast<uint8_t>(0xB0 | (channel & 0x0F)), static_cast<uint8_t>(number),
+                               static_cast<uint8_t>(value), 0},
+                              {0, 0, 0, 0}};
+        ASSERT_TRUE(node->QueueRecord(record));
+        (*instance)->ReceiveMIDI(256);
+        Testing::Advance(100);
+    }
 
     std::unique_ptr<CBridgeInstance> instance;
     Tavrel::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
@@ -301,6 +385,368 @@ TEST_F(FactorySkinEditorTest, ADragOnDriveMovesTheCoresDriveWithTouchValuesRelea
     for (std::size_t i = 1; i + 1 < kinds.size(); ++i)
         EXPECT_EQ(kinds[i], SAutomationEntry::kValue) << i;
     EXPECT_EQ(snapshots.count, 1);
+}
+
+
+// A touch first, a release last and values between, for that control.
+::testing::AssertionResult IsOneGesture(const std::vector<int>& kinds)
+{
+    if (kinds.size() < 3)
+        return ::testing::AssertionFailure() << kinds.size() << " entries";
+    if (kinds.front() != SAutomationEntry::kTouch || kinds.back() != SAutomationEntry::kRelease)
+        return ::testing::AssertionFailure() << "first " << kinds.front() << ", last " << kinds.back();
+    for (std::size_t i = 1; i + 1 < kinds.size(); ++i)
+        if (kinds[i] != SAutomationEntry::kValue)
+            return ::testing::AssertionFailure() << "entry " << i << " is " << kinds[i];
+    return ::testing::AssertionSuccess();
+}
+
+// Each picture and size of knob: 30 pixels up moves the parameter up in one
+// gesture the host hears.
+TEST_F(FactorySkinEditorTest, ADragOnAKnobOfEachKindMovesItsParameterInOneGesture)
+{
+    const struct
+    {
+        const char* name;
+        int size; // the knob picture's side
+    } cases[] = {
+        {"In Gain", 28},     // small, in a 50 pixel column
+        {"Pre P1 Gain", 28}, // small, in a filter bank's 46 pixel column
+        {"Drive", 40},       // medium
+        {"Gain", 40},        // medium, bipolar range
+    };
+    Show();
+    NSWindow* window = PluginWindow();
+    Testing::CEventInjector input(window);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob(c.name);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->GetSize().width, c.size);
+        EXPECT_EQ(knob->GetSize().height, c.size);
+        const Tavrel::Core::C2DPoint at = Centre(*knob);
+        TakeAutomation();
+        const double before = instance->GetValue(index);
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y - 30);
+        Testing::Advance(200);
+        EXPECT_GT(instance->GetValue(index), before) << "dragged up, the value grows";
+        EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
+    }
+}
+
+// A double click on a knob opens its edit box; the value typed there
+// reaches the parameter in one gesture.
+TEST_F(FactorySkinEditorTest, AValueTypedInAKnobsEditBoxReachesItsParameter)
+{
+    const int mix = instance->Find("Mix");
+    ASSERT_GE(mix, 0);
+    Show();
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob("Mix");
+    ASSERT_NE(knob, nullptr);
+    const Tavrel::Core::C2DPoint at = Centre(*knob);
+    Testing::CEventInjector input(PluginWindow());
+    input.Click(at.x, at.y, 1);
+    input.Click(at.x, at.y, 2);
+    Testing::Advance(50);
+    Tavrel::DataModel::GUIWidgets::CGUISysParamFineEditDialog* dialog = knob->GetMouseControl().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->GetNativeHandle(), nullptr);
+    TakeAutomation();
+    Testing::CEventInjector keys(Tavrel::GUI::OSX::AsWindow(dialog->GetNativeHandle()));
+    keys.Type(u"42");
+    keys.Key(u'\r');
+    Testing::Advance(100);
+    EXPECT_NEAR(instance->GetValue(mix), 42.0, 1e-3);
+    const std::vector<int> kinds = Kinds(TakeAutomation(), mix + 1);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), SAutomationEntry::kRelease);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), int(SAutomationEntry::kValue)), kinds.end());
+}
+
+// The transfer curve's points lie where the curve graph draws them (x and
+// y from -1 to 1 over 150 x 110 pixels); a drag on one moves both of its
+// parameters by the pointer's travel over the quarter of the graph their
+// range spans, in one gesture: both touches first, both releases last. The
+// "Down" points lie below the "Up" ones and take the pointer where their
+// handle shows.
+TEST_F(FactorySkinEditorTest, ADragOnATransferCurvePointMovesItsTwoParametersInOneGesture)
+{
+    const struct
+    {
+        const char* x;
+        const char* y;
+        double travel; // of both parameters before the drag
+        int dx, dy;
+    } cases[] = {
+        {"X+ Up", "Y+ Up", 0.6, -15, 10},
+        {"X+ Down", "Y+ Down", 0.2, 12, -8},
+        {"X- Up", "Y- Up", 0.3, 10, -6},
+        {"X- Down", "Y- Down", 0.8, -9, 7},
+    };
+    for (const auto& c : cases)
+    {
+        const int x = instance->Find(c.x);
+        const int y = instance->Find(c.y);
+        ASSERT_GE(x, 0);
+        ASSERT_GE(y, 0);
+        instance->SetTravel(x, c.travel);
+        instance->SetTravel(y, c.travel);
+    }
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick*> joysticks;
+    FindAll(editor->GetSkinWidget(), joysticks);
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        const int x = instance->Find(c.x);
+        const int y = instance->Find(c.y);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick* point = nullptr;
+        for (auto* candidate : joysticks)
+            if (std::string(candidate->GetXControl().GetParamInfo().GetName()) == c.x)
+            {
+                EXPECT_EQ(point, nullptr) << "one point";
+                point = candidate;
+                EXPECT_STREQ(candidate->GetYControl().GetParamInfo().GetName(), c.y);
+            }
+        ASSERT_NE(point, nullptr);
+        // The handle's centre, and where the graph draws the point: the
+        // graph's column of v is (v + 1) / 2 x 149, its row (1 - v) / 2 x 109,
+        // from the graph's corner, which is the upper right quarter's corner
+        // less (75, 0) or the lower left one's less (0, 55).
+        const double xValue = instance->GetValue(x);
+        const double yValue = instance->GetValue(y);
+        const Tavrel::Core::C2DPoint handle = Handle(*point);
+        const bool positive = c.x[1] == '+';
+        const double graphX = handle.x + (positive ? 75 : 0);
+        const double graphY = handle.y + (positive ? 0 : 55);
+        EXPECT_NEAR(graphX, (xValue + 1) / 2 * 149, 1.0);
+        EXPECT_NEAR(graphY, (1 - yValue) / 2 * 109, 1.0);
+
+        const Tavrel::Core::C2DPoint at = InWindow(*point, handle.x, handle.y);
+        TakeAutomation();
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x + c.dx, at.y + c.dy);
+        Testing::Advance(200);
+        // The whole field is the range: 75 pixels across, 55 down.
+        EXPECT_NEAR(instance->GetValue(x), xValue + c.dx / 75.0, 1e-3);
+        EXPECT_NEAR(instance->GetValue(y), yValue - c.dy / 55.0, 1e-3);
+
+        const std::vector<SAutomationEntry> entries = TakeAutomation();
+        std::vector<int> both;
+        for (const SAutomationEntry& entry : entries)
+            if (entry.control == x + 1 || entry.control == y + 1)
+                both.push_back(entry.kind);
+        ASSERT_GE(both.size(), 6u);
+        EXPECT_EQ(both[0], SAutomationEntry::kTouch);
+        EXPECT_EQ(both[1], SAutomationEntry::kTouch);
+        EXPECT_EQ(both[both.size() - 2], SAutomationEntry::kRelease);
+        EXPECT_EQ(both.back(), SAutomationEntry::kRelease);
+        EXPECT_TRUE(IsOneGesture(Kinds(entries, x + 1)));
+        EXPECT_TRUE(IsOneGesture(Kinds(entries, y + 1)));
+    }
+}
+
+// A right click on a control's free area (here its margin, beside the knob)
+// opens the control's MIDI menu; "MIDI Learn" there binds the controller
+// that comes next, which then moves the control.
+TEST_F(FactorySkinEditorTest, ARightClickThenMIDILearnThenAControllerMovesTheControl)
+{
+    const int gain = instance->Find("In Gain");
+    ASSERT_GE(gain, 0);
+    Show();
+    Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob("In Gain");
+    ASSERT_NE(knob, nullptr);
+    Tavrel::GUI::ILightWidget* control = knob->GetParent();
+    while (control != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(control) == nullptr)
+        control = control->GetParent();
+    ASSERT_NE(control, nullptr) << "the knob sits in a skin of its own";
+    const Tavrel::Core::C2DPoint beside = InWindow(*control, 1, knob->GetPosition().y + knob->GetSize().height / 2);
+
+    Testing::CMenuResponder menus;
+    menus.Choose({0});
+    Testing::CEventInjector input(PluginWindow());
+    input.RightClick(beside.x, beside.y);
+    Testing::Advance(100);
+    ASSERT_EQ(menus.GetShown().size(), 1u);
+    const std::vector<std::string> expected = {"MIDI Learn", "MIDI Unlearn", "Enable Automation",
+                                               "Control Settings...", "All Controls Settings..."};
+    std::vector<std::string> shown;
+    for (const std::string& title : menus.GetShown()[0])
+        if (!title.empty())
+            shown.push_back(title);
+    EXPECT_EQ(shown, expected);
+
+    Tavrel::Audio::Plugin::IMIDICCSetting& setting =
+        (*instance)->GetCore().GetMIDIController().GetInputCCSettings().GetItem(gain);
+    EXPECT_TRUE(setting.IsMIDIEnabled());
+    SendControlChange(2, 21, 64);
+    EXPECT_EQ(setting.GetNumber(), 21);
+    // The learnt controller moves the control, to either end of its range.
+    SendControlChange(2, 21, 127);
+    EXPECT_NEAR(instance->GetValue(gain), 40.0, 1e-3);
+    EXPECT_NEAR(knob->GetParamControl().GetPosition(), 1.0, 1e-3);
+    SendControlChange(2, 21, 0);
+    EXPECT_NEAR(instance->GetValue(gain), -40.0, 1e-3);
+}
+
+
+// The whole editor fits a screen area of 1,024 x 720.
+TEST_F(FactorySkinEditorTest, TheEditorFitsIn1024By720)
+{
+    Show();
+    const Tavrel::Core::C2DSize size = editor->GetSkinWidget().GetSize();
+    EXPECT_LE(size.width, 1024);
+    EXPECT_LE(size.height, 720);
+}
+
+// Each control sits in a skin of its own, wider than the control, whose
+// right click runs its parameter's MIDI setup.
+TEST_F(FactorySkinEditorTest, EveryControlsOwnSkinRunsItsParametersMIDISetupOnARightClick)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<std::pair<Tavrel::GUI::ILightWidget*, const void*>> controls;
+    const auto add = [&controls](auto& widgets) {
+        for (auto* widget : widgets)
+        {
+            const Tavrel::DataModel::IConstCaptureParam* param = widget->GetParamControl().GetControlledParam();
+            controls.emplace_back(widget, param);
+        }
+    };
+    std::vector<CGUIImageParamKnob*> knobs;
+    std::vector<CGUIImageParamButton*> buttons;
+    std::vector<CGUIImageParamDropDownList*> menus;
+    FindAll(editor->GetSkinWidget(), knobs);
+    FindAll(editor->GetSkinWidget(), buttons);
+    FindAll(editor->GetSkinWidget(), menus);
+    add(knobs);
+    add(buttons);
+    add(menus);
+    const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+        editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    for (int i = 0; i < 89; ++i)
+    {
+        const std::string id = "dsp.input" + std::to_string(i);
+        SCOPED_TRACE(id);
+        const Tavrel::DataModel::IConstCaptureParam* param = Tavrel::AppEngine::GetDictionaryObject<Tavrel::DataModel::ICaptureParam>(
+            objects, id.c_str(), false);
+        const std::string setupId = "Show_" + id + "_ControlSetup";
+        Tavrel::DataModel::Objects::IConstAction* setup =
+            Tavrel::AppEngine::GetDictionaryObject<Tavrel::DataModel::Objects::IConstAction>(objects, setupId.c_str(),
+                                                                                             false);
+        ASSERT_NE(param, nullptr);
+        ASSERT_NE(setup, nullptr);
+        int found = 0;
+        for (const auto& control : controls)
+        {
+            if (control.second != param)
+                continue;
+            ++found;
+            Tavrel::GUI::ILightWidget* own = control.first->GetParent();
+            while (own != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own) == nullptr)
+                own = own->GetParent();
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own)->GetRightClickAction(), setup);
+            EXPECT_GE(own->GetSize().width, control.first->GetSize().width + 6) << "room beside the control";
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+
+// The switches and menus take left clicks through their own skins; a menu
+// opens where its value text lies on its face.
+TEST_F(FactorySkinEditorTest, AClickOnASwitchTogglesItAndOnAMenusTextOpensTheMenu)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<CGUIImageParamButton*> switches;
+    std::vector<CGUIImageParamDropDownList*> menus;
+    FindAll(editor->GetSkinWidget(), switches);
+    FindAll(editor->GetSkinWidget(), menus);
+    const auto named = [](auto& widgets, const char* name) -> Tavrel::GUI::ILightWidget* {
+        for (auto* widget : widgets)
+            if (std::string(widget->GetParamControl().GetParamInfo().GetName()) == name)
+                return widget;
+        return nullptr;
+    };
+    Testing::CEventInjector input(PluginWindow());
+
+    const int symmetric = instance->Find("Symmetric");
+    Tavrel::GUI::ILightWidget* toggle = named(switches, "Symmetric");
+    ASSERT_NE(toggle, nullptr);
+    const double before = instance->GetValue(symmetric);
+    const Tavrel::Core::C2DPoint at = Centre(*toggle);
+    input.Click(at.x, at.y);
+    Testing::Advance(100);
+    EXPECT_NE(instance->GetValue(symmetric), before);
+
+    const int oversample = instance->Find("Oversample");
+    Tavrel::GUI::ILightWidget* menu = named(menus, "Oversample");
+    ASSERT_NE(menu, nullptr);
+    Testing::CMenuResponder responder;
+    responder.Choose({2});
+    // The middle of the face, under the value text.
+    const Tavrel::Core::C2DPoint face = Centre(*menu);
+    input.Click(face.x, face.y);
+    Testing::Advance(100);
+    ASSERT_EQ(responder.GetShown().size(), 1u);
+    EXPECT_EQ(responder.GetShown()[0].size(), 3u) << "None, 2x, 4x";
+    EXPECT_DOUBLE_EQ(instance->GetValue(oversample), 2.0);
+}
+
+
+// The curve's ends, at x = 1 and x = -1, lie on the graph's right and left
+// edges at their level and drag up and down over the quarter of the graph
+// their range spans, in one gesture.
+TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
+{
+    const struct
+    {
+        const char* name;
+        double travel;
+        int column; // of the graph where the end lies
+        int dy;
+    } cases[] = {
+        {"Y+ Max", 0.5, 149, 11},
+        {"Y- Max", 0.5, 0, -11},
+    };
+    for (const auto& c : cases)
+        instance->SetTravel(instance->Find(c.name), c.travel);
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick*> joysticks;
+    FindAll(editor->GetSkinWidget(), joysticks);
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamJoystick* end = nullptr;
+        for (auto* candidate : joysticks)
+            if (std::string(candidate->GetYControl().GetParamInfo().GetName()) == c.name)
+                end = candidate;
+        ASSERT_NE(end, nullptr);
+        const double value = instance->GetValue(index);
+        const Tavrel::Core::C2DPoint handle = Handle(*end);
+        // The ends' widgets start 5 pixels left of their column, the
+        // negative one 55 pixels down the graph.
+        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, value < 0 ? -55 : 0);
+        const Tavrel::Core::C2DPoint at = InWindow(*end, handle.x, handle.y);
+        EXPECT_EQ(at.x - graph.x, c.column);
+        EXPECT_NEAR(at.y - graph.y, (1 - value) / 2 * 109, 1.0);
+        TakeAutomation();
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y + c.dy);
+        Testing::Advance(200);
+        EXPECT_NEAR(instance->GetValue(index), value - c.dy / 55.0, 1e-3);
+        EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
+    }
 }
 
 } // namespace

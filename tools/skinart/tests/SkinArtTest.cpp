@@ -131,6 +131,8 @@ const SSize kSizes[] = {
     {"power.png", 16, 32},
     {"led.png", 10, 20},
     {"led_amber.png", 10, 20},
+    {"point.png", 11, 11},
+    {"point_pushed.png", 11, 11},
     {"button.png", 56, 20},
     {"button_hover.png", 56, 20},
     {"button_pushed.png", 56, 20},
