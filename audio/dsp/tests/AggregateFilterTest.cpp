@@ -82,9 +82,9 @@ TEST(AggregateFilterTest, EmptyAggregateIsAHarmlessFilter)
 TEST(AggregateFilterTest, AutomaticIOWidensTheMainConfigurationUntilAProcessInfoIsSet)
 {
     CTestAggregate automatic;
-    automatic.AddFilter(new CProbeFilter(ParamsSpec({}, 1, 1)), true);
-    automatic.AddFilter(new CProbeFilter(ParamsSpec({}, 2, 3)), true);
-    automatic.AddFilter(new CProbeFilter(ParamsSpec({}, 1, 1)), true);
+    automatic.AddFilter(new CProbeFilter(ParamsLayout({}, 1, 1)), true);
+    automatic.AddFilter(new CProbeFilter(ParamsLayout({}, 2, 3)), true);
+    automatic.AddFilter(new CProbeFilter(ParamsLayout({}, 1, 1)), true);
     EXPECT_EQ(automatic.GetProcessInfo().GetInputs().GetCount(), 2);
     EXPECT_EQ(automatic.GetProcessInfo().GetOutputs().GetCount(), 3);
     EXPECT_STREQ(automatic.GetProcessInfo().GetInputs().GetItem(1).GetName(), "In");
@@ -97,7 +97,7 @@ TEST(AggregateFilterTest, AutomaticIOWidensTheMainConfigurationUntilAProcessInfo
     info.SetDefaultConfigurationIndex(1);
     fixed.SetProcessInfo(info);
     EXPECT_FALSE(fixed.IsAutomaticIO());
-    fixed.AddFilter(new CProbeFilter(ParamsSpec({}, 8, 8)), true);
+    fixed.AddFilter(new CProbeFilter(ParamsLayout({}, 8, 8)), true);
     EXPECT_EQ(fixed.GetProcessInfo().GetInputs().GetCount(), 1);
     EXPECT_EQ(fixed.GetProcessInfo().GetOutputs().GetCount(), 1);
     EXPECT_EQ(fixed.GetProcessInfo().GetIOConfigurations().GetCount(), 2);
@@ -144,7 +144,7 @@ TEST(AggregateFilterTest, ProductInfoIsCopiedIntoTheAggregatesOwn)
 TEST(AggregateFilterTest, EnableParameterDescribesAnOnOffSwitchAndDecidesTheMembersState)
 {
     CTestAggregate aggregate;
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({{"Frequency", 100.0}})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"Frequency", 100.0}})), true);
     EXPECT_EQ(aggregate.AddBypassParam("Pre Enable", true), 0);
     EXPECT_EQ(aggregate.MapAllInputParams(), 1);
 
@@ -205,7 +205,7 @@ TEST(AggregateFilterTest, BypassSourceBindsAnExistingParameterWithACondition)
     CParamInfo source(kParamTypeInteger, 0.0, 4.0, 0.0, "Side Chain");
     EXPECT_EQ(aggregate.AddInputParam(source), 0);
 
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     // Indexes outside the parameter list bind nothing.
     aggregate.SetBypassSource(-1, IsTwo);
     aggregate.SetBypassSource(1, IsTwo);
@@ -220,7 +220,7 @@ TEST(AggregateFilterTest, BypassSourceBindsAnExistingParameterWithACondition)
     EXPECT_EQ(aggregate.GetInputParamInfos().GetCount(), 1);
 
     // The same parameter without a condition: enabled from 0.5 on.
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     aggregate.SetBypassSource(0, nullptr);
 
     aggregate.Init(48000.0, Settings(false));
@@ -243,9 +243,9 @@ TEST(AggregateFilterTest, BypassSourceBindsAnExistingParameterWithACondition)
 TEST(AggregateFilterTest, AggregateBypassReachesEveryMemberAndKeepsMembersThatAreOff)
 {
     CTestAggregate aggregate;
-    CProbeFilter* off = new CProbeFilter(ParamsSpec({}));
-    CProbeFilter* on = new CProbeFilter(ParamsSpec({}));
-    CProbeFilter* plain = new CProbeFilter(ParamsSpec({}));
+    CProbeFilter* off = new CProbeFilter(ParamsLayout({}));
+    CProbeFilter* on = new CProbeFilter(ParamsLayout({}));
+    CProbeFilter* plain = new CProbeFilter(ParamsLayout({}));
     aggregate.AddFilter(off, true);
     aggregate.AddBypassParam("Off Enable", false);
     aggregate.AddFilter(on, true);
@@ -282,13 +282,13 @@ TEST(AggregateFilterTest, AggregateBypassReachesEveryMemberAndKeepsMembersThatAr
 
 TEST(AggregateFilterTest, HandlesBypassWhenEveryMemberHandlesItOrHasAManager)
 {
-    CProbeLayout handling = ParamsSpec({});
+    CProbeLayout handling = ParamsLayout({});
     handling.handlesBypass = true;
 
     CTestAggregate aggregate;
     aggregate.AddFilter(new CProbeFilter(handling), true);
     EXPECT_TRUE(aggregate.HandlesBypass());
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     EXPECT_FALSE(aggregate.HandlesBypass());
     aggregate.AddBypassParam("Enable", true);
     EXPECT_TRUE(aggregate.HandlesBypass());
@@ -297,10 +297,10 @@ TEST(AggregateFilterTest, HandlesBypassWhenEveryMemberHandlesItOrHasAManager)
 TEST(AggregateFilterTest, OwnershipOfMembersFollowsTheOwnedFlag)
 {
     int destroyed = 0;
-    CProbeFilter notOwned(ParamsSpec({{"Gain", 0.0}}), &destroyed);
+    CProbeFilter notOwned(ParamsLayout({{"Gain", 0.0}}), &destroyed);
     {
         CTestAggregate aggregate;
-        aggregate.AddFilter(new CProbeFilter(ParamsSpec({}), &destroyed), true);
+        aggregate.AddFilter(new CProbeFilter(ParamsLayout({}), &destroyed), true);
         aggregate.AddFilter(&notOwned, false);
         EXPECT_EQ(aggregate.GetFilter(1), &notOwned);
         EXPECT_FALSE(aggregate.GetFilterItem(1)->IsFilterOwned());
@@ -312,7 +312,7 @@ TEST(AggregateFilterTest, OwnershipOfMembersFollowsTheOwnedFlag)
         first.SetFilter(member, true);
         EXPECT_EQ(destroyed, 0);
         EXPECT_EQ(first.GetFilter(), member);
-        first.SetFilter(new CProbeFilter(ParamsSpec({{"A", 1.0}, {"B", 2.0}}), &destroyed), true);
+        first.SetFilter(new CProbeFilter(ParamsLayout({{"A", 1.0}, {"B", 2.0}}), &destroyed), true);
         EXPECT_EQ(destroyed, 1);
         EXPECT_EQ(first.GetParamMappersCount(), 2);
         EXPECT_EQ(first.GetParamMapper(1).fixedValue, 2.0);
@@ -366,10 +366,10 @@ TEST(AggregateFilterTest, InitGivesEachMemberTheCountsItsBestConfigurationAllows
 {
     CTestAggregate aggregate;
     aggregate.SetProcessInfo(CProcessInfo(2, 2));
-    CProbeLayout wide = ParamsSpec({}, 8, 8);
+    CProbeLayout wide = ParamsLayout({}, 8, 8);
     wide.alternatives = {{1, 1}, {2, 2}, {4, 4}};
     CProbeFilter* wideMember = new CProbeFilter(wide);
-    CProbeFilter* monoMember = new CProbeFilter(ParamsSpec({}, 1, 1));
+    CProbeFilter* monoMember = new CProbeFilter(ParamsLayout({}, 1, 1));
     aggregate.AddFilter(wideMember, true);
     aggregate.AddFilter(monoMember, true);
 
@@ -411,7 +411,7 @@ TEST(AggregateFilterTest, InitGivesEachMemberTheCountsItsBestConfigurationAllows
 TEST(AggregateFilterTest, InitWithDefaultsLeavesEveryMemberHoldingItsDefaults)
 {
     CTestAggregate aggregate;
-    CProbeLayout layout = ParamsSpec({{"Gain", 0.0}, {"Frequency", 1000.0}, {"Q", 0.7}});
+    CProbeLayout layout = ParamsLayout({{"Gain", 0.0}, {"Frequency", 1000.0}, {"Q", 0.7}});
     layout.inputStrings = 1;
     CProbeFilter* member = new CProbeFilter(layout);
     aggregate.AddFilter(member, true);
@@ -442,10 +442,10 @@ TEST(AggregateFilterTest, InitWithDefaultsLeavesEveryMemberHoldingItsDefaults)
 TEST(AggregateFilterTest, ResetEndsARunningFadeAndResetsEveryMember)
 {
     CTestAggregate aggregate;
-    CProbeFilter* member = new CProbeFilter(ParamsSpec({}));
+    CProbeFilter* member = new CProbeFilter(ParamsLayout({}));
     aggregate.AddFilter(member, true);
     aggregate.AddBypassParam("Enable", true);
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     aggregate.Init(48000.0, Settings(true, 64));
 
     CFilterBypassManager& manager = *aggregate.GetFilterItem(0)->GetBypassManager();
@@ -477,7 +477,7 @@ TEST(AggregateFilterTest, MemberOffInTheFirstValuesAfterInitStartsBypassed)
     {
         SCOPED_TRACE(c.what);
         CTestAggregate aggregate;
-        CProbeFilter* member = new CProbeFilter(ParamsSpec({}));
+        CProbeFilter* member = new CProbeFilter(ParamsLayout({}));
         member->gain = 3.0;
         aggregate.AddFilter(member, true);
         aggregate.AddBypassParam("Enable", c.defaultOn);
@@ -517,7 +517,7 @@ TEST(AggregateFilterTest, MemberOffInTheFirstValuesAfterInitStartsBypassed)
 TEST(AggregateFilterTest, RampTimeReachesEveryBypassManager)
 {
     CTestAggregate aggregate;
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     aggregate.AddBypassParam("Enable", true);
     EXPECT_EQ(aggregate.GetBypassRampTime(), 10.0);
     aggregate.Init(48000.0, Settings(true, 64));
@@ -535,8 +535,8 @@ TEST(AggregateFilterTest, RampTimeReachesEveryBypassManager)
 TEST(AggregateFilterTest, MembersProcessThroughTheirManagerWhenTheyHaveOne)
 {
     CTestAggregate aggregate;
-    CProbeFilter* plain = new CProbeFilter(ParamsSpec({}));
-    CProbeFilter* switched = new CProbeFilter(ParamsSpec({}));
+    CProbeFilter* plain = new CProbeFilter(ParamsLayout({}));
+    CProbeFilter* switched = new CProbeFilter(ParamsLayout({}));
     plain->gain = 2.0;
     switched->gain = 3.0;
     aggregate.AddFilter(plain, true);
@@ -566,7 +566,7 @@ TEST(AggregateFilterTest, MembersProcessThroughTheirManagerWhenTheyHaveOne)
 
 TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
 {
-    CProbeLayout layout = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
+    CProbeLayout layout = ParamsLayout({{"Frequency", 1000.0}, {"Gain", 0.0}});
     layout.inputCustomProperties = 1;
     layout.outputParams = 1;
     layout.privateOutputParams = 2;
@@ -574,7 +574,7 @@ TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
     layout.outputCurves = 2;
     layout.outputSurfaces = 1;
     layout.outputCustomProperties = 1;
-    CProbeFilter notOwned(ParamsSpec({{"Level", -6.0}}));
+    CProbeFilter notOwned(ParamsLayout({{"Level", -6.0}}));
 
     std::unique_ptr<CTestAggregate> source(new CTestAggregate());
     source->AddFilter(new CProbeFilter(layout), true);
@@ -665,7 +665,7 @@ TEST(AggregateFilterTest, CopyWorksAfterItsSourceIsGone)
 // life and its hand-overs leave the source's counts untouched.
 TEST(AggregateFilterTest, CopyHoldsDefaultValuesOfItsOwn)
 {
-    CProbeLayout layout = ParamsSpec({{"Gain", 0.0}});
+    CProbeLayout layout = ParamsLayout({{"Gain", 0.0}});
     layout.inputStrings = 1;
     layout.inputCurves = 1;
     layout.inputCustomProperties = 1;
@@ -712,7 +712,7 @@ TEST(AggregateFilterTest, CopyHoldsDefaultValuesOfItsOwn)
 TEST(AggregateFilterTest, HandingOverValuesAndProcessingAllocateNothingAfterInit)
 {
     CTestAggregate aggregate;
-    CProbeLayout large = ParamsSpec({{"A", 0.0}, {"B", 0.0}, {"C", 0.0}, {"D", 0.0}, {"E", 0.0}});
+    CProbeLayout large = ParamsLayout({{"A", 0.0}, {"B", 0.0}, {"C", 0.0}, {"D", 0.0}, {"E", 0.0}});
     large.inputStrings = 2;
     large.outputCurves = 1;
     large.inputCustomProperties = 1;
@@ -722,10 +722,10 @@ TEST(AggregateFilterTest, HandingOverValuesAndProcessingAllocateNothingAfterInit
     aggregate.MapAllInputParams("L ");
     aggregate.MapAllInputCustomProperties();
     aggregate.MapAllOutputCurves();
-    CProbeFilter* second = new CProbeFilter(ParamsSpec({{"Gain", 0.0}}));
+    CProbeFilter* second = new CProbeFilter(ParamsLayout({{"Gain", 0.0}}));
     aggregate.AddFilter(second, true);
     aggregate.MapInputParam(0);
-    CProbeLayout medium = ParamsSpec({{"X", 0.0}, {"Y", 0.0}, {"Z", 0.0}});
+    CProbeLayout medium = ParamsLayout({{"X", 0.0}, {"Y", 0.0}, {"Z", 0.0}});
     medium.outputParams = 1;
     aggregate.AddFilter(new CProbeFilter(medium), true);
     aggregate.AddBypassParam("Third Enable", true);

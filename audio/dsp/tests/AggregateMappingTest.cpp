@@ -39,9 +39,9 @@ const char* NameOf(const Tavrel::Containers::IConstCount& list, int index)
     return dynamic_cast<const Tavrel::Containers::IConstVector<Info>&>(list).GetItem(index).GetName();
 }
 
-CProbeLayout FullSpec()
+CProbeLayout FullLayout()
 {
-    CProbeLayout layout = ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}});
+    CProbeLayout layout = ParamsLayout({{"Frequency", 1000.0}, {"Gain", 0.0}});
     layout.inputCustomProperties = 2;
     layout.outputParams = 2;
     layout.privateOutputParams = 2;
@@ -73,7 +73,7 @@ TEST(AggregateMappingTest, ComposedNamesFramePrefixAndSuffixAroundTheMembersName
     for (const auto& c : cases)
     {
         CTestAggregate aggregate;
-        CProbeFilter* member = new CProbeFilter(ParamsSpec({{"Frequency", 1000.0}, {"Gain", 0.0}}));
+        CProbeFilter* member = new CProbeFilter(ParamsLayout({{"Frequency", 1000.0}, {"Gain", 0.0}}));
         aggregate.AddFilter(member, true);
         EXPECT_EQ(aggregate.MapAllInputParams(c.prefix, c.suffix), 1);
         const auto& params = aggregate.GetInputParamInfos();
@@ -92,7 +92,7 @@ TEST(AggregateMappingTest, ComposedNamesFramePrefixAndSuffixAroundTheMembersName
 
     // Every other list composes its names the same way.
     CTestAggregate aggregate;
-    aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+    aggregate.AddFilter(new CProbeFilter(FullLayout()), true);
     EXPECT_EQ(aggregate.MapInputParamWithPrefix(1, "EQ "), 0);
     EXPECT_EQ(aggregate.MapAllInputCustomProperties("P ", "!"), 1);
     EXPECT_EQ(aggregate.MapAllOutputParams("P "), 1);
@@ -121,7 +121,7 @@ TEST(AggregateMappingTest, ComposedNamesFramePrefixAndSuffixAroundTheMembersName
 TEST(AggregateMappingTest, ReplacementDescriptionsAreCopiedIntoTheAggregatesOwnLists)
 {
     CTestAggregate aggregate;
-    aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+    aggregate.AddFilter(new CProbeFilter(FullLayout()), true);
     CParamInfo replacement(kParamTypeReal, 20.0, 20000.0, 440.0, "Tone");
     EXPECT_EQ(aggregate.MapInputParam(0, &replacement), 0);
     replacement.SetName("Changed later");
@@ -180,7 +180,7 @@ TEST(AggregateMappingTest, EveryBuildingOperationAnswersMinusOneWithoutChangeOut
     {
         CTestAggregate aggregate;
         EXPECT_EQ(operation.map(aggregate, 0), -1) << operation.name << " without member";
-        aggregate.AddFilter(new CProbeFilter(FullSpec()), true);
+        aggregate.AddFilter(new CProbeFilter(FullLayout()), true);
         const std::vector<int> before = counts(aggregate);
         for (int index : {-1, 2, 1000})
         {
@@ -197,7 +197,7 @@ TEST(AggregateMappingTest, EveryBuildingOperationAnswersMinusOneWithoutChangeOut
 
     // A member whose lists are empty: the MapAll operations map nothing.
     CTestAggregate aggregate;
-    aggregate.AddFilter(new CProbeFilter(ParamsSpec({})), true);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({})), true);
     EXPECT_EQ(aggregate.MapAllInputParams("A "), -1);
     EXPECT_EQ(aggregate.MapAllInputCustomProperties(), -1);
     EXPECT_EQ(aggregate.MapAllOutputParams(), -1);
@@ -226,11 +226,11 @@ protected:
     // A.a0 is fixed at 7.5, A.a1 keeps its default.
     void SetUp() override
     {
-        a = new CProbeFilter(ParamsSpec({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}}));
-        CProbeLayout bSpec = ParamsSpec({{"b0", 10.0}, {"b1", 20.0}});
-        bSpec.inputCustomProperties = 2;
-        bSpec.inputStrings = 1;
-        b = new CProbeFilter(bSpec);
+        a = new CProbeFilter(ParamsLayout({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}}));
+        CProbeLayout bLayout = ParamsLayout({{"b0", 10.0}, {"b1", 20.0}});
+        bLayout.inputCustomProperties = 2;
+        bLayout.inputStrings = 1;
+        b = new CProbeFilter(bLayout);
         aggregate.AddFilter(a, true);
         EXPECT_EQ(aggregate.MapInputParam(2), 0);
         EXPECT_EQ(aggregate.SetFixedParamValue(0, 7.5), 0);
@@ -384,8 +384,8 @@ TEST_F(AggregateMappingValuesTest, MembersSeeTheRampsOfTheirMappedParametersOnly
 TEST(AggregateMappingTest, OutputParametersAreCopiedFromTheirMembers)
 {
     CTestAggregate aggregate;
-    CProbeFilter* first = new CProbeFilter(FullSpec());
-    CProbeFilter* second = new CProbeFilter(FullSpec());
+    CProbeFilter* first = new CProbeFilter(FullLayout());
+    CProbeFilter* second = new CProbeFilter(FullLayout());
     aggregate.AddFilter(first, true);
     first->SetOutputValue(1, 0.7);
     EXPECT_EQ(aggregate.MapOutputParam(1), 0);
@@ -419,8 +419,8 @@ TEST(AggregateMappingTest, OutputParametersAreCopiedFromTheirMembers)
 TEST(AggregateMappingTest, OutputCurvesAndTheirFlagsMoveFromMemberToAggregateToReader)
 {
     CTestAggregate aggregate;
-    CProbeFilter* first = new CProbeFilter(FullSpec());
-    CProbeFilter* second = new CProbeFilter(FullSpec());
+    CProbeFilter* first = new CProbeFilter(FullLayout());
+    CProbeFilter* second = new CProbeFilter(FullLayout());
     aggregate.AddFilter(first, true);
     first->SetCurve(1, 4.0);
     // Mapping takes the current curve and its flag at once.
@@ -478,7 +478,7 @@ TEST(AggregateMappingTest, OutputCurvesAndTheirFlagsMoveFromMemberToAggregateToR
 TEST(AggregateMappingTest, OutputStringsSurfacesAndCustomPropertiesArePassedAsPointers)
 {
     CTestAggregate aggregate;
-    CProbeFilter* member = new CProbeFilter(FullSpec());
+    CProbeFilter* member = new CProbeFilter(FullLayout());
     aggregate.AddFilter(member, true);
     member->SurfaceFlag(0).SetDirty();
     EXPECT_EQ(aggregate.MapOutputString(1), 0);

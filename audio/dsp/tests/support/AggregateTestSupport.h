@@ -358,7 +358,7 @@ private:
     }
 };
 
-CProbeLayout ParamsSpec(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
+CProbeLayout ParamsLayout(std::vector<std::pair<std::string, double>> params, int inputs = 2, int outputs = 2)
 {
     CProbeLayout layout;
     layout.params = std::move(params);
