@@ -248,6 +248,11 @@ void CTextEditBoxBase::OnEndEditing(INativeEvent& event)
             return;
     }
     CallNativeDefault(event);
+    // The object may keep another text than the one typed (a number clamped
+    // to its range) with no change to announce when it already held it: once
+    // the edit is over the field shows what was kept.
+    if (!guard.IsDeleted())
+        Refresh();
 }
 
 bool CTextEditBoxBase::OnKeyEquivalent(id view, SEL selector, NSEvent* event)

@@ -1,4 +1,7 @@
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include "datamodel/capture/CapturedText.h"
 #include "gui/TextEditBox.h"
@@ -88,6 +91,46 @@ TEST_F(TextEditBoxTest, TypingWritesAtEachChangeOrOnlyAtTheEndAndMakesOneGesture
         EXPECT_STREQ(text.GetValue(), "ab");
         EXPECT_FALSE(text.IsCaptured());
         other.SetFocus(true);
+    }
+}
+
+TEST_F(TextEditBoxTest, WhenTheEditEndsTheFieldShowsTheTextTheObjectKept)
+{
+    // A number field that keeps its value within 1..16 and announces only
+    // real changes: a typed value that clamps to what it already holds
+    // changes nothing.
+    class CClampedNumber : public DataModel::CCaptureText
+    {
+    public:
+        void SetValue(const char* text) override
+        {
+            const int typed = std::atoi(text != nullptr ? text : "");
+            const std::string kept = std::to_string(typed < 1 ? 1 : (typed > 16 ? 16 : typed));
+            if (kept != GetValue())
+                CCaptureText::SetValue(kept.c_str());
+        }
+    };
+    const struct
+    {
+        const char* held;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"1", "0", "1"}, {"16", "17", "16"}, {"3", "0", "1"}, {"1", "7", "7"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        CClampedNumber text;
+        text.CCaptureText::SetValue(c.held);
+        Widgets::CTextEditBoxBase box(&text);
+        box.SetChangeOnType(false);
+        ASSERT_TRUE(box.CreateInWidget(Content()));
+        box.SetFocus(true);
+        ASSERT_TRUE(Field(box)->IsEditing());
+        Editor()->SetSelectedRange(NSRange{0, std::strlen(c.held)});
+        injector->Type(std::u16string(c.typed, c.typed + std::strlen(c.typed)));
+        other.SetFocus(true);
+        EXPECT_STREQ(text.GetValue(), c.shown);
+        EXPECT_EQ(Field(box)->GetText(), c.shown);
     }
 }
 
