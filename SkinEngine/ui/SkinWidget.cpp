@@ -128,17 +128,16 @@ double CGUISkinWidget::GetWindowOpacity() const
 
 void CGUISkinWidget::NotifyStateChanged()
 {
-    if (GetNativeHandle() == nullptr)
+    if (!m_viewOpen)
         return;
     GUI::CCustomWidget::GetThreadInvoker()->InvokeAsync(
-        new Core::TGuardedCommand<CGUISkinWidget>(m_postToken, &CGUISkinWidget::FireStateChanged), true);
+        new Core::TGuardedCommand<CGUISkinWidget>(m_postToken, &CGUISkinWidget::FirePostedStateChanged), true);
 }
 
 void CGUISkinWidget::OnSkinEditEnd()
 {
-    if (!m_modified)
+    if (!m_modified.exchange(false))
         return;
-    m_modified = false;
     m_stateModifiedEvent.Notify();
     if (m_undoHistory != nullptr && !m_undoHistory->IsRestoring())
         m_undoHistory->SaveState();
@@ -191,7 +190,11 @@ void CGUISkinWidget::SetSkinFile(const char* path)
     CreateInWidget(*parent);
 }
 
-bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event) { return LoadSkin(event); }
+bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
+{
+    m_viewOpen = true;
+    return LoadSkin(event);
+}
 
 bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
 {
@@ -241,6 +244,7 @@ void CGUISkinWidget::SaveModelState() const { m_skin.GetSkinModel().GetState(m_s
 
 void CGUISkinWidget::OnClose(const GUI::IEvent& event)
 {
+    m_viewOpen = false;
     if (GetNativeHandle() != nullptr)
         SaveModelState();
     GUI::CWidgetEventsTarget::OnClose(event);

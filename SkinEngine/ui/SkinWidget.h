@@ -36,6 +36,7 @@
 #include "serialization/DataStream.h"
 #include "serialization/UndoHistory.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Tavrel {
@@ -168,6 +169,12 @@ private:
     // The loading report (when shown) and the copy for the report target.
     void ShowReport(const char* path);
     void OnSkinEditBegin() { m_modified = false; }
+    // The posted half of NotifyStateChanged, on the GUI thread.
+    void FirePostedStateChanged()
+    {
+        if (GetNativeHandle() != nullptr)
+            FireStateChanged();
+    }
     void OnSkinEditEnd();
     void SaveModelState() const;
 
@@ -181,7 +188,12 @@ public:
 private:
     Core::TCommand<CGUISkinWidget> m_editBeginCommand;
     Core::TCommand<CGUISkinWidget> m_editEndCommand;
-    bool m_modified = false;
+    // Set by value changes, which the plug-in's model announces on its own
+    // thread, and read and cleared by the gestures on the GUI thread.
+    std::atomic<bool> m_modified{false};
+    // Whether the view exists, for the threads that post state changes (the
+    // view's handle itself is the GUI thread's).
+    std::atomic<bool> m_viewOpen{false};
     Core::CCharString m_skinFile;
     Core::CCharString m_author;
     Core::CCharString m_name;
