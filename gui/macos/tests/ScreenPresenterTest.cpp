@@ -12,6 +12,7 @@
 #include "gui/macos/tests/support/TestWidget.h"
 #include "gui/macos/tests/support/TestWindow.h"
 #include "gui/macos/tests/support/VirtualScreen.h"
+#include "gui/macos/tests/support/XButtonEvents.h"
 
 using namespace Tavrel;
 using namespace Tavrel::GUI;
@@ -71,19 +72,7 @@ protected:
 
     static void SendButton(::Window window, int type, unsigned button, int x, int y)
     {
-        ::Display* display = GetScreenPresenterDisplay();
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = button;
-        event.xbutton.same_screen = True;
-        event.xbutton.time = 1000;
-        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XFlush(display);
+        SendXButton(GetScreenPresenterDisplay(), window, type, button, x, y);
     }
 
     std::unique_ptr<CVirtualScreen> m_screen;

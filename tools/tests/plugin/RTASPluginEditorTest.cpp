@@ -214,15 +214,31 @@ int GreenPixels(const CImage& image)
     return count;
 }
 
+// Half a second of stereo 44.1 kHz sound to play through the editor: a
+// 0 dBFS 440 Hz sine and silence, in a scratch folder of their own.
+struct CSineAndSilence
+{
+    CSineAndSilence()
+        : sine(folder.File("sine.wav")), silence(folder.File("silence.wav")),
+          written(Tavrel::Tools::Testing::WriteSoundFile(sine, Tavrel::Tools::Testing::MakeSine(2, 22050, 44100, 440, 1.0),
+                                                         44100)
+                  && Tavrel::Tools::Testing::WriteSoundFile(silence, Tavrel::Tools::Testing::MakeConstant(2, 22050, 0.0f),
+                                                            44100))
+    {
+    }
+
+    CScratchFolder folder;
+    const std::string sine;
+    const std::string silence;
+    const bool written;
+};
+
 TEST_F(RTASPluginEditorTest, TheProductsSnapshotIsItsSkinBelowTheHeaderWithTheMeterLitByWhatItPlayed)
 {
-    CScratchFolder sounds;
-    const std::string sine = sounds.File("sine.wav");
-    const std::string silence = sounds.File("silence.wav");
-    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(sine, Tavrel::Tools::Testing::MakeSine(2, 22050, 44100, 440, 1.0),
-                                                       44100));
-    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(silence, Tavrel::Tools::Testing::MakeConstant(2, 22050, 0.0f),
-                                                       44100));
+    const CSineAndSilence sounds;
+    ASSERT_TRUE(sounds.written);
+    const std::string& sine = sounds.sine;
+    const std::string& silence = sounds.silence;
     struct
     {
         const char* name;
@@ -583,13 +599,10 @@ TEST_F(FactorySkinSnapshotTest, ALoudSineLightsTheOutputMetersAndTheSpectraAndSi
     ASSERT_EQ(meters.size(), 2u);
     ASSERT_EQ(spectra.size(), 2u);
 
-    CScratchFolder sounds;
-    const std::string sine = sounds.File("sine.wav");
-    const std::string silence = sounds.File("silence.wav");
-    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(sine, Tavrel::Tools::Testing::MakeSine(2, 22050, 44100, 440, 1.0),
-                                                       44100));
-    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(silence, Tavrel::Tools::Testing::MakeConstant(2, 22050, 0.0f),
-                                                       44100));
+    const CSineAndSilence sounds;
+    ASSERT_TRUE(sounds.written);
+    const std::string& sine = sounds.sine;
+    const std::string& silence = sounds.silence;
     // The analysers are off by default: both on, in every picture.
     const std::vector<std::string> analysing = {"--set", "Pre Analysis=On", "--set", "Post Analysis=On"};
     std::vector<std::string> withSine = analysing;

@@ -10,6 +10,8 @@
 #include "gui/macos/tests/support/VirtualScreen.h"
 #include "tools/host/RTASPluginEditor.h"
 #include "tools/tests/support/HostTestSupport.h"
+// After the headers that bring GoogleTest in: the X headers define None.
+#include "gui/macos/tests/support/XButtonEvents.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -309,21 +311,8 @@ bool ClickOnScreen(Display* display, int x, int y)
 // the window.
 void SendClick(Display* display, Window window, int x, int y)
 {
-    for (const int type : {ButtonPress, ButtonRelease})
-    {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        event.xbutton.time = 1000;
-        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(display);
+    Tavrel::GUI::Testing::SendXButton(display, window, ButtonPress, Button1, x, y);
+    Tavrel::GUI::Testing::SendXButton(display, window, ButtonRelease, Button1, x, y);
 }
 
 void SendClose(Display* display, Window window)
