@@ -37,6 +37,7 @@
 #include "serialization/UndoHistory.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tavrel {
@@ -221,6 +222,9 @@ public:
     void ExportNextFactoryPreset();
     // The programs exported so far by the running export.
     int GetExportPosition() const { return m_exportPosition; }
+    // The file name the export gives a program: its name, a "/" written
+    // "-", and the preset extension.
+    static std::string GetExportedPresetFileName(const char* programName);
 
     // --- About box, manual, legal information ---------------------------------------
     // The paths (unchanged without data folders).

@@ -55,17 +55,6 @@ System::CFilePath FactoryExportFolder(const IAudioPluginDataPath& paths)
     return folder;
 }
 
-// A preset name as a file name inside the export folder: a "/" would lead
-// into another folder.
-std::string PresetFileName(const char* name)
-{
-    std::string file = name != nullptr ? name : "";
-    for (char& c : file)
-        if (c == '/')
-            c = '-';
-    return file + kPresetFileExtension;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -421,6 +410,16 @@ void CAudioPluginSkinGUI::ExportNextFactoryPreset()
         }
 }
 
+// A "/" in a program name would lead into another folder.
+std::string CAudioPluginSkinGUI::GetExportedPresetFileName(const char* programName)
+{
+    std::string file = programName != nullptr ? programName : "";
+    for (char& c : file)
+        if (c == '/')
+            c = '-';
+    return file + kPresetFileExtension;
+}
+
 bool CAudioPluginSkinGUI::SaveExportedProgram()
 {
     IPresetsManager* presets = m_connections.GetPresetsManager();
@@ -429,7 +428,7 @@ bool CAudioPluginSkinGUI::SaveExportedProgram()
         return false;
     UpdateCurrentPresetInfo();
     System::CFilePath file = FactoryExportFolder(*paths);
-    file.Append(PresetFileName(m_currentPresetName.GetString()).c_str());
+    file.Append(GetExportedPresetFileName(m_currentPresetName.GetString()).c_str());
     presets->SavePreset(file.GetString());
     ++m_exportPosition;
     Containers::IVector<IPreset>* programs = presets->GetPrograms();

@@ -97,7 +97,7 @@ int Export(const std::string& path, const std::function<Audio::DSP::IFilter*()>&
     for (const std::string& name : names)
     {
         System::CFilePath file(folder);
-        file.Append((name + Audio::Plugin::kPresetFileExtension).c_str());
+        file.Append(Audio::Plugin::CAudioPluginSkinGUI::GetExportedPresetFileName(name.c_str()).c_str());
         if (!System::CFilePath::Exists(file.GetString()))
             code = Fail(err, "the factory preset \"" + name + "\" was not exported to " + file.GetString());
     }
