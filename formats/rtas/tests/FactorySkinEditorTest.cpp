@@ -21,6 +21,7 @@
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
+#include "gui/widgets/ActionButtons.h"
 #include "gui/widgets/CurveGraph.h"
 #include "gui/widgets/FineEditDialogs.h"
 #include "gui/widgets/ImageParamJoystick.h"
@@ -29,6 +30,7 @@
 #include "gui/widgets/ParamButtons.h"
 #include "gui/widgets/ParamMenuButtons.h"
 #include "gui/widgets/ParamTextWidgets.h"
+#include "platform/appkit/FilePanels.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Events.h"
@@ -41,6 +43,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tavrel::Platform;
@@ -516,14 +519,17 @@ TEST_F(FactorySkinEditorTest, ADragOnATransferCurvePointMovesItsTwoParametersInO
         ASSERT_NE(point, nullptr);
         // The handle's centre, and where the graph draws the point: the
         // graph's column of v is (v + 1) / 2 x 149, its row (1 - v) / 2 x 109,
-        // from the graph's corner, which is the upper right quarter's corner
-        // less (75, 0) or the lower left one's less (0, 55).
+        // from the graph's corner. Each point's field reaches 5 pixels
+        // beyond its quarter on every side, so that the handle shows whole
+        // on the quarter's edges: the graph's corner is the upper right
+        // field's corner less (70, -5), or the lower left one's less
+        // (-5, 50).
         const double xValue = instance->GetValue(x);
         const double yValue = instance->GetValue(y);
         const Tavrel::Core::C2DPoint handle = Handle(*point);
         const bool positive = c.x[1] == '+';
-        const double graphX = handle.x + (positive ? 75 : 0);
-        const double graphY = handle.y + (positive ? 0 : 55);
+        const double graphX = handle.x + (positive ? 70 : -5);
+        const double graphY = handle.y + (positive ? -5 : 50);
         EXPECT_NEAR(graphX, (xValue + 1) / 2 * 149, 1.0);
         EXPECT_NEAR(graphY, (1 - yValue) / 2 * 109, 1.0);
 
@@ -734,9 +740,10 @@ TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
         ASSERT_NE(end, nullptr);
         const double value = instance->GetValue(index);
         const Tavrel::Core::C2DPoint handle = Handle(*end);
-        // The ends' widgets start 5 pixels left of their column, the
-        // negative one 55 pixels down the graph.
-        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, value < 0 ? -55 : 0);
+        // The ends' widgets start 5 pixels left of their column and 5
+        // above their half of the graph, the negative one's half 55 pixels
+        // down the graph.
+        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, (value < 0 ? -55 : 0) + 5);
         const Tavrel::Core::C2DPoint at = InWindow(*end, handle.x, handle.y);
         EXPECT_EQ(at.x - graph.x, c.column);
         EXPECT_NEAR(at.y - graph.y, (1 - value) / 2 * 109, 1.0);
@@ -747,6 +754,158 @@ TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
         EXPECT_NEAR(instance->GetValue(index), value - c.dy / 55.0, 1e-3);
         EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
     }
+}
+
+// A knob turns over its whole range in a 200 pixel drag: from the bottom,
+// 100 pixels up reach the middle and 200 the top, where it stays. The
+// knob's positions are its 64 pictures, so a position lies within half a
+// step (1/126) of the travel.
+TEST_F(FactorySkinEditorTest, AKnobTurnsOverItsWholeRangeIn200PixelsOfADrag)
+{
+    const struct
+    {
+        const char* name;
+        int dy;
+        double travel; // after the drag
+    } cases[] = {
+        {"In Gain", 50, 0.25},
+        {"In Gain", 100, 0.5},
+        {"Drive", 100, 0.5},
+        {"Drive", 200, 1.0},
+        {"Drive", 260, 1.0},
+    };
+    Show();
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dy));
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        instance->SetTravel(index, 0.0);
+        Testing::Advance(100);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob(c.name);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NEAR(knob->GetParamControl().GetPosition(), 0.0, 1e-9);
+        const Tavrel::Core::C2DPoint at = Centre(*knob);
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y - c.dy);
+        Testing::Advance(200);
+        EXPECT_NEAR(knob->GetParamControl().GetPosition(), c.travel, 0.5 / 63 + 1e-9);
+    }
+}
+
+// Records the runs of file panels and answers each with a path, or cancels
+// it when the path is empty.
+class CPanelAnswers : public IFilePanelResponder
+{
+public:
+    explicit CPanelAnswers(std::string answer) : m_answer(std::move(answer)) { NSSavePanel::SetResponder(this); }
+    ~CPanelAnswers() override { NSSavePanel::SetResponder(nullptr); }
+    CPanelAnswers(const CPanelAnswers&) = delete;
+    CPanelAnswers& operator=(const CPanelAnswers&) = delete;
+
+    NSInteger OnRunPanel(NSSavePanel* panel, std::string& chosen) override
+    {
+        runs.push_back(std::string(panel->IsOpenPanel() ? "open " : "save ") + panel->GetRunFile());
+        if (m_answer.empty())
+            return NSCancelButton;
+        chosen = m_answer;
+        return NSOKButton;
+    }
+
+    std::vector<std::string> runs;
+
+private:
+    std::string m_answer;
+};
+
+// The header's "Save": with a factory preset current it asks for a file
+// (save as) and writes the preset there; with a preset file of the user's
+// current it writes that file again in place, asking nothing.
+TEST_F(FactorySkinEditorTest, SaveAsksForAFileForAFactoryPresetAndSavesAUsersPresetInPlace)
+{
+    using Tavrel::DataModel::GUIWidgets::CGUIImageActionButton;
+    Show();
+    Tavrel::Audio::Plugin::IPresetsManager* presets = editor->GetConnections().GetPresetsManager();
+    ASSERT_NE(presets, nullptr);
+    const std::string folder = editor->GetConnections().GetDataPath()->GetUserPresetsPath();
+    // The header's Save: the buttons of both save actions, one over the
+    // other.
+    std::vector<CGUIImageActionButton*> buttons;
+    FindAll(editor->GetSkinWidget(), buttons);
+    std::vector<CGUIImageActionButton*> saves;
+    for (CGUIImageActionButton* button : buttons)
+    {
+        const Tavrel::DataModel::Objects::IConstAction* action = &button->GetActionControl().GetAction();
+        if (action == editor->GetAction("SavePreset") || action == editor->GetAction("SaveCurrentPreset"))
+            saves.push_back(button);
+    }
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(Centre(*saves[0]).x, Centre(*saves[1]).x);
+    EXPECT_EQ(Centre(*saves[0]).y, Centre(*saves[1]).y);
+    const Tavrel::Core::C2DPoint save = Centre(*saves[0]);
+    Testing::CEventInjector input(PluginWindow());
+    const int drive = instance->Find("Drive");
+    ASSERT_GE(drive, 0);
+
+    // A factory preset: the file asked for gets the preset.
+    const std::string mine = folder + "/Mine.preset";
+    {
+        CPanelAnswers panels(mine);
+        input.Click(save.x, save.y);
+        Testing::Advance(100);
+        ASSERT_EQ(panels.runs.size(), 1u);
+        EXPECT_EQ(panels.runs[0].rfind("save ", 0), 0u) << panels.runs[0];
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(mine));
+    Testing::Advance(200);
+    ASSERT_TRUE(editor->GetAction("SaveCurrentPreset")->IsEnabled()) << "the saved file is the current preset";
+
+    // The user's preset: saved where it is, without a panel.
+    const double before = instance->GetValue(drive);
+    instance->SetTravel(drive, 1.0);
+    Testing::Advance(100);
+    const double changed = instance->GetValue(drive);
+    ASSERT_NE(changed, before);
+    {
+        CPanelAnswers panels("");
+        input.Click(save.x, save.y);
+        Testing::Advance(100);
+        EXPECT_TRUE(panels.runs.empty()) << panels.runs[0];
+    }
+    instance->SetTravel(drive, 0.0);
+    ASSERT_TRUE(presets->LoadPreset(mine.c_str()));
+    Testing::Advance(100);
+    EXPECT_NEAR(instance->GetValue(drive), changed, 1e-6) << "the file holds the change";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, std::vector<std::string>{"Mine.preset"});
+}
+
+// The header's "About" runs the about box.
+TEST_F(FactorySkinEditorTest, TheHeadersAboutButtonOpensTheAboutBox)
+{
+    using Tavrel::DataModel::GUIWidgets::CGUIImageActionButton;
+    Show();
+    std::vector<CGUIImageActionButton*> buttons;
+    FindAll(editor->GetSkinWidget(), buttons);
+    CGUIImageActionButton* about = nullptr;
+    for (CGUIImageActionButton* button : buttons)
+        if (&button->GetActionControl().GetAction() == editor->GetAction("DisplayAbout"))
+            about = button;
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->IsShown());
+    EXPECT_GT(about->GetSize().width, 10);
+    Testing::CModalResponder modals;
+    modals.StopWith(0);
+    const Tavrel::Core::C2DPoint at = Centre(*about);
+    Testing::CEventInjector input(PluginWindow());
+    input.Click(at.x, at.y);
+    Testing::Advance(100);
+    ASSERT_EQ(modals.GetShown().size(), 1u);
+    EXPECT_FALSE(modals.GetShown()[0].isAlert) << "the about skin's window";
 }
 
 } // namespace
