@@ -30,6 +30,8 @@
 #include "gui/widgets/ParamButtons.h"
 #include "gui/widgets/ParamMenuButtons.h"
 #include "gui/widgets/ParamTextWidgets.h"
+#include "gui/widgets/Ruler.h"
+#include "gui/LightWidgets.h"
 #include "platform/appkit/FilePanels.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/testing/Driver.h"
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -906,6 +909,109 @@ TEST_F(FactorySkinEditorTest, TheHeadersAboutButtonOpensTheAboutBox)
     Testing::Advance(100);
     ASSERT_EQ(modals.GetShown().size(), 1u);
     EXPECT_FALSE(modals.GetShown()[0].isAlert) << "the about skin's window";
+}
+
+// The value texts of frequencies and bandwidths put the unit right after
+// the prefix; the other texts keep a space before their unit.
+TEST_F(FactorySkinEditorTest, FrequencyAndBandwidthTextsReadAsHertzAndOctaves)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"Pre LC Frequency", "20.0 Hz"},
+        {"Pre HS Frequency", "2.00 kHz"},
+        {"Post HC Frequency", "22.0 kHz"},
+        {"Shift Freq", "20.0 Hz"},
+        {"Pre P1 Bandwidth", "1.00 Oct"},
+        {"In Gain", "+0.0 dB"},
+        {"G Attack", "10.0 ms"},
+    };
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIParamTextWidget*> texts;
+    FindAll(editor->GetSkinWidget(), texts);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> shown;
+        for (auto* text : texts)
+        {
+            const Tavrel::DataModel::IConstCaptureParam* param = text->GetTextViewer().GetParam();
+            if (param != nullptr && std::string(param->GetInfo().GetName()) == c.name)
+                shown.push_back(text->GetTextViewer().GetValue());
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    }
+}
+
+// Each filter bank's graph: its input EQ has a level scale of its own on
+// the same curve (the spectrum's scale is another), and the frequency
+// labels below it stand at their own frequencies' columns of the graph's
+// logarithmic axis.
+TEST_F(FactorySkinEditorTest, TheFilterGraphsLabelTheirEQAndRoundFrequencies)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<CGUICurveViewer*> graphs;
+    std::vector<CGUIYCurveRuler*> scales;
+    std::vector<Tavrel::GUI::LightWidgets::CTextLightWidget*> texts;
+    FindAll(editor->GetSkinWidget(), graphs);
+    FindAll(editor->GetSkinWidget(), scales);
+    FindAll(editor->GetSkinWidget(), texts);
+    const struct
+    {
+        const char* text;
+        double frequency;
+    } labels[] = {{"20", 20},   {"50", 50},   {"100", 100},  {"200", 200},   {"500", 500},
+                  {"1k", 1000}, {"2k", 2000}, {"5k", 5000}, {"10k", 10000}, {"20k", 20000}};
+    int eqs = 0;
+    for (CGUICurveViewer* graph : graphs)
+    {
+        const Tavrel::DataModel::IConstCaptureCurve& curve = graph->GetViewer().GetCurve();
+        const std::string name = curve.GetInfo().GetName();
+        if (name.find("Input EQ") == std::string::npos)
+            continue;
+        SCOPED_TRACE(name);
+        ++eqs;
+        const Tavrel::Core::C2DPoint corner = InWindow(*graph, 0, 0);
+        const int width = graph->GetSize().width;
+        const int height = graph->GetSize().height;
+        // The EQ's own scale, right of the graph, over the same rows.
+        CGUIYCurveRuler* own = nullptr;
+        for (CGUIYCurveRuler* scale : scales)
+            if (&scale->GetViewer().GetCurve() == &curve)
+                own = scale;
+        ASSERT_NE(own, nullptr);
+        const Tavrel::DataModel::Objects::IConstParamInfo& levels = own->GetViewer().GetYConfig().GetParamInfo();
+        EXPECT_EQ(levels.GetMin(), -40.0);
+        EXPECT_EQ(levels.GetMax(), 40.0);
+        const Tavrel::Core::C2DPoint scaleCorner = InWindow(*own, 0, 0);
+        EXPECT_GE(scaleCorner.x, corner.x + width);
+        EXPECT_LE(scaleCorner.y, corner.y);
+        EXPECT_GE(scaleCorner.y + own->GetSize().height, corner.y + height);
+
+        // The labels in the strip below the graph.
+        const Tavrel::DataModel::Objects::IConstParamInfo& axis = graph->GetViewer().GetXConfig().GetParamInfo();
+        for (const auto& label : labels)
+        {
+            SCOPED_TRACE(label.text);
+            const double column =
+                std::log(label.frequency / axis.GetMin()) / std::log(axis.GetMax() / axis.GetMin()) * (width - 1);
+            int found = 0;
+            for (auto* text : texts)
+            {
+                const Tavrel::Core::C2DPoint centre = Centre(*text);
+                if (std::string(text->text.GetValue()) != label.text || centre.y < corner.y + height ||
+                    centre.y > corner.y + height + 24 || centre.x < corner.x - 20 || centre.x > corner.x + width + 20)
+                    continue;
+                ++found;
+                EXPECT_NEAR(centre.x - corner.x, column, 1.0);
+            }
+            EXPECT_EQ(found, 1);
+        }
+    }
+    EXPECT_EQ(eqs, 2) << "the pre and post filter banks";
 }
 
 } // namespace
