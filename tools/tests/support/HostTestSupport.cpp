@@ -145,6 +145,14 @@ CChannels MakeConstant(int channels, int frames, float value)
     return CChannels(channels, std::vector<float>(frames, value));
 }
 
+bool IsLitMeterGreen(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF;
+    const int g = (pixel >> 8) & 0xFF;
+    const int b = pixel & 0xFF;
+    return g > 150 && r < 100 && b < 120;
+}
+
 bool WriteSoundFile(const std::string& path, const CChannels& channels, int sampleRate, int format)
 {
     SF_INFO info;
