@@ -21,6 +21,7 @@
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
+#include "gui/macos/tests/support/PanelResponder.h"
 #include "gui/widgets/ActionButtons.h"
 #include "gui/widgets/CurveGraph.h"
 #include "gui/widgets/FineEditDialogs.h"
@@ -32,7 +33,6 @@
 #include "gui/widgets/ParamTextWidgets.h"
 #include "gui/widgets/Ruler.h"
 #include "gui/LightWidgets.h"
-#include "platform/appkit/FilePanels.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Events.h"
@@ -46,7 +46,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace Tavrel::Platform;
@@ -797,31 +796,6 @@ TEST_F(FactorySkinEditorTest, AKnobTurnsOverItsWholeRangeIn200PixelsOfADrag)
     }
 }
 
-// Records the runs of file panels and answers each with a path, or cancels
-// it when the path is empty.
-class CPanelAnswers : public IFilePanelResponder
-{
-public:
-    explicit CPanelAnswers(std::string answer) : m_answer(std::move(answer)) { NSSavePanel::SetResponder(this); }
-    ~CPanelAnswers() override { NSSavePanel::SetResponder(nullptr); }
-    CPanelAnswers(const CPanelAnswers&) = delete;
-    CPanelAnswers& operator=(const CPanelAnswers&) = delete;
-
-    NSInteger OnRunPanel(NSSavePanel* panel, std::string& chosen) override
-    {
-        runs.push_back(std::string(panel->IsOpenPanel() ? "open " : "save ") + panel->GetRunFile());
-        if (m_answer.empty())
-            return NSCancelButton;
-        chosen = m_answer;
-        return NSOKButton;
-    }
-
-    std::vector<std::string> runs;
-
-private:
-    std::string m_answer;
-};
-
 // The header's "Save": with a factory preset current it asks for a file
 // (save as) and writes the preset there; with a preset file of the user's
 // current it writes that file again in place, asking nothing.
@@ -854,11 +828,12 @@ TEST_F(FactorySkinEditorTest, SaveAsksForAFileForAFactoryPresetAndSavesAUsersPre
     // A factory preset: the file asked for gets the preset.
     const std::string mine = folder + "/Mine.preset";
     {
-        CPanelAnswers panels(mine);
+        Tavrel::GUI::Testing::CScriptedPanelResponder panels;
+        panels.answer = mine;
         input.Click(save.x, save.y);
         Testing::Advance(100);
-        ASSERT_EQ(panels.runs.size(), 1u);
-        EXPECT_EQ(panels.runs[0].rfind("save ", 0), 0u) << panels.runs[0];
+        ASSERT_EQ(panels.runs, 1);
+        EXPECT_FALSE(panels.open) << "a save panel";
     }
     ASSERT_TRUE(std::filesystem::is_regular_file(mine));
     Testing::Advance(200);
@@ -871,10 +846,11 @@ TEST_F(FactorySkinEditorTest, SaveAsksForAFileForAFactoryPresetAndSavesAUsersPre
     const double changed = instance->GetValue(drive);
     ASSERT_NE(changed, before);
     {
-        CPanelAnswers panels("");
+        Tavrel::GUI::Testing::CScriptedPanelResponder panels;
+        panels.cancel = true;
         input.Click(save.x, save.y);
         Testing::Advance(100);
-        EXPECT_TRUE(panels.runs.empty()) << panels.runs[0];
+        EXPECT_EQ(panels.runs, 0);
     }
     instance->SetTravel(drive, 0.0);
     ASSERT_TRUE(presets->LoadPreset(mine.c_str()));

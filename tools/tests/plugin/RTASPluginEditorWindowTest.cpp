@@ -43,6 +43,7 @@
 namespace {
 
 using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::WaitFor;
 
 const char* const kProgram = TAVREL_HOST_PROGRAM;
 const char* const kProductModule = TAVREL_RTAS_MODULE;
@@ -241,18 +242,6 @@ std::string WindowName(Display* display, Window window)
         XFree(name);
     }
     return text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
 }
 
 // The bounding box of the first band of rows, from the top, in which two

@@ -29,6 +29,7 @@ using Tavrel::Tools::CAudioFileReader;
 using Tavrel::Tools::CRealTimePlayback;
 using Tavrel::Tools::CRenderDriver;
 using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::WaitFor;
 
 const char* const kProductModule = TAVREL_RTAS_MODULE;
 
@@ -90,18 +91,6 @@ public:
 private:
     CRenderDriver& m_inner;
 };
-
-bool WaitFor(const std::function<bool()>& condition, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
 
 class RealTimePlaybackTest : public ::testing::Test
 {
