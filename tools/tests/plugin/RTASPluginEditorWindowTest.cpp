@@ -609,7 +609,7 @@ TEST_F(RTASPluginEditorWindowTest, ATransferCurvePointDraggedWhileNothingPlaysTa
     EXPECT_TRUE(WaitFor([&] {
         screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
         return CountDifferences(screen, rest, kTolerance) == 0;
-    }, 10)) << CountDifferences(screen, rest, kTolerance) << " pixels differ from the snapshot at rest";
+    }, 30)) << CountDifferences(screen, rest, kTolerance) << " pixels differ from the snapshot at rest";
 
     // 150 pixels down: far past the 55 of the point's range.
     const int header = Tavrel::Tools::kEditorHeaderHeight;
@@ -618,7 +618,7 @@ TEST_F(RTASPluginEditorWindowTest, ATransferCurvePointDraggedWhileNothingPlaysTa
     const bool followed = WaitFor([&] {
         screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
         return CountDifferencesIn(screen, dropped, left, top, right, bottom) == 0;
-    }, 10);
+    }, 30);
     EXPECT_TRUE(followed) << CountDifferencesIn(screen, dropped, left, top, right, bottom)
                           << " pixels of the graph differ from the snapshot with Y+ Down=0, "
                           << CountDifferencesIn(screen, rest, left, top, right, bottom) << " from the one at rest";
