@@ -5,7 +5,10 @@
 #include "SkinEngine/bindings/WidgetBindings.h"
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "foundation/system/RegularFile.h"
 #include "gui/macos/ResourcesManager.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -44,6 +47,17 @@ CSkinParser::CNameParts MakeParts(std::initializer_list<const char*> parts)
     for (const char* part : parts)
         list.Append() = part;
     return list;
+}
+
+// True when the file at `path` is there but is no regular file (a device,
+// a pipe, a folder), which the picture loaders refuse without a word.
+bool IsNotRegularFile(const char* path)
+{
+    System::ERegularFileRead opened = System::ERegularFileRead::kUnreadable;
+    const int descriptor = System::OpenRegularFile(path, opened);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return opened == System::ERegularFileRead::kNotRegular;
 }
 
 } // namespace
@@ -93,7 +107,12 @@ bool CSkinUIElementsHandler::LoadMaskedImage(const Attributes& attributes, const
                                           ? cache.GetMaskedBitmap(imagePath.get(), maskPath.get(), &transparent)
                                           : cache.GetBitmap(imagePath.get(), &transparent);
     if (loaded == nullptr)
+    {
         transparent = false;
+        if (imagePath != nullptr && *imagePath != 0 && IsNotRegularFile(imagePath.get()))
+            Log(Core::IMessageLog::kWarning,
+                (std::string("'") + imagePath.get() + "': not a regular file. No picture loaded.").c_str());
+    }
     const CPath mousePath(ignoreMouseMask ? nullptr
                                           : m_parser->FindPathAttributeVariantWithSuffix(
                                                 attributes, parts, MakeParts({"_mouse", "_mask"})));
