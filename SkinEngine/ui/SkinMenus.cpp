@@ -17,11 +17,12 @@ namespace AppEngine {
 
 namespace {
 
-// "\" to "/", runs of "/" collapsed, no trailing "/" (except for "/").
-std::string NormalisedPath(const char* path)
+// Runs of "/" collapsed, no trailing "/" (except for "/"); "\" to "/" when
+// it is read as a separator.
+std::string NormalisedPath(const char* path, System::EBackslash backslash = System::EBackslash::kSeparator)
 {
     System::CFilePath normalised(path != nullptr ? path : "");
-    normalised.Normalize();
+    normalised.Normalize(backslash);
     std::string text = normalised.GetString() != nullptr ? normalised.GetString() : "";
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
@@ -139,12 +140,24 @@ int CDirectoryMenuBuilder::CurrentRootIndex() const
     return m_rootIndexParam != nullptr ? static_cast<int>(m_rootIndexParam->GetValue()) : -1;
 }
 
+int CDirectoryMenuBuilder::FindStoredEntry(const char* path) const
+{
+    // An entry's own path names its file, whose name may hold a "\"; a path
+    // written elsewhere may use it as its separator.
+    const std::string exact = NormalisedPath(path, System::EBackslash::kInName);
+    const int found = FindEntry(exact.c_str(), CurrentRootIndex());
+    if (found >= 0)
+        return found;
+    const std::string separated = NormalisedPath(path);
+    return separated != exact ? FindEntry(separated.c_str(), CurrentRootIndex()) : -1;
+}
+
 void CDirectoryMenuBuilder::Scan()
 {
     const int previous = m_current >= 0 && m_current < static_cast<int>(m_entries.size()) ? m_current : -1;
     std::string remembered = previous >= 0 ? m_entries[previous].path : std::string();
     if (m_filePathString != nullptr)
-        remembered = NormalisedPath(m_filePathString->GetValue());
+        remembered = m_filePathString->GetValue() != nullptr ? m_filePathString->GetValue() : "";
     m_current = -1;
 
     m_menu.Clear(true);
@@ -157,7 +170,7 @@ void CDirectoryMenuBuilder::Scan()
             param->GetInfo().SetMax(static_cast<double>(m_entries.size()) - 1.0);
     }
 
-    const int found = remembered.empty() && previous < 0 ? -1 : FindEntry(remembered.c_str(), CurrentRootIndex());
+    const int found = remembered.empty() && previous < 0 ? -1 : FindStoredEntry(remembered.c_str());
     if (found >= 0 && found == previous)
     {
         // Rebuilt in place: only the tick comes back.
@@ -193,7 +206,8 @@ void CDirectoryMenuBuilder::ScanFolder(const std::string& folder, GUI::IMenu& me
         for (std::size_t r = 0; r < m_roots.size(); ++r)
         {
             System::CFilePath relative(full.c_str());
-            if (!m_roots[r].empty() && relative.MakeRelativeTo(m_roots[r].c_str(), false))
+            // The name came from the file system: a "\" in it is no separator.
+            if (!m_roots[r].empty() && relative.MakeRelativeTo(m_roots[r].c_str(), false, System::EBackslash::kInName))
             {
                 entry.path = relative.GetString() != nullptr ? relative.GetString() : "";
                 entry.rootIndex = static_cast<int>(r);
@@ -300,10 +314,11 @@ void CDirectoryMenuBuilder::OnFilePathChanged()
 {
     if (m_filePathString == nullptr)
         return;
-    const std::string path = NormalisedPath(m_filePathString->GetValue());
+    const char* value = m_filePathString->GetValue();
+    const std::string path = NormalisedPath(value, System::EBackslash::kInName);
     if (m_current >= 0 && m_current < static_cast<int>(m_entries.size()) && m_entries[m_current].path == path)
         return;
-    SelectEntry(FindEntry(path.c_str(), CurrentRootIndex()));
+    SelectEntry(FindStoredEntry(value));
 }
 
 void CDirectoryMenuBuilder::OnSelectedIndexChanged()

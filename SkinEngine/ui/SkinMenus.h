@@ -83,6 +83,10 @@ public:
     // range writes nothing and clears the tick.
     void SelectEntry(int index);
     int FindEntry(const char* path, int rootIndex) const;
+    // The entry a stored path names (the file path string's value): the
+    // entry of that exact path, a "\" taken as part of a name; failing that,
+    // the entry of the path with "\" read as a separator. -1 for none.
+    int FindStoredEntry(const char* path) const;
     void SetCheckedEntry(int index);
 
     void SetFilePathString(DataModel::ICaptureString* text);

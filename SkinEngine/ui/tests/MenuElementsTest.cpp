@@ -7,6 +7,7 @@
 #include "SkinEngine/ui/SkinMenus.h"
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
+#include "datamodel/capture/CapturedString.h"
 #include "platform/testing/Events.h"
 
 #include <unistd.h>
@@ -313,6 +314,47 @@ TEST_F(DirectoryMenuBuilderTest, TheScanStopsThirtyTwoFoldersDownAndEntersNoLink
     builder.AddFolder((folder.GetPath() + "/top").c_str());
     builder.Scan();
     EXPECT_EQ(static_cast<std::size_t>(CDirectoryMenuBuilder::kMaxDepth + 1), builder.GetEntries().size());
+}
+
+// On this system "\" is a character of a file name: the file 'a\b.xml' and
+// the file 'b.xml' of the folder 'a' are two entries, each chosen alone. A
+// stored path that names no entry exactly still reads "\" as a separator.
+TEST_F(DirectoryMenuBuilderTest, AFileNameHoldingABackslashIsAnEntryOfItsOwn)
+{
+    folder.Write("a/b.xml", "x");
+    folder.Write("a\\b.xml", "x");
+    folder.Write("c/d.xml", "x");
+    CDirectoryMenuBuilder builder(menu);
+    builder.AddFolder(folder.GetPath().c_str());
+    builder.AddRootPath(folder.GetPath().c_str());
+    builder.Scan();
+    ASSERT_EQ((std::vector<std::string>{"0 a/b.xml", "0 c/d.xml", "0 a\\b.xml"}), Paths(builder));
+
+    DataModel::Objects::CCaptureString path;
+    builder.SetFilePathString(&path);
+    struct SCase
+    {
+        const char* written;
+        int entry;
+    };
+    const SCase cases[] = {
+        {"a\\b.xml", 2}, {"a/b.xml", 0}, {"a//b.xml", 0}, {"c\\d.xml", 1}, {"a\\b.xml", 2},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        path.SetValue(c.written);
+        EXPECT_EQ(c.entry, builder.GetCurrentEntry());
+    }
+    for (int entry : {2, 0, 2})
+    {
+        builder.SelectEntry(entry);
+        EXPECT_EQ(builder.GetEntries()[entry].path, path.GetValue());
+        EXPECT_EQ(entry, builder.GetCurrentEntry()) << "choosing one selects no other";
+    }
+    builder.Scan();
+    EXPECT_EQ(2, builder.GetCurrentEntry()) << "found again by a new scan";
+    builder.Disconnect();
 }
 
 TEST_F(DirectoryMenuBuilderTest, SelectingOutOfRangeWritesNothingAndAMissingFolderListsNothing)
