@@ -36,8 +36,10 @@ struct SListing
 };
 
 // The entries of a folder other than "." and "..", links left out, each
-// kind in name order; empty when the folder cannot be read.
-SListing ListFolder(const std::string& folder)
+// kind in name order; empty when the folder cannot be read. At most
+// `budget` entries are read, the budget counting down by each; `more` is set
+// when the folder held more.
+SListing ListFolder(const std::string& folder, std::size_t& budget, bool& more)
 {
     SListing listing;
     System::CDirectoryWalker walker(folder.c_str());
@@ -46,6 +48,13 @@ SListing ListFolder(const std::string& folder)
         const char* name = walker.GetValue();
         if (name == nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
+        if (budget == 0)
+        {
+            more = true;
+            walker.Reset();
+            break;
+        }
+        --budget;
         struct stat status;
         if (lstat((folder + "/" + name).c_str(), &status) != 0 || S_ISLNK(status.st_mode))
             continue;
@@ -162,8 +171,17 @@ void CDirectoryMenuBuilder::Scan()
 
     m_menu.Clear(true);
     m_entries.clear();
+    m_budget = kMaxEntries;
+    m_truncated = false;
     for (const std::string& folder : m_folders)
+    {
         ScanFolder(folder, m_menu, 0);
+        if (m_truncated)
+        {
+            ReportTruncation(folder);
+            break;
+        }
+    }
     if (m_selectedIndexParam != nullptr)
     {
         if (auto* param = dynamic_cast<DataModel::Objects::CCaptureParam*>(m_selectedIndexParam))
@@ -180,9 +198,23 @@ void CDirectoryMenuBuilder::Scan()
     SelectEntry(found);
 }
 
+void CDirectoryMenuBuilder::ReportTruncation(const std::string& folder)
+{
+    const std::string limit = std::to_string(kMaxEntries);
+    const int item = m_menu.AddTextItem(("More than " + limit + " entries: not all are listed").c_str(), nullptr);
+    if (item >= 0)
+        m_menu.SetItemEnabled(item, false);
+    if (m_log != nullptr)
+        m_log->Log(Core::IMessageLog::kWarning,
+                   ("FILE_SELECT_MENU: more than " + limit + " entries under '" + folder +
+                    "': the menu stops after " + limit)
+                       .c_str(),
+                   0);
+}
+
 void CDirectoryMenuBuilder::ScanFolder(const std::string& folder, GUI::IMenu& menu, int depth)
 {
-    const SListing listing = ListFolder(folder);
+    const SListing listing = ListFolder(folder, m_budget, m_truncated);
     if (depth < kMaxDepth)
     {
         for (const std::string& name : listing.folders)
@@ -335,6 +367,7 @@ void CDirectoryMenuBuilder::OnSelectedIndexChanged()
 
 void CDirectoryMenuBuilder::Disconnect()
 {
+    m_log = nullptr;
     if (m_filePathString != nullptr)
         m_filePathString->GetValueChangedEvent().DisconnectAll(&m_pathCommand);
     m_filePathString = nullptr;
