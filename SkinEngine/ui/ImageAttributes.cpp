@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -144,9 +145,23 @@ Cell* CSkinUIElementsHandler::CreateCellFor(Widget* widget, const Attributes& at
     Cell* cell = new Cell(widget, hMargin, vMargin, spacing, ReadLayoutType(attributes));
     cell->SetFitWidth(fitWidth);
     cell->SetFitHeight(fitHeight);
+    bool success = true;
     if (!(fitWidth && fitHeight) && applySize)
-        cell->SetExplicitSize(size);
-    bool success = ReadGroupCellAttributes(*cell, attributes);
+    {
+        // A side beyond the limit is refused; the widget takes the limit, so
+        // that nothing of that size is made while the skin is read on.
+        const Core::C2DSize given(fitWidth ? 0 : size.width, fitHeight ? 0 : size.height);
+        std::string error;
+        Core::C2DSize explicitSize = size;
+        if (!FitsSkinSides(given, m_parser->GetCurrentElementName(), error))
+        {
+            Log(Core::IMessageLog::kError, error.c_str());
+            explicitSize = Core::C2DSize(std::min(size.width, kMaxSkinSide), std::min(size.height, kMaxSkinSide));
+            success = false;
+        }
+        cell->SetExplicitSize(explicitSize);
+    }
+    success = ReadGroupCellAttributes(*cell, attributes) && success;
     success = PushLayoutCell(cell, attributes) && success;
     const char* id = attributes.GetValue("id");
     if (success && IsGiven(id))

@@ -1,11 +1,13 @@
 #include "SkinEngine/ui/SkinWidget.h"
 
 #include "SkinEngine/reader/SkinLoadingReport.h"
+#include "SkinEngine/ui/ElementAttributes.h"
 #include "gui/NativeFacade.h"
 #include "foundation/runtime/InterfaceObject.h"
 #include "gui/macos/ResourcesManager.h"
 
 #include <cstring>
+#include <string>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -212,10 +214,16 @@ bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
         AddWidgetFace<Core::IRefreshTime>(model, "tavrelUI.model_thread", &m_invokerSerializer);
         AddWidgetFace<GUI::IWidget>(model, "tavrelUI.widget", static_cast<GUI::IWidget*>(this));
         const bool loaded = m_factory.LoadSkinFile(m_skinFile.GetString(), &m_savedState);
+        // A skin whose content makes it larger than the limit is refused
+        // before anything of its size is drawn.
+        std::string oversize;
+        const bool fits = ElementAttributes::FitsSkinSides(GetSize(), "The skin", oversize);
+        if (!fits)
+            m_log.Log(Core::IMessageLog::kError, oversize.c_str(), 0);
         const int errors = m_log.GetCount(Core::IMessageLog::kError);
         ShowReport(m_skinFile.GetString());
         const Core::C2DSize size = GetSize();
-        if (size.width == 0 || size.height == 0)
+        if (size.width == 0 || size.height == 0 || !fits)
             SetSize(Core::C2DSize(20, 20));
         success = loaded && errors == 0;
         if (success)

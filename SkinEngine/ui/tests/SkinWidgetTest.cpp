@@ -5,12 +5,14 @@
 // its queue through, right and Control clicks, a new skin file, the saved
 // state, and persistent sub-skins.
 
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
 #include "SkinEngine/ui/SubSkinWidget.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/RefreshTime.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/macos/NativeEvents.h"
 #include "gui/macos/tests/support/TestWidget.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
@@ -183,6 +186,54 @@ TEST_F(SkinWidgetTest, WarningsStillLoadAndAnErrorDoesNot)
         EXPECT_EQ(c.loaded, opened);
         EXPECT_EQ(c.loaded, widget->IsLoaded());
         EXPECT_EQ(c.loaded, widget->GetNativeHandle() != nullptr) << "a failed load leaves no view";
+    }
+}
+
+// A side beyond the limit, given or grown from the content, refuses the
+// skin before anything of that size is drawn, and the message gives it.
+TEST_F(SkinWidgetTest, ASkinWindowOrWidgetLargerThanTheLimitIsRefusedWithTheLimitInTheMessage)
+{
+    const std::string limit = std::to_string(kMaxSkinSide);
+    const std::string over = std::to_string(kMaxSkinSide + 1);
+    const std::string tail = " pixels; a skin, window or widget is at most " + limit + " pixels a side";
+    struct SCase
+    {
+        std::string text;
+        std::string error; // empty: it loads
+    };
+    const SCase cases[] = {
+        {"<SKIN width=\"" + limit + "\" height=\"20\"/>", ""},
+        {"<SKIN width=\"" + over + "\" height=\"20\"/>", "SKIN: width " + over + tail},
+        {"<SKIN width=\"100000\" height=\"100000\"/>", "SKIN: width 100000 and height 100000" + tail},
+        {"<SKIN height=\"20\"><ROW width=\"" + over + "\" height=\"10\"/></SKIN>", "The skin: width " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><IMAGE height=\"" + over + "\"/></SKIN>", "IMAGE: height " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><WINDOW width=\"" + over + "\" height=\"10\"/></SKIN>",
+         "WINDOW: width " + over + tail},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CoreUtilities::CMemMessageLog report;
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetReportTarget(&report);
+        const std::string path = folder.Write("skin" + std::to_string(++files) + ".xml", c.text);
+        EXPECT_EQ(c.error.empty(), widget->Open(Content(), path.c_str(), true));
+        std::vector<std::string> errors;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                errors.push_back(message.text.GetString());
+        if (c.error.empty())
+        {
+            EXPECT_EQ(std::vector<std::string>{}, errors);
+        }
+        else
+        {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(c.error, errors.front());
+        }
+        EXPECT_LE(widget->GetSize().width, kMaxSkinSide);
+        EXPECT_LE(widget->GetSize().height, kMaxSkinSide);
     }
 }
 
