@@ -4,6 +4,7 @@
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "gui/NativeFacade.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/system/SystemLog.h"
 #include "gui/macos/ResourcesManager.h"
 
 #include <cstring>
@@ -29,6 +30,29 @@ bool AddWidgetFace(ISkinModel& model, const char* name, Face* face)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The log
+
+void CSkinWidgetLog::Log(int type, const char* text, uint32_t level)
+{
+    if (!m_running)
+    {
+        CoreUtilities::CMemMessageLog::Log(type, text, level);
+        return;
+    }
+    if (m_target != nullptr)
+        m_target->Log(type, text, level);
+    else if (type == kError || type == kWarning)
+        System::LogToSystem(type == kError ? System::ESystemLogLevel::kError : System::ESystemLogLevel::kWarning,
+                            "Skin: %s", text != nullptr ? text : "");
+}
+
+void CSkinWidgetLog::StartRunning(Core::IMessageLog* target)
+{
+    m_target = target;
+    m_running = true;
+}
 
 // ---------------------------------------------------------------------------
 // Right clicks
@@ -162,9 +186,14 @@ void CGUISkinWidget::ShowReport(const char* path)
 
 CSkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 {
+    // The pre-parse's messages make its report, also while a skin runs.
+    const bool running = m_log.IsRunning();
+    m_log.StopRunning();
     const bool success = m_factory.PreParseSkinFile(path) && m_log.GetCount(Core::IMessageLog::kError) == 0;
     ShowReport(path);
     m_log.Clear();
+    if (running)
+        m_log.StartRunning(m_reportTarget);
     if (!success)
         return nullptr;
     return dynamic_cast<CSkinModelExposure*>(&m_skin.GetSkinModel().GetRequiredObjects());
@@ -200,6 +229,7 @@ bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
 
 bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
 {
+    m_log.StopRunning();
     m_opacity = 1.0;
     const bool accepted = GUI::CWidgetEventsTarget::OnCreate(event);
     SetAutoFocus(false);
@@ -235,6 +265,7 @@ bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
         m_log.Clear();
         if (success)
         {
+            m_log.StartRunning(m_reportTarget);
             m_invokerSerializer.Start();
             if (m_skin.GetRefreshPriority() != 0)
                 m_threadedTimer.SetEnabled(true);
@@ -267,6 +298,7 @@ void CGUISkinWidget::OnMovedToWindow(GUI::INativeEvent& event)
 
 void CGUISkinWidget::Unload()
 {
+    m_log.StopRunning();
     m_threadedTimer.SetEnabled(false);
     m_invokerSerializer.Stop();
     m_invokerSerializer.ClearQueue();

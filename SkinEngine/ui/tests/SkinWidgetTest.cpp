@@ -237,6 +237,38 @@ TEST_F(SkinWidgetTest, ASkinWindowOrWidgetLargerThanTheLimitIsRefusedWithTheLimi
     }
 }
 
+// What the skin logs while it runs reaches the report as it comes: here a
+// canvas whose script the engine aborted at its memory limit, once,
+// however often the canvas is drawn.
+TEST_F(SkinWidgetTest, WhatARunningSkinLogsReachesTheReportTarget)
+{
+    folder.Write("s.as", "int unused;");
+    const std::string path = folder.Write(
+        "canvas.xml", "<SKIN><SCRIPT src=\"s.as\"/><CANVAS width=\"20\" height=\"20\" "
+                      "render_script=\"array&lt;double&gt; a(200000000); a[0] = 1;\"/></SKIN>");
+    CoreUtilities::CMemMessageLog report;
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowLoadingReport(false);
+    widget->SetReportTarget(&report);
+    ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+    const auto errors = [&report] {
+        std::vector<std::string> lines;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                lines.push_back(message.text.GetString());
+        return lines;
+    };
+    EXPECT_EQ(std::vector<std::string>{}, errors());
+    for (int i = 0; i < 3; ++i)
+    {
+        widget->Invalidate();
+        Platform::Send<void>(Window(), "display");
+    }
+    const std::vector<std::string> lines = errors();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("Aborted: the script took more than 128 MiB of memory in ")) << lines[0];
+}
+
 TEST_F(SkinWidgetTest, AFailedLoadShowsItsReportAndASucceededOneQuietlyLoads)
 {
     Platform::Testing::CModalResponder responder;
