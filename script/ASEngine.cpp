@@ -98,10 +98,9 @@ void PrepareLibraryOnce()
 }
 
 // The place a running context is at, as the messages give it: " in
-// section(line:column)", or nothing when it has no section.
-// The innermost script function on the stack gives it: inside a call of
-// the application (an allocation of the array type) the stack's top is no
-// script.
+// section(line:column)" of the innermost script function on its stack
+// (inside a call of the application, such as an allocation of the array
+// type, the stack's top is no script), or nothing.
 std::string PlaceOf(asIScriptContext* context)
 {
     const asUINT levels = context != nullptr ? context->GetCallstackSize() : 0;
