@@ -5,12 +5,14 @@
 // its queue through, right and Control clicks, a new skin file, the saved
 // state, and persistent sub-skins.
 
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
 #include "SkinEngine/ui/SubSkinWidget.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/RefreshTime.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/macos/NativeEvents.h"
 #include "gui/macos/tests/support/TestWidget.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
@@ -184,6 +187,86 @@ TEST_F(SkinWidgetTest, WarningsStillLoadAndAnErrorDoesNot)
         EXPECT_EQ(c.loaded, widget->IsLoaded());
         EXPECT_EQ(c.loaded, widget->GetNativeHandle() != nullptr) << "a failed load leaves no view";
     }
+}
+
+// A side beyond the limit, given or grown from the content, refuses the
+// skin before anything of that size is drawn, and the message gives it.
+TEST_F(SkinWidgetTest, ASkinWindowOrWidgetLargerThanTheLimitIsRefusedWithTheLimitInTheMessage)
+{
+    const std::string limit = std::to_string(kMaxSkinSide);
+    const std::string over = std::to_string(kMaxSkinSide + 1);
+    const std::string tail = " pixels; a skin, window or widget is at most " + limit + " pixels a side";
+    struct SCase
+    {
+        std::string text;
+        std::string error; // empty: it loads
+    };
+    const SCase cases[] = {
+        {"<SKIN width=\"" + limit + "\" height=\"20\"/>", ""},
+        {"<SKIN width=\"" + over + "\" height=\"20\"/>", "SKIN: width " + over + tail},
+        {"<SKIN width=\"100000\" height=\"100000\"/>", "SKIN: width 100000 and height 100000" + tail},
+        {"<SKIN height=\"20\"><ROW width=\"" + over + "\" height=\"10\"/></SKIN>", "The skin: width " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><IMAGE height=\"" + over + "\"/></SKIN>", "IMAGE: height " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><WINDOW width=\"" + over + "\" height=\"10\"/></SKIN>",
+         "WINDOW: width " + over + tail},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CoreUtilities::CMemMessageLog report;
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetReportTarget(&report);
+        const std::string path = folder.Write("skin" + std::to_string(++files) + ".xml", c.text);
+        EXPECT_EQ(c.error.empty(), widget->Open(Content(), path.c_str(), true));
+        std::vector<std::string> errors;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                errors.push_back(message.text.GetString());
+        if (c.error.empty())
+        {
+            EXPECT_EQ(std::vector<std::string>{}, errors);
+        }
+        else
+        {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(c.error, errors.front());
+        }
+        EXPECT_LE(widget->GetSize().width, kMaxSkinSide);
+        EXPECT_LE(widget->GetSize().height, kMaxSkinSide);
+    }
+}
+
+// What the skin logs while it runs reaches the report as it comes: here a
+// canvas whose script the engine aborted at its memory limit, once,
+// however often the canvas is drawn.
+TEST_F(SkinWidgetTest, WhatARunningSkinLogsReachesTheReportTarget)
+{
+    folder.Write("s.as", "int unused;");
+    const std::string path = folder.Write(
+        "canvas.xml", "<SKIN><SCRIPT src=\"s.as\"/><CANVAS width=\"20\" height=\"20\" "
+                      "render_script=\"array&lt;double&gt; a(200000000); a[0] = 1;\"/></SKIN>");
+    CoreUtilities::CMemMessageLog report;
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowLoadingReport(false);
+    widget->SetReportTarget(&report);
+    ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+    const auto errors = [&report] {
+        std::vector<std::string> lines;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                lines.push_back(message.text.GetString());
+        return lines;
+    };
+    EXPECT_EQ(std::vector<std::string>{}, errors());
+    for (int i = 0; i < 3; ++i)
+    {
+        widget->Invalidate();
+        Platform::Send<void>(Window(), "display");
+    }
+    const std::vector<std::string> lines = errors();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("Aborted: the script took more than 128 MiB of memory in ")) << lines[0];
 }
 
 TEST_F(SkinWidgetTest, AFailedLoadShowsItsReportAndASucceededOneQuietlyLoads)
