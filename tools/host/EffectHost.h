@@ -25,6 +25,7 @@
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "tools/host/MIDIFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -280,7 +281,8 @@ struct CRenderOptions
     // block that holds the frame, ramped over that block as every change
     // between blocks is. Changes for one block apply in order.
     std::vector<std::string> automation;
-    // A MIDI file (ReadMIDIFile); empty: none. Plug-in engine only.
+    // A MIDI file (MIDIFiles.h: a Standard MIDI File or text lines); empty:
+    // none. Plug-in engine only.
     std::string midiPath;
     // The plug-in is bypassed from the block that holds this frame on; -1:
     // never. Plug-in engine only.
@@ -324,23 +326,14 @@ struct CRenderResult
     bool learned = false;
     int learnedChannel = 0;
     int learnedNumber = 0;
+    // What the user should know of the render (a program change that loaded
+    // nothing, a mono side chain fed to every channel), one sentence each.
+    std::vector<std::string> notes;
+    // The user preset the plug-in started on by itself (the user's
+    // "Default.preset"); empty when it started on a factory program, its
+    // defaults or a preset the options gave.
+    std::string startPreset;
 };
-
-// A MIDI event at a frame of the render.
-struct CTimedMIDIEvent
-{
-    std::int64_t frame = 0;
-    std::uint8_t bytes[3] = {0, 0, 0};
-    int length = 3;
-};
-
-// Reads a MIDI file of lines "FRAME cc CH NUM VAL" (a control change) and
-// "FRAME pc CH PROG" (a program change): FRAME from 0, CH 1 to 16, NUM, VAL
-// and PROG 0 to 127, fields apart by blanks; blank lines and lines starting
-// with "#" are skipped. The events come sorted by frame (a stable sort:
-// events of one frame keep their order). False with "FILE:LINE: why" for a
-// file that cannot be read or a line that is not understood.
-bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events, std::string& error);
 
 // "FRAME:NAME=VALUE" among the parameters.
 struct CAutomationEvent

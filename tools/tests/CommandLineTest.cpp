@@ -258,7 +258,10 @@ TEST(CommandLineTest, MIDIFileLinesAreCheckedBeforeRendering)
     const CCase cases[] = {
         {"0 cc 1 7\n", ":1: \"cc\" takes a channel, a controller number and a value"},
         {"# fine\n\n0 pc 1 2 3\n", ":3: \"pc\" takes a channel and a program number"},
-        {"0 note 1 60 100\n", ":1: a line is \"FRAME cc CH NUM VAL\" or \"FRAME pc CH PROG\""},
+        {"0 note 1 60 100\n", ":1: a line is \"FRAME cc CH NUM VAL\", \"FRAME pc CH PROG\", \"FRAME raw HH [HH [HH]]\""},
+        {"0 raw 90 3C 64 7F\n", ":1: a line is"},
+        {"0 raw 3C\n", ":1: the status must be a byte from 80 to FF, not \"3C\""},
+        {"0 90 3C 80\n", ":1: MIDI data must be bytes from 00 to 7F, not \"80\""},
         {"-1 cc 1 7 0\n", ":1: the frame must be a whole number from 0, not \"-1\""},
         {"x cc 1 7 0\n", "not \"x\""},
         {"0 cc 0 7 0\n", ":1: the channel must be from 1 to 16, not \"0\""},
@@ -280,7 +283,7 @@ TEST(CommandLineTest, MIDIFileLinesAreCheckedBeforeRendering)
     std::vector<Tavrel::Tools::CTimedMIDIEvent> events;
     std::string error;
     WriteTextFile(midi, "20 cc 2 7 1\n  5 pc 16 3\n20 cc 3 8 2\n0 cc 1 9 127  \n");
-    ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(midi, events, error)) << error;
+    ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(midi, 44100.0, events, error)) << error;
     ASSERT_EQ(events.size(), 4u);
     const std::int64_t frames[] = {0, 5, 20, 20};
     const int statuses[] = {0xB0, 0xCF, 0xB1, 0xB2};

@@ -37,7 +37,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetRTASExportCommandUsage());
+    return ReportUsageError(err, message, "plugin");
 }
 
 // The program names, read before the export changes the current program.

@@ -76,7 +76,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetRTASEditorCommandUsage());
+    return ReportUsageError(err, message, "plugin");
 }
 
 // The host side of one shown editor: the instance's view and the host's
