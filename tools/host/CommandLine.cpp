@@ -723,12 +723,15 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     CCommandLine commandLine;
     std::string error;
     std::vector<std::string> arguments = allArguments;
+    CFolderOptions folders;
+    if (!SplitOptionValues(arguments, error) || !ExtractFolderOptions(arguments, folders, error))
+    {
+        const auto command = std::find_if(arguments.begin(), arguments.end(), IsKnownCommand);
+        return ReportUsageError(err, error, command != arguments.end() ? *command : "");
+    }
     const std::string named = !arguments.empty() && IsKnownCommand(arguments[0]) ? arguments[0] : "";
     // A diff that cannot run is trouble, as cmp has it.
     const int usageCode = named == "diff" ? kExitTrouble : kExitUsage;
-    CFolderOptions folders;
-    if (!SplitOptionValues(arguments, error) || !ExtractFolderOptions(arguments, folders, error))
-        return ReportCommandError(err, error, usageCode, named.empty() ? "-" : named);
     if (!CheckFolderOptions(folders, error))
         return ReportCommandError(err, error, kExitFailure);
     ApplyFolderOptions(folders);

@@ -1,11 +1,11 @@
 #include "tools/host/CommandLine.h"
 
-
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -174,9 +174,10 @@ TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
         EXPECT_TRUE(Contains(error, test.message)) << error;
 
         const CRun run = RunHost(test.arguments);
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage);
-        EXPECT_TRUE(Contains(run.err, "tavrel-host: " + error)) << run.err;
-        EXPECT_TRUE(Contains(run.err, "Usage:"));
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage) << run.err;
+        // One line, then where the usage is.
+        const std::string command = test.arguments.empty() || test.arguments[0] == "mix" ? "" : " " + test.arguments[0];
+        EXPECT_EQ(run.err, "tavrel-host: " + error + "\nTry \"tavrel-host" + command + " --help\" for more information.\n");
         EXPECT_TRUE(run.out.empty());
     }
 }
@@ -407,7 +408,7 @@ TEST(CommandLineTest, HelpGoesToTheOutput)
 {
     const CRun run = RunHost({"--help"});
     EXPECT_EQ(run.code, 0);
-    EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT.wav OUTPUT.wav"));
+    EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT OUTPUT"));
     EXPECT_TRUE(run.err.empty());
 }
 
@@ -479,4 +480,75 @@ TEST(CommandLineTest, ARenderSaysHowManyInputSamplesWereReplaced)
     EXPECT_TRUE(plain.err.empty()) << plain.err;
     CSideChainTestFilter other(2);
     EXPECT_EQ(counter(other), -1);
+}
+
+// The version, and every command's usage on its own, on the output with
+// exit code 0: "COMMAND --help" (anywhere among its arguments, -h too) and
+// "help COMMAND" say the same.
+TEST(CommandLineTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
+{
+    const CRun version = RunHost({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tavrel-host " + Tavrel::Tools::GetProgramVersion() + "\n");
+    EXPECT_NE(Tavrel::Tools::GetProgramVersion(), "unknown");
+    EXPECT_TRUE(version.err.empty());
+
+    const char* const commands[] = {"render", "diff",     "params",  "info",   "paths",  "prefs",
+                                    "map",    "programs", "defines", "plugin", "hosted", "skin"};
+    for (const char* command : commands)
+    {
+        SCOPED_TRACE(command);
+        const CRun help = RunHost({command, "--help"});
+        EXPECT_EQ(help.code, 0) << help.err;
+        EXPECT_TRUE(help.err.empty()) << help.err;
+        EXPECT_TRUE(Contains(help.out, std::string("tavrel-host ") + command)) << help.out;
+        EXPECT_LT(std::count(help.out.begin(), help.out.end(), '\n'), 60) << "one command's usage, not all";
+        EXPECT_EQ(RunHost({"help", command}).out, help.out);
+        EXPECT_EQ(RunHost({command, "x", "-h", "y"}).out, help.out);
+        EXPECT_TRUE(Contains(RunHost({"--help"}).out, help.out.substr(0, help.out.find('\n'))));
+    }
+    EXPECT_EQ(RunHost({"plugin", "render", "SO", "in.wav", "--help"}).out, RunHost({"plugin", "--help"}).out);
+    const CRun unknown = RunHost({"help", "mix"});
+    EXPECT_EQ(unknown.code, Tavrel::Tools::kExitUsage);
+    EXPECT_EQ(unknown.err, "tavrel-host: unknown command \"mix\"\nTry \"tavrel-host --help\" for more information.\n");
+}
+
+// "--NAME=VALUE" is "--NAME VALUE" for the options that take a value; a
+// switch given a value is refused.
+TEST(CommandLineTest, OptionsTakeTheirValueAfterAnEqualsSign)
+{
+    CCommandLine split;
+    std::string error;
+    std::vector<std::string> arguments = {"render", "a.wav", "b.wav", "--block=64", "--set=Mix=0.5", "--quiet",
+                                          "--engine=filter", "--sidechain=s.wav"};
+    ASSERT_TRUE(Tavrel::Tools::SplitOptionValues(arguments, error)) << error;
+    ASSERT_TRUE(ParseCommandLine(arguments, split, error)) << error;
+    EXPECT_EQ(split.render.blockSize, 64);
+    EXPECT_EQ(split.render.assignments, std::vector<std::string>{"Mix=0.5"});
+    EXPECT_EQ(split.render.engine, Tavrel::Tools::kEngineFilter);
+    EXPECT_EQ(split.render.sideChainPath, "s.wav");
+    EXPECT_TRUE(split.quiet);
+
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    } refused[] = {
+        {{"render", "a.wav", "b.wav", "--tail=1"}, "--tail takes no value"},
+        {{"render", "a.wav", "b.wav", "--block=0"}, "--block takes a whole number from 1 to 65536, not \"0\""},
+        {{"render", "a.wav", "b.wav", "--fast=1"}, "unknown option \"--fast=1\""},
+        {{"render", "-", "-", "--sidechain", "-"}, "only one input can be the standard input (\"-\")"},
+        {{"render", "a.wav", "-", "--save-preset", "-"}, "only one output can be the standard output (\"-\")"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.message);
+        const CRun run = RunHost(c.arguments);
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage);
+        EXPECT_EQ(run.err, "tavrel-host: " + c.message + "\nTry \"tavrel-host render --help\" for more information.\n");
+    }
+    // The progress line shows on a terminal only, and never with --quiet.
+    EXPECT_TRUE(Tavrel::Tools::ShowsProgress(true, false));
+    EXPECT_FALSE(Tavrel::Tools::ShowsProgress(true, true));
+    EXPECT_FALSE(Tavrel::Tools::ShowsProgress(false, false));
 }

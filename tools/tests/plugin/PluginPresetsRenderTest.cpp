@@ -63,8 +63,9 @@ protected:
 
     std::string Diff(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 the same, 1 different.
         const CRun run = Host({"diff", folder.File(a), folder.File(b)});
-        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, run.out == "0\n" ? 0 : 1) << run.err;
         return run.out;
     }
 

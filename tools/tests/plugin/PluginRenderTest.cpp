@@ -92,8 +92,9 @@ protected:
 
     std::string Diff(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 the same, 1 different.
         const CRun run = Host({"diff", a, b});
-        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, run.out == "0\n" ? 0 : 1) << run.err;
         return run.out;
     }
 
@@ -344,13 +345,17 @@ TEST_F(PluginRenderTest, DiffFindsTheLargestDifference)
     };
     const CCase cases[] = {
         {{"a.wav", "a.wav"}, 0, "0\n"},
-        {{"a.wav", "b.wav"}, 0, "0.25 at frame 700, channel 2\n"},
-        {{"a.wav", "b.wav", "--to", "700"}, 0, "0.125 at frame 100, channel 1\n"},
+        {{"a.wav", "b.wav"}, 1, "0.25 at frame 700, channel 2\n"},
+        {{"a.wav", "b.wav", "--to", "700"}, 1, "0.125 at frame 100, channel 1\n"},
         {{"a.wav", "b.wav", "--from", "101", "--to", "700"}, 0, "0\n"},
         {{"a.wav", "a.wav", "--from", "2000"}, 0, "0\n"},
-        {{"a.wav", "mono.wav"}, 1, ""},
+        // Trouble, as cmp has it: files that cannot be compared, a command
+        // line that is not understood.
+        {{"a.wav", "mono.wav"}, 2, ""},
+        {{"a.wav", "missing.wav"}, 2, ""},
         {{"a.wav"}, 2, ""},
         {{"a.wav", "b.wav", "--from", "10", "--to", "5"}, 2, ""},
+        {{"a.wav", "b.wav", "--fast"}, 2, ""},
     };
     for (const CCase& test : cases)
     {
@@ -362,7 +367,7 @@ TEST_F(PluginRenderTest, DiffFindsTheLargestDifference)
         EXPECT_EQ(run.out, test.out);
     }
     const CRun run = Host({"diff", folder.File("a.wav"), folder.File("short.wav")});
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("has 1000 frames"), std::string::npos) << run.err;
     float largest = 0.0f;
     for (int c = 0; c < 2; ++c)

@@ -78,8 +78,10 @@ protected:
 
     std::string Compare(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 equal, 1 different.
         const CHostRun run = Run({"plugin", "chunk", "compare", kModule, m_folder.File(a), m_folder.File(b)});
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitSuccess) << run.err;
+        EXPECT_EQ(run.code, run.out == "equal\n" ? Tavrel::Tools::kExitSame : Tavrel::Tools::kExitDifferent)
+            << run.err;
         return run.out;
     }
 
@@ -205,7 +207,7 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
         EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         run = Run({"plugin", "chunk", "compare", kModule, m_folder.File("good.bin"), m_folder.File(name)});
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitTrouble);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     }
     std::string deepText = "<Preset>";
