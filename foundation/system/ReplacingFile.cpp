@@ -126,7 +126,10 @@ bool CReplacingFile::OpenStandardOutput(bool seekable, std::string& error)
         error = ErrorText(SystemErrorText(errno));
         return false;
     }
-    return AdoptSpecialFile(descriptor, seekable, error);
+    // A writer that seeks may also read back what it wrote, which the
+    // standard output (opened for writing only) does not allow: it gets a
+    // staging file, copied over on Commit.
+    return AdoptSpecialFile(descriptor, seekable, !seekable, error);
 }
 
 bool CReplacingFile::Start(const std::string& path, bool seekable, std::string& error)
@@ -182,12 +185,12 @@ bool CReplacingFile::OpenSpecialFile(const std::string& target, bool seekable, b
         return true;
     }
     isSpecial = true;
-    return AdoptSpecialFile(descriptor, seekable, error);
+    return AdoptSpecialFile(descriptor, seekable, true, error);
 }
 
-bool CReplacingFile::AdoptSpecialFile(int descriptor, bool seekable, std::string& error)
+bool CReplacingFile::AdoptSpecialFile(int descriptor, bool seekable, bool direct, std::string& error)
 {
-    if (!seekable || ::lseek(descriptor, 0, SEEK_CUR) >= 0)
+    if (!seekable || (direct && ::lseek(descriptor, 0, SEEK_CUR) >= 0))
     {
         m_descriptor = descriptor;
         m_targetKind = kTargetDirect;

@@ -49,10 +49,10 @@ public:
     bool OpenSeekable(const std::string& path, std::string& error);
 
     // Starts writing into the process's standard output (a copy of its
-    // descriptor), as into an existing special file: directly when it is a
-    // regular file, a device or (without `seekable`) a pipe, else through a
-    // staging file copied over on Commit. Nothing is renamed; the messages
-    // name it "standard output".
+    // descriptor), as into an existing special file: directly without
+    // `seekable`, else through a staging file copied over on Commit (the
+    // standard output may be a pipe, and is open for writing only). Nothing
+    // is renamed; the messages name it "standard output".
     bool OpenStandardOutput(bool seekable, std::string& error);
 
     // The open file's descriptor, -1 when none is open. It stays owned by
@@ -91,8 +91,10 @@ private:
     // Opens an existing special file. `isSpecial` false (and true returned)
     // when what was opened turned out to be a regular file.
     bool OpenSpecialFile(const std::string& target, bool seekable, bool& isSpecial, std::string& error);
-    // Writes into an open special file (adopting the descriptor).
-    bool AdoptSpecialFile(int descriptor, bool seekable, std::string& error);
+    // Writes into an open special file (adopting the descriptor): directly,
+    // unless a seeking writer needs a staging file (`direct` false: always
+    // for such a writer).
+    bool AdoptSpecialFile(int descriptor, bool seekable, bool direct, std::string& error);
     bool OpenTemporaryFile(const std::string& target, mode_t mode, std::string& error);
     bool CopyStagedFile(std::string& error);
     std::string ErrorText(const std::string& reason) const;
