@@ -370,6 +370,11 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
 
     for (int i = 0; i < inputsCount; ++i)
         m_values[static_cast<std::size_t>(i)] = GetParamInfos().GetItem(i).GetDefault();
+    // Room for the automation log before anything records into it: what a
+    // restored chunk recorded is read (and echoed) before the values set
+    // over it, never after them.
+    m_records.reserve(4096);
+    m_readBuffer.resize(256);
     // A chunk first, as a session restores, then the values set over it.
     if (!RestoreChunk(error))
         return false;
@@ -398,8 +403,6 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
         m_inputPointers.push_back(buffer.data());
     for (std::vector<float>& buffer : m_outputBuffers)
         m_outputPointers.push_back(buffer.data());
-    m_records.reserve(4096);
-    m_readBuffer.resize(256);
     return true;
 }
 

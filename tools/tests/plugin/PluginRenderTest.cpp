@@ -131,6 +131,21 @@ TEST_F(PluginRenderTest, ThePluginSoundsExactlyAsTheEffectDrivenDirectly)
     EXPECT_NE(Diff(folder.File("plugin0.wav"), folder.File("plugin1.wav")), "0\n");
 }
 
+// A render that starts bypassed is bypassed from its first frame, through
+// the plug-in in-process and through its shared object alike: no fade, the
+// output is the input.
+TEST_F(PluginRenderTest, ARenderThatStartsBypassedIsBypassedFromItsFirstFrame)
+{
+    const std::vector<std::string> settings = {"--set", "Bypass=On", "--set", "Out Gain=-12"};
+    const std::string local = Render("bypassed.wav", settings);
+    EXPECT_EQ(Diff(local, input), "0\n");
+    std::vector<std::string> loaded = {"plugin", "render", TAVREL_RTAS_MODULE, input, folder.File("loaded.wav")};
+    loaded.insert(loaded.end(), settings.begin(), settings.end());
+    const CRun run = Host(loaded);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Diff(folder.File("loaded.wav"), input), "0\n");
+}
+
 // From the bypass frame on, the plug-in fades from the processed to the dry
 // signal in two phases (10 ms each, or the latency when that is longer);
 // afterwards the output is the input delayed by the latency, sample for
