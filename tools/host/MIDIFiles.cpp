@@ -203,14 +203,15 @@ struct CLibraryMessages
             kept = message;
     }
     explicit CLibraryMessages(std::string& kept)
-        : m_handler(g_log_set_handler(nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), &Keep, &kept))
+        : m_handler(g_log_set_handler(kDomain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), &Keep, &kept))
     {
     }
-    ~CLibraryMessages() { g_log_remove_handler(nullptr, m_handler); }
+    ~CLibraryMessages() { g_log_remove_handler(kDomain, m_handler); }
     CLibraryMessages(const CLibraryMessages&) = delete;
     CLibraryMessages& operator=(const CLibraryMessages&) = delete;
 
 private:
+    static constexpr const char* kDomain = "libsmf";
     guint m_handler;
 };
 
@@ -230,23 +231,13 @@ bool ReadStandardMIDIFile(const std::string& path, const std::string& bytes, dou
                 (said.empty() ? std::string() : " (" + said + ")");
         return false;
     }
-    // SMPTE time: frames per second times ticks per frame, whatever the
-    // tempo.
-    const double ticksPerSecond =
-        smf->ppqn > 0 ? 0.0 : static_cast<double>(smf->frames_per_second) * static_cast<double>(smf->resolution);
-    if (smf->ppqn <= 0 && !(ticksPerSecond > 0.0))
-    {
-        error = "the MIDI file " + name + " has no time division";
-        return false;
-    }
     for (smf_event_t* event = smf_get_next_event(smf.get()); event != nullptr;
          event = smf_get_next_event(smf.get()))
     {
         if (event->midi_buffer_length < 1 || event->midi_buffer_length > 3 || smf_event_is_metadata(event) ||
             smf_event_is_sysex(event) || (event->midi_buffer[0] & 0x80) == 0 || event->midi_buffer[0] >= 0xF0)
             continue;
-        const double seconds = ticksPerSecond > 0.0 ? event->time_pulses / ticksPerSecond : event->time_seconds;
-        const double frame = std::floor(seconds * sampleRate + 0.5);
+        const double frame = std::floor(event->time_seconds * sampleRate + 0.5);
         if (!(frame >= 0.0) || frame > static_cast<double>(kMaxEventFrame))
             continue;
         CTimedMIDIEvent timed;

@@ -11,6 +11,7 @@
 #include "datamodel/objects/ResponseCurves.h"
 #include "foundation/system/ReplacingFile.h"
 #include "foundation/system/SystemFolders.h"
+#include "serialization/XMLReadDataObject.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
 #include "tools/host/PluginHost.h"
@@ -338,6 +339,21 @@ int RunInfo(CPlugin& plugin, std::FILE* out, std::FILE* err)
         models += std::string(models.empty() ? "" : ", ") + "shared";
     if (model.GetModel() != nullptr)
         models += std::string(models.empty() ? "" : ", ") + "main";
+    // The latency a host asks for once processing is set up: stereo at
+    // 44,100 Hz, with the current settings.
+    std::string latency = "unknown";
+    {
+        CChannelLayout layout;
+        std::string ignored;
+        if (SelectChannelLayout(filter, 2, false, layout, ignored))
+        {
+            Audio::Plugin::CAudioPluginFromCore::CAudioProcessor& processor = plugin.instance.GetProcessor();
+            processor.Init(44100.0, MakeInitSettings(layout, kDefaultBlockSize));
+            latency = std::to_string(processor.GetLatency()) + " samples (stereo at 44100 Hz, tail " +
+                      std::to_string(processor.GetTailSize()) + " samples)";
+            processor.Deactivate();
+        }
+    }
     std::vector<std::vector<std::string>> rows = {
         {"Product:", TextOf(product.GetName())},
         {"Vendor:", TextOf(product.GetVendor())},
@@ -351,6 +367,7 @@ int RunInfo(CPlugin& plugin, std::FILE* out, std::FILE* err)
                                CountText(filter.GetInputCurveInfos().GetCount()) + " curves, " +
                                CountText(filter.GetInputSurfaceInfos().GetCount()) + " surfaces, " +
                                CountText(filter.GetInputCustomPropertyInfos().GetCount()) + " custom properties"},
+        {"Latency:", latency},
         {"Locked mode:", YesNo(core.IsLockedMode())},
         {"Model loaded:", models.empty() ? "no" : "yes (" + models + ")"},
     };
@@ -440,7 +457,15 @@ void CollectFolders(const Containers::IFolder<int>& folder, const std::string& p
     }
 }
 
-int RunPrograms(CPlugin& plugin, std::FILE* out)
+// Whether the preset file reads as a state, as a load reads it.
+bool IsReadablePreset(const char* path, Core::CCharString& refusal)
+{
+    Serialization::CXmlReadDataObject document;
+    document.LoadFromFile(path);
+    return Audio::Plugin::IsStateDocument(document, &refusal);
+}
+
+int RunPrograms(CPlugin& plugin, std::FILE* out, std::FILE* err)
 {
     Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
     Containers::IVector<Audio::Plugin::IPreset>* programs = core.GetPrograms();
@@ -467,7 +492,18 @@ int RunPrograms(CPlugin& plugin, std::FILE* out)
         }
         const Audio::Plugin::IPreset& preset =
             index < programsCount ? programs->GetItem(index) : files.GetItem(index - programsCount);
-        rows.push_back({std::to_string(index), std::to_string(bank), std::to_string(program), preset.GetName(),
+        // A preset file that does not read as a state is listed, since it
+        // keeps its number, but marked: a program change skips it.
+        std::string name = preset.GetName();
+        const Audio::Plugin::CXMLPresetFile* file = dynamic_cast<const Audio::Plugin::CXMLPresetFile*>(&preset);
+        Core::CCharString refusal;
+        if (file != nullptr && !IsReadablePreset(file->GetPath(), refusal))
+        {
+            name += " (unreadable)";
+            std::fprintf(err, "%s: note: the preset %s %s; a program change skips it\n", kProgram,
+                         Quoted(file->GetPath()).c_str(), refusal.GetString());
+        }
+        rows.push_back({std::to_string(index), std::to_string(bank), std::to_string(program), name,
                         folders[static_cast<std::size_t>(index)]});
     }
     std::string text = FormatTable(rows, "");
@@ -700,7 +736,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     if (command == "prefs")
         return RunPrefs(plugin, changes, out, err, messagesSeen);
     if (command == "programs")
-        return RunPrograms(plugin, out);
+        return RunPrograms(plugin, out, err);
     if (command == "defines")
         return RunDefines(plugin, out, err);
     return RunMap(plugin, mapName, controllerValue, out, err);

@@ -6,6 +6,7 @@
 #include "serialization/XMLDataObject.h"
 #include "tools/host/AudioFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -53,6 +54,19 @@ bool CPluginInstance::Open(const std::function<Audio::DSP::IFilter*()>& factory,
         new Audio::Plugin::CAudioPluginInternalsBase(definition, *m_config);
     m_plugin.reset(new Audio::Plugin::CAudioPluginFromCore("", definition, core));
     return true;
+}
+
+std::vector<std::string> NumberSharedNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> unique = names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto count = std::count(names.begin(), names.end(), names[i]);
+        if (count > 1)
+            unique[i] += " #" + std::to_string(std::count(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          names[i]));
+    }
+    return unique;
 }
 
 int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from)
@@ -104,6 +118,15 @@ bool CPluginHost::OpenOutputReport(const std::string& path, std::string& error)
         return false;
     m_report = std::move(report);
     m_publicationsSeen = m_instance.GetProcessor().GetPublicationsCount();
+    // The columns' names: the outputs' and the meters', a name that several
+    // of them share numbered in order ("Peak(1) #2").
+    Audio::Plugin::CAudioPluginInternalsBase& core = m_instance.GetCore();
+    m_reportNames.clear();
+    for (int i = 0; i < core.GetOutputParamInfos().GetCount(); ++i)
+        m_reportNames.push_back(NameOf(core.GetOutputParamInfos().GetItem(i)));
+    for (int i = 0; i < core.GetPrivateOutputParams().GetCount(); ++i)
+        m_reportNames.push_back(NameOf(core.GetPrivateOutputParams().GetItem(i).GetInfo()));
+    m_reportNames = NumberSharedNames(m_reportNames);
     return true;
 }
 
@@ -284,11 +307,12 @@ bool CPluginHost::AfterBlock(std::int64_t start, int, std::string& error)
     const IConstParamInfos& outputs = core.GetOutputParamInfos();
     const Audio::Plugin::IAudioProcessor::IParams& params = processor.GetParams();
     const int first = core.GetInputParamInfos().GetCount();
+    std::size_t column = 0;
     for (int i = 0; i < outputs.GetCount() && first + i < params.GetCount(); ++i)
-        line += "\t" + NameOf(outputs.GetItem(i)) + "=" + FormatNumber(params.GetItem(first + i).GetValue());
+        line += "\t" + m_reportNames[column++] + "=" + FormatNumber(params.GetItem(first + i).GetValue());
     Audio::Plugin::CAudioPluginInternalsBase::CPrivateOutputParams& meters = core.GetPrivateOutputParams();
     for (int i = 0; i < meters.GetCount(); ++i)
-        line += "\t" + NameOf(meters.GetItem(i).GetInfo()) + "=" + FormatNumber(meters.GetItem(i).GetValue());
+        line += "\t" + m_reportNames[column++] + "=" + FormatNumber(meters.GetItem(i).GetValue());
     line += "\n";
     if (!m_report->Write(line.data(), line.size()))
     {

@@ -67,6 +67,11 @@ private:
 // there are.
 int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from = 0);
 
+// The names with those that several share numbered in order: "A", "B",
+// "A" give "A #1", "B", "A #2". A numbered name may still meet a name of its
+// own spelling; the names of the product's outputs never do.
+std::vector<std::string> NumberSharedNames(const std::vector<std::string>& names);
+
 // The core input parameter of that name ("Bypass" or an effect parameter),
 // as FindParameter finds names; -1 when there is none.
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name);
@@ -84,8 +89,9 @@ public:
               std::string& error);
     // From the next block on, one line per block that published output
     // data goes to the file: the block's first frame, then "NAME=VALUE" for
-    // every output parameter and private output, tab-separated. The file
-    // appears once the render finished.
+    // every output parameter and private output, tab-separated, names that
+    // several share numbered (NumberSharedNames). The file appears once the
+    // render finished.
     bool OpenOutputReport(const std::string& path, std::string& error);
     // The first control change that reaches the plug-in teaches input
     // parameter `name` its channel and controller (its setting follows MIDI
@@ -142,6 +148,7 @@ private:
     const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* m_blockMIDI = nullptr;
     // The output report.
     std::unique_ptr<System::CReplacingFile> m_report;
+    std::vector<std::string> m_reportNames;
     std::int64_t m_publicationsSeen = 0;
     // MIDI learn.
     std::unique_ptr<Audio::Plugin::CMIDILearner> m_learner;

@@ -552,3 +552,104 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterAnEqualsSign)
     EXPECT_FALSE(Tavrel::Tools::ShowsProgress(true, true));
     EXPECT_FALSE(Tavrel::Tools::ShowsProgress(false, false));
 }
+
+// A mono side chain given to a stereo input feeds both of its channels, and
+// the render says so.
+TEST(CommandLineTest, AMonoSideChainForAStereoInputIsSaid)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    const std::string side = folder.File("side.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 1000, 44100, 220.0), 44100));
+    ASSERT_TRUE(WriteSoundFile(side, MakeSine(1, 1000, 44100, 50.0), 44100));
+    const std::string user = folder.File("user");
+    const CRun mono = RunHost({"render", input, folder.File("out.wav"), "--sidechain", side, "--user-root", user});
+    ASSERT_EQ(mono.code, 0) << mono.err;
+    EXPECT_EQ(mono.err, "tavrel-host: note: the mono side-chain file \"" + side +
+                            "\" feeds all 2 channels of the side-chain input\n");
+    const CRun stereo = RunHost({"render", input, folder.File("out.wav"), "--sidechain", input, "--user-root", user});
+    ASSERT_EQ(stereo.code, 0) << stereo.err;
+    EXPECT_TRUE(stereo.err.empty()) << stereo.err;
+}
+
+namespace {
+
+// A tempo change as the file holds it: microseconds per quarter note.
+std::string Tempo(std::uint32_t delta, std::uint32_t microseconds)
+{
+    using Tavrel::Tools::Testing::MIDIDelta;
+    return MIDIDelta(delta) + std::string("\xFF\x51\x03", 3) + static_cast<char>(microseconds >> 16) +
+           static_cast<char>((microseconds >> 8) & 0xFF) + static_cast<char>(microseconds & 0xFF);
+}
+
+} // namespace
+
+// A Standard MIDI File's events land at the sample positions of their times
+// by the file's tempo map, at the render's rate; running status is read,
+// meta events and system exclusive messages are skipped; a file libsmf
+// refuses is refused with what it said, and nothing of it reaches the error
+// stream on its own.
+TEST(CommandLineTest, StandardMIDIFilesPlaceTheirEventsByTheTempoMap)
+{
+    using Tavrel::Tools::Testing::MIDIDelta;
+    CScratchFolder folder;
+    // 96 ticks to the quarter note; 120 BPM, and 240 BPM from tick 192 (one
+    // second) on.
+    const std::string tempo = Tempo(0, 500000) + Tempo(192, 250000);
+    const std::string events = MIDIDelta(0) + "\xB0\x07\x64" +                   // cc 7 at 0
+                               MIDIDelta(48) + std::string("\xF0\x03\x7E\x00\xF7", 5) + // sysex, skipped
+                               MIDIDelta(48) + "\xC0\x05" +                         // pc at 0.5 s
+                               MIDIDelta(0) + std::string("\xFF\x01\x02hi", 5) +      // text, skipped
+                               MIDIDelta(192) + "\x90\x3C\x40" +                     // note at 1.25 s
+                               MIDIDelta(0) + std::string("\x3E\x00", 2);             // running status
+    const std::string path = folder.File("song.mid");
+    WriteTextFile(path, Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {tempo, events}));
+    const struct
+    {
+        double rate;
+        std::vector<std::int64_t> frames;
+    } rates[] = {{44100.0, {0, 22050, 55125, 55125}}, {48000.0, {0, 24000, 60000, 60000}}};
+    for (const auto& r : rates)
+    {
+        std::vector<Tavrel::Tools::CTimedMIDIEvent> read;
+        std::string error;
+        ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(path, r.rate, read, error)) << error;
+        ASSERT_EQ(read.size(), 4u);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].frame, r.frames[i]) << r.rate << " " << i;
+        EXPECT_EQ(read[0].bytes[0], 0xB0);
+        EXPECT_EQ(read[0].bytes[2], 0x64);
+        EXPECT_EQ(read[1].length, 2);
+        EXPECT_EQ(read[1].bytes[1], 5);
+        EXPECT_EQ(read[3].bytes[0], 0x90);
+        EXPECT_EQ(read[3].bytes[1], 0x3E);
+        EXPECT_EQ(read[3].bytes[2], 0);
+    }
+    // libsmf reads no file timed in SMPTE frames (25 frames of 40 ticks a
+    // second here): it is refused with what libsmf said.
+    const std::string smpte = folder.File("smpte.mid");
+    WriteTextFile(smpte, Tavrel::Tools::Testing::MakeStandardMIDIFile(
+                             0xE728, {Tempo(0, 250000) + MIDIDelta(500) + "\xB1\x01\x02"}));
+    std::vector<Tavrel::Tools::CTimedMIDIEvent> timed;
+    std::string error;
+    EXPECT_FALSE(Tavrel::Tools::ReadMIDIFile(smpte, 44100.0, timed, error));
+    EXPECT_TRUE(Contains(error, "\"" + smpte + "\" is not a Standard MIDI File that can be read (")) << error;
+    EXPECT_TRUE(timed.empty());
+
+    // A render takes it; a damaged file is refused before anything renders.
+    const std::string input = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 1000, 44100, 220.0), 44100));
+    const std::string user = folder.File("user");
+    const CRun run = RunHost({"render", input, folder.File("out.wav"), "--midi", path, "--user-root", user});
+    EXPECT_EQ(run.code, 0) << run.err;
+    WriteTextFile(folder.File("bad.mid"), "MThd\x00\x00\x00\x07 nothing more");
+    const CRun bad = RunHost({"render", input, folder.File("bad.wav"), "--midi", folder.File("bad.mid"), "--user-root", user});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err.rfind("tavrel-host: the MIDI file \"" + folder.File("bad.mid") +
+                                "\" is not a Standard MIDI File that can be read (",
+                            0),
+              0u)
+        << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_FALSE(FileExists(folder.File("bad.wav")));
+}

@@ -514,3 +514,32 @@ TEST_F(HostProgramTest, AStoppedRenderLeavesNoTemporaryFile)
         EXPECT_EQ(folder.List(), (std::vector<std::string>{"input.wav", "long.wav", "user"}));
     }
 }
+
+// Without --user-root the plug-in's user folders follow $HOME and the XDG
+// base folders, as Linux programs do.
+TEST_F(HostProgramTest, TheUserFoldersFollowHomeAndTheBaseFolders)
+{
+    const std::string home = folder.File("home");
+    const std::string config = folder.File("config");
+    const struct
+    {
+        std::vector<std::string> environment;
+        std::string settings;
+        std::string presets;
+    } cases[] = {
+        {{"HOME=" + home, "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR="},
+         home + "/.config/Preferences/Orvane Audio/libeffect/global.pref",
+         home + "/Documents/Orvane Audio/Orvane's Drevak/Presets/"},
+        {{"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DOCUMENTS_DIR=" + folder.File("papers")},
+         config + "/Preferences/Orvane Audio/libeffect/global.pref",
+         folder.File("papers") + "/Orvane Audio/Orvane's Drevak/Presets/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        const CRun run = RunProgram(folder, {"paths"}, 0, c.environment);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("Global settings file:  " + c.settings + "  (missing)\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("User presets:          " + c.presets + "\n"), std::string::npos) << run.out;
+    }
+}

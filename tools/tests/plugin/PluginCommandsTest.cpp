@@ -396,3 +396,12 @@ TEST_F(PluginCommandsTest, InfoDescribesThePluginAsTheCoreSeesIt)
 
     EXPECT_EQ(RunHost({"info", "extra", "--user-root", user}).code, 2);
 }
+
+// info shows the latency a host sees once processing is set up: none with
+// the defaults, which do not oversample.
+TEST_F(PluginCommandsTest, InfoShowsTheLatency)
+{
+    const CRun run = RunHost({"info", "--user-root", user});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nLatency:            0 samples (stereo at 44100 Hz, tail "), std::string::npos) << run.out;
+}

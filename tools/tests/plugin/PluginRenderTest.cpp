@@ -266,7 +266,18 @@ TEST_F(PluginRenderTest, OutputDataIsReportedAtTheRefreshRate)
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
             EXPECT_EQ(lines[i].substr(0, lines[i].find('\t')), std::to_string(i * test.every * 441));
-            EXPECT_NE(lines[i].find("\tPeak(1)="), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("\tPeak(1) #1="), std::string::npos) << lines[i];
+            // Every column has a name of its own.
+            std::vector<std::string> names;
+            std::stringstream columns(lines[i]);
+            std::string column;
+            std::getline(columns, column, '\t');
+            while (std::getline(columns, column, '\t'))
+                names.push_back(column.substr(0, column.find('=')));
+            EXPECT_GT(names.size(), 20u);
+            std::vector<std::string> sorted = names;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << lines[i];
         }
     }
 }
