@@ -95,7 +95,7 @@ TEST(HostedCommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndBypassDelaysByT
     // one frame at 44,100 Hz.
     using Tavrel::Tools::Testing::MIDIDelta;
     const std::string tempo = MIDIDelta(0) + std::string("\xFF\x51\x03\x00\x27\x10", 6);
-    const std::string notes = MIDIDelta(10) + "\x90\x40\x32" + MIDIDelta(1990) + "\x90\x3C\x64" + MIDIDelta(999) +
+    const std::string notes = MIDIDelta(10) + "\x90\x40\x50" + MIDIDelta(1990) + "\x90\x3C\x64" + MIDIDelta(999) +
                               std::string("\x80\x3C\x00", 3);
     WriteTextFile(folder.File("notes.mid"), Tavrel::Tools::Testing::MakeStandardMIDIFile(441, {tempo, notes}));
     WriteTextFile(folder.File("raw.midi"), "2000 raw 90 3C 64\n10 raw 90 40 50\n2999 raw 80 3C 00\n");
