@@ -245,8 +245,8 @@ double PrefixScale(const std::string& prefix)
     {
         const char* text;
         double scale;
-    } kPrefixes[] = {{"\xB5", 1e-6}, {"\xC2\xB5", 1e-6}, {"u", 1e-6}, {"m", 1e-3},  {"k", 1e3},
-                     {"K", 1e3},     {"M", 1e6},         {"G", 1e9},  {"T", 1e12}};
+    } kPrefixes[] = {{"\xB5", 1e-6}, {"\xC2\xB5", 1e-6}, {"u", 1e-6}, {"m", 1e-3},
+                     {"k", 1e3},     {"M", 1e6},         {"G", 1e9},  {"T", 1e12}};
     for (const auto& known : kPrefixes)
         if (prefix == known.text)
             return known.scale;
