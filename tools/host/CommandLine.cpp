@@ -5,11 +5,11 @@
 #include "foundation/system/TemporaryFiles.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/GUIModule.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/RTASPluginHost.h"
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include <algorithm>
 #include <charconv>

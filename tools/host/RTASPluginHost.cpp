@@ -6,7 +6,7 @@
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 //   tavrel-host plugin controls SO [--type ID]
 //   tavrel-host plugin render SO IN OUT [--type ID] [--automation-log FILE]
 //               [render options: --set, --automate, --midi, --block, ...]
-//   tavrel-host plugin editor SO --snapshot FILE.png    (RTASPluginEditor.h)
+//   tavrel-host plugin editor SO --snapshot FILE.png    (RTASEditorCommandLine.h)
 //
 // The render drives the plug-in as the host does: it picks the effect type
 // for the file's channels (with a side-chain input when a side-chain file is

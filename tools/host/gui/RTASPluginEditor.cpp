@@ -1,6 +1,6 @@
 #include "tools/host/gui/RTASPluginEditor.h"
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include "graphics/CairoBridge.h"

@@ -1,4 +1,4 @@
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include "SkinEngine/ui/SkinWidget.h"
 #include "foundation/utilities/MemMessageLog.h"

@@ -1,4 +1,4 @@
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
