@@ -215,10 +215,57 @@ private:
     guint m_handler;
 };
 
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// What libsmf would refuse in the file's layout, found first: libsmf does
+// not free what it made for a file it refuses. Empty when the header and
+// the chunks are in order.
+std::string CheckChunks(const std::string& bytes)
+{
+    if (bytes.size() < 14 || BigEndian(bytes, 4, 4) != 6)
+        return "its header is not 6 bytes long";
+    const std::uint32_t format = BigEndian(bytes, 8, 2);
+    const std::uint32_t tracks = BigEndian(bytes, 10, 2);
+    const std::uint32_t division = BigEndian(bytes, 12, 2);
+    if (format > 2)
+        return "its format is " + std::to_string(format) + ", not 0, 1 or 2";
+    if (tracks == 0)
+        return "it has no track";
+    if ((division & 0x8000u) != 0)
+        return "it is timed in SMPTE frames, which libsmf does not read";
+    if (division == 0)
+        return "it has no time division";
+    std::size_t at = 14;
+    std::uint32_t found = 0;
+    while (at + 8 <= bytes.size())
+    {
+        const std::uint32_t length = BigEndian(bytes, at + 4, 4);
+        if (length > bytes.size() - at - 8)
+            return "a chunk runs past the file's end";
+        found += bytes.compare(at, 4, "MTrk") == 0 ? 1 : 0;
+        at += 8 + length;
+    }
+    if (at != bytes.size() || found < tracks)
+        return "it holds fewer tracks than its header says";
+    return std::string();
+}
+
 bool ReadStandardMIDIFile(const std::string& path, const std::string& bytes, double sampleRate,
                           std::vector<CTimedMIDIEvent>& events, std::string& error)
 {
     const std::string name = path == "-" ? "standard input" : Quoted(path);
+    const std::string layout = CheckChunks(bytes);
+    if (!layout.empty())
+    {
+        error = "the MIDI file " + name + " is not a Standard MIDI File that can be read (" + layout + ")";
+        return false;
+    }
     std::string said;
     std::unique_ptr<smf_t, void (*)(smf_t*)> smf(nullptr, &smf_delete);
     {

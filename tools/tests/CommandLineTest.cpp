@@ -633,8 +633,27 @@ TEST(CommandLineTest, StandardMIDIFilesPlaceTheirEventsByTheTempoMap)
     std::vector<Tavrel::Tools::CTimedMIDIEvent> timed;
     std::string error;
     EXPECT_FALSE(Tavrel::Tools::ReadMIDIFile(smpte, 44100.0, timed, error));
-    EXPECT_TRUE(Contains(error, "\"" + smpte + "\" is not a Standard MIDI File that can be read (")) << error;
+    EXPECT_TRUE(Contains(error, "\"" + smpte + "\" is not a Standard MIDI File that can be read (it is timed in "
+                                "SMPTE frames, which libsmf does not read)"))
+        << error;
     EXPECT_TRUE(timed.empty());
+    // A damaged layout says why.
+    const std::string good = Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {tempo, events});
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } damaged[] = {
+        {good.substr(0, good.size() - 3), "(a chunk runs past the file's end)"},
+        {Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {}), "(it has no track)"},
+    };
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE(d.reason);
+        WriteTextFile(folder.File("damaged.mid"), d.bytes);
+        EXPECT_FALSE(Tavrel::Tools::ReadMIDIFile(folder.File("damaged.mid"), 44100.0, timed, error));
+        EXPECT_TRUE(Contains(error, std::string("is not a Standard MIDI File that can be read ") + d.reason)) << error;
+    }
 
     // A render takes it; a damaged file is refused before anything renders.
     const std::string input = folder.File("in.wav");
@@ -645,11 +664,8 @@ TEST(CommandLineTest, StandardMIDIFilesPlaceTheirEventsByTheTempoMap)
     WriteTextFile(folder.File("bad.mid"), "MThd\x00\x00\x00\x07 nothing more");
     const CRun bad = RunHost({"render", input, folder.File("bad.wav"), "--midi", folder.File("bad.mid"), "--user-root", user});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_EQ(bad.err.rfind("tavrel-host: the MIDI file \"" + folder.File("bad.mid") +
-                                "\" is not a Standard MIDI File that can be read (",
-                            0),
-              0u)
-        << bad.err;
+    EXPECT_EQ(bad.err, "tavrel-host: the MIDI file \"" + folder.File("bad.mid") +
+                           "\" is not a Standard MIDI File that can be read (its header is not 6 bytes long)\n");
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
     EXPECT_FALSE(FileExists(folder.File("bad.wav")));
 }
