@@ -287,7 +287,7 @@ const char* const kValueOptions[] = {
     "--program-change-channel", "--refresh-rate", "--cc", "--type", "--automation-log", "--chunk", "--transport",
     "--midi-out", "--snapshot", "--play", "--shell", "--class", "--max-block"};
 // Those that take none.
-const char* const kFlagOptions[] = {"--tail", "--print-params", "--threads", "--quiet", "--save", "--bypass",
+const char* const kFlagOptions[] = {"--tail", "--print-params", "--threads", "--quiet", "--save", "--bypass", "--loop",
                                     "--help", "--version"};
 
 bool IsOneOf(const std::string& name, const char* const* names, std::size_t count)

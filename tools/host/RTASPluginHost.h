@@ -126,6 +126,11 @@ public:
     TavrelRTASInstance* GetInstance() const { return m_instance; }
     // Deletes the instance now (the plug-in stays loaded).
     void ReleaseInstance() { DestroyInstance(); }
+    // What a host's main thread does while another thread renders the
+    // blocks: takes the plug-in's automation log and answers it, so that
+    // the host's controls follow the plug-in. Touches nothing that
+    // ProcessBlock uses.
+    void FollowPluginControls() { CollectAutomation(); }
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,

@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Tavrel {
@@ -143,6 +145,26 @@ CChannels MakeSine(int channels, int frames, double sampleRate, double frequency
 CChannels MakeConstant(int channels, int frames, float value)
 {
     return CChannels(channels, std::vector<float>(frames, value));
+}
+
+bool WaitFor(const std::function<bool()>& condition, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+bool IsLitMeterGreen(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF;
+    const int g = (pixel >> 8) & 0xFF;
+    const int b = pixel & 0xFF;
+    return g > 150 && r < 100 && b < 120;
 }
 
 bool WriteSoundFile(const std::string& path, const CChannels& channels, int sampleRate, int format)
