@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libpng-dev zlib1g-dev libosmesa6-dev
   libx11-dev xvfb
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  libsimpleini-dev libboost-dev libsndfile1-dev
+  libsimpleini-dev libboost-dev libsndfile1-dev libsmf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
 )

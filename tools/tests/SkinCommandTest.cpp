@@ -2,7 +2,7 @@
 // its window's picture written; a broken skin or no display to show it on
 // exits 1 with a message.
 
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <cairo.h>

@@ -1,4 +1,4 @@
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include "audio/dsp/AudioStreams.h"
@@ -31,7 +31,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetHostedCommandsUsage());
+    return ReportUsageError(err, message, "hosted");
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -350,11 +350,11 @@ void Render(Audio::Plugin::IAudioProcessor& processor, CAudioFileReader& reader,
 int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    std::vector<CHostedMIDIEvent> midi;
-    if (!options.midiPath.empty() && !ReadHostedMIDIFile(options.midiPath, midi, error))
-        return Fail(err, error);
     CAudioFileReader reader;
     if (!reader.Open(options.files[0], error))
+        return Fail(err, error);
+    std::vector<CHostedMIDIEvent> midi;
+    if (!options.midiPath.empty() && !ReadMIDIFile(options.midiPath, reader.GetFormat().sampleRate, midi, error))
         return Fail(err, error);
     std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin = LoadPlugin(options, error);
     if (!plugin)
@@ -401,7 +401,9 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     }
     if (!writer.Commit(error))
         return Fail(err, error);
-    std::fprintf(out, "Rendered %lld frames through %s into %s\n", static_cast<long long>(result.frames),
+    // The audio may be what the standard output carries.
+    std::fprintf(IsStandardOutput(options.files[1]) ? err : out, "Rendered %lld frames through %s into %s\n",
+                 static_cast<long long>(result.frames),
                  plugin->GetProductInfo().GetName(), options.files[1].c_str());
     return kExitSuccess;
 }

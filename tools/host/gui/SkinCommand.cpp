@@ -1,4 +1,4 @@
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include "SkinEngine/ui/SkinWidget.h"
 #include "foundation/utilities/MemMessageLog.h"
@@ -23,7 +23,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int FailUsage(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetSkinCommandUsage());
+    return ReportUsageError(err, message, "skin");
 }
 
 const char* KindOf(int type)

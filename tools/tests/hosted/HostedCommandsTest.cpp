@@ -2,7 +2,7 @@
 
 #include "audio/host/vst/tests/support/TestPlugins.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"
 
@@ -86,6 +86,25 @@ TEST(HostedCommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndBypassDelaysByT
         const CHostRun run = RunHosted({"hosted", "render", TestPluginPath("VSTTestEcho"), folder.File("in.wav"),
                                   folder.File("out.wav"), "--midi", folder.File("notes.midi"), "--midi-out",
                                   folder.File("sent.midi"), "--block", block});
+        ASSERT_EQ(run.code, kExitSuccess) << run.err;
+        EXPECT_EQ(ReadTextFile(folder.File("sent.midi")), "10 90 40 50\n2000 90 3C 64\n2999 80 3C 00\n");
+    }
+
+    // The same notes as a Standard MIDI File, and as render's raw lines: 441
+    // ticks to the quarter note at 10,000 microseconds each make one tick
+    // one frame at 44,100 Hz.
+    using Tavrel::Tools::Testing::MIDIDelta;
+    const std::string tempo = MIDIDelta(0) + std::string("\xFF\x51\x03\x00\x27\x10", 6);
+    const std::string notes = MIDIDelta(10) + "\x90\x40\x50" + MIDIDelta(1990) + "\x90\x3C\x64" + MIDIDelta(999) +
+                              std::string("\x80\x3C\x00", 3);
+    WriteTextFile(folder.File("notes.mid"), Tavrel::Tools::Testing::MakeStandardMIDIFile(441, {tempo, notes}));
+    WriteTextFile(folder.File("raw.midi"), "2000 raw 90 3C 64\n10 raw 90 40 50\n2999 raw 80 3C 00\n");
+    for (const char* file : {"notes.mid", "raw.midi"})
+    {
+        SCOPED_TRACE(file);
+        const CHostRun run = RunHosted({"hosted", "render", TestPluginPath("VSTTestEcho"), folder.File("in.wav"),
+                                        folder.File("out.wav"), "--midi", folder.File(file), "--midi-out",
+                                        folder.File("sent.midi")});
         ASSERT_EQ(run.code, kExitSuccess) << run.err;
         EXPECT_EQ(ReadTextFile(folder.File("sent.midi")), "10 90 40 50\n2000 90 3C 64\n2999 80 3C 00\n");
     }

@@ -2,7 +2,7 @@
 
 #include "audio/host/vst3/tests/support/VST3TestPlugins.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/gui/HostedPlugins.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"

@@ -1,44 +1,12 @@
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Tavrel {
 namespace Tools {
-
-namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool ParseHexByte(const std::string& text, int low, int high, std::uint8_t& value)
-{
-    if (text.empty() || text.size() > 2)
-        return false;
-    int parsed = 0;
-    for (char c : text)
-    {
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        parsed = parsed * 16 + digit;
-    }
-    if (parsed < low || parsed > high)
-        return false;
-    value = static_cast<std::uint8_t>(parsed);
-    return true;
-}
-
-} // namespace
 
 bool IsHostedCommand(const std::vector<std::string>& arguments)
 {
@@ -68,8 +36,9 @@ std::string GetHostedCommandsUsage()
            "                    in the plug-in's own units for VST3\n"
            "  --block N         block size, 1 to 65536 (default 512)\n"
            "  --max-block N     the largest block announced (default none: longer blocks go in slices)\n"
-           "  --midi FILE       MIDI input: lines \"FRAME STATUS DATA1 [DATA2]\", bytes in hexadecimal\n"
-           "  --midi-out FILE   writes the MIDI the plug-in sent, in the same form\n"
+           "  --midi FILE       MIDI input, as render reads it: a Standard MIDI File or text lines\n"
+           "                    (\"FRAME cc CH NUM VAL\", \"FRAME pc CH PROG\", \"FRAME STATUS DATA1 [DATA2]\")\n"
+           "  --midi-out FILE   writes the MIDI the plug-in sent, as lines \"FRAME STATUS DATA1 [DATA2]\"\n"
            "  --bypass          bypasses the plug-in\n"
            "  --threads         processes on a thread of its own\n"
            "editor    opens the plug-in's editor in its window and writes the window's content to a PNG\n"
@@ -81,61 +50,6 @@ std::string GetHostedCommandsUsage()
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
 {
     return RunGUIModuleCommand(kHostedCommandEntry, arguments, out, err);
-}
-
-bool ReadHostedMIDIFile(const std::string& path, std::vector<CHostedMIDIEvent>& events, std::string& error)
-{
-    events.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read the MIDI file " + Quoted(path);
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line))
-    {
-        ++number;
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;)
-            words.push_back(word);
-        if (words.empty() || words[0][0] == '#')
-            continue;
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (words.size() < 3 || words.size() > 4)
-        {
-            error = where + "a line is \"FRAME STATUS DATA1 [DATA2]\"";
-            return false;
-        }
-        long long frame = 0;
-        if (!ParseWholeNumber(words[0], 0, 1LL << 40, frame))
-        {
-            error = where + "the frame must be a whole number from 0, not " + Quoted(words[0]);
-            return false;
-        }
-        CHostedMIDIEvent event;
-        event.frame = frame;
-        event.length = static_cast<int>(words.size()) - 1;
-        if (!ParseHexByte(words[1], 0x80, 0xFF, event.bytes[0]))
-        {
-            error = where + "the status must be a byte from 80 to FF, not " + Quoted(words[1]);
-            return false;
-        }
-        for (std::size_t b = 2; b < words.size(); ++b)
-        {
-            if (!ParseHexByte(words[b], 0, 0x7F, event.bytes[b - 1]))
-            {
-                error = where + "MIDI data must be bytes from 00 to 7F, not " + Quoted(words[b]);
-                return false;
-            }
-        }
-        events.push_back(event);
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CHostedMIDIEvent& a, const CHostedMIDIEvent& b) { return a.frame < b.frame; });
-    return true;
 }
 
 std::string FormatHostedMIDI(const std::vector<CHostedMIDIEvent>& events)
