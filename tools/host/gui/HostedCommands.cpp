@@ -4,10 +4,15 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "gui/hosting/PluginEditorWindow.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"
+#include "platform/appkit/EmbeddedXWindows.h"
+#include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/RunLoop.h"
+
+#include <cairo.h>
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
@@ -17,6 +22,8 @@
 #include "tools/host/gui/HostedStateCommands.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -36,6 +43,10 @@ int UsageError(std::FILE* err, const std::string& message)
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// How long a snapshot waits, at most, for a plug-in to draw into its X
+// window.
+constexpr int kEditorDrawingSeconds = 10;
 
 struct COptions
 {
@@ -143,11 +154,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
             error = "hosted " + options.command + " does not take " + Quoted(option);
             return false;
         }
-    }
-    if (options.command == "editor" && options.snapshotPath.empty())
-    {
-        error = "hosted editor needs --snapshot FILE.png";
-        return false;
     }
     return true;
 }
@@ -408,6 +414,48 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     return kExitSuccess;
 }
 
+// Whether the image holds more than one colour: the plug-in drew.
+bool HasSeveralColours(cairo_surface_t* image)
+{
+    if (image == nullptr || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    if (data == nullptr || width <= 0 || height <= 0)
+        return false;
+    const std::uint32_t first = reinterpret_cast<const std::uint32_t*>(data)[0];
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+            if (row[x] != first)
+                return true;
+    }
+    return false;
+}
+
+// What the plug-in drew into its X window, read back from the server once
+// it shows more than one colour (or the wait ends; the editor's idle calls
+// run meanwhile).
+cairo_surface_t* WaitForXDrawing(NSWindow* native)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+    cairo_surface_t* image = nullptr;
+    for (;;)
+    {
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        Platform::PumpScreenPresenterEvents();
+        if (image != nullptr)
+            cairo_surface_destroy(image);
+        image = Platform::CopyEmbeddedXWindowImage(Platform::FindEmbeddedXWindow(native));
+        if (HasSeveralColours(image) || std::chrono::steady_clock::now() >= end)
+            return image;
+    }
+}
+
 int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
@@ -417,6 +465,12 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
     Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
     if (editor == nullptr)
         return Fail(err, "the plug-in has no editor");
+    const bool snapshot = !options.snapshotPath.empty();
+    // Editors that draw into X windows need the display; a snapshot of one
+    // that draws into its view does not.
+    const bool presenting = Platform::IsScreenPresenterRunning() || Platform::StartScreenPresenter(nullptr);
+    if (!snapshot && !presenting)
+        return Fail(err, "hosted editor shows the editor on an X display, and none opens (DISPLAY)");
     int code = kExitSuccess;
     {
         CAutoreleasePoolScope pool;
@@ -430,14 +484,33 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
         const Core::C2DSize size = editor->GetSize();
         if (native == nullptr || size.width <= 0 || size.height <= 0)
             code = Fail(err, "the plug-in's editor has no size");
+        else if (!snapshot)
+        {
+            std::fprintf(out, "Showing the editor of %s (%d x %d) until its window is closed\n",
+                         plugin->GetProductInfo().GetName(), size.width, size.height);
+            std::fflush(out);
+            while (window.GetNativeHandle() != nullptr)
+                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        }
         else
         {
             Platform::Send<void>(native, "display");
-            if (!Graphics::WriteSurfaceAsPNG(native->GetBackingSurface(), options.snapshotPath, error))
+            cairo_surface_t* drawn = nullptr;
+            if (presenting)
+                drawn = WaitForXDrawing(native);
+            const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
+            if (drawn == nullptr && presenting && Platform::FindEmbeddedXWindow(native) != 0)
+                code = Fail(err, "the plug-in's X window cannot be read back");
+            else if (vst != nullptr && !vst->IsEditorOpen())
+                code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
+            else if (!Graphics::WriteSurfaceAsPNG(drawn != nullptr ? drawn : native->GetBackingSurface(),
+                                                  options.snapshotPath, error))
                 code = Fail(err, error);
             else
                 std::fprintf(out, "Wrote the editor of %s (%d x %d) to %s\n", plugin->GetProductInfo().GetName(),
                              size.width, size.height, options.snapshotPath.c_str());
+            if (drawn != nullptr)
+                cairo_surface_destroy(drawn);
         }
         window.SetEditor(nullptr, nullptr, nullptr);
     }
