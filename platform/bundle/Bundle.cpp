@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -58,6 +59,8 @@ std::string GetFolderExecutable(const std::string& folder)
     return folder + "/Contents/Linux/" + name + ".so";
 }
 
+std::atomic<bool> s_loadedCode{false};
+
 // Called with the registry lock held. The file is checked before the
 // loader maps it (platform/bundle/ModuleFile.h).
 bool LoadLocked(TavrelBundle* bundle)
@@ -79,6 +82,7 @@ bool LoadLocked(TavrelBundle* bundle)
         return false;
     }
     bundle->loadError.clear();
+    s_loadedCode.store(true);
     return true;
 }
 
@@ -154,6 +158,8 @@ extern "C" int TavrelBundleLoadExecutable(TavrelBundle* bundle)
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? 1 : 0;
 }
+
+extern "C" int TavrelBundleHasLoadedCode(void) { return s_loadedCode.load() ? 1 : 0; }
 
 extern "C" size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size)
 {

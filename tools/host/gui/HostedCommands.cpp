@@ -478,8 +478,13 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
         window.SetVisible(true);
         if (!window.SetEditor(editor, &plugin->GetProductInfo(), nullptr))
             return Fail(err, "the plug-in's editor did not open");
-        // The editor's first display pass, and whatever else it queued.
+        // The editor's first display pass, and whatever else it queued; an
+        // editor on the display may tell its size only once it runs.
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+        while (presenting && (editor->GetSize().width <= 0 || editor->GetSize().height <= 0) &&
+               std::chrono::steady_clock::now() < end)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
         NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
         const Core::C2DSize size = editor->GetSize();
         if (native == nullptr || size.width <= 0 || size.height <= 0)
