@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <map>
 
 namespace Tavrel {
@@ -120,15 +122,30 @@ void KeepGoingAfterXErrors()
     XSetErrorHandler(&ReportError);
 }
 
+// A display name without its screen number (":1.0" is ":1").
+std::string WithoutScreen(const char* name)
+{
+    std::string text = name != nullptr ? name : "";
+    const std::size_t colon = text.rfind(':');
+    const std::size_t dot = text.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
+        text.erase(dot);
+    return text;
+}
+
 } // namespace
 
-bool CanEmbedXWindows() { return PresenterDisplay() != nullptr; }
+bool CanEmbedXWindows()
+{
+    Display* display = PresenterDisplay();
+    return display != nullptr && WithoutScreen(std::getenv("DISPLAY")) == WithoutScreen(DisplayString(display));
+}
 
 unsigned long CreateEmbeddedXWindow(NSView* view)
 {
     Display* display = PresenterDisplay();
     int x = 0, y = 0, width = 0, height = 0;
-    if (display == nullptr || !PlaceOf(view, x, y, width, height))
+    if (!CanEmbedXWindows() || !PlaceOf(view, x, y, width, height))
         return 0;
     NSWindow* owner = view->GetWindow();
     const Window parent = GetPresentedWindow(owner);

@@ -24,12 +24,14 @@
 namespace Tavrel {
 namespace Platform {
 
-// Whether embedded windows can be made now (the presenter runs).
+// Whether embedded windows can be made now: the presenter runs, on the
+// display that $DISPLAY names (the other code opens its own connection
+// there, and on another display the window ids would mean nothing).
 bool CanEmbedXWindows();
 
 // A new X window (its id) over the view's place in its window, mapped; 0
-// when the presenter does not run or the view's window is not shown on the
-// display.
+// when windows cannot be embedded now or the view's window is not shown on
+// the display.
 unsigned long CreateEmbeddedXWindow(NSView* view);
 
 // Moves and sizes the window to the view's place again; false when the

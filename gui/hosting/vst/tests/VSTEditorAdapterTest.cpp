@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <memory>
@@ -73,6 +74,31 @@ protected:
 };
 
 typedef Tavrel::Testing::CEventCounter CCounter;
+
+// DISPLAY names the given display while it lives.
+class CDisplayVariable
+{
+public:
+    explicit CDisplayVariable(const char* name)
+    {
+        const char* old = std::getenv("DISPLAY");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("DISPLAY", name, 1);
+    }
+    ~CDisplayVariable()
+    {
+        if (m_had)
+            setenv("DISPLAY", m_old.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
 
 } // namespace
 
@@ -164,6 +190,8 @@ TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAnXWindowAtTheViewsPlaceOnTheDisp
     GUI::Testing::CVirtualScreen screen;
     if (!screen.IsRunning())
         GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
     ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
     struct CStop
     {
@@ -255,6 +283,8 @@ TEST_F(VSTEditorAdapterTest, ARealPluginsEditorOpensOnTheDisplayAndDrawsMoreThan
     GUI::Testing::CVirtualScreen screen;
     if (!screen.IsRunning())
         GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
     ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
     struct CStop
     {
