@@ -129,7 +129,8 @@ TEST(HostedCommandsTest, ScanListsThePluginsOfTheFoldersAndWhatDoesNotLoadWithIt
         unsetenv("VST_PATH");
     EXPECT_EQ(scan.code, kExitSuccess) << scan.err;
     const std::vector<std::string> expected = {
-        plugins + "/Crash.vst\terror: it crashed while probed (signal 11",
+        // (the address sanitizer turns the fault into an abort)
+        plugins + "/Crash.vst\terror: it crashed while probed (signal ",
         plugins + "/Gain.vst\tTest Gain\tTavrel Tests\t1413964142\tcategory 2\t2 in / 2 out\teditor no\n",
         plugins + "/Text.so\terror: ",
         plugins + "/sub/Shell.vst\tTest Gain\tTavrel Tests\t1001\t",

@@ -13,6 +13,9 @@
 #include "platform/testing/Fixture.h"
 
 #include <cairo.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -291,6 +294,11 @@ TEST_F(VSTEditorAdapterTest, ARealPluginsEditorOpensOnTheDisplayAndDrawsMoreThan
         ~CStop() { Platform::StopScreenPresenter(); }
     } stop;
     window.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    // What the plug-in's own code (and the libraries it draws with) keeps
+    // is not this system's to report.
+    __lsan::ScopedDisabler othersMemory;
+#endif
     std::unique_ptr<CVSTPluginAdapter> real(CreateVSTPlugin(path, 0));
     ASSERT_NE(real, nullptr);
     CVSTEditorAdapter* realEditor = dynamic_cast<CVSTEditorAdapter*>(real->GetVSTEditor());
