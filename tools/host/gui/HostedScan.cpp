@@ -144,7 +144,8 @@ std::string ProbeInChild(const std::string& module)
         return module + "\terror: it crashed while probed (signal " + std::to_string(WTERMSIG(status)) + ", " +
                strsignal(WTERMSIG(status)) + ")\n";
     if (text.empty())
-        return module + "\terror: its probe ended without an answer\n";
+        return module + "\terror: its probe ended without an answer (exit status " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")\n";
     return text;
 }
 
