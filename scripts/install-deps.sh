@@ -13,6 +13,9 @@ packages=(
   libsimpleini-dev libboost-dev libsndfile1-dev libsmf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  # Test material: real VST 2 and VST3 plug-ins that the hosting tests load
+  # as any host would (the tests skip where one is missing).
+  zam-plugins dpf-plugins-vst lsp-plugins-vst dragonfly-reverb-vst
 )
 
 missing=()

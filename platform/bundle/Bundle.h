@@ -19,6 +19,8 @@
 // dlopen(RTLD_LAZY | RTLD_LOCAL) on the first load and closed (dlclose) when
 // the last reference is released. All functions are thread-safe.
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -42,8 +44,22 @@ void TavrelBundleRelease(TavrelBundle* bundle);
 int TavrelBundleIsExecutableLoaded(const TavrelBundle* bundle);
 
 // Loads the bundle's code when it is not loaded yet; 1 when it is loaded
-// afterwards, else 0 (also for null).
+// afterwards, else 0 (also for null). The code's file is checked first
+// (platform/bundle/ModuleFile.h): a file that fails the check is never
+// handed to the loader.
 int TavrelBundleLoadExecutable(TavrelBundle* bundle);
+
+// 1 once any bundle's code has been loaded in this process, else 0. Code
+// of others (hosted plug-ins) may hold on to shared libraries' state until
+// the process ends, so clean-ups at exit that insist on nothing being in
+// use skip themselves then.
+int TavrelBundleHasLoadedCode(void);
+
+// Why the last load of the bundle's code failed (the check's reason with
+// the file's path, or the loader's message), written into `buffer` (cut and
+// terminated) when it is not null; the length of the whole text, 0 when
+// the last load did not fail (also for null).
+size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size);
 
 // The address of the exported symbol `name` of the bundle's code, loading the
 // code first when needed; null when the bundle or name is null, the code

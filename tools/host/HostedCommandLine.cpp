@@ -22,8 +22,9 @@ std::string GetHostedCommandsUsage()
            "  tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID] [--set PARAM=VALUE ...]\n"
            "                     [--block N] [--max-block N] [--midi FILE] [--midi-out FILE] [--bypass]\n"
            "                     [--threads]\n"
-           "  tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]\n"
+           "  tavrel-host hosted editor MODULE [--snapshot FILE.png] [--shell ID | --class ID]\n"
            "  tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]\n"
+           "  tavrel-host hosted scan [--format vst|vst3]\n"
            "list      the module's plug-ins: id (a VST module that is no shell: 0; a VST3 class: 32 hexadecimal\n"
            "          digits) and name\n"
            "params    the plug-in's description, channels, latency, tail, parameters (index, name, unit,\n"
@@ -41,10 +42,17 @@ std::string GetHostedCommandsUsage()
            "  --midi-out FILE   writes the MIDI the plug-in sent, as lines \"FRAME STATUS DATA1 [DATA2]\"\n"
            "  --bypass          bypasses the plug-in\n"
            "  --threads         processes on a thread of its own\n"
-           "editor    opens the plug-in's editor in its window and writes the window's content to a PNG\n"
+           "editor    opens the plug-in's editor in its window on the X display until the window is closed;\n"
+           "          --snapshot writes what the editor drew to a PNG instead (read back from the X server\n"
+           "          for a plug-in that draws into its own X window)\n"
            "state     save: the plug-in's saved form, as the plug-in state keeps it, into FILE; load: reads\n"
            "          FILE into a new value of the module's format and prints its name, its state (loaded,\n"
-           "          missing, empty) and the form it saves\n";
+           "          missing, empty) and the form it saves\n"
+           "scan      every plug-in in the plug-in folders ($VST_PATH, else ~/.vst, ~/.lxvst,\n"
+           "          /usr/local/lib/vst, /usr/local/lib/lxvst, /usr/lib/vst, /usr/lib/lxvst; $VST3_PATH,\n"
+           "          else ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3), one line each: path, name, vendor,\n"
+           "          unique id or class id, category, inputs / outputs, editor; a module that does not\n"
+           "          load: its path and the reason. Each module is probed in a process of its own\n";
 }
 
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
