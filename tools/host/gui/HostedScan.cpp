@@ -2,7 +2,7 @@
 
 #include "audio/host/PluginFolders.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/gui/HostedPlugins.h"
 
 #include <fcntl.h>
