@@ -45,6 +45,17 @@ bool ResolvePath(const char* path, std::string& resolved)
     return true;
 }
 
+// The folder of a bundle's code for this machine, as VST3 bundles name it.
+#if defined(__x86_64__)
+const char* const kArchitectureFolder = "x86_64-linux";
+#elif defined(__aarch64__)
+const char* const kArchitectureFolder = "aarch64-linux";
+#elif defined(__i386__)
+const char* const kArchitectureFolder = "i386-linux";
+#else
+const char* const kArchitectureFolder = "Linux";
+#endif
+
 std::string GetFolderExecutable(const std::string& folder)
 {
     const std::string::size_type slash = folder.rfind('/');
@@ -52,6 +63,10 @@ std::string GetFolderExecutable(const std::string& folder)
     const std::string::size_type dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
+    const std::string machine = folder + "/Contents/" + kArchitectureFolder + "/" + name + ".so";
+    struct stat info;
+    if (stat(machine.c_str(), &info) == 0)
+        return machine;
     return folder + "/Contents/Linux/" + name + ".so";
 }
 
@@ -134,6 +149,14 @@ extern "C" int TavrelBundleLoadExecutable(TavrelBundle* bundle)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? 1 : 0;
+}
+
+extern "C" void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle)
+{
+    if (bundle == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
+    return LoadLocked(bundle) ? bundle->handle : nullptr;
 }
 
 extern "C" void* TavrelBundleGetFunctionPointerForName(TavrelBundle* bundle, const char* name)

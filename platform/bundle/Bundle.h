@@ -6,10 +6,13 @@
 // the framework.
 //
 // A bundle is made from either
-//   - a bundle folder: its code is the shared object at the fixed place
+//   - a bundle folder: its code is the shared object at
+//         <folder>/Contents/<machine>-linux/<stem>.so
+//     (the machine's folder, as VST3 bundles lay out their code:
+//     "x86_64-linux" here) when there is one, else at
 //         <folder>/Contents/Linux/<stem>.so
 //     where <stem> is the folder's name without its last extension
-//     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/Linux/Effect.so";
+//     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/x86_64-linux/Effect.so";
 //     a name without "." is used whole), or
 //   - a shared object file itself, which is then the bundle's code.
 //
@@ -44,6 +47,12 @@ int TavrelBundleIsExecutableLoaded(const TavrelBundle* bundle);
 // Loads the bundle's code when it is not loaded yet; 1 when it is loaded
 // afterwards, else 0 (also for null).
 int TavrelBundleLoadExecutable(TavrelBundle* bundle);
+
+// The dlopen handle of the bundle's code, loading the code first when
+// needed; null when the bundle is null or its code cannot be loaded. The
+// handle stays the bundle's (it is closed with the bundle's last
+// reference).
+void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle);
 
 // The address of the exported symbol `name` of the bundle's code, loading the
 // code first when needed; null when the bundle or name is null, the code

@@ -1,6 +1,6 @@
 #include "audio/host/vst3/VST3Editor.h"
 
-#include "platform/vst3/VST3Interface.h"
+#include "platform/vst3/VST3View.h"
 
 #include <atomic>
 

@@ -4,6 +4,8 @@
 #include "platform/folders/StandardFolders.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 using namespace Steinberg;
 
@@ -21,6 +23,56 @@ const char* const kHostName = "Orvane's VST3 Host";
 
 namespace {
 
+// The modules in use, with their users: a module's "ModuleEntry" runs when
+// its first user opens it (before anything else of it is called), its
+// "ModuleExit" when its last user gives it back. Bundles stay loaded for
+// the life of the process, so their handles name one module each.
+struct CModuleUsers
+{
+    std::recursive_mutex lock;
+    std::map<System::BundleHandle, int> users;
+};
+
+CModuleUsers& ModuleUsers()
+{
+    // Never destroyed: modules may be given back from other static
+    // destructors.
+    static CModuleUsers* users = new CModuleUsers;
+    return *users;
+}
+
+// One more user of the module; false (and no user) when it refuses itself.
+bool EnterModule(System::BundleHandle bundle)
+{
+    CModuleUsers& registry = ModuleUsers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    int& users = registry.users[bundle];
+    if (users == 0)
+    {
+        ModuleEntryFunc entry =
+            reinterpret_cast<ModuleEntryFunc>(System::GetBundleFunction(bundle, kVST3ModuleEntry));
+        if (entry != nullptr && !entry(System::GetBundleLibraryHandle(bundle)))
+        {
+            registry.users.erase(bundle);
+            return false;
+        }
+    }
+    ++users;
+    return true;
+}
+
+void ExitModule(System::BundleHandle bundle)
+{
+    CModuleUsers& registry = ModuleUsers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    auto found = registry.users.find(bundle);
+    if (found == registry.users.end() || --found->second > 0)
+        return;
+    registry.users.erase(found);
+    if (ModuleExitFunc exit = reinterpret_cast<ModuleExitFunc>(System::GetBundleFunction(bundle, kVST3ModuleExit)))
+        exit();
+}
+
 // A loaded module's code and factory (one reference); neither when the
 // module cannot be opened or refuses itself.
 struct COpenedModule
@@ -28,13 +80,13 @@ struct COpenedModule
     System::BundleHandle bundle = nullptr;
     IPluginFactory* factory = nullptr;
 
-    // Gives back the factory and the bundle.
+    // Gives back the factory and the module.
     void Close()
     {
         if (factory != nullptr)
             factory->release();
         factory = nullptr;
-        System::ReleaseBundle(bundle);
+        ReleaseVST3Module(bundle);
         bundle = nullptr;
     }
 };
@@ -45,12 +97,15 @@ COpenedModule OpenModule(const char* path)
     module.bundle = System::LoadBundle(path);
     if (module.bundle == nullptr)
         return module;
-    BundleEntryFunc entry =
-        reinterpret_cast<BundleEntryFunc>(System::GetBundleFunction(module.bundle, kVST3BundleEntry));
+    if (!EnterModule(module.bundle))
+    {
+        System::ReleaseBundle(module.bundle);
+        module.bundle = nullptr;
+        return module;
+    }
     GetFactoryProc getFactory =
         reinterpret_cast<GetFactoryProc>(System::GetBundleFunction(module.bundle, kVST3FactoryEntry));
-    if ((entry != nullptr && !entry(module.bundle)) || getFactory == nullptr ||
-        (module.factory = getFactory()) == nullptr)
+    if (getFactory == nullptr || (module.factory = getFactory()) == nullptr)
         module.Close();
     return module;
 }
@@ -262,6 +317,14 @@ int CategoryOfSubCategories(const char* subCategories)
         if (std::strncmp(text, entry.prefix, std::strlen(entry.prefix)) == 0)
             return entry.category;
     return DSP::kFilterCategoryOther;
+}
+
+void ReleaseVST3Module(System::BundleHandle bundle)
+{
+    if (bundle == nullptr)
+        return;
+    ExitModule(bundle);
+    System::ReleaseBundle(bundle);
 }
 
 const char* GetVST3FileExtension() { return "vst3"; }

@@ -11,7 +11,8 @@
 //   2 echo           stereo in and out, accepting no other layout; delays
 //                    its audio by its latency (64) and sends back every note
 //                    it receives at the same offset; one parameter
-//                    ("Level", -60 to 0 dB); no "bundleEntry"
+//                    ("Level", -60 to 0 dB); no "ModuleEntry" or
+//                    "ModuleExit"
 //   3 params         10 parameters (automatable: 2 "Frequency" and 5
 //                    "Mode"), component and controller state, a view that
 //                    takes no native parent
@@ -22,11 +23,12 @@
 //   5 single         a component that is its own controller
 //   6 no controller  no controller class, a factory without class
 //                    information of the second kind
-//   7 false entry    "bundleEntry" answers false
+//   7 false entry    "ModuleEntry" answers false
 //   8 refused state  the component refuses getState
 //
 // Every module exports the probe (TestPluginProbe.h). The log entries:
-// "bundleEntry", "GetPluginFactory", "createInstance NAME" (or "createInstance
+// "ModuleEntry with its handle" (the handle it was given is its library's),
+// "ModuleExit", "GetPluginFactory", "createInstance NAME" (or "createInstance
 // refused"), "component ..." and "controller ..." with the method's name and
 // its arguments ("component initialize Orvane's VST3 Host", "component
 // activateBus in 1 0", "component setBusArrangements 3,0 3",
@@ -40,6 +42,8 @@
 #include "platform/appkit/Services.h"
 #include "platform/objc/Runtime.h"
 #include "platform/vst3/VST3View.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -513,7 +517,18 @@ public:
         size->bottom = Probe().m_viewHeight.load();
         return kResultOk;
     }
-    tresult onSize(ViewRect*) override { return kResultOk; }
+    tresult onWheel(float) override { return kResultFalse; }
+    tresult onKeyDown(char16, int16, int16) override { return kResultFalse; }
+    tresult onKeyUp(char16, int16, int16) override { return kResultFalse; }
+    tresult onSize(ViewRect* newSize) override
+    {
+        if (newSize != nullptr)
+            Probe().Log("view onSize %d %d", newSize->getWidth(), newSize->getHeight());
+        return kResultOk;
+    }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult canResize() override { return kResultFalse; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultFalse; }
     tresult setFrame(IPlugFrame* frame) override
     {
         Probe().Log("view setFrame %s", frame != nullptr ? "frame" : "null");
@@ -764,6 +779,8 @@ public:
         Probe().Log("controller setKnobMode %d", mode);
         return kResultOk;
     }
+    tresult openHelp(TBool) override { return kResultFalse; }
+    tresult openAboutBox(TBool) override { return kResultFalse; }
 
     int32 getUnitCount() override { return 1; }
     tresult getUnitInfo(int32 index, UnitInfo& info) override
@@ -793,6 +810,17 @@ public:
         CopyText(kProgramNames[index], name);
         return kResultOk;
     }
+    tresult getProgramInfo(ProgramListID, int32, CString, String128) override { return kResultFalse; }
+    tresult hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
+    tresult getProgramPitchName(ProgramListID, int32, int16, String128) override { return kResultFalse; }
+    UnitID getSelectedUnit() override { return kRootUnitId; }
+    tresult selectUnit(UnitID) override { return kResultOk; }
+    tresult getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId) override
+    {
+        unitId = kRootUnitId;
+        return kResultOk;
+    }
+    tresult setUnitProgramData(int32, int32, IBStream*) override { return kResultFalse; }
 
     tresult getMidiControllerAssignment(int32 bus, int16 channel, CtrlNumber number, ParamID& id) override
     {
@@ -982,6 +1010,8 @@ public:
         ClassId(kRoleController).toTUID(classId);
         return kResultOk;
     }
+    tresult setIoMode(IoMode) override { return kResultOk; }
+    tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     int32 getBusCount(MediaType type, BusDirection dir) override
     {
         if (type == kEvent)
@@ -1079,6 +1109,7 @@ public:
         arrangement = dir == kInput ? m_inputs[index].arrangement : m_outputs[index].arrangement;
         return kResultOk;
     }
+    tresult canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultTrue : kResultFalse; }
     uint32 getLatencySamples() override { return kKind == kKindEcho ? kLatency : 0; }
     tresult setupProcessing(ProcessSetup& setup) override
     {
@@ -1544,9 +1575,18 @@ TAVREL_EXPORT IPluginFactory* GetPluginFactory()
 }
 
 #if TAVREL_VST3_TEST_KIND != 2
-TAVREL_EXPORT bool bundleEntry(void*)
+TAVREL_EXPORT bool ModuleEntry(void* handle)
 {
-    Probe().Log("bundleEntry");
+    // The handle the host gives is the library's own: it finds this very
+    // function (the library is loaded locally, so no other handle would).
+    const bool ours = handle != nullptr && dlsym(handle, "ModuleEntry") == reinterpret_cast<void*>(&ModuleEntry);
+    Probe().Log("ModuleEntry %s", ours ? "with its handle" : "without its handle");
     return kKind != kKindFalseEntry;
+}
+
+TAVREL_EXPORT bool ModuleExit()
+{
+    Probe().Log("ModuleExit");
+    return true;
 }
 #endif
