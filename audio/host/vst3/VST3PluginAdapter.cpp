@@ -145,6 +145,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
 
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
+    // Out of processing and activity before anything else goes.
+    m_processor->Stop();
     if (m_controller != nullptr)
     {
         Vst::IConnectionPoint* componentPoint = nullptr;

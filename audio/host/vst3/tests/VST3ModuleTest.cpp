@@ -66,7 +66,8 @@ TEST(VST3ModuleTest, LoadingConstructionInitAndTeardownComeInTheirOrder)
 
     probe->ClearLog();
     plugin.reset();
-    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"controller disconnect", "component disconnect",
+    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"component setProcessing 0", "component setActive 0",
+                                                      "controller disconnect", "component disconnect",
                                                       "controller terminate", "controller released",
                                                       "component terminate", "component released", "ModuleExit"}));
     EXPECT_EQ(probe->GetLiveObjectsCount(), 0);
