@@ -16,7 +16,8 @@ std::atomic<CVST3EditorMaker> s_editorMaker{nullptr};
 
 bool IsViewSupported(Steinberg::IPlugView* view)
 {
-    return view != nullptr && view->isPlatformTypeSupported(kPlatformTypeNSView) == Steinberg::kResultTrue;
+    return view != nullptr && (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == Steinberg::kResultTrue ||
+                               view->isPlatformTypeSupported(kPlatformTypeNSView) == Steinberg::kResultTrue);
 }
 
 void SetVST3EditorMaker(CVST3EditorMaker maker) { s_editorMaker.store(maker); }

@@ -8,6 +8,7 @@
 //                    five programs in the root unit's list) before "Bypass"
 //                    (101), MIDI mapping (controller 7 and pitch bend move
 //                    Gain, aftertouch Bypass), a view for native parents
+//                    and X windows (drawn from the host's run loop)
 //   2 echo           stereo in and out, accepting no other layout; delays
 //                    its audio by its latency (64) and sends back every note
 //                    it receives at the same offset; one parameter
@@ -43,6 +44,7 @@
 #include "platform/objc/Runtime.h"
 #include "platform/vst3/VST3View.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -81,6 +83,9 @@ constexpr int kKind = TAVREL_VST3_TEST_KIND;
 constexpr int kLatency = 64;
 constexpr int kMaxRecords = 4096;
 constexpr unsigned kViewColour = 0x22AA66;
+constexpr unsigned kViewSecondColour = 0xAA2266;
+// The view's timer period on the host's run loop, in milliseconds.
+constexpr int kViewTimerPeriod = 20;
 
 // ---------------------------------------------------------------------------
 // Class ids: four words each, the kind in the last.
@@ -225,6 +230,15 @@ public:
     bool HasViewFrame() const override;
     void* GetViewParent() const override { return m_viewParent.load(); }
     unsigned GetViewColour() const override { return kViewColour; }
+    unsigned GetViewSecondColour() const override { return kViewSecondColour; }
+    bool HasViewRunLoop() const override { return m_viewRunLoop.load(); }
+    int GetViewTimerCalls() const override { return m_viewTimerCalls.load(); }
+    int GetViewEventCalls() const override { return m_viewEventCalls.load(); }
+    void GetViewOnSize(int& width, int& height) const override
+    {
+        width = m_onSizeWidth.load();
+        height = m_onSizeHeight.load();
+    }
 
     void SetWideBuses(bool wide) override { m_wideBuses.store(wide); }
     void SetSideChainRequired(bool required) override { m_sideChainRequired.store(required); }
@@ -383,6 +397,11 @@ public:
     std::atomic<int> m_viewWidth{400};
     std::atomic<int> m_viewHeight{300};
     std::atomic<void*> m_viewParent{nullptr};
+    std::atomic<bool> m_viewRunLoop{false};
+    std::atomic<int> m_viewTimerCalls{0};
+    std::atomic<int> m_viewEventCalls{0};
+    std::atomic<int> m_onSizeWidth{0};
+    std::atomic<int> m_onSizeHeight{0};
     std::atomic<bool> m_terminatedWhileProcessing{false};
     std::mutex m_objectsLock; // the last controller and view, the kept objects
     CController* m_lastController = nullptr;
@@ -443,6 +462,85 @@ bool Answer(Self* self, I* object, const TUID iid, void** obj)
 // ---------------------------------------------------------------------------
 // The view
 
+// The view's own X window inside the host's, on a connection of its own,
+// drawn from the host's run loop: a handler of the connection's descriptor
+// (exposures) and a timer, as editors on Linux do.
+class CXWindowEditor final : public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+    CXWindowEditor(unsigned long parent, int width, int height) : m_width(width), m_height(height)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr)
+            return;
+        m_window = XCreateSimpleWindow(m_display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, kViewColour);
+        XSelectInput(m_display, m_window, ExposureMask | StructureNotifyMask);
+        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XMapWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    ~CXWindowEditor()
+    {
+        if (m_display == nullptr)
+            return;
+        XFreeGC(m_display, m_gc);
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+
+    bool IsOpen() const { return m_display != nullptr; }
+    int GetDescriptor() const { return ConnectionNumber(m_display); }
+    void Resize(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+        XResizeWindow(m_display, m_window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Draw();
+    }
+
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, Linux::IEventHandler::iid))
+            *obj = static_cast<Linux::IEventHandler*>(this);
+        else if (IidEqual(iid, Linux::ITimerHandler::iid))
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    // Owned by its view; the host's references only count.
+    uint32 addRef() override { return ++m_count; }
+    uint32 release() override { return --m_count; }
+    uint32 GetReferences() const { return m_count.load(); }
+
+    void onFDIsSet(Linux::FileDescriptor) override;
+    void onTimer() override;
+
+private:
+    void Draw()
+    {
+        const int upper = m_height / 2;
+        XSetForeground(m_display, m_gc, kViewColour);
+        XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width), static_cast<unsigned>(upper));
+        XSetForeground(m_display, m_gc, kViewSecondColour);
+        XFillRectangle(m_display, m_window, m_gc, 0, upper, static_cast<unsigned>(m_width),
+                       static_cast<unsigned>(m_height - upper));
+        XFlush(m_display);
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    int m_width;
+    int m_height;
+    std::atomic<uint32> m_count{1};
+};
+
 class CView : public IPlugView
 {
 public:
@@ -473,17 +571,24 @@ public:
         return ReleaseObject(this, m_count, m_frame != nullptr ? "view with its frame" : "view");
     }
 
+    // Native views, and for the gain X windows too; the params plug-in's view
+    // takes neither.
     tresult isPlatformTypeSupported(FIDString type) override
     {
-        const bool takesNativeViews = kKind != kKindParams;
-        return type != nullptr && takesNativeViews && std::strcmp(type, kPlatformTypeNSView) == 0 ? kResultTrue
-                                                                                                  : kResultFalse;
+        if (type == nullptr || kKind == kKindParams)
+            return kResultFalse;
+        if (std::strcmp(type, kPlatformTypeNSView) == 0)
+            return kResultTrue;
+        return kKind == kKindGain && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
+                                                                                           : kResultFalse;
     }
     tresult attached(void* parent, FIDString type) override
     {
         Probe().Log("view attached %s", type != nullptr ? type : "(null)");
         if (isPlatformTypeSupported(type) != kResultTrue || parent == nullptr)
             return kResultFalse;
+        if (std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0)
+            return AttachToXWindow(reinterpret_cast<unsigned long>(parent));
         Probe().m_viewParent.store(parent);
         const NSRect bounds = Send<NSRect>(static_cast<id>(parent), "bounds");
         const CGFloat width = Probe().m_viewWidth.load();
@@ -498,6 +603,7 @@ public:
     tresult removed() override
     {
         Probe().Log("view removed");
+        DetachFromXWindow();
         if (m_native != nullptr)
         {
             Send<void>(m_native, "removeFromSuperview");
@@ -522,8 +628,13 @@ public:
     tresult onKeyUp(char16, int16, int16) override { return kResultFalse; }
     tresult onSize(ViewRect* newSize) override
     {
-        if (newSize != nullptr)
-            Probe().Log("view onSize %d %d", newSize->getWidth(), newSize->getHeight());
+        if (newSize == nullptr)
+            return kInvalidArgument;
+        Probe().Log("view onSize %d %d", newSize->getWidth(), newSize->getHeight());
+        Probe().m_onSizeWidth.store(newSize->getWidth());
+        Probe().m_onSizeHeight.store(newSize->getHeight());
+        if (m_xEditor != nullptr)
+            m_xEditor->Resize(newSize->getWidth(), newSize->getHeight());
         return kResultOk;
     }
     tresult onFocus(TBool) override { return kResultOk; }
@@ -539,10 +650,66 @@ public:
     IPlugFrame* GetFrame() const { return m_frame; }
 
 private:
+    tresult AttachToXWindow(unsigned long parent)
+    {
+        DetachFromXWindow();
+        Probe().m_viewParent.store(reinterpret_cast<void*>(parent));
+        Probe().m_viewTimerCalls.store(0);
+        Probe().m_viewEventCalls.store(0);
+        m_xEditor = new CXWindowEditor(parent, Probe().m_viewWidth.load(), Probe().m_viewHeight.load());
+        if (!m_xEditor->IsOpen())
+        {
+            DetachFromXWindow();
+            return kResultFalse;
+        }
+        m_runLoop = QueryInterface<Linux::IRunLoop>(m_frame);
+        Probe().m_viewRunLoop.store(m_runLoop != nullptr);
+        if (m_runLoop != nullptr)
+        {
+            m_runLoop->registerEventHandler(m_xEditor, m_xEditor->GetDescriptor());
+            m_runLoop->registerTimer(m_xEditor, kViewTimerPeriod);
+        }
+        return kResultOk;
+    }
+    void DetachFromXWindow()
+    {
+        if (m_runLoop != nullptr)
+        {
+            m_runLoop->unregisterTimer(m_xEditor);
+            m_runLoop->unregisterEventHandler(m_xEditor);
+            m_runLoop->release();
+            m_runLoop = nullptr;
+        }
+        if (m_xEditor != nullptr && m_xEditor->GetReferences() != 1)
+            Probe().Log("view handler still held %u", m_xEditor->GetReferences());
+        delete m_xEditor;
+        m_xEditor = nullptr;
+    }
+
     std::atomic<uint32> m_count{1};
     IPlugFrame* m_frame = nullptr;
     id m_native = nullptr;
+    CXWindowEditor* m_xEditor = nullptr;
+    Linux::IRunLoop* m_runLoop = nullptr;
 };
+
+void CXWindowEditor::onFDIsSet(Linux::FileDescriptor)
+{
+    ++Probe().m_viewEventCalls;
+    while (XPending(m_display) > 0)
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == Expose && event.xexpose.count == 0)
+            Draw();
+    }
+}
+
+void CXWindowEditor::onTimer()
+{
+    ++Probe().m_viewTimerCalls;
+    Draw();
+}
 
 // ---------------------------------------------------------------------------
 // The controller: parameters, their texts, units and programs, MIDI
