@@ -14,6 +14,8 @@
 // (<stem>: the folder name without its extension), or a shared object file
 // itself; see platform/bundle/Bundle.h.
 
+#include <string>
+
 struct TavrelBundle;
 
 namespace Tavrel {
@@ -65,6 +67,9 @@ void GetLibraryError(char*& text);
 // extra reference of its own, so its code stays loaded for the life of the
 // process even after ReleaseBundle.
 BundleHandle LoadBundle(const char* path);
+// The same; when nothing is loaded, `reason` says why (no file there, the
+// file's check, or the loader's message).
+BundleHandle LoadBundle(const char* path, std::string& reason);
 // The exported function `name` of the bundle's code, or null (also for a
 // null bundle or name).
 void* GetBundleFunction(BundleHandle bundle, const char* name);

@@ -1,6 +1,8 @@
 #include "platform/bundle/Bundle.h"
+#include "platform/bundle/ModuleFile.h"
 
 #include <dlfcn.h>
+#include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@ struct TavrelBundle
     std::string location;       // resolved path of the folder or file (registry key)
     std::string executablePath; // the shared object holding the code
     void* handle = nullptr;     // dlopen handle once loaded
+    std::string loadError;      // why the last load failed
     long references = 1;
 };
 
@@ -70,12 +73,28 @@ std::string GetFolderExecutable(const std::string& folder)
     return folder + "/Contents/Linux/" + name + ".so";
 }
 
-// Called with the registry lock held.
+// Called with the registry lock held. The file is checked before the
+// loader maps it (platform/bundle/ModuleFile.h).
 bool LoadLocked(TavrelBundle* bundle)
 {
+    if (bundle->handle != nullptr)
+        return true;
+    char reason[512];
+    if (TavrelCheckModuleFile(bundle->executablePath.c_str(), reason, sizeof(reason)) == 0)
+    {
+        bundle->loadError = "\"" + bundle->executablePath + "\": " + reason;
+        return false;
+    }
+    dlerror();
+    bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (bundle->handle == nullptr)
-        bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    return bundle->handle != nullptr;
+    {
+        const char* error = dlerror();
+        bundle->loadError = error != nullptr ? error : "the loader refused it";
+        return false;
+    }
+    bundle->loadError.clear();
+    return true;
 }
 
 } // namespace
@@ -157,6 +176,16 @@ extern "C" void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle)
         return nullptr;
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? bundle->handle : nullptr;
+}
+
+extern "C" size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size)
+{
+    if (bundle == nullptr)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size, "%s", bundle->loadError.c_str());
+    return bundle->loadError.size();
 }
 
 extern "C" void* TavrelBundleGetFunctionPointerForName(TavrelBundle* bundle, const char* name)

@@ -22,6 +22,8 @@
 // dlopen(RTLD_LAZY | RTLD_LOCAL) on the first load and closed (dlclose) when
 // the last reference is released. All functions are thread-safe.
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,7 +47,9 @@ void TavrelBundleRelease(TavrelBundle* bundle);
 int TavrelBundleIsExecutableLoaded(const TavrelBundle* bundle);
 
 // Loads the bundle's code when it is not loaded yet; 1 when it is loaded
-// afterwards, else 0 (also for null).
+// afterwards, else 0 (also for null). The code's file is checked first
+// (platform/bundle/ModuleFile.h): a file that fails the check is never
+// handed to the loader.
 int TavrelBundleLoadExecutable(TavrelBundle* bundle);
 
 // The dlopen handle of the bundle's code, loading the code first when
@@ -53,6 +57,12 @@ int TavrelBundleLoadExecutable(TavrelBundle* bundle);
 // handle stays the bundle's (it is closed with the bundle's last
 // reference).
 void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle);
+
+// Why the last load of the bundle's code failed (the check's reason with
+// the file's path, or the loader's message), written into `buffer` (cut and
+// terminated) when it is not null; the length of the whole text, 0 when
+// the last load did not fail (also for null).
+size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size);
 
 // The address of the exported symbol `name` of the bundle's code, loading the
 // code first when needed; null when the bundle or name is null, the code

@@ -103,9 +103,16 @@ CLoadedRTASPlugin::~CLoadedRTASPlugin()
 bool CLoadedRTASPlugin::Open(const std::string& path, std::string& error)
 {
     m_bundle = TavrelBundleCreate(path.c_str());
-    if (m_bundle == nullptr || !TavrelBundleLoadExecutable(m_bundle))
+    if (m_bundle == nullptr)
     {
-        error = "the plug-in " + Quoted(path) + " cannot be loaded";
+        error = "the plug-in " + Quoted(path) + " cannot be loaded: there is no such file or folder";
+        return false;
+    }
+    if (!TavrelBundleLoadExecutable(m_bundle))
+    {
+        std::string reason(TavrelBundleCopyLoadError(m_bundle, nullptr, 0) + 1, '\0');
+        reason.resize(TavrelBundleCopyLoadError(m_bundle, &reason[0], reason.size()));
+        error = "the plug-in " + Quoted(path) + " cannot be loaded: " + reason;
         return false;
     }
     m_table = static_cast<const TavrelRTASEntryTable*>(

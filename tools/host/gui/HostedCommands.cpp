@@ -196,12 +196,13 @@ std::string Names(const Containers::IVector<Audio::DSP::IOutputInfo>& outputs)
 int RunList(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::vector<CHostedPluginEntry> plugins;
-    if (!ListHostedPlugins(options.module, plugins))
+    std::string reason;
+    if (!ListHostedPlugins(options.module, plugins, &reason))
         return Fail(err, "cannot open " + Quoted(options.module) + " as a " +
                              (IsAUModule(options.module)     ? "component"
                               : IsVST3Module(options.module) ? "VST3"
                                                              : "VST") +
-                             " module");
+                             " module" + (reason.empty() ? std::string() : ": " + reason));
     for (const CHostedPluginEntry& plugin : plugins)
         std::fprintf(out, "%s\t%s\n", plugin.id.c_str(), plugin.name.c_str());
     return kExitSuccess;

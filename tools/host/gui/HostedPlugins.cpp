@@ -52,9 +52,11 @@ bool IsVST3Module(const std::string& module)
            module.find(extension + "/Contents/") != std::string::npos;
 }
 
-bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins)
+bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins, std::string* reason)
 {
     plugins.clear();
+    if (reason != nullptr)
+        reason->clear();
     if (IsAUModule(module))
         return ListAUPlugins(module, plugins);
     if (IsVST3Module(module))
@@ -64,7 +66,7 @@ bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry
     }
     else
     {
-        for (const Audio::VSTHost::ShellPluginInfo& entry : Audio::VSTHost::GetShellPlugins(module.c_str()))
+        for (const Audio::VSTHost::ShellPluginInfo& entry : Audio::VSTHost::GetShellPlugins(module.c_str(), reason))
             plugins.push_back(CHostedPluginEntry{std::to_string(entry.id), entry.name.GetString()});
     }
     return !plugins.empty();
@@ -78,12 +80,14 @@ std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadHostedPlugin(const std::string&
         return LoadAUPlugin(module, choice.classId, identity, error);
     if (IsVST3Module(module))
         return LoadVST3(module, choice.classId, identity, error);
+    std::string reason;
     std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin(
-        Audio::VSTHost::CreateVSTPlugin(module.c_str(), choice.shellId));
+        Audio::VSTHost::CreateVSTPlugin(module.c_str(), choice.shellId, &reason));
     if (!plugin)
     {
         error = "cannot load the plug-in " + Quoted(module) +
-                (choice.shellId != 0 ? " (shell id " + std::to_string(choice.shellId) + ")" : std::string());
+                (choice.shellId != 0 ? " (shell id " + std::to_string(choice.shellId) + ")" : std::string()) +
+                (reason.empty() ? std::string() : ": " + reason);
         return nullptr;
     }
     identity = "unique id: " + std::to_string(plugin->GetUniqueID());

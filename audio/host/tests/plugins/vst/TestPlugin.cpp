@@ -306,6 +306,8 @@ const char* OpcodeName(VstInt32 opcode)
     case effCanDo: return "effCanDo";
     case effGetTailSize: return "effGetTailSize";
     case effShellGetNextPlugin: return "effShellGetNextPlugin";
+    case effStartProcess: return "effStartProcess";
+    case effStopProcess: return "effStopProcess";
     default: return "effUnknown";
     }
 }
@@ -510,7 +512,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
             return 0;
         for (VstInt32 i = 0; i < events->numEvents; ++i)
         {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = VstEventsConstSlots(events)[i];
             if (event == nullptr || event->type != kVstMidiType)
                 continue;
             const VstMidiEvent& midi = *reinterpret_cast<const VstMidiEvent*>(event);
@@ -644,8 +646,9 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
         {
             VstEvents* list = reinterpret_cast<VstEvents*>(plugin.outgoingList);
             list->numEvents = plugin.pendingCount;
+            VstEvent** slots = VstEventsSlots(list);
             for (int i = 0; i < plugin.pendingCount; ++i)
-                list->events[i] = reinterpret_cast<VstEvent*>(&plugin.pending[i]);
+                slots[i] = reinterpret_cast<VstEvent*>(&plugin.pending[i]);
             plugin.host(effect, audioMasterProcessEvents, 0, 0, list, 0);
             plugin.pendingCount = 0;
         }
