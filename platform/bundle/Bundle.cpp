@@ -67,10 +67,10 @@ std::string GetFolderExecutable(const std::string& folder)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     const std::string machine = folder + "/Contents/" + kArchitectureFolder + "/" + name + ".so";
+    const std::string plain = folder + "/Contents/Linux/" + name + ".so";
     struct stat info;
-    if (stat(machine.c_str(), &info) == 0)
-        return machine;
-    return folder + "/Contents/Linux/" + name + ".so";
+    // The machine's folder, unless only the other one holds the code.
+    return stat(machine.c_str(), &info) != 0 && stat(plain.c_str(), &info) == 0 ? plain : machine;
 }
 
 // Called with the registry lock held. The file is checked before the

@@ -9,8 +9,9 @@
 //   - a bundle folder: its code is the shared object at
 //         <folder>/Contents/<machine>-linux/<stem>.so
 //     (the machine's folder, as VST3 bundles lay out their code:
-//     "x86_64-linux" here) when there is one, else at
+//     "x86_64-linux" here), or at
 //         <folder>/Contents/Linux/<stem>.so
+//     when only that one is there
 //     where <stem> is the folder's name without its last extension
 //     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/x86_64-linux/Effect.so";
 //     a name without "." is used whole), or

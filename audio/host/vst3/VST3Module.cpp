@@ -73,12 +73,13 @@ void ExitModule(System::BundleHandle bundle)
         exit();
 }
 
-// A loaded module's code and factory (one reference); neither when the
-// module cannot be opened or refuses itself.
+// A loaded module's code and factory (one reference); neither (and the
+// reason said) when the module cannot be opened or refuses itself.
 struct COpenedModule
 {
     System::BundleHandle bundle = nullptr;
     IPluginFactory* factory = nullptr;
+    std::string error;
 
     // Gives back the factory and the module.
     void Close()
@@ -94,20 +95,31 @@ struct COpenedModule
 COpenedModule OpenModule(const char* path)
 {
     COpenedModule module;
-    module.bundle = System::LoadBundle(path);
+    module.bundle = System::LoadBundle(path, module.error);
     if (module.bundle == nullptr)
         return module;
     if (!EnterModule(module.bundle))
     {
         System::ReleaseBundle(module.bundle);
         module.bundle = nullptr;
+        module.error = "its \"" kVST3ModuleEntry "\" refused it";
         return module;
     }
     GetFactoryProc getFactory =
         reinterpret_cast<GetFactoryProc>(System::GetBundleFunction(module.bundle, kVST3FactoryEntry));
-    if (getFactory == nullptr || (module.factory = getFactory()) == nullptr)
+    if (getFactory == nullptr)
+        module.error = "it exports no \"" kVST3FactoryEntry "\"";
+    else if ((module.factory = getFactory()) == nullptr)
+        module.error = "its \"" kVST3FactoryEntry "\" gave no factory";
+    if (module.factory == nullptr)
         module.Close();
     return module;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error != nullptr)
+        *error = text;
 }
 
 // The first class information of the factory for `classId`, into the
@@ -337,15 +349,22 @@ std::string GetVST3DefaultFolder()
     return library + "/Audio/Plug-Ins/VST3";
 }
 
-CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classId, System::ITimerProvider* idleTimers)
+CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classId, System::ITimerProvider* idleTimers,
+                                            std::string* error)
 {
+    SetError(error, std::string());
     COpenedModule module = OpenModule(path);
     if (module.factory == nullptr)
+    {
+        SetError(error, module.error);
         return nullptr;
+    }
     Vst::IComponent* component = Create<Vst::IComponent>(module.factory, classId.toTUID());
     Vst::IAudioProcessor* processor = QueryInterface<Vst::IAudioProcessor>(component);
     if (processor == nullptr)
     {
+        SetError(error, component == nullptr ? "its factory makes no component of that class"
+                                              : "its component has no audio processor");
         if (component != nullptr)
             component->release();
         module.Close();
@@ -359,6 +378,7 @@ CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classI
     CVST3HostApplication* host = new CVST3HostApplication();
     if (component->initialize(static_cast<Vst::IHostApplication*>(host)) != kResultOk)
     {
+        SetError(error, "its component did not initialise");
         component->terminate();
         host->release();
         processor->release();
@@ -383,12 +403,18 @@ CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classI
     return adapter;
 }
 
-CVST3ClassEntries FindVST3AudioClasses(const char* path)
+CVST3ClassEntries FindVST3AudioClasses(const char* path) { return FindVST3AudioClasses(path, nullptr); }
+
+CVST3ClassEntries FindVST3AudioClasses(const char* path, std::string* error)
 {
     CVST3ClassEntries classes;
+    SetError(error, std::string());
     COpenedModule module = OpenModule(path);
     if (module.factory == nullptr)
+    {
+        SetError(error, module.error);
         return classes;
+    }
     const int32 count = module.factory->countClasses();
     for (int32 i = 0; i < count; ++i)
     {

@@ -121,15 +121,19 @@ struct CVST3ClassEntry
 typedef std::vector<CVST3ClassEntry> CVST3ClassEntries;
 
 // A new adapter over the module's class `classId` (the caller's), or null:
-// no module at the path, code that cannot be loaded, a module that refuses
-// itself, no factory, a class that is no component or has no audio
-// processor, or a component that does not initialise. The idle timer of the
+// no module at the path, a file that fails the module check or the loader,
+// a module that refuses itself, no factory, a class that is no component or
+// has no audio processor, or a component that does not initialise; `error`
+// (when given) says which, with the loader's reason. The idle timer of the
 // plug-in's processor runs on `idleTimers`, or on the process-wide message
 // loop when none is given.
 CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const Steinberg::FUID& classId,
-                                            System::ITimerProvider* idleTimers = nullptr);
+                                            System::ITimerProvider* idleTimers = nullptr,
+                                            std::string* error = nullptr);
 // The module's classes of category "Audio Module Class", in factory order;
-// none for a file that does not open as a VST3 module.
+// none for a file that does not open as a VST3 module, with `error` (when
+// given) saying why.
+CVST3ClassEntries FindVST3AudioClasses(const char* path, std::string* error);
 CVST3ClassEntries FindVST3AudioClasses(const char* path);
 
 // Gives back a module the loader opened (the adapter's, when it goes):

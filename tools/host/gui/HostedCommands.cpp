@@ -4,9 +4,13 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "gui/hosting/PluginEditorWindow.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
+#include "gui/hosting/vst3/VST3EditorAdapter.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"
+#include "platform/appkit/EmbeddedXWindows.h"
+#include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
@@ -16,6 +20,7 @@
 #include "tools/host/gui/HostedStateCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -142,11 +147,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
             error = "hosted " + options.command + " does not take " + Quoted(option);
             return false;
         }
-    }
-    if (options.command == "editor" && options.snapshotPath.empty())
-    {
-        error = "hosted editor needs --snapshot FILE.png";
-        return false;
     }
     return true;
 }
@@ -407,6 +407,52 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     return kExitSuccess;
 }
 
+// Runs the main run loop in real time for `seconds`, or until `done`
+// answers true.
+template <class Done>
+void RunLoopFor(double seconds, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false);
+}
+
+// The X window an editor draws into (0: it draws into the editor window),
+// and whether it still waits for it.
+unsigned long EditorXWindow(const Audio::Plugin::IPluginEditor* editor, bool& waiting)
+{
+    waiting = false;
+    if (const auto* vst3 = dynamic_cast<const Audio::VST3Host::CVST3EditorAdapter*>(editor))
+    {
+        waiting = vst3->IsWaitingForXWindow();
+        return vst3->GetXWindow();
+    }
+    if (const auto* vst = dynamic_cast<const Audio::VSTHost::CVSTEditorAdapter*>(editor))
+    {
+        waiting = vst->IsOpen() && !vst->IsEditorOpen();
+        return vst->GetEmbeddedWindow();
+    }
+    return 0;
+}
+
+bool WaitsForItsWindow(const Audio::Plugin::IPluginEditor* editor)
+{
+    bool waiting = false;
+    EditorXWindow(editor, waiting);
+    return waiting;
+}
+
+// What the plug-in drew: its X window as the server shows it, when it draws
+// into one, else the editor window's content.
+cairo_surface_t* EditorImage(const Audio::Plugin::IPluginEditor* editor, NSWindow* native)
+{
+    bool waiting = false;
+    if (const unsigned long xWindow = EditorXWindow(editor, waiting))
+        return Platform::CopyEmbeddedXWindowImage(xWindow);
+    cairo_surface_t* surface = native->GetBackingSurface();
+    return surface != nullptr ? cairo_surface_reference(surface) : nullptr;
+}
+
 int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
@@ -416,6 +462,21 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
     Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
     if (editor == nullptr)
         return Fail(err, "the plug-in has no editor");
+    const bool snapshot = !options.snapshotPath.empty();
+    // On the display when there is one; a snapshot needs none for an editor
+    // that draws into the window.
+    const bool onDisplay = Platform::StartScreenPresenter();
+    if (!onDisplay && !snapshot)
+        return Fail(err, "no display to show the editor on (use --snapshot FILE.png)");
+    struct CStopPresenter
+    {
+        bool running;
+        ~CStopPresenter()
+        {
+            if (running)
+                Platform::StopScreenPresenter();
+        }
+    } stopPresenter{onDisplay};
     int code = kExitSuccess;
     {
         CAutoreleasePoolScope pool;
@@ -423,20 +484,45 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
         window.SetVisible(true);
         if (!window.SetEditor(editor, &plugin->GetProductInfo(), nullptr))
             return Fail(err, "the plug-in's editor did not open");
-        // The editor's first display pass, and whatever else it queued.
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
         NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
+        // The editor's first display pass, and whatever else it queued; on
+        // the display, until the window is shown and the editor has its
+        // window there, then a little longer for what the editor draws
+        // from its timers.
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+        if (onDisplay)
+        {
+            RunLoopFor(10.0, [&] {
+                return native == nullptr ||
+                       (Platform::IsPresentedWindowExposed(native) && !WaitsForItsWindow(editor));
+            });
+            RunLoopFor(0.5, [] { return false; });
+        }
         const Core::C2DSize size = editor->GetSize();
         if (native == nullptr || size.width <= 0 || size.height <= 0)
             code = Fail(err, "the plug-in's editor has no size");
-        else
+        else if (WaitsForItsWindow(editor))
+            code = Fail(err, "the plug-in's editor got no window on the display");
+        else if (snapshot)
         {
-            Platform::Send<void>(native, "display");
-            if (!Graphics::WriteSurfaceAsPNG(native->GetBackingSurface(), options.snapshotPath, error))
+            if (!onDisplay)
+                Platform::Send<void>(native, "display");
+            cairo_surface_t* image = EditorImage(editor, native);
+            if (image == nullptr)
+                code = Fail(err, "the plug-in's editor shows nothing on the display");
+            else if (!Graphics::WriteSurfaceAsPNG(image, options.snapshotPath, error))
                 code = Fail(err, error);
             else
                 std::fprintf(out, "Wrote the editor of %s (%d x %d) to %s\n", plugin->GetProductInfo().GetName(),
                              size.width, size.height, options.snapshotPath.c_str());
+            if (image != nullptr)
+                cairo_surface_destroy(image);
+        }
+        else
+        {
+            // Until the window is closed (its close box takes it off the
+            // screen).
+            RunLoopFor(1e9, [native] { return !Platform::Send<bool>(native, "isVisible"); });
         }
         window.SetEditor(nullptr, nullptr, nullptr);
     }

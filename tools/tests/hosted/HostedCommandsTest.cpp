@@ -46,7 +46,6 @@ TEST(HostedCommandsTest, WhatCannotBeLoadedOrUnderstoodEndsWithAMessage)
         {{"hosted", "render", TestPluginPath("VSTTestGain"), folder.File("in.wav"), folder.File("out.wav"), "--block", "0"},
          kExitUsage, "--block takes"},
         {{"hosted", "params", TestPluginPath("VSTTestGain"), "--bypass"}, kExitUsage, "belongs to hosted render"},
-        {{"hosted", "editor", TestPluginPath("VSTTestParams")}, kExitUsage, "--snapshot"},
         {{"hosted", "list", TestPluginPath("VSTTestGain"), "--shell", "3"}, kExitUsage, "does not take"},
         {{"hosted", "list", TestPluginPath("VSTTestBroken")}, kExitFailure, "cannot open"},
         {{"hosted", "params", TestPluginPath("VSTTestNoEntry")}, kExitFailure, "cannot load the plug-in"},
