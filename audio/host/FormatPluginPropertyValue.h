@@ -33,10 +33,10 @@ namespace PluginHost {
 
 // The form a module path is saved in: relative to `folder` when it lies
 // inside it (with letter case, at a component boundary), without its
-// extension, with "/" separators.
+// extension (a shared object file keeps its ".so"), with "/" separators.
 std::string SavedModulePath(const char* path, const char* folder);
 // The module a saved path names: normalised, made absolute against `folder`
-// when relative, with "." and `extension` appended.
+// when relative, with "." and `extension` appended (not to a saved ".so").
 std::string ReadModulePath(const char* saved, const char* folder, const char* extension);
 // Whether a path from saved data may be opened: absolute, without "." or
 // ".." components once repeated "/" are dropped, and inside one of the

@@ -80,6 +80,9 @@ bool FindStandardFolder(EStandardFolder folder, std::string& path)
         case kFolderTemporary:
             path = Join(root, "tmp");
             return true;
+        case kFolderUserHome:
+            path = Join(root, "Home");
+            return true;
         }
         return false;
     }
@@ -99,6 +102,13 @@ bool FindStandardFolder(EStandardFolder folder, std::string& path)
         return true;
     default:
         break;
+    }
+    if (folder == kFolderUserHome)
+    {
+        if (FindHomeFolder(path))
+            return true;
+        path.clear();
+        return false;
     }
     if (folder != kFolderUserLibrary && folder != kFolderUserDocuments)
         return false;

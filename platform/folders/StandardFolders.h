@@ -30,7 +30,10 @@ enum EStandardFolder
     kFolderUserDocuments,
     kFolderSharedApplicationSupport,
     kFolderApplications,
-    kFolderTemporary
+    kFolderTemporary,
+    // The account's home folder itself (R/Home under a root R), where
+    // programs keep their dot-folders.
+    kFolderUserHome
 };
 
 // The folder's path, without a trailing "/". False (and `path` empty) when

@@ -56,6 +56,7 @@ std::string GetHostedCommandsUsage()
            "                     [--threads]\n"
            "  tavrel-host hosted editor MODULE [--snapshot FILE.png] [--shell ID | --class ID]\n"
            "  tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]\n"
+           "  tavrel-host hosted scan [--format vst|vst3]\n"
            "list      the module's plug-ins: id (a VST module that is no shell: 0; a VST3 class: 32 hexadecimal\n"
            "          digits) and name\n"
            "params    the plug-in's description, channels, latency, tail, parameters (index, name, unit,\n"
@@ -77,7 +78,12 @@ std::string GetHostedCommandsUsage()
            "                    or the window's content where there is none) and closes it\n"
            "state     save: the plug-in's saved form, as the plug-in state keeps it, into FILE; load: reads\n"
            "          FILE into a new value of the module's format and prints its name, its state (loaded,\n"
-           "          missing, empty) and the form it saves\n";
+           "          missing, empty) and the form it saves\n"
+           "scan      every plug-in in the plug-in folders ($VST_PATH, else ~/.vst, ~/.lxvst,\n"
+           "          /usr/local/lib/vst, /usr/local/lib/lxvst, /usr/lib/vst, /usr/lib/lxvst; $VST3_PATH,\n"
+           "          else ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3), one line each: path, name, vendor,\n"
+           "          unique id or class id, category, inputs / outputs, editor; a module that does not\n"
+           "          load: its path and the reason. Each module is probed in a process of its own\n";
 }
 
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)

@@ -17,6 +17,7 @@
 #include "tools/host/EffectHost.h"
 #include "tools/host/gui/HostedPlugins.h"
 #include "tools/host/gui/HostedAUPlugins.h"
+#include "tools/host/gui/HostedScan.h"
 #include "tools/host/gui/HostedStateCommands.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
 {
     if (arguments.size() < 2)
     {
-        error = "hosted needs a command: list, params, render, editor or state";
+        error = "hosted needs a command: list, params, render, editor, state or scan";
         return false;
     }
     options.command = arguments[1];
@@ -539,6 +540,8 @@ extern "C" int TavrelHostHostedCommand(const std::vector<std::string>& arguments
     using namespace Tavrel::Tools;
     if (IsHostedStateCommand(arguments))
         return RunHostedStateCommand(arguments, out, err);
+    if (IsHostedScanCommand(arguments))
+        return RunHostedScanCommand(arguments, out, err);
     COptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
