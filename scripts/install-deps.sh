@@ -13,6 +13,9 @@ packages=(
   libsimpleini-dev libboost-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  # Test material: VST3 bundles the hosting tests load as a user's, whose
+  # editors draw with OpenGL on the tests' virtual display.
+  zam-plugins libgl1-mesa-dri
 )
 
 missing=()

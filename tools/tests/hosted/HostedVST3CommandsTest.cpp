@@ -209,3 +209,22 @@ TEST(HostedVST3CommandsTest, TheEditorsOfDebiansVST3BundlesOpenOnADisplayAndDraw
         EXPECT_GT(ColoursOf(snapshot).size(), 1u);
     }
 }
+
+TEST(HostedVST3CommandsTest, ADebianBundlesStateSavesAndLoadsBackThroughTheCommands)
+{
+    const std::string bundle = "/usr/lib/vst3/ZamEQ2.vst3";
+    struct stat info;
+    if (stat(bundle.c_str(), &info) != 0)
+        GTEST_SKIP() << "zam-plugins is missing";
+    CScratchFolder folder;
+    const CHostRun saved = RunHosted({"hosted", "state", "save", bundle, folder.File("state.xml")});
+    ASSERT_EQ(saved.code, kExitSuccess) << saved.err;
+    const std::string text = ReadTextFile(folder.File("state.xml"));
+    const std::string::size_type chunk = text.find("chunk=\"");
+    ASSERT_NE(chunk, std::string::npos) << text;
+    const std::string bytes = text.substr(chunk, text.find('"', chunk + 7) + 1 - chunk);
+    const CHostRun loaded = RunHosted({"hosted", "state", "load", bundle, folder.File("state.xml")});
+    ASSERT_EQ(loaded.code, kExitSuccess) << loaded.err;
+    EXPECT_NE(loaded.out.find("state\tloaded\n"), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find(bytes), std::string::npos) << "the plug-in's own bytes come back";
+}
