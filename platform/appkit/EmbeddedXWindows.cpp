@@ -17,7 +17,10 @@ struct CEmbedded
 {
     NSWindow* owner = nullptr;
     Window parent = 0;
+    unsigned long order = 0;
 };
+
+unsigned long s_made = 0;
 
 std::map<Window, CEmbedded>& Embedded()
 {
@@ -114,7 +117,7 @@ unsigned long CreateEmbeddedXWindow(NSView* view)
                                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
     XMapWindow(display, xWindow);
     XSync(display, False);
-    Embedded()[xWindow] = CEmbedded{owner, parent};
+    Embedded()[xWindow] = CEmbedded{owner, parent, ++s_made};
     return xWindow;
 }
 
@@ -140,6 +143,23 @@ void DestroyEmbeddedXWindow(unsigned long xWindow)
 }
 
 bool IsEmbeddedXWindowAlive(unsigned long xWindow) { return LiveEntry(xWindow) != nullptr; }
+
+unsigned long FindEmbeddedXWindow(NSWindow* window)
+{
+    unsigned long first = 0;
+    unsigned long firstOrder = 0;
+    for (const auto& entry : std::map<Window, CEmbedded>(Embedded()))
+    {
+        if (entry.second.owner != window || LiveEntry(entry.first) == nullptr)
+            continue;
+        if (first == 0 || entry.second.order < firstOrder)
+        {
+            first = entry.first;
+            firstOrder = entry.second.order;
+        }
+    }
+    return first;
+}
 
 cairo_surface_t* CopyEmbeddedXWindowImage(unsigned long xWindow)
 {

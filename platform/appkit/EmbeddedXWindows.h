@@ -38,6 +38,10 @@ void DestroyEmbeddedXWindow(unsigned long xWindow);
 // Whether the window is still there.
 bool IsEmbeddedXWindowAlive(unsigned long xWindow);
 
+// The first embedded window (in the order they were made) that is still
+// there inside `window`, or 0.
+unsigned long FindEmbeddedXWindow(NSWindow* window);
+
 // What the window and the windows inside it show on the screen now, read
 // back from the X server as a new image surface (the caller's), or null
 // when the window is gone or not viewable.

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -73,6 +74,8 @@ std::string GetFolderExecutable(const std::string& folder)
     return stat(machine.c_str(), &info) != 0 && stat(plain.c_str(), &info) == 0 ? plain : machine;
 }
 
+std::atomic<bool> s_loadedCode{false};
+
 // Called with the registry lock held. The file is checked before the
 // loader maps it (platform/bundle/ModuleFile.h).
 bool LoadLocked(TavrelBundle* bundle)
@@ -94,6 +97,7 @@ bool LoadLocked(TavrelBundle* bundle)
         return false;
     }
     bundle->loadError.clear();
+    s_loadedCode.store(true);
     return true;
 }
 
@@ -177,6 +181,8 @@ extern "C" void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle)
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? bundle->handle : nullptr;
 }
+
+extern "C" int TavrelBundleHasLoadedCode(void) { return s_loadedCode.load() ? 1 : 0; }
 
 extern "C" size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size)
 {

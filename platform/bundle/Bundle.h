@@ -59,6 +59,12 @@ int TavrelBundleLoadExecutable(TavrelBundle* bundle);
 // reference).
 void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle);
 
+// 1 once any bundle's code has been loaded in this process, else 0. Code
+// of others (hosted plug-ins) may hold on to shared libraries' state until
+// the process ends, so clean-ups at exit that insist on nothing being in
+// use skip themselves then.
+int TavrelBundleHasLoadedCode(void);
+
 // Why the last load of the bundle's code failed (the check's reason with
 // the file's path, or the loader's message), written into `buffer` (cut and
 // terminated) when it is not null; the length of the whole text, 0 when

@@ -16,6 +16,9 @@ namespace {
 // the view itself as its editor's parent.
 constexpr VstIntPtr kTakesViewAnswer = static_cast<VstIntPtr>(0xbeef0000u);
 
+// The side of the window of an editor that has not told its size yet.
+constexpr int kUnknownSide = 64;
+
 // The hosting core makes its editors through this library while it is
 // loaded.
 struct CRegisterMaker
@@ -69,6 +72,10 @@ void CVSTEditorAdapter::OpenEditor()
     void* editorParent = m_parent;
     if (!m_takesView)
     {
+        // Some plug-ins tell their size only once their editor is open; the
+        // window needs a size of its own to be on the display at all.
+        if (m_size.width <= 0 || m_size.height <= 0)
+            SetSize(Core::C2DSize(kUnknownSide, kUnknownSide));
         m_xWindow = Platform::CreateEmbeddedXWindow(static_cast<NSView*>(m_parent));
         if (m_xWindow == 0)
             return;

@@ -12,6 +12,8 @@
 #include "platform/appkit/EmbeddedXWindows.h"
 #include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/RunLoop.h"
+
+#include <cairo.h>
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -41,6 +44,10 @@ int UsageError(std::FILE* err, const std::string& message)
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// How long a snapshot waits, at most, for a plug-in to draw into its X
+// window.
+constexpr int kEditorDrawingSeconds = 10;
 
 struct COptions
 {
@@ -408,50 +415,46 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     return kExitSuccess;
 }
 
-// Runs the main run loop in real time for `seconds`, or until `done`
-// answers true.
-template <class Done>
-void RunLoopFor(double seconds, Done done)
+// Whether the image holds more than one colour: the plug-in drew.
+bool HasSeveralColours(cairo_surface_t* image)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false);
-}
-
-// The X window an editor draws into (0: it draws into the editor window),
-// and whether it still waits for it.
-unsigned long EditorXWindow(const Audio::Plugin::IPluginEditor* editor, bool& waiting)
-{
-    waiting = false;
-    if (const auto* vst3 = dynamic_cast<const Audio::VST3Host::CVST3EditorAdapter*>(editor))
+    if (image == nullptr || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    if (data == nullptr || width <= 0 || height <= 0)
+        return false;
+    const std::uint32_t first = reinterpret_cast<const std::uint32_t*>(data)[0];
+    for (int y = 0; y < height; ++y)
     {
-        waiting = vst3->IsWaitingForXWindow();
-        return vst3->GetXWindow();
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+            if (row[x] != first)
+                return true;
     }
-    if (const auto* vst = dynamic_cast<const Audio::VSTHost::CVSTEditorAdapter*>(editor))
+    return false;
+}
+
+// What the plug-in drew into its X window, read back from the server once
+// it shows more than one colour (or the wait ends; the editor's idle calls
+// run meanwhile).
+cairo_surface_t* WaitForXDrawing(NSWindow* native)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+    cairo_surface_t* image = nullptr;
+    for (;;)
     {
-        waiting = vst->IsOpen() && !vst->IsEditorOpen();
-        return vst->GetEmbeddedWindow();
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        Platform::PumpScreenPresenterEvents();
+        if (image != nullptr)
+            cairo_surface_destroy(image);
+        image = Platform::CopyEmbeddedXWindowImage(Platform::FindEmbeddedXWindow(native));
+        if (HasSeveralColours(image) || std::chrono::steady_clock::now() >= end)
+            return image;
     }
-    return 0;
-}
-
-bool WaitsForItsWindow(const Audio::Plugin::IPluginEditor* editor)
-{
-    bool waiting = false;
-    EditorXWindow(editor, waiting);
-    return waiting;
-}
-
-// What the plug-in drew: its X window as the server shows it, when it draws
-// into one, else the editor window's content.
-cairo_surface_t* EditorImage(const Audio::Plugin::IPluginEditor* editor, NSWindow* native)
-{
-    bool waiting = false;
-    if (const unsigned long xWindow = EditorXWindow(editor, waiting))
-        return Platform::CopyEmbeddedXWindowImage(xWindow);
-    cairo_surface_t* surface = native->GetBackingSurface();
-    return surface != nullptr ? cairo_surface_reference(surface) : nullptr;
 }
 
 int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
@@ -464,20 +467,22 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
     if (editor == nullptr)
         return Fail(err, "the plug-in has no editor");
     const bool snapshot = !options.snapshotPath.empty();
-    // On the display when there is one; a snapshot needs none for an editor
-    // that draws into the window.
-    const bool onDisplay = Platform::StartScreenPresenter();
-    if (!onDisplay && !snapshot)
-        return Fail(err, "no display to show the editor on (use --snapshot FILE.png)");
+    // Editors that draw into X windows need the display; a snapshot of one
+    // that draws into its view does not.
+    const bool started = !Platform::IsScreenPresenterRunning() && Platform::StartScreenPresenter(nullptr);
+    const bool presenting = started || Platform::IsScreenPresenterRunning();
+    if (!snapshot && !presenting)
+        return Fail(err, "hosted editor shows the editor on an X display, and none opens (DISPLAY)");
+    // A display opened here closes again once the window went.
     struct CStopPresenter
     {
-        bool running;
+        bool started;
         ~CStopPresenter()
         {
-            if (running)
+            if (started)
                 Platform::StopScreenPresenter();
         }
-    } stopPresenter{onDisplay};
+    } stopPresenter{started};
     int code = kExitSuccess;
     {
         CAutoreleasePoolScope pool;
@@ -485,45 +490,46 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
         window.SetVisible(true);
         if (!window.SetEditor(editor, &plugin->GetProductInfo(), nullptr))
             return Fail(err, "the plug-in's editor did not open");
-        NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
-        // The editor's first display pass, and whatever else it queued; on
-        // the display, until the window is shown and the editor has its
-        // window there, then a little longer for what the editor draws
-        // from its timers.
+        // The editor's first display pass, and whatever else it queued; an
+        // editor on the display may tell its size only once it runs.
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-        if (onDisplay)
-        {
-            RunLoopFor(10.0, [&] {
-                return native == nullptr ||
-                       (Platform::IsPresentedWindowExposed(native) && !WaitsForItsWindow(editor));
-            });
-            RunLoopFor(0.5, [] { return false; });
-        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+        while (presenting && (editor->GetSize().width <= 0 || editor->GetSize().height <= 0) &&
+               std::chrono::steady_clock::now() < end)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
         const Core::C2DSize size = editor->GetSize();
         if (native == nullptr || size.width <= 0 || size.height <= 0)
             code = Fail(err, "the plug-in's editor has no size");
-        else if (WaitsForItsWindow(editor))
-            code = Fail(err, "the plug-in's editor got no window on the display");
-        else if (snapshot)
+        else if (!snapshot)
         {
-            if (!onDisplay)
-                Platform::Send<void>(native, "display");
-            cairo_surface_t* image = EditorImage(editor, native);
-            if (image == nullptr)
-                code = Fail(err, "the plug-in's editor shows nothing on the display");
-            else if (!Graphics::WriteSurfaceAsPNG(image, options.snapshotPath, error))
+            std::fprintf(out, "Showing the editor of %s (%d x %d) until its window is closed\n",
+                         plugin->GetProductInfo().GetName(), size.width, size.height);
+            std::fflush(out);
+            while (window.GetNativeHandle() != nullptr)
+                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        }
+        else
+        {
+            Platform::Send<void>(native, "display");
+            cairo_surface_t* drawn = nullptr;
+            if (presenting)
+                drawn = WaitForXDrawing(native);
+            const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
+            const Audio::VST3Host::CVST3EditorAdapter* vst3 =
+                dynamic_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor);
+            if (drawn == nullptr && presenting && Platform::FindEmbeddedXWindow(native) != 0)
+                code = Fail(err, "the plug-in's X window cannot be read back");
+            else if ((vst != nullptr && !vst->IsEditorOpen()) || (vst3 != nullptr && vst3->IsWaitingForXWindow()))
+                code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
+            else if (!Graphics::WriteSurfaceAsPNG(drawn != nullptr ? drawn : native->GetBackingSurface(),
+                                                  options.snapshotPath, error))
                 code = Fail(err, error);
             else
                 std::fprintf(out, "Wrote the editor of %s (%d x %d) to %s\n", plugin->GetProductInfo().GetName(),
                              size.width, size.height, options.snapshotPath.c_str());
-            if (image != nullptr)
-                cairo_surface_destroy(image);
-        }
-        else
-        {
-            // Until the window is closed (its close box takes it off the
-            // screen).
-            RunLoopFor(1e9, [native] { return !Platform::Send<bool>(native, "isVisible"); });
+            if (drawn != nullptr)
+                cairo_surface_destroy(drawn);
         }
         window.SetEditor(nullptr, nullptr, nullptr);
     }

@@ -169,7 +169,7 @@ std::set<std::uint32_t> ColoursOf(const std::string& file)
 TEST(HostedVST3CommandsTest, AnEditorShownUntilClosedNeedsADisplay)
 {
     CDisplayVariable nowhere("no-such-host:99");
-    ExpectHostedFailures({{{"hosted", "editor", VST3PluginPath("VST3TestGain")}, kExitFailure, "no display"}});
+    ExpectHostedFailures({{{"hosted", "editor", VST3PluginPath("VST3TestGain")}, kExitFailure, "none opens"}});
 }
 
 TEST(HostedVST3CommandsTest, OnADisplayTheSnapshotIsWhatTheViewDrewInItsXWindow)
