@@ -15,6 +15,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +158,21 @@ TEST_F(VST3EditorAdapterTest, APluginThatKeepsItsViewReachesNoFrameOnceTheAdapte
 
 namespace {
 
+// Runs the main run loop until the condition holds, for up to 30 s of real
+// time: a descriptor's data reaches the loop from the watching thread in
+// real time, while the timers that are due let virtual time run ahead.
+bool RunUntilDelivered(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Platform::Testing::RunUntil(condition, 10);
+    }
+    return true;
+}
+
 // A plug-in's handler of a descriptor and a timer, counting its calls and
 // the references the frame holds.
 class CHandler : public Steinberg::Linux::IEventHandler, public Steinberg::Linux::ITimerHandler
@@ -206,7 +223,7 @@ TEST_F(VST3EditorAdapterTest, TheRunLoopCallsTimersAndDescriptorHandlersUntilThe
     ASSERT_EQ(loop->registerEventHandler(&handler, ends[0]), Steinberg::kResultOk);
     EXPECT_EQ(editor->GetRunLoopEntryCount(), 2);
     ASSERT_EQ(write(ends[1], "x", 1), 1);
-    EXPECT_TRUE(Platform::Testing::RunUntil([&handler] { return handler.events == 1; }, 5000));
+    EXPECT_TRUE(RunUntilDelivered([&handler] { return handler.events == 1; }));
     EXPECT_EQ(handler.failedReads, 0);
 
     EXPECT_EQ(loop->unregisterTimer(&handler), Steinberg::kResultOk);
@@ -223,7 +240,7 @@ TEST_F(VST3EditorAdapterTest, TheRunLoopCallsTimersAndDescriptorHandlersUntilThe
     ASSERT_EQ(loop->registerEventHandler(&other, otherEnds[0]), Steinberg::kResultOk);
     ASSERT_EQ(write(ends[1], "y", 1), 1);
     ASSERT_EQ(write(otherEnds[1], "z", 1), 1);
-    EXPECT_TRUE(Platform::Testing::RunUntil([&other] { return other.events == 1; }, 5000));
+    EXPECT_TRUE(RunUntilDelivered([&other] { return other.events == 1; }));
     EXPECT_EQ(handler.events, 1);
     EXPECT_EQ(loop->unregisterEventHandler(&other), Steinberg::kResultOk);
     close(otherEnds[0]);
@@ -332,11 +349,12 @@ TEST_F(VST3EditorAdapterTest, OnTheDisplayTheViewDrawsInItsXWindowFromTheRunLoop
     EXPECT_TRUE(probe->HasViewRunLoop()) << "the frame offers the run loop";
     EXPECT_EQ(editor->GetRunLoopEntryCount(), 2);
 
-    // The view's handler of its connection and its timer run on the loop,
-    // and what it draws is on the screen.
-    EXPECT_TRUE(Platform::Testing::RunUntil([this] { return probe->GetViewEventCalls() > 0; }, 5000));
+    // The view's timer runs on the loop, and what the view draws is on the
+    // screen.
+    EXPECT_TRUE(RunUntilDelivered([this] { return probe->GetViewDrawCalls() > 0; }));
     Platform::Testing::Advance(100);
     EXPECT_GE(probe->GetViewTimerCalls(), 5);
+
     cairo_surface_t* image = Platform::CopyEmbeddedXWindowImage(xWindow);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(cairo_image_surface_get_width(image), 400);
@@ -344,6 +362,21 @@ TEST_F(VST3EditorAdapterTest, OnTheDisplayTheViewDrawsInItsXWindowFromTheRunLoop
     EXPECT_EQ(PixelOf(image, 10, 10), probe->GetViewColour());
     EXPECT_EQ(PixelOf(image, 390, 290), probe->GetViewSecondColour());
     cairo_surface_destroy(image);
+
+    // Its handler of its connection runs on the loop too: an exposure the
+    // server sends once the view handled what came first reaches the view
+    // through the descriptor alone.
+    ::Display* server = Platform::GetScreenPresenterDisplay();
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(server, xWindow, &root, &parent, &children, &count), 0);
+    ASSERT_EQ(count, 1u) << "the view's own window";
+    const ::Window viewWindow = children[0];
+    XFree(children);
+    const int events = probe->GetViewEventCalls();
+    XClearArea(server, viewWindow, 0, 0, 0, 0, True);
+    XFlush(server);
+    EXPECT_TRUE(RunUntilDelivered([this, events] { return probe->GetViewEventCalls() > events; }));
 
     // A size the view asks for sizes the window and the X window, and the
     // view is told its size.
@@ -353,7 +386,6 @@ TEST_F(VST3EditorAdapterTest, OnTheDisplayTheViewDrawsInItsXWindowFromTheRunLoop
     probe->GetViewOnSize(width, height);
     EXPECT_EQ(width, 520);
     EXPECT_EQ(height, 330);
-    ::Window root = 0;
     int x = -1, y = -1;
     unsigned xWidth = 0, xHeight = 0, border = 0, depth = 0;
     ASSERT_NE(XGetGeometry(Platform::GetScreenPresenterDisplay(), xWindow, &root, &x, &y, &xWidth, &xHeight, &border,

@@ -234,6 +234,7 @@ public:
     bool HasViewRunLoop() const override { return m_viewRunLoop.load(); }
     int GetViewTimerCalls() const override { return m_viewTimerCalls.load(); }
     int GetViewEventCalls() const override { return m_viewEventCalls.load(); }
+    int GetViewDrawCalls() const override { return m_viewDrawCalls.load(); }
     void GetViewOnSize(int& width, int& height) const override
     {
         width = m_onSizeWidth.load();
@@ -400,6 +401,7 @@ public:
     std::atomic<bool> m_viewRunLoop{false};
     std::atomic<int> m_viewTimerCalls{0};
     std::atomic<int> m_viewEventCalls{0};
+    std::atomic<int> m_viewDrawCalls{0};
     std::atomic<int> m_onSizeWidth{0};
     std::atomic<int> m_onSizeHeight{0};
     std::atomic<bool> m_terminatedWhileProcessing{false};
@@ -463,8 +465,11 @@ bool Answer(Self* self, I* object, const TUID iid, void** obj)
 // The view
 
 // The view's own X window inside the host's, on a connection of its own,
-// drawn from the host's run loop: a handler of the connection's descriptor
-// (exposures) and a timer, as editors on Linux do.
+// drawn from the host's run loop, as editors on Linux do: the handler of the
+// connection's descriptor reads what came, and the timer handles what Xlib
+// already read into its queue (its calls read from the connection too). The
+// timer makes no X call while that queue is empty, so data that arrives
+// then reaches the view through the descriptor's handler alone.
 class CXWindowEditor final : public Linux::IEventHandler, public Linux::ITimerHandler
 {
 public:
@@ -475,7 +480,7 @@ public:
             return;
         m_window = XCreateSimpleWindow(m_display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, 0, kViewColour);
-        XSelectInput(m_display, m_window, ExposureMask | StructureNotifyMask);
+        XSelectInput(m_display, m_window, ExposureMask);
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);
         XMapWindow(m_display, m_window);
         XFlush(m_display);
@@ -522,15 +527,29 @@ public:
     void onTimer() override;
 
 private:
+    // Handles the events of the queue (and, `reading`, of the connection).
+    void HandleEvents(bool reading)
+    {
+        while (reading ? XPending(m_display) > 0 : XQLength(m_display) > 0)
+        {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == Expose && event.xexpose.count == 0)
+                Draw();
+        }
+    }
     void Draw()
     {
+        ++Probe().m_viewDrawCalls;
         const int upper = m_height / 2;
         XSetForeground(m_display, m_gc, kViewColour);
         XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width), static_cast<unsigned>(upper));
         XSetForeground(m_display, m_gc, kViewSecondColour);
         XFillRectangle(m_display, m_window, m_gc, 0, upper, static_cast<unsigned>(m_width),
                        static_cast<unsigned>(m_height - upper));
-        XFlush(m_display);
+        // Done on the server before the handler returns: what the host reads
+        // back on its own connection then shows it.
+        XSync(m_display, False);
     }
 
     Display* m_display = nullptr;
@@ -656,6 +675,7 @@ private:
         Probe().m_viewParent.store(reinterpret_cast<void*>(parent));
         Probe().m_viewTimerCalls.store(0);
         Probe().m_viewEventCalls.store(0);
+        Probe().m_viewDrawCalls.store(0);
         m_xEditor = new CXWindowEditor(parent, Probe().m_viewWidth.load(), Probe().m_viewHeight.load());
         if (!m_xEditor->IsOpen())
         {
@@ -696,19 +716,13 @@ private:
 void CXWindowEditor::onFDIsSet(Linux::FileDescriptor)
 {
     ++Probe().m_viewEventCalls;
-    while (XPending(m_display) > 0)
-    {
-        XEvent event;
-        XNextEvent(m_display, &event);
-        if (event.type == Expose && event.xexpose.count == 0)
-            Draw();
-    }
+    HandleEvents(true);
 }
 
 void CXWindowEditor::onTimer()
 {
     ++Probe().m_viewTimerCalls;
-    Draw();
+    HandleEvents(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,6 +105,8 @@ public:
     virtual bool HasViewRunLoop() const = 0;
     virtual int GetViewTimerCalls() const = 0;
     virtual int GetViewEventCalls() const = 0;
+    // How often it drew itself (on exposures) since it was attached.
+    virtual int GetViewDrawCalls() const = 0;
     // The last onSize the view received (0 x 0 before any).
     virtual void GetViewOnSize(int& width, int& height) const = 0;
 
