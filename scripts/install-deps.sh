@@ -13,9 +13,11 @@ packages=(
   libsimpleini-dev libboost-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
-  # Test material: VST3 bundles the hosting tests load as a user's, whose
-  # editors draw with OpenGL on the tests' virtual display.
-  zam-plugins libgl1-mesa-dri
+  # Test material: real VST 2 and VST3 plug-ins that the hosting tests load
+  # as any host would (the tests skip where one is missing).
+  zam-plugins dpf-plugins-vst lsp-plugins-vst dragonfly-reverb-vst
+  # The OpenGL driver their editors draw with on the tests' virtual display.
+  libgl1-mesa-dri
 )
 
 missing=()

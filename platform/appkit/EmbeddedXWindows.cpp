@@ -5,7 +5,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <map>
 
 namespace Tavrel {
@@ -96,20 +100,58 @@ private:
     int (*m_previous)(Display*, XErrorEvent*) = nullptr;
 };
 
+// X errors end the program by default. Code drawing in embedded windows
+// talks to the server on connections of its own, and some of it (software
+// OpenGL on a virtual screen, for one) sets off errors it would survive:
+// once windows are embedded, an error is reported and the program goes on.
+int ReportError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof(text));
+    std::fprintf(stderr, "X error on the display (%s; request %d.%d), ignored\n", text, error->request_code,
+                 error->minor_code);
+    return 0;
+}
+
+void KeepGoingAfterXErrors()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    XSetErrorHandler(&ReportError);
+}
+
+// A display name without its screen number (":1.0" is ":1").
+std::string WithoutScreen(const char* name)
+{
+    std::string text = name != nullptr ? name : "";
+    const std::size_t colon = text.rfind(':');
+    const std::size_t dot = text.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
+        text.erase(dot);
+    return text;
+}
+
 } // namespace
 
-bool CanEmbedXWindows() { return PresenterDisplay() != nullptr; }
+bool CanEmbedXWindows()
+{
+    Display* display = PresenterDisplay();
+    return display != nullptr && WithoutScreen(std::getenv("DISPLAY")) == WithoutScreen(DisplayString(display));
+}
 
 unsigned long CreateEmbeddedXWindow(NSView* view)
 {
     Display* display = PresenterDisplay();
     int x = 0, y = 0, width = 0, height = 0;
-    if (display == nullptr || !PlaceOf(view, x, y, width, height))
+    if (!CanEmbedXWindows() || !PlaceOf(view, x, y, width, height))
         return 0;
     NSWindow* owner = view->GetWindow();
     const Window parent = GetPresentedWindow(owner);
     if (parent == 0)
         return 0;
+    KeepGoingAfterXErrors();
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes;
     attributes.background_pixel = BlackPixel(display, screen);
@@ -171,8 +213,23 @@ cairo_surface_t* CopyEmbeddedXWindowImage(unsigned long xWindow)
     if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.map_state != IsViewable ||
         attributes.width <= 0 || attributes.height <= 0)
         return nullptr;
-    XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    // The server gives only what is on the screen: the part of the window
+    // beyond the screen's edges is left out.
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int fromX = left < 0 ? -left : 0;
+    const int fromY = top < 0 ? -top : 0;
+    const int width = std::min(attributes.width, screenWidth - left) - fromX;
+    const int height = std::min(attributes.height, screenHeight - top) - fromY;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    attributes.width = width;
+    attributes.height = height;
+    XImage* image = XGetImage(display, xWindow, fromX, fromY, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr || trap.Failed())
     {
         if (image != nullptr)

@@ -11,6 +11,10 @@
 // on the screen. It exists only while the presenter runs and the view's
 // window is shown on the X display; it goes with that window's X window.
 //
+// Once a window is embedded, an X error (on any connection of the process:
+// the other code's own too) is reported on standard error and the program
+// goes on, where Xlib would end it.
+//
 // Main thread only.
 
 #include "platform/appkit/AppKit.h"
@@ -20,12 +24,14 @@
 namespace Tavrel {
 namespace Platform {
 
-// Whether embedded windows can be made now (the presenter runs).
+// Whether embedded windows can be made now: the presenter runs, on the
+// display that $DISPLAY names (the other code opens its own connection
+// there, and on another display the window ids would mean nothing).
 bool CanEmbedXWindows();
 
 // A new X window (its id) over the view's place in its window, mapped; 0
-// when the presenter does not run or the view's window is not shown on the
-// display.
+// when windows cannot be embedded now or the view's window is not shown on
+// the display.
 unsigned long CreateEmbeddedXWindow(NSView* view);
 
 // Moves and sizes the window to the view's place again; false when the
@@ -43,8 +49,9 @@ bool IsEmbeddedXWindowAlive(unsigned long xWindow);
 unsigned long FindEmbeddedXWindow(NSWindow* window);
 
 // What the window and the windows inside it show on the screen now, read
-// back from the X server as a new image surface (the caller's), or null
-// when the window is gone or not viewable.
+// back from the X server as a new image surface (the caller's; the part on
+// the screen, when the window reaches beyond it), or null when the window
+// is gone, not viewable or off the screen.
 cairo_surface_t* CopyEmbeddedXWindowImage(unsigned long xWindow);
 
 } // namespace Platform

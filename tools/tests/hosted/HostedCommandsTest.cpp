@@ -6,6 +6,8 @@
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ TEST(HostedCommandsTest, WhatCannotBeLoadedOrUnderstoodEndsWithAMessage)
         {{"hosted", "render", TestPluginPath("VSTTestGain"), folder.File("in.wav"), folder.File("out.wav"), "--block", "0"},
          kExitUsage, "--block takes"},
         {{"hosted", "params", TestPluginPath("VSTTestGain"), "--bypass"}, kExitUsage, "belongs to hosted render"},
+        {{"hosted", "editor", TestPluginPath("VSTTestParams"), "--snapshot"}, kExitUsage, "--snapshot needs a value"},
         {{"hosted", "list", TestPluginPath("VSTTestGain"), "--shell", "3"}, kExitUsage, "does not take"},
         {{"hosted", "list", TestPluginPath("VSTTestBroken")}, kExitFailure, "cannot open"},
         {{"hosted", "params", TestPluginPath("VSTTestNoEntry")}, kExitFailure, "cannot load the plug-in"},
@@ -105,4 +108,54 @@ TEST(HostedCommandsTest, TheEditorSnapshotShowsThePluginsColour)
     Tavrel::Testing::ITestPluginProbe* probe = Tavrel::Testing::ProbeOf("VSTTestParams");
     ASSERT_NE(probe, nullptr);
     ExpectEditorSnapshot(TestPluginPath("VSTTestParams"), probe->GetEditorColour());
+}
+
+TEST(HostedCommandsTest, ScanListsThePluginsOfTheFoldersAndWhatDoesNotLoadWithItsReason)
+{
+    CScratchFolder folder;
+    const std::string plugins = folder.File("plugins");
+    std::filesystem::create_directories(plugins + "/sub");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestGain"), plugins + "/Gain.vst");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestShell"), plugins + "/sub/Shell.vst");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestCrash"), plugins + "/Crash.vst");
+    WriteTextFile(plugins + "/Text.so", "This is no plug-in.\n");
+    const char* old = std::getenv("VST_PATH");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("VST_PATH", plugins.c_str(), 1);
+    const CHostRun scan = RunHosted({"hosted", "scan", "--format", "vst"});
+    if (old != nullptr)
+        setenv("VST_PATH", kept.c_str(), 1);
+    else
+        unsetenv("VST_PATH");
+    EXPECT_EQ(scan.code, kExitSuccess) << scan.err;
+    const std::vector<std::string> expected = {
+        plugins + "/Crash.vst\terror: it crashed while probed (signal 11",
+        plugins + "/Gain.vst\tTest Gain\tTavrel Tests\t1413964142\tcategory 2\t2 in / 2 out\teditor no\n",
+        plugins + "/Text.so\terror: ",
+        plugins + "/sub/Shell.vst\tTest Gain\tTavrel Tests\t1001\t",
+        plugins + "/sub/Shell.vst\tTest Echo\tTavrel Tests\t1002\t",
+        plugins + "/sub/Shell.vst\tShell\tTavrel Tests\t1003\t",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const std::size_t found = scan.out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\nin\n" << scan.out;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(scan.out.find("Text.so\": it is too short for a shared object"), std::string::npos) << scan.out;
+    EXPECT_EQ(RunHosted({"hosted", "scan", "--format", "au"}).code, kExitUsage);
+}
+
+TEST(HostedCommandsTest, AnEditorShownUntilClosedNeedsADisplay)
+{
+    const char* old = std::getenv("DISPLAY");
+    const std::string kept = old != nullptr ? old : "";
+    unsetenv("DISPLAY");
+    const CHostRun run = RunHosted({"hosted", "editor", TestPluginPath("VSTTestParams")});
+    if (old != nullptr)
+        setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(run.code, kExitFailure);
+    EXPECT_NE(run.err.find("X display"), std::string::npos) << run.err;
 }

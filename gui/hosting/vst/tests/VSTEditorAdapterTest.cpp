@@ -12,7 +12,13 @@
 #include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
+#include <cairo.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +74,31 @@ protected:
 };
 
 typedef Tavrel::Testing::CEventCounter CCounter;
+
+// DISPLAY names the given display while it lives.
+class CDisplayVariable
+{
+public:
+    explicit CDisplayVariable(const char* name)
+    {
+        const char* old = std::getenv("DISPLAY");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("DISPLAY", name, 1);
+    }
+    ~CDisplayVariable()
+    {
+        if (m_had)
+            setenv("DISPLAY", m_old.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
 
 } // namespace
 
@@ -159,6 +190,8 @@ TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAnXWindowAtTheViewsPlaceOnTheDisp
     GUI::Testing::CVirtualScreen screen;
     if (!screen.IsRunning())
         GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
     ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
     struct CStop
     {
@@ -240,4 +273,53 @@ TEST_F(VSTEditorAdapterTest, ClosingClosesOnceAndTheCloseBoxStopsTheIdleCalls)
     probe->ClearLog();
     plugin.reset();
     EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"effEditClose", "effClose"}));
+}
+
+TEST_F(VSTEditorAdapterTest, ARealPluginsEditorOpensOnTheDisplayAndDrawsMoreThanOneColour)
+{
+    const char* path = "/usr/lib/vst/ZamEQ2-vst.so";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    GUI::Testing::CVirtualScreen screen;
+    if (!screen.IsRunning())
+        GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
+    ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
+    struct CStop
+    {
+        ~CStop() { Platform::StopScreenPresenter(); }
+    } stop;
+    window.reset();
+    std::unique_ptr<CVSTPluginAdapter> real(CreateVSTPlugin(path, 0));
+    ASSERT_NE(real, nullptr);
+    CVSTEditorAdapter* realEditor = dynamic_cast<CVSTEditorAdapter*>(real->GetVSTEditor());
+    ASSERT_NE(realEditor, nullptr);
+    {
+        CPluginEditorWindow shown;
+        shown.SetVisible(true);
+        ASSERT_TRUE(shown.SetEditor(realEditor, &real->GetProductInfo(), nullptr));
+        // The plug-in draws from its idle calls; wait for it generously.
+        std::set<std::uint32_t> colours;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (colours.size() < 2 && std::chrono::steady_clock::now() < end)
+        {
+            Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
+            Platform::PumpScreenPresenterEvents();
+            cairo_surface_t* image = Platform::CopyEmbeddedXWindowImage(realEditor->GetEmbeddedWindow());
+            if (image == nullptr)
+                continue;
+            const unsigned char* data = cairo_image_surface_get_data(image);
+            const int stride = cairo_image_surface_get_stride(image);
+            for (int y = 0; y < cairo_image_surface_get_height(image); y += 7)
+                for (int x = 0; x < cairo_image_surface_get_width(image); x += 7)
+                    colours.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
+            cairo_surface_destroy(image);
+        }
+        EXPECT_TRUE(realEditor->IsEditorOpen());
+        EXPECT_GT(realEditor->GetSize().width, 100);
+        EXPECT_GE(colours.size(), 2u) << "what the plug-in drew reached the screen";
+        shown.SetEditor(nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(realEditor->IsEditorOpen());
 }

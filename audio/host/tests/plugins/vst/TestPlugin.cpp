@@ -15,6 +15,7 @@
 //   5 shell     three plug-ins: 1001 a gain, 1002 an echo, 1003 a latency
 //   6 null      an entry point that makes no effect
 //   7 no entry  exports neither entry point
+//   8 crash     its entry point dies of a segmentation fault
 // A module built with TAVREL_VST_TEST_NO_PLUGIN_MAIN exports no
 // "VSTPluginMain"; the C module beside this file adds "main" to such a gain.
 //
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +60,8 @@ enum EKind
     kKindLatency = 4,
     kKindShell = 5,
     kKindNull = 6,
-    kKindNoEntry = 7
+    kKindNoEntry = 7,
+    kKindCrash = 8
 };
 
 constexpr int kMaxParams = 4;
@@ -718,6 +721,9 @@ AEffect* Create(audioMasterCallback host, const char* entry)
     switch (kind)
     {
     case kKindNull:
+        return nullptr;
+    case kKindCrash:
+        std::raise(SIGSEGV);
         return nullptr;
     case kKindShell:
     {
