@@ -16,6 +16,8 @@ packages=(
   # Test material: real VST 2 and VST3 plug-ins that the hosting tests load
   # as any host would (the tests skip where one is missing).
   zam-plugins dpf-plugins-vst lsp-plugins-vst dragonfly-reverb-vst
+  # The OpenGL driver their editors draw with on the tests' virtual display.
+  libgl1-mesa-dri
 )
 
 missing=()

@@ -182,6 +182,11 @@ void* GetBundleFunction(BundleHandle bundle, const char* name)
     return TavrelBundleGetFunctionPointerForName(bundle, name);
 }
 
+void* GetBundleLibraryHandle(BundleHandle bundle)
+{
+    return bundle != nullptr ? TavrelBundleGetExecutableHandle(bundle) : nullptr;
+}
+
 void ReleaseBundle(BundleHandle bundle)
 {
     if (bundle != nullptr)

@@ -49,6 +49,17 @@ bool ResolvePath(const char* path, std::string& resolved)
     return true;
 }
 
+// The folder of a bundle's code for this machine, as VST3 bundles name it.
+#if defined(__x86_64__)
+const char* const kArchitectureFolder = "x86_64-linux";
+#elif defined(__aarch64__)
+const char* const kArchitectureFolder = "aarch64-linux";
+#elif defined(__i386__)
+const char* const kArchitectureFolder = "i386-linux";
+#else
+const char* const kArchitectureFolder = "Linux";
+#endif
+
 std::string GetFolderExecutable(const std::string& folder)
 {
     const std::string::size_type slash = folder.rfind('/');
@@ -56,7 +67,11 @@ std::string GetFolderExecutable(const std::string& folder)
     const std::string::size_type dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
-    return folder + "/Contents/Linux/" + name + ".so";
+    const std::string machine = folder + "/Contents/" + kArchitectureFolder + "/" + name + ".so";
+    const std::string plain = folder + "/Contents/Linux/" + name + ".so";
+    struct stat info;
+    // The machine's folder, unless only the other one holds the code.
+    return stat(machine.c_str(), &info) != 0 && stat(plain.c_str(), &info) == 0 ? plain : machine;
 }
 
 std::atomic<bool> s_loadedCode{false};
@@ -157,6 +172,14 @@ extern "C" int TavrelBundleLoadExecutable(TavrelBundle* bundle)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? 1 : 0;
+}
+
+extern "C" void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle)
+{
+    if (bundle == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
+    return LoadLocked(bundle) ? bundle->handle : nullptr;
 }
 
 extern "C" int TavrelBundleHasLoadedCode(void) { return s_loadedCode.load() ? 1 : 0; }

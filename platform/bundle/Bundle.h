@@ -6,10 +6,14 @@
 // the framework.
 //
 // A bundle is made from either
-//   - a bundle folder: its code is the shared object at the fixed place
+//   - a bundle folder: its code is the shared object at
+//         <folder>/Contents/<machine>-linux/<stem>.so
+//     (the machine's folder, as VST3 bundles lay out their code:
+//     "x86_64-linux" here), or at
 //         <folder>/Contents/Linux/<stem>.so
+//     when only that one is there
 //     where <stem> is the folder's name without its last extension
-//     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/Linux/Effect.so";
+//     ("/x/Effect.vst3" -> "/x/Effect.vst3/Contents/x86_64-linux/Effect.so";
 //     a name without "." is used whole), or
 //   - a shared object file itself, which is then the bundle's code.
 //
@@ -48,6 +52,12 @@ int TavrelBundleIsExecutableLoaded(const TavrelBundle* bundle);
 // (platform/bundle/ModuleFile.h): a file that fails the check is never
 // handed to the loader.
 int TavrelBundleLoadExecutable(TavrelBundle* bundle);
+
+// The dlopen handle of the bundle's code, loading the code first when
+// needed; null when the bundle is null or its code cannot be loaded. The
+// handle stays the bundle's (it is closed with the bundle's last
+// reference).
+void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle);
 
 // 1 once any bundle's code has been loaded in this process, else 0. Code
 // of others (hosted plug-ins) may hold on to shared libraries' state until

@@ -9,7 +9,7 @@
 //   tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID]
 //               [--set PARAM=VALUE ...] [--block N] [--max-block N]
 //               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
-//   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]
+//   tavrel-host hosted editor MODULE [--snapshot FILE.png] [--shell ID | --class ID]
 //   tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]
 //   (tools/host/gui/HostedStateCommands.h)
 //

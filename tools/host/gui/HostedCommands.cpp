@@ -5,6 +5,7 @@
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "gui/hosting/PluginEditorWindow.h"
 #include "gui/hosting/vst/VSTEditorAdapter.h"
+#include "gui/hosting/vst3/VST3EditorAdapter.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"
@@ -470,9 +471,20 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
     const bool snapshot = !options.snapshotPath.empty();
     // Editors that draw into X windows need the display; a snapshot of one
     // that draws into its view does not.
-    const bool presenting = Platform::IsScreenPresenterRunning() || Platform::StartScreenPresenter(nullptr);
+    const bool started = !Platform::IsScreenPresenterRunning() && Platform::StartScreenPresenter(nullptr);
+    const bool presenting = started || Platform::IsScreenPresenterRunning();
     if (!snapshot && !presenting)
         return Fail(err, "hosted editor shows the editor on an X display, and none opens (DISPLAY)");
+    // A display opened here closes again once the window went.
+    struct CStopPresenter
+    {
+        bool started;
+        ~CStopPresenter()
+        {
+            if (started)
+                Platform::StopScreenPresenter();
+        }
+    } stopPresenter{started};
     int code = kExitSuccess;
     {
         CAutoreleasePoolScope pool;
@@ -506,9 +518,11 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
             if (presenting)
                 drawn = WaitForXDrawing(native);
             const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
+            const Audio::VST3Host::CVST3EditorAdapter* vst3 =
+                dynamic_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor);
             if (drawn == nullptr && presenting && Platform::FindEmbeddedXWindow(native) != 0)
                 code = Fail(err, "the plug-in's X window cannot be read back");
-            else if (vst != nullptr && !vst->IsEditorOpen())
+            else if ((vst != nullptr && !vst->IsEditorOpen()) || (vst3 != nullptr && vst3->IsWaitingForXWindow()))
                 code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
             else if (!Graphics::WriteSurfaceAsPNG(drawn != nullptr ? drawn : native->GetBackingSurface(),
                                                   options.snapshotPath, error))
