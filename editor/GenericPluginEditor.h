@@ -10,7 +10,7 @@
 //
 // GUI thread only; the plug-in must outlive the editor.
 
-#include "SkinEngine/hosting/LoadAudioPluginAction.h"
+#include "audio/host/action/LoadAudioPluginAction.h"
 #include "audio/plugin/AudioPluginFromCore.h"
 #include "audio/plugin/GUIConnections.h"
 #include "editor/AudioPluginSkinGUI.h"

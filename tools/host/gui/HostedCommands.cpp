@@ -3,9 +3,9 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
-#include "gui/hosting/PluginEditorWindow.h"
-#include "gui/hosting/vst/VSTEditorAdapter.h"
-#include "gui/hosting/vst3/VST3EditorAdapter.h"
+#include "audio/host/windows/PluginEditorWindow.h"
+#include "audio/host/vst/VSTEditorAdapter.h"
+#include "audio/host/vst3/VST3EditorAdapter.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"

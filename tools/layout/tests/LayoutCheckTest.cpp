@@ -97,7 +97,10 @@ TEST(LayoutCheck, TheMainFoldersKeepTheirOrder)
     };
     const SRule rules[] = {
         {"gui/", {"SkinEngine/", "editor/"}, false},
-        {"audio/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+        {"audio/dsp/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+        {"audio/filters/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+        {"audio/plugin/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+        {"audio/host/", {"editor/", "effect/"}, false},
         {"formats/", {"effect/"}, false},
         {"platform/",
          {"foundation/", "serialization/", "math/", "datamodel/", "graphics/", "gui/", "script/", "SkinEngine/",

@@ -44,14 +44,14 @@ TEST(VST3ModuleTest, LoadingConstructionInitAndTeardownComeInTheirOrder)
     CRunLoopTimers timers;
     std::unique_ptr<CVST3PluginAdapter> plugin = Load("VST3TestGain", id, timers);
     ASSERT_NE(plugin, nullptr);
-    // The editor library is not loaded here: the view goes at once.
+    // The view is kept for the editor, which is its frame.
     EXPECT_EQ(CallsOf(*probe), (std::vector<std::string>{
                                    "ModuleEntry with its handle", "GetPluginFactory", "createInstance Test Gain",
                                    "component initialize Orvane's VST3 Host", "component getControllerClassId",
                                    "createInstance Test Gain Controller", "controller initialize",
                                    "controller connect", "component connect", "component getState",
                                    "controller setComponentState 7", "controller setComponentHandler set",
-                                   "controller setKnobMode 2", "controller createView editor", "view released"}));
+                                   "controller setKnobMode 2", "controller createView editor", "view setFrame frame"}));
     EXPECT_GT(probe->GetArrangementTrials(), 0);
 
     probe->ClearLog();
@@ -68,7 +68,7 @@ TEST(VST3ModuleTest, LoadingConstructionInitAndTeardownComeInTheirOrder)
     plugin.reset();
     EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"component setProcessing 0", "component setActive 0",
                                                       "controller disconnect", "component disconnect",
-                                                      "controller terminate", "controller released",
+                                                      "view setFrame null", "view released", "controller terminate", "controller released",
                                                       "component terminate", "component released", "ModuleExit"}));
     EXPECT_EQ(probe->GetLiveObjectsCount(), 0);
     EXPECT_EQ(timers.GetTimerCount(), 0) << "the idle timer stopped";
