@@ -18,8 +18,11 @@
 #include "serialization/IncrementalMemoryDataObject.h"
 #include "serialization/MemoryDataObject.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
@@ -240,6 +243,41 @@ TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsLeave)
     GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
     widget->DestroySystemObject();
     EXPECT_EQ(resized.Count(), 0);
+}
+
+// A skin opened by a path relative to the working folder finds the
+// sub-skin beside it, and a later source beside it too once the working
+// folder has changed.
+TEST_F(SkinWidgetTest, ASkinOpenedByARelativePathFindsTheSubSkinsBesideIt)
+{
+    folder.Write("dir/leaf.xml", "<SKIN id=\"leaf\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/other.xml", "<SKIN id=\"other\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/outer.xml", "<SKIN><TUIML_WIDGET id=\"sub\" src=\"leaf.xml\"/>"
+                                  "<EXPOSED_OBJECTS object_ids=\"sub.src\"/></SKIN>");
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(nullptr, before);
+    const std::string working(before);
+    std::free(before);
+    Platform::Testing::CModalResponder responder;
+    responder.PressButton(0);
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetSize(Core::C2DSize(120, 80));
+    ASSERT_EQ(0, chdir(folder.GetPath().c_str()));
+    const bool opened = widget->Open(Content(), "dir/outer.xml", true);
+    ASSERT_EQ(0, chdir("dir"));
+    CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+    auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
+    if (src != nullptr)
+        src->SetValue("other.xml");
+    Platform::Testing::Advance(1);
+    ASSERT_EQ(0, chdir(working.c_str()));
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(responder.GetShown().empty()) << "nothing to report";
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, src);
+    EXPECT_TRUE(sub->IsLoaded());
+    EXPECT_STREQ("other", sub->GetSkinUI()->GetSkinModel().GetName());
 }
 
 TEST_F(SkinWidgetTest, AnEmptySkinStillGetsAnArea)
