@@ -607,6 +607,49 @@ TEST_F(PersistentSubSkinTest, ANewSourceReloadsLaterKeepingTheValuesUnlessItBrin
     Platform::Testing::Advance(1);
 }
 
+// A sub-skin given as skin text draws the same whether or not it is
+// persistent, and a persistent one saves its text and reads it back.
+TEST_F(SkinWidgetTest, APersistentSubSkinOfSkinTextDrawsAndSavesItsText)
+{
+    const std::string text = "<SKIN id='red' width='30' height='30' background_color='#FF0000'/>";
+    const std::string escaped = "&lt;SKIN id='red' width='30' height='30' background_color='#FF0000'/&gt;";
+    for (const bool persistent : {false, true})
+    {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        const std::string outer = std::string("<SKIN width=\"40\" height=\"40\" background_color=\"#000000\">"
+                                              "<TUIML_WIDGET id=\"sub\" persistent=\"") +
+                                  (persistent ? "true" : "false") + "\" innerTUIML=\"" + escaped +
+                                  "\"/></SKIN>";
+        ASSERT_TRUE(Open(outer));
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+        if (!persistent)
+            continue;
+        Serialization::CMemDataObject saved;
+        ASSERT_TRUE(widget->Serialize(saved));
+        CModelState state;
+        ASSERT_TRUE(widget->ReadState(saved, state));
+        ASSERT_EQ(1u, state.GetProperties().size());
+        const auto* data = dynamic_cast<const CSubSkinPersistentData*>(state.GetProperties().front().GetValue());
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(1, data->sourceType);
+        EXPECT_EQ(text, data->src.GetString());
+
+        // Read back into a widget of its own before it opens.
+        const std::string path = widget->GetSkinFile();
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetSize(Core::C2DSize(120, 80));
+        ASSERT_TRUE(widget->DeSerialize(saved));
+        ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+        CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+        ASSERT_NE(nullptr, sub);
+        EXPECT_STREQ("red", sub->GetSkinUI()->GetSkinModel().GetName());
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+    }
+}
+
 TEST_F(PersistentSubSkinTest, ItSeesTheOuterObjectsItRequiresUnderTheOuterModelsName)
 {
     folder.Write("reader.xml", "<SKIN><EXPOSED_OBJECTS object_ids=\"main.gain\"/></SKIN>");
