@@ -231,18 +231,36 @@ TEST_F(SkinWidgetTest, ASubSkinLoadsOnceTheSkinHasOpenedAndItsFileWinsOverItsTex
     }
 }
 
-// Closing a skin takes its sub-skins apart without laying the skin out
-// again: the host it would resize may be going away.
-TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsLeave)
+// Closing a skin takes its sub-skins and its collection items apart
+// without laying the skin out again: the host it would resize may be going
+// away (it is, while the widget's view is destroyed).
+TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsAndItemsLeave)
 {
-    ASSERT_TRUE(Open("<SKIN><ROW><TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>"
-                     "<ROW width='10' height='10'/></ROW></SKIN>"));
-    ASSERT_NE(FindSubSkin(static_cast<const GUI::IWidget&>(*widget)), nullptr);
-    const Core::C2DSize opened = widget->GetSize();
-    EXPECT_GE(opened.width, 70) << "the sub-skin's content is laid out in the skin";
-    GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
-    widget->DestroySystemObject();
-    EXPECT_EQ(resized.Count(), 0);
+    struct SCase
+    {
+        const char* name;
+        const char* content;
+        int width;
+    };
+    const SCase cases[] = {
+        {"a sub-skin", "<TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>", 70},
+        {"collection items", "<COLLECTION id=\"c\" count=\"3\"><ROW width=\"20\" height=\"30\"/></COLLECTION>", 70},
+        {"items beside another collection's",
+         "<COLLECTION id=\"c\" count=\"3\"><PARAM id=\"$item_id$.on\" type=\"boolean\"/></COLLECTION>"
+         "<FOREACH collection_id=\"c\"><ROW width=\"20\" height=\"30\"/></FOREACH>",
+         70},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(std::string("<SKIN><ROW>") + c.content + "<ROW width='10' height='10'/></ROW></SKIN>"));
+        const Core::C2DSize opened = widget->GetSize();
+        EXPECT_GE(opened.width, c.width) << "the content is laid out in the skin";
+        GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
+        widget->DestroySystemObject();
+        EXPECT_EQ(resized.Count(), 0);
+        EXPECT_EQ(opened, widget->GetSize());
+    }
 }
 
 // A skin opened by a path relative to the working folder finds the
