@@ -174,10 +174,14 @@ void CGroupLayoutCell::Forget(const ILayoutCell* child, CLayoutEntries::iterator
         m_index.erase(found);
         return;
     }
+    // The first entry left, when the one removed was the first.
     if (found->second.first == removed)
-        found->second.first = std::find_if(m_children.begin(), m_children.end(), [child, removed](const CLayoutEntry& entry) {
-            return entry.cell == child && &entry != &*removed;
-        });
+    {
+        const CLayoutEntry* gone = &*removed;
+        found->second.first =
+            std::find_if(m_children.begin(), m_children.end(),
+                         [child, gone](const CLayoutEntry& entry) { return entry.cell == child && &entry != gone; });
+    }
 }
 
 ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const ILayoutOptions& options, bool owned)
