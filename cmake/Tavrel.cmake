@@ -9,6 +9,16 @@ add_compile_options(-fno-semantic-interposition)
 # subsystem is a shared library, and no library is dropped for looking unused.
 add_link_options(-Wl,--no-as-needed)
 
+# Code for modules that are loaded twice or unloaded keeps its statics to
+# each loaded copy: GCC is told to make no unique symbols (compilers
+# without the option, such as clang, make none).
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique TAVREL_HAVE_NO_GNU_UNIQUE)
+set(TAVREL_NO_UNIQUE_SYMBOLS)
+if(TAVREL_HAVE_NO_GNU_UNIQUE)
+  set(TAVREL_NO_UNIQUE_SYMBOLS -fno-gnu-unique)
+endif()
+
 if(TAVREL_SANITIZER STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
