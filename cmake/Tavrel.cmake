@@ -9,6 +9,13 @@ add_compile_options(-fno-semantic-interposition)
 # subsystem is a shared library, and no library is dropped for looking unused.
 add_link_options(-Wl,--no-as-needed)
 
+# The project's shared libraries stay loaded once loaded: their static
+# initialisers register factories, backends and classes with the libraries
+# below them, and those registrations outlive any plug-in module that
+# brought a library in. GCC's unique symbols pin them already; clang makes
+# none, so the libraries say so themselves. Modules still unload.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-z,nodelete")
+
 # Code for modules that are loaded twice or unloaded keeps its statics to
 # each loaded copy: GCC is told to make no unique symbols (compilers
 # without the option, such as clang, make none).
