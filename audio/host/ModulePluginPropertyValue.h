@@ -8,8 +8,7 @@
 //   "pluginName"
 // with the path relative to the format's plug-in folder; an empty value
 // saves an empty path, and a form with an empty path and no id reads back
-// as an empty value. Writing reports
-// whether every write succeeded.
+// as an empty value. Writing reports whether every write succeeded.
 //
 // A module path read from a saved form is opened only when it stays inside
 // the folders the format allows (FormatPluginPropertyValue.h); otherwise
