@@ -126,9 +126,10 @@ TEST(ObjectsDictionaryTest, IdsThatASavedStateCouldNotGiveBackAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
+        // Outlives the dictionary, which destroys an added object.
+        std::vector<std::string> destroyed;
         CMemMessageLog log;
         CDynamicObjectsDictionary dictionary(&log);
-        std::vector<std::string> destroyed;
         EXPECT_EQ(dictionary.AddObject(c.id, new CTrackedObject(&destroyed, "object"), true), c.added);
         EXPECT_EQ(dictionary.GetCount(), c.added ? 1 : 0);
         if (c.added)
