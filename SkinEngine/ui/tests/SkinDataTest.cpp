@@ -291,8 +291,10 @@ private:
 struct CActionHolder
 {
     void SetRightClickAction(DataModel::Objects::IConstAction* action) { this->action = action; }
-    DataModel::Objects::IConstAction* action = &placeholderSentinel;
+    // Made first: its address becomes the interface of a virtual base,
+    // which needs the object built.
     DataModel::Objects::CAction placeholderSentinel;
+    DataModel::Objects::IConstAction* action = &placeholderSentinel;
 };
 
 TEST(SkinData, ClosingMovesEveryBoundControlOntoThePlaceholderBeforeTheModelGoes)
