@@ -34,6 +34,20 @@ using namespace DataModel::Objects;
 
 namespace {
 
+// The largest finite double written out in full: 309 digits and six
+// decimals, whatever the process locale. Written once: every factory (one
+// per collection item) defines it.
+const char* LargestDoubleText()
+{
+    static const std::string text = [] {
+        char digits[626];
+        Core::CClassicLocaleScope classic;
+        std::snprintf(digits, sizeof(digits), "%f", DBL_MAX);
+        return std::string(digits);
+    }();
+    return text.c_str();
+}
+
 typedef Containers::IConstNamedAttributes Attributes;
 
 Core::CCharString Prefixed(const char* prefix, const char* name)
@@ -147,14 +161,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
              names->GoNext(), values->GoNext())
             m_defines.SetValue(names->GetValue(), values->GetValue());
     }
-    // The largest finite double written out in full: 309 digits and six
-    // decimals, whatever the process locale.
-    char text[626];
-    {
-        Core::CClassicLocaleScope classic;
-        std::snprintf(text, sizeof(text), "%f", DBL_MAX);
-    }
-    m_defines.SetValue("_PARAM_MAX_", text);
+    m_defines.SetValue("_PARAM_MAX_", LargestDoubleText());
     RegisterElementHandlers();
 }
 

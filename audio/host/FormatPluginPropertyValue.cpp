@@ -145,7 +145,7 @@ bool CFormatPluginPropertyValue::WriteSavedState(Serialization::IWriteDataStream
                                                  bool& savedStateWritten) const
 {
     Plugin::IAudioPlugin* plugin = GetPlugin();
-    const bool saved = plugin != nullptr || m_holder != nullptr;
+    const bool saved = plugin != nullptr || (m_holder != nullptr && m_holder->GetData().GetCount() > 0);
     savedStateWritten = stream.WriteBool("savedState", saved);
     if (!saved)
         return true;
@@ -183,9 +183,19 @@ bool CFormatPluginPropertyValue::ReadSavedState(const Serialization::IReadDataSt
     if (target == nullptr)
         return result;
     const Core::CCharString key = StateKey();
-    if (!stream.ReadObject(key.GetString(), *target) && !stream.ReadObject("plugin", *target))
+    if (!stream.ReadObject(key.GetString(), *target) && !stream.ReadObject("plugin", *target) &&
+        !HoldsNoState(stream, stream.HasValue(key.GetString()) ? key.GetString() : "plugin"))
         result = false;
     return result;
+}
+
+bool CFormatPluginPropertyValue::HoldsNoState(const Serialization::IReadDataStream& stream, const char* key) const
+{
+    if (!stream.HasValue(key))
+        return false;
+    std::unique_ptr<CKeptStateRecord> probe(NewHolder());
+    stream.ReadObject(key, *probe);
+    return probe->GetData().GetCount() == 0;
 }
 
 void CFormatPluginPropertyValue::KeepState()

@@ -20,9 +20,12 @@
 #include "serialization/IncrementalMemoryDataObject.h"
 #include "serialization/MemoryDataObject.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
@@ -311,18 +314,71 @@ TEST_F(SkinWidgetTest, ASubSkinLoadsOnceTheSkinHasOpenedAndItsFileWinsOverItsTex
     }
 }
 
-// Closing a skin takes its sub-skins apart without laying the skin out
-// again: the host it would resize may be going away.
-TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsLeave)
+// Closing a skin takes its sub-skins and its collection items apart
+// without laying the skin out again: the host it would resize may be going
+// away (it is, while the widget's view is destroyed).
+TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsAndItemsLeave)
 {
-    ASSERT_TRUE(Open("<SKIN><ROW><TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>"
-                     "<ROW width='10' height='10'/></ROW></SKIN>"));
-    ASSERT_NE(FindSubSkin(static_cast<const GUI::IWidget&>(*widget)), nullptr);
-    const Core::C2DSize opened = widget->GetSize();
-    EXPECT_GE(opened.width, 70) << "the sub-skin's content is laid out in the skin";
-    GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
-    widget->DestroySystemObject();
-    EXPECT_EQ(resized.Count(), 0);
+    struct SCase
+    {
+        const char* name;
+        const char* content;
+        int width;
+    };
+    const SCase cases[] = {
+        {"a sub-skin", "<TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>", 70},
+        {"collection items", "<COLLECTION id=\"c\" count=\"3\"><ROW width=\"20\" height=\"30\"/></COLLECTION>", 70},
+        {"items beside another collection's",
+         "<COLLECTION id=\"c\" count=\"3\"><PARAM id=\"$item_id$.on\" type=\"boolean\"/></COLLECTION>"
+         "<FOREACH collection_id=\"c\"><ROW width=\"20\" height=\"30\"/></FOREACH>",
+         70},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(std::string("<SKIN><ROW>") + c.content + "<ROW width='10' height='10'/></ROW></SKIN>"));
+        const Core::C2DSize opened = widget->GetSize();
+        EXPECT_GE(opened.width, c.width) << "the content is laid out in the skin";
+        GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
+        widget->DestroySystemObject();
+        EXPECT_EQ(resized.Count(), 0);
+        EXPECT_EQ(opened, widget->GetSize());
+    }
+}
+
+// A skin opened by a path relative to the working folder finds the
+// sub-skin beside it, and a later source beside it too once the working
+// folder has changed.
+TEST_F(SkinWidgetTest, ASkinOpenedByARelativePathFindsTheSubSkinsBesideIt)
+{
+    folder.Write("dir/leaf.xml", "<SKIN id=\"leaf\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/other.xml", "<SKIN id=\"other\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/outer.xml", "<SKIN><TUIML_WIDGET id=\"sub\" src=\"leaf.xml\"/>"
+                                  "<EXPOSED_OBJECTS object_ids=\"sub.src\"/></SKIN>");
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(nullptr, before);
+    const std::string working(before);
+    std::free(before);
+    Platform::Testing::CModalResponder responder;
+    responder.PressButton(0);
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetSize(Core::C2DSize(120, 80));
+    ASSERT_EQ(0, chdir(folder.GetPath().c_str()));
+    const bool opened = widget->Open(Content(), "dir/outer.xml", true);
+    ASSERT_EQ(0, chdir("dir"));
+    CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+    auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
+    if (src != nullptr)
+        src->SetValue("other.xml");
+    Platform::Testing::Advance(1);
+    ASSERT_EQ(0, chdir(working.c_str()));
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(responder.GetShown().empty()) << "nothing to report";
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, src);
+    EXPECT_TRUE(sub->IsLoaded());
+    EXPECT_STREQ("other", sub->GetSkinUI()->GetSkinModel().GetName());
 }
 
 TEST_F(SkinWidgetTest, AnEmptySkinStillGetsAnArea)
@@ -650,6 +706,49 @@ TEST_F(PersistentSubSkinTest, ANewSourceReloadsLaterKeepingTheValuesUnlessItBrin
     src->SetValue(other.c_str());
     widget.reset();
     Platform::Testing::Advance(1);
+}
+
+// A sub-skin given as skin text draws the same whether or not it is
+// persistent, and a persistent one saves its text and reads it back.
+TEST_F(SkinWidgetTest, APersistentSubSkinOfSkinTextDrawsAndSavesItsText)
+{
+    const std::string text = "<SKIN id='red' width='30' height='30' background_color='#FF0000'/>";
+    const std::string escaped = "&lt;SKIN id='red' width='30' height='30' background_color='#FF0000'/&gt;";
+    for (const bool persistent : {false, true})
+    {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        const std::string outer = std::string("<SKIN width=\"40\" height=\"40\" background_color=\"#000000\">"
+                                              "<TUIML_WIDGET id=\"sub\" persistent=\"") +
+                                  (persistent ? "true" : "false") + "\" innerTUIML=\"" + escaped +
+                                  "\"/></SKIN>";
+        ASSERT_TRUE(Open(outer));
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+        if (!persistent)
+            continue;
+        Serialization::CMemDataObject saved;
+        ASSERT_TRUE(widget->Serialize(saved));
+        CModelState state;
+        ASSERT_TRUE(widget->ReadState(saved, state));
+        ASSERT_EQ(1u, state.GetProperties().size());
+        const auto* data = dynamic_cast<const CSubSkinPersistentData*>(state.GetProperties().front().GetValue());
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(1, data->sourceType);
+        EXPECT_EQ(text, data->src.GetString());
+
+        // Read back into a widget of its own before it opens.
+        const std::string path = widget->GetSkinFile();
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetSize(Core::C2DSize(120, 80));
+        ASSERT_TRUE(widget->DeSerialize(saved));
+        ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+        CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+        ASSERT_NE(nullptr, sub);
+        EXPECT_STREQ("red", sub->GetSkinUI()->GetSkinModel().GetName());
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+    }
 }
 
 TEST_F(PersistentSubSkinTest, ItSeesTheOuterObjectsItRequiresUnderTheOuterModelsName)
