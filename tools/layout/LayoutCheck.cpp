@@ -487,7 +487,82 @@ std::vector<SInclude> CollectIncludes(const std::string& root)
     return includes;
 }
 
-std::vector<std::string> CLayout::Check(const std::string& root)
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+bool IsInTests(const std::string& file)
+{
+    std::string owner;
+    return IsTestCode(file, owner);
+}
+
+} // namespace
+
+const SRules& TreeRules()
+{
+    // The order of the README's Layout: the toolkit knows nothing of
+    // skins, hosting or the editor; the audio side nothing of the GUI but
+    // for the hosting of other plug-ins, which sits above the GUI and the
+    // skin engine and below the editor; the data model nothing of skins;
+    // the host bridge nothing of the product; the platform's stand-ins
+    // nothing of the framework above them (their tests may drive it).
+    static const SRules rules = {
+        {
+            {"gui/", {}, {"audio/", "SkinEngine/", "editor/"}, false},
+            {"datamodel/", {}, {"SkinEngine/"}, false},
+            {"SkinEngine/", {}, {"audio/host/", "editor/"}, false},
+            {"audio/", {"audio/host/"}, {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
+            {"audio/host/", {}, {"editor/", "effect/"}, false},
+            {"formats/", {}, {"effect/"}, false},
+            {"platform/",
+             {},
+             {"foundation/", "serialization/", "math/", "datamodel/", "graphics/", "gui/", "script/", "SkinEngine/",
+              "audio/", "effect/", "formats/", "editor/", "tools/"},
+             true},
+        },
+        {
+            {{"foundation/core", "foundation/system", "foundation/runtime", "foundation/containers"},
+             "the core types and the system services, the runtime registry and the containers are being "
+             "put in one order"},
+            {{"datamodel/binding", "datamodel/proxies"},
+             "the binding templates and the proxies they wrap are being put in one order"},
+            {{"gui", "gui/macos"},
+             "one layer by design: the toolkit's adapter, custom widget and windows derive from the native "
+             "layer's classes, which derive from the toolkit's roots"},
+            {{"platform/appkit", "platform/testing"},
+             "the screen presenter still takes what it shares with the test driver from the driver's folder"},
+        },
+    };
+    return rules;
+}
+
+std::vector<std::string> CheckFolderOrder(const std::vector<SInclude>& includes, const std::vector<SFolderRule>& rules)
+{
+    std::vector<std::string> problems;
+    for (const SInclude& include : includes) {
+        for (const SFolderRule& rule : rules) {
+            if (!StartsWith(include.file, rule.from))
+                continue;
+            if (std::any_of(rule.besides.begin(), rule.besides.end(),
+                            [&](const std::string& b) { return StartsWith(include.file, b); }))
+                continue;
+            if (rule.testsAside && IsInTests(include.file))
+                continue;
+            for (const std::string& never : rule.never)
+                if (StartsWith(include.resolved, never))
+                    problems.push_back(include.file + ": #include \"" + include.include + "\": " + rule.from +
+                                       " includes nothing of " + never + " in the order of the main folders, "
+                                       "whatever it links (" + include.resolved + ")");
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> CLayout::Check(const std::string& root, const SRules& rules)
 {
     std::vector<std::string> problems;
     const fs::path rootPath(root);
@@ -510,6 +585,23 @@ std::vector<std::string> CLayout::Check(const std::string& root)
     // that makes it, for the circle report.
     std::vector<std::set<int>> edges(m_units.size());
     std::map<std::pair<int, int>, std::string> examples;
+    // Include edges between the sub-folders of each library (tests aside),
+    // folders numbered in `folders`, with the library of each.
+    std::vector<std::string> folders;
+    std::map<std::string, int> folderIndex;
+    std::vector<int> folderLibrary;
+    std::vector<std::set<int>> folderEdges;
+    std::map<std::pair<int, int>, std::string> folderExamples;
+    auto folderNode = [&](const std::string& folder, int library) {
+        auto found = folderIndex.find(folder);
+        if (found != folderIndex.end())
+            return found->second;
+        folders.push_back(folder);
+        folderLibrary.push_back(library);
+        folderEdges.emplace_back();
+        return folderIndex[folder] = static_cast<int>(folders.size()) - 1;
+    };
+    std::vector<SInclude> includes;
 
     for (const std::string& file : files) {
         const int unit = UnitOf(file);
@@ -520,10 +612,18 @@ std::vector<std::string> CLayout::Check(const std::string& root)
         for (const SInclude& found : TreeIncludes(rootPath, file)) {
             const std::string& include = found.include;
             const std::string& resolved = found.resolved;
+            includes.push_back(found);
             const int other = UnitOf(resolved);
+            const std::string example = file + " includes \"" + include + "\"";
+            if (other == unit && m_units[unit].library && !IsInTests(file) && !IsInTests(resolved) &&
+                FolderOf(file) != FolderOf(resolved)) {
+                const int from = folderNode(FolderOf(file), unit);
+                const int to = folderNode(FolderOf(resolved), unit);
+                if (folderEdges[from].insert(to).second)
+                    folderExamples[{from, to}] = example;
+            }
             if (other < 0 || other == unit)
                 continue;
-            const std::string example = file + " includes \"" + include + "\"";
             if (!MayInclude(unit, other, file, resolved))
                 problems.push_back(file + ": #include \"" + include + "\": " + m_units[unit].name +
                                    " does not depend on " + m_units[other].name + ", which holds " + resolved);
@@ -545,10 +645,35 @@ std::vector<std::string> CLayout::Check(const std::string& root)
         text.pop_back();
         problems.push_back(text);
     }
+
+    // Folders of one library only ever link each other: every circle is
+    // one library's.
+    for (const std::vector<int>& circle : Circles(folderEdges)) {
+        const bool allowed = std::any_of(rules.circles.begin(), rules.circles.end(), [&](const SAllowedCircle& a) {
+            return std::all_of(circle.begin(), circle.end(), [&](int v) {
+                return std::find(a.folders.begin(), a.folders.end(), folders[v]) != a.folders.end();
+            });
+        });
+        if (allowed)
+            continue;
+        std::string text = "sub-folders of " + m_units[folderLibrary[circle.front()]].name +
+                           " include each other in a circle:";
+        for (int v : circle)
+            text += " " + folders[v] + ";";
+        for (int v : circle)
+            for (int w : folderEdges[v])
+                if (std::find(circle.begin(), circle.end(), w) != circle.end())
+                    text += " " + folderExamples.at({v, w}) + ";";
+        text.pop_back();
+        problems.push_back(text);
+    }
+
+    for (std::string& problem : CheckFolderOrder(includes, rules.order))
+        problems.push_back(std::move(problem));
     return problems;
 }
 
-std::vector<std::string> CheckTree(const std::string& root, const std::string& manifestPath)
+std::vector<std::string> CheckTree(const std::string& root, const std::string& manifestPath, const SRules& rules)
 {
     std::ifstream in(manifestPath);
     if (!in)
@@ -559,7 +684,7 @@ std::vector<std::string> CheckTree(const std::string& root, const std::string& m
     std::string error;
     if (!layout.ReadManifest(text.str(), error))
         return {error};
-    return layout.Check(root);
+    return layout.Check(root, rules);
 }
 
 } // namespace LayoutCheck

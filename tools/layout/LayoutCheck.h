@@ -38,6 +38,14 @@
 // - files that no layer owns.
 // Includes that resolve to no file of the tree (the system's, generated
 // ones) are not checked.
+//
+// Besides the declared links, two kinds of rules hold whatever a library
+// links (TreeRules() gives this tree's):
+// - the fixed order of the main folders: files under one folder include
+//   nothing under the folders it must never build on;
+// - the sub-folders of one library include each other in no circle (the
+//   files of tests/ folders aside), but for the circles a rule allows, each
+//   with its reason.
 
 #include <map>
 #include <set>
@@ -58,6 +66,38 @@ struct SInclude
 // Every such include of the tree under `root`, file by file in order.
 std::vector<SInclude> CollectIncludes(const std::string& root);
 
+// One rule of the main folders' order: no file under `from`, outside the
+// folders `besides`, includes a file under any of `never`; with
+// `testsAside`, the files of tests/ folders under `from` may.
+struct SFolderRule
+{
+    std::string from;
+    std::vector<std::string> besides;
+    std::vector<std::string> never;
+    bool testsAside = false;
+};
+
+// Sub-folders of one library allowed to include each other in a circle: a
+// circle is allowed when every folder of it is one of `folders`.
+struct SAllowedCircle
+{
+    std::vector<std::string> folders;
+    std::string reason;
+};
+
+struct SRules
+{
+    std::vector<SFolderRule> order;
+    std::vector<SAllowedCircle> circles;
+};
+
+// The rules of this tree: the order of the main folders as the README's
+// Layout gives it, and the sub-folder circles allowed for now.
+const SRules& TreeRules();
+
+// The includes that break a rule of the order, one sentence each.
+std::vector<std::string> CheckFolderOrder(const std::vector<SInclude>& includes, const std::vector<SFolderRule>& rules);
+
 class CLayout
 {
 public:
@@ -66,8 +106,9 @@ public:
     bool ReadManifest(const std::string& text, std::string& error);
 
     // Every problem of the tree under `root`, one sentence each, naming the
-    // file and the include; empty when the tree keeps its layers.
-    std::vector<std::string> Check(const std::string& root);
+    // file and the include; empty when the tree keeps its layers and the
+    // rules.
+    std::vector<std::string> Check(const std::string& root, const SRules& rules = SRules());
 
     // The layer that owns a file (a path relative to the root), as the
     // problems name it; empty when none does.
@@ -117,7 +158,8 @@ private:
 
 // Reads the manifest file and checks the tree; the problems, or one line
 // saying why the manifest could not be read.
-std::vector<std::string> CheckTree(const std::string& root, const std::string& manifestPath);
+std::vector<std::string> CheckTree(const std::string& root, const std::string& manifestPath,
+                                   const SRules& rules = SRules());
 
 } // namespace LayoutCheck
 } // namespace Tavrel

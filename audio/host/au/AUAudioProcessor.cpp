@@ -51,7 +51,7 @@ int ChannelsOf(const DSP::IIOConfiguration& configuration, bool inputs)
 } // namespace
 
 CAUAudioProcessor::CAUAudioProcessor(AudioUnit unit)
-    : m_params(unit), m_unit(unit), m_sampleRate(44100.0), m_bypassDelay(1), m_maxFrames(-1),
+    : THostedAudioProcessor(unit), m_unit(unit), m_sampleRate(44100.0), m_bypassDelay(1), m_maxFrames(-1),
       m_unitInitialised(false), m_bypassed(false), m_tempo(0.0), m_beat(0.0), m_numerator(0), m_denominator(0),
       m_barStart(0.0), m_playing(false), m_previousPlaying(false), m_samplePosition(0.0), m_cycling(false),
       m_cycleStart(0.0), m_cycleEnd(0.0), m_midiTarget(nullptr), m_midiBuffer(kMaxMIDIEvents),

@@ -34,6 +34,7 @@
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "audio/dsp/MultiChannelDelay.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/host/HostedAudioProcessor.h"
 #include "audio/host/au/AUParams.h"
 #include "foundation/system/CriticalSection.h"
 
@@ -44,13 +45,9 @@ namespace Tavrel {
 namespace Audio {
 namespace AUHost {
 
-class CAUAudioProcessor : public virtual Plugin::IAudioProcessor
+class CAUAudioProcessor : public PluginHost::THostedAudioProcessor<CAUHostParamsAdapter>
 {
 public:
-    static constexpr int kMaxMIDIEvents = 2048;
-    // The block size announced when none is given, and the longest slice of
-    // such a caller's blocks.
-    static constexpr int kDefaultBlockSize = 1024;
     // Channel pairs read from the unit.
     static constexpr int kMaxChannelPairs = 128;
 
@@ -61,7 +58,6 @@ public:
     CAUAudioProcessor& operator=(const CAUAudioProcessor&) = delete;
     ~CAUAudioProcessor() override;
 
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
     const DSP::IIOConfiguration& GetIOConfiguration() const override;
     int GetTailSize() const override;
     int GetLatency() const override;
@@ -69,16 +65,12 @@ public:
     // Initialises and resets the unit when it is not initialised.
     void Reinit() override;
     void Process(const DSP::CProcessingBlock& block) override;
-    void Activate() override {}
     void Deactivate() override;
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override;
-    IParams& GetParams() override { return m_params; }
-    const IParams& GetParams() const override { return m_params; }
     void SetParamValue(int index, double value) override;
 
     AudioUnit GetUnit() const { return m_unit; }
-    CAUHostParamsAdapter& GetParamsAdapter() { return m_params; }
     bool IsInitialised() const { return m_initialised; }
     bool SupportsBypass() const { return m_supportsBypass; }
     int GetInputElements() const { return m_inputElements; }
@@ -117,9 +109,7 @@ private:
     void SetBufferSizes(int frames);
     void RenderOutputs(int frames);
 
-    CAUHostParamsAdapter m_params;
     AudioUnit m_unit;
-    DSP::CProcessInfo m_processInfo;
     double m_sampleRate;
     DSP::CMultiChannelDelay m_bypassDelay;
     CBufferList m_inputBuffers;

@@ -3,9 +3,8 @@
 // The editor of a hosted Audio Unit as the hosting core knows it: a plug-in
 // editor over the unit's Cocoa view or Carbon view component.
 //
-// Showing an editor needs the native view layer, which the hosting core does
-// not link: the editor library (gui/hosting/au/) registers the maker of its
-// editors here when it is loaded. Without a maker, units have no editor.
+// The format's editor adapter (AUEditorAdapter.h) registers the maker of
+// its editors here when the library loads. Without a maker, units have no editor.
 
 #include "audio/plugin/AudioPlugin.h"
 #include "platform/audiounit/AudioUnit.h"

@@ -1,7 +1,7 @@
 #include "audio/host/au/AUEditorAdapter.h"
 
+#include "audio/host/au/CarbonChildWindow.h"
 #include "gui/NativeFacade.h"
-#include "audio/host/windows/CarbonChildWindow.h"
 #include "gui/macos/AutoreleasePoolScope.h"
 #include "platform/appkit/AppKit.h"
 #include "platform/carbon/HIToolbox.h"
@@ -39,7 +39,7 @@ bool Responds(Class cls, const char* selector)
 Plugin::IPluginEditor* CAUEditorAdapter::Make(AudioUnit unit) { return new CAUEditorAdapter(unit); }
 
 CAUEditorAdapter::CAUEditorAdapter(AudioUnit unit)
-    : m_unit(unit), m_size(0, 0), m_cocoaView(nullptr), m_parent(nullptr), m_carbonWindow(nullptr),
+    : m_unit(unit), m_cocoaView(nullptr), m_carbonWindow(nullptr),
       m_viewComponent(nullptr), m_control(nullptr), m_visibilityCommand(this, &CAUEditorAdapter::OnParentVisibilityChanged)
 {
     m_notifier.GetVisibleEventProvider().Connect(m_visibilityCommand);
@@ -51,13 +51,9 @@ CAUEditorAdapter::~CAUEditorAdapter()
     Close();
 }
 
-void CAUEditorAdapter::SetSize(const Core::C2DSize& size)
+void CAUEditorAdapter::FitChildWindow()
 {
-    if (!(size != m_size))
-        return;
-    m_size = size;
-    m_sizeChangedEvent.Notify();
-    if (m_carbonWindow != nullptr && m_parent != nullptr)
+    if (m_carbonWindow != nullptr)
         GUI::FitCarbonWindowToWidget(m_carbonWindow, static_cast<NSView*>(m_parent));
 }
 
@@ -108,7 +104,7 @@ bool CAUEditorAdapter::OpenCocoaView()
             !Responds(factoryClass, "interfaceVersion") || !Responds(factoryClass, "uiViewForAudioUnit:withSize:"))
             continue;
         id factory = Send<id>(Send<id>(factoryClass, "alloc"), "init");
-        const NSSize wanted = {static_cast<CGFloat>(m_size.width), static_cast<CGFloat>(m_size.height)};
+        const NSSize wanted = {static_cast<CGFloat>(GetSize().width), static_cast<CGFloat>(GetSize().height)};
         id view = Send<id>(factory, "uiViewForAudioUnit:withSize:", static_cast<void*>(m_unit), wanted);
         if (view != nullptr)
             m_cocoaView = static_cast<NSView*>(view);
@@ -120,7 +116,7 @@ bool CAUEditorAdapter::OpenCocoaView()
 
     if (m_cocoaView == nullptr)
         return false;
-    SetSize(GUI::GetNativeViewSize(m_cocoaView));
+    ChangeSize(GUI::GetNativeViewSize(m_cocoaView));
     Send<void>(static_cast<id>(m_parent), "addSubview:", static_cast<id>(m_cocoaView));
     return true;
 }
@@ -151,7 +147,7 @@ bool CAUEditorAdapter::OpenCarbonView()
     NSView* parent = static_cast<NSView*>(m_parent);
     // A window needs room; the view's control sizes it once it is made.
     m_carbonWindow = GUI::CreateCarbonChildWindow(
-        parent, m_size.width > 0 && m_size.height > 0 ? m_size : Core::C2DSize(320, 200));
+        parent, GetSize().width > 0 && GetSize().height > 0 ? GetSize() : Core::C2DSize(320, 200));
     WindowRef window = GUI::GetCarbonWindowRef(m_carbonWindow);
     GUI::FitCarbonWindowToWidget(m_carbonWindow, parent);
     m_notifier.SetWindow(static_cast<NSWindow*>(GUI::GetNativeViewWindow(parent)));
@@ -164,7 +160,7 @@ bool CAUEditorAdapter::OpenCarbonView()
     {
         HIRect frame;
         HIViewGetFrame(m_control, &frame);
-        SetSize(Core::C2DSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height)));
+        ChangeSize(Core::C2DSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height)));
         HIViewSetVisible(m_control, true);
     }
     FollowOwnerVisibility();
@@ -186,23 +182,23 @@ void CAUEditorAdapter::Close()
     m_viewComponent = nullptr;
     m_control = nullptr;
     m_notifier.SetWindow(nullptr);
-    GUI::CloseCarbonChildWindow(m_carbonWindow);
-    SetSize(Core::C2DSize(0, 0));
+    CloseCarbonChildWindow(m_carbonWindow);
+    ChangeSize(Core::C2DSize(0, 0));
 }
 
 void CAUEditorAdapter::RefreshSize()
 {
     if (m_cocoaView != nullptr)
-        SetSize(GUI::GetNativeViewSize(m_cocoaView));
+        ChangeSize(GUI::GetNativeViewSize(m_cocoaView));
     else if (m_control != nullptr)
     {
         HIRect frame;
         if (HIViewGetFrame(m_control, &frame) == noErr)
-            SetSize(Core::C2DSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height)));
+            ChangeSize(Core::C2DSize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height)));
     }
 }
 
-void CAUEditorAdapter::FollowOwnerVisibility() { GUI::FollowCarbonOwnerVisibility(m_carbonWindow); }
+void CAUEditorAdapter::FollowOwnerVisibility() { FollowCarbonOwnerVisibility(m_carbonWindow); }
 
 void CAUEditorAdapter::OnParentVisibilityChanged()
 {

@@ -13,6 +13,7 @@
 //
 // Main thread only; no locks.
 
+#include "audio/host/HostedEditor.h"
 #include "audio/host/au/AUEditor.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
@@ -23,7 +24,7 @@ namespace Tavrel {
 namespace Audio {
 namespace AUHost {
 
-class CAUEditorAdapter : public virtual Plugin::IPluginEditor
+class CAUEditorAdapter : public PluginHost::CHostedEditor
 {
 public:
     explicit CAUEditorAdapter(AudioUnit unit);
@@ -34,8 +35,6 @@ public:
     // Whether the unit offers a view it can hand out.
     static bool HasEditor(AudioUnit unit) { return HasAUEditor(unit); }
 
-    Core::C2DSize GetSize() const override { return m_size; }
-    Core::IEventProvider& GetSizeChangedEventProvider() const override { return m_sizeChangedEvent; }
     // Closes what is open, then shows the Cocoa view, else the Carbon view;
     // false when neither could be made.
     bool Open(void* parent) override;
@@ -52,17 +51,14 @@ public:
     static Plugin::IPluginEditor* Make(AudioUnit unit);
 
 private:
-    void SetSize(const Core::C2DSize& size);
+    void FitChildWindow() override;
     bool OpenCocoaView();
     bool OpenCarbonView();
     void OnParentVisibilityChanged();
     void FollowOwnerVisibility();
 
     AudioUnit m_unit;
-    mutable Core::CEventProvider m_sizeChangedEvent;
-    Core::C2DSize m_size;
     NSView* m_cocoaView;
-    void* m_parent;
     NSWindow* m_carbonWindow;
     ComponentInstance m_viewComponent;
     ControlRef m_control;

@@ -21,6 +21,7 @@
 // main thread; the captured flag is atomic and every event notifies under
 // its own lock. Binding and the list's end must not overlap other use.
 
+#include "audio/host/HostedParam.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/PositionMapper.h"
@@ -37,12 +38,12 @@ namespace Tavrel {
 namespace Audio {
 namespace AUHost {
 
-typedef DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo> IHostedParam;
+using PluginHost::IHostedParam;
 
 // The text of a string of the platform, "" for null.
 Core::CCharString TextOf(CFStringRef text);
 
-class CAUHostParamAdapter : public virtual IHostedParam
+class CAUHostParamAdapter : public PluginHost::CHostedParamEvents
 {
 public:
     class CAUParamInfoAdapter : public virtual DataModel::Objects::IConstParamInfo,
@@ -100,7 +101,6 @@ public:
     // it (the listener goes, the description stays).
     void SetParameter(AudioUnit unit, AudioUnitParameterID id);
 
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
     // The unit's value; 0 without a unit.
     double GetValue() const override;
     const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_info; }
@@ -111,8 +111,6 @@ public:
     void BeginCapture() override;
     void EndCapture() override;
     bool IsCaptured() const override { return m_captured.load(); }
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
 
     AudioUnit GetUnit() const { return m_unit; }
     AudioUnitParameterID GetId() const { return m_id; }
@@ -127,9 +125,6 @@ private:
     AudioUnitParameterID m_id;
     AudioUnit m_unit;
     AUEventListenerRef m_listener;
-    mutable System::CMTEventProvider m_valueChangedEvent;
-    mutable System::CMTEventProvider m_beginCaptureEvent;
-    mutable System::CMTEventProvider m_endCaptureEvent;
     std::atomic<bool> m_captured;
     CAUParamInfoAdapter m_info;
 };

@@ -79,12 +79,12 @@ void SetFlag(VstInt32& flags, VstInt32 flag, bool on)
 } // namespace
 
 CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host)
-    : m_effect(effect), m_params(effect, host),
-      m_processInfo(NonNegative(effect->numInputs), NonNegative(effect->numOutputs)), m_sampleRate(44100.0),
+    : THostedAudioProcessor(effect, host), m_effect(effect), m_sampleRate(44100.0),
       m_maxBlockSize(-1), m_mainsOn(false), m_bypassed(false), m_canBypass(false), m_timeInfoWanted(false),
       m_bypassDelay(1), m_events(nullptr), m_midiTarget(nullptr), m_midiBuffer(kMaxMIDIEvents), m_sliceStart(0)
 {
     // The main configuration is the plug-in's channels alone, without buses.
+    m_processInfo = DSP::CProcessInfo(NonNegative(effect->numInputs), NonNegative(effect->numOutputs));
     m_processInfo.GetInputBusses().SetSize(0);
     m_processInfo.GetOutputBusses().SetSize(0);
     m_eventsBlock.assign(VST_EVENTS_SIZE(kMaxMIDIEvents), 0);

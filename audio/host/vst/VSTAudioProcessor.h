@@ -38,6 +38,7 @@
 #include "audio/dsp/MultiChannelDelay.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "audio/dsp/TransportInfo.h"
+#include "audio/host/HostedAudioProcessor.h"
 #include "audio/host/vst/VSTParams.h"
 #include "foundation/system/CriticalSection.h"
 #include "platform/vst/VSTInterface.h"
@@ -49,16 +50,9 @@ namespace Tavrel {
 namespace Audio {
 namespace VSTHost {
 
-class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor
+class CVSTAudioProcessor : public PluginHost::THostedAudioProcessor<CVSTHostParamsAdapter>
 {
 public:
-    // The most MIDI events a block hands the plug-in, and the most the
-    // plug-in's own events kept between blocks.
-    static constexpr int kMaxMIDIEvents = 2048;
-    // The block size announced when the caller announces none, and the
-    // longest slice of such a caller's blocks.
-    static constexpr int kDefaultBlockSize = 1024;
-
     // Asks the plug-in for its parameters' names and units, its pins'
     // labels and whether it bypasses itself and reads time information.
     CVSTAudioProcessor(AEffect* effect, audioMasterCallback host);
@@ -67,7 +61,6 @@ public:
     // Makes no call into the plug-in.
     ~CVSTAudioProcessor() override;
 
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
     const DSP::IIOConfiguration& GetIOConfiguration() const override { return m_configuration; }
     // effGetTailSize: 0 (not told) is -1, 1 (no tail) is 0.
     int GetTailSize() const override;
@@ -80,13 +73,10 @@ public:
     // Mains on and effStartProcess (when off).
     void Reinit() override;
     void Process(const DSP::CProcessingBlock& block) override;
-    void Activate() override {}
     // effStopProcess and mains off (when on).
     void Deactivate() override;
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override { return m_bypassed.load(); }
-    IParams& GetParams() override { return m_params; }
-    const IParams& GetParams() const override { return m_params; }
     // The plug-in's setParameter alone: no event, no automation.
     void SetParamValue(int index, double value) override;
 
@@ -102,7 +92,6 @@ public:
     // asks for).
     bool IsProcessing() const { return m_processing.load(); }
 
-    CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
     bool CanBypass() const { return m_canBypass; }
     bool WantsTimeInfo() const { return m_timeInfoWanted.load(); }
     bool IsMainsOn() const { return m_mainsOn; }
@@ -132,8 +121,6 @@ private:
     void CallProcess(float** inputs, float** outputs, int length);
 
     AEffect* m_effect;
-    CVSTHostParamsAdapter m_params;
-    DSP::CProcessInfo m_processInfo;
     DSP::CIOConfiguration m_configuration;
     std::atomic<double> m_sampleRate;
     int m_maxBlockSize;

@@ -5,10 +5,8 @@
 // which stops asking the plug-in for its rectangle once the plug-in has said
 // that it tells its size itself.
 //
-// Showing an editor needs the native view layer, which the hosting core does
-// not link: the editor library (gui/hosting/vst/) registers the maker
-// of its editors here when it is loaded. Without a maker, plug-ins have no
-// editor.
+// The format's editor adapter (VSTEditorAdapter.h) registers the maker of
+// its editors here when the library loads. Without a maker, plug-ins have no editor.
 
 #include "audio/plugin/AudioPlugin.h"
 #include "foundation/core/Geometry.h"

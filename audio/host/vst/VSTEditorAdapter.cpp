@@ -37,7 +37,7 @@ const CRegisterMaker s_registerMaker;
 IVSTEditor* CVSTEditorAdapter::Make(AEffect* effect) { return new CVSTEditorAdapter(effect); }
 
 CVSTEditorAdapter::CVSTEditorAdapter(AEffect* effect)
-    : m_polling(true), m_effect(effect), m_size(0, 0), m_parent(nullptr), m_takesView(false), m_editorOpen(false),
+    : m_polling(true), m_effect(effect), m_takesView(false), m_editorOpen(false),
       m_xWindow(0)
 {
 }
@@ -74,7 +74,7 @@ void CVSTEditorAdapter::OpenEditor()
     {
         // Some plug-ins tell their size only once their editor is open; the
         // window needs a size of its own to be on the display at all.
-        if (m_size.width <= 0 || m_size.height <= 0)
+        if (GetSize().width <= 0 || GetSize().height <= 0)
             SetSize(Core::C2DSize(kUnknownSide, kUnknownSide));
         m_xWindow = Platform::CreateEmbeddedXWindow(static_cast<NSView*>(m_parent));
         if (m_xWindow == 0)
@@ -109,13 +109,9 @@ void CVSTEditorAdapter::RefreshSize()
         ReadRect();
 }
 
-void CVSTEditorAdapter::SetSize(const Core::C2DSize& size)
+void CVSTEditorAdapter::FitChildWindow()
 {
-    if (!(size != m_size))
-        return;
-    m_size = size;
-    m_sizeChangedEvent.Notify();
-    if (m_xWindow != 0 && m_parent != nullptr)
+    if (m_xWindow != 0)
         Platform::FitEmbeddedXWindow(m_xWindow, static_cast<NSView*>(m_parent));
 }
 

@@ -20,6 +20,7 @@
 // the editor window). The size requests of the host callback come on the
 // thread the plug-in calls from; no lock.
 
+#include "audio/host/HostedEditor.h"
 #include "audio/host/vst/VSTEditor.h"
 #include "foundation/core/EventProvider.h"
 
@@ -29,7 +30,7 @@ namespace Tavrel {
 namespace Audio {
 namespace VSTHost {
 
-class CVSTEditorAdapter : public virtual IVSTEditor
+class CVSTEditorAdapter : public virtual IVSTEditor, public PluginHost::CHostedEditor
 {
 public:
     explicit CVSTEditorAdapter(AEffect* effect);
@@ -38,8 +39,6 @@ public:
     // Closes an open editor.
     ~CVSTEditorAdapter() override;
 
-    Core::C2DSize GetSize() const override { return m_size; }
-    Core::IEventProvider& GetSizeChangedEventProvider() const override { return m_sizeChangedEvent; }
     // Opens the plug-in's editor in the native view `parent` (closing an
     // open one first); true in every case, since a plug-in that fails to
     // open simply shows nothing.
@@ -51,7 +50,7 @@ public:
     // effEditIdle, and, while polling, the plug-in's rectangle.
     void RefreshSize() override;
 
-    void SetSize(const Core::C2DSize& size) override;
+    void SetSize(const Core::C2DSize& size) override { ChangeSize(size); }
     void StopSizePolling() override { m_polling.store(false); }
 
     bool IsPolling() const { return m_polling.load(); }
@@ -73,12 +72,10 @@ private:
     // effEditOpen in the view, or in an X window over it once there can be
     // one.
     void OpenEditor();
+    void FitChildWindow() override;
 
     std::atomic<bool> m_polling;
     AEffect* m_effect;
-    mutable Core::CEventProvider m_sizeChangedEvent;
-    Core::C2DSize m_size;
-    void* m_parent;
     bool m_takesView;
     bool m_editorOpen;
     unsigned long m_xWindow;

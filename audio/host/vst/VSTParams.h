@@ -19,6 +19,7 @@
 // automation from inside processing), each under its own lock. The captured
 // flag is atomic. Listeners that touch the GUI move there themselves.
 
+#include "audio/host/HostedParam.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/PositionMapper.h"
@@ -33,9 +34,9 @@ namespace Tavrel {
 namespace Audio {
 namespace VSTHost {
 
-typedef DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo> IHostedParam;
+using PluginHost::IHostedParam;
 
-class CVSTHostParamAdapter : public virtual IHostedParam
+class CVSTHostParamAdapter : public PluginHost::CHostedParamEvents
 {
 public:
     // The description of one parameter; it is also its own value-to-text
@@ -85,7 +86,6 @@ public:
     CVSTHostParamAdapter& operator=(const CVSTHostParamAdapter&) = delete;
     ~CVSTHostParamAdapter() override = default;
 
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
     // The plug-in's value, normalised; read afresh on each call.
     double GetValue() const override;
     const DataModel::Objects::IConstParamInfo& GetInfo() const override { return m_info; }
@@ -94,8 +94,6 @@ public:
     void BeginCapture() override;
     void EndCapture() override;
     bool IsCaptured() const override { return m_captured.load(); }
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
 
     // What the host callback does for the plug-in's own changes and
     // gestures (and for the adapter's, which come back through it).
@@ -110,9 +108,6 @@ private:
     int m_index;
     AEffect* m_effect;
     audioMasterCallback m_host;
-    mutable System::CMTEventProvider m_valueChangedEvent;
-    mutable System::CMTEventProvider m_beginCaptureEvent;
-    mutable System::CMTEventProvider m_endCaptureEvent;
     std::atomic<bool> m_captured;
     CVSTParamInfoAdapter m_info;
 };

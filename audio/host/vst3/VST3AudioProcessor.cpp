@@ -93,7 +93,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
                                          Steinberg::Vst::IComponent* component,
                                          Steinberg::Vst::IEditController* controller,
                                          System::ITimerProvider* idleTimers)
-    : m_params(controller), m_currentConfiguration(nullptr), m_processor(processor), m_controller(controller),
+    : THostedAudioProcessor(controller), m_currentConfiguration(nullptr), m_processor(processor), m_controller(controller),
       m_component(component), m_midiMapping(nullptr), m_inputEvents(nullptr), m_outputEvents(nullptr),
       m_inputChanges(nullptr), m_outputChanges(nullptr), m_inputBuses(0), m_outputBuses(0), m_totalInputs(0),
       m_totalOutputs(0), m_eventInputs(0), m_eventOutputs(0), m_bypassParam(-1), m_programParam(-1),

@@ -43,6 +43,7 @@
 #include "audio/dsp/MultiChannelDelay.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "audio/dsp/TransportInfo.h"
+#include "audio/host/HostedAudioProcessor.h"
 #include "audio/host/vst3/VST3Params.h"
 #include "foundation/core/Command.h"
 #include "foundation/system/CriticalSection.h"
@@ -57,13 +58,9 @@ namespace Tavrel {
 namespace Audio {
 namespace VST3Host {
 
-class CVST3AudioProcessor : public virtual Plugin::IAudioProcessor
+class CVST3AudioProcessor : public PluginHost::THostedAudioProcessor<CVST3HostParamsAdapter>
 {
 public:
-    static constexpr int kMaxMIDIEvents = 2048;
-    // The block size announced when none is given, and the longest slice
-    // of such a caller's blocks.
-    static constexpr int kDefaultBlockSize = 1024;
     // The idle timer's period and the time without audio after which it
     // sends parameter changes itself, in milliseconds.
     static constexpr int kIdlePeriod = 150;
@@ -91,7 +88,6 @@ public:
     CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
     ~CVST3AudioProcessor() override;
 
-    const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
     // The configuration Init chose by index, else the main one.
     const DSP::IIOConfiguration& GetIOConfiguration() const override;
     // getTailSamples; an endless tail is -1; 0 without a processor.
@@ -102,7 +98,6 @@ public:
     // Processing on (when off).
     void Reinit() override;
     void Process(const DSP::CProcessingBlock& block) override;
-    void Activate() override {}
     // Processing off (when on).
     void Deactivate() override;
     // Through the bypass parameter when there is one (its maximum or
@@ -111,8 +106,6 @@ public:
     // The bypass parameter's present value above 0.5 when there is one,
     // else the last SetBypass.
     bool IsBypassed() const override;
-    IParams& GetParams() override { return m_params; }
-    const IParams& GetParams() const override { return m_params; }
     // The plain value of an adapted parameter, for the controller and the
     // next call; no announcement.
     void SetParamValue(int index, double value) override;
@@ -128,7 +121,6 @@ public:
     // The idle timer's work.
     void OnIdleTimer();
 
-    CVST3HostParamsAdapter& GetParamsAdapter() { return m_params; }
     const std::vector<CArrangementSet>& GetArrangementSets() const { return m_arrangementSets; }
     int GetBypassParamIndex() const { return m_bypassParam; }
     int GetProgramParamIndex() const { return m_programParam; }
@@ -178,8 +170,6 @@ private:
     void FlushParameterChanges(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::ProcessContext& context);
     void StopIdleTimer();
 
-    CVST3HostParamsAdapter m_params;
-    DSP::CProcessInfo m_processInfo;
     const DSP::IIOConfiguration* m_currentConfiguration;
     Steinberg::Vst::IAudioProcessor* m_processor;
     Steinberg::Vst::IEditController* m_controller;

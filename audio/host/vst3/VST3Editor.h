@@ -5,10 +5,8 @@
 // (reference counted, one reference the plug-in adapter's), which the
 // adapter detaches from the view before the plug-in goes.
 //
-// Showing an editor needs the native view layer, which the hosting core does
-// not link: the editor library (gui/hosting/vst3/) registers the maker of
-// its editors here when it is loaded. Without a maker, plug-ins have no
-// editor.
+// The format's editor adapter (VST3EditorAdapter.h) registers the maker of
+// its editors here when the library loads. Without a maker, plug-ins have no editor.
 
 #include "audio/plugin/AudioPlugin.h"
 #include "platform/vst3/VST3View.h"

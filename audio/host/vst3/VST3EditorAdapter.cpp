@@ -35,7 +35,7 @@ bool Supports(Steinberg::IPlugView* view, Steinberg::FIDString type)
 IVST3Editor* CVST3EditorAdapter::Make(Steinberg::IPlugView* view) { return new CVST3EditorAdapter(view); }
 
 CVST3EditorAdapter::CVST3EditorAdapter(Steinberg::IPlugView* view)
-    : m_view(view), m_size(0, 0), m_parent(nullptr), m_parentType(EParentType::kNone), m_xWindow(0),
+    : m_view(view), m_parentType(EParentType::kNone), m_xWindow(0),
       m_viewAttached(false)
 {
     if (m_view != nullptr)
@@ -49,7 +49,7 @@ CVST3EditorAdapter::~CVST3EditorAdapter()
 {
     TakeDown();
     m_parent = nullptr;
-    SetSize(Core::C2DSize(0, 0));
+    ChangeSize(Core::C2DSize(0, 0));
     ReleaseView();
 }
 
@@ -82,18 +82,9 @@ CVST3EditorAdapter::EParentType CVST3EditorAdapter::ChooseParentType() const
     return view ? EParentType::kNSView : EParentType::kNone;
 }
 
-void CVST3EditorAdapter::SetSize(const Core::C2DSize& size)
-{
-    if (!(size != m_size))
-        return;
-    m_size = size;
-    m_sizeChangedEvent.Notify();
-    FitXWindow();
-}
-
 void CVST3EditorAdapter::UpdateSize(const Steinberg::ViewRect& rect)
 {
-    SetSize(Core::C2DSize(rect.getWidth(), rect.getHeight()));
+    ChangeSize(Core::C2DSize(rect.getWidth(), rect.getHeight()));
 }
 
 void CVST3EditorAdapter::ReadViewSize()
@@ -103,9 +94,9 @@ void CVST3EditorAdapter::ReadViewSize()
         UpdateSize(rect);
 }
 
-void CVST3EditorAdapter::FitXWindow()
+void CVST3EditorAdapter::FitChildWindow()
 {
-    if (m_xWindow != 0 && m_parent != nullptr)
+    if (m_xWindow != 0)
         Platform::FitEmbeddedXWindow(m_xWindow, static_cast<NSView*>(m_parent));
 }
 
@@ -113,10 +104,10 @@ Steinberg::tresult CVST3EditorAdapter::resizeView(Steinberg::IPlugView* view, St
 {
     if (view == nullptr || view != m_view || newSize == nullptr)
         return Steinberg::kInvalidArgument;
-    const Core::C2DSize before = m_size;
+    const Core::C2DSize before = GetSize();
     UpdateSize(*newSize);
     // The window has its new size: the view takes it in the same call.
-    if (m_size != before && m_viewAttached)
+    if (GetSize() != before && m_viewAttached)
     {
         Steinberg::ViewRect rect = *newSize;
         m_view->onSize(&rect);
@@ -148,12 +139,12 @@ CVST3EditorAdapter::EAttach CVST3EditorAdapter::AttachToXWindow()
     m_xWindow = Platform::CreateEmbeddedXWindow(static_cast<NSView*>(m_parent));
     if (m_xWindow == 0)
         return EAttach::kWaiting;
-    FitXWindow();
+    FitChildWindow();
     m_viewAttached = true;
     const bool attached = m_view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_xWindow)),
                                            kPlatformTypeX11EmbedWindowID) == Steinberg::kResultOk;
     ReadViewSize();
-    FitXWindow();
+    FitChildWindow();
     return attached ? EAttach::kAttached : EAttach::kRefused;
 }
 
@@ -185,7 +176,7 @@ void CVST3EditorAdapter::Close()
 {
     TakeDown();
     m_parent = nullptr;
-    SetSize(Core::C2DSize(0, 0));
+    ChangeSize(Core::C2DSize(0, 0));
 }
 
 void CVST3EditorAdapter::ReleaseView()

@@ -34,6 +34,7 @@
 // view holds only a plain pointer to its frame. GUI thread only; the count
 // is atomic.
 
+#include "audio/host/HostedEditor.h"
 #include "audio/host/vst3/VST3Editor.h"
 #include "audio/host/vst3/VST3Module.h"
 #include "foundation/core/EventProvider.h"
@@ -46,7 +47,10 @@ namespace Tavrel {
 namespace Audio {
 namespace VST3Host {
 
-class CVST3EditorAdapter : public IVST3Editor, public VST3FUnknown, public Steinberg::Linux::IRunLoop
+class CVST3EditorAdapter : public IVST3Editor,
+                           public PluginHost::CHostedEditor,
+                           public VST3FUnknown,
+                           public Steinberg::Linux::IRunLoop
 {
 public:
     // How the view is attached.
@@ -80,8 +84,6 @@ public:
                                      Steinberg::Linux::TimerInterval milliseconds) override;
     Steinberg::tresult unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
 
-    Core::C2DSize GetSize() const override { return m_size; }
-    Core::IEventProvider& GetSizeChangedEventProvider() const override { return m_sizeChangedEvent; }
     // Attaches the view to the native view `parent` (closing an open editor
     // first); false without a view or for one that takes neither kind of
     // parent, else whether the plug-in attached it.
@@ -135,9 +137,8 @@ private:
     EParentType ChooseParentType() const;
     EAttach AttachToXWindow();
     void UpdateSize(const Steinberg::ViewRect& rect);
-    void SetSize(const Core::C2DSize& size);
     void ReadViewSize();
-    void FitXWindow();
+    void FitChildWindow() override;
     void TakeDown();
     void ReleaseView();
     // Holds the handler for the registration `id` (kResultFalse for 0).
@@ -145,9 +146,6 @@ private:
     Steinberg::tresult Unregister(Steinberg::FUnknown* handler, bool timer);
 
     Steinberg::IPlugView* m_view;
-    mutable Core::CEventProvider m_sizeChangedEvent;
-    Core::C2DSize m_size;
-    void* m_parent;
     EParentType m_parentType;
     unsigned long m_xWindow;
     // The view was given its parent (attached was called).

@@ -24,6 +24,7 @@
 // flag and the guard are atomics, each event notifies under its own lock.
 // Disconnect and the collection's end must not overlap any other use.
 
+#include "audio/host/HostedParam.h"
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/PositionMapper.h"
@@ -41,9 +42,9 @@ namespace Tavrel {
 namespace Audio {
 namespace VST3Host {
 
-typedef DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo> IHostedParam;
+using PluginHost::IHostedParam;
 
-class CVST3HostParamAdapter : public virtual IHostedParam
+class CVST3HostParamAdapter : public PluginHost::CHostedParamEvents
 {
 public:
     // Positions are the controller's normalised values.
@@ -121,7 +122,6 @@ public:
     // without controller.
     void UpdateInfo();
 
-    Core::IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
     // The plain form of the controller's present value; 0 without
     // controller.
     double GetValue() const override;
@@ -134,8 +134,6 @@ public:
     void BeginCapture() override;
     void EndCapture() override;
     bool IsCaptured() const override { return m_captured.load() == 1; }
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
 
     // The audio processor's path: the controller and the processor's entry
     // take the value, without comparison and without announcement.
@@ -152,9 +150,6 @@ private:
     int m_index;
     Steinberg::Vst::ParameterInfo m_paramInfo;
     Steinberg::Vst::IEditController* m_controller;
-    mutable System::CMTEventProvider m_valueChangedEvent;
-    mutable System::CMTEventProvider m_beginCaptureEvent;
-    mutable System::CMTEventProvider m_endCaptureEvent;
     std::atomic<std::int32_t> m_captured;
     std::atomic<std::int32_t> m_guard;
     CVST3ParamInfoAdapter m_info;

@@ -11,6 +11,8 @@
 namespace fs = std::filesystem;
 using Tavrel::LayoutCheck::CheckTree;
 using Tavrel::LayoutCheck::CLayout;
+using Tavrel::LayoutCheck::SRules;
+using Tavrel::LayoutCheck::TreeRules;
 
 namespace {
 
@@ -45,10 +47,10 @@ public:
         std::ofstream(m_root / path) << text;
     }
 
-    std::vector<std::string> Check(const std::string& manifest)
+    std::vector<std::string> Check(const std::string& manifest, const SRules& rules = SRules())
     {
         Write("manifest.txt", manifest);
-        return CheckTree(m_root.string(), (m_root / "manifest.txt").string());
+        return CheckTree(m_root.string(), (m_root / "manifest.txt").string(), rules);
     }
 
 private:
@@ -79,46 +81,16 @@ const char* const kTwoLayers =
 
 TEST(LayoutCheck, TheTreeKeepsItsLayers)
 {
-    const std::vector<std::string> problems = CheckTree(TAVREL_SOURCE_ROOT, TAVREL_LAYOUT_MANIFEST);
+    const std::vector<std::string> problems = CheckTree(TAVREL_SOURCE_ROOT, TAVREL_LAYOUT_MANIFEST, TreeRules());
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Joined(problems);
 }
 
-// The order of the main folders, whatever the libraries declare: the
-// toolkit knows nothing of skins, the audio side nothing of the GUI, the
-// host bridge nothing of the product, and the platform's stand-ins nothing
-// of the framework above them (their tests may drive it).
+// The order of the main folders, whatever the libraries declare (the rules
+// themselves: TreeRules()).
 TEST(LayoutCheck, TheMainFoldersKeepTheirOrder)
 {
-    struct SRule
-    {
-        const char* from;
-        std::vector<const char*> never;
-        bool testsAside;
-    };
-    const SRule rules[] = {
-        {"gui/", {"SkinEngine/", "editor/"}, false},
-        {"audio/dsp/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
-        {"audio/filters/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
-        {"audio/plugin/", {"gui/", "SkinEngine/", "editor/", "effect/"}, false},
-        {"audio/host/", {"editor/", "effect/"}, false},
-        {"formats/", {"effect/"}, false},
-        {"platform/",
-         {"foundation/", "serialization/", "math/", "datamodel/", "graphics/", "gui/", "script/", "SkinEngine/",
-          "audio/", "effect/", "formats/", "editor/", "tools/"},
-         true},
-    };
-    std::vector<std::string> crossings;
-    for (const auto& include : Tavrel::LayoutCheck::CollectIncludes(TAVREL_SOURCE_ROOT)) {
-        for (const SRule& rule : rules) {
-            if (include.file.rfind(rule.from, 0) != 0)
-                continue;
-            if (rule.testsAside && include.file.find("/tests/") != std::string::npos)
-                continue;
-            for (const char* never : rule.never)
-                if (include.resolved.rfind(never, 0) == 0)
-                    crossings.push_back(include.file + ": #include \"" + include.include + "\"");
-        }
-    }
+    const std::vector<std::string> crossings = Tavrel::LayoutCheck::CheckFolderOrder(
+        Tavrel::LayoutCheck::CollectIncludes(TAVREL_SOURCE_ROOT), TreeRules().order);
     EXPECT_TRUE(crossings.empty()) << Joined(crossings);
 }
 
@@ -150,6 +122,8 @@ struct SLayoutCase
     std::string manifest;
     // Words one problem must all mention; empty when the tree must pass.
     std::vector<std::vector<std::string>> expected;
+    // The rules besides the declared links.
+    SRules rules = SRules();
 };
 
 class LayoutCases : public testing::TestWithParam<SLayoutCase>
@@ -162,7 +136,7 @@ TEST_P(LayoutCases, ReportExactlyWhatBreaksTheLayers)
     CScratchTree tree;
     for (const auto& [path, text] : c.files)
         tree.Write(path, text);
-    const std::vector<std::string> problems = tree.Check(c.manifest);
+    const std::vector<std::string> problems = tree.Check(c.manifest, c.rules);
     EXPECT_EQ(problems.size(), c.expected.size()) << Joined(problems);
     for (const auto& words : c.expected)
         EXPECT_TRUE(Mentions(problems, words)) << "missing: " << words.front() << "\n" << Joined(problems);
@@ -247,7 +221,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "target\ta\tSTATIC_LIBRARY\ta\nsource\ta\ta/A.cpp\ndep\ta\tb\n"
                     "target\tb\tSTATIC_LIBRARY\tb\nsource\tb\tb/B.cpp\ndep\tb\ta\n",
                     {{"layers include each other in a circle", "a (a)", "b (b)", "a/A.cpp includes \"b/B.h\"",
-                      "b/B.cpp includes \"a/A.h\""}}}),
+                      "b/B.cpp includes \"a/A.h\""}}},
+        // The rules besides the links: each holds although the manifest
+        // declares every link the planted includes would need.
+        SLayoutCase{"TheGUIIncludesNothingOfTheAudioSide",
+                    {{"gui/Widget.cpp", "#include \"audio/dsp/Stream.h\""}, {"audio/dsp/Stream.h", ""},
+                     {"audio/dsp/Stream.cpp", ""}},
+                    "target\taudio_dsp\tSHARED_LIBRARY\taudio/dsp\nsource\taudio_dsp\taudio/dsp/Stream.cpp\n"
+                    "target\tgui\tSHARED_LIBRARY\tgui\nsource\tgui\tgui/Widget.cpp\ndep\tgui\taudio_dsp\n",
+                    {{"gui/Widget.cpp: #include \"audio/dsp/Stream.h\"", "gui/ includes nothing of audio/"}},
+                    TreeRules()},
+        SLayoutCase{"TheDataModelIncludesNothingOfTheSkinEngine",
+                    {{"datamodel/Param.cpp", "#include \"SkinEngine/model/Factory.h\""},
+                     {"SkinEngine/model/Factory.h", ""}, {"SkinEngine/model/Factory.cpp", ""}},
+                    "target\tskin_model\tSHARED_LIBRARY\tSkinEngine/model\n"
+                    "source\tskin_model\tSkinEngine/model/Factory.cpp\n"
+                    "target\tdatamodel\tSHARED_LIBRARY\tdatamodel\nsource\tdatamodel\tdatamodel/Param.cpp\n"
+                    "dep\tdatamodel\tskin_model\n",
+                    {{"datamodel/Param.cpp", "datamodel/ includes nothing of SkinEngine/"}},
+                    TreeRules()},
+        SLayoutCase{"HostingSitsAboveTheGUIAndTheSkinEngineAndBelowTheEditor",
+                    {{"gui/Widget.h", ""}, {"gui/Widget.cpp", ""}, {"editor/Editor.h", ""}, {"editor/Editor.cpp", ""},
+                     {"audio/host/Slot.h", ""},
+                     {"audio/host/Slot.cpp", "#include \"gui/Widget.h\"\n#include \"editor/Editor.h\""},
+                     {"audio/dsp/Stream.cpp", "#include \"gui/Widget.h\""},
+                     {"SkinEngine/ui/Element.cpp", "#include \"audio/host/Slot.h\""}},
+                    "target\tgui\tSHARED_LIBRARY\tgui\nsource\tgui\tgui/Widget.cpp\n"
+                    "target\teditor\tSHARED_LIBRARY\teditor\nsource\teditor\teditor/Editor.cpp\n"
+                    "target\taudio_host\tSHARED_LIBRARY\taudio/host\nsource\taudio_host\taudio/host/Slot.cpp\n"
+                    "dep\taudio_host\tgui\ndep\taudio_host\teditor\n"
+                    "target\taudio_dsp\tSHARED_LIBRARY\taudio/dsp\nsource\taudio_dsp\taudio/dsp/Stream.cpp\n"
+                    "dep\taudio_dsp\tgui\n"
+                    "target\tskin_ui\tSHARED_LIBRARY\tSkinEngine/ui\n"
+                    "source\tskin_ui\tSkinEngine/ui/Element.cpp\ndep\tskin_ui\taudio_host\n",
+                    {{"audio/host/Slot.cpp: #include \"editor/Editor.h\"", "audio/host/ includes nothing of editor/"},
+                     {"audio/dsp/Stream.cpp: #include \"gui/Widget.h\"", "audio/ includes nothing of gui/"},
+                     {"SkinEngine/ui/Element.cpp", "SkinEngine/ includes nothing of audio/host/"}},
+                    TreeRules()},
+        SLayoutCase{"SubFoldersOfOneLibraryInACircle",
+                    {{"lib/a/A.h", ""}, {"lib/a/A.cpp", "#include \"lib/b/B.h\""}, {"lib/b/B.h", ""},
+                     {"lib/b/B.cpp", "#include \"lib/a/A.h\""}, {"lib/c/C.cpp", "#include \"lib/a/A.h\""},
+                     {"lib/a/tests/ATest.cpp", "#include \"lib/c/C.h\""}, {"lib/c/C.h", "#include \"lib/a/A.h\""}},
+                    "target\tlib\tSHARED_LIBRARY\tlib\nsource\tlib\tlib/a/A.cpp\nsource\tlib\tlib/b/B.cpp\n"
+                    "source\tlib\tlib/c/C.cpp\n"
+                    "target\tlib_ATest\tEXECUTABLE\tlib\nsource\tlib_ATest\tlib/a/tests/ATest.cpp\n"
+                    "dep\tlib_ATest\tlib\n",
+                    // c is below a alone, and a's tests do not count.
+                    {{"sub-folders of lib (lib) include each other in a circle", "lib/a;", "lib/b;",
+                      "lib/a/A.cpp includes \"lib/b/B.h\"", "lib/b/B.cpp includes \"lib/a/A.h\""}},
+                    TreeRules()},
+        SLayoutCase{"AnAllowedSubFolderCircleExcusesItsOwnFoldersAlone",
+                    {{"lib/a/A.h", ""}, {"lib/a/A.cpp", "#include \"lib/b/B.h\""}, {"lib/b/B.h", ""},
+                     {"lib/b/B.cpp", "#include \"lib/a/A.h\""}, {"lib/c/C.h", ""},
+                     {"lib/c/C.cpp", "#include \"lib/d/D.h\""}, {"lib/d/D.h", ""},
+                     {"lib/d/D.cpp", "#include \"lib/c/C.h\""}},
+                    "target\tlib\tSHARED_LIBRARY\tlib\nsource\tlib\tlib/a/A.cpp\nsource\tlib\tlib/b/B.cpp\n"
+                    "source\tlib\tlib/c/C.cpp\nsource\tlib\tlib/d/D.cpp\n",
+                    {{"sub-folders of lib (lib) include each other in a circle", "lib/c;", "lib/d;"}},
+                    SRules{{}, {{{"lib/a", "lib/b", "lib/c"}, "a and b are being put in one order"}}}}),
     [](const testing::TestParamInfo<SLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(LayoutCheck, BuildTreesHiddenFoldersAndForeignIncludesAreNotChecked)

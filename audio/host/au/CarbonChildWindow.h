@@ -1,8 +1,8 @@
 #pragma once
 
-// The window of the older toolkit that a hosted editor lays over the native
-// view the editor window gives it, as every format's editor adapter keeps
-// it: shown while the window that owns it is visible, hidden otherwise, and
+// The window of the older toolkit that a unit's Carbon view is made in,
+// laid over the native view the editor window gives the editor adapter:
+// shown while the window that owns it is visible, hidden otherwise, and
 // closed with the editor. Main thread only. Header only.
 
 #include "gui/NativeFacade.h"
@@ -11,16 +11,17 @@
 #include "platform/objc/Runtime.h"
 
 namespace Tavrel {
-namespace GUI {
+namespace Audio {
+namespace AUHost {
 
 // Shows or hides the child window as its owner window is shown or not;
 // nothing for a window without a reference of the older toolkit.
 inline void FollowCarbonOwnerVisibility(NSWindow* child)
 {
-    WindowRef window = GetCarbonWindowRef(child);
+    WindowRef window = GUI::GetCarbonWindowRef(child);
     if (window == nullptr)
         return;
-    if (IsNativeWindowVisible(GetNativeOwnerWindow(child)))
+    if (GUI::IsNativeWindowVisible(GUI::GetNativeOwnerWindow(child)))
         ::ShowWindow(window);
     else
         ::HideWindow(window);
@@ -33,11 +34,12 @@ inline void CloseCarbonChildWindow(NSWindow*& child)
         return;
     NSWindow* window = child;
     child = nullptr;
-    CloseNativeWindow(window);
+    GUI::CloseNativeWindow(window);
     // Windows over a reference of the older toolkit are not released when
     // they close.
     Platform::Send<void>(window, "release");
 }
 
-} // namespace GUI
+} // namespace AUHost
+} // namespace Audio
 } // namespace Tavrel
