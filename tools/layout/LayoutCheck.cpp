@@ -500,6 +500,23 @@ bool IsInTests(const std::string& file)
     return IsTestCode(file, owner);
 }
 
+// One sentence for a circle: the heading, the names of its members, then
+// the include that makes each edge between them.
+std::string CircleReport(const std::string& heading, const std::vector<int>& circle,
+                         const std::vector<std::string>& names, const std::vector<std::set<int>>& edges,
+                         const std::map<std::pair<int, int>, std::string>& examples)
+{
+    std::string text = heading;
+    for (int v : circle)
+        text += " " + names[v] + ";";
+    for (int v : circle)
+        for (int w : edges[v])
+            if (std::find(circle.begin(), circle.end(), w) != circle.end())
+                text += " " + examples.at({v, w}) + ";";
+    text.pop_back();
+    return text;
+}
+
 } // namespace
 
 const SRules& TreeRules()
@@ -634,17 +651,11 @@ std::vector<std::string> CLayout::Check(const std::string& root, const SRules& r
         }
     }
 
-    for (const std::vector<int>& circle : Circles(edges)) {
-        std::string text = "layers include each other in a circle:";
-        for (int v : circle)
-            text += " " + m_units[v].name + ";";
-        for (int v : circle)
-            for (int w : edges[v])
-                if (std::find(circle.begin(), circle.end(), w) != circle.end())
-                    text += " " + examples.at({v, w}) + ";";
-        text.pop_back();
-        problems.push_back(text);
-    }
+    std::vector<std::string> unitNames;
+    for (const SUnit& u : m_units)
+        unitNames.push_back(u.name);
+    for (const std::vector<int>& circle : Circles(edges))
+        problems.push_back(CircleReport("layers include each other in a circle:", circle, unitNames, edges, examples));
 
     // Folders of one library only ever link each other: every circle is
     // one library's.
@@ -656,16 +667,9 @@ std::vector<std::string> CLayout::Check(const std::string& root, const SRules& r
         });
         if (allowed)
             continue;
-        std::string text = "sub-folders of " + m_units[folderLibrary[circle.front()]].name +
-                           " include each other in a circle:";
-        for (int v : circle)
-            text += " " + folders[v] + ";";
-        for (int v : circle)
-            for (int w : folderEdges[v])
-                if (std::find(circle.begin(), circle.end(), w) != circle.end())
-                    text += " " + folderExamples.at({v, w}) + ";";
-        text.pop_back();
-        problems.push_back(text);
+        problems.push_back(CircleReport("sub-folders of " + m_units[folderLibrary[circle.front()]].name +
+                                            " include each other in a circle:",
+                                        circle, folders, folderEdges, folderExamples));
     }
 
     for (std::string& problem : CheckFolderOrder(includes, rules.order))
