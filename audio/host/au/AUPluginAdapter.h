@@ -22,6 +22,7 @@
 // and saves hosted plug-ins; no locks.
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/host/HostedPrograms.h"
 #include "audio/host/HostedStateRecord.h"
 #include "audio/host/au/AUAudioProcessor.h"
 #include "audio/plugin/AudioPlugin.h"
@@ -106,17 +107,7 @@ private:
     mutable Core::CCharString m_name;
 };
 
-class CAUPrograms : public Containers::IVector<Plugin::IPreset>
-{
-public:
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const Plugin::IPreset& GetItem(int index) const override { return m_presets[index]; }
-    Plugin::IPreset& GetItem(int index) override { return m_presets[index]; }
-    std::vector<CAUPreset>& GetPresets() { return m_presets; }
-
-private:
-    std::vector<CAUPreset> m_presets;
-};
+typedef PluginHost::THostedPrograms<CAUPreset> CAUPrograms;
 
 class CAUPluginAdapter : public virtual Plugin::IAudioPlugin
 {

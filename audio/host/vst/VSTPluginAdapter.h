@@ -30,6 +30,7 @@
 // system's state, without a lock around the plug-in's calls.
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/host/HostedPrograms.h"
 #include "audio/host/HostedStateRecord.h"
 #include "audio/host/vst/VSTAudioProcessor.h"
 #include "audio/host/vst/VSTEditor.h"
@@ -71,18 +72,7 @@ private:
     mutable char m_name[kNameBytes];
 };
 
-class CVSTPrograms : public Containers::IVector<Plugin::IPreset>
-{
-public:
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const Plugin::IPreset& GetItem(int index) const override { return m_presets[index]; }
-    Plugin::IPreset& GetItem(int index) override { return m_presets[index]; }
-
-    std::vector<CVSTPreset>& GetPresets() { return m_presets; }
-
-private:
-    std::vector<CVSTPreset> m_presets;
-};
+typedef PluginHost::THostedPrograms<CVSTPreset> CVSTPrograms;
 
 class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin
 {

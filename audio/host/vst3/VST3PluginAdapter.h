@@ -29,6 +29,7 @@
 // around the plug-in's calls.
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "audio/host/HostedPrograms.h"
 #include "audio/host/HostedStateRecord.h"
 #include "audio/host/vst3/VST3AudioProcessor.h"
 #include "audio/host/vst3/VST3Editor.h"
@@ -76,18 +77,7 @@ private:
     Core::CCharString m_name;
 };
 
-class CVST3Programs : public Containers::IVector<Plugin::IPreset>
-{
-public:
-    int GetCount() const override { return static_cast<int>(m_presets.size()); }
-    const Plugin::IPreset& GetItem(int index) const override { return m_presets[index]; }
-    Plugin::IPreset& GetItem(int index) override { return m_presets[index]; }
-
-    std::vector<CVST3Preset>& GetPresets() { return m_presets; }
-
-private:
-    std::vector<CVST3Preset> m_presets;
-};
+typedef PluginHost::THostedPrograms<CVST3Preset> CVST3Programs;
 
 class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin
 {

@@ -256,7 +256,8 @@ TEST_F(HostedValueSavedFormTest, AnEmptyStateObjectReadsAsNoState)
         EXPECT_TRUE(value->DeSerialize(xml));
         EXPECT_EQ(Hosted(*value).GetPlugin() != nullptr, c.loads);
         const std::string written = SavedText(*value);
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_NE(written.find("savedState=\"0\""), std::string::npos) << written;
+        }
     }
 }
