@@ -46,6 +46,10 @@ CVSTEditorAdapter::~CVSTEditorAdapter() { Close(); }
 
 void CVSTEditorAdapter::ReadRect()
 {
+    // A plug-in whose editor draws into an X window builds that editor when
+    // asked about it; with no display to show it, some crash doing so.
+    if (!m_editorOpen && !m_takesView && !Platform::CanEmbedXWindows())
+        return;
     ERect* rect = nullptr;
     m_effect->dispatcher(m_effect, effEditGetRect, 0, 0, &rect, 0.0f);
     if (rect != nullptr)
@@ -56,11 +60,11 @@ bool CVSTEditorAdapter::Open(void* parent)
 {
     CAutoreleasePoolScope pool;
     Close();
-    ReadRect();
     m_parent = parent;
     const VstIntPtr answer =
         m_effect->dispatcher(m_effect, effCanDo, 0, 0, const_cast<char*>("hasCockosViewAsConfig"), 0.0f);
     m_takesView = answer == kTakesViewAnswer;
+    ReadRect();
     OpenEditor();
     return true;
 }

@@ -501,7 +501,12 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
             CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
         NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
         const Core::C2DSize size = editor->GetSize();
-        if (native == nullptr || size.width <= 0 || size.height <= 0)
+        const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
+        const Audio::VST3Host::CVST3EditorAdapter* vst3 = dynamic_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor);
+        const bool waitsForX = (vst != nullptr && !vst->IsEditorOpen()) || (vst3 != nullptr && vst3->IsWaitingForXWindow());
+        if (waitsForX && !presenting)
+            code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
+        else if (native == nullptr || size.width <= 0 || size.height <= 0)
             code = Fail(err, "the plug-in's editor has no size");
         else if (!snapshot)
         {
@@ -517,12 +522,9 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
             cairo_surface_t* drawn = nullptr;
             if (presenting)
                 drawn = WaitForXDrawing(native);
-            const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
-            const Audio::VST3Host::CVST3EditorAdapter* vst3 =
-                dynamic_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor);
             if (drawn == nullptr && presenting && Platform::FindEmbeddedXWindow(native) != 0)
                 code = Fail(err, "the plug-in's X window cannot be read back");
-            else if ((vst != nullptr && !vst->IsEditorOpen()) || (vst3 != nullptr && vst3->IsWaitingForXWindow()))
+            else if (waitsForX)
                 code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
             else if (!Graphics::WriteSurfaceAsPNG(drawn != nullptr ? drawn : native->GetBackingSurface(),
                                                   options.snapshotPath, error))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Tavrel;
@@ -166,6 +167,25 @@ TEST(HostedCommandsTest, ScanListsThePluginsOfTheFoldersAndWhatDoesNotLoadWithIt
     }
     EXPECT_NE(scan.out.find("Text.so\": it is too short for a shared object"), std::string::npos) << scan.out;
     EXPECT_EQ(RunHosted({"hosted", "scan", "--format", "au"}).code, kExitUsage);
+}
+
+TEST(HostedCommandsTest, ASnapshotOfAnEditorThatDrawsIntoAnXWindowNeedsADisplay)
+{
+    // Debian's DISTRHO plug-ins crash when their editor is asked for its size
+    // with no display to build it on.
+    const std::string module = "/usr/lib/vst/3BandEQ-vst.so";
+    if (access(module.c_str(), R_OK) != 0)
+        GTEST_SKIP() << module << " is not installed";
+    const char* old = std::getenv("DISPLAY");
+    const std::string kept = old != nullptr ? old : "";
+    unsetenv("DISPLAY");
+    const std::string snapshot = testing::TempDir() + "/x-editor-without-display.png";
+    const CHostRun run = RunHosted({"hosted", "editor", module, "--snapshot", snapshot});
+    if (old != nullptr)
+        setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(run.code, kExitFailure) << run.err;
+    EXPECT_NE(run.err.find("no X display opens"), std::string::npos) << run.err;
+    EXPECT_NE(access(snapshot.c_str(), F_OK), 0) << "no snapshot written";
 }
 
 TEST(HostedCommandsTest, AnEditorShownUntilClosedNeedsADisplay)

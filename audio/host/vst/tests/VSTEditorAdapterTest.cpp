@@ -108,7 +108,7 @@ private:
 TEST_F(VSTEditorAdapterTest, AnEditorThatTakesTheViewPaintsInItAtItsSize)
 {
     ASSERT_TRUE(Show());
-    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig",
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effCanDo hasCockosViewAsConfig", "effEditGetRect",
                                                        "effEditOpen view", "effEditGetRect"}));
     EXPECT_TRUE(probe->IsEditorParentView());
     EXPECT_EQ(probe->GetEditorParent(), window->GetContent()->GetNativeHandle());
@@ -174,14 +174,15 @@ TEST_F(VSTEditorAdapterTest, AnyOtherAnswerWaitsForTheXDisplayWhileThereIsNone)
 {
     probe->SetViewAnswer(0);
     ASSERT_TRUE(Show());
-    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig"}))
-        << "no X window to give, so no effEditOpen";
+    // Plug-ins build their X editor when asked of it, and some crash doing
+    // so without a display: nothing of the editor is asked until one opens.
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effCanDo hasCockosViewAsConfig"}))
+        << "no X window to give, so no effEditOpen and no effEditGetRect";
     EXPECT_TRUE(editor->IsOpen());
     EXPECT_FALSE(editor->IsEditorOpen());
-    EXPECT_EQ(editor->GetSize(), Core::C2DSize(400, 300)) << "the window takes the size it asked";
     probe->ClearLog();
     Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
-    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effIdle", "effEditGetRect"})) << "no effEditIdle";
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effIdle"})) << "no effEditIdle, no effEditGetRect";
     probe->ClearLog();
     window->SetEditor(nullptr, nullptr, nullptr);
     EXPECT_TRUE(EditorCalls().empty()) << "an editor never opened is not closed";
