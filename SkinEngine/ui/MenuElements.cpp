@@ -225,9 +225,9 @@ bool CMenuElements::OnPopupMenuEnd()
     return true;
 }
 
-CSkinUIElementsHandler::CMenuItemConnect* CMenuElements::AddMenuItem(const char* name, const char* checkedParamId)
+CMenuElements::CMenuItemConnect* CMenuElements::AddMenuItem(const char* name, const char* checkedParamId)
 {
-    CSkinUIElementsHandler::CMenuItemConnect* parent = m_menuItems.empty() ? nullptr : m_menuItems.back();
+    CMenuItemConnect* parent = m_menuItems.empty() ? nullptr : m_menuItems.back();
     if (parent == nullptr && m_currentPopupMenu == nullptr)
     {
         m_handler.Log(Core::IMessageLog::kError, "Cannot instantiate a menu item outside of a menu");
@@ -236,8 +236,7 @@ CSkinUIElementsHandler::CMenuItemConnect* CMenuElements::AddMenuItem(const char*
     if (parent != nullptr)
         parent->SetHasChildren();
     GUI::IMenu* target = parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr;
-    auto* item = new CSkinUIElementsHandler::CMenuItemConnect(target, parent, m_handler.Model(),
-                                                              m_handler.GetModelFactory().GetObjects());
+    auto* item = new CMenuItemConnect(target, parent, m_handler.Model(), m_handler.GetModelFactory().GetObjects());
     item->label = name != nullptr ? name : "";
     item->checkedParamId = checkedParamId != nullptr ? checkedParamId : "";
     m_handler.GetModelFactory().QueueLinkCommand(item);
@@ -246,8 +245,7 @@ CSkinUIElementsHandler::CMenuItemConnect* CMenuElements::AddMenuItem(const char*
 
 bool CMenuElements::OnMenuItemStart(const Attributes& attributes)
 {
-    CSkinUIElementsHandler::CMenuItemConnect* item =
-        AddMenuItem(attributes.GetValue("name"), attributes.GetValue("checked_param_id"));
+    CMenuItemConnect* item = AddMenuItem(attributes.GetValue("name"), attributes.GetValue("checked_param_id"));
     if (item == nullptr)
         return false;
     const char* actionId = attributes.GetValue("action_id");
@@ -265,7 +263,7 @@ bool CMenuElements::OnMenuItemEnd()
 
 bool CMenuElements::OnMenuSeparatorStart(const Attributes&)
 {
-    CSkinUIElementsHandler::CMenuItemConnect* item = AddMenuItem(nullptr, nullptr);
+    CMenuItemConnect* item = AddMenuItem(nullptr, nullptr);
     if (item == nullptr)
         return false;
     item->separator = true;
@@ -278,8 +276,7 @@ bool CMenuElements::OnFileSelectMenuStart(const Attributes& attributes)
     if (m_currentPopupMenu != nullptr || !m_menuItems.empty())
     {
         // A file sub-menu of the enclosing menu.
-        CSkinUIElementsHandler::CMenuItemConnect* item =
-            AddMenuItem(attributes.GetValue("name"), attributes.GetValue("checked_param_id"));
+        CMenuItemConnect* item = AddMenuItem(attributes.GetValue("name"), attributes.GetValue("checked_param_id"));
         menu = new GUI::CMenu(attributes.GetValue("name"));
         item->SetSubMenu(menu);
     }

@@ -28,6 +28,8 @@ public:
     }
 
 private:
+    typedef CSkinUIElementsHandler::CMenuItemConnect CMenuItemConnect;
+
     bool OnPopupMenuStart(const Attributes& attributes);
     bool OnPopupMenuEnd();
     bool OnMenuItemStart(const Attributes& attributes);
@@ -38,13 +40,13 @@ private:
     bool OnFileSelectMenuEnd() { return true; }
     // A new item of the current menu or item, queued for the link pass;
     // null, with the error logged, outside any menu.
-    CSkinUIElementsHandler::CMenuItemConnect* AddMenuItem(const char* name, const char* checkedParamId);
+    CMenuItemConnect* AddMenuItem(const char* name, const char* checkedParamId);
     // A pop-up menu of the skin shown by "<id>.Popup"; with
     // `publishSelected` also "<id>.item_selected".
     CPopupMenuWidget* CreatePopupMenu(const Attributes& attributes, bool publishSelected);
 
     CPopupMenuWidget* m_currentPopupMenu = nullptr;
-    std::vector<CSkinUIElementsHandler::CMenuItemConnect*> m_menuItems;
+    std::vector<CMenuItemConnect*> m_menuItems;
 };
 
 } // namespace AppEngine
