@@ -1,13 +1,4 @@
-// The action button elements: buttons that run a model action.
-// IMAGE_ACTION_BUTTON is drawn from the images of its states,
-// INVISIBLE_ACTION_BUTTON draws nothing (a clickable area over a picture),
-// SYSTEM_ACTION_BUTTON is the platform's push button.
-//
-// Each starts on the model's missing action and is bound to the named one
-// in the link pass ("action", else "action_id"); a closed skin puts the
-// missing action back. Running the action is an edit gesture of the whole
-// skin.
-
+#include "SkinEngine/ui/ActionButtonElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -44,48 +35,48 @@ bool PlaceLightActionButton(CSkinUIElementsHandler& handler, Button* button,
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterActionButtonElementHandlers()
+void CActionButtonElements::RegisterElementHandlers()
 {
-    AddStart("IMAGE_ACTION_BUTTON", &CSkinUIElementsHandler::OnImageActionButtonBegin);
-    AddEnd("IMAGE_ACTION_BUTTON", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("INVISIBLE_ACTION_BUTTON", &CSkinUIElementsHandler::OnInvisibleActionButtonBegin);
-    AddEnd("INVISIBLE_ACTION_BUTTON", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("SYSTEM_ACTION_BUTTON", &CSkinUIElementsHandler::OnSystemActionButtonBegin);
-    AddEnd("SYSTEM_ACTION_BUTTON", &CSkinUIElementsHandler::OnWidgetEnd);
+    static const TWidgetElement<CActionButtonElements> kElements[] = {
+        {"IMAGE_ACTION_BUTTON", &CActionButtonElements::OnImageActionButtonBegin},
+        {"INVISIBLE_ACTION_BUTTON", &CActionButtonElements::OnInvisibleActionButtonBegin},
+        {"SYSTEM_ACTION_BUTTON", &CActionButtonElements::OnSystemActionButtonBegin},
+    };
+    AddWidgetElements(kElements);
 }
 
-bool CSkinUIElementsHandler::OnImageActionButtonBegin(const Attributes& attributes)
+bool CActionButtonElements::OnImageActionButtonBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* button = new DataModel::GUIWidgets::CGUIImageActionButton(Model().GetMissingAction());
-    ConnectAction(button->GetActionControl(), attributes);
-    LoadStateImages(button->GetWidgetGraphics().GetCatalog(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* button = new DataModel::GUIWidgets::CGUIImageActionButton(m_handler.Model().GetMissingAction());
+    m_handler.ConnectAction(button->GetActionControl(), attributes);
+    m_handler.LoadStateImages(button->GetWidgetGraphics().GetCatalog(), attributes);
     button->GetWidgetGraphics().FitSizeToImages();
-    return PlaceLightActionButton(*this, button, attributes, button->GetWidgetGraphics().GetSize(), false, false);
+    return PlaceLightActionButton(m_handler, button, attributes, button->GetWidgetGraphics().GetSize(), false, false);
 }
 
-bool CSkinUIElementsHandler::OnInvisibleActionButtonBegin(const Attributes& attributes)
+bool CActionButtonElements::OnInvisibleActionButtonBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* button = new DataModel::GUIWidgets::CGUIInvisibleActionButton(Model().GetMissingAction());
-    ConnectAction(button->GetActionControl(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* button = new DataModel::GUIWidgets::CGUIInvisibleActionButton(m_handler.Model().GetMissingAction());
+    m_handler.ConnectAction(button->GetActionControl(), attributes);
     // -1 leaves the side to the layout; any other negative size is a
     // zero-sized side that is set all the same.
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
     const Core::C2DSize size(std::max(0, width), std::max(0, height));
-    return PlaceLightActionButton(*this, button, attributes, size, width == -1, height == -1);
+    return PlaceLightActionButton(m_handler, button, attributes, size, width == -1, height == -1);
 }
 
-bool CSkinUIElementsHandler::OnSystemActionButtonBegin(const Attributes& attributes)
+bool CActionButtonElements::OnSystemActionButtonBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* button = new DataModel::GUIWidgets::CGUISysActionButton(Model().GetMissingAction());
-    ConnectAction(button->GetActionControl(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* button = new DataModel::GUIWidgets::CGUISysActionButton(m_handler.Model().GetMissingAction());
+    m_handler.ConnectAction(button->GetActionControl(), attributes);
 
     // The window the button shows in: the innermost open widget's, else the
     // skin's root window.
-    GUI::IWindow* window = GetCurrentHost().window;
+    GUI::IWindow* window = m_handler.GetCurrentHost().window;
     GUI::CDefaultButtonManager* buttons = window != nullptr ? window->GetDefaultButtonManager() : nullptr;
     if (buttons != nullptr)
     {
@@ -94,7 +85,7 @@ bool CSkinUIElementsHandler::OnSystemActionButtonBegin(const Attributes& attribu
         // The window may outlive the skin: the button leaves its manager
         // before it goes.
         typedef Core::TArgCommand<GUI::CDefaultButtonManager, GUI::IButton*> CRemoveButton;
-        m_skin->AddCloseCommand(new Core::TArgCommandWrapper<CRemoveButton>(
+        m_handler.GetSkin().AddCloseCommand(new Core::TArgCommandWrapper<CRemoveButton>(
             buttons, &GUI::CDefaultButtonManager::RemoveButton, static_cast<GUI::IButton*>(button), false));
     }
     if (Is(attributes, "default_button", "true"))
@@ -105,8 +96,8 @@ bool CSkinUIElementsHandler::OnSystemActionButtonBegin(const Attributes& attribu
             button->SetDefault(true);
     }
 
-    const bool placed = PlaceNativeWidget(button, attributes);
-    m_skin->AddCaptureSource(&button->GetActionControl());
+    const bool placed = m_handler.PlaceNativeWidget(button, attributes);
+    m_handler.GetSkin().AddCaptureSource(&button->GetActionControl());
     return placed;
 }
 

@@ -1,3 +1,4 @@
+#include "SkinEngine/ui/CollectionElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "SkinEngine/ui/SkinUIItemKit.h"
 
@@ -31,59 +32,59 @@ public:
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterCollectionElementHandlers()
+void CCollectionElements::RegisterElementHandlers()
 {
     // The start handlers are the model's: they make the collection object
     // and record the content, so that nothing inside runs now.
-    AddEnd("COLLECTION", &CSkinUIElementsHandler::OnCollectionEnd);
-    AddEnd("FOREACH", &CSkinUIElementsHandler::OnForEachEnd);
-    RegisterSystemControlElementHandlers();
+    AddEnd("COLLECTION", &CCollectionElements::OnCollectionEnd);
+    AddEnd("FOREACH", &CCollectionElements::OnForEachEnd);
 }
 
-CSkinUICollectionItemFactory* CSkinUIElementsHandler::CreateCollectionItemFactory()
+CSkinUICollectionItemFactory* CCollectionElements::CreateCollectionItemFactory()
 {
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopContentRecording(nullptr));
+    std::unique_ptr<IParsedTemplate> content(m_handler.GetParser().StopContentRecording(nullptr));
     if (content == nullptr)
         return nullptr;
     // Each item starts where the collection stands, with its style.
     AppEngine::CHandlerState state;
-    state.cell = GetCurrentLayoutCell();
-    state.rest = std::make_shared<const CHandlerState>(CaptureCurrentContext());
-    std::unique_ptr<CSkinParser::CPublicState> parserState(m_parser->CreatePublicState(CSkinParser::kStatePaths));
-    ISkinUI& skin = m_parentSkin != nullptr ? *m_parentSkin : *m_skin;
-    auto* factory = new COwnKitItemFactory(m_resources, skin, content.release(), state, *parserState);
+    state.cell = m_handler.GetCurrentLayoutCell();
+    state.rest = std::make_shared<const CSkinUIElementsHandler::CHandlerState>(m_handler.CaptureCurrentContext());
+    std::unique_ptr<CSkinParser::CPublicState> parserState(
+        m_handler.GetParser().CreatePublicState(CSkinParser::kStatePaths));
+    ISkinUI& skin = m_handler.GetParentSkin() != nullptr ? *m_handler.GetParentSkin() : m_handler.GetSkin();
+    auto* factory = new COwnKitItemFactory(m_handler.GetResources(), skin, content.release(), state, *parserState);
     // The items know the custom widget elements this handler set knows.
-    ShareCustomWidgets(factory->GetKit());
-    factory->SetWidgetOpenList(&GetCurrentOpenList());
+    m_handler.ShareCustomWidgets(factory->GetKit());
+    factory->SetWidgetOpenList(&m_handler.GetCurrentOpenList());
     return factory;
 }
 
-bool CSkinUIElementsHandler::OnCollectionEnd()
+bool CCollectionElements::OnCollectionEnd()
 {
     CSkinUICollectionItemFactory* factory = CreateCollectionItemFactory();
-    if (factory != nullptr && m_modelFactory.SetPendingCollectionItemFactory(factory))
+    if (factory != nullptr && m_handler.GetModelFactory().SetPendingCollectionItemFactory(factory))
         KeepCollectionItemFactory(factory);
     return true;
 }
 
-bool CSkinUIElementsHandler::OnForEachEnd()
+bool CCollectionElements::OnForEachEnd()
 {
     CSkinUICollectionItemFactory* factory = CreateCollectionItemFactory();
-    if (factory != nullptr && m_modelFactory.SetPendingForEachItemFactory(factory))
+    if (factory != nullptr && m_handler.GetModelFactory().SetPendingForEachItemFactory(factory))
         KeepCollectionItemFactory(factory);
     return true;
 }
 
-void CSkinUIElementsHandler::KeepCollectionItemFactory(CSkinUICollectionItemFactory* factory)
+void CCollectionElements::KeepCollectionItemFactory(CSkinUICollectionItemFactory* factory)
 {
     // Only a factory tied to this handler set must forget it when the skin
     // ends; the others queue on their window's controller, which the skin
     // keeps.
-    if (factory->GetWidgetOpenList() == this)
+    if (factory->GetWidgetOpenList() == &m_handler)
         m_rootListItemFactories.push_back(factory);
 }
 
-void CSkinUIElementsHandler::ForgetRootOpenListOfCollections()
+void CCollectionElements::ForgetRootOpenListOfCollections()
 {
     // Items built from now on queue on their own handler set.
     for (CSkinUICollectionItemFactory* factory : m_rootListItemFactories)

@@ -1,19 +1,9 @@
-// The 3-D elements: VIEW_3D, an OpenGL viewer with a trackball view, and the
-// objects it draws, declared inside it: XY_CURVES_3D (a curve in space made
-// of two model curves), COLOR_SURFACE_3D (a model surface as a coloured
-// mesh), GRID_3D (graduations of three parameter descriptions) and
-// GL_OBJECT_3D (drawn by a skin script through the OpenGL binding).
-//
-// Objects nest: each becomes a child of the innermost object or viewer
-// around it, and so moves with it. Every start pushes exactly one entry on
-// the 3-D parent stack, an empty one when it made nothing, so the end of an
-// element that failed never pops the object around it.
-
 #include "SkinEngine/bindings/Publishing.h"
 #include "SkinEngine/bindings/WidgetBindings.h"
 #include "SkinEngine/ui/BindingCommands.h"
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "SkinEngine/ui/ScriptGraphics.h"
+#include "SkinEngine/ui/Elements3D.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/Destroy.h"
@@ -49,41 +39,41 @@ float ReadFloat(const Containers::IConstNamedAttributes& attributes, const char*
 
 } // namespace
 
-void CSkinUIElementsHandler::Register3DElementHandlers()
+void C3DElements::RegisterElementHandlers()
 {
-    AddStart("VIEW_3D", &CSkinUIElementsHandler::On3DViewStart);
-    AddEnd("VIEW_3D", &CSkinUIElementsHandler::On3DViewEnd);
-    AddStart("XY_CURVES_3D", &CSkinUIElementsHandler::OnXYCurves3DStart);
-    AddEnd("XY_CURVES_3D", &CSkinUIElementsHandler::On3DObjectEnd);
-    AddStart("COLOR_SURFACE_3D", &CSkinUIElementsHandler::OnColorSurface3DStart);
-    AddEnd("COLOR_SURFACE_3D", &CSkinUIElementsHandler::On3DObjectEnd);
-    AddStart("GRID_3D", &CSkinUIElementsHandler::OnGrid3DStart);
-    AddEnd("GRID_3D", &CSkinUIElementsHandler::On3DObjectEnd);
-    AddStart("GL_OBJECT_3D", &CSkinUIElementsHandler::OnGLObject3DStart);
-    AddEnd("GL_OBJECT_3D", &CSkinUIElementsHandler::On3DObjectEnd);
+    AddStart("VIEW_3D", &C3DElements::On3DViewStart);
+    AddEnd("VIEW_3D", &C3DElements::On3DViewEnd);
+    AddStart("XY_CURVES_3D", &C3DElements::OnXYCurves3DStart);
+    AddEnd("XY_CURVES_3D", &C3DElements::On3DObjectEnd);
+    AddStart("COLOR_SURFACE_3D", &C3DElements::OnColorSurface3DStart);
+    AddEnd("COLOR_SURFACE_3D", &C3DElements::On3DObjectEnd);
+    AddStart("GRID_3D", &C3DElements::OnGrid3DStart);
+    AddEnd("GRID_3D", &C3DElements::On3DObjectEnd);
+    AddStart("GL_OBJECT_3D", &C3DElements::OnGLObject3DStart);
+    AddEnd("GL_OBJECT_3D", &C3DElements::On3DObjectEnd);
 }
 
-GUI::OpenGL::I3DObject* CSkinUIElementsHandler::GetCurrent3DParent() const
+GUI::OpenGL::I3DObject* C3DElements::GetCurrent3DParent() const
 {
-    return m_3DParents.empty() ? m_state.root3DParent : m_3DParents.back();
+    return m_3DParents.empty() ? m_handler.GetRoots().root3DParent : m_3DParents.back();
 }
 
-void CSkinUIElementsHandler::Push3DObject(GUI::OpenGL::I3DObject* object)
+void C3DElements::Push3DObject(GUI::OpenGL::I3DObject* object)
 {
     GetCurrent3DParent()->AddChild(object);
     m_3DParents.push_back(object);
 }
 
-bool CSkinUIElementsHandler::Enter3DObject()
+bool C3DElements::Enter3DObject()
 {
     if (GetCurrent3DParent() != nullptr)
         return true;
-    Log(Core::IMessageLog::kError, "Cannot create 3D Object outside of a 3D Viewer");
+    m_handler.Log(Core::IMessageLog::kError, "Cannot create 3D Object outside of a 3D Viewer");
     m_3DParents.push_back(nullptr);
     return false;
 }
 
-bool CSkinUIElementsHandler::On3DObjectEnd()
+bool C3DElements::On3DObjectEnd()
 {
     if (!m_3DParents.empty())
         m_3DParents.pop_back();
@@ -93,14 +83,14 @@ bool CSkinUIElementsHandler::On3DObjectEnd()
 // ---------------------------------------------------------------------------
 // The viewer
 
-bool CSkinUIElementsHandler::On3DViewStart(const Attributes& attributes)
+bool C3DElements::On3DViewStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     if (GetCurrent3DParent() != nullptr)
     {
-        Log(Core::IMessageLog::kError, "Cannot instantiate a 3D viewer within another");
+        m_handler.Log(Core::IMessageLog::kError, "Cannot instantiate a 3D viewer within another");
         m_3DParents.push_back(nullptr);
-        PushEmptyWidgetScope();
+        m_handler.PushEmptyWidgetScope();
         return false;
     }
     GUI::OpenGL::C3DCompositeObject* root = new GUI::OpenGL::C3DCompositeObject;
@@ -127,93 +117,94 @@ bool CSkinUIElementsHandler::On3DViewStart(const Attributes& attributes)
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
     {
-        success = Publish3DViewProperties(Model(), RequiredIds(), id, *viewer);
+        success = Publish3DViewProperties(m_handler.Model(), m_handler.RequiredIds(), id, *viewer);
         if (Is(attributes, "persistent_viewpoint", "true"))
         {
             for (const char* word : {"rx", "ry", "rz", "tx", "ty", "tz"})
-                m_modelFactory.AddPersistentId((std::string(id) + ".transform." + word).c_str());
+                m_handler.GetModelFactory().AddPersistentId((std::string(id) + ".transform." + word).c_str());
         }
     }
-    success = ApplyWidgetAttributes(*viewer, attributes) && success;
-    return PushWidgetHost(viewer, attributes, viewer->GetSize(), width == -1, height == -1, true) && success;
+    success = m_handler.ApplyWidgetAttributes(*viewer, attributes) && success;
+    return m_handler.PushWidgetHost(viewer, attributes, viewer->GetSize(), width == -1, height == -1, true) && success;
 }
 
-bool CSkinUIElementsHandler::On3DViewEnd()
+bool C3DElements::On3DViewEnd()
 {
     On3DObjectEnd();
     // The viewer's widget scope and element context close as any widget's.
-    OnWidgetEnd();
+    m_handler.OnWidgetEnd();
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // The objects
 
-bool CSkinUIElementsHandler::OnXYCurves3DStart(const Attributes& attributes)
+bool C3DElements::OnXYCurves3DStart(const Attributes& attributes)
 {
     if (!Enter3DObject())
         return false;
-    C3DXYZCurves* curves = new C3DXYZCurves(Model().GetMissingCurve(), Model().GetMissingCurve());
+    C3DXYZCurves* curves = new C3DXYZCurves(m_handler.Model().GetMissingCurve(), m_handler.Model().GetMissingCurve());
     Push3DObject(curves);
-    bool success = Read3DObjectAttributes(*curves, attributes);
-    ConnectReadOnlyCurve(curves->GetViewer(0), attributes, "x_");
-    ConnectReadOnlyCurve(curves->GetViewer(1), attributes, "y_");
-    success = SetupCurveViewer(curves->GetViewer(0), attributes, "x_curve.") && success;
-    success = SetupCurveViewer(curves->GetViewer(1), attributes, "y_curve.") && success;
-    curves->SetColor(CNamedAttributesUtilities::GetColor(attributes, "color", GetCurrentColor()));
+    bool success = m_handler.Read3DObjectAttributes(*curves, attributes);
+    m_handler.ConnectReadOnlyCurve(curves->GetViewer(0), attributes, "x_");
+    m_handler.ConnectReadOnlyCurve(curves->GetViewer(1), attributes, "y_");
+    success = m_handler.SetupCurveViewer(curves->GetViewer(0), attributes, "x_curve.") && success;
+    success = m_handler.SetupCurveViewer(curves->GetViewer(1), attributes, "y_curve.") && success;
+    curves->SetColor(CNamedAttributesUtilities::GetColor(attributes, "color", m_handler.GetCurrentColor()));
     curves->SetPointsCount(CNamedAttributesUtilities::GetInt(attributes, "positions_count", 1024));
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
-        success = Publish3DCurvesPositions(Model(), RequiredIds(), id, *curves) && success;
+        success = Publish3DCurvesPositions(m_handler.Model(), m_handler.RequiredIds(), id, *curves) && success;
     return success;
 }
 
-bool CSkinUIElementsHandler::OnColorSurface3DStart(const Attributes& attributes)
+bool C3DElements::OnColorSurface3DStart(const Attributes& attributes)
 {
     if (!Enter3DObject())
         return false;
-    C3DColorSurface* surface = new C3DColorSurface(Model().GetMissingSurface());
+    C3DColorSurface* surface = new C3DColorSurface(m_handler.Model().GetMissingSurface());
     Push3DObject(surface);
-    bool success = Read3DObjectAttributes(*surface, attributes);
-    ConnectReadOnlySurface(surface->GetViewer(), attributes);
-    success = SetupSurfaceViewer(surface->GetViewer(), attributes, "") && success;
+    bool success = m_handler.Read3DObjectAttributes(*surface, attributes);
+    m_handler.ConnectReadOnlySurface(surface->GetViewer(), attributes);
+    success = m_handler.SetupSurfaceViewer(surface->GetViewer(), attributes, "") && success;
     surface->SetLowColor(CNamedAttributesUtilities::GetColor(attributes, "low_color", Graphics::CColor(0, 0, 0)));
     surface->SetHighColor(
         CNamedAttributesUtilities::GetColor(attributes, "high_color", Graphics::CColor(255, 255, 255)));
-    surface->SetDrawStyle(ReadDrawStyle(attributes, ""));
+    surface->SetDrawStyle(m_handler.ReadDrawStyle(attributes, ""));
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
-        success = Publish3DSurfaceDrawStyle(Model(), RequiredIds(), id, *surface) && success;
+        success = Publish3DSurfaceDrawStyle(m_handler.Model(), m_handler.RequiredIds(), id, *surface) && success;
     return success;
 }
 
-bool CSkinUIElementsHandler::OnGrid3DStart(const Attributes& attributes)
+bool C3DElements::OnGrid3DStart(const Attributes& attributes)
 {
     if (!Enter3DObject())
         return false;
-    const DataModel::Objects::IConstParamInfo& missing = TPlaceholder<DataModel::Objects::IConstParamInfo>::Get(Model());
+    const DataModel::Objects::IConstParamInfo& missing =
+        TPlaceholder<DataModel::Objects::IConstParamInfo>::Get(m_handler.Model());
     C3DGrid* grid = new C3DGrid(missing, missing, missing);
     Push3DObject(grid);
-    bool success = Read3DObjectAttributes(*grid, attributes);
+    bool success = m_handler.Read3DObjectAttributes(*grid, attributes);
     const char* prefixes[] = {"x_", "y_", "z_"};
     for (int axis = 0; axis < 3; ++axis)
     {
-        success = ApplyViewerConfigAttributes(grid->GetConfig(axis), attributes, prefixes[axis]) && success;
+        success = m_handler.ApplyViewerConfigAttributes(grid->GetConfig(axis), attributes, prefixes[axis]) && success;
         // Queued even without the attribute: the link pass reports the
         // empty id.
-        ConnectParamInfo(grid->GetConfig(axis), attributes, prefixes[axis]);
+        m_handler.ConnectParamInfo(grid->GetConfig(axis), attributes, prefixes[axis]);
     }
     return success;
 }
 
-bool CSkinUIElementsHandler::OnGLObject3DStart(const Attributes& attributes)
+bool C3DElements::OnGLObject3DStart(const Attributes& attributes)
 {
     if (!Enter3DObject())
         return false;
-    IAppScriptEngine* engine = m_modelFactory.PeekScriptEngine();
+    IAppScriptEngine* engine = m_handler.GetModelFactory().PeekScriptEngine();
     if (engine == nullptr)
     {
-        Log(Core::IMessageLog::kError, "no script engine available, cannot use script.");
+        m_handler.Log(Core::IMessageLog::kError, "no script engine available, cannot use script.");
         // Nothing is made, but the objects after it still attach to the
         // viewer.
         m_3DParents.push_back(nullptr);
@@ -222,30 +213,33 @@ bool CSkinUIElementsHandler::OnGLObject3DStart(const Attributes& attributes)
     const char* script = attributes.GetValue("render_script");
     if (!IsGiven(script))
     {
-        Log(Core::IMessageLog::kError, "render_script attribute is empty");
+        m_handler.Log(Core::IMessageLog::kError, "render_script attribute is empty");
         m_3DParents.push_back(nullptr);
         return false;
     }
-    m_modelFactory.AddIdsFromList(attributes.GetValue("requires"), &m_modelFactory.GetExposedIds());
+    m_handler.GetModelFactory().AddIdsFromList(attributes.GetValue("requires"),
+                                               &m_handler.GetModelFactory().GetExposedIds());
     const char* id = attributes.GetValue("id");
     engine->Require("OpenGL");
-    Core::ICommand* command = engine->CreateScriptCommand(script, id, m_parser->GetCurrentFilePath(),
-                                                          m_parser->GetCurrentLineNumber() - 1);
+    Core::ICommand* command = engine->CreateScriptCommand(script, id, m_handler.GetParser().GetCurrentFilePath(),
+                                                          m_handler.GetParser().GetCurrentLineNumber() - 1);
     if (command != nullptr)
-        Model().AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+        m_handler.Model().AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
     C3DGLScriptObject* object = new C3DGLScriptObject(command);
     Push3DObject(object);
-    bool success = Read3DObjectAttributes(*object, attributes);
+    bool success = m_handler.Read3DObjectAttributes(*object, attributes);
     // The model forgets the command in the object before it frees it.
-    Model().AddDisconnectable(object, false);
+    m_handler.Model().AddDisconnectable(object, false);
     if (IsGiven(id))
     {
         const Core::CCharString actionId = Bindings::MakeObjectId(id, "Invalidate");
-        if (Bindings::IsRequired(RequiredIds(), actionId.GetString()))
+        if (Bindings::IsRequired(m_handler.RequiredIds(), actionId.GetString()))
         {
             auto* action = new DataModel::Objects::CAction(new CSignalChangedCommand(*object), true);
             action->GetInfo().SetName("Invalidate");
-            success = Model().AddDisconnectableAction(actionId.GetString(), action, RequiredIds(), true) && success;
+            success = m_handler.Model().AddDisconnectableAction(actionId.GetString(), action, m_handler.RequiredIds(),
+                                                                true) &&
+                      success;
         }
     }
     return success;

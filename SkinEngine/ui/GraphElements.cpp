@@ -1,14 +1,7 @@
-// The elements that draw model data rather than controls: the grid of two
-// parameter descriptions, the curve graph, the XY curves graph, the grid and
-// the two scales of a curve, the curve-over-time colour map and the surface
-// colour map. Each builds its display widget on the model's placeholders,
-// binds it to the objects its ids name in the link pass, reads its drawer's
-// settings, publishes some of them under the element's id and places the
-// widget; what is declared inside goes into it.
-
 #include "SkinEngine/bindings/GraphAndButtonBindings.h"
 #include "SkinEngine/ui/BindingCommands.h"
 #include "SkinEngine/ui/ElementAttributes.h"
+#include "SkinEngine/ui/GraphElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "foundation/system/TimerProvider.h"
 #include "gui/widgets/CurveGraph.h"
@@ -58,29 +51,23 @@ void ReadColorMapAttributes(CColorMapGraphicsBase& drawer, const Containers::ICo
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterGraphElementHandlers()
+void CGraphElements::RegisterElementHandlers()
 {
-    AddStart("GRID", &CSkinUIElementsHandler::OnGridStart);
-    AddEnd("GRID", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("CURVE_GRAPH", &CSkinUIElementsHandler::OnCurveGraphStart);
-    AddEnd("CURVE_GRAPH", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("XY_CURVES_GRAPH", &CSkinUIElementsHandler::OnXYCurvesGraphStart);
-    AddEnd("XY_CURVES_GRAPH", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("CURVE_GRID", &CSkinUIElementsHandler::OnCurveGridStart);
-    AddEnd("CURVE_GRID", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("CURVE_XSCALE", &CSkinUIElementsHandler::OnCurveXScaleStart);
-    AddEnd("CURVE_XSCALE", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("CURVE_YSCALE", &CSkinUIElementsHandler::OnCurveYScaleStart);
-    AddEnd("CURVE_YSCALE", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("CURVE_OVER_TIME_COLOR_MAP", &CSkinUIElementsHandler::OnCurveOverTimeColorMapStart);
-    AddEnd("CURVE_OVER_TIME_COLOR_MAP", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("SURFACE_COLORMAP_2DPLOT", &CSkinUIElementsHandler::OnSurfaceColorMapStart);
-    AddEnd("SURFACE_COLORMAP_2DPLOT", &CSkinUIElementsHandler::OnWidgetEnd);
+    static const TWidgetElement<CGraphElements> kElements[] = {
+        {"GRID", &CGraphElements::OnGridStart},
+        {"CURVE_GRAPH", &CGraphElements::OnCurveGraphStart},
+        {"XY_CURVES_GRAPH", &CGraphElements::OnXYCurvesGraphStart},
+        {"CURVE_GRID", &CGraphElements::OnCurveGridStart},
+        {"CURVE_XSCALE", &CGraphElements::OnCurveXScaleStart},
+        {"CURVE_YSCALE", &CGraphElements::OnCurveYScaleStart},
+        {"CURVE_OVER_TIME_COLOR_MAP", &CGraphElements::OnCurveOverTimeColorMapStart},
+        {"SURFACE_COLORMAP_2DPLOT", &CGraphElements::OnSurfaceColorMapStart},
+    };
+    AddWidgetElements(kElements);
 }
 
-bool CSkinUIElementsHandler::PlaceGraph(GUI::ILightWidget* widget, Graphics::I2DGraphics& drawer,
-                                        const Attributes& attributes, bool success,
-                                        const std::function<bool(const char* id)>& publish)
+bool CGraphElements::PlaceGraph(GUI::ILightWidget* widget, Graphics::I2DGraphics& drawer, const Attributes& attributes,
+                                bool success, const std::function<bool(const char* id)>& publish)
 {
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
@@ -89,28 +76,29 @@ bool CSkinUIElementsHandler::PlaceGraph(GUI::ILightWidget* widget, Graphics::I2D
     const char* id = attributes.GetValue("id");
     if (IsGiven(id) && publish)
         success = publish(id) && success;
-    return PlaceLightWidget(widget, attributes, false, size, width == -1, height == -1, true, 1) && success;
+    return m_handler.PlaceLightWidget(widget, attributes, false, size, width == -1, height == -1, true, 1) && success;
 }
 
-void CSkinUIElementsHandler::ReadGridAttributes(CGridGraphics& grid, const Attributes& attributes)
+void CGraphElements::ReadGridAttributes(CGridGraphics& grid, const Attributes& attributes)
 {
-    const Graphics::CColor text = GetCurrentColor();
+    const Graphics::CColor text = m_handler.GetCurrentColor();
     grid.SetOriginColor(ReadColor(attributes, "origin_color", text));
-    grid.SetOriginPenStyle(ReadPenStyle(attributes, "origin_pen_style"));
+    grid.SetOriginPenStyle(m_handler.ReadPenStyle(attributes, "origin_pen_style"));
     const Graphics::CColor color = ReadColor(attributes, "color", text);
     grid.SetColor(color);
-    grid.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
+    grid.SetPenStyle(m_handler.ReadPenStyle(attributes, "pen_style"));
     // The subdivisions take the graduations' colour unless they have one.
     grid.SetSubdivColor(ReadColor(attributes, "subdiv_color", color));
-    grid.SetSubdivPenStyle(ReadPenStyle(attributes, "subdiv_pen_style"));
+    grid.SetSubdivPenStyle(m_handler.ReadPenStyle(attributes, "subdiv_pen_style"));
     grid.SetXSubdivCount(CNamedAttributesUtilities::GetInt(attributes, "x_subdiv_count", 0));
     grid.SetYSubdivCount(CNamedAttributesUtilities::GetInt(attributes, "y_subdiv_count", 0));
 }
 
-bool CSkinUIElementsHandler::OnGridStart(const Attributes& attributes)
+bool CGraphElements::OnGridStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    const DataModel::Objects::IConstParamInfo& missing = TPlaceholder<DataModel::Objects::IConstParamInfo>::Get(Model());
+    m_handler.PushTextStyle(attributes, false);
+    const DataModel::Objects::IConstParamInfo& missing =
+        TPlaceholder<DataModel::Objects::IConstParamInfo>::Get(m_handler.Model());
     CGUIGrid* widget = new CGUIGrid(missing, missing);
     CGridGraphics& grid = widget->GetGridGraphics();
     bool success = true;
@@ -118,108 +106,114 @@ bool CSkinUIElementsHandler::OnGridStart(const Attributes& attributes)
     const bool y = IsPresent(attributes, "y_param_info_id");
     if (x)
     {
-        ConnectParamInfo(widget->GetXMapping(), attributes, "x_");
-        success = ApplyViewerConfigAttributes(widget->GetXMapping(), attributes, "x_") && success;
+        m_handler.ConnectParamInfo(widget->GetXMapping(), attributes, "x_");
+        success = m_handler.ApplyViewerConfigAttributes(widget->GetXMapping(), attributes, "x_") && success;
     }
     else
         grid.SetXLinesVisible(false);
     if (y)
     {
-        ConnectParamInfo(widget->GetYMapping(), attributes, "y_");
-        success = ApplyViewerConfigAttributes(widget->GetYMapping(), attributes, "y_") && success;
+        m_handler.ConnectParamInfo(widget->GetYMapping(), attributes, "y_");
+        success = m_handler.ApplyViewerConfigAttributes(widget->GetYMapping(), attributes, "y_") && success;
     }
     else
         grid.SetYLinesVisible(false);
     if (!x && !y)
     {
-        const std::string message =
-            std::string(m_parser->GetCurrentElementName()) + ", not connected to any parameter information (x or y)";
-        Log(Core::IMessageLog::kWarning, message.c_str());
+        const std::string message = std::string(m_handler.GetParser().GetCurrentElementName()) +
+                                    ", not connected to any parameter information (x or y)";
+        m_handler.Log(Core::IMessageLog::kWarning, message.c_str());
     }
     ReadGridAttributes(grid, attributes);
-    return PlaceGraph(widget, grid, attributes, success,
-                      [&](const char* id) { return PublishGridProperties(Model(), RequiredIds(), id, grid); });
-}
-
-bool CSkinUIElementsHandler::OnCurveGraphStart(const Attributes& attributes)
-{
-    PushTextStyle(attributes, false);
-    CGUICurveViewer* widget = new CGUICurveViewer(Model().GetMissingCurve());
-    ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
-    const bool success = SetupCurveViewer(widget->GetViewer(), attributes, "");
-    CCurveGraphics& graph = widget->GetCurveGraphics();
-    graph.SetColor(ReadColor(attributes, "color", GetCurrentColor()));
-    graph.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
-    graph.SetGraphStyle(ReadGraphStyle(attributes, "graph_style"));
-    graph.SetAntiAlias(IsOn(attributes, "anti_alias"));
-    graph.SetSampleRate(CNamedAttributesUtilities::GetFloat(attributes, "sample_rate", 1.0f));
-    graph.SetLineWidth(CNamedAttributesUtilities::GetFloat(attributes, "line_width", 1.0f));
-    return PlaceGraph(widget, graph, attributes, success,
-                      [&](const char* id) { return PublishCurveGraphProperties(Model(), RequiredIds(), id, graph); });
-}
-
-bool CSkinUIElementsHandler::OnXYCurvesGraphStart(const Attributes& attributes)
-{
-    PushTextStyle(attributes, false);
-    CXYCurvesViewer* widget = new CXYCurvesViewer(Model().GetMissingCurve(), Model().GetMissingCurve());
-    ConnectReadOnlyCurve(widget->GetXViewer(), attributes, "x_");
-    ConnectReadOnlyCurve(widget->GetYViewer(), attributes, "y_");
-    bool success = SetupCurveViewer(widget->GetXViewer(), attributes, "x_curve.");
-    success = SetupCurveViewer(widget->GetYViewer(), attributes, "y_curve.") && success;
-    CXYCurvesGraphics& graph = widget->GetXYGraphics();
-    graph.SetColor(ReadColor(attributes, "color", GetCurrentColor()));
-    graph.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
-    // Only "curve" joins the points; every other word draws dots.
-    graph.SetGraphStyle(IsCurveGraphStyle(attributes, "graph_style") ? CXYCurvesGraphics::kCurve
-                                                                     : CXYCurvesGraphics::kDots);
-    graph.SetAntiAlias(IsOn(attributes, "anti_alias"));
-    graph.SetPositionsCount(CNamedAttributesUtilities::GetInt(attributes, "positions_count", 1024));
-    return PlaceGraph(widget, graph, attributes, success, [&](const char* id) {
-        return PublishXYCurvesGraphProperties(Model(), RequiredIds(), id, graph);
+    return PlaceGraph(widget, grid, attributes, success, [&](const char* id) {
+        return PublishGridProperties(m_handler.Model(), m_handler.RequiredIds(), id, grid);
     });
 }
 
-bool CSkinUIElementsHandler::OnCurveGridStart(const Attributes& attributes)
+bool CGraphElements::OnCurveGraphStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUICurveGridViewer* widget = new CGUICurveGridViewer(Model().GetMissingCurve());
-    ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
-    const bool success = SetupCurveViewer(widget->GetViewer(), attributes, "");
-    CGridGraphics& grid = widget->GetGridGraphics();
-    ReadGridAttributes(grid, attributes);
-    return PlaceGraph(widget, grid, attributes, success,
-                      [&](const char* id) { return PublishGridProperties(Model(), RequiredIds(), id, grid); });
+    m_handler.PushTextStyle(attributes, false);
+    CGUICurveViewer* widget = new CGUICurveViewer(m_handler.Model().GetMissingCurve());
+    m_handler.ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
+    const bool success = m_handler.SetupCurveViewer(widget->GetViewer(), attributes, "");
+    CCurveGraphics& graph = widget->GetCurveGraphics();
+    graph.SetColor(ReadColor(attributes, "color", m_handler.GetCurrentColor()));
+    graph.SetPenStyle(m_handler.ReadPenStyle(attributes, "pen_style"));
+    graph.SetGraphStyle(m_handler.ReadGraphStyle(attributes, "graph_style"));
+    graph.SetAntiAlias(IsOn(attributes, "anti_alias"));
+    graph.SetSampleRate(CNamedAttributesUtilities::GetFloat(attributes, "sample_rate", 1.0f));
+    graph.SetLineWidth(CNamedAttributesUtilities::GetFloat(attributes, "line_width", 1.0f));
+    return PlaceGraph(widget, graph, attributes, success, [&](const char* id) {
+        return PublishCurveGraphProperties(m_handler.Model(), m_handler.RequiredIds(), id, graph);
+    });
 }
 
-bool CSkinUIElementsHandler::BeginCurveScale(const Attributes& attributes, bool yAxis)
+bool CGraphElements::OnXYCurvesGraphStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUICurveRuler* widget = yAxis ? static_cast<CGUICurveRuler*>(new CGUIYCurveRuler(Model().GetMissingCurve()))
-                                   : new CGUIXCurveRuler(Model().GetMissingCurve());
-    ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
-    bool success = SetupCurveViewer(widget->GetViewer(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    CXYCurvesViewer* widget =
+        new CXYCurvesViewer(m_handler.Model().GetMissingCurve(), m_handler.Model().GetMissingCurve());
+    m_handler.ConnectReadOnlyCurve(widget->GetXViewer(), attributes, "x_");
+    m_handler.ConnectReadOnlyCurve(widget->GetYViewer(), attributes, "y_");
+    bool success = m_handler.SetupCurveViewer(widget->GetXViewer(), attributes, "x_curve.");
+    success = m_handler.SetupCurveViewer(widget->GetYViewer(), attributes, "y_curve.") && success;
+    CXYCurvesGraphics& graph = widget->GetXYGraphics();
+    graph.SetColor(ReadColor(attributes, "color", m_handler.GetCurrentColor()));
+    graph.SetPenStyle(m_handler.ReadPenStyle(attributes, "pen_style"));
+    // Only "curve" joins the points; every other word draws dots.
+    graph.SetGraphStyle(m_handler.IsCurveGraphStyle(attributes, "graph_style") ? CXYCurvesGraphics::kCurve
+                                                                               : CXYCurvesGraphics::kDots);
+    graph.SetAntiAlias(IsOn(attributes, "anti_alias"));
+    graph.SetPositionsCount(CNamedAttributesUtilities::GetInt(attributes, "positions_count", 1024));
+    return PlaceGraph(widget, graph, attributes, success, [&](const char* id) {
+        return PublishXYCurvesGraphProperties(m_handler.Model(), m_handler.RequiredIds(), id, graph);
+    });
+}
+
+bool CGraphElements::OnCurveGridStart(const Attributes& attributes)
+{
+    m_handler.PushTextStyle(attributes, false);
+    CGUICurveGridViewer* widget = new CGUICurveGridViewer(m_handler.Model().GetMissingCurve());
+    m_handler.ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
+    const bool success = m_handler.SetupCurveViewer(widget->GetViewer(), attributes, "");
+    CGridGraphics& grid = widget->GetGridGraphics();
+    ReadGridAttributes(grid, attributes);
+    return PlaceGraph(widget, grid, attributes, success, [&](const char* id) {
+        return PublishGridProperties(m_handler.Model(), m_handler.RequiredIds(), id, grid);
+    });
+}
+
+bool CGraphElements::BeginCurveScale(const Attributes& attributes, bool yAxis)
+{
+    m_handler.PushTextStyle(attributes, false);
+    CGUICurveRuler* widget =
+        yAxis ? static_cast<CGUICurveRuler*>(new CGUIYCurveRuler(m_handler.Model().GetMissingCurve()))
+              : new CGUIXCurveRuler(m_handler.Model().GetMissingCurve());
+    m_handler.ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
+    bool success = m_handler.SetupCurveViewer(widget->GetViewer(), attributes, "");
     CGUIRulerGraphics& ruler = widget->GetRulerGraphics();
-    success = m_modelFactory.ReadValueFormatAttribute(ruler.GetTextViewer().GetConverter(), attributes) && success;
-    ruler.SetColor(ReadColor(attributes, "color", GetCurrentColor()));
+    success = m_handler.GetModelFactory().ReadValueFormatAttribute(ruler.GetTextViewer().GetConverter(), attributes) &&
+              success;
+    ruler.SetColor(ReadColor(attributes, "color", m_handler.GetCurrentColor()));
     ruler.SetMargin(CNamedAttributesUtilities::GetInt(attributes, yAxis ? "v_margin" : "h_margin", 0));
     ruler.SetTextCentered(Is(attributes, yAxis ? "text_v_align" : "text_h_align", "center"));
-    ruler.SetFont(GetCurrentFont());
+    ruler.SetFont(m_handler.GetCurrentFont());
     // The scales publish nothing of their own.
     return PlaceGraph(widget, ruler, attributes, success, nullptr);
 }
 
-bool CSkinUIElementsHandler::OnCurveOverTimeColorMapStart(const Attributes& attributes)
+bool CGraphElements::OnCurveOverTimeColorMapStart(const Attributes& attributes)
 {
     static CNoTimers noTimers;
-    PushTextStyle(attributes, false);
-    System::ITimerProvider* timers = Model().GetTimerProvider();
+    m_handler.PushTextStyle(attributes, false);
+    System::ITimerProvider* timers = m_handler.Model().GetTimerProvider();
     CGUICurveOverTimeColorMap* widget =
-        new CGUICurveOverTimeColorMap(timers != nullptr ? *timers : noTimers, Model().GetMissingCurve());
-    ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
+        new CGUICurveOverTimeColorMap(timers != nullptr ? *timers : noTimers, m_handler.Model().GetMissingCurve());
+    m_handler.ConnectReadOnlyCurve(widget->GetViewer(), attributes, "");
     // The curve's abscissa runs along the map's y axis, its value is the
     // colour.
-    bool success = ApplyViewerConfigAttributes(widget->GetViewer().GetXConfig(), attributes, "y_");
-    success = ApplyViewerConfigAttributes(widget->GetViewer().GetYConfig(), attributes, "z_") && success;
+    bool success = m_handler.ApplyViewerConfigAttributes(widget->GetViewer().GetXConfig(), attributes, "y_");
+    success = m_handler.ApplyViewerConfigAttributes(widget->GetViewer().GetYConfig(), attributes, "z_") && success;
     CGUICurveOverTimeColorMapDrawer& drawer = widget->GetDrawer();
     ReadColorMapAttributes(drawer, attributes);
     if (Is(attributes, "orientation", "vertical"))
@@ -229,23 +223,23 @@ bool CSkinUIElementsHandler::OnCurveOverTimeColorMapStart(const Attributes& attr
         drawer.SetPaused(true);
     drawer.SetSampleRate(CNamedAttributesUtilities::GetFloat(attributes, "sample_rate", 1.0f));
     return PlaceGraph(widget, drawer, attributes, success, [&](const char* id) {
-        return PublishCurveOverTimeColorMapProperties(Model(), RequiredIds(), id, drawer);
+        return PublishCurveOverTimeColorMapProperties(m_handler.Model(), m_handler.RequiredIds(), id, drawer);
     });
 }
 
-bool CSkinUIElementsHandler::OnSurfaceColorMapStart(const Attributes& attributes)
+bool CGraphElements::OnSurfaceColorMapStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUISurfaceColorMap* widget = new CGUISurfaceColorMap(Model().GetMissingSurface());
-    ConnectReadOnlySurface(widget->GetViewer(), attributes);
-    const bool success = SetupSurfaceViewer(widget->GetViewer(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    CGUISurfaceColorMap* widget = new CGUISurfaceColorMap(m_handler.Model().GetMissingSurface());
+    m_handler.ConnectReadOnlySurface(widget->GetViewer(), attributes);
+    const bool success = m_handler.SetupSurfaceViewer(widget->GetViewer(), attributes, "");
     CGUISurfaceColorMapDrawer& drawer = widget->GetDrawer();
     ReadColorMapAttributes(drawer, attributes);
     if (Is(attributes, "orientation", "vertical"))
         drawer.SetVertical(1);
     drawer.SetSampleRate(CNamedAttributesUtilities::GetFloat(attributes, "sample_rate", 1.0f));
     return PlaceGraph(widget, drawer, attributes, success, [&](const char* id) {
-        return PublishSurfaceColorMapProperties(Model(), RequiredIds(), id, drawer);
+        return PublishSurfaceColorMapProperties(m_handler.Model(), m_handler.RequiredIds(), id, drawer);
     });
 }
 

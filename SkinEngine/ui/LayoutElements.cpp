@@ -1,6 +1,4 @@
-// The layout elements that are not plain group cells: tables and their
-// rows, the framed box of nine images and the font files a skin brings.
-
+#include "SkinEngine/ui/LayoutElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -42,27 +40,29 @@ void ApplyFixedSize(Layout::IGroupLayoutCell& cell, const Containers::IConstName
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterLayoutElementHandlers()
+void CLayoutElements::RegisterElementHandlers()
 {
-    AddStart("LOAD_FONT", &CSkinUIElementsHandler::OnLoadFont);
-    AddStart("TABLE", &CSkinUIElementsHandler::OnTableBegin);
-    AddEnd("TABLE", &CSkinUIElementsHandler::OnTableEnd);
-    AddStart("TABLE_ROW", &CSkinUIElementsHandler::OnTableRowBegin);
-    AddEnd("TABLE_ROW", &CSkinUIElementsHandler::OnTableRowEnd);
-    AddStart("IMAGE_GROUP_BOX", &CSkinUIElementsHandler::OnImageGroupBoxBegin);
-    AddEnd("IMAGE_GROUP_BOX", &CSkinUIElementsHandler::OnWidgetEnd);
+    AddStart("LOAD_FONT", &CLayoutElements::OnLoadFont);
+    AddStart("TABLE", &CLayoutElements::OnTableBegin);
+    AddEnd("TABLE", &CLayoutElements::OnTableEnd);
+    AddStart("TABLE_ROW", &CLayoutElements::OnTableRowBegin);
+    AddEnd("TABLE_ROW", &CLayoutElements::OnTableRowEnd);
+    static const TWidgetElement<CLayoutElements> kElements[] = {
+        {"IMAGE_GROUP_BOX", &CLayoutElements::OnImageGroupBoxBegin},
+    };
+    AddWidgetElements(kElements);
 }
 
-Layout::CTableLayoutCell* CSkinUIElementsHandler::GetCurrentTable() const
+Layout::CTableLayoutCell* CLayoutElements::GetCurrentTable() const
 {
     if (!m_tables.empty())
         return m_tables.back();
-    return dynamic_cast<Layout::CTableLayoutCell*>(m_state.rootTable);
+    return dynamic_cast<Layout::CTableLayoutCell*>(m_handler.GetRoots().rootTable);
 }
 
-bool CSkinUIElementsHandler::OnTableBegin(const Attributes& attributes)
+bool CLayoutElements::OnTableBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     const int margin = CNamedAttributesUtilities::GetInt(attributes, "margin", 0);
     const int hMargin = CNamedAttributesUtilities::GetInt(attributes, "h_margin", margin);
     const int vMargin = CNamedAttributesUtilities::GetInt(attributes, "v_margin", margin);
@@ -76,26 +76,26 @@ bool CSkinUIElementsHandler::OnTableBegin(const Attributes& attributes)
     Layout::CTableLayoutCell* table = new Layout::CTableLayoutCell(0, 0, hMargin, vMargin, hSpacing, vSpacing);
     m_tables.push_back(table);
     // A table's own publications do not decide the element.
-    ReadCellAttributes(*table, attributes);
+    m_handler.ReadCellAttributes(*table, attributes);
     ApplyFixedSize(*table, attributes);
-    return PushLayoutCell(table, attributes);
+    return m_handler.PushLayoutCell(table, attributes);
 }
 
-bool CSkinUIElementsHandler::OnTableEnd()
+bool CLayoutElements::OnTableEnd()
 {
     if (!m_tables.empty())
         m_tables.pop_back();
-    PopElementContext();
+    m_handler.PopElementContext();
     return true;
 }
 
-bool CSkinUIElementsHandler::OnTableRowBegin(const Attributes& attributes)
+bool CLayoutElements::OnTableRowBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     Layout::CTableLayoutCell* table = GetCurrentTable();
     if (table == nullptr)
     {
-        Log(Core::IMessageLog::kError, "Cannot TABLE_ROW element outside a TABLE element.");
+        m_handler.Log(Core::IMessageLog::kError, "Cannot TABLE_ROW element outside a TABLE element.");
         return false;
     }
     Layout::CTableRowOptions options;
@@ -120,27 +120,27 @@ bool CSkinUIElementsHandler::OnTableRowBegin(const Attributes& attributes)
     Layout::ITableLayoutRow* row = table->AddRow(options);
     // A collection item adding rows to a table of the enclosing skin: the
     // row goes with the item.
-    if (table == m_state.rootTable && row != nullptr)
-        m_skin->AddTableRow(row);
+    if (table == m_handler.GetRoots().rootTable && row != nullptr)
+        m_handler.GetSkin().AddTableRow(row);
     return true;
 }
 
-bool CSkinUIElementsHandler::OnTableRowEnd()
+bool CLayoutElements::OnTableRowEnd()
 {
-    PopTextStyle();
+    m_handler.PopTextStyle();
     return true;
 }
 
-bool CSkinUIElementsHandler::OnImageGroupBoxBegin(const Attributes& attributes)
+bool CLayoutElements::OnImageGroupBoxBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     auto* box = new DataModel::GUIWidgets::CGUIImageGroupBox;
     DataModel::GUIWidgets::CImageGroupBoxGraphics& drawer = box->GetDrawer();
     for (int piece = 0; piece < DataModel::GUIWidgets::GroupBox::kPiecesCount; ++piece)
     {
         Graphics::ISharedBitmap* image = nullptr;
         Graphics::ISharedBitmap* mouseMask = nullptr;
-        const bool alpha = LoadMaskedImage(attributes, {"image", kGroupBoxPieces[piece]}, &image, &mouseMask);
+        const bool alpha = m_handler.LoadMaskedImage(attributes, {"image", kGroupBoxPieces[piece]}, &image, &mouseMask);
         if (image != nullptr)
         {
             if (alpha)
@@ -156,26 +156,27 @@ bool CSkinUIElementsHandler::OnImageGroupBoxBegin(const Attributes& attributes)
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
     const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
     const Core::C2DSize size(width < 0 ? 0 : width, height < 0 ? 0 : height);
-    const bool placed = PlaceLightWidget(box, attributes, false, size, width == -1, height == -1, true, 1);
+    const bool placed = m_handler.PlaceLightWidget(box, attributes, false, size, width == -1, height == -1, true, 1);
     if (width != -1 && height != -1)
         drawer.SetSize(size);
     return placed;
 }
 
-bool CSkinUIElementsHandler::OnLoadFont(const Attributes& attributes)
+bool CLayoutElements::OnLoadFont(const Attributes& attributes)
 {
-    const std::unique_ptr<char, SFreeDeleter> path(m_parser->GetPathAttribute(attributes, "file", "", nullptr));
+    const std::unique_ptr<char, SFreeDeleter> path(
+        m_handler.GetParser().GetPathAttribute(attributes, "file", "", nullptr));
     if (path == nullptr)
     {
-        Log(Core::IMessageLog::kError, "Cannot load font. \"file\" attribute missing.");
+        m_handler.Log(Core::IMessageLog::kError, "Cannot load font. \"file\" attribute missing.");
         return false;
     }
     Graphics::UnregisterFontFile(path.get());
     const bool registered = Graphics::RegisterFontFile(path.get());
     // The skin forgets the file when it is taken apart, registered or not.
-    m_skin->AddFontFile(path.get());
+    m_handler.GetSkin().AddFontFile(path.get());
     if (!registered)
-        Log(Core::IMessageLog::kError, (std::string("Could not load font ") + path.get()).c_str());
+        m_handler.Log(Core::IMessageLog::kError, (std::string("Could not load font ") + path.get()).c_str());
     return registered;
 }
 

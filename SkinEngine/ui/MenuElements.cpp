@@ -1,12 +1,4 @@
-// The menu elements: POPUP_MENU (a context menu shown by its ".Popup"
-// action), MENU_ITEM (an action entry, a text entry, or a sub-menu when it
-// holds other entries), MENU_SEPARATOR and FILE_SELECT_MENU (the files of
-// folders, standalone or as a sub-menu of an enclosing menu).
-//
-// Menus take no room in the layout: the native menu is created in the
-// current host when the skin opens, and the entries fill their menus in the
-// link pass, in document order, once every action and parameter exists.
-
+#include "SkinEngine/ui/MenuElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/bindings/Publishing.h"
@@ -186,73 +178,72 @@ private:
     bool m_subMenuGiven = false;
 };
 
-void CSkinUIElementsHandler::RegisterMenuElementHandlers()
+void CMenuElements::RegisterElementHandlers()
 {
-    AddStart("POPUP_MENU", &CSkinUIElementsHandler::OnPopupMenuStart);
-    AddEnd("POPUP_MENU", &CSkinUIElementsHandler::OnPopupMenuEnd);
-    AddStart("MENU_ITEM", &CSkinUIElementsHandler::OnMenuItemStart);
-    AddEnd("MENU_ITEM", &CSkinUIElementsHandler::OnMenuItemEnd);
-    AddStart("MENU_SEPARATOR", &CSkinUIElementsHandler::OnMenuSeparatorStart);
-    AddEnd("MENU_SEPARATOR", &CSkinUIElementsHandler::OnMenuSeparatorEnd);
-    AddStart("FILE_SELECT_MENU", &CSkinUIElementsHandler::OnFileSelectMenuStart);
-    AddEnd("FILE_SELECT_MENU", &CSkinUIElementsHandler::OnFileSelectMenuEnd);
+    AddStart("POPUP_MENU", &CMenuElements::OnPopupMenuStart);
+    AddEnd("POPUP_MENU", &CMenuElements::OnPopupMenuEnd);
+    AddStart("MENU_ITEM", &CMenuElements::OnMenuItemStart);
+    AddEnd("MENU_ITEM", &CMenuElements::OnMenuItemEnd);
+    AddStart("MENU_SEPARATOR", &CMenuElements::OnMenuSeparatorStart);
+    AddEnd("MENU_SEPARATOR", &CMenuElements::OnMenuSeparatorEnd);
+    AddStart("FILE_SELECT_MENU", &CMenuElements::OnFileSelectMenuStart);
+    AddEnd("FILE_SELECT_MENU", &CMenuElements::OnFileSelectMenuEnd);
 }
 
-CPopupMenuWidget* CSkinUIElementsHandler::CreatePopupMenu(const Attributes& attributes, bool publishSelected)
+CPopupMenuWidget* CMenuElements::CreatePopupMenu(const Attributes& attributes, bool publishSelected)
 {
     auto* popup = new CPopupMenuWidget;
-    Model().AddDisconnectable(popup, true);
-    QueueOpenCommand(*popup);
+    m_handler.Model().AddDisconnectable(popup, true);
+    m_handler.QueueOpenCommand(*popup);
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
     {
-        PublishCommandAction(Model(), RequiredIds(), id, "Popup", attributes.GetValue("name"),
+        PublishCommandAction(m_handler.Model(), m_handler.RequiredIds(), id, "Popup", attributes.GetValue("name"),
                              new Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::OnPopup));
         const Core::CCharString eventId = Bindings::MakeObjectId(id, "item_selected");
-        if (publishSelected && Bindings::IsRequired(RequiredIds(), eventId.GetString()))
-            Model().AddEventProvider(eventId.GetString(), &popup->GetMenu().GetItemSelectedEvent(), RequiredIds(),
-                                     false);
+        if (publishSelected && Bindings::IsRequired(m_handler.RequiredIds(), eventId.GetString()))
+            m_handler.Model().AddEventProvider(eventId.GetString(), &popup->GetMenu().GetItemSelectedEvent(),
+                                               m_handler.RequiredIds(), false);
     }
     return popup;
 }
 
-bool CSkinUIElementsHandler::OnPopupMenuStart(const Attributes& attributes)
+bool CMenuElements::OnPopupMenuStart(const Attributes& attributes)
 {
     if (m_currentPopupMenu != nullptr)
     {
-        Log(Core::IMessageLog::kError, "Cannot instantiate a popup menu within another");
+        m_handler.Log(Core::IMessageLog::kError, "Cannot instantiate a popup menu within another");
         return false;
     }
     m_currentPopupMenu = CreatePopupMenu(attributes, true);
     return true;
 }
 
-bool CSkinUIElementsHandler::OnPopupMenuEnd()
+bool CMenuElements::OnPopupMenuEnd()
 {
     m_currentPopupMenu = nullptr;
     return true;
 }
 
-CSkinUIElementsHandler::CMenuItemConnect* CSkinUIElementsHandler::AddMenuItem(const char* name,
-                                                                              const char* checkedParamId)
+CMenuElements::CMenuItemConnect* CMenuElements::AddMenuItem(const char* name, const char* checkedParamId)
 {
     CMenuItemConnect* parent = m_menuItems.empty() ? nullptr : m_menuItems.back();
     if (parent == nullptr && m_currentPopupMenu == nullptr)
     {
-        Log(Core::IMessageLog::kError, "Cannot instantiate a menu item outside of a menu");
+        m_handler.Log(Core::IMessageLog::kError, "Cannot instantiate a menu item outside of a menu");
         return nullptr;
     }
     if (parent != nullptr)
         parent->SetHasChildren();
     GUI::IMenu* target = parent == nullptr ? &m_currentPopupMenu->GetMenu() : nullptr;
-    auto* item = new CMenuItemConnect(target, parent, Model(), m_modelFactory.GetObjects());
+    auto* item = new CMenuItemConnect(target, parent, m_handler.Model(), m_handler.GetModelFactory().GetObjects());
     item->label = name != nullptr ? name : "";
     item->checkedParamId = checkedParamId != nullptr ? checkedParamId : "";
-    m_modelFactory.QueueLinkCommand(item);
+    m_handler.GetModelFactory().QueueLinkCommand(item);
     return item;
 }
 
-bool CSkinUIElementsHandler::OnMenuItemStart(const Attributes& attributes)
+bool CMenuElements::OnMenuItemStart(const Attributes& attributes)
 {
     CMenuItemConnect* item = AddMenuItem(attributes.GetValue("name"), attributes.GetValue("checked_param_id"));
     if (item == nullptr)
@@ -263,14 +254,14 @@ bool CSkinUIElementsHandler::OnMenuItemStart(const Attributes& attributes)
     return true;
 }
 
-bool CSkinUIElementsHandler::OnMenuItemEnd()
+bool CMenuElements::OnMenuItemEnd()
 {
     if (!m_menuItems.empty())
         m_menuItems.pop_back();
     return true;
 }
 
-bool CSkinUIElementsHandler::OnMenuSeparatorStart(const Attributes&)
+bool CMenuElements::OnMenuSeparatorStart(const Attributes&)
 {
     CMenuItemConnect* item = AddMenuItem(nullptr, nullptr);
     if (item == nullptr)
@@ -279,7 +270,7 @@ bool CSkinUIElementsHandler::OnMenuSeparatorStart(const Attributes&)
     return true;
 }
 
-bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
+bool CMenuElements::OnFileSelectMenuStart(const Attributes& attributes)
 {
     GUI::IMenu* menu = nullptr;
     if (m_currentPopupMenu != nullptr || !m_menuItems.empty())
@@ -293,7 +284,7 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
         menu = &CreatePopupMenu(attributes, false)->GetMenu();
 
     auto* builder = new CDirectoryMenuBuilder(*menu);
-    builder->SetMessageLog(m_log);
+    builder->SetMessageLog(m_handler.GetMessageLog());
     for (const std::string& folder : SplitAtSemicolons(attributes.GetValue("directories")))
         builder->AddFolder(folder.c_str());
     for (std::string type : SplitAtSemicolons(attributes.GetValue("file_types")))
@@ -310,19 +301,19 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
     }
     for (const std::string& root : SplitAtSemicolons(attributes.GetValue("root_path")))
         builder->AddRootPath(root.c_str());
-    Model().AddDisconnectable(builder, true);
+    m_handler.Model().AddDisconnectable(builder, true);
 
-    const auto& dictionary = m_modelFactory.GetObjects();
+    const auto& dictionary = m_handler.GetModelFactory().GetObjects();
     typedef TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureString> CConnectString;
     typedef TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureParam> CConnectParam;
     if (const char* id = attributes.GetValue("file_path_string_id"))
-        m_modelFactory.QueueLinkCommand(
+        m_handler.GetModelFactory().QueueLinkCommand(
             new CConnectString(dictionary, builder, &CDirectoryMenuBuilder::SetFilePathString, id));
     if (const char* id = attributes.GetValue("file_name_string_id"))
-        m_modelFactory.QueueLinkCommand(
+        m_handler.GetModelFactory().QueueLinkCommand(
             new CConnectString(dictionary, builder, &CDirectoryMenuBuilder::SetFileNameString, id));
     if (const char* id = attributes.GetValue("root_path_index_param_id"))
-        m_modelFactory.QueueLinkCommand(
+        m_handler.GetModelFactory().QueueLinkCommand(
             new CConnectParam(dictionary, builder, &CDirectoryMenuBuilder::SetRootIndexParam, id));
 
     bool success = true;
@@ -330,9 +321,10 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
     if (IsGiven(id))
     {
         auto* scan = new Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Scan);
-        success = PublishCommandAction(Model(), RequiredIds(), id, "Refresh", "Refresh", scan) && success;
+        success =
+            PublishCommandAction(m_handler.Model(), m_handler.RequiredIds(), id, "Refresh", "Refresh", scan) && success;
         const Core::CCharString indexId = Bindings::MakeObjectId(id, "selected_file_index");
-        if (Bindings::IsRequired(RequiredIds(), indexId.GetString()))
+        if (Bindings::IsRequired(m_handler.RequiredIds(), indexId.GetString()))
         {
             auto* selection = new DataModel::Objects::CCaptureParam;
             DataModel::Objects::CParamInfo& info = selection->GetInfo();
@@ -343,11 +335,13 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
             info.SetDefault(-1.0);
             selection->SetValue(-1.0);
             builder->SetSelectedIndexParam(selection);
-            success = Model().AddParam(indexId.GetString(), selection, RequiredIds(), true) && success;
+            success =
+                m_handler.Model().AddParam(indexId.GetString(), selection, m_handler.RequiredIds(), true) && success;
         }
         const Core::CCharString eventId = Bindings::MakeObjectId(id, "item_selected");
-        if (Bindings::IsRequired(RequiredIds(), eventId.GetString()))
-            Model().AddEventProvider(eventId.GetString(), &menu->GetItemSelectedEvent(), RequiredIds(), false);
+        if (Bindings::IsRequired(m_handler.RequiredIds(), eventId.GetString()))
+            m_handler.Model().AddEventProvider(eventId.GetString(), &menu->GetItemSelectedEvent(),
+                                               m_handler.RequiredIds(), false);
     }
     if (!Is(attributes, "scan_on_load", "false"))
         builder->Scan();

@@ -1,12 +1,6 @@
-// The pads: widgets that drive several parameters from one pointer
-// position. The scratch pad and the image joystick drag x and y and turn z;
-// the XY pad follows the pointer with x and y; the zoom selector draws a
-// selection that sets zooms and offsets. Every axis starts on the model's
-// placeholder parameter and is bound only when the element names its
-// parameter; an axis left unbound stays on the placeholder.
-
 #include "SkinEngine/bindings/GraphAndButtonBindings.h"
 #include "SkinEngine/ui/ElementAttributes.h"
+#include "SkinEngine/ui/PadElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "gui/widgets/ImageParamJoystick.h"
 #include "gui/widgets/ParamScratchPad.h"
@@ -75,48 +69,37 @@ bool SetupAxes(CSkinUIElementsHandler& handler, const SAxis (&axes)[N],
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterPadElementHandlers()
+void CPadElements::RegisterElementHandlers()
 {
-    AddStart("XYZ_PARAM_SCRATCH_PAD", &CSkinUIElementsHandler::OnScratchPadStart);
-    AddEnd("XYZ_PARAM_SCRATCH_PAD", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("XYZ_IMAGE_PARAM_JOYSTICK", &CSkinUIElementsHandler::OnJoystickStart);
-    AddEnd("XYZ_IMAGE_PARAM_JOYSTICK", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("XY_PARAM_PAD", &CSkinUIElementsHandler::OnXYParamPadStart);
-    AddEnd("XY_PARAM_PAD", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("XY_ZOOM_SELECT_PAD", &CSkinUIElementsHandler::OnXYZoomSelectPadStart);
-    AddEnd("XY_ZOOM_SELECT_PAD", &CSkinUIElementsHandler::OnWidgetEnd);
+    static const TWidgetElement<CPadElements> kElements[] = {
+        {"XYZ_PARAM_SCRATCH_PAD", &CPadElements::OnScratchPadStart},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", &CPadElements::OnJoystickStart},
+        {"XY_PARAM_PAD", &CPadElements::OnXYParamPadStart},
+        {"XY_ZOOM_SELECT_PAD", &CPadElements::OnXYZoomSelectPadStart},
+    };
+    AddWidgetElements(kElements);
 }
 
-bool CSkinUIElementsHandler::PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look,
-                                              const Attributes& attributes, bool defaultSensitive)
+void CPadElements::WarnNotConnected(const char* suffix)
 {
-    const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
-    const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
-    const Core::C2DSize size(width < 0 ? 0 : width, height < 0 ? 0 : height);
-    look.SetSize(size);
-    return PlaceLightWidget(widget, attributes, defaultSensitive, size, width == -1, height == -1, true, 1);
+    const std::string message = std::string(m_handler.GetParser().GetCurrentElementName()) + suffix;
+    m_handler.Log(Core::IMessageLog::kWarning, message.c_str());
 }
 
-void CSkinUIElementsHandler::WarnNotConnected(const char* suffix)
+bool CPadElements::OnScratchPadStart(const Attributes& attributes)
 {
-    const std::string message = std::string(m_parser->GetCurrentElementName()) + suffix;
-    Log(Core::IMessageLog::kWarning, message.c_str());
-}
-
-bool CSkinUIElementsHandler::OnScratchPadStart(const Attributes& attributes)
-{
-    PushTextStyle(attributes, false);
-    DataModel::ICaptureParam& missing = Model().GetMissingParam();
+    m_handler.PushTextStyle(attributes, false);
+    DataModel::ICaptureParam& missing = m_handler.Model().GetMissingParam();
     CParamScratchPad* pad = new CParamScratchPad(missing, missing, missing);
     const SAxis axes[] = {{"x_", pad->GetXControl()}, {"y_", pad->GetYControl()}, {"z_", pad->GetZControl()}};
-    const bool connected = ConnectNamedAxes(*this, axes, attributes);
+    const bool connected = ConnectNamedAxes(m_handler, axes, attributes);
     // Without a z parameter nothing opens the fine-edit dialog of z.
     if (!NamesParam(attributes, "z_"))
         pad->SetFineEditEnabled(false);
     pad->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
     if (!connected)
         WarnNotConnected(kNoAxisOfThree);
-    bool success = SetupAxes(*this, axes, attributes);
+    bool success = SetupAxes(m_handler, axes, attributes);
 
     const int xRange = CNamedAttributesUtilities::GetInt(attributes, "x_pixel_range", -1);
     const int yRange = CNamedAttributesUtilities::GetInt(attributes, "y_pixel_range", -1);
@@ -130,26 +113,27 @@ bool CSkinUIElementsHandler::OnScratchPadStart(const Attributes& attributes)
     // Published once the ranges are set: each object's default is its range.
     const char* id = attributes.GetValue("id");
     if (IsGiven(id))
-        success = PublishScratchPadPixelRanges(Model(), RequiredIds(), id, *pad) && success;
-    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
+        success = PublishScratchPadPixelRanges(m_handler.Model(), m_handler.RequiredIds(), id, *pad) && success;
+    const bool placed = m_handler.PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 
-bool CSkinUIElementsHandler::OnJoystickStart(const Attributes& attributes)
+bool CPadElements::OnJoystickStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    DataModel::ICaptureParam& missing = Model().GetMissingParam();
+    m_handler.PushTextStyle(attributes, false);
+    DataModel::ICaptureParam& missing = m_handler.Model().GetMissingParam();
     CGUIImageParamJoystick* joystick = new CGUIImageParamJoystick(missing, missing, missing);
     const SAxis axes[] = {
         {"x_", joystick->GetXControl()}, {"y_", joystick->GetYControl()}, {"z_", joystick->GetZControl()}};
-    const bool connected = ConnectNamedAxes(*this, axes, attributes);
+    const bool connected = ConnectNamedAxes(m_handler, axes, attributes);
     bool success = true;
     for (const SAxis& axis : axes)
     {
         // An axis without a parameter moves nothing, whatever its enabled
         // attribute says.
         if (NamesParam(attributes, axis.prefix))
-            success = m_modelFactory.SetupEnabledAttribute(axis.control, attributes, axis.prefix) && success;
+            success =
+                m_handler.GetModelFactory().SetupEnabledAttribute(axis.control, attributes, axis.prefix) && success;
         else
             axis.control.SetEnabled(false);
     }
@@ -158,41 +142,41 @@ bool CSkinUIElementsHandler::OnJoystickStart(const Attributes& attributes)
     joystick->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
     if (!connected)
         WarnNotConnected(kNoAxisOfThree);
-    success = SetupAxes(*this, axes, attributes) && success;
+    success = SetupAxes(m_handler, axes, attributes) && success;
 
     CImageJoystickGraphics& drawer = joystick->GetDrawer();
-    ForEachStateImage(attributes, "thumb_image", nullptr, 5,
-                      [&drawer](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
-                                bool transparent) {
-                          if (transparent)
-                              drawer.SetThumbAlphaImage(slot, image, mask, 255);
-                          else
-                              drawer.SetThumbImage(slot, image, mask);
-                      });
+    m_handler.ForEachStateImage(attributes, "thumb_image", nullptr, 5,
+                                [&drawer](int slot, const Graphics::ISharedBitmap& image,
+                                          const Graphics::ISharedBitmap* mask, bool transparent) {
+                                    if (transparent)
+                                        drawer.SetThumbAlphaImage(slot, image, mask, 255);
+                                    else
+                                        drawer.SetThumbImage(slot, image, mask);
+                                });
     drawer.SetHorizontalMargin(CNamedAttributesUtilities::GetInt(attributes, "h_margin", drawer.GetHorizontalMargin()));
     drawer.SetVerticalMargin(CNamedAttributesUtilities::GetInt(attributes, "v_margin", drawer.GetVerticalMargin()));
-    success = PublishPushedState(joystick->GetPushableState(), attributes) && success;
-    const bool placed = PlaceAtGivenSize(joystick, drawer, attributes, true);
+    success = m_handler.PublishPushedState(joystick->GetPushableState(), attributes) && success;
+    const bool placed = m_handler.PlaceAtGivenSize(joystick, drawer, attributes, true);
     return placed && success;
 }
 
-bool CSkinUIElementsHandler::OnXYParamPadStart(const Attributes& attributes)
+bool CPadElements::OnXYParamPadStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    DataModel::ICaptureParam& missing = Model().GetMissingParam();
+    m_handler.PushTextStyle(attributes, false);
+    DataModel::ICaptureParam& missing = m_handler.Model().GetMissingParam();
     CGUIParamMouseCoordinates* pad = new CGUIParamMouseCoordinates(missing, missing);
     const SAxis axes[] = {{"x_", pad->GetXControl()}, {"y_", pad->GetYControl()}};
-    if (!ConnectNamedAxes(*this, axes, attributes))
+    if (!ConnectNamedAxes(m_handler, axes, attributes))
         WarnNotConnected(", not connected to any parameter (x or y)");
-    const bool success = SetupAxes(*this, axes, attributes);
-    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
+    const bool success = SetupAxes(m_handler, axes, attributes);
+    const bool placed = m_handler.PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 
-bool CSkinUIElementsHandler::OnXYZoomSelectPadStart(const Attributes& attributes)
+bool CPadElements::OnXYZoomSelectPadStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    DataModel::ICaptureParam& missing = Model().GetMissingParam();
+    m_handler.PushTextStyle(attributes, false);
+    DataModel::ICaptureParam& missing = m_handler.Model().GetMissingParam();
     CGUIXYZoomSelector* pad = new CGUIXYZoomSelector(missing, missing, missing, missing, missing, missing);
     const SAxis axes[] = {{"x_", pad->GetXControl()},
                           {"y_", pad->GetYControl()},
@@ -201,11 +185,12 @@ bool CSkinUIElementsHandler::OnXYZoomSelectPadStart(const Attributes& attributes
                           {"x_offset_", pad->GetXOffsetControl()},
                           {"y_offset_", pad->GetYOffsetControl()}};
     // Unlike the other pads, a selector without parameters logs nothing.
-    ConnectNamedAxes(*this, axes, attributes);
-    pad->GetDrawer().SetColor(CNamedAttributesUtilities::GetColor(attributes, "color", Graphics::CColor(255, 255, 255)));
+    ConnectNamedAxes(m_handler, axes, attributes);
+    pad->GetDrawer().SetColor(
+        CNamedAttributesUtilities::GetColor(attributes, "color", Graphics::CColor(255, 255, 255)));
     pad->GetMouseControl().SetResetModifier(ReadResetModifier(attributes));
-    const bool success = SetupAxes(*this, axes, attributes);
-    const bool placed = PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
+    const bool success = SetupAxes(m_handler, axes, attributes);
+    const bool placed = m_handler.PlaceAtGivenSize(pad, *pad->GetGraphics(), attributes, true);
     return placed && success;
 }
 

@@ -1,15 +1,6 @@
-// The elements that show or edit one model parameter with images or with
-// invisible hit areas (buttons, switches, menu buttons, knobs, sliders and
-// meters), and the plain picture, IMAGE.
-//
-// Each control is made on the model's placeholder parameter and bound to
-// the parameter its "param_id" names in the link pass; a closed skin puts
-// it back on the placeholder. Sizes come from the images unless the
-// element gives them; the invisible forms take the size they are given,
-// a side not given following the layout.
-
 #include "SkinEngine/bindings/GraphAndButtonBindings.h"
 #include "SkinEngine/ui/ElementAttributes.h"
+#include "SkinEngine/ui/ParamControlElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "gui/LightWidgets.h"
 #include "gui/widgets/ImageParamKnob.h"
@@ -66,43 +57,34 @@ Core::C2DSize GraphicsSize(GUI::ILightWidget& widget) { return widget.GetGraphic
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterParamControlElementHandlers()
+void CParamControlElements::RegisterElementHandlers()
 {
-    struct SElement
-    {
-        const char* name;
-        bool (CSkinUIElementsHandler::*start)(const Attributes&);
+    static const TWidgetElement<CParamControlElements> kElements[] = {
+        {"IMAGE", &CParamControlElements::OnImageStart},
+        {"IMAGE_PARAM_BUTTON", &CParamControlElements::OnImageParamButtonStart},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", &CParamControlElements::OnImageParamToggleSwitchStart},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", &CParamControlElements::OnInvisibleParamToggleSwitchStart},
+        {"IMAGE_PARAM_SLIDER", &CParamControlElements::OnImageParamSliderStart},
+        {"IMAGE_PARAM_METER", &CParamControlElements::OnImageParamMeterStart},
+        {"IMAGE_PARAM_LINEAR_METER", &CParamControlElements::OnImageParamLinearMeterStart},
+        {"IMAGE_PARAM_KNOB", &CParamControlElements::OnImageParamKnobStart},
+        {"IMAGE_PARAM_MENU_BUTTON", &CParamControlElements::OnImageParamMenuButtonStart},
+        {"INVISIBLE_PARAM_MENU_BUTTON", &CParamControlElements::OnInvisibleParamMenuButtonStart},
+        {"INVISIBLE_PARAM_BUTTON", &CParamControlElements::OnInvisibleParamButtonStart},
     };
-    static const SElement kElements[] = {
-        {"IMAGE", &CSkinUIElementsHandler::OnImageStart},
-        {"IMAGE_PARAM_BUTTON", &CSkinUIElementsHandler::OnImageParamButtonStart},
-        {"IMAGE_PARAM_TOGGLE_SWITCH", &CSkinUIElementsHandler::OnImageParamToggleSwitchStart},
-        {"INVISIBLE_PARAM_TOGGLE_SWITCH", &CSkinUIElementsHandler::OnInvisibleParamToggleSwitchStart},
-        {"IMAGE_PARAM_SLIDER", &CSkinUIElementsHandler::OnImageParamSliderStart},
-        {"IMAGE_PARAM_METER", &CSkinUIElementsHandler::OnImageParamMeterStart},
-        {"IMAGE_PARAM_LINEAR_METER", &CSkinUIElementsHandler::OnImageParamLinearMeterStart},
-        {"IMAGE_PARAM_KNOB", &CSkinUIElementsHandler::OnImageParamKnobStart},
-        {"IMAGE_PARAM_MENU_BUTTON", &CSkinUIElementsHandler::OnImageParamMenuButtonStart},
-        {"INVISIBLE_PARAM_MENU_BUTTON", &CSkinUIElementsHandler::OnInvisibleParamMenuButtonStart},
-        {"INVISIBLE_PARAM_BUTTON", &CSkinUIElementsHandler::OnInvisibleParamButtonStart},
-    };
-    for (const SElement& element : kElements)
-    {
-        AddStart(element.name, element.start);
-        AddEnd(element.name, &CSkinUIElementsHandler::OnWidgetEnd);
-    }
+    AddWidgetElements(kElements);
 }
 
 // ---------------------------------------------------------------------------
 // The picture
 
-bool CSkinUIElementsHandler::OnImageStart(const Attributes& attributes)
+bool CParamControlElements::OnImageStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     auto* widget = new GUI::LightWidgets::CBitmapLightWidget;
     Graphics::ISharedBitmap* image = nullptr;
     Graphics::ISharedBitmap* mouseMask = nullptr;
-    const bool transparent = LoadMaskedImage(attributes, {"image"}, &image, &mouseMask);
+    const bool transparent = m_handler.LoadMaskedImage(attributes, {"image"}, &image, &mouseMask);
     const std::unique_ptr<Graphics::ISharedBitmap> imageHeld(image);
     const std::unique_ptr<Graphics::ISharedBitmap> maskHeld(mouseMask);
     if (image != nullptr)
@@ -121,25 +103,25 @@ bool CSkinUIElementsHandler::OnImageStart(const Attributes& attributes)
     widget->image.FitSizeToImage();
     const SGivenSize given(attributes);
     // A tiled picture without a side of its own fills what the layout gives.
-    return PlaceLightWidget(widget, attributes, false, given.Over(widget->image.GetSize()),
-                            repeat && !IsPresent(attributes, "width"), repeat && !IsPresent(attributes, "height"),
-                            true, 1);
+    return m_handler.PlaceLightWidget(widget, attributes, false, given.Over(widget->image.GetSize()),
+                                      repeat && !IsPresent(attributes, "width"),
+                                      repeat && !IsPresent(attributes, "height"), true, 1);
 }
 
 // ---------------------------------------------------------------------------
 // Buttons, switches and menu buttons
 
 template <class Button>
-bool CSkinUIElementsHandler::SetupLoopingButton(Button& button, const Attributes& attributes)
+bool CParamControlElements::SetupLoopingButton(Button& button, const Attributes& attributes)
 {
     button.SetLoop(!Is(attributes, "loop", "false"));
-    bool success = SetupParamControl(button.GetParamControl(), attributes, "");
+    bool success = m_handler.SetupParamControl(button.GetParamControl(), attributes, "");
     const char* id = attributes.GetValue("id");
     if (!IsGiven(id))
         return success;
-    success = PublishPushedState(button.GetPushableState(), attributes) && success;
+    success = m_handler.PublishPushedState(button.GetPushableState(), attributes) && success;
     // Its default is the flag the skin gave.
-    return PublishButtonLoop(Model(), RequiredIds(), id, button) && success;
+    return PublishButtonLoop(m_handler.Model(), m_handler.RequiredIds(), id, button) && success;
 }
 
 namespace {
@@ -155,86 +137,89 @@ bool SetupSwitch(CSkinUIElementsHandler& handler, Switch& toggle, const Containe
 
 } // namespace
 
-bool CSkinUIElementsHandler::OnImageParamButtonStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamButtonStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* button = new CGUIImageParamButton(Model().GetMissingParam());
-    ConnectParam(button->GetParamControl(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    auto* button = new CGUIImageParamButton(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(button->GetParamControl(), attributes, "");
     CParamKnobGraphics& strip = button->GetWidgetGraphics();
     strip.SetImagesCount(CNamedAttributesUtilities::GetInt(attributes, "images_count", 2));
     if (IsHorizontal(attributes, "image_orientation"))
         strip.SetVertical(false);
     button->GetUserControl().SetResetModifierKey(ResetModifier(attributes));
     const bool setup = SetupLoopingButton(*button, attributes);
-    LoadStateImages(strip.GetCatalog(), attributes);
+    m_handler.LoadStateImages(strip.GetCatalog(), attributes);
     strip.UpdateSize();
-    const bool placed = PlaceLightWidget(button, attributes, true, GraphicsSize(*button), false, false, true, 1);
+    const bool placed =
+        m_handler.PlaceLightWidget(button, attributes, true, GraphicsSize(*button), false, false, true, 1);
     return placed && setup;
 }
 
-bool CSkinUIElementsHandler::OnInvisibleParamButtonStart(const Attributes& attributes)
+bool CParamControlElements::OnInvisibleParamButtonStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* button = new CGUIInvisibleParamButton(Model().GetMissingParam());
-    ConnectParam(button->GetParamControl(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    auto* button = new CGUIInvisibleParamButton(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(button->GetParamControl(), attributes, "");
     const bool setup = SetupLoopingButton(*button, attributes);
     const SGivenSize given(attributes);
-    const bool placed =
-        PlaceLightWidget(button, attributes, true, given.Size(), given.WidthFree(), given.HeightFree(), true, 1);
+    const bool placed = m_handler.PlaceLightWidget(button, attributes, true, given.Size(), given.WidthFree(),
+                                                   given.HeightFree(), true, 1);
     return placed && setup;
 }
 
-bool CSkinUIElementsHandler::OnImageParamToggleSwitchStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamToggleSwitchStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* toggle = new CGUIImageParamToggleSwitch(Model().GetMissingParam());
-    const bool setup = SetupSwitch(*this, *toggle, attributes);
-    LoadStateImages(toggle->GetWidgetGraphics().GetCatalog(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* toggle = new CGUIImageParamToggleSwitch(m_handler.Model().GetMissingParam());
+    const bool setup = SetupSwitch(m_handler, *toggle, attributes);
+    m_handler.LoadStateImages(toggle->GetWidgetGraphics().GetCatalog(), attributes);
     toggle->GetWidgetGraphics().FitSizeToImages();
-    const bool placed = PlaceLightWidget(toggle, attributes, true, GraphicsSize(*toggle), false, false, true, 1);
+    const bool placed =
+        m_handler.PlaceLightWidget(toggle, attributes, true, GraphicsSize(*toggle), false, false, true, 1);
     return placed && setup;
 }
 
-bool CSkinUIElementsHandler::OnInvisibleParamToggleSwitchStart(const Attributes& attributes)
+bool CParamControlElements::OnInvisibleParamToggleSwitchStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* toggle = new CGUIInvisibleParamToggleSwitch(Model().GetMissingParam());
-    const bool setup = SetupSwitch(*this, *toggle, attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* toggle = new CGUIInvisibleParamToggleSwitch(m_handler.Model().GetMissingParam());
+    const bool setup = SetupSwitch(m_handler, *toggle, attributes);
     const SGivenSize given(attributes);
-    const bool placed =
-        PlaceLightWidget(toggle, attributes, true, given.Size(), given.WidthFree(), given.HeightFree(), true, 1);
+    const bool placed = m_handler.PlaceLightWidget(toggle, attributes, true, given.Size(), given.WidthFree(),
+                                                   given.HeightFree(), true, 1);
     return placed && setup;
 }
 
 template <class Menu>
-bool CSkinUIElementsHandler::SetupParamMenu(Menu& menu, const Attributes& attributes)
+bool CParamControlElements::SetupParamMenu(Menu& menu, const Attributes& attributes)
 {
-    bool success = SetupParamControl(menu.GetParamControl(), attributes, "");
+    bool success = m_handler.SetupParamControl(menu.GetParamControl(), attributes, "");
     // A refused format is logged and changes no result.
-    m_modelFactory.ReadValueFormatAttribute(menu.GetMenuAction().GetItemTextViewer().GetConverter(), attributes);
-    ConnectParam(menu.GetParamControl(), attributes, "");
-    return PublishPushedState(menu.GetPushableState(), attributes) && success;
+    m_handler.GetModelFactory().ReadValueFormatAttribute(menu.GetMenuAction().GetItemTextViewer().GetConverter(),
+                                                         attributes);
+    m_handler.ConnectParam(menu.GetParamControl(), attributes, "");
+    return m_handler.PublishPushedState(menu.GetPushableState(), attributes) && success;
 }
 
-bool CSkinUIElementsHandler::OnImageParamMenuButtonStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamMenuButtonStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* menu = new CGUIImageParamDropDownList(Model().GetMissingParam());
-    LoadStateImages(menu->GetWidgetGraphics().GetCatalog(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* menu = new CGUIImageParamDropDownList(m_handler.Model().GetMissingParam());
+    m_handler.LoadStateImages(menu->GetWidgetGraphics().GetCatalog(), attributes);
     menu->GetWidgetGraphics().FitSizeToImages();
     const bool setup = SetupParamMenu(*menu, attributes);
-    const bool placed = PlaceLightWidget(menu, attributes, true, GraphicsSize(*menu), false, false, true, 1);
+    const bool placed = m_handler.PlaceLightWidget(menu, attributes, true, GraphicsSize(*menu), false, false, true, 1);
     return placed && setup;
 }
 
-bool CSkinUIElementsHandler::OnInvisibleParamMenuButtonStart(const Attributes& attributes)
+bool CParamControlElements::OnInvisibleParamMenuButtonStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* menu = new CGUIInvisibleParamDropDownList(Model().GetMissingParam());
+    m_handler.PushTextStyle(attributes, false);
+    auto* menu = new CGUIInvisibleParamDropDownList(m_handler.Model().GetMissingParam());
     const bool setup = SetupParamMenu(*menu, attributes);
     const SGivenSize given(attributes);
-    const bool placed =
-        PlaceLightWidget(menu, attributes, true, given.Size(), given.WidthFree(), given.HeightFree(), true, 1);
+    const bool placed = m_handler.PlaceLightWidget(menu, attributes, true, given.Size(), given.WidthFree(),
+                                                   given.HeightFree(), true, 1);
     return placed && setup;
 }
 
@@ -245,14 +230,14 @@ bool CSkinUIElementsHandler::OnInvisibleParamMenuButtonStart(const Attributes& a
 // catalog, laid out and sized to hold the thumb at both ends of the
 // course; "width" and "height" replace the sides they give.
 template <class Drawer>
-void CSkinUIElementsHandler::LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states)
+void CParamControlElements::LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states)
 {
     CMultiBitmapLinearDrawer& bar = graphics.GetBar();
     bar.SetStartMargin(CNamedAttributesUtilities::GetInt(attributes, "margin_before", 0));
     bar.SetEndMargin(CNamedAttributesUtilities::GetInt(attributes, "margin_after", 0));
-    LoadStateImageSet(bar.GetUnlitCatalog(), attributes, "image", nullptr, states);
-    LoadStateImageSet(bar.GetLitCatalog(), attributes, "image", "_selected", states);
-    LoadStateImageSet(graphics.GetThumb().GetCatalog(), attributes, "thumb_image", nullptr, states);
+    m_handler.LoadStateImageSet(bar.GetUnlitCatalog(), attributes, "image", nullptr, states);
+    m_handler.LoadStateImageSet(bar.GetLitCatalog(), attributes, "image", "_selected", states);
+    m_handler.LoadStateImageSet(graphics.GetThumb().GetCatalog(), attributes, "thumb_image", nullptr, states);
     bar.FitSizeToImages();
     graphics.GetThumb().FitSizeToImages();
     graphics.SetSize(graphics.ComputeRequiredSize());
@@ -261,16 +246,15 @@ void CSkinUIElementsHandler::LoadLinearImages(Drawer& graphics, const Attributes
         graphics.SetSize(given.Over(graphics.GetSize()));
 }
 
-
-bool CSkinUIElementsHandler::OnImageParamKnobStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamKnobStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* knob = new CGUIImageParamKnob(Model().GetMissingParam());
-    ConnectParam(knob->GetParamControl(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    auto* knob = new CGUIImageParamKnob(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(knob->GetParamControl(), attributes, "");
     CParamKnobGraphics& strip = knob->GetKnobGraphics();
     // The frames are the positions: a "positions_count" read next wins.
     strip.SetImagesCount(CNamedAttributesUtilities::GetInt(attributes, "images_count", 2));
-    bool success = SetupParamControl(knob->GetParamControl(), attributes, "");
+    bool success = m_handler.SetupParamControl(knob->GetParamControl(), attributes, "");
     const int pixelRange = CNamedAttributesUtilities::GetInt(attributes, "pixel_range", -1);
     if (pixelRange != -1)
         knob->SetPixelRange(pixelRange);
@@ -278,23 +262,23 @@ bool CSkinUIElementsHandler::OnImageParamKnobStart(const Attributes& attributes)
     knob->GetMouseControl().SetHorizontal(IsHorizontal(attributes, "orientation"));
     if (IsHorizontal(attributes, "image_orientation"))
         strip.SetVertical(false);
-    LoadStateImages(strip.GetCatalog(), attributes);
+    m_handler.LoadStateImages(strip.GetCatalog(), attributes);
     strip.UpdateSize();
-    success = PublishPushedState(knob->GetPushableState(), attributes) && success;
-    return PlaceLightWidget(knob, attributes, true, GraphicsSize(*knob), false, false, true, 1) && success;
+    success = m_handler.PublishPushedState(knob->GetPushableState(), attributes) && success;
+    return m_handler.PlaceLightWidget(knob, attributes, true, GraphicsSize(*knob), false, false, true, 1) && success;
 }
 
-bool CSkinUIElementsHandler::OnImageParamSliderStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamSliderStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* slider = new CSkinLinearParamSlider(Model().GetMissingParam());
-    ConnectParam(slider->GetParamControl(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    auto* slider = new CSkinLinearParamSlider(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(slider->GetParamControl(), attributes, "");
     // Whatever it is: on the placeholder, a real parameter, an absent count
     // leaves the mapping continuous.
     slider->GetParamControl().SetPositionsCount(CNamedAttributesUtilities::GetInt(attributes, "positions_count", -1));
     slider->SetHorizontal(IsHorizontal(attributes, "orientation"));
     slider->GetMouseControl().SetResetModifierKey(ResetModifier(attributes));
-    bool success = SetupParamControl(slider->GetParamControl(), attributes, "");
+    bool success = m_handler.SetupParamControl(slider->GetParamControl(), attributes, "");
     CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
     graphics.barCenter = Core::C2DPoint(CNamedAttributesUtilities::GetInt(attributes, "h_center", -1),
                                         CNamedAttributesUtilities::GetInt(attributes, "v_center", -1));
@@ -304,38 +288,39 @@ bool CSkinUIElementsHandler::OnImageParamSliderStart(const Attributes& attribute
     const int pixelRange = CNamedAttributesUtilities::GetInt(attributes, "pixel_range", -1);
     if (pixelRange != -1)
         slider->SetPixelRange(pixelRange);
-    success = PublishPushedState(slider->GetPushableState(), attributes) && success;
-    return PlaceLightWidget(slider, attributes, true, GraphicsSize(*slider), false, false, true, 1) && success;
+    success = m_handler.PublishPushedState(slider->GetPushableState(), attributes) && success;
+    return m_handler.PlaceLightWidget(slider, attributes, true, GraphicsSize(*slider), false, false, true, 1) &&
+           success;
 }
 
 // ---------------------------------------------------------------------------
 // Meters
 
-bool CSkinUIElementsHandler::OnImageParamMeterStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamMeterStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* meter = new CGUIImageParamMeter(Model().GetMissingParam());
-    ConnectReadOnlyParam(meter->GetViewer(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* meter = new CGUIImageParamMeter(m_handler.Model().GetMissingParam());
+    m_handler.ConnectReadOnlyParam(meter->GetViewer(), attributes);
     CGUIImageParamMeterGraphics& strip = meter->GetMeterGraphics();
     strip.SetImagesCount(CNamedAttributesUtilities::GetInt(attributes, "images_count", 2));
     if (IsHorizontal(attributes, "image_orientation"))
         strip.SetVertical(false);
-    const bool setup = SetupMeterViewer(meter->GetViewer(), attributes);
-    LoadStateImageSet(strip.GetCatalog(), attributes, "image", nullptr, 2);
+    const bool setup = m_handler.SetupMeterViewer(meter->GetViewer(), attributes);
+    m_handler.LoadStateImageSet(strip.GetCatalog(), attributes, "image", nullptr, 2);
     strip.UpdateSize();
-    return PlaceLightWidget(meter, attributes, false, GraphicsSize(*meter), false, false, true, 1) && setup;
+    return m_handler.PlaceLightWidget(meter, attributes, false, GraphicsSize(*meter), false, false, true, 1) && setup;
 }
 
-bool CSkinUIElementsHandler::OnImageParamLinearMeterStart(const Attributes& attributes)
+bool CParamControlElements::OnImageParamLinearMeterStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* meter = new CGUIImageParamLinearMeter(Model().GetMissingParam());
-    ConnectReadOnlyParam(meter->GetViewer(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* meter = new CGUIImageParamLinearMeter(m_handler.Model().GetMissingParam());
+    m_handler.ConnectReadOnlyParam(meter->GetViewer(), attributes);
     CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
     graphics.GetBar().SetHorizontal(IsHorizontal(attributes, "orientation"));
-    const bool setup = SetupMeterViewer(meter->GetViewer(), attributes);
+    const bool setup = m_handler.SetupMeterViewer(meter->GetViewer(), attributes);
     LoadLinearImages(graphics, attributes, 2);
-    return PlaceLightWidget(meter, attributes, false, GraphicsSize(*meter), false, false, true, 1) && setup;
+    return m_handler.PlaceLightWidget(meter, attributes, false, GraphicsSize(*meter), false, false, true, 1) && setup;
 }
 
 } // namespace AppEngine

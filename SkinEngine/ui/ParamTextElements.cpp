@@ -1,9 +1,5 @@
-// The elements that show a parameter's value as text: the plain value
-// text, the native edit box that sets the parameter from typed text, and
-// the value text that is dragged like a knob. Each starts on the model's
-// placeholder parameter and is bound in the link pass.
-
 #include "SkinEngine/ui/ElementAttributes.h"
+#include "SkinEngine/ui/ParamTextElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "graphics/TextDrawer.h"
 #include "gui/widgets/ParamTextWidgets.h"
@@ -16,17 +12,17 @@ using Containers::CNamedAttributesUtilities;
 using namespace ElementAttributes;
 using namespace DataModel::GUIWidgets;
 
-void CSkinUIElementsHandler::RegisterParamTextElementHandlers()
+void CParamTextElements::RegisterElementHandlers()
 {
-    AddStart("PARAM_TEXT", &CSkinUIElementsHandler::OnParamTextStart);
-    AddEnd("PARAM_TEXT", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("PARAM_TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnParamTextEditBoxStart);
-    AddEnd("PARAM_TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("PARAM_TEXT_CONTROL", &CSkinUIElementsHandler::OnParamTextControlStart);
-    AddEnd("PARAM_TEXT_CONTROL", &CSkinUIElementsHandler::OnWidgetEnd);
+    static const TWidgetElement<CParamTextElements> kElements[] = {
+        {"PARAM_TEXT", &CParamTextElements::OnParamTextStart},
+        {"PARAM_TEXT_EDIT_BOX", &CParamTextElements::OnParamTextEditBoxStart},
+        {"PARAM_TEXT_CONTROL", &CParamTextElements::OnParamTextControlStart},
+    };
+    AddWidgetElements(kElements);
 }
 
-Core::C2DSize CSkinUIElementsHandler::SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
+Core::C2DSize CParamTextElements::SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
 {
     // A negative dimension counts as not given.
     const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
@@ -48,48 +44,51 @@ Core::C2DSize CSkinUIElementsHandler::SizeParamText(Graphics::CTextDrawer& drawe
     return size;
 }
 
-bool CSkinUIElementsHandler::OnParamTextStart(const Attributes& attributes)
+bool CParamTextElements::OnParamTextStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUIParamTextWidget* text = new CGUIParamTextWidget(Model().GetMissingParam());
-    ConnectReadOnlyParam(text->GetTextViewer(), attributes);
-    ApplyTextAttributes(text->GetTextDrawer(), attributes);
-    const bool formatted = m_modelFactory.ReadValueFormatAttribute(text->GetTextViewer().GetConverter(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    CGUIParamTextWidget* text = new CGUIParamTextWidget(m_handler.Model().GetMissingParam());
+    m_handler.ConnectReadOnlyParam(text->GetTextViewer(), attributes);
+    m_handler.ApplyTextAttributes(text->GetTextDrawer(), attributes);
+    const bool formatted =
+        m_handler.GetModelFactory().ReadValueFormatAttribute(text->GetTextViewer().GetConverter(), attributes);
     const Core::C2DSize size = SizeParamText(text->GetTextDrawer(), attributes);
     const bool widthGiven = CNamedAttributesUtilities::GetInt(attributes, "width", -1) >= 0;
-    const bool placed = PlaceLightWidget(text, attributes, false, size, false, false, widthGiven, 1);
+    const bool placed = m_handler.PlaceLightWidget(text, attributes, false, size, false, false, widthGiven, 1);
     return placed && formatted;
 }
 
-bool CSkinUIElementsHandler::OnParamTextEditBoxStart(const Attributes& attributes)
+bool CParamTextElements::OnParamTextEditBoxStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUISysParamTextEditBox* box = new CGUISysParamTextEditBox(Model().GetMissingParam());
-    ConnectParam(box->GetTextControl(), attributes, "");
-    const bool formatted = m_modelFactory.ReadValueFormatAttribute(box->GetTextControl().GetConverter(), attributes);
-    const bool placed = SetupTextEditBox(*box, attributes);
+    m_handler.PushTextStyle(attributes, false);
+    CGUISysParamTextEditBox* box = new CGUISysParamTextEditBox(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(box->GetTextControl(), attributes, "");
+    const bool formatted =
+        m_handler.GetModelFactory().ReadValueFormatAttribute(box->GetTextControl().GetConverter(), attributes);
+    const bool placed = m_handler.SetupTextEditBox(*box, attributes);
     // Typing into the box is an edit gesture of the skin.
-    m_skin->AddCaptureSource(&box->GetTextControl());
+    m_handler.GetSkin().AddCaptureSource(&box->GetTextControl());
     return formatted && placed;
 }
 
-bool CSkinUIElementsHandler::OnParamTextControlStart(const Attributes& attributes)
+bool CParamTextElements::OnParamTextControlStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    CGUIParamTextControl* control = new CGUIParamTextControl(Model().GetMissingParam(), true);
-    ConnectParam(control->GetParamControl(), attributes, "");
-    ConnectReadOnlyParam(control->GetTextViewer(), attributes);
-    ApplyTextAttributes(control->GetTextDrawer(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    CGUIParamTextControl* control = new CGUIParamTextControl(m_handler.Model().GetMissingParam(), true);
+    m_handler.ConnectParam(control->GetParamControl(), attributes, "");
+    m_handler.ConnectReadOnlyParam(control->GetTextViewer(), attributes);
+    m_handler.ApplyTextAttributes(control->GetTextDrawer(), attributes);
     const bool formatted =
-        m_modelFactory.ReadValueFormatAttribute(control->GetTextViewer().GetConverter(), attributes);
-    control->GetMouseControl().SetResetModifierKey(static_cast<GUI::EModifierKey>(ReadResetModifierKey(attributes)));
+        m_handler.GetModelFactory().ReadValueFormatAttribute(control->GetTextViewer().GetConverter(), attributes);
+    control->GetMouseControl().SetResetModifierKey(
+        static_cast<GUI::EModifierKey>(m_handler.ReadResetModifierKey(attributes)));
     const Core::C2DSize size = SizeParamText(control->GetTextDrawer(), attributes);
 
     // A look without a colour of its own takes the text colour; focus and
     // pushed follow the look before them, so one hover colour serves all
     // three highlighted looks.
     CTextControlGraphics& look = control->GetTextGraphics();
-    const Graphics::CColor normal = GetCurrentColor();
+    const Graphics::CColor normal = m_handler.GetCurrentColor();
     const Graphics::CColor hover = CNamedAttributesUtilities::GetColor(attributes, "text_color_hover", normal);
     const Graphics::CColor focus = CNamedAttributesUtilities::GetColor(attributes, "text_color_focus", hover);
     look.SetStateTextColor(PushableWidget::kNormal, normal);
@@ -104,9 +103,9 @@ bool CSkinUIElementsHandler::OnParamTextControlStart(const Attributes& attribute
     if (range != -1)
         control->SetPixelRange(range);
     control->SetHorizontal(Is(attributes, "orientation", "horizontal"));
-    const bool setUp = SetupParamControl(control->GetParamControl(), attributes, "");
+    const bool setUp = m_handler.SetupParamControl(control->GetParamControl(), attributes, "");
     const bool widthGiven = CNamedAttributesUtilities::GetInt(attributes, "width", -1) >= 0;
-    const bool placed = PlaceLightWidget(control, attributes, true, size, false, false, widthGiven, 1);
+    const bool placed = m_handler.PlaceLightWidget(control, attributes, true, size, false, false, widthGiven, 1);
     return placed && formatted && setUp;
 }
 

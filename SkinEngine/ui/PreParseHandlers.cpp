@@ -1,8 +1,4 @@
-// The UI half of the pre-parse pass: which attributes of which UI element
-// name model objects. Every id named here reaches the required-id set, so
-// that the host publishes the object and the model builds it; an attribute
-// missing from this table makes the later binding fail as an unknown id.
-
+#include "SkinEngine/ui/PreParseHandlers.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -19,9 +15,11 @@ namespace AppEngine {
 
 using namespace ElementAttributes;
 
+namespace {
+
 // Adds the value of each named attribute (absent: nothing; empty: the
 // empty id) or of each id of a ";"-separated list.
-class CSkinUIElementsHandler::CPreParseRequire : public virtual CSkinParser::IStartHandler
+class CPreParseRequire : public virtual CSkinParser::IStartHandler
 {
 public:
     CPreParseRequire(CSkinModelFactory& factory, std::initializer_list<const char*> names, bool lists)
@@ -29,7 +27,7 @@ public:
     {
     }
 
-    bool Execute(const Attributes& attributes) override
+    bool Execute(const Containers::IConstNamedAttributes& attributes) override
     {
         for (const char* name : m_names)
         {
@@ -46,8 +44,6 @@ private:
     std::vector<const char*> m_names;
     bool m_lists;
 };
-
-namespace {
 
 struct SPreParseRow
 {
@@ -108,60 +104,66 @@ private:
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterPreParseHandlers()
+void CSkinUIPreParseHandlers::AddStart(const char* name, bool (CSkinUIPreParseHandlers::*start)(const Attributes&))
 {
-    m_modelFactory.RegisterPreParseHandlers();
-    AddStart("TUIML_WIDGET", &CSkinUIElementsHandler::PreParseSubSkin);
-    AddStart("TUIML_WINDOW", &CSkinUIElementsHandler::PreParseWindow);
+    m_handler.GetParser().AddElementStartHandler(
+        name, new Core::TArgReturnCommand<CSkinUIPreParseHandlers, bool, const Attributes&>(this, start));
+}
+
+void CSkinUIPreParseHandlers::RegisterPreParseHandlers()
+{
+    AddStart("TUIML_WIDGET", &CSkinUIPreParseHandlers::PreParseSubSkin);
+    AddStart("TUIML_WINDOW", &CSkinUIPreParseHandlers::PreParseWindow);
     for (const SPreParseRow& row : kPreParseRows)
     {
         for (const char* element : row.elements)
-            m_parser->AddElementStartHandler(element, new CPreParseRequire(m_modelFactory, row.attributes, row.lists));
+            m_handler.GetParser().AddElementStartHandler(
+                element, new CPreParseRequire(m_handler.GetModelFactory(), row.attributes, row.lists));
     }
-    AddStart("VIEW_3D", &CSkinUIElementsHandler::PreParseViewpoint);
-    RegisterCustomWidgetPreParseHandlers();
+    AddStart("VIEW_3D", &CSkinUIPreParseHandlers::PreParseViewpoint);
 }
 
-bool CSkinUIElementsHandler::PreParseViewpoint(const Attributes& attributes)
+bool CSkinUIPreParseHandlers::PreParseViewpoint(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (!IsGiven(id) || !Is(attributes, "persistent_viewpoint", "true"))
         return true;
     for (const char* coordinate : {"tx", "ty", "tz", "rx", "ry", "rz"})
-        RequiredIds()->AddId((std::string(id) + ".transform." + coordinate).c_str());
+        m_handler.RequiredIds()->AddId((std::string(id) + ".transform." + coordinate).c_str());
     return true;
 }
 
-bool CSkinUIElementsHandler::PreParseSubSkin(const Attributes& attributes)
+bool CSkinUIPreParseHandlers::PreParseSubSkin(const Attributes& attributes)
 {
     const char* src = attributes.GetValue("src");
     const char* inner = attributes.GetValue("innerTUIML");
     if (!IsGiven(src) && !IsGiven(inner))
         return true;
-    CPreParsedSkin host(m_log);
-    CSkinParser parser(m_log != nullptr ? m_log : m_parser->GetTargetLog());
+    Core::IMessageLog* log = m_handler.GetMessageLog();
+    CPreParsedSkin host(log);
+    CSkinParser parser(log != nullptr ? log : m_handler.GetParser().GetTargetLog());
     bool result;
     {
-        CSkinUIFactory factory(m_log, &parser, &host, m_resources, nullptr);
+        CSkinUIFactory factory(log, &parser, &host, m_handler.GetResources(), nullptr);
         if (IsGiven(src))
         {
             Core::CCharString path;
-            m_parser->ResolvePath(src, path);
+            m_handler.GetParser().ResolvePath(src, path);
             result = factory.PreParseSkinFile(path.GetString());
         }
         else
             result = factory.PreParseSkinString(inner);
         if (result)
-            factory.GetHandler().GetModelFactory().GetRequiredIds().EnumerateIds(*RequiredIds(), Model().GetName(),
-                                                                                 nullptr);
+            factory.GetHandler().GetModelFactory().GetRequiredIds().EnumerateIds(
+                *m_handler.RequiredIds(), m_handler.Model().GetName(), nullptr);
     }
     return result;
 }
 
-bool CSkinUIElementsHandler::PreParseWindow(const Attributes& attributes)
+bool CSkinUIPreParseHandlers::PreParseWindow(const Attributes& attributes)
 {
     Containers::CNamedAttributes content;
-    MakeWindowContentAttributes(content, attributes);
+    CSkinUIElementsHandler::MakeWindowContentAttributes(content, attributes);
     return PreParseSubSkin(content);
 }
 

@@ -1,6 +1,22 @@
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "SkinEngine/ui/SkinUIItemKit.h"
 
+#include "SkinEngine/ui/ActionButtonElements.h"
+#include "SkinEngine/ui/CollectionElements.h"
+#include "SkinEngine/ui/Elements3D.h"
+#include "SkinEngine/ui/GraphElements.h"
+#include "SkinEngine/ui/LayoutElements.h"
+#include "SkinEngine/ui/MenuElements.h"
+#include "SkinEngine/ui/PadElements.h"
+#include "SkinEngine/ui/PreParseHandlers.h"
+#include "SkinEngine/ui/ParamControlElements.h"
+#include "SkinEngine/ui/ParamTextElements.h"
+#include "SkinEngine/ui/RulerElements.h"
+#include "SkinEngine/ui/SystemControlElements.h"
+#include "SkinEngine/ui/TextElements.h"
+#include "SkinEngine/ui/WidgetElements.h"
+#include "SkinEngine/ui/WindowElements.h"
+
 #include "SkinEngine/bindings/LayoutBindings.h"
 #include "SkinEngine/ui/SkinCustomActions.h"
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -57,9 +73,9 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState() : defaultFont(Graphics::G
 CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
     : rootCell(other.rootCell), rootCellInsertion(other.rootCellInsertion), rootTable(other.rootTable),
       rootTableInsertion(other.rootTableInsertion), rootHost(other.rootHost), lastClosedHost(other.lastClosedHost),
-      root3DParent(other.root3DParent), rootWindowController(other.rootWindowController), defaultFont(other.defaultFont),
-      defaultSizeMode(other.defaultSizeMode), defaultAngle(other.defaultAngle), defaultColor(other.defaultColor),
-      lightWidgetsAllowed(other.lightWidgetsAllowed)
+      root3DParent(other.root3DParent), rootWindowController(other.rootWindowController),
+      defaultFont(other.defaultFont), defaultSizeMode(other.defaultSizeMode), defaultAngle(other.defaultAngle),
+      defaultColor(other.defaultColor), lightWidgetsAllowed(other.lightWidgetsAllowed)
 {
 }
 
@@ -139,10 +155,34 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     // The skin's own action types: dialogs, message boxes, links, object
     // files and the object clipboard.
     RegisterSkinCustomActions(m_modelFactory);
+    // The element families, in the order of the element table.
+    auto text = std::make_unique<CTextElements>(*this);
+    auto elements3D = std::make_unique<C3DElements>(*this);
+    m_textElements = text.get();
+    m_3DElements = elements3D.get();
+    auto widgets = std::make_unique<CWidgetElements>(*this);
+    CWidgetElements& widgetElements = *widgets;
+    m_families.push_back(std::make_unique<CLayoutElements>(*this));
+    m_families.push_back(std::move(widgets));
+    m_families.push_back(std::make_unique<CCollectionElements>(*this));
+    m_families.push_back(std::make_unique<CSystemControlElements>(*this));
+    m_families.push_back(std::make_unique<CMenuElements>(*this));
+    m_families.push_back(std::make_unique<CPadElements>(*this));
+    m_families.push_back(std::make_unique<CParamTextElements>(*this));
+    m_families.push_back(std::make_unique<CRulerElements>(*this));
+    m_families.push_back(std::make_unique<CParamControlElements>(*this));
+    m_families.push_back(std::make_unique<CWindowElements>(*this, widgetElements));
+    m_families.push_back(std::move(text));
+    m_families.push_back(std::make_unique<CActionButtonElements>(*this));
+    m_families.push_back(std::make_unique<CGraphElements>(*this));
+    m_families.push_back(std::move(elements3D));
+    m_preParseHandlers = std::make_unique<CSkinUIPreParseHandlers>(*this);
     RegisterElementHandlers();
 }
 
 CSkinUIElementsHandler::~CSkinUIElementsHandler() = default;
+
+GUI::Widgets::CTooltipBase* CSkinUIElementsHandler::GetLastTooltip() const { return m_textElements->GetLastTooltip(); }
 
 Graphics::CFontManager& CSkinUIElementsHandler::GetFontManager() const { return m_resources->GetFontManager(); }
 
@@ -180,19 +220,8 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     AddEnd("CELL", &CSkinUIElementsHandler::EndGroupCell);
     AddStart("LAYER_STACK", &CSkinUIElementsHandler::OnLayerStackStart);
     AddEnd("LAYER_STACK", &CSkinUIElementsHandler::EndGroupCell);
-    RegisterLayoutElementHandlers();
-    RegisterWidgetElementHandlers();
-    RegisterCollectionElementHandlers();
-    RegisterMenuElementHandlers();
-    RegisterPadElementHandlers();
-    RegisterParamTextElementHandlers();
-    RegisterRulerElementHandlers();
-    RegisterParamControlElementHandlers();
-    RegisterWindowElementHandlers();
-    RegisterTextElementHandlers();
-    RegisterActionButtonElementHandlers();
-    RegisterGraphElementHandlers();
-    Register3DElementHandlers();
+    for (const auto& family : m_families)
+        family->RegisterElementHandlers();
     for (const auto& element : m_customWidgets)
     {
         if (*element->GetElementName() == 0)
@@ -203,6 +232,13 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
                 element.get(), &CCustomWidgetElement::OnStart));
         AddEnd(element->GetElementName(), &CSkinUIElementsHandler::OnWidgetEnd);
     }
+}
+
+void CSkinUIElementsHandler::RegisterPreParseHandlers()
+{
+    m_modelFactory.RegisterPreParseHandlers();
+    m_preParseHandlers->RegisterPreParseHandlers();
+    RegisterCustomWidgetPreParseHandlers();
 }
 
 void CSkinUIElementsHandler::RegisterCustomWidgetPreParseHandlers()
@@ -219,8 +255,9 @@ void CSkinUIElementsHandler::RegisterCustomWidgetPreParseHandlers()
 
 bool CSkinUIElementsHandler::RegisterCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned)
 {
-    return RegisterCustomWidget(name, owned ? std::shared_ptr<ICustomWidgetFactory>(factory)
-                                            : std::shared_ptr<ICustomWidgetFactory>(factory, [](ICustomWidgetFactory*) {}));
+    return RegisterCustomWidget(name,
+                                owned ? std::shared_ptr<ICustomWidgetFactory>(factory)
+                                      : std::shared_ptr<ICustomWidgetFactory>(factory, [](ICustomWidgetFactory*) {}));
 }
 
 bool CSkinUIElementsHandler::RegisterCustomWidget(const char* name, std::shared_ptr<ICustomWidgetFactory> factory)
@@ -304,14 +341,9 @@ void CSkinUIElementsHandler::ClearElementContext()
     m_angles.clear();
     m_colors.clear();
     m_windowControllers.clear();
-    m_tables.clear();
     m_topLevelCells.clear();
-    m_3DParents.clear();
-    // Only a skin that ended told its collections to forget this list; the
-    // collections of any other may be gone already.
-    m_rootListItemFactories.clear();
-    m_currentPopupMenu = nullptr;
-    m_menuItems.clear();
+    for (const auto& family : m_families)
+        family->ClearElementContext();
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
@@ -334,6 +366,27 @@ void CSkinUIElementsHandler::RestoreHandlerState(const CHandlerState& state)
     if (m_state.rootTable != nullptr)
         m_state.rootTable->SetInsertionPoint(state.rootTableInsertion);
     m_lastClosedHost = state.lastClosedHost;
+}
+
+CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureCurrentContext() const
+{
+    CHandlerState state = CaptureHandlerState();
+    state.rootCell = GetCurrentLayoutCell();
+    state.rootCellInsertion = state.rootCell != nullptr ? state.rootCell->GetInsertionPoint() : nullptr;
+    state.rootHost = GetCurrentHost();
+    state.rootHost.failed = false;
+    state.defaultFont.SetFamilyName(GetCurrentFont().GetDescription().GetFamilyName());
+    state.defaultFont.SetSize(GetCurrentFont().GetDescription().GetSize(), GetFontSizeMode());
+    state.defaultFont.SetWeight(GetCurrentFont().GetDescription().GetWeight());
+    state.defaultFont.SetItalic(GetCurrentFont().GetDescription().IsItalic());
+    state.defaultSizeMode = GetFontSizeMode();
+    state.defaultColor = GetCurrentColor();
+    state.defaultAngle = GetCurrentAngle();
+    // A sub-skin or collection item inside a 3-D object adds its objects there.
+    state.root3DParent = m_3DElements->GetCurrent3DParent();
+    if (!m_windowControllers.empty())
+        state.rootWindowController = m_windowControllers.back();
+    return state;
 }
 
 void CSkinUIElementsHandler::PushWindowController(ISkinWidgetOpenList* controller)
@@ -600,7 +653,8 @@ bool CSkinUIElementsHandler::OnSkinEnd()
     postOpen.swap(m_postOpenCommands);
     for (auto& command : postOpen)
         success = command->Execute() && success;
-    ForgetRootOpenListOfCollections();
+    for (const auto& family : m_families)
+        family->OnSkinEnd();
     return success;
 }
 

@@ -13,6 +13,14 @@
 // and the content of a sub-skin are built into the same place, with the
 // same inherited style, as the element that declared them.
 //
+// The elements come in families (layout, widgets, collections, menus, pads,
+// parameter texts and controls, rulers, windows, texts, action buttons,
+// graphs, 3-D), each a class of its own (CSkinUIElementFamily) that the
+// handler set owns in the order of the element table and that keeps the
+// state only its elements share (the 3-D parents, the open menus, the
+// tables, ...). What every family uses stays here: the element context,
+// placement, shared attributes and bindings.
+//
 // Every start handler pushes exactly what its end handler pops; an element
 // that fails early pushes empty entries, so the nesting stays balanced. A
 // false handler result never stops the reader: it only makes the pass fail.
@@ -95,9 +103,12 @@ class CTooltipBase;
 
 namespace AppEngine {
 
-class CPopupMenuWidget;
+class C3DElements;
+class CSkinUIElementFamily;
+class CSkinUIPreParseHandlers;
 class CSkinUIItemKit;
 class CSkinWindowController;
+class CTextElements;
 
 class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList,
                                public virtual ISkinUIItemHandler,
@@ -237,10 +248,6 @@ public:
 
     // Text, viewers and controls.
     bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes);
-    // The current cell (the text's own) follows the text in the sides the
-    // element leaves free.
-    void FollowBoundText(const Core::TIConstValue<const char*>& text, Graphics::CTextDrawer& drawer,
-                         const Attributes& attributes);
     // Every attribute name is the prefix followed by the word.
     bool ApplyViewerConfigAttributes(DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
                                      const char* prefix);
@@ -354,7 +361,7 @@ public:
     bool CreateWindowController(GUI::IWindow* window, const Attributes& attributes);
     CSkinWindowController* GetLastWindowController() const { return m_lastWindowController; }
     // The tooltip the last tooltip element made (the skin's).
-    GUI::Widgets::CTooltipBase* GetLastTooltip() const { return m_lastTooltip; }
+    GUI::Widgets::CTooltipBase* GetLastTooltip() const;
 
     // --- ISkinWidgetOpenList: the root open list ------------------------------
     void AddOpenCommand(const void* key, Core::ICommand* command) override { m_openCommands.Add(key, command); }
@@ -396,6 +403,34 @@ public:
     ISkinUI& GetSkin() { return *m_skin; }
     CSkinParser& GetParser() { return *m_parser; }
 
+    // --- Services of the element families -------------------------------------
+
+    // The roots and defaults of the element context.
+    const CHandlerState& GetRoots() const { return m_state; }
+    ISkinUI* GetParentSkin() const { return m_parentSkin; }
+    GUI::CResourcesManager* GetResources() const { return m_resources; }
+    Graphics::CFontManager& GetFontManager() const;
+    ISkinModel& Model() { return m_modelFactory.GetModel(); }
+    ISkinModelExposure* RequiredIds() { return &m_modelFactory.GetRequiredIds(); }
+    bool IsPreCompile() const { return m_modelFactory.IsPreCompileMode(); }
+    void Log(int type, const char* text) const;
+    // The items of a collection know the custom widget elements this
+    // handler set knows.
+    void ShareCustomWidgets(CSkinUIItemKit& kit) const;
+    // A native control sized by "width" and "height" (its own size for a
+    // side not given, 0 for a negative one), both flagged as set.
+    bool PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes);
+    // Gives the look the size of "width" by "height" (-1 when absent or
+    // unreadable; a negative one is 0) and places the widget at it, free
+    // along a side not given.
+    bool PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look, const Attributes& attributes,
+                          bool defaultSensitive);
+    // What an element that places no widget pushes so that the widget end
+    // handler pops it: no cell and no host.
+    void PushEmptyWidgetScope();
+    // One deferred item of a menu, added to the native menu in the link pass.
+    class CMenuItemConnect;
+
 private:
     struct SFontEntry
     {
@@ -403,190 +438,9 @@ private:
         int sizeMode;
     };
     class CCustomWidgetElement;
-    class CPreParseRequire;
-    bool PreParseSubSkin(const Attributes& attributes);
-    bool PreParseWindow(const Attributes& attributes);
-    bool PreParseViewpoint(const Attributes& attributes);
     void RegisterCustomWidgetPreParseHandlers();
-    void RegisterLayoutElementHandlers();
-    void RegisterWidgetElementHandlers();
-    // collection elements (the system controls among them)
-    void RegisterCollectionElementHandlers();
-    // The end of a COLLECTION or FOREACH: the recorded content, where the
-    // element stands and the reader's paths become the item factory, which
-    // the pending collection of that kind takes.
-    bool OnCollectionEnd();
-    bool OnForEachEnd();
-    // None when nothing was recorded. Its open list is the current one.
-    CSkinUICollectionItemFactory* CreateCollectionItemFactory();
-    // Remembers a taken factory whose open list is this handler set.
-    void KeepCollectionItemFactory(CSkinUICollectionItemFactory* factory);
-    // The items of a collection know the custom widget elements this
-    // handler set knows.
-    void ShareCustomWidgets(CSkinUIItemKit& kit) const;
-    // At the end of the skin: the factories tied to this handler set forget
-    // it, since it does not outlive the load.
-    void ForgetRootOpenListOfCollections();
-    std::vector<CSkinUICollectionItemFactory*> m_rootListItemFactories;
-    // system control elements
-    void RegisterSystemControlElementHandlers();
-    bool OnSystemParamCheckBoxStart(const Attributes& attributes);
-    bool OnSystemParamDropDownListStart(const Attributes& attributes);
-    // A native control sized by "width" and "height" (its own size for a
-    // side not given, 0 for a negative one), both flagged as set.
-    bool PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes);
-    // menu elements
-    class CMenuItemConnect;
-    void RegisterMenuElementHandlers();
-    bool OnPopupMenuStart(const Attributes& attributes);
-    bool OnPopupMenuEnd();
-    bool OnMenuItemStart(const Attributes& attributes);
-    bool OnMenuItemEnd();
-    bool OnMenuSeparatorStart(const Attributes& attributes);
-    bool OnMenuSeparatorEnd() { return true; }
-    bool OnFileSelectMenuStart(const Attributes& attributes);
-    bool OnFileSelectMenuEnd() { return true; }
-    // A new item of the current menu or item, queued for the link pass;
-    // null, with the error logged, outside any menu.
-    CMenuItemConnect* AddMenuItem(const char* name, const char* checkedParamId);
-    // A pop-up menu of the skin shown by "<id>.Popup"; with
-    // `publishSelected` also "<id>.item_selected".
-    CPopupMenuWidget* CreatePopupMenu(const Attributes& attributes, bool publishSelected);
-    CPopupMenuWidget* m_currentPopupMenu = nullptr;
-    std::vector<CMenuItemConnect*> m_menuItems;
-    void RegisterPadElementHandlers();
-    void RegisterParamTextElementHandlers();
-    void RegisterRulerElementHandlers();
-    void RegisterParamControlElementHandlers();
-    // Gives the look the size of "width" by "height" (-1 when absent or
-    // unreadable; a negative one is 0) and places the widget at it, free
-    // along a side not given.
-    bool PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look, const Attributes& attributes,
-                          bool defaultSensitive);
-    // pad elements
-    bool OnScratchPadStart(const Attributes& attributes);
-    bool OnJoystickStart(const Attributes& attributes);
-    bool OnXYParamPadStart(const Attributes& attributes);
-    bool OnXYZoomSelectPadStart(const Attributes& attributes);
-    // The warning of a pad that names none of its parameters: the element's
-    // name followed by `suffix`.
-    void WarnNotConnected(const char* suffix);
-    // parameter text elements
-    bool OnParamTextStart(const Attributes& attributes);
-    bool OnParamTextEditBoxStart(const Attributes& attributes);
-    bool OnParamTextControlStart(const Attributes& attributes);
-    // The size of a value text: the text measured (within "width" when
-    // given, never broken into words without it), given dimensions
-    // replacing measured ones; the drawer follows its text in every
-    // dimension not given.
-    Core::C2DSize SizeParamText(Graphics::CTextDrawer& drawer, const Attributes& attributes);
-    // ruler and colour scale elements
-    bool OnRulerStart(const Attributes& attributes);
-    bool OnColorScaleStart(const Attributes& attributes);
-    // parameter control elements
-    bool OnImageStart(const Attributes& attributes);
-    bool OnImageParamButtonStart(const Attributes& attributes);
-    bool OnInvisibleParamButtonStart(const Attributes& attributes);
-    bool OnImageParamToggleSwitchStart(const Attributes& attributes);
-    bool OnInvisibleParamToggleSwitchStart(const Attributes& attributes);
-    bool OnImageParamMenuButtonStart(const Attributes& attributes);
-    bool OnInvisibleParamMenuButtonStart(const Attributes& attributes);
-    bool OnImageParamKnobStart(const Attributes& attributes);
-    bool OnImageParamSliderStart(const Attributes& attributes);
-    bool OnImageParamMeterStart(const Attributes& attributes);
-    bool OnImageParamLinearMeterStart(const Attributes& attributes);
-    // What the two parameter buttons share after their connection: the
-    // loop flag, the control's attributes, and with an id the pushed state
-    // and the loop flag published.
-    template <class Button>
-    bool SetupLoopingButton(Button& button, const Attributes& attributes);
-    template <class Menu>
-    bool SetupParamMenu(Menu& menu, const Attributes& attributes);
-    // The bar, lit part and thumb images of a slider or linear meter (the
-    // first `states` states of each), its margins and its size.
-    template <class Drawer>
-    void LoadLinearImages(Drawer& graphics, const Attributes& attributes, int states);
-    // window elements
-    void RegisterWindowElementHandlers();
-    bool OnWindowBegin(const Attributes& attributes);
-    bool OnTUIMLWindowBegin(const Attributes& attributes);
-    bool OnWindowEnd();
-    // The window of a window element, before its content: a text scope
-    // from the default font, a hide-on-close window with the element's
-    // style flags and its window scope; `content` receives the content
-    // widget's attributes.
-    void OpenWindowElement(const Attributes& attributes, Containers::INamedAttributes& content);
-    // text elements
-    void RegisterTextElementHandlers();
-    bool OnTextBegin(const Attributes& attributes);
-    bool OnTextFieldBegin(const Attributes& attributes);
-    bool OnTextEditBoxBegin(const Attributes& attributes);
-    bool OnParamTooltipBegin(const Attributes& attributes);
-    bool OnTooltipBegin(const Attributes& attributes);
-    // Tooltips are leaves: they open no scope.
-    bool OnTooltipEnd() { return true; }
     // A MODEL element inside a skin: the skin's end builds the model.
     bool OnNestedModelEnd() { return true; }
-    // The skin keeps the tooltip (owned) and attaches it to the enclosing
-    // widget or window when that opens.
-    void AddTooltip(GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes);
-    // action button elements
-    void RegisterActionButtonElementHandlers();
-    bool OnImageActionButtonBegin(const Attributes& attributes);
-    bool OnInvisibleActionButtonBegin(const Attributes& attributes);
-    bool OnSystemActionButtonBegin(const Attributes& attributes);
-    // graph elements
-    void RegisterGraphElementHandlers();
-    bool OnGridStart(const Attributes& attributes);
-    bool OnCurveGraphStart(const Attributes& attributes);
-    bool OnXYCurvesGraphStart(const Attributes& attributes);
-    bool OnCurveGridStart(const Attributes& attributes);
-    bool OnCurveXScaleStart(const Attributes& attributes) { return BeginCurveScale(attributes, false); }
-    bool OnCurveYScaleStart(const Attributes& attributes) { return BeginCurveScale(attributes, true); }
-    bool OnCurveOverTimeColorMapStart(const Attributes& attributes);
-    bool OnSurfaceColorMapStart(const Attributes& attributes);
-    bool BeginCurveScale(const Attributes& attributes, bool yAxis);
-    // The lines and pens of a grid drawer.
-    void ReadGridAttributes(DataModel::GUIWidgets::CGridGraphics& grid, const Attributes& attributes);
-    // The end of every graph element: the drawer takes the size of "width"
-    // and "height" (0 for a side not given), the element's objects are
-    // published, the widget placed; the AND of `success`, the publication
-    // and the placement.
-    bool PlaceGraph(GUI::ILightWidget* widget, Graphics::I2DGraphics& drawer, const Attributes& attributes,
-                    bool success, const std::function<bool(const char* id)>& publish);
-    // 3-D elements
-    void Register3DElementHandlers();
-    bool On3DViewStart(const Attributes& attributes);
-    bool On3DViewEnd();
-    bool OnXYCurves3DStart(const Attributes& attributes);
-    bool OnColorSurface3DStart(const Attributes& attributes);
-    bool OnGrid3DStart(const Attributes& attributes);
-    bool OnGLObject3DStart(const Attributes& attributes);
-    bool On3DObjectEnd();
-    // The innermost 3-D object or viewer root, else the record's, else
-    // none. An element that could not make its object pushes none, so its
-    // end pops what it pushed.
-    GUI::OpenGL::I3DObject* GetCurrent3DParent() const;
-    // True when a 3-D object can be made here; else the error is logged
-    // and an empty entry pushed for the end of the element.
-    bool Enter3DObject();
-    // Adds the object to the current parent and makes it the current one.
-    void Push3DObject(GUI::OpenGL::I3DObject* object);
-    std::deque<GUI::OpenGL::I3DObject*> m_3DParents;
-    // What an element that places no widget pushes so that the widget end
-    // handler pops it: no cell and no host.
-    void PushEmptyWidgetScope();
-    // A light widget drawing the look (owned by it), sized by "width" and
-    // "height"; a side not given follows the content.
-    bool PlaceBox(Graphics::I2DGraphics* look, const Attributes& attributes);
-    // The top of the table stack, else the record's table, else none.
-    Layout::CTableLayoutCell* GetCurrentTable() const;
-
-    void Log(int type, const char* text) const;
-    bool IsPreCompile() const { return m_modelFactory.IsPreCompileMode(); }
-    Graphics::CFontManager& GetFontManager() const;
-    ISkinModel& Model() { return m_modelFactory.GetModel(); }
-    ISkinModelExposure* RequiredIds() { return &m_modelFactory.GetRequiredIds(); }
     template <class Cell, class Widget>
     Cell* CreateCellFor(Widget* widget, const Attributes& attributes, const Core::C2DSize& size, bool fitWidth,
                         bool fitHeight, bool applySize);
@@ -603,19 +457,6 @@ private:
     bool OnRowStart(const Attributes& attributes) { return BeginGroupCell(attributes, 0); }
     bool OnLayerStackStart(const Attributes& attributes) { return BeginGroupCell(attributes, 2); }
     bool OnCellStart(const Attributes& attributes);
-    bool OnTableBegin(const Attributes& attributes);
-    bool OnTableEnd();
-    bool OnTableRowBegin(const Attributes& attributes);
-    bool OnTableRowEnd();
-    bool OnImageGroupBoxBegin(const Attributes& attributes);
-    bool OnLoadFont(const Attributes& attributes);
-    bool OnWidgetBegin(const Attributes& attributes);
-    bool OnCanvasBegin(const Attributes& attributes);
-    bool OnTUIMLWidgetBegin(const Attributes& attributes);
-    // What a sub-skin inherits of this reader's state: the paths always,
-    // variables, templates and defines unless switched off.
-    static std::uint32_t ReadImportFlags(const Attributes& attributes);
-
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;
     ISkinUI* m_skin;
@@ -631,7 +472,6 @@ private:
     std::deque<double> m_angles;
     std::deque<Graphics::CColor> m_colors;
     std::deque<ISkinWidgetOpenList*> m_windowControllers;
-    std::deque<Layout::CTableLayoutCell*> m_tables;
     SHostEntry m_lastClosedHost;
     bool m_endOfSkinLayout = true;
     std::vector<Layout::ILayoutCell*> m_topLevelCells;
@@ -639,7 +479,11 @@ private:
     COpenCommandList m_openCommands;
     std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
     CSkinWindowController* m_lastWindowController = nullptr;
-    GUI::Widgets::CTooltipBase* m_lastTooltip = nullptr;
+    std::vector<std::unique_ptr<CSkinUIElementFamily>> m_families;
+    std::unique_ptr<CSkinUIPreParseHandlers> m_preParseHandlers;
+    // The families whose state the handler reports.
+    CTextElements* m_textElements = nullptr;
+    C3DElements* m_3DElements = nullptr;
 };
 
 } // namespace AppEngine

@@ -1,3 +1,4 @@
+#include "SkinEngine/ui/SystemControlElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -13,45 +14,36 @@ using namespace ElementAttributes;
 using DataModel::GUIWidgets::CGUISysParamCheckBox;
 using DataModel::GUIWidgets::CGUISysParamDropDownList;
 
-void CSkinUIElementsHandler::RegisterSystemControlElementHandlers()
+void CSystemControlElements::RegisterElementHandlers()
 {
-    AddStart("SYSTEM_PARAM_CHECKBOX", &CSkinUIElementsHandler::OnSystemParamCheckBoxStart);
-    AddEnd("SYSTEM_PARAM_CHECKBOX", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("SYSTEM_PARAM_DROPDOWN_LIST", &CSkinUIElementsHandler::OnSystemParamDropDownListStart);
-    AddEnd("SYSTEM_PARAM_DROPDOWN_LIST", &CSkinUIElementsHandler::OnWidgetEnd);
+    static const TWidgetElement<CSystemControlElements> kElements[] = {
+        {"SYSTEM_PARAM_CHECKBOX", &CSystemControlElements::OnSystemParamCheckBoxStart},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", &CSystemControlElements::OnSystemParamDropDownListStart},
+    };
+    AddWidgetElements(kElements);
 }
 
-bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes)
+bool CSystemControlElements::OnSystemParamCheckBoxStart(const Attributes& attributes)
 {
-    // A side not given keeps the native control's own size; a negative one
-    // is an empty side, set all the same.
-    const Core::C2DSize current = widget->GetSize();
-    const Core::C2DSize size(std::max(0, CNamedAttributesUtilities::GetInt(attributes, "width", current.width)),
-                             std::max(0, CNamedAttributesUtilities::GetInt(attributes, "height", current.height)));
-    bool placed = ApplyWidgetAttributes(*widget, attributes);
-    return PushWidgetHost(widget, attributes, size, false, false, true) && placed;
-}
-
-bool CSkinUIElementsHandler::OnSystemParamCheckBoxStart(const Attributes& attributes)
-{
-    PushTextStyle(attributes, false);
-    auto* box = new CGUISysParamCheckBox(Model().GetMissingParam());
-    ConnectParam(box->GetParamControl(), attributes, "");
-    const bool success = SetupParamControl(box->GetParamControl(), attributes, "");
+    m_handler.PushTextStyle(attributes, false);
+    auto* box = new CGUISysParamCheckBox(m_handler.Model().GetMissingParam());
+    m_handler.ConnectParam(box->GetParamControl(), attributes, "");
+    const bool success = m_handler.SetupParamControl(box->GetParamControl(), attributes, "");
     if (Is(attributes, "button_style", "true"))
         box->SetPushButtonStyle(true);
-    return PlaceNativeWidget(box, attributes) && success;
+    return m_handler.PlaceNativeWidget(box, attributes) && success;
 }
 
-bool CSkinUIElementsHandler::OnSystemParamDropDownListStart(const Attributes& attributes)
+bool CSystemControlElements::OnSystemParamDropDownListStart(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* list = new CGUISysParamDropDownList(Model().GetMissingParam(), true);
-    ConnectParam(list->GetParamControl(), attributes, "");
-    ConnectReadOnlyParam(list->GetTextViewer(), attributes);
-    bool success = SetupParamControl(list->GetParamControl(), attributes, "");
-    success = m_modelFactory.ReadValueFormatAttribute(list->GetTextViewer().GetConverter(), attributes) && success;
-    return PlaceNativeWidget(list, attributes) && success;
+    m_handler.PushTextStyle(attributes, false);
+    auto* list = new CGUISysParamDropDownList(m_handler.Model().GetMissingParam(), true);
+    m_handler.ConnectParam(list->GetParamControl(), attributes, "");
+    m_handler.ConnectReadOnlyParam(list->GetTextViewer(), attributes);
+    bool success = m_handler.SetupParamControl(list->GetParamControl(), attributes, "");
+    success = m_handler.GetModelFactory().ReadValueFormatAttribute(list->GetTextViewer().GetConverter(), attributes) &&
+              success;
+    return m_handler.PlaceNativeWidget(list, attributes) && success;
 }
 
 } // namespace AppEngine

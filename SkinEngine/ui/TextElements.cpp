@@ -1,13 +1,4 @@
-// The text elements: TEXT (a static text or the live text of a string),
-// TEXT_FIELD (a string edited in place), TEXT_EDIT_BOX (a native edit box
-// over a string), and the two tooltips of the enclosing widget, TOOLTIP (a
-// static text or a string) and PARAM_TOOLTIP (a parameter's value text).
-//
-// Strings and parameters are bound in the link pass; until then, and once
-// the skin is closed, the widgets show the model's placeholder. A tooltip
-// is made during the parse, kept by the skin, and attached to the widget
-// (or window) around its element when that opens.
-
+#include "SkinEngine/ui/TextElements.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 
 #include "SkinEngine/ui/ElementAttributes.h"
@@ -100,31 +91,31 @@ bool IsBalloon(const Containers::IConstNamedAttributes& attributes) { return Is(
 
 } // namespace
 
-void CSkinUIElementsHandler::RegisterTextElementHandlers()
+void CTextElements::RegisterElementHandlers()
 {
-    AddStart("TEXT", &CSkinUIElementsHandler::OnTextBegin);
-    AddEnd("TEXT", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("TEXT_FIELD", &CSkinUIElementsHandler::OnTextFieldBegin);
-    AddEnd("TEXT_FIELD", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnTextEditBoxBegin);
-    AddEnd("TEXT_EDIT_BOX", &CSkinUIElementsHandler::OnWidgetEnd);
-    AddStart("PARAM_TOOLTIP", &CSkinUIElementsHandler::OnParamTooltipBegin);
-    AddEnd("PARAM_TOOLTIP", &CSkinUIElementsHandler::OnTooltipEnd);
-    AddStart("TOOLTIP", &CSkinUIElementsHandler::OnTooltipBegin);
-    AddEnd("TOOLTIP", &CSkinUIElementsHandler::OnTooltipEnd);
+    static const TWidgetElement<CTextElements> kElements[] = {
+        {"TEXT", &CTextElements::OnTextBegin},
+        {"TEXT_FIELD", &CTextElements::OnTextFieldBegin},
+        {"TEXT_EDIT_BOX", &CTextElements::OnTextEditBoxBegin},
+    };
+    AddWidgetElements(kElements);
+    AddStart("PARAM_TOOLTIP", &CTextElements::OnParamTooltipBegin);
+    AddEnd("PARAM_TOOLTIP", &CTextElements::OnTooltipEnd);
+    AddStart("TOOLTIP", &CTextElements::OnTooltipBegin);
+    AddEnd("TOOLTIP", &CTextElements::OnTooltipEnd);
 }
 
-bool CSkinUIElementsHandler::OnTextBegin(const Attributes& attributes)
+bool CTextElements::OnTextBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
+    m_handler.PushTextStyle(attributes, false);
     GUI::CLightWidget* widget = nullptr;
     Graphics::CTextDrawer* drawer = nullptr;
     const Core::TIConstValue<const char*>* bound = nullptr;
     // An empty id is no binding: the static text shows.
     if (IsGiven(attributes.GetValue("string_id")))
     {
-        auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(Model().GetMissingString(), true);
-        ConnectReadOnlyString(viewer->GetStringViewer(), attributes, "");
+        auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(m_handler.Model().GetMissingString(), true);
+        m_handler.ConnectReadOnlyString(viewer->GetStringViewer(), attributes, "");
         widget = viewer;
         drawer = &viewer->GetTextDrawer();
         bound = &viewer->GetStringViewer();
@@ -136,80 +127,82 @@ bool CSkinUIElementsHandler::OnTextBegin(const Attributes& attributes)
         widget = text;
         drawer = &text->drawer;
     }
-    ApplyTextAttributes(*drawer, attributes);
+    m_handler.ApplyTextAttributes(*drawer, attributes);
     const Core::C2DSize size = SizeText(*drawer, attributes);
-    const bool placed = PlaceLightWidget(widget, attributes, false, size, false, false, true, 1);
+    const bool placed = m_handler.PlaceLightWidget(widget, attributes, false, size, false, false, true, 1);
     if (bound != nullptr)
         FollowBoundText(*bound, *drawer, attributes);
     return placed;
 }
 
-bool CSkinUIElementsHandler::OnTextFieldBegin(const Attributes& attributes)
+bool CTextElements::OnTextFieldBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(Model().GetMissingString(), true);
-    ConnectString(field->GetStringControl(), attributes, "");
-    ApplyTextAttributes(field->GetTextDrawer(), attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(m_handler.Model().GetMissingString(), true);
+    m_handler.ConnectString(field->GetStringControl(), attributes, "");
+    m_handler.ApplyTextAttributes(field->GetTextDrawer(), attributes);
     const Core::C2DSize size = SizeText(field->GetTextDrawer(), attributes);
-    const bool placed = PlaceLightWidget(field, attributes, true, size, false, false, true, 1);
+    const bool placed = m_handler.PlaceLightWidget(field, attributes, true, size, false, false, true, 1);
     FollowBoundText(field->GetStringControl(), field->GetTextDrawer(), attributes);
     return placed;
 }
 
-void CSkinUIElementsHandler::FollowBoundText(const Core::TIConstValue<const char*>& text,
-                                             Graphics::CTextDrawer& drawer, const Attributes& attributes)
+void CTextElements::FollowBoundText(const Core::TIConstValue<const char*>& text, Graphics::CTextDrawer& drawer,
+                                    const Attributes& attributes)
 {
     const bool widthGiven = IsPresent(attributes, "width");
     const bool heightGiven = IsPresent(attributes, "height");
-    Layout::IGroupLayoutCell* cell = GetCurrentLayoutCell();
+    Layout::IGroupLayoutCell* cell = m_handler.GetCurrentLayoutCell();
     if ((widthGiven && heightGiven) || cell == nullptr)
         return;
     const int width = widthGiven ? std::max(0, CNamedAttributesUtilities::GetInt(attributes, "width", 0)) : -1;
     const int height = heightGiven ? std::max(0, CNamedAttributesUtilities::GetInt(attributes, "height", 0)) : -1;
     // The model disconnects it before the widgets and cells go.
-    Model().AddDisconnectable(new CTextCellFollower(text, drawer, *cell, width, height), true);
+    m_handler.Model().AddDisconnectable(new CTextCellFollower(text, drawer, *cell, width, height), true);
 }
 
-bool CSkinUIElementsHandler::OnTextEditBoxBegin(const Attributes& attributes)
+bool CTextElements::OnTextEditBoxBegin(const Attributes& attributes)
 {
-    PushTextStyle(attributes, false);
-    auto* box = new DataModel::GUIWidgets::CGUISysStringEditBox(Model().GetMissingString());
-    ConnectString(box->GetStringControl(), attributes, "");
-    const bool placed = SetupTextEditBox(*box, attributes);
+    m_handler.PushTextStyle(attributes, false);
+    auto* box = new DataModel::GUIWidgets::CGUISysStringEditBox(m_handler.Model().GetMissingString());
+    m_handler.ConnectString(box->GetStringControl(), attributes, "");
+    const bool placed = m_handler.SetupTextEditBox(*box, attributes);
     // What is typed into the box is an edit of the whole skin.
-    m_skin->AddCaptureSource(&box->GetStringControl());
+    m_handler.GetSkin().AddCaptureSource(&box->GetStringControl());
     return placed;
 }
 
-void CSkinUIElementsHandler::AddTooltip(GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes)
+void CTextElements::AddTooltip(GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes)
 {
     // The model goes before the widgets the tooltip is attached to, so the
     // tooltip leaves them while they still exist.
-    Model().AdoptObject(new CoreUtilities::TDestroyAdapter<GUI::Widgets::CTooltipBase>(tooltip));
+    m_handler.Model().AdoptObject(new CoreUtilities::TDestroyAdapter<GUI::Widgets::CTooltipBase>(tooltip));
     m_lastTooltip = tooltip;
-    ReadTooltipAttributes(*tooltip, attributes);
+    m_handler.ReadTooltipAttributes(*tooltip, attributes);
     // Outside any widget or window there is nothing to attach it to.
-    QueueOpenCommand(*tooltip);
+    m_handler.QueueOpenCommand(*tooltip);
 }
 
-bool CSkinUIElementsHandler::OnParamTooltipBegin(const Attributes& attributes)
+bool CTextElements::OnParamTooltipBegin(const Attributes& attributes)
 {
-    auto* tooltip = new DataModel::GUIWidgets::CGUISysParamTooltip(Model().GetMissingParam(), IsBalloon(attributes));
-    ConnectReadOnlyParam(tooltip->GetTextViewer(), attributes);
+    auto* tooltip =
+        new DataModel::GUIWidgets::CGUISysParamTooltip(m_handler.Model().GetMissingParam(), IsBalloon(attributes));
+    m_handler.ConnectReadOnlyParam(tooltip->GetTextViewer(), attributes);
     AddTooltip(tooltip, attributes);
     // A refused format is logged as a warning and the default one stays.
-    return m_modelFactory.ReadValueFormatAttribute(tooltip->GetTextViewer().GetConverter(), attributes);
+    return m_handler.GetModelFactory().ReadValueFormatAttribute(tooltip->GetTextViewer().GetConverter(), attributes);
 }
 
-bool CSkinUIElementsHandler::OnTooltipBegin(const Attributes& attributes)
+bool CTextElements::OnTooltipBegin(const Attributes& attributes)
 {
     const bool balloon = IsBalloon(attributes);
     GUI::Widgets::CTooltipBase* tooltip = nullptr;
     // A "string_id" given at all, even empty, makes the string form.
     if (IsPresent(attributes, "string_id"))
     {
-        auto* stringTooltip = new DataModel::GUIWidgets::CGUISysStringTooltip(Model().GetMissingString(), balloon);
-        ConnectReadOnlyString(stringTooltip->GetStringViewer(), attributes, "");
+        auto* stringTooltip =
+            new DataModel::GUIWidgets::CGUISysStringTooltip(m_handler.Model().GetMissingString(), balloon);
+        m_handler.ConnectReadOnlyString(stringTooltip->GetStringViewer(), attributes, "");
         tooltip = stringTooltip;
     }
     else

@@ -280,5 +280,32 @@ bool CSkinUIElementsHandler::CreateWindowController(GUI::IWindow* window, const 
     return PublishWindowProperties(Model(), RequiredIds(), id, *controller, *window);
 }
 
+bool CSkinUIElementsHandler::PlaceAtGivenSize(GUI::ILightWidget* widget, Graphics::I2DGraphics& look,
+                                              const Attributes& attributes, bool defaultSensitive)
+{
+    const int width = CNamedAttributesUtilities::GetInt(attributes, "width", -1);
+    const int height = CNamedAttributesUtilities::GetInt(attributes, "height", -1);
+    const Core::C2DSize size(width < 0 ? 0 : width, height < 0 ? 0 : height);
+    look.SetSize(size);
+    return PlaceLightWidget(widget, attributes, defaultSensitive, size, width == -1, height == -1, true, 1);
+}
+
+bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, const Attributes& attributes)
+{
+    // A side not given keeps the native control's own size; a negative one
+    // is an empty side, set all the same.
+    const Core::C2DSize current = widget->GetSize();
+    const Core::C2DSize size(std::max(0, CNamedAttributesUtilities::GetInt(attributes, "width", current.width)),
+                             std::max(0, CNamedAttributesUtilities::GetInt(attributes, "height", current.height)));
+    bool placed = ApplyWidgetAttributes(*widget, attributes);
+    return PushWidgetHost(widget, attributes, size, false, false, true) && placed;
+}
+
+void CSkinUIElementsHandler::PushEmptyWidgetScope()
+{
+    m_cells.push_back(nullptr);
+    PushHostEntry(SHostEntry());
+}
+
 } // namespace AppEngine
 } // namespace Tavrel

@@ -3,11 +3,9 @@
 // clones, and the typed-object round trip through XML text.
 
 #include "math/BinaryFunctions.h"
-#include "math/tests/support/XmlRoundTrip.h"
+#include "math/tests/support/FunctionFamilyChecks.h"
 #include "serialization/tests/support/IncrementalView.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +28,7 @@ using namespace Tavrel::Serialization;
 using Tavrel::Runtime::CreateObject;
 using Tavrel::Runtime::TStaticFactory;
 using Tavrel::Runtime::TTypeInfo;
-using Tavrel::Math::Testing::RoundTripTyped;
+using namespace Tavrel::Math::Testing;
 
 const char* const kIConstantId = "{EAD44198-7EE3-4880-BC12-476597EF40AA}";
 const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
@@ -103,11 +101,6 @@ const MemberCase kMembers[] = {
 };
 
 
-IBinaryFunction* Create(const char* classId, const char* interfaceId)
-{
-    return static_cast<IBinaryFunction*>(CreateObject(classId, interfaceId));
-}
-
 void ExpectEvaluatesLike(const MemberCase& m, const IBinaryFunction& f)
 {
     for (double x : kSweep)
@@ -119,90 +112,27 @@ void ExpectEvaluatesLike(const MemberCase& m, const IBinaryFunction& f)
 TEST(BinaryFunctionsTest, FamilyHasOneMemberPerLibraryFunction)
 {
     EXPECT_EQ(21u, sizeof kMembers / sizeof kMembers[0]);
-    for (size_t i = 0; i < sizeof kMembers / sizeof kMembers[0]; ++i)
-        for (size_t j = i + 1; j < sizeof kMembers / sizeof kMembers[0]; ++j)
-            EXPECT_STRNE(kMembers[i].classId, kMembers[j].classId);
+    ExpectDistinctClassIds(kMembers);
 }
 
 TEST(BinaryFunctionsTest, EveryMemberHasItsIdentityAndIsRegisteredUnderIBinaryFunctionOnly)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        EXPECT_STREQ(m.typeName, m.typeInfoName());
-        EXPECT_STREQ(m.classId, m.typeInfoId());
-        EXPECT_TRUE(*m.registered);
-        EXPECT_TRUE(Tavrel::Runtime::IsObjectFactoryRegistered(m.classId, kIBinaryFunctionId));
-        EXPECT_FALSE(Tavrel::Runtime::IsObjectFactoryRegistered(m.classId, m.classId));
-        EXPECT_EQ(nullptr, Tavrel::Runtime::CreateObjectByClassId(m.classId));
-        EXPECT_EQ(nullptr, CreateObject(m.classId, kIFunctionId));
-        EXPECT_EQ(nullptr, CreateObject(m.classId, kIConstantId));
-
-        std::string upper(m.classId), lower(m.classId);
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        ASSERT_TRUE(upper != m.classId || lower != m.classId);
-        if (upper != m.classId)
-        {
-            EXPECT_EQ(nullptr, CreateObject(upper.c_str(), kIBinaryFunctionId));
-        }
-        if (lower != m.classId)
-        {
-            EXPECT_EQ(nullptr, CreateObject(lower.c_str(), kIBinaryFunctionId));
-        }
-    }
+    ExpectIdentityAndRegistration(kMembers, kIBinaryFunctionId, {kIFunctionId, kIConstantId});
 }
 
 TEST(BinaryFunctionsTest, FactoryMadeMembersEvaluateLikeTheLibrary)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        IBinaryFunction* f = Create(m.classId, kIBinaryFunctionId);
-        ASSERT_NE(nullptr, f);
-        EXPECT_NE(m.getInstance(), f);
-        EXPECT_STREQ(m.classId, f->GetTypeId());
-        ExpectEvaluatesLike(m, *f);
-        delete f;
-    }
+    ExpectFactoryMadeMembers<IBinaryFunction>(kMembers, kIBinaryFunctionId, ExpectEvaluatesLike);
 }
 
 TEST(BinaryFunctionsTest, SharedInstanceIsOneAndClonesAreTheCallers)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        IBinaryFunction* shared = m.getInstance();
-        ASSERT_NE(nullptr, shared);
-        EXPECT_EQ(shared, m.getInstance());
-        EXPECT_STREQ(m.classId, shared->GetTypeId());
-
-        IBinaryFunction* first = shared->Clone();
-        IBinaryFunction* second = shared->Clone();
-        ASSERT_NE(nullptr, first);
-        ASSERT_NE(nullptr, second);
-        EXPECT_NE(shared, first);
-        EXPECT_NE(first, second);
-        EXPECT_STREQ(shared->GetTypeId(), first->GetTypeId());
-        ExpectEvaluatesLike(m, *first);
-        delete first;
-        EXPECT_EQ(shared, m.getInstance());
-        ExpectEvaluatesLike(m, *shared);
-        delete second;
-    }
+    ExpectSharedInstanceAndClones<IBinaryFunction>(kMembers, ExpectEvaluatesLike);
 }
 
 TEST(BinaryFunctionsTest, EveryMemberSurvivesTheXmlRoundTrip)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        const std::unique_ptr<IBinaryFunction> read = RoundTripTyped<IBinaryFunction>(*m.getInstance());
-        ASSERT_NE(nullptr, read);
-        EXPECT_NE(m.getInstance(), read.get());
-        EXPECT_STREQ(m.classId, read->GetTypeId());
-        ExpectEvaluatesLike(m, *read);
-    }
+    ExpectXmlRoundTrips<IBinaryFunction>(kMembers, ExpectEvaluatesLike);
 }
 
 using Tavrel::Serialization::Testing::CIncrementalView;

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "math/tests/support/ConcurrentRounds.h"
+#include "math/tests/support/CountedAllocations.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "math/BinaryFunctions.h"
@@ -21,71 +21,12 @@
 #include "math/UnaryFunctions.h"
 #include "math/formula/FormulaTree.h"
 
-// ---- Allocation counting ------------------------------------------------------
-// Every block that operator new hands out while counting is on must be given
-// back before counting stops: a failed build leaves nothing behind, a deleted
-// formula takes everything with it.
-
-namespace {
-std::atomic<bool> g_counting(false);
-std::atomic<long> g_allocations(0);
-std::atomic<long> g_releases(0);
-
-void* CountedAllocate(std::size_t size)
-{
-    void* block = std::malloc(size != 0 ? size : 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    if (g_counting.load(std::memory_order_relaxed))
-        ++g_allocations;
-    return block;
-}
-
-void CountedRelease(void* block)
-{
-    if (block == nullptr)
-        return;
-    if (g_counting.load(std::memory_order_relaxed))
-        ++g_releases;
-    std::free(block);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAllocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { CountedRelease(block); }
-void operator delete[](void* block) noexcept { CountedRelease(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
 
 using namespace Tavrel::Math;
+using Tavrel::Math::Testing::BlocksLeftBy;
+using Tavrel::Math::Testing::ExpectNoFailuresOnThreads;
 
 namespace {
-
-// Live blocks of operator new left by `action` (run once before, so that
-// first-use initialisation does not count).
-long BlocksLeftBy(const std::function<void()>& action)
-{
-    action();
-    g_allocations = 0;
-    g_releases = 0;
-    g_counting = true;
-    action();
-    g_counting = false;
-    return g_allocations - g_releases;
-}
 
 const double kPi = 3.141592653589793;
 
@@ -601,29 +542,18 @@ TEST(FormulaBuildersTest, OnlyFormulasTooDeepToNestHoldTheirChainsFlat)
 
 TEST(FormulaBuildersTest, BuildsFromSeveralThreadsAtOnce)
 {
-    const int threadCount = 8;
-    std::vector<int> failures(threadCount, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t)
-    {
-        threads.emplace_back([t, &failures] {
-            for (int round = 0; round < 10; ++round)
-            {
-                for (const SCurveCase& c : kCurveCases)
-                {
-                    std::unique_ptr<IFunction> curve(BuildFunctionFromFormula(c.formula, "x"));
-                    if (curve == nullptr || !Same(c.expected(1.5), curve->Evaluate(1.5)))
-                        ++failures[t];
-                }
-                if (BuildConstantFromFormula("1 + foo") != nullptr)
-                    ++failures[t];
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int t = 0; t < threadCount; ++t)
-        EXPECT_EQ(0, failures[t]) << "thread " << t;
+    ExpectNoFailuresOnThreads(8, 10, [](int, int) {
+        int failures = 0;
+        for (const SCurveCase& c : kCurveCases)
+        {
+            std::unique_ptr<IFunction> curve(BuildFunctionFromFormula(c.formula, "x"));
+            if (curve == nullptr || !Same(c.expected(1.5), curve->Evaluate(1.5)))
+                ++failures;
+        }
+        if (BuildConstantFromFormula("1 + foo") != nullptr)
+            ++failures;
+        return failures;
+    });
 }
 
 } // namespace

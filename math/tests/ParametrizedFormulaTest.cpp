@@ -2,83 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "math/tests/support/ConcurrentRounds.h"
+#include "math/tests/support/CountedAllocations.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
 
-// ---- Allocation counting (see FormulaBuildersTest) -------------------------------
-
-namespace {
-std::atomic<bool> g_counting(false);
-std::atomic<long> g_allocations(0);
-std::atomic<long> g_releases(0);
-
-void* CountedAllocate(std::size_t size)
-{
-    void* block = std::malloc(size != 0 ? size : 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    if (g_counting.load(std::memory_order_relaxed))
-        ++g_allocations;
-    return block;
-}
-
-void CountedRelease(void* block)
-{
-    if (block == nullptr)
-        return;
-    if (g_counting.load(std::memory_order_relaxed))
-        ++g_releases;
-    std::free(block);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAllocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { CountedRelease(block); }
-void operator delete[](void* block) noexcept { CountedRelease(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
 
 using namespace Tavrel::Math;
+using Tavrel::Math::Testing::BlocksLeftBy;
+using Tavrel::Math::Testing::ExpectNoFailuresOnThreads;
+using Tavrel::Math::Testing::BlocksMadeBy;
 using Tavrel::Containers::IConstValueIterator;
 
 namespace {
-
-long BlocksLeftBy(const std::function<void()>& action)
-{
-    action();
-    g_allocations = 0;
-    g_releases = 0;
-    g_counting = true;
-    action();
-    g_counting = false;
-    return g_allocations - g_releases;
-}
 
 const double kPi = 3.141592653589793;
 
@@ -451,18 +398,6 @@ std::string Repeat(const std::string& piece, int count)
     return result;
 }
 
-// Blocks allocated while `action` runs; the first run makes the shared
-// instances, the second is counted.
-long BlocksMadeBy(const std::function<void()>& action)
-{
-    action();
-    g_allocations = 0;
-    g_counting = true;
-    action();
-    g_counting = false;
-    return g_allocations;
-}
-
 // Built-in calls nested around an argument that fails: the formula fails at
 // that argument once, whatever the depth. The effort follows the length of
 // the formula; it must not double with every level of nesting.
@@ -539,34 +474,17 @@ TEST_F(ParametrizedFormulaTest, DeepOrLongFormulasFailOrBuildWithoutExhaustingTh
 
 TEST_F(ParametrizedFormulaTest, BuildsFromSeveralThreadsAtOnce)
 {
-    const int threadCount = 8;
-    std::vector<int> failures(threadCount, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t)
-    {
-        threads.emplace_back([t, &failures] {
-            for (int round = 0; round < 50; ++round)
-            {
-                std::unique_ptr<TIParametrizedFunction<IFunction>> formula(
-                    BuildParametrizedFunctionFromFormula("gain * shape(x) + mix(x, offset)", "x"));
-                if (formula == nullptr)
-                {
-                    ++failures[t];
-                    continue;
-                }
-                formula->SetParameter("gain", t);
-                formula->SetParameter("offset", round);
-                formula->SetFunctionParameter("shape", *TFunction<&FunctionsLibrary::Abs>::GetInstance());
-                const double expected = t * 2.0 + (-2.0 + round) / 2;
-                if (formula->GetFunction()->Evaluate(-2) != expected)
-                    ++failures[t];
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int t = 0; t < threadCount; ++t)
-        EXPECT_EQ(0, failures[t]) << "thread " << t;
+    ExpectNoFailuresOnThreads(8, 50, [](int t, int round) {
+        std::unique_ptr<TIParametrizedFunction<IFunction>> formula(
+            BuildParametrizedFunctionFromFormula("gain * shape(x) + mix(x, offset)", "x"));
+        if (formula == nullptr)
+            return 1;
+        formula->SetParameter("gain", t);
+        formula->SetParameter("offset", round);
+        formula->SetFunctionParameter("shape", *TFunction<&FunctionsLibrary::Abs>::GetInstance());
+        const double expected = t * 2.0 + (-2.0 + round) / 2;
+        return formula->GetFunction()->Evaluate(-2) != expected ? 1 : 0;
+    });
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // typed-object round trip through XML text.
 
 #include "math/UnaryFunctions.h"
-#include "math/tests/support/XmlRoundTrip.h"
+#include "math/tests/support/FunctionFamilyChecks.h"
 #include "serialization/tests/support/IncrementalView.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +30,7 @@ using namespace Tavrel::Serialization;
 using Tavrel::Runtime::CreateObject;
 using Tavrel::Runtime::TStaticFactory;
 using Tavrel::Runtime::TTypeInfo;
-using Tavrel::Math::Testing::RoundTripTyped;
+using namespace Tavrel::Math::Testing;
 
 const char* const kIConstantId = "{EAD44198-7EE3-4880-BC12-476597EF40AA}";
 const char* const kIFunctionId = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
@@ -132,95 +130,27 @@ void ExpectEvaluatesLike(const MemberCase& m, const IFunction& f)
 TEST(UnaryFunctionsTest, FamilyHasOneMemberPerLibraryFunction)
 {
     EXPECT_EQ(27u, sizeof kMembers / sizeof kMembers[0]);
-    for (size_t i = 0; i < sizeof kMembers / sizeof kMembers[0]; ++i)
-        for (size_t j = i + 1; j < sizeof kMembers / sizeof kMembers[0]; ++j)
-            EXPECT_STRNE(kMembers[i].classId, kMembers[j].classId);
+    ExpectDistinctClassIds(kMembers);
 }
 
 TEST(UnaryFunctionsTest, EveryMemberHasItsIdentityAndIsRegisteredUnderIFunctionOnly)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        EXPECT_STREQ(m.typeName, m.typeInfoName());
-        EXPECT_STREQ(m.classId, m.typeInfoId());
-        EXPECT_TRUE(*m.registered);
-        EXPECT_TRUE(Tavrel::Runtime::IsObjectFactoryRegistered(m.classId, kIFunctionId));
-        EXPECT_FALSE(Tavrel::Runtime::IsObjectFactoryRegistered(m.classId, m.classId));
-        EXPECT_EQ(nullptr, Tavrel::Runtime::CreateObjectByClassId(m.classId));
-        EXPECT_EQ(nullptr, CreateObject(m.classId, kIBinaryFunctionId));
-        EXPECT_EQ(nullptr, CreateObject(m.classId, kIConstantId));
-
-        // Identifiers are exact byte strings: another letter case is another id.
-        std::string upper(m.classId), lower(m.classId);
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        ASSERT_TRUE(upper != m.classId || lower != m.classId);
-        if (upper != m.classId)
-        {
-            EXPECT_EQ(nullptr, CreateObject(upper.c_str(), kIFunctionId));
-        }
-        if (lower != m.classId)
-        {
-            EXPECT_EQ(nullptr, CreateObject(lower.c_str(), kIFunctionId));
-        }
-    }
+    ExpectIdentityAndRegistration(kMembers, kIFunctionId, {kIBinaryFunctionId, kIConstantId});
 }
 
 TEST(UnaryFunctionsTest, FactoryMadeMembersEvaluateLikeTheLibrary)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        IFunction* f = Create(m.classId, kIFunctionId);
-        ASSERT_NE(nullptr, f);
-        EXPECT_NE(m.getInstance(), f);
-        EXPECT_STREQ(m.classId, f->GetTypeId());
-        ExpectEvaluatesLike(m, *f);
-        delete f;
-    }
+    ExpectFactoryMadeMembers<IFunction>(kMembers, kIFunctionId, ExpectEvaluatesLike);
 }
 
 TEST(UnaryFunctionsTest, SharedInstanceIsOneAndClonesAreTheCallers)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        IFunction* shared = m.getInstance();
-        ASSERT_NE(nullptr, shared);
-        EXPECT_EQ(shared, m.getInstance());
-        EXPECT_STREQ(m.classId, shared->GetTypeId());
-
-        IFunction* first = shared->Clone();
-        IFunction* second = shared->Clone();
-        ASSERT_NE(nullptr, first);
-        ASSERT_NE(nullptr, second);
-        EXPECT_NE(shared, first);
-        EXPECT_NE(first, second);
-        EXPECT_STREQ(shared->GetTypeId(), first->GetTypeId());
-        IFunction* cloneOfClone = first->Clone();
-        EXPECT_STREQ(m.classId, cloneOfClone->GetTypeId());
-        ExpectEvaluatesLike(m, *first);
-        delete first;
-        delete cloneOfClone;
-        // The shared instance outlives the clones and stays the same.
-        EXPECT_EQ(shared, m.getInstance());
-        ExpectEvaluatesLike(m, *shared);
-        delete second;
-    }
+    ExpectSharedInstanceAndClones<IFunction>(kMembers, ExpectEvaluatesLike);
 }
 
 TEST(UnaryFunctionsTest, EveryMemberSurvivesTheXmlRoundTrip)
 {
-    for (const MemberCase& m : kMembers)
-    {
-        SCOPED_TRACE(m.member);
-        const std::unique_ptr<IFunction> read = RoundTripTyped<IFunction>(*m.getInstance());
-        ASSERT_NE(nullptr, read);
-        EXPECT_NE(m.getInstance(), read.get());
-        EXPECT_STREQ(m.classId, read->GetTypeId());
-        ExpectEvaluatesLike(m, *read);
-    }
+    ExpectXmlRoundTrips<IFunction>(kMembers, ExpectEvaluatesLike);
 }
 
 TEST(UnaryFunctionsTest, TypedMemberIsStoredAsHeaderAndEmptyContent)
