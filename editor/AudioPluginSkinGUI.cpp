@@ -799,7 +799,7 @@ void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
 void CAudioPluginSkinGUI::DefineSkinVariables()
 {
     Containers::INamedAttributes& defines = m_skinWidget.GetUIFactory().GetHandler().GetModelFactory().GetDefines();
-    AppEngine::DefinePluginConstants(m_connections, defines);
+    DefinePluginConstants(m_connections, defines);
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(m_variables.CreateNamesIterator());
     std::unique_ptr<Containers::IConstValueIterator<const char*>> values(m_variables.CreateValuesIterator());
     for (names->GoFirst(), values->GoFirst(); !names->IsEnd() && !values->IsEnd(); names->GoNext(), values->GoNext())
@@ -914,9 +914,9 @@ bool CAudioPluginSkinGUI::BuildSkin()
         skinModel.AddDisconnectableConstParam("current_preset.modified", modified, required, true);
     }
 
-    AppEngine::PublishPluginObjects(m_connections, skinModel, required, &m_skinWidget.announceChangeCommand,
-                                    &m_skinWidget.modifiedFlagCommand, &m_clearInputDefaultsCommand,
-                                    &m_clearOutputDefaultsCommand, m_pollSources);
+    PublishPluginObjects(m_connections, skinModel, required, &m_skinWidget.announceChangeCommand,
+                         &m_skinWidget.modifiedFlagCommand, &m_clearInputDefaultsCommand, &m_clearOutputDefaultsCommand,
+                         m_pollSources);
     for (const auto& entry : actions)
         skinModel.AddAction(entry.first.GetString(), entry.second, required, false);
     for (AppEngine::ISkinModel* pluginModel : pluginModels)
