@@ -386,7 +386,7 @@ Core::IEventProvider& CAudioPluginSkinGUI::GetOpacityChangedEvent() const
     return const_cast<AppEngine::CGUISkinWidget&>(m_skinWidget).GetOpacityChangedEvent();
 }
 
-bool CAudioPluginSkinGUI::PostToGUI(void (CAudioPluginSkinGUI::*method)())
+bool CAudioPluginSkinGUI::PostToGUI(Method method)
 {
     return m_container.GetThreadInvoker()->InvokeAsync(new CGuardedCommand(m_postToken, method), true);
 }

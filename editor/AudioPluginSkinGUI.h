@@ -243,7 +243,8 @@ public:
     void ShowAlert(const char* title, const char* text, bool error);
     // Posts a member function to the container's thread invoker, guarded by
     // the editor's token; the posting's result.
-    bool PostToGUI(void (CAudioPluginSkinGUI::*method)());
+    typedef void (CAudioPluginSkinGUI::*Method)();
+    bool PostToGUI(Method method);
     // The global skin file, or the current path without global settings.
     Core::CCharString GetGlobalSkinFile() const;
     // Fires the editor's state-changed event.
@@ -283,7 +284,6 @@ private:
     typedef DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> CPostedAction;
     typedef DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI> CDirectAction;
     typedef DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager> CHistoryAction;
-    typedef void (CAudioPluginSkinGUI::*Method)();
 
     void OnPluginStateChanged();
     void OnSkinSizeChanged();
