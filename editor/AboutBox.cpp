@@ -1,10 +1,4 @@
-// What the editor shows about the plug-in, and the documents it opens
-// outside it: the about box (the product's about skin, or a message with the
-// product's and the skin's texts when there is none to show), the maker's
-// web pages, the user manual and the legal information folder. All of them
-// run on the GUI thread.
-
-#include "editor/AudioPluginSkinGUI.h"
+#include "editor/AboutBox.h"
 
 #include "SkinEngine/ui/AboutDialog.h"
 #include "audio/plugin/FilePaths.h"
@@ -29,7 +23,7 @@ std::string MakerSite() { return std::string("https://") + DSP::kMakerWebSiteHos
 
 } // namespace
 
-void CAudioPluginSkinGUI::DisplayAbout()
+void CEditorAboutBox::DisplayAbout()
 {
     const IAudioPluginDataPath* paths = m_connections.GetDataPath();
     if (paths != nullptr && System::CFilePath::Exists(paths->GetAboutFilePath()))
@@ -61,7 +55,7 @@ void CAudioPluginSkinGUI::DisplayAbout()
     ShowAboutMessage();
 }
 
-void CAudioPluginSkinGUI::ShowAboutMessage()
+void CEditorAboutBox::ShowAboutMessage()
 {
     const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo();
     const std::string name = product != nullptr ? Text(product->GetName()) : kUnnamedProduct;
@@ -89,36 +83,36 @@ void CAudioPluginSkinGUI::ShowAboutMessage()
     GUI::ShowInformationMessage(m_skinWidget.GetNativeWindow(), text.c_str(), ("About " + name).c_str());
 }
 
-void CAudioPluginSkinGUI::OpenMakerPage(const char* path)
+void CEditorAboutBox::OpenMakerPage(const char* path)
 {
     const std::string address = MakerSite() + path + "?plugin";
     System::OpenDocument(address.c_str(), nullptr);
 }
 
-void CAudioPluginSkinGUI::OpenSkinsWebPage() { OpenMakerPage("/Skins/"); }
+void CEditorAboutBox::OpenSkinsWebPage() { OpenMakerPage("/Skins/"); }
 
-void CAudioPluginSkinGUI::OpenWebsite() { OpenMakerPage("/"); }
+void CEditorAboutBox::OpenWebsite() { OpenMakerPage("/"); }
 
-void CAudioPluginSkinGUI::GetManualPath(Core::CCharString& path) const
+void CEditorAboutBox::GetManualPath(Core::CCharString& path) const
 {
     if (const IAudioPluginDataPath* paths = m_connections.GetDataPath())
         path = paths->GetManualFilePath();
 }
 
-void CAudioPluginSkinGUI::GetLegalInformationPath(Core::CCharString& path) const
+void CEditorAboutBox::GetLegalInformationPath(Core::CCharString& path) const
 {
     if (const IAudioPluginDataPath* paths = m_connections.GetDataPath())
         path = paths->GetLegalInformationPath();
 }
 
-void CAudioPluginSkinGUI::OpenManual()
+void CEditorAboutBox::OpenManual()
 {
     Core::CCharString path;
     GetManualPath(path);
     System::OpenDocument(path.GetString(), nullptr);
 }
 
-void CAudioPluginSkinGUI::OpenLegalInformation()
+void CEditorAboutBox::OpenLegalInformation()
 {
     Core::CCharString path;
     GetLegalInformationPath(path);

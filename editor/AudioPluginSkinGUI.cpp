@@ -189,7 +189,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
       m_clearOutputDefaultsCommand(this, &CAudioPluginSkinGUI::ClearUseDefaultOutputCCSettings),
       m_presetInfoUpdater(m_container.GetTimerProvider(),
                           new CCommand(this, &CAudioPluginSkinGUI::UpdateCurrentPresetInfo), true),
-      m_postToken(std::make_shared<CAudioPluginSkinGUI*>(this))
+      m_postToken(std::make_shared<CAudioPluginSkinGUI*>(this)),
+      m_presetCommands(*this, m_saveAction),
+      m_menus(*this),
+      m_aboutBox(m_connections, m_skinWidget),
+      m_settingsLaunchers(*this)
 {
     char* dataFolder = nullptr;
     GetPluginDataPath(&dataFolder);
@@ -296,7 +300,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         const bool savingAllowed = m_connections.GetOptions().stateSaving;
         m_saveAsAction.SetEnabled(savingAllowed);
         m_saveAsDefaultAction.SetEnabled(savingAllowed);
-        m_saveAction.SetEnabled(savingAllowed && m_currentPresetFile.GetLength() != 0);
+        m_saveAction.SetEnabled(savingAllowed && GetCurrentPresetFile()[0] != '\0');
         if (Core::ICommand* idle = m_connections.GetHousekeepingCommand())
             m_container.GetTimerProvider()->StartTimer(100, idle);
         // The plug-in's data folder as the core knows it, when it does.
@@ -412,7 +416,7 @@ void CAudioPluginSkinGUI::ApplySkinSize()
 void CAudioPluginSkinGUI::OnSkinStateChanged()
 {
     const AppEngine::ISkinUI* skin = m_skinWidget.GetSkinUI();
-    if (skin != nullptr && skin->IsCaptured() && !m_changedSincePresetLoaded)
+    if (skin != nullptr && skin->IsCaptured() && !IsChangedSincePresetLoaded())
         SetChangedSincePresetLoaded(true);
     m_stateChangedEvent.Notify();
 }
@@ -423,14 +427,6 @@ void CAudioPluginSkinGUI::OnPluginStateChanged()
 {
     m_skinWidget.announceChangeCommand.Execute();
     m_skinWidget.modifiedFlagCommand.Execute();
-}
-
-void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed)
-{
-    if (changed == m_changedSincePresetLoaded)
-        return;
-    m_changedSincePresetLoaded = changed;
-    m_changedSincePresetLoadedEvent.Notify();
 }
 
 void CAudioPluginSkinGUI::ClearUseDefaultInputCCSettings()
@@ -534,14 +530,22 @@ DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetAction(const char* nam
 
 void CAudioPluginSkinGUI::DeleteOwnedObjects() { m_ownedObjects.clear(); }
 
+// ---------------------------------------------------------------------------
+// Undo snapshots
 
-void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
+void CAudioPluginSkinGUI::SaveUndoStateLater()
 {
-    if (IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings())
-    {
-        defaults->SetProgramChangeChannel(channel);
-        defaults->Save();
-    }
+    Core::CAutoLock guard(m_guiLock);
+    const Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    if (m_skinWidget.HasSystemObject() && history != nullptr && !history->IsRestoring())
+        PostToGUI(&CAudioPluginSkinGUI::SaveUndoState);
+}
+
+void CAudioPluginSkinGUI::SaveUndoState()
+{
+    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    if (history != nullptr && !history->IsRestoring())
+        history->SaveState();
 }
 
 // ---------------------------------------------------------------------------
@@ -694,7 +698,7 @@ void CAudioPluginSkinGUI::SerializeState(Serialization::IWriteDataStream& stream
     stream.WriteBool("useDefault", m_useDefault);
     if (!m_useDefault)
         stream.WriteString("skinFile", StoreSkinPath(m_skinFile.GetString()).GetString());
-    stream.WriteBool("changedSincePresetLoaded", m_changedSincePresetLoaded);
+    stream.WriteBool("changedSincePresetLoaded", IsChangedSincePresetLoaded());
     stream.WriteObject("skin", m_skinWidget);
 }
 
@@ -745,7 +749,7 @@ bool CAudioPluginSkinGUI::ReadGUIState(const Serialization::IReadDataStream& str
         m_skinFile = GetGlobalSkinFile();
     if (version >= 1 || stream.IsIncremental())
     {
-        bool changed = m_changedSincePresetLoaded;
+        bool changed = IsChangedSincePresetLoaded();
         if (stream.ReadBool("changedSincePresetLoaded", changed))
             SetChangedSincePresetLoaded(changed);
     }
@@ -799,7 +803,7 @@ void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
 void CAudioPluginSkinGUI::DefineSkinVariables()
 {
     Containers::INamedAttributes& defines = m_skinWidget.GetUIFactory().GetHandler().GetModelFactory().GetDefines();
-    AppEngine::DefinePluginConstants(m_connections, defines);
+    DefinePluginConstants(m_connections, defines);
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(m_variables.CreateNamesIterator());
     std::unique_ptr<Containers::IConstValueIterator<const char*>> values(m_variables.CreateValuesIterator());
     for (names->GoFirst(), values->GoFirst(); !names->IsEnd() && !values->IsEnd(); names->GoNext(), values->GoNext())
@@ -894,7 +898,7 @@ bool CAudioPluginSkinGUI::BuildSkin()
     AppEngine::ISkinModel& skinModel = m_skinWidget.GetSkinUI()->GetSkinModel();
     if (required->Contains("current_preset.name"))
     {
-        auto* name = new CPresetNameValue(this, &CAudioPluginSkinGUI::GetCurrentPresetName, &m_presetNameEvent,
+        auto* name = new CPresetNameValue(this, &CAudioPluginSkinGUI::GetCurrentPresetName, &GetPresetNameEvent(),
                                           nullptr, nullptr);
         name->GetWritableInfo().SetName("Preset Name");
         name->GetWritableInfo().SetDefaultValue("No Name");
@@ -903,7 +907,7 @@ bool CAudioPluginSkinGUI::BuildSkin()
     if (required->Contains("current_preset.modified"))
     {
         auto* modified = new CModifiedValue(this, &CAudioPluginSkinGUI::IsChangedSincePresetLoaded,
-                                            &m_changedSincePresetLoadedEvent, nullptr, nullptr);
+                                            &GetChangedSincePresetLoadedEvent(), nullptr, nullptr);
         DataModel::Objects::CParamInfo& info = modified->GetWritableInfo();
         info.SetName("Preset Modified");
         info.SetType(DataModel::Objects::kParamTypeBoolean);
@@ -914,9 +918,9 @@ bool CAudioPluginSkinGUI::BuildSkin()
         skinModel.AddDisconnectableConstParam("current_preset.modified", modified, required, true);
     }
 
-    AppEngine::PublishPluginObjects(m_connections, skinModel, required, &m_skinWidget.announceChangeCommand,
-                                    &m_skinWidget.modifiedFlagCommand, &m_clearInputDefaultsCommand,
-                                    &m_clearOutputDefaultsCommand, m_pollSources);
+    PublishPluginObjects(m_connections, skinModel, required, &m_skinWidget.announceChangeCommand,
+                         &m_skinWidget.modifiedFlagCommand, &m_clearInputDefaultsCommand, &m_clearOutputDefaultsCommand,
+                         m_pollSources);
     for (const auto& entry : actions)
         skinModel.AddAction(entry.first.GetString(), entry.second, required, false);
     for (AppEngine::ISkinModel* pluginModel : pluginModels)

@@ -7,7 +7,12 @@
 // editor actions (menus, about box, manual, web pages, preset commands, undo
 // and redo), publishes the core's objects into the skin model, chooses the
 // skin with a fallback chain (preset skin, global skin, factory skin) and
-// keeps its own part of the plug-in state (the GUI state).
+// keeps its own part of the plug-in state (the GUI state). The families of
+// editor actions are classes of their own that the editor owns: the menus
+// (EditorMenus.h), the about box and documents (AboutBox.h), the preset
+// commands with what is shown of the current preset (PresetCommands.h) and
+// the settings dialog launchers (SettingsDialogLaunchers.h); the editor's
+// operations of the same names forward to them.
 //
 // Threads: the host's main thread calls the editor; the skin widget and the
 // container run on the GUI thread of the container's thread invoker. The
@@ -23,6 +28,10 @@
 #include "audio/plugin/MIDICCMessage.h"
 #include "audio/plugin/PluginGUI.h"
 #include "datamodel/controls/ActionWrappers.h"
+#include "editor/AboutBox.h"
+#include "editor/EditorMenus.h"
+#include "editor/PresetCommands.h"
+#include "editor/SettingsDialogLaunchers.h"
 #include "editor/SkinFolderTree.h"
 #include "foundation/containers/NamedAttributes.h"
 #include "foundation/core/CharString.h"
@@ -33,7 +42,6 @@
 #include "foundation/system/TimerCommandAdapter.h"
 #include "gui/CustomWidget.h"
 #include "serialization/DataStream.h"
-#include "serialization/MemoryDataObject.h"
 #include "serialization/UndoHistory.h"
 
 #include <memory>
@@ -41,13 +49,8 @@
 #include <vector>
 
 namespace Tavrel {
-namespace GUI {
-class CMenuBase;
-}
 namespace Audio {
 namespace Plugin {
-
-class IPreset;
 
 // The editor as a product definition may extend it: skin-level custom
 // actions, custom widgets and defines, the editor's own dialogs and menus,
@@ -140,13 +143,13 @@ public:
     bool RegisterCustomAction(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
     bool RegisterCustomWidget(const char* name, AppEngine::ICustomWidgetFactory* factory, bool owned) override;
     void DefineVariable(const char* name, const char* value) override;
-    void DisplayAbout() override;
-    void OpenSkinsWebPage() override;
-    void OpenWebsite() override;
-    void OpenManual() override;
-    void OpenMenu() override;
-    void OpenPresetsMenu() override;
-    void OpenLegalInformation() override;
+    void DisplayAbout() override { m_aboutBox.DisplayAbout(); }
+    void OpenSkinsWebPage() override { m_aboutBox.OpenSkinsWebPage(); }
+    void OpenWebsite() override { m_aboutBox.OpenWebsite(); }
+    void OpenManual() override { m_aboutBox.OpenManual(); }
+    void OpenMenu() override { m_menus.OpenMenu(); }
+    void OpenPresetsMenu() override { m_menus.OpenPresetsMenu(); }
+    void OpenLegalInformation() override { m_aboutBox.OpenLegalInformation(); }
     void SerializeState(Serialization::IWriteDataStream& stream) const override;
     void RestoreState(const Serialization::IReadDataStream& stream) override;
     void ApplyBeginStateChange() override;
@@ -169,82 +172,85 @@ public:
     // defines.
     void DefineSkinVariables();
 
-    // --- Preset commands ----------------------------------------------------------
-    void LoadPreset();
-    void NextPreset();
-    void PreviousPreset();
-    void SaveCurrentPreset();
-    void SavePreset();
-    void SaveAsDefaultPreset();
-    void ClearUserDefault();
-    void ResetPresetMIDISettings();
-    void CopyPreset();
-    void PastePreset();
-    bool CanPastePreset() const;
-    // Follows the presets manager: current preset file and name, "Save".
-    void UpdateCurrentPresetInfo();
+    // --- Preset commands (PresetCommands.h) ----------------------------------------
+    void LoadPreset() { m_presetCommands.LoadPreset(); }
+    void NextPreset() { m_presetCommands.NextPreset(); }
+    void PreviousPreset() { m_presetCommands.PreviousPreset(); }
+    void SaveCurrentPreset() { m_presetCommands.SaveCurrentPreset(); }
+    void SavePreset() { m_presetCommands.SavePreset(); }
+    void SaveAsDefaultPreset() { m_presetCommands.SaveAsDefaultPreset(); }
+    void ClearUserDefault() { m_presetCommands.ClearUserDefault(); }
+    void ResetPresetMIDISettings() { m_presetCommands.ResetPresetMIDISettings(); }
+    void CopyPreset() { m_presetCommands.CopyPreset(); }
+    void PastePreset() { m_presetCommands.PastePreset(); }
+    bool CanPastePreset() const { return m_presetCommands.CanPastePreset(); }
+    void UpdateCurrentPresetInfo() { m_presetCommands.UpdateCurrentPresetInfo(); }
+    Core::CCharString GetPresetClipboardType() const { return m_presetCommands.GetPresetClipboardType(); }
     // Posts an undo snapshot to the GUI thread (when open and not restoring).
     void SaveUndoStateLater();
+    // An undo snapshot now, unless the history is restoring one.
     void SaveUndoState();
-    // "Preset_" and the product's names: the clipboard type of presets.
-    Core::CCharString GetPresetClipboardType() const;
 
-    // --- Menus --------------------------------------------------------------------
-    // The presets part of both menus: the factory presets as one folder, the
-    // user presets, the MIDI program change channel and the preset commands.
-    void FillPresetsMenu(GUI::CMenuBase& menu);
-    // A preset folder as a sub-menu titled with its name (after the bank,
-    // "%.3d - ", when the bank is not -1); the number of presets listed
-    // directly in the folder.
+    // --- Menus (EditorMenus.h) --------------------------------------------------------
+    void FillPresetsMenu(GUI::CMenuBase& menu) { m_menus.FillPresetsMenu(menu); }
     int AddPresetFolderMenu(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
-                            Containers::IVector<IPreset>& presets, int bank, int program);
-    // The folder's sub-folders, then its presets, numbered "%.3d/%.3d - "
-    // by bank and program while the bank is not -1 and the program at most
-    // 127; with banksPerSubFolder each sub-folder is a bank of its own.
+                            Containers::IVector<IPreset>& presets, int bank, int program)
+    {
+        return m_menus.AddPresetFolderMenu(menu, folder, presets, bank, program);
+    }
     int AddPresetFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
                                Containers::IVector<IPreset>& presets, int bank, int program,
-                               bool banksPerSubFolder);
-    // The action of a preset entry (null: nothing).
-    void LoadPresetFromMenu(IPreset* preset);
-    // The scanned skin tree's entries; the number of entries made. The
-    // entries point at the tree's paths: it must outlive the menu.
-    int AddSkinFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<SkinFile>& folder);
-    // The skin commands of the "Preset Skin" menu.
-    void SelectSkinFile(const char* path);
-    void ChoosePresetSkin();
-    void UseGlobalSkin();
-    void SaveAsGlobalSkin();
-    // The current preset's skin without loading it.
-    void SetSkinFilePath(const char* path);
-    // Saves every program as a preset file in "Factory" of the user presets
-    // folder, one program per run of the GUI thread's queue.
-    void ExportFactoryPresets();
-    void ExportNextFactoryPreset();
-    // The programs exported so far by the running export.
-    int GetExportPosition() const { return m_exportPosition; }
-    // The file name the export gives a program: its name, a "/" written
-    // "-", and the preset extension.
-    static std::string GetExportedPresetFileName(const char* programName);
+                               bool banksPerSubFolder)
+    {
+        return m_menus.AddPresetFolderEntries(menu, folder, presets, bank, program, banksPerSubFolder);
+    }
+    void LoadPresetFromMenu(IPreset* preset) { m_menus.LoadPresetFromMenu(preset); }
+    int AddSkinFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<SkinFile>& folder)
+    {
+        return m_menus.AddSkinFolderEntries(menu, folder);
+    }
+    void SelectSkinFile(const char* path) { m_menus.SelectSkinFile(path); }
+    void ChoosePresetSkin() { m_menus.ChoosePresetSkin(); }
+    void UseGlobalSkin() { m_menus.UseGlobalSkin(); }
+    void SaveAsGlobalSkin() { m_menus.SaveAsGlobalSkin(); }
+    void SetSkinFilePath(const char* path) { m_menus.SetSkinFilePath(path); }
+    void ExportFactoryPresets() { m_menus.ExportFactoryPresets(); }
+    void ExportNextFactoryPreset() { m_menus.ExportNextFactoryPreset(); }
+    int GetExportPosition() const { return m_menus.GetExportPosition(); }
+    static std::string GetExportedPresetFileName(const char* programName)
+    {
+        return CEditorMenus::GetExportedPresetFileName(programName);
+    }
+    void SetProgramChangeChannel(int channel) { m_menus.SetProgramChangeChannel(channel); }
 
-    // --- About box, manual, legal information ---------------------------------------
-    // The paths (unchanged without data folders).
-    void GetManualPath(Core::CCharString& path) const;
-    void GetLegalInformationPath(Core::CCharString& path) const;
+    // --- About box, manual, legal information (AboutBox.h) -----------------------------
+    void GetManualPath(Core::CCharString& path) const { m_aboutBox.GetManualPath(path); }
+    void GetLegalInformationPath(Core::CCharString& path) const { m_aboutBox.GetLegalInformationPath(path); }
 
-    // --- Settings dialogs -----------------------------------------------------------
+    // --- Settings dialogs (SettingsDialogLaunchers.h) ----------------------------------
     // The settings dialog edits copies; "Ok" applies them to the core. Each
     // runs modally on the GUI thread and returns when the dialog is closed.
     // "Preset Settings...": the current preset's form on its last tab.
-    void OpenPresetSettings();
+    void OpenPresetSettings() { ShowPresetSettings(-1); }
     // The current preset's form on a tab (-1: the tab of the last run,
     // 1: "Control Input", 2: "Control Output").
-    void ShowPresetSettings(int tab);
+    void ShowPresetSettings(int tab) { m_settingsLaunchers.ShowPresetSettings(tab); }
     // "Global Settings...": the global default settings.
-    void OpenGlobalSettings();
+    void OpenGlobalSettings() { m_settingsLaunchers.OpenGlobalSettings(); }
+
+    // --- What the families use ------------------------------------------------------
+    // An alert with one button, owned by the container.
+    void ShowAlert(const char* title, const char* text, bool error);
+    // Posts a member function to the container's thread invoker, guarded by
+    // the editor's token; the posting's result.
+    typedef void (CAudioPluginSkinGUI::*Method)();
+    bool PostToGUI(Method method);
+    // The global skin file, or the current path without global settings.
+    Core::CCharString GetGlobalSkinFile() const;
+    // Fires the editor's state-changed event.
+    void NotifyStateChanged() { m_stateChangedEvent.Notify(); }
 
     // --- Other operations ---------------------------------------------------------
-    // Stores the channel in the global default settings and saves them.
-    void SetProgramChangeChannel(int channel);
     void SetPollSources(bool poll) { m_pollSources = poll; }
 
     // --- Readings -----------------------------------------------------------------
@@ -253,13 +259,16 @@ public:
     const char* GetSkinFile() const { return m_skinFile.GetString(); }
     void SetSkinFile(const char* path) { m_skinFile = path; }
     const char* GetDataFolder() const { return m_dataFolder.GetString(); }
-    bool IsChangedSincePresetLoaded() const { return m_changedSincePresetLoaded; }
-    Core::IEventProvider& GetChangedSincePresetLoadedEvent() const { return m_changedSincePresetLoadedEvent; }
+    bool IsChangedSincePresetLoaded() const { return m_presetCommands.IsChangedSincePresetLoaded(); }
+    Core::IEventProvider& GetChangedSincePresetLoadedEvent() const
+    {
+        return m_presetCommands.GetChangedSincePresetLoadedEvent();
+    }
     // When the flag changes: stores it and fires its event.
-    void SetChangedSincePresetLoaded(bool changed);
-    const char* GetCurrentPresetName() const { return m_currentPresetName.GetString(); }
-    Core::IEventProvider& GetPresetNameEvent() const { return m_presetNameEvent; }
-    const char* GetCurrentPresetFile() const { return m_currentPresetFile.GetString(); }
+    void SetChangedSincePresetLoaded(bool changed) { m_presetCommands.SetChangedSincePresetLoaded(changed); }
+    const char* GetCurrentPresetName() const { return m_presetCommands.GetCurrentPresetName(); }
+    Core::IEventProvider& GetPresetNameEvent() const { return m_presetCommands.GetPresetNameEvent(); }
+    const char* GetCurrentPresetFile() const { return m_presetCommands.GetCurrentPresetFile(); }
     // An editor action by its skin name ("LoadPreset", "Undo", ...) or, for
     // those without one, by its operation ("ClearUserDefault", "CopyPreset",
     // "PastePreset"); null for an unknown name or a missing undo history.
@@ -275,7 +284,6 @@ private:
     typedef DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> CPostedAction;
     typedef DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI> CDirectAction;
     typedef DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager> CHistoryAction;
-    typedef void (CAudioPluginSkinGUI::*Method)();
 
     void OnPluginStateChanged();
     void OnSkinSizeChanged();
@@ -290,28 +298,9 @@ private:
     // The previous table's connections, views and objects go.
     void Detach();
     void DeleteOwnedObjects();
-    // Posts a member function to the container's thread invoker, guarded by
-    // the editor's token; the posting's result.
-    bool PostToGUI(Method method);
     bool PostTempState(CTempState* state);
-    // The global skin file, or the current path without global settings.
-    Core::CCharString GetGlobalSkinFile() const;
     Core::CCharString GetFactorySkinFile() const;
     Core::CCharString GetSettingsSkinFile(bool factory) const;
-    // An alert with one button, owned by the container.
-    void ShowAlert(const char* title, const char* text, bool error);
-    // The skin widget's position comes back after a skin command reloaded
-    // the skin; the change is flagged and an undo step recorded.
-    void SkinChosen(const Core::C2DPoint& position);
-    // Flags the state as changed and records an undo step.
-    void RecordSkinChange();
-    // The about box's message when there is no about skin to show.
-    void ShowAboutMessage();
-    // Saves the current program as the export's next preset file and loads
-    // the next program; true while one is left.
-    bool SaveExportedProgram();
-    // The maker's page at the path, for the plug-in ("?plugin").
-    void OpenMakerPage(const char* path);
     // The "skinFile" key's stored form and back.
     Core::CCharString StoreSkinPath(const char* path) const;
     // False when the stored form escapes its folder.
@@ -362,21 +351,19 @@ private:
     std::unique_ptr<CHistoryAction> m_redoAction;
 
     mutable System::CCriticalSection m_guiLock;
-    Serialization::CMemDataObject m_presetSettingsDialogState;
-    Serialization::CMemDataObject m_globalSettingsDialogState;
     std::vector<std::unique_ptr<DataModel::Objects::IConstAction>> m_ownedObjects;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_lastMessageProxy;
     System::CTimerCommandAdapter m_presetInfoUpdater;
-    mutable Core::CEventProvider m_presetNameEvent;
-    Core::CCharString m_currentPresetName;
-    Core::CCharString m_currentPresetFile;
-    bool m_changedSincePresetLoaded = false;
-    mutable Core::CEventProvider m_changedSincePresetLoadedEvent;
-    int m_exportPosition = 0;
     Containers::CNamedAttributes m_variables;
     bool m_pollSources = false;
     // Shared with every posted command; cleared when the editor goes.
     std::shared_ptr<CAudioPluginSkinGUI*> m_postToken;
+
+    // The families of editor actions, each with its own state.
+    CEditorPresetCommands m_presetCommands;
+    CEditorMenus m_menus;
+    CEditorAboutBox m_aboutBox;
+    CEditorSettingsLaunchers m_settingsLaunchers;
 };
 
 // New editors; the product definition uses the first.

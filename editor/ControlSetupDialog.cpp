@@ -25,10 +25,7 @@ namespace Audio {
 namespace Plugin {
 
 using DataModel::ICaptureParam;
-using DataModel::GUIWidgets::CGUIParamTextControl;
 using DataModel::GUIWidgets::CGUISysParamCheckBox;
-using DataModel::GUIWidgets::CGUISysParamDropDownList;
-using DataModel::GUIWidgets::CGUISysParamTextEditBox;
 
 namespace {
 
@@ -197,8 +194,7 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
         ICaptureParam* value = find(name);
         if (value == nullptr)
             return nullptr;
-        auto* box = new CGUISysParamCheckBox(*value);
-        box->CreateInWidget(m_lightHost);
+        CGUISysParamCheckBox* box = NewSettingsCheckBox(*value, m_lightHost);
         BindControl(box->GetParamControl());
         AddNativeControl(*table, box);
         return box;
@@ -207,10 +203,7 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
         ICaptureParam* value = find(name);
         if (value == nullptr)
             return;
-        auto* field = new CGUISysParamTextEditBox(*value);
-        field->GetTextControl().GetConverter().SetTemplate("{value}");
-        field->CreateInWidget(m_lightHost);
-        field->SetSize(Core::C2DSize(30, 20));
+        auto* field = NewSettingsNumberBox(*value, m_lightHost);
         BindControl(field->GetTextControl());
         AddNativeControl(*table, field);
     };
@@ -221,17 +214,13 @@ void CGUIControlSetupDialog::BuildContent(GUI::IWidget& content)
     addNumberField("channel");
     addNumberField("number");
     if (CGUISysParamCheckBox* learn = addCheckBox("learn"))
-    {
-        learn->SetPushButtonStyle(true);
-        learn->SetTitle("Learn");
-        learn->SetSize(Core::C2DSize(60, 25));
-    }
+        SetUpLearnButton(*learn);
     table->AddCell(NewSettingsColumn(), Layout::CLayoutOptions(), true);
     table->AddCell(NewSettingsColumn(), Layout::CLayoutOptions(), true);
 
     if (ICaptureParam* curve = find("curve"))
     {
-        CGUISysParamDropDownList* list = NewCurveList(*curve, m_isOutput, regular, m_lightHost);
+        auto* list = NewCurveList(*curve, m_isOutput, regular, m_lightHost);
         BindControl(list->GetParamControl());
         AddNativeControl(*table, list);
     }
@@ -254,7 +243,7 @@ void CGUIControlSetupDialog::AddNativeControl(Layout::CTableLayoutCell& table, G
 void CGUIControlSetupDialog::AddRangeField(Layout::CTableLayoutCell& table, ICaptureParam& value,
                                            const Graphics::IFont& font)
 {
-    CGUIParamTextControl* field = NewRangeField(value, m_paramInfo.GetUnit(), font);
+    auto* field = NewRangeField(value, m_paramInfo.GetUnit(), font);
     m_lightHost.GetRootWidget()->AddChild(field, true);
     BindControl(field->GetParamControl());
     table.AddCell(new GUI::CLightWidgetLayoutCell(field, 0, 0, 0, Layout::kLayoutColumn), Layout::CLayoutOptions(),

@@ -1,22 +1,11 @@
-// The editor's two pop-up menus: the main menu (presets, the skin of the
-// current preset, undo and redo, the settings dialogs, the web pages, the
-// legal information and the about box) and the presets menu, both built
-// anew each time they open and gone when they close. Also the commands made
-// for them only: the preset entries, the MIDI program change channel, the
-// skin commands, and the export of the factory presets as preset files.
-//
-// The presets carry the MIDI bank and program numbers under which a program
-// change selects them while program change is on: bank 0 is the program
-// list, then one bank per sub-folder of the user presets folder in folder
-// order, and the presets lying directly in that folder take the bank after
-// the last sub-folder.
-
-#include "editor/AudioPluginSkinGUI.h"
+#include "editor/EditorMenus.h"
 
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/Presets.h"
 #include "datamodel/controls/Action.h"
+#include "datamodel/controls/ActionWrappers.h"
+#include "editor/AudioPluginSkinGUI.h"
 #include "foundation/core/Command.h"
 #include "foundation/system/FilePath.h"
 #include "gui/NativeFacade.h"
@@ -30,9 +19,11 @@ namespace Plugin {
 
 namespace {
 
-typedef Core::TArgCommandWrapper<Core::TArgCommand<CAudioPluginSkinGUI, int>> CChannelCommand;
-typedef Core::TArgCommandWrapper<Core::TArgCommand<CAudioPluginSkinGUI, IPreset*>> CPresetCommand;
-typedef Core::TArgCommandWrapper<Core::TArgCommand<CAudioPluginSkinGUI, const char*>> CSkinCommand;
+typedef Core::TArgCommandWrapper<Core::TArgCommand<CEditorMenus, int>> CChannelCommand;
+typedef Core::TArgCommandWrapper<Core::TArgCommand<CEditorMenus, IPreset*>> CPresetCommand;
+typedef Core::TArgCommandWrapper<Core::TArgCommand<CEditorMenus, const char*>> CSkinCommand;
+typedef DataModel::Objects::TActionWrapper<CEditorMenus> CMenuAction;
+typedef DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI> CEditorAction;
 
 // The highest program number a program change reaches.
 const int kLastProgram = 127;
@@ -60,23 +51,23 @@ System::CFilePath FactoryExportFolder(const IAudioPluginDataPath& paths)
 // ---------------------------------------------------------------------------
 // The main menu and the presets menu
 
-void CAudioPluginSkinGUI::OpenMenu()
+void CEditorMenus::OpenMenu()
 {
     // The menu's own actions, made for this run only.
-    CDirectAction moreSkins(this, &CAudioPluginSkinGUI::OpenSkinsWebPage);
-    CDirectAction loadSkin(this, &CAudioPluginSkinGUI::ChoosePresetSkin);
-    CDirectAction saveGlobalSkin(this, &CAudioPluginSkinGUI::SaveAsGlobalSkin);
-    CDirectAction useGlobalSkin(this, &CAudioPluginSkinGUI::UseGlobalSkin);
-    CDirectAction presetSettings(this, &CAudioPluginSkinGUI::OpenPresetSettings);
-    CDirectAction globalSettings(this, &CAudioPluginSkinGUI::OpenGlobalSettings);
+    CEditorAction moreSkins(&m_editor, &CAudioPluginSkinGUI::OpenSkinsWebPage);
+    CMenuAction loadSkin(this, &CEditorMenus::ChoosePresetSkin);
+    CMenuAction saveGlobalSkin(this, &CEditorMenus::SaveAsGlobalSkin);
+    CMenuAction useGlobalSkin(this, &CEditorMenus::UseGlobalSkin);
+    CEditorAction presetSettings(&m_editor, &CAudioPluginSkinGUI::OpenPresetSettings);
+    CEditorAction globalSettings(&m_editor, &CAudioPluginSkinGUI::OpenGlobalSettings);
     moreSkins.GetInfo().SetName("Get More Skins");
     loadSkin.GetInfo().SetName("Load...");
     saveGlobalSkin.GetInfo().SetName("Save As Global Skin");
     useGlobalSkin.GetInfo().SetName("Use Global Skin");
     presetSettings.GetInfo().SetName("Preset Settings...");
     globalSettings.GetInfo().SetName("Global Settings...");
-    useGlobalSkin.SetEnabled(!m_useDefault);
-    saveGlobalSkin.SetEnabled(!m_useDefault);
+    useGlobalSkin.SetEnabled(!m_editor.IsUsingDefaultSkin());
+    saveGlobalSkin.SetEnabled(!m_editor.IsUsingDefaultSkin());
 
     // The skin entries point at the trees' paths, so the trees outlive the
     // menus, and the sub-menus outlive the pop-up that shows them.
@@ -87,14 +78,14 @@ void CAudioPluginSkinGUI::OpenMenu()
     GUI::CPopupMenu popup;
     const Core::C2DPoint mouse = GUI::GetMouseScreenPosition();
 
-    if (m_connections.GetPresetsManager() != nullptr)
+    if (m_editor.GetConnections().GetPresetsManager() != nullptr)
     {
         FillPresetsMenu(presetsMenu);
         popup.AddSubMenu(&presetsMenu, false);
         popup.AddSeparator();
     }
 
-    if (const IAudioPluginDataPath* paths = m_connections.GetDataPath())
+    if (const IAudioPluginDataPath* paths = m_editor.GetConnections().GetDataPath())
     {
         const int found = ScanSkinFolder(paths->GetFactorySkinsPath(), factorySkins, false) +
                           ScanSkinFolder(paths->GetUserSkinsPath(), userSkins, true);
@@ -107,57 +98,56 @@ void CAudioPluginSkinGUI::OpenMenu()
         }
     }
     const int useGlobal = skinMenu.AddActionItem(&useGlobalSkin, false, "");
-    skinMenu.SetItemChecked(useGlobal, m_useDefault);
+    skinMenu.SetItemChecked(useGlobal, m_editor.IsUsingDefaultSkin());
     skinMenu.AddActionItem(&loadSkin, false, "");
     skinMenu.AddSeparator();
     skinMenu.AddActionItem(&saveGlobalSkin, false, "");
     popup.AddSubMenu(&skinMenu, false);
     popup.AddSeparator();
 
-    if (m_undoAction != nullptr)
-        popup.AddActionItem(m_undoAction.get(), false, "");
-    if (m_redoAction != nullptr)
-        popup.AddActionItem(m_redoAction.get(), false, "");
+    for (const char* history : {"Undo", "Redo"})
+        if (DataModel::Objects::IConstAction* action = m_editor.GetAction(history))
+            popup.AddActionItem(action, false, "");
     popup.AddSeparator();
     popup.AddActionItem(&presetSettings, false, "");
     popup.AddActionItem(&globalSettings, false, "");
     popup.AddSeparator();
 
     Core::CCharString manual;
-    GetManualPath(manual);
+    m_editor.GetManualPath(manual);
     if (System::CFilePath::Exists(manual.GetString()))
-        popup.AddActionItem(&m_manualAction, false, "");
-    popup.AddActionItem(&m_websiteAction, false, "");
+        popup.AddActionItem(m_editor.GetAction("OpenManual"), false, "");
+    popup.AddActionItem(m_editor.GetAction("OpenWebsite"), false, "");
     popup.AddActionItem(&moreSkins, false, "");
     popup.AddSeparator();
     Core::CCharString legal;
-    GetLegalInformationPath(legal);
+    m_editor.GetLegalInformationPath(legal);
     if (System::CFilePath::Exists(legal.GetString()))
-        popup.AddActionItem(&m_legalAction, false, "");
-    popup.AddActionItem(&m_aboutAction, false, "");
+        popup.AddActionItem(m_editor.GetAction("OpenLegalInformation"), false, "");
+    popup.AddActionItem(m_editor.GetAction("DisplayAbout"), false, "");
 
-    popup.Popup(m_skinWidget, mouse);
+    popup.Popup(m_editor.GetSkinWidget(), mouse);
     // The menus stop following the actions before the actions go.
     popup.DisconnectItems(true);
 }
 
-void CAudioPluginSkinGUI::OpenPresetsMenu()
+void CEditorMenus::OpenPresetsMenu()
 {
     GUI::CPopupMenu popup;
     FillPresetsMenu(popup);
-    popup.Popup(m_skinWidget, GUI::GetMouseScreenPosition());
+    popup.Popup(m_editor.GetSkinWidget(), GUI::GetMouseScreenPosition());
     popup.DisconnectItems(true);
 }
 
 // ---------------------------------------------------------------------------
 // The presets part
 
-void CAudioPluginSkinGUI::FillPresetsMenu(GUI::CMenuBase& menu)
+void CEditorMenus::FillPresetsMenu(GUI::CMenuBase& menu)
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_editor.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return;
-    IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
+    IAudioPluginDefaultSettings* defaults = m_editor.GetConnections().GetDefaultSettings();
     const bool programChange = defaults != nullptr && defaults->GetProgramChangeChannel() >= 0;
     Containers::IVector<IPreset>* programs = presets->GetPrograms();
     const bool withPrograms = programs != nullptr && programs->GetCount() > 0;
@@ -178,35 +168,35 @@ void CAudioPluginSkinGUI::FillPresetsMenu(GUI::CMenuBase& menu)
         auto* channels = new GUI::CMenu("MIDI Program Change");
         menu.AddSubMenu(channels, true);
         AddCommandItem(*channels, "Disabled",
-                       new CChannelCommand(this, &CAudioPluginSkinGUI::SetProgramChangeChannel, -1));
+                       new CChannelCommand(this, &CEditorMenus::SetProgramChangeChannel, -1));
         AddCommandItem(*channels, "All Channels",
-                       new CChannelCommand(this, &CAudioPluginSkinGUI::SetProgramChangeChannel, 0));
+                       new CChannelCommand(this, &CEditorMenus::SetProgramChangeChannel, 0));
         for (int channel = 1; channel <= kMIDIChannels; ++channel)
         {
             Core::CCharString text;
             text.Format("Channel %d", channel);
             AddCommandItem(*channels, text.GetString(),
-                           new CChannelCommand(this, &CAudioPluginSkinGUI::SetProgramChangeChannel, channel));
+                           new CChannelCommand(this, &CEditorMenus::SetProgramChangeChannel, channel));
         }
         channels->SetItemChecked(defaults->GetProgramChangeChannel() + 1, true);
         menu.AddSeparator();
     }
 
-    if (m_connections.GetPluginState() != nullptr)
+    if (m_editor.GetConnections().GetPluginState() != nullptr)
     {
-        menu.AddActionItem(&m_loadPresetAction, false, "");
-        menu.AddActionItem(&m_saveAction, false, "");
-        menu.AddActionItem(&m_saveAsAction, false, "");
-        menu.AddSeparator();
-        menu.AddActionItem(&m_copyAction, false, "");
-        menu.AddActionItem(&m_pasteAction, false, "");
-        menu.AddSeparator();
-        menu.AddActionItem(&m_saveAsDefaultAction, false, "");
-        menu.AddActionItem(&m_clearUserDefaultAction, false, "");
+        // The editor's own preset actions, in groups.
+        for (const char* name : {"LoadPreset", "SaveCurrentPreset", "SavePreset", "", "CopyPreset", "PastePreset", "",
+                                 "SaveAsDefaultPreset", "ClearUserDefault"})
+        {
+            if (name[0] == '\0')
+                menu.AddSeparator();
+            else
+                menu.AddActionItem(m_editor.GetAction(name), false, "");
+        }
     }
 }
 
-int CAudioPluginSkinGUI::AddPresetFolderMenu(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
+int CEditorMenus::AddPresetFolderMenu(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
                                              Containers::IVector<IPreset>& presets, int bank, int program)
 {
     Core::CCharString title;
@@ -223,7 +213,7 @@ int CAudioPluginSkinGUI::AddPresetFolderMenu(GUI::CMenuBase& menu, const Contain
     return AddPresetFolderEntries(*subMenu, folder, presets, bank, program, false);
 }
 
-int CAudioPluginSkinGUI::AddPresetFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
+int CEditorMenus::AddPresetFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<int>& folder,
                                                 Containers::IVector<IPreset>& presets, int bank, int program,
                                                 bool banksPerSubFolder)
 {
@@ -255,26 +245,35 @@ int CAudioPluginSkinGUI::AddPresetFolderEntries(GUI::CMenuBase& menu, const Cont
             text.Format("%.3d/%.3d - ", bank, program);
         text.Append(preset.GetName());
         AddCommandItem(menu, text.GetString(),
-                       new CPresetCommand(this, &CAudioPluginSkinGUI::LoadPresetFromMenu, &preset));
+                       new CPresetCommand(this, &CEditorMenus::LoadPresetFromMenu, &preset));
         ++program;
         ++listed;
     }
     return listed;
 }
 
-void CAudioPluginSkinGUI::LoadPresetFromMenu(IPreset* preset)
+void CEditorMenus::SetProgramChangeChannel(int channel)
+{
+    if (IAudioPluginDefaultSettings* defaults = m_editor.GetConnections().GetDefaultSettings())
+    {
+        defaults->SetProgramChangeChannel(channel);
+        defaults->Save();
+    }
+}
+
+void CEditorMenus::LoadPresetFromMenu(IPreset* preset)
 {
     if (preset == nullptr)
         return;
     preset->Load();
-    SetChangedSincePresetLoaded(false);
-    SaveUndoStateLater();
+    m_editor.SetChangedSincePresetLoaded(false);
+    m_editor.SaveUndoStateLater();
 }
 
 // ---------------------------------------------------------------------------
 // The skin of the current preset
 
-int CAudioPluginSkinGUI::AddSkinFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<SkinFile>& folder)
+int CEditorMenus::AddSkinFolderEntries(GUI::CMenuBase& menu, const Containers::IFolder<SkinFile>& folder)
 {
     int added = 0;
     const Containers::IVector<Containers::IFolder<SkinFile>>& subFolders = folder.GetSubFolders();
@@ -290,39 +289,39 @@ int CAudioPluginSkinGUI::AddSkinFolderEntries(GUI::CMenuBase& menu, const Contai
     {
         const SkinFile& skin = skins.GetItem(i);
         AddCommandItem(menu, skin.name.GetString(),
-                       new CSkinCommand(this, &CAudioPluginSkinGUI::SelectSkinFile, skin.path.GetString()));
+                       new CSkinCommand(this, &CEditorMenus::SelectSkinFile, skin.path.GetString()));
     }
     return added + skins.GetCount();
 }
 
-void CAudioPluginSkinGUI::RecordSkinChange()
+void CEditorMenus::RecordSkinChange()
 {
-    SetChangedSincePresetLoaded(true);
-    SaveUndoState();
+    m_editor.SetChangedSincePresetLoaded(true);
+    m_editor.SaveUndoState();
 }
 
-void CAudioPluginSkinGUI::SkinChosen(const Core::C2DPoint& position)
+void CEditorMenus::SkinChosen(const Core::C2DPoint& position)
 {
-    m_skinWidget.SetPosition(position);
+    m_editor.GetSkinWidget().SetPosition(position);
     RecordSkinChange();
 }
 
-void CAudioPluginSkinGUI::SelectSkinFile(const char* path)
+void CEditorMenus::SelectSkinFile(const char* path)
 {
-    const Core::C2DPoint position = m_skinWidget.GetPosition();
-    m_skinFile = path;
-    m_useDefault = false;
-    if (LoadSkin())
+    const Core::C2DPoint position = m_editor.GetSkinWidget().GetPosition();
+    m_editor.SetSkinFile(path);
+    m_editor.SetUseDefaultSkin(false);
+    if (m_editor.LoadSkin())
         SkinChosen(position);
 }
 
-void CAudioPluginSkinGUI::ChoosePresetSkin()
+void CEditorMenus::ChoosePresetSkin()
 {
-    const Core::CCharString keptFile = m_skinFile;
-    const bool keptDefault = m_useDefault;
-    const Core::C2DPoint position = m_skinWidget.GetPosition();
-    m_useDefault = false;
-    if (ChooseSkin())
+    const Core::CCharString keptFile(m_editor.GetSkinFile());
+    const bool keptDefault = m_editor.IsUsingDefaultSkin();
+    const Core::C2DPoint position = m_editor.GetSkinWidget().GetPosition();
+    m_editor.SetUseDefaultSkin(false);
+    if (m_editor.ChooseSkin())
     {
         SkinChosen(position);
         return;
@@ -330,64 +329,64 @@ void CAudioPluginSkinGUI::ChoosePresetSkin()
     // Cancelled: the skin shown before comes back, with the choice that named
     // it, and nothing is recorded. A skin that failed to build on the way
     // has taken the previous one down, so it is built again.
-    m_useDefault = keptDefault;
-    if (m_skinFile != keptFile)
+    m_editor.SetUseDefaultSkin(keptDefault);
+    if (keptFile != m_editor.GetSkinFile())
     {
-        m_skinFile = keptFile;
-        LoadSkin();
-        m_skinWidget.SetPosition(position);
+        m_editor.SetSkinFile(keptFile.GetString());
+        m_editor.LoadSkin();
+        m_editor.GetSkinWidget().SetPosition(position);
     }
 }
 
-void CAudioPluginSkinGUI::UseGlobalSkin()
+void CEditorMenus::UseGlobalSkin()
 {
-    if (m_useDefault)
+    if (m_editor.IsUsingDefaultSkin())
         return;
-    m_useDefault = true;
-    const Core::CCharString keptFile = m_skinFile;
-    if (m_connections.GetDefaultSettings() != nullptr)
-        m_skinFile = GetGlobalSkinFile();
-    if (m_skinFile != keptFile)
+    m_editor.SetUseDefaultSkin(true);
+    const Core::CCharString keptFile(m_editor.GetSkinFile());
+    if (m_editor.GetConnections().GetDefaultSettings() != nullptr)
+        m_editor.SetSkinFile(m_editor.GetGlobalSkinFile().GetString());
+    if (keptFile != m_editor.GetSkinFile())
     {
-        LoadSkin();
+        m_editor.LoadSkin();
         RecordSkinChange();
     }
 }
 
-void CAudioPluginSkinGUI::SaveAsGlobalSkin()
+void CEditorMenus::SaveAsGlobalSkin()
 {
-    IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
+    IAudioPluginDefaultSettings* defaults = m_editor.GetConnections().GetDefaultSettings();
     if (defaults == nullptr)
         return;
     // The preset no longer names a skin of its own.
-    if (!m_useDefault)
-        SetChangedSincePresetLoaded(true);
-    m_useDefault = true;
-    if (GetGlobalSkinFile() != m_skinFile)
+    if (!m_editor.IsUsingDefaultSkin())
+        m_editor.SetChangedSincePresetLoaded(true);
+    m_editor.SetUseDefaultSkin(true);
+    if (m_editor.GetGlobalSkinFile() != m_editor.GetSkinFile())
     {
-        defaults->SetSkinFile(m_skinFile.GetString());
+        defaults->SetSkinFile(m_editor.GetSkinFile());
         defaults->Save();
     }
 }
 
-void CAudioPluginSkinGUI::SetSkinFilePath(const char* path)
+void CEditorMenus::SetSkinFilePath(const char* path)
 {
     System::CFilePath normalised(path != nullptr ? path : "");
     normalised.Normalize();
-    if (normalised == m_skinFile)
+    if (normalised == Core::CCharString(m_editor.GetSkinFile()))
         return;
-    m_skinFile = path != nullptr ? path : "";
-    m_useDefault = false;
+    m_editor.SetSkinFile(path != nullptr ? path : "");
+    m_editor.SetUseDefaultSkin(false);
     RecordSkinChange();
 }
 
 // ---------------------------------------------------------------------------
 // The factory presets as preset files
 
-void CAudioPluginSkinGUI::ExportFactoryPresets()
+void CEditorMenus::ExportFactoryPresets()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    IPresetsManager* presets = m_editor.GetConnections().GetPresetsManager();
+    const IAudioPluginDataPath* paths = m_editor.GetConnections().GetDataPath();
     Containers::IVector<IPreset>* programs = presets != nullptr ? presets->GetPrograms() : nullptr;
     if (programs == nullptr || programs->GetCount() == 0 || paths == nullptr)
         return;
@@ -396,22 +395,22 @@ void CAudioPluginSkinGUI::ExportFactoryPresets()
     programs->GetItem(0).Load();
     // Without a GUI thread (the editor not shown) nothing would run the
     // posted steps: the programs are exported at once.
-    if (!PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
+    if (!m_editor.PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
         while (SaveExportedProgram())
         {
         }
 }
 
-void CAudioPluginSkinGUI::ExportNextFactoryPreset()
+void CEditorMenus::ExportNextFactoryPreset()
 {
-    if (SaveExportedProgram() && !PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
+    if (SaveExportedProgram() && !m_editor.PostToGUI(&CAudioPluginSkinGUI::ExportNextFactoryPreset))
         while (SaveExportedProgram())
         {
         }
 }
 
 // A "/" in a program name would lead into another folder.
-std::string CAudioPluginSkinGUI::GetExportedPresetFileName(const char* programName)
+std::string CEditorMenus::GetExportedPresetFileName(const char* programName)
 {
     std::string file = programName != nullptr ? programName : "";
     for (char& c : file)
@@ -420,15 +419,15 @@ std::string CAudioPluginSkinGUI::GetExportedPresetFileName(const char* programNa
     return file + kPresetFileExtension;
 }
 
-bool CAudioPluginSkinGUI::SaveExportedProgram()
+bool CEditorMenus::SaveExportedProgram()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    IPresetsManager* presets = m_editor.GetConnections().GetPresetsManager();
+    const IAudioPluginDataPath* paths = m_editor.GetConnections().GetDataPath();
     if (presets == nullptr || paths == nullptr)
         return false;
-    UpdateCurrentPresetInfo();
+    m_editor.UpdateCurrentPresetInfo();
     System::CFilePath file = FactoryExportFolder(*paths);
-    file.Append(GetExportedPresetFileName(m_currentPresetName.GetString()).c_str());
+    file.Append(GetExportedPresetFileName(m_editor.GetCurrentPresetName()).c_str());
     presets->SavePreset(file.GetString());
     ++m_exportPosition;
     Containers::IVector<IPreset>* programs = presets->GetPrograms();

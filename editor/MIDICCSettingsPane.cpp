@@ -153,8 +153,7 @@ void CMIDICCSettingsPane::BuildContent()
         m_enableLink->AddSource(flag);
         auto* row = new Layout::CGroupLayoutCell(0, 0, 0, 0, 5, Layout::kLayoutRow);
         root.AddChild(row, left, true);
-        m_useGlobalBox = KeepWidget(new CGUISysParamCheckBox(*flag));
-        m_useGlobalBox->CreateInWidget(m_host);
+        m_useGlobalBox = KeepWidget(NewSettingsCheckBox(*flag, m_host));
         m_useGlobalBox->Invalidate();
         row->AddChild(widgetCell(*m_useGlobalBox), centred, true);
         row->AddChild(labelCell("Use global setting", plain), centred, true);
@@ -195,17 +194,13 @@ void CMIDICCSettingsPane::BuildContent()
         table->AddCell(widgetCell(widget), centred, true);
     };
     auto newCheckBox = [&](ICaptureParam& value) {
-        auto* box = KeepWidget(new CGUISysParamCheckBox(value));
-        box->CreateInWidget(m_host);
+        CGUISysParamCheckBox* box = KeepWidget(NewSettingsCheckBox(value, m_host));
         box->Invalidate();
         place(*box);
         return box;
     };
     auto newNumberBox = [&](ICaptureParam& value) {
-        auto* box = KeepWidget(new CGUISysParamTextEditBox(value));
-        box->GetTextControl().GetConverter().SetTemplate("{value}");
-        box->CreateInWidget(m_host);
-        box->SetSize(Core::C2DSize(30, 20));
+        CGUISysParamTextEditBox* box = KeepWidget(NewSettingsNumberBox(value, m_host));
         box->Invalidate();
         place(*box);
         return box;
@@ -293,11 +288,8 @@ void CMIDICCSettingsPane::BuildContent()
         learnSwitch->AddSource(learn);
         learnSwitch->AddTarget(channelLearnOn);
         learnSwitch->AddTarget(numberLearnOn);
-        row.learn = KeepWidget(new CGUISysParamCheckBox(*learn));
-        row.learn->CreateInWidget(m_host);
-        row.learn->SetPushButtonStyle(true);
-        row.learn->SetTitle("Learn");
-        row.learn->SetSize(Core::C2DSize(60, 25));
+        row.learn = KeepWidget(NewSettingsCheckBox(*learn, m_host));
+        SetUpLearnButton(*row.learn);
         row.learn->Invalidate();
         place(*row.learn);
         emptyCell();

@@ -7,11 +7,15 @@
 #include "foundation/core/CharString.h"
 
 namespace Tavrel {
-namespace AppEngine {
+namespace Audio {
+namespace Plugin {
 
 namespace {
 
-using Audio::Plugin::IPluginGUIConnections;
+using AppEngine::IModelFileBuildSteps;
+using AppEngine::ISkinModel;
+using AppEngine::ISkinModelExposure;
+
 
 void SetCount(Containers::INamedAttributes& defines, const char* name, int count)
 {
@@ -101,9 +105,9 @@ bool BuildPluginModel(const char* path, ISkinModel& model, const IPluginGUIConne
                       ISkinModel* firstImportedModel, ISkinModel* secondImportedModel)
 {
     if (connections == nullptr)
-        return BuildModelFile(path, model, log, nullptr, firstImportedModel, secondImportedModel);
+        return AppEngine::BuildModelFile(path, model, log, nullptr, firstImportedModel, secondImportedModel);
     CPluginModelSteps steps(*connections, onInputChanged, onNonTriggerInputChanged);
-    return BuildModelFile(path, model, log, &steps, firstImportedModel, secondImportedModel);
+    return AppEngine::BuildModelFile(path, model, log, &steps, firstImportedModel, secondImportedModel);
 }
 
 namespace {
@@ -112,15 +116,16 @@ namespace {
 // it back, unless another one took its place meanwhile.
 struct CBuilderRegistration
 {
-    CBuilderRegistration() { RegisterPluginModelBuilder(&BuildPluginModel); }
+    CBuilderRegistration() { AppEngine::RegisterPluginModelBuilder(&BuildPluginModel); }
     ~CBuilderRegistration()
     {
-        if (GetPluginModelBuilder() == &BuildPluginModel)
-            RegisterPluginModelBuilder(nullptr);
+        if (AppEngine::GetPluginModelBuilder() == &BuildPluginModel)
+            AppEngine::RegisterPluginModelBuilder(nullptr);
     }
 } g_builderRegistration;
 
 } // namespace
 
-} // namespace AppEngine
+} // namespace Plugin
+} // namespace Audio
 } // namespace Tavrel

@@ -15,7 +15,8 @@
 #include "foundation/core/MessageLog.h"
 
 namespace Tavrel {
-namespace AppEngine {
+namespace Audio {
+namespace Plugin {
 
 // Writes the plug-in defines into the table (replacing pairs of the same
 // name), as decimal or plain text:
@@ -33,7 +34,7 @@ namespace AppEngine {
 //   PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT   what the core reports, "0" for
 //       what it does not.
 // A define that is not set keeps whatever the table held.
-void DefinePluginConstants(const Audio::Plugin::IPluginGUIConnections& connections,
+void DefinePluginConstants(const IPluginGUIConnections& connections,
                            Containers::INamedAttributes& defines);
 
 // Builds the model file into the empty model: the defines, a pre-parse that
@@ -45,9 +46,10 @@ void DefinePluginConstants(const Audio::Plugin::IPluginGUIConnections& connectio
 // publishes nothing. Connections may be null: the file is built without the
 // core. False when a pass failed; the caller decides from the log whether
 // the model is usable. Runs on the model's thread.
-bool BuildPluginModel(const char* path, ISkinModel& model, const Audio::Plugin::IPluginGUIConnections* connections,
+bool BuildPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections* connections,
                       Core::IMessageLog* log, Core::ICommand* onInputChanged, Core::ICommand* onNonTriggerInputChanged,
-                      ISkinModel* firstImportedModel, ISkinModel* secondImportedModel);
+                      AppEngine::ISkinModel* firstImportedModel, AppEngine::ISkinModel* secondImportedModel);
 
-} // namespace AppEngine
+} // namespace Plugin
+} // namespace Audio
 } // namespace Tavrel

@@ -13,11 +13,13 @@
 #include <type_traits>
 
 namespace Tavrel {
-namespace AppEngine {
+namespace Audio {
+namespace Plugin {
 
 namespace {
 
-using Audio::Plugin::IPluginGUIConnections;
+using AppEngine::ISkinModel;
+using AppEngine::ISkinModelExposure;
 using DataModel::TCaptureObjectTimerProxy;
 using DataModel::TConstCaptureObjectTimerProxy;
 using DataModel::Objects::CCaptureParamTimerProxy;
@@ -277,5 +279,6 @@ void PublishPluginObjects(const IPluginGUIConnections& connections, ISkinModel& 
                       onOutputCCSettingChanged);
 }
 
-} // namespace AppEngine
+} // namespace Plugin
+} // namespace Audio
 } // namespace Tavrel

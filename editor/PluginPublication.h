@@ -33,7 +33,8 @@
 #include "foundation/core/Command.h"
 
 namespace Tavrel {
-namespace AppEngine {
+namespace Audio {
+namespace Plugin {
 
 // Publishes every name of the list above that `requiredIds` contains (null:
 // every name) and whose source exists; a name left out also leaves out its
@@ -54,10 +55,11 @@ namespace AppEngine {
 // core reports more settings than parameters (or fewer), only as many as
 // both have are published, and the model's log gets one warning for that
 // family.
-void PublishPluginObjects(const Audio::Plugin::IPluginGUIConnections& connections, ISkinModel& model,
-                          ISkinModelExposure* requiredIds, Core::ICommand* onInputChanged,
+void PublishPluginObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                          AppEngine::ISkinModelExposure* requiredIds, Core::ICommand* onInputChanged,
                           Core::ICommand* onNonTriggerInputChanged, Core::ICommand* onInputCCSettingChanged,
                           Core::ICommand* onOutputCCSettingChanged, bool pollSources);
 
-} // namespace AppEngine
+} // namespace Plugin
+} // namespace Audio
 } // namespace Tavrel

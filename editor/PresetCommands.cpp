@@ -1,22 +1,10 @@
-// The editor's preset commands against the core's presets manager: loading
-// and saving preset files, the user default, stepping through the presets,
-// the whole plug-in state through the clipboard, and the preset's MIDI
-// control settings back to the global defaults. Also what the editor shows
-// of the current preset: its name, its file and whether "Save" applies.
-//
-// The modified flag ("changed since the preset was loaded") is part of the
-// editor's state, and so of every preset file: a save writes it down, and
-// only a save or a load that succeeded leaves it down. A failed one keeps
-// the flag as it was, since the preset on disk and the state in the plug-in
-// still differ.
-
-#include "editor/AudioPluginSkinGUI.h"
+#include "editor/PresetCommands.h"
 
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/MIDIController.h"
 #include "audio/plugin/Presets.h"
-#include "foundation/system/CriticalSection.h"
+#include "editor/AudioPluginSkinGUI.h"
 #include "foundation/system/FilePath.h"
 #include "gui/macos/FileDialogs.h"
 #include "serialization/Clipboard.h"
@@ -77,106 +65,101 @@ void SetDialogStart(GUI::Dialogs::CFileDialog& dialog, const IAudioPluginDataPat
     dialog.SetFileName(fileName);
 }
 
-// A save with the modified flag down while the state is written, so that
-// the file holds the state as it is once saved. The flag's event fires only
-// after a save that succeeded; a failed one puts the flag back silently.
-template <class Save>
-bool SaveWithFlagDown(bool& flag, Core::CEventProvider& flagEvent, Save save)
-{
-    const bool wasModified = flag;
-    flag = false;
-    const bool saved = save();
-    if (!saved)
-        flag = wasModified;
-    else if (wasModified)
-        flagEvent.Notify();
-    return saved;
-}
-
-// One step through the presets: the preset stepped to is loaded as it
-// stands.
-void StepThroughPresets(CAudioPluginSkinGUI& editor, IPresetsManager* presets, void (IPresetsManager::*select)())
-{
-    if (presets == nullptr)
-        return;
-    (presets->*select)();
-    editor.SetChangedSincePresetLoaded(false);
-    editor.SaveUndoStateLater();
-}
-
 } // namespace
+
+const CGUIConnections& CEditorPresetCommands::Connections() const { return m_editor.GetConnections(); }
+
+template <class Save>
+void CEditorPresetCommands::SaveWithFlagDown(Save save)
+{
+    // The flag's event fires only after a save that succeeded; a failed one
+    // puts the flag back silently.
+    const bool wasModified = m_changedSincePresetLoaded;
+    m_changedSincePresetLoaded = false;
+    if (!save())
+    {
+        m_changedSincePresetLoaded = wasModified;
+        m_editor.ShowAlert(kSaveErrorTitle, kSaveErrorText, true);
+    }
+    else if (wasModified)
+    {
+        m_changedSincePresetLoadedEvent.Notify();
+    }
+}
+
+void CEditorPresetCommands::SetChangedSincePresetLoaded(bool changed)
+{
+    if (changed == m_changedSincePresetLoaded)
+        return;
+    m_changedSincePresetLoaded = changed;
+    m_changedSincePresetLoadedEvent.Notify();
+}
 
 // ---------------------------------------------------------------------------
 // Preset files
 
-void CAudioPluginSkinGUI::LoadPreset()
+void CEditorPresetCommands::LoadPreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets == nullptr)
         return;
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle("Load Preset");
-    SetDialogStart(dialog, m_connections.GetDataPath(), m_currentPresetFile.GetString(), "Preset File");
+    SetDialogStart(dialog, Connections().GetDataPath(), m_currentPresetFile.GetString(), "Preset File");
     dialog.AddFilter(kPresetFilter, kPresetPattern);
     char* chosen = nullptr;
-    if (!dialog.Show(GUI::GetWindowFromNativeWindow(m_skinWidget.GetNativeWindow()), &chosen))
+    if (!dialog.Show(GUI::GetWindowFromNativeWindow(m_editor.GetSkinWidget().GetNativeWindow()), &chosen))
         return;
     const CTakenText path(chosen);
     if (presets->LoadPreset(path.Get()))
         SetChangedSincePresetLoaded(false);
     else
-        ShowAlert("Load Preset Error", "Could not load preset file. Invalid preset file.", true);
-    SaveUndoStateLater();
+        m_editor.ShowAlert("Load Preset Error", "Could not load preset file. Invalid preset file.", true);
+    m_editor.SaveUndoStateLater();
 }
 
-void CAudioPluginSkinGUI::SaveCurrentPreset()
+void CEditorPresetCommands::SaveCurrentPreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets == nullptr || m_currentPresetFile.GetLength() == 0)
         return;
     // A copy: the save announces a preset change, and the file may be
     // followed again meanwhile.
     const Core::CCharString path(m_currentPresetFile);
-    if (!SaveWithFlagDown(m_changedSincePresetLoaded, m_changedSincePresetLoadedEvent,
-                          [&] { return presets->SavePreset(path.GetString()); }))
-        ShowAlert(kSaveErrorTitle, kSaveErrorText, true);
+    SaveWithFlagDown([&] { return presets->SavePreset(path.GetString()); });
 }
 
-void CAudioPluginSkinGUI::SavePreset()
+void CEditorPresetCommands::SavePreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets == nullptr)
         return;
     GUI::Dialogs::CFileSaveDialog dialog;
     dialog.SetTitle("Save Preset As");
-    SetDialogStart(dialog, m_connections.GetDataPath(), m_currentPresetFile.GetString(),
+    SetDialogStart(dialog, Connections().GetDataPath(), m_currentPresetFile.GetString(),
                    m_currentPresetName.GetString());
     dialog.AddFilter(kPresetFilter, kPresetPattern);
     dialog.SetDefaultExtension("preset");
     char* chosen = nullptr;
-    if (!dialog.Show(GUI::GetWindowFromNativeWindow(m_skinWidget.GetNativeWindow()), &chosen))
+    if (!dialog.Show(GUI::GetWindowFromNativeWindow(m_editor.GetSkinWidget().GetNativeWindow()), &chosen))
         return;
     const CTakenText path(chosen);
-    if (!SaveWithFlagDown(m_changedSincePresetLoaded, m_changedSincePresetLoadedEvent,
-                          [&] { return presets->SavePreset(path.Get()); }))
-        ShowAlert(kSaveErrorTitle, kSaveErrorText, true);
-    SaveUndoStateLater();
+    SaveWithFlagDown([&] { return presets->SavePreset(path.Get()); });
+    m_editor.SaveUndoStateLater();
 }
 
-void CAudioPluginSkinGUI::SaveAsDefaultPreset()
+void CEditorPresetCommands::SaveAsDefaultPreset()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets == nullptr)
         return;
-    if (!SaveWithFlagDown(m_changedSincePresetLoaded, m_changedSincePresetLoadedEvent,
-                          [&] { return presets->SaveUserDefault(); }))
-        ShowAlert(kSaveErrorTitle, kSaveErrorText, true);
-    SaveUndoStateLater();
+    SaveWithFlagDown([&] { return presets->SaveUserDefault(); });
+    m_editor.SaveUndoStateLater();
 }
 
-void CAudioPluginSkinGUI::ClearUserDefault()
+void CEditorPresetCommands::ClearUserDefault()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets != nullptr)
         presets->ClearUserDefault();
 }
@@ -184,25 +167,35 @@ void CAudioPluginSkinGUI::ClearUserDefault()
 // ---------------------------------------------------------------------------
 // Stepping through the presets
 
-void CAudioPluginSkinGUI::NextPreset()
+void CEditorPresetCommands::StepThroughPresets(void (IPresetsManager::*select)())
 {
-    StepThroughPresets(*this, m_connections.GetPresetsManager(), &IPresetsManager::SelectNextPreset);
+    IPresetsManager* presets = Connections().GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    (presets->*select)();
+    SetChangedSincePresetLoaded(false);
+    m_editor.SaveUndoStateLater();
 }
 
-void CAudioPluginSkinGUI::PreviousPreset()
+void CEditorPresetCommands::NextPreset()
 {
-    StepThroughPresets(*this, m_connections.GetPresetsManager(), &IPresetsManager::SelectPreviousPreset);
+    StepThroughPresets(&IPresetsManager::SelectNextPreset);
+}
+
+void CEditorPresetCommands::PreviousPreset()
+{
+    StepThroughPresets(&IPresetsManager::SelectPreviousPreset);
 }
 
 // ---------------------------------------------------------------------------
 // MIDI control settings
 
-void CAudioPluginSkinGUI::ResetPresetMIDISettings()
+void CEditorPresetCommands::ResetPresetMIDISettings()
 {
-    IMIDIController* midi = m_connections.GetMIDIController();
-    const IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
-    Core::TIValue<bool>* inputsFollow = m_connections.GetMIDIInputDefault();
-    Core::TIValue<bool>* outputsFollow = m_connections.GetMIDIOutputDefault();
+    IMIDIController* midi = Connections().GetMIDIController();
+    const IAudioPluginDefaultSettings* defaults = Connections().GetDefaultSettings();
+    Core::TIValue<bool>* inputsFollow = Connections().GetMIDIInputDefault();
+    Core::TIValue<bool>* outputsFollow = Connections().GetMIDIOutputDefault();
     if (midi == nullptr || defaults == nullptr || inputsFollow == nullptr || outputsFollow == nullptr)
         return;
     defaults->GetInputCCSettings(midi->GetInputCCSettings());
@@ -210,16 +203,16 @@ void CAudioPluginSkinGUI::ResetPresetMIDISettings()
     inputsFollow->SetValue(true);
     outputsFollow->SetValue(true);
     // At once: this command is no edit gesture that would take a snapshot.
-    SaveUndoState();
+    m_editor.SaveUndoState();
 }
 
 // ---------------------------------------------------------------------------
 // The clipboard
 
-Core::CCharString CAudioPluginSkinGUI::GetPresetClipboardType() const
+Core::CCharString CEditorPresetCommands::GetPresetClipboardType() const
 {
     Core::CCharString type("Preset_");
-    if (const IPackageInfo* package = m_connections.GetPackageInfo())
+    if (const IPackageInfo* package = Connections().GetPackageInfo())
     {
         type.Append(package->GetVendor());
         type.Append("_");
@@ -227,7 +220,7 @@ Core::CCharString CAudioPluginSkinGUI::GetPresetClipboardType() const
         type.Append("_");
         type.Append(package->GetVariantName());
     }
-    else if (const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo())
+    else if (const DSP::IConstFilterProductInfo* product = Connections().GetProductInfo())
     {
         type.Append(product->GetVendor());
         type.Append("_");
@@ -237,9 +230,9 @@ Core::CCharString CAudioPluginSkinGUI::GetPresetClipboardType() const
     return type;
 }
 
-void CAudioPluginSkinGUI::CopyPreset()
+void CEditorPresetCommands::CopyPreset()
 {
-    const Serialization::ISerializable* state = m_connections.GetPluginState();
+    const Serialization::ISerializable* state = Connections().GetPluginState();
     if (state == nullptr)
         return;
     // No application key: a preset of this product pastes into any instance
@@ -247,63 +240,45 @@ void CAudioPluginSkinGUI::CopyPreset()
     Serialization::CObjectClipboard clipboard(System::GetClipboard());
     clipboard.Clear();
     if (!clipboard.CopyObject(*state, GetPresetClipboardType().GetString(), nullptr))
-        ShowAlert("Copy Preset Error", "Failed to copy preset to clipboard.", true);
+        m_editor.ShowAlert("Copy Preset Error", "Failed to copy preset to clipboard.", true);
 }
 
-void CAudioPluginSkinGUI::PastePreset()
+void CEditorPresetCommands::PastePreset()
 {
-    Serialization::ISerializable* state = m_connections.GetPluginState();
+    Serialization::ISerializable* state = Connections().GetPluginState();
     if (state == nullptr)
         return;
     const Serialization::CObjectClipboard clipboard(System::GetClipboard());
     if (!clipboard.Paste(*state, GetPresetClipboardType().GetString(), nullptr))
-        ShowAlert("Paste Preset Error", "Could not paste preset from clipboard.", true);
-    SaveUndoStateLater();
+        m_editor.ShowAlert("Paste Preset Error", "Could not paste preset from clipboard.", true);
+    m_editor.SaveUndoStateLater();
 }
 
-bool CAudioPluginSkinGUI::CanPastePreset() const
+bool CEditorPresetCommands::CanPastePreset() const
 {
-    if (m_connections.GetPluginState() == nullptr)
+    if (Connections().GetPluginState() == nullptr)
         return false;
     const Serialization::CObjectClipboard clipboard(System::GetClipboard());
     return clipboard.CanPaste(GetPresetClipboardType().GetString(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
-// Undo snapshots
-
-void CAudioPluginSkinGUI::SaveUndoStateLater()
-{
-    Core::CAutoLock guard(m_guiLock);
-    const Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (m_skinWidget.HasSystemObject() && history != nullptr && !history->IsRestoring())
-        PostToGUI(&CAudioPluginSkinGUI::SaveUndoState);
-}
-
-void CAudioPluginSkinGUI::SaveUndoState()
-{
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (history != nullptr && !history->IsRestoring())
-        history->SaveState();
-}
-
-// ---------------------------------------------------------------------------
 // The current preset
 
-void CAudioPluginSkinGUI::UpdateCurrentPresetInfo()
+void CEditorPresetCommands::UpdateCurrentPresetInfo()
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = Connections().GetPresetsManager();
     if (presets == nullptr)
         return;
     // A factory preset has no file of the user's: "Save" does not apply.
     m_currentPresetFile.Assign("");
     const CTakenText path(presets->GetCurrentPresetFilePath());
-    const IAudioPluginDataPath* paths = m_connections.GetDataPath();
+    const IAudioPluginDataPath* paths = Connections().GetDataPath();
     if (path.Get()[0] != '\0' && (paths == nullptr || !LiesInFolder(path.Get(), paths->GetFactoryPresetsPath())))
         m_currentPresetFile.Assign(path.Get());
 
     // The action fires its enabled-changed event only when the flag changes.
-    m_saveAction.SetEnabled(m_connections.GetOptions().stateSaving && m_currentPresetFile.GetLength() > 0);
+    m_saveAction.SetEnabled(Connections().GetOptions().stateSaving && m_currentPresetFile.GetLength() > 0);
 
     const CTakenText name(presets->GetCurrentPresetName());
     if (std::strcmp(name.Get(), m_currentPresetName.GetString()) != 0)

@@ -47,6 +47,30 @@ GUI::LightWidgets::CTextLightWidget* NewSettingsLabel(const char* text, const Gr
     return label;
 }
 
+DataModel::GUIWidgets::CGUISysParamCheckBox* NewSettingsCheckBox(DataModel::ICaptureParam& value, GUI::IWidget& parent)
+{
+    auto* box = new DataModel::GUIWidgets::CGUISysParamCheckBox(value);
+    box->CreateInWidget(parent);
+    return box;
+}
+
+DataModel::GUIWidgets::CGUISysParamTextEditBox* NewSettingsNumberBox(DataModel::ICaptureParam& value,
+                                                                     GUI::IWidget& parent)
+{
+    auto* box = new DataModel::GUIWidgets::CGUISysParamTextEditBox(value);
+    box->GetTextControl().GetConverter().SetTemplate("{value}");
+    box->CreateInWidget(parent);
+    box->SetSize(Core::C2DSize(30, 20));
+    return box;
+}
+
+void SetUpLearnButton(DataModel::GUIWidgets::CGUISysParamCheckBox& box)
+{
+    box.SetPushButtonStyle(true);
+    box.SetTitle("Learn");
+    box.SetSize(Core::C2DSize(60, 25));
+}
+
 DataModel::GUIWidgets::CGUISysParamDropDownList* NewCurveList(DataModel::ICaptureParam& curve, bool output,
                                                               const Graphics::IFont& font, GUI::IWidget& parent)
 {

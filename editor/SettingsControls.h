@@ -12,6 +12,7 @@
 #include "gui/LightWidget.h"
 #include "gui/LightWidgets.h"
 #include "gui/widgets/ParamTextWidgets.h"
+#include "gui/widgets/SysEditBoxes.h"
 #include "gui/widgets/SysParamControls.h"
 
 namespace Tavrel {
@@ -46,6 +47,17 @@ void SetUpSettingsLabel(GUI::LightWidgets::CTextLightWidget& label, const char* 
 // first). 72 x 22 in the given font.
 DataModel::GUIWidgets::CGUISysParamDropDownList* NewCurveList(DataModel::ICaptureParam& curve, bool output,
                                                               const Graphics::IFont& font, GUI::IWidget& parent);
+
+// A native check box bound to `value`, its view made in `parent`.
+DataModel::GUIWidgets::CGUISysParamCheckBox* NewSettingsCheckBox(DataModel::ICaptureParam& value, GUI::IWidget& parent);
+
+// A native number box bound to `value` ("{value}": the bare number), its
+// view made in `parent`, 30 x 20.
+DataModel::GUIWidgets::CGUISysParamTextEditBox* NewSettingsNumberBox(DataModel::ICaptureParam& value,
+                                                                     GUI::IWidget& parent);
+
+// Makes a check box the "Learn" push button, 60 x 25.
+void SetUpLearnButton(DataModel::GUIWidgets::CGUISysParamCheckBox& box);
 
 // The minimum or maximum of a MIDI range as a draggable value text (not
 // attached anywhere): "{text_value} {unit}" (or without a unit), SI

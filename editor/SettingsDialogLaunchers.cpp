@@ -1,13 +1,8 @@
-// The editor's settings dialog launchers: the current preset's form and the
-// global form of the plug-in settings dialog. Each run makes copies of what
-// the dialog edits, runs the dialog modally over them and applies them to
-// the core only after "Ok"; the dialog's own state (its tab) is kept per
-// form between runs.
-
-#include "AudioPluginSkinGUI.h"
+#include "editor/SettingsDialogLaunchers.h"
 
 #include "audio/plugin/DefaultSettings.h"
 #include "audio/plugin/MIDIController.h"
+#include "editor/AudioPluginSkinGUI.h"
 #include "editor/PluginSettingsDialog.h"
 #include "gui/NativeFacade.h"
 
@@ -44,16 +39,36 @@ void CopySettings(const IMIDICCSettings& source, CMIDICCSettings& copy)
 }
 
 
-// What one run of the dialog edits.
+// What one run of the dialog edits, and the core's parts it edits them for.
 struct CSettingsRun
 {
-    CSettingsRun(IMIDIController& midi, System::ITimerProvider& timers, const CGUIConnections& connections)
-        : lastMessage(midi.GetLastCCMessage(), timers),
+    CSettingsRun(const CGUIConnections& connections, IMIDIController& midi, IAudioPluginDefaultSettings& defaults,
+                 System::ITimerProvider& timers)
+        : connections(connections),
+          midi(midi),
+          defaults(defaults),
+          lastMessage(midi.GetLastCCMessage(), timers),
           inputParams(connections.GetInputParams()),
           outputParams(connections.GetOutputParams())
     {
     }
 
+    // Null when the editor's core has no MIDI controller or no default
+    // settings: there is nothing to edit.
+    static std::unique_ptr<CSettingsRun> Make(CAudioPluginSkinGUI& editor)
+    {
+        const CGUIConnections& connections = editor.GetConnections();
+        IMIDIController* midi = connections.GetMIDIController();
+        IAudioPluginDefaultSettings* defaults = connections.GetDefaultSettings();
+        if (midi == nullptr || defaults == nullptr)
+            return nullptr;
+        return std::make_unique<CSettingsRun>(connections, *midi, *defaults,
+                                              *editor.GetSkinWidget().GetTimerProvider());
+    }
+
+    const CGUIConnections& connections;
+    IMIDIController& midi;
+    IAudioPluginDefaultSettings& defaults;
     CConstMIDICCMessageTimerProxy lastMessage;
     CConstParamsView<DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>> inputParams;
     CConstParamsView<IConstPluginParam> outputParams;
@@ -97,21 +112,18 @@ bool RunDialog(CPluginSettingsDialog& dialog, GUI::NativeWindowHandle owner, con
 
 } // namespace
 
-void CAudioPluginSkinGUI::OpenPresetSettings() { ShowPresetSettings(-1); }
-
-void CAudioPluginSkinGUI::ShowPresetSettings(int tab)
+void CEditorSettingsLaunchers::ShowPresetSettings(int tab)
 {
-    IMIDIController* midi = m_connections.GetMIDIController();
-    IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
-    if (midi == nullptr || defaults == nullptr)
+    const std::unique_ptr<CSettingsRun> made = CSettingsRun::Make(m_editor);
+    if (!made)
         return;
-    CSettingsRun run(*midi, *m_skinWidget.GetTimerProvider(), m_connections);
-    CopySettings(midi->GetInputCCSettings(), run.inputSettings);
-    CopySettings(midi->GetOutputCCSettings(), run.outputSettings);
-    run.skinPath.SetValue(m_skinFile.GetString());
-    CBoolSettingValue useGlobalSkin(m_useDefault);
-    Core::TIValue<bool>* inputDefault = m_connections.GetMIDIInputDefault();
-    Core::TIValue<bool>* outputDefault = m_connections.GetMIDIOutputDefault();
+    CSettingsRun& run = *made;
+    CopySettings(run.midi.GetInputCCSettings(), run.inputSettings);
+    CopySettings(run.midi.GetOutputCCSettings(), run.outputSettings);
+    run.skinPath.SetValue(m_editor.GetSkinFile());
+    CBoolSettingValue useGlobalSkin(m_editor.IsUsingDefaultSkin());
+    Core::TIValue<bool>* inputDefault = run.connections.GetMIDIInputDefault();
+    Core::TIValue<bool>* outputDefault = run.connections.GetMIDIOutputDefault();
     CBoolSettingValue useGlobalInputs(inputDefault != nullptr && inputDefault->GetValue());
     CBoolSettingValue useGlobalOutputs(outputDefault != nullptr && outputDefault->GetValue());
 
@@ -121,8 +133,8 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int tab)
                                      run.outputParams, run.outputSettings, nullptr, &useGlobalSkin,
                                      inputDefault != nullptr ? &useGlobalInputs : nullptr,
                                      outputDefault != nullptr ? &useGlobalOutputs : nullptr);
-        confirmed = RunDialog(dialog, m_skinWidget.GetNativeWindow(),
-                              DialogTitle(m_connections, "Current Preset Settings"), m_presetSettingsDialogState,
+        confirmed = RunDialog(dialog, m_editor.GetSkinWidget().GetNativeWindow(),
+                              DialogTitle(run.connections, "Current Preset Settings"), m_presetSettingsDialogState,
                               tab);
     }
     if (!confirmed)
@@ -130,70 +142,71 @@ void CAudioPluginSkinGUI::ShowPresetSettings(int tab)
 
     // The preset's settings follow the global defaults, or take the copies.
     if (useGlobalInputs.GetValue())
-        defaults->GetInputCCSettings(midi->GetInputCCSettings());
+        run.defaults.GetInputCCSettings(run.midi.GetInputCCSettings());
     else
-        CopyMIDICCSettings(run.inputSettings, midi->GetInputCCSettings());
+        CopyMIDICCSettings(run.inputSettings, run.midi.GetInputCCSettings());
     if (useGlobalOutputs.GetValue())
-        defaults->GetOutputCCSettings(midi->GetOutputCCSettings());
+        run.defaults.GetOutputCCSettings(run.midi.GetOutputCCSettings());
     else
-        CopyMIDICCSettings(run.outputSettings, midi->GetOutputCCSettings());
+        CopyMIDICCSettings(run.outputSettings, run.midi.GetOutputCCSettings());
     if (inputDefault != nullptr)
         inputDefault->SetValue(useGlobalInputs.GetValue());
     if (outputDefault != nullptr)
         outputDefault->SetValue(useGlobalOutputs.GetValue());
 
-    m_useDefault = useGlobalSkin.GetValue();
-    const Core::CCharString skinFile(m_useDefault ? GetGlobalSkinFile() : Core::CCharString(run.skinPath.GetValue()));
-    if (skinFile != m_skinFile && m_skinWidget.GetNativeHandle() != nullptr)
+    m_editor.SetUseDefaultSkin(useGlobalSkin.GetValue());
+    const Core::CCharString skinFile(m_editor.IsUsingDefaultSkin() ? m_editor.GetGlobalSkinFile()
+                                                                   : Core::CCharString(run.skinPath.GetValue()));
+    if (skinFile != m_editor.GetSkinFile() && m_editor.GetSkinWidget().GetNativeHandle() != nullptr)
     {
-        m_skinFile = skinFile;
-        LoadSkin();
+        m_editor.SetSkinFile(skinFile.GetString());
+        m_editor.LoadSkin();
     }
     // Confirming is an edit of the preset, changed or not.
-    SetChangedSincePresetLoaded(true);
-    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+    m_editor.SetChangedSincePresetLoaded(true);
+    if (Serialization::IHistoryManager* history = run.connections.GetHistoryManager())
         if (!history->IsRestoring())
             history->SaveState();
-    m_stateChangedEvent.Notify();
+    m_editor.NotifyStateChanged();
 }
 
-void CAudioPluginSkinGUI::OpenGlobalSettings()
+void CEditorSettingsLaunchers::OpenGlobalSettings()
 {
-    IMIDIController* midi = m_connections.GetMIDIController();
-    IAudioPluginDefaultSettings* defaults = m_connections.GetDefaultSettings();
-    if (midi == nullptr || defaults == nullptr)
+    const std::unique_ptr<CSettingsRun> made = CSettingsRun::Make(m_editor);
+    if (!made)
         return;
-    CSettingsRun run(*midi, *m_skinWidget.GetTimerProvider(), m_connections);
+    CSettingsRun& run = *made;
     run.inputSettings.SetCount(run.inputParams.GetCount());
-    defaults->GetInputCCSettings(run.inputSettings);
+    run.defaults.GetInputCCSettings(run.inputSettings);
     run.outputSettings.SetCount(run.outputParams.GetCount());
-    defaults->GetOutputCCSettings(run.outputSettings);
-    run.skinPath.SetValue(GetGlobalSkinFile().GetString());
-    CDoubleSettingValue refreshRate(defaults->GetOutputRefreshRate());
+    run.defaults.GetOutputCCSettings(run.outputSettings);
+    run.skinPath.SetValue(m_editor.GetGlobalSkinFile().GetString());
+    CDoubleSettingValue refreshRate(run.defaults.GetOutputRefreshRate());
 
     bool confirmed = false;
     {
         CPluginSettingsDialog dialog(run.lastMessage, run.skinPath, run.inputParams, run.inputSettings,
                                      run.outputParams, run.outputSettings, &refreshRate, nullptr, nullptr, nullptr);
-        confirmed = RunDialog(dialog, m_skinWidget.GetNativeWindow(), DialogTitle(m_connections, "Global Settings"),
-                              m_globalSettingsDialogState, -1);
+        confirmed = RunDialog(dialog, m_editor.GetSkinWidget().GetNativeWindow(),
+                              DialogTitle(run.connections, "Global Settings"), m_globalSettingsDialogState, -1);
     }
     if (!confirmed)
         return;
 
-    defaults->SetInputCCSettings(run.inputSettings);
-    defaults->SetOutputCCSettings(run.outputSettings);
-    defaults->SetSkinFile(run.skinPath.GetValue());
-    defaults->SetOutputRefreshRate(refreshRate.GetValue());
-    defaults->Save();
+    run.defaults.SetInputCCSettings(run.inputSettings);
+    run.defaults.SetOutputCCSettings(run.outputSettings);
+    run.defaults.SetSkinFile(run.skinPath.GetValue());
+    run.defaults.SetOutputRefreshRate(refreshRate.GetValue());
+    run.defaults.Save();
 
-    if (m_useDefault && Core::CCharString(run.skinPath.GetValue()) != m_skinFile &&
-        m_skinWidget.GetNativeHandle() != nullptr)
+    if (m_editor.IsUsingDefaultSkin() &&
+        Core::CCharString(run.skinPath.GetValue()) != m_editor.GetSkinFile() &&
+        m_editor.GetSkinWidget().GetNativeHandle() != nullptr)
     {
-        m_skinFile = run.skinPath.GetValue();
-        LoadSkin();
-        SetChangedSincePresetLoaded(true);
-        if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+        m_editor.SetSkinFile(run.skinPath.GetValue());
+        m_editor.LoadSkin();
+        m_editor.SetChangedSincePresetLoaded(true);
+        if (Serialization::IHistoryManager* history = run.connections.GetHistoryManager())
             history->SaveState();
     }
 }

@@ -51,7 +51,7 @@ protected:
         std::unique_ptr<Containers::IConstValueIterator<const char*>> names(before.CreateNamesIterator());
         for (names->GoFirst(); !names->IsEnd(); names->GoNext())
             defines.SetValue(names->GetValue(), before.GetValue(names->GetValue()));
-        AppEngine::DefinePluginConstants(connections, defines);
+        Audio::Plugin::DefinePluginConstants(connections, defines);
         CDefines result;
         names.reset(defines.CreateNamesIterator());
         for (names->GoFirst(); !names->IsEnd(); names->GoNext())
@@ -68,7 +68,7 @@ protected:
 
     bool BuildFile(const std::string& path, AppEngine::ISkinModel* imported = nullptr, Core::ICommand* onInput = nullptr)
     {
-        return AppEngine::BuildPluginModel(path.c_str(), *model, &connections, &log, onInput, nullptr, imported,
+        return Audio::Plugin::BuildPluginModel(path.c_str(), *model, &connections, &log, onInput, nullptr, imported,
                                            nullptr);
     }
 
@@ -220,7 +220,7 @@ TEST_F(ModelBuilderTest, AFileThatCannotBeReadGetsNoCoreObjectAndFails)
 // gets the core's objects.
 TEST_F(ModelBuilderTest, TheCoresModelIsBuiltByThisLibrarysBuilder)
 {
-    EXPECT_EQ(&AppEngine::BuildPluginModel, AppEngine::GetPluginModelBuilder());
+    EXPECT_EQ(&Audio::Plugin::BuildPluginModel, AppEngine::GetPluginModelBuilder());
     std::filesystem::create_directories(dataPath + "/Model");
     std::ofstream(dataPath + "/Model/model.model")
         << "<MODEL id='main'><FORMULA_PARAM id='rate' formula='dsp.sample_rate'/>"

@@ -33,7 +33,7 @@ protected:
                  Core::ICommand* onNonTrigger = nullptr, Core::ICommand* onInputCC = nullptr,
                  Core::ICommand* onOutputCC = nullptr)
     {
-        AppEngine::PublishPluginObjects(connections, *model, required, onInput, onNonTrigger, onInputCC, onOutputCC,
+        Audio::Plugin::PublishPluginObjects(connections, *model, required, onInput, onNonTrigger, onInputCC, onOutputCC,
                                         false);
     }
 };

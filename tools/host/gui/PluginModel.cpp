@@ -57,7 +57,7 @@ bool DescribeRequiredIds(Audio::Plugin::CAudioPluginInternalsBase& core, std::st
 void DescribeDefines(Audio::Plugin::CAudioPluginInternalsBase& core, std::string& text)
 {
     Containers::CNamedAttributes defines;
-    AppEngine::DefinePluginConstants(core.GetConnections(), defines);
+    Audio::Plugin::DefinePluginConstants(core.GetConnections(), defines);
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(defines.CreateNamesIterator());
     std::set<std::string> sorted;
     for (names->GoFirst(); !names->IsEnd(); names->GoNext())
