@@ -128,6 +128,48 @@ public:
         m_history.SetPosition(position + 2);
     }
 
+    // Add of the values whose bins (BinOf) are given, frame after frame:
+    // bins[c][s] for the channels c below `channels` and the frames s below
+    // `frames`, in the order (s, c), the same bins and history.
+    void AddBins(const int* const* bins, int channels, int frames)
+    {
+        if (m_window == 0)
+            return;
+        float* counts = m_histogram.GetTable().GetSamples();
+        int* history = m_history.GetData();
+        const int mask = m_history.GetMask();
+        int position = m_history.GetPosition();
+        // The entry that leaves the window follows the one written, window
+        // entries behind.
+        int leaving = (position - m_window) & mask;
+        const auto add = [&](int bin) {
+            counts[bin] += 1.0f;
+            const int old = history[leaving];
+            if (old >= 0)
+                counts[old] -= 1.0f;
+            leaving = (leaving + 1) & mask;
+            position = (position + 1) & mask;
+            history[position] = bin;
+        };
+        if (channels == 2)
+        {
+            const int* first = bins[0];
+            const int* second = bins[1];
+            for (int s = 0; s < frames; ++s)
+            {
+                add(first[s]);
+                add(second[s]);
+            }
+        }
+        else
+        {
+            for (int s = 0; s < frames; ++s)
+                for (int c = 0; c < channels; ++c)
+                    add(bins[c][s]);
+        }
+        m_history.SetPosition(position);
+    }
+
     // BinOf of both values, in the two lanes of one register: the same
     // limits (maximum with the bottom first, which gives the bottom for
     // not-a-number as BinOf's first test does), the same conversion to
@@ -203,6 +245,32 @@ public:
     // Two values in order, as two calls of the one-value forms.
     void AddInputValues(double first, double second) { m_inputValues.AddPair(first, second); }
     void AddOutputValues(double first, double second) { m_outputValues.AddPair(first, second); }
+    // Both histograms, from the values' bins (CValueHistogram::AddBins).
+    void AddInputBins(const int* const* bins, int channels, int frames)
+    {
+        m_inputValues.AddBins(bins, channels, frames);
+    }
+    void AddOutputBins(const int* const* bins, int channels, int frames)
+    {
+        m_outputValues.AddBins(bins, channels, frames);
+    }
+    // WriteWaveform of values[0] to values[n - 1], in order.
+    void WriteWaveformRun(const double* values, int n)
+    {
+        const int count = m_waveform.GetCount();
+        if (count <= 0)
+            return;
+        float* samples = m_waveform.GetTable().GetSamples();
+        int index = m_waveform.GetCurrentIndex();
+        for (int s = 0; s < n; ++s)
+        {
+            samples[index] = static_cast<float>(values[s]);
+            ++index;
+            if (index >= count)
+                index -= count;
+        }
+        m_waveform.SetCurrentIndex(index);
+    }
     // Appends one waveform point (single precision).
     void WriteWaveform(double value)
     {

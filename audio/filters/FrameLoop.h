@@ -290,6 +290,144 @@ void RunFixedBlock(TFilter& filter, TFrameProcessor& frameProcessor, const float
 
 } // namespace FrameLoopDetail
 
+// The streams of a block for filters that take their stages over runs of
+// frames instead of frame after frame (when no parameter ramps): the
+// cursors of ProcessBlock (a stream without data reads 0, one without
+// memory to write takes the writes and keeps none), and the test that a run
+// may read all its frames before it writes: an output that overlaps an
+// input or another output anywhere but sample for sample (the same memory
+// and stride: a filter working in place) would let the frame loop read a
+// sample it wrote, and is left to it.
+class CRunCursors
+{
+public:
+    static constexpr int kMaxStreams = 16;
+
+    // False (cursors of no use) when the block's lists are missing or
+    // short, a count is above kMaxStreams, or the streams overlap as said.
+    template <class TBlock>
+    bool Map(const TBlock& block, int inputsCount, int outputsCount)
+    {
+        if (block.inputs == nullptr || block.outputs == nullptr || inputsCount > kMaxStreams ||
+            outputsCount > kMaxStreams || block.inputs->GetCount() < inputsCount ||
+            block.outputs->GetCount() < outputsCount)
+            return false;
+        for (int i = 0; i < inputsCount; ++i)
+        {
+            const auto& stream = block.inputs->GetItem(i);
+            m_in[i] = stream.GetData();
+            m_inStride[i] = stream.GetStride();
+            if (m_in[i] == nullptr)
+            {
+                m_in[i] = FrameLoopDetail::ZeroInputCell();
+                m_inStride[i] = 0;
+            }
+        }
+        for (int o = 0; o < outputsCount; ++o)
+        {
+            // Taking write access clears the stream's silent flag.
+            auto& stream = block.outputs->GetItem(o);
+            m_out[o] = stream.GetData();
+            m_outStride[o] = stream.GetStride();
+            if (m_out[o] == nullptr)
+            {
+                m_out[o] = FrameLoopDetail::DiscardOutputCell();
+                m_outStride[o] = 0;
+            }
+        }
+        const int n = block.samplesCount;
+        for (int o = 0; o < outputsCount && n > 0; ++o)
+        {
+            if (m_out[o] == FrameLoopDetail::DiscardOutputCell())
+                continue;
+            for (int i = 0; i < inputsCount; ++i)
+                if (m_in[i] != FrameLoopDetail::ZeroInputCell() && Clash(m_out[o], m_outStride[o], m_in[i], m_inStride[i], n))
+                    return false;
+            for (int other = 0; other < o; ++other)
+                if (m_out[other] != FrameLoopDetail::DiscardOutputCell() &&
+                    Clash(m_out[o], m_outStride[o], m_out[other], m_outStride[other], n))
+                    return false;
+        }
+        return true;
+    }
+
+    // Sample `offset` of each stream, and the step to the next.
+    const float* Input(int i, int offset) const { return m_in[i] + offset * m_inStride[i]; }
+    std::ptrdiff_t InputStride(int i) const { return m_inStride[i]; }
+    float* Output(int o, int offset) const { return m_out[o] + offset * m_outStride[o]; }
+    std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
+
+private:
+    static void Span(const float* data, std::ptrdiff_t stride, int n, const float*& low, const float*& high)
+    {
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n - 1) * stride;
+        low = data + (last < 0 ? last : 0);
+        high = data + (last < 0 ? 0 : last) + 1;
+    }
+    static bool Clash(const float* a, std::ptrdiff_t aStride, const float* b, std::ptrdiff_t bStride, int n)
+    {
+        if (a == b && aStride == bStride)
+            return false;
+        const float* aLow;
+        const float* aHigh;
+        const float* bLow;
+        const float* bHigh;
+        Span(a, aStride, n, aLow, aHigh);
+        Span(b, bStride, n, bLow, bHigh);
+        return aLow < bHigh && bLow < aHigh;
+    }
+
+    const float* m_in[kMaxStreams];
+    std::ptrdiff_t m_inStride[kMaxStreams];
+    float* m_out[kMaxStreams];
+    std::ptrdiff_t m_outStride[kMaxStreams];
+};
+
+namespace FrameLoopDetail {
+
+// ToFrameSample over n samples from `data` (step `stride`) into out.
+inline void ToFrameRun(const float* data, std::ptrdiff_t stride, double* out, int n)
+{
+    int s = 0;
+    if (stride == 1)
+    {
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        for (; s + 4 <= n; s += 4)
+        {
+            const __m128 samples = _mm_loadu_ps(data + s);
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+            // NaN and infinities (exponent all ones) read 0.
+            const __m128 kept = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples);
+            _mm_storeu_pd(out + s, _mm_cvtps_pd(kept));
+            _mm_storeu_pd(out + s + 2, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
+        }
+    }
+    for (; s < n; ++s)
+        ToFrameSample(data[s * stride], out[s]);
+}
+
+// ToOutputSample of two doubles in the low lanes of the result.
+inline __m128 ToOutputLanes(__m128d values)
+{
+    const __m128 samples = _mm_cvtpd_ps(values);
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples);
+}
+
+// The two floats of ToOutputLanes to out[0] and out[stride].
+inline void StoreOutputLanes(__m128 values, float* out, std::ptrdiff_t stride)
+{
+    if (stride == 1)
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), values);
+    else
+    {
+        _mm_store_ss(out, values);
+        _mm_store_ss(out + stride, _mm_shuffle_ps(values, values, 1));
+    }
+}
+
+} // namespace FrameLoopDetail
+
 template <class T>
 template <class TFilter, class TFrameProcessor, class TBlock>
 void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& frameProcessor, const TBlock& block)
