@@ -535,7 +535,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     for (int c = 0; c < channels; ++c)
         sameValues = sameValues && wet[c] == shifted[c];
     if (sameValues)
-        m_display.AddOutputBins(inputBins, channels, frames);
+        m_display.AddOutputBinsOfInput(inputBins, channels, frames);
     else
     {
         for (int c = 0; c < channels; ++c)

@@ -192,6 +192,12 @@ public:
     // gain = 1 / the largest bin, 0 when every bin is 0.
     void Normalize();
 
+    // The bins and gain of `other` (a histogram of the same bins), and with
+    // `history` its history, write position and window too: this histogram
+    // then counts on as `other` would. Allocates nothing between two
+    // histograms of one display.
+    void CopyFrom(const CValueHistogram& other, bool history);
+
     const CTable& GetTable() const { return m_histogram.GetTable(); }
     double GetGain() const { return m_histogram.GetGain(); }
     // gain x count at x.
@@ -241,10 +247,18 @@ public:
     void Clear();
 
     void AddInputValue(double value) { m_inputValues.Add(value); }
-    void AddOutputValue(double value) { m_outputValues.Add(value); }
+    void AddOutputValue(double value)
+    {
+        Diverge();
+        m_outputValues.Add(value);
+    }
     // Two values in order, as two calls of the one-value forms.
     void AddInputValues(double first, double second) { m_inputValues.AddPair(first, second); }
-    void AddOutputValues(double first, double second) { m_outputValues.AddPair(first, second); }
+    void AddOutputValues(double first, double second)
+    {
+        Diverge();
+        m_outputValues.AddPair(first, second);
+    }
     // Both histograms, from the values' bins (CValueHistogram::AddBins).
     void AddInputBins(const int* const* bins, int channels, int frames)
     {
@@ -252,7 +266,15 @@ public:
     }
     void AddOutputBins(const int* const* bins, int channels, int frames)
     {
+        Diverge();
         m_outputValues.AddBins(bins, channels, frames);
+    }
+    // AddOutputBins of the bins AddInputBins has just counted: the output
+    // values were the input values.
+    void AddOutputBinsOfInput(const int* const* bins, int channels, int frames)
+    {
+        if (!m_outputFollows)
+            m_outputValues.AddBins(bins, channels, frames);
     }
     // WriteWaveform of values[0] to values[n - 1], in order.
     void WriteWaveformRun(const double* values, int n)
@@ -300,7 +322,12 @@ public:
 
     // The live data.
     const CValueHistogram& GetInputValues() const { return m_inputValues; }
-    const CValueHistogram& GetOutputValues() const { return m_outputValues; }
+    const CValueHistogram& GetOutputValues() const
+    {
+        if (m_outputFollows)
+            m_outputValues.CopyFrom(m_inputValues, true);
+        return m_outputValues;
+    }
     const CWaveform& GetWaveform() const { return m_waveform; }
     int GetPointsCount() const { return m_waveform.GetCount(); }
 
@@ -318,9 +345,21 @@ public:
 private:
     void LinkCurves();
     void CopyWaveform();
+    // The output histogram takes the input histogram's state when it
+    // followed it: from now on it counts values of its own.
+    void Diverge()
+    {
+        if (!m_outputFollows)
+            return;
+        m_outputValues.CopyFrom(m_inputValues, true);
+        m_outputFollows = false;
+    }
 
     CValueHistogram m_inputValues;
-    CValueHistogram m_outputValues;
+    // While the output values have been the input values ever since both
+    // histograms were cleared, only the input histogram counts, and the
+    // output histogram takes its state when it is read or stops following.
+    mutable CValueHistogram m_outputValues;
     CWaveform m_waveform;
     CWaveform m_waveformCopy;
     CScaledLUTFunction m_inputValuesCopy;
@@ -329,6 +368,8 @@ private:
     CFullResponse m_fullResponseCopy;
     CDirtyFlags m_dirty;
     CCurves m_curves; // points at the copies above
+    // See m_outputValues.
+    bool m_outputFollows;
 };
 
 } // namespace PluginsFilters
