@@ -303,15 +303,26 @@ class CRunCursors
 public:
     static constexpr int kMaxStreams = 16;
 
+    CRunCursors() = default;
+    // The cursors of a stream without memory point into the object itself.
+    CRunCursors(const CRunCursors&) = delete;
+    CRunCursors& operator=(const CRunCursors&) = delete;
+
     // False (cursors of no use) when the block's lists are missing or
     // short, a count is above kMaxStreams, or the streams overlap as said.
+    // `channelByChannel`: a filter that runs the whole block of one channel
+    // after the other, so that an output may share memory only with its
+    // own channel's input.
     template <class TBlock>
-    bool Map(const TBlock& block, int inputsCount, int outputsCount)
+    bool Map(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
     {
         if (block.inputs == nullptr || block.outputs == nullptr || inputsCount > kMaxStreams ||
             outputsCount > kMaxStreams || block.inputs->GetCount() < inputsCount ||
             block.outputs->GetCount() < outputsCount)
             return false;
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
+            return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
         for (int i = 0; i < inputsCount; ++i)
         {
             const auto& stream = block.inputs->GetItem(i);
@@ -319,10 +330,11 @@ public:
             m_inStride[i] = stream.GetStride();
             if (m_in[i] == nullptr)
             {
-                m_in[i] = FrameLoopDetail::ZeroInputCell();
+                m_in[i] = zero;
                 m_inStride[i] = 0;
             }
         }
+        bool sinks = false;
         for (int o = 0; o < outputsCount; ++o)
         {
             // Taking write access clears the stream's silent flag.
@@ -331,21 +343,33 @@ public:
             m_outStride[o] = stream.GetStride();
             if (m_out[o] == nullptr)
             {
-                m_out[o] = FrameLoopDetail::DiscardOutputCell();
+                m_out[o] = &m_sink;
                 m_outStride[o] = 0;
+                sinks = true;
             }
         }
+        // A single frame is read whole before it is written, as the frame
+        // loop reads it.
         const int n = block.samplesCount;
-        for (int o = 0; o < outputsCount && n > 0; ++o)
+        if (n <= 1)
+            return true;
+        // Each stream's memory as [low, high).
+        std::uintptr_t inLow[kMaxStreams];
+        std::uintptr_t inHigh[kMaxStreams];
+        for (int i = 0; i < inputsCount; ++i)
+            Span(m_in[i] == zero ? nullptr : m_in[i], m_inStride[i], n, inLow[i], inHigh[i]);
+        std::uintptr_t outLow[kMaxStreams];
+        std::uintptr_t outHigh[kMaxStreams];
+        for (int o = 0; o < outputsCount; ++o)
         {
-            if (m_out[o] == FrameLoopDetail::DiscardOutputCell())
-                continue;
+            Span(sinks && m_out[o] == &m_sink ? nullptr : m_out[o], m_outStride[o], n, outLow[o], outHigh[o]);
             for (int i = 0; i < inputsCount; ++i)
-                if (m_in[i] != FrameLoopDetail::ZeroInputCell() && Clash(m_out[o], m_outStride[o], m_in[i], m_inStride[i], n))
+                if (inLow[i] < outHigh[o] && outLow[o] < inHigh[i] &&
+                    !(m_in[i] == m_out[o] && m_inStride[i] == m_outStride[o] && (i == o || !channelByChannel)))
                     return false;
             for (int other = 0; other < o; ++other)
-                if (m_out[other] != FrameLoopDetail::DiscardOutputCell() &&
-                    Clash(m_out[o], m_outStride[o], m_out[other], m_outStride[other], n))
+                if (outLow[other] < outHigh[o] && outLow[o] < outHigh[other] &&
+                    !(m_out[other] == m_out[o] && m_outStride[other] == m_outStride[o]))
                     return false;
         }
         return true;
@@ -358,29 +382,85 @@ public:
     std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
 
 private:
-    static void Span(const float* data, std::ptrdiff_t stride, int n, const float*& low, const float*& high)
+    // Map for a block whose inputs are its outputs, stream for stream (a
+    // chain's member working in place): each stream is looked up once, and
+    // only different streams can overlap.
+    template <class TBlock>
+    bool MapInPlace(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
     {
-        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n - 1) * stride;
-        low = data + (last < 0 ? last : 0);
-        high = data + (last < 0 ? 0 : last) + 1;
-    }
-    static bool Clash(const float* a, std::ptrdiff_t aStride, const float* b, std::ptrdiff_t bStride, int n)
-    {
-        if (a == b && aStride == bStride)
-            return false;
-        const float* aLow;
-        const float* aHigh;
-        const float* bLow;
-        const float* bHigh;
-        Span(a, aStride, n, aLow, aHigh);
-        Span(b, bStride, n, bLow, bHigh);
-        return aLow < bHigh && bLow < aHigh;
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        const int count = inputsCount > outputsCount ? inputsCount : outputsCount;
+        std::uintptr_t low[kMaxStreams];
+        std::uintptr_t high[kMaxStreams];
+        const float* starts[kMaxStreams];
+        std::ptrdiff_t strides[kMaxStreams];
+        const int n = block.samplesCount;
+        for (int k = 0; k < count; ++k)
+        {
+            auto& stream = block.outputs->GetItem(k);
+            const auto& view = stream;
+            const float* data;
+            if (k < outputsCount)
+            {
+                // Taking write access clears the stream's silent flag.
+                m_out[k] = stream.GetData();
+                data = m_out[k];
+            }
+            else
+                data = view.GetData();
+            const std::ptrdiff_t stride = view.GetStride();
+            starts[k] = data;
+            strides[k] = stride;
+            if (k < inputsCount)
+            {
+                m_in[k] = data != nullptr ? data : zero;
+                m_inStride[k] = data != nullptr ? stride : 0;
+            }
+            if (k < outputsCount)
+            {
+                m_outStride[k] = data != nullptr ? stride : 0;
+                if (data == nullptr)
+                    m_out[k] = &m_sink;
+            }
+            Span(data, stride, n, low[k], high[k]);
+        }
+        if (n <= 1)
+            return true;
+        // Two streams of memory in common, but for one that only reads a
+        // channel the other writes sample for sample when channels run
+        // side by side.
+        for (int k = 0; k < count; ++k)
+            for (int j = 0; j < k; ++j)
+                if (low[j] < high[k] && low[k] < high[j])
+                {
+                    const bool same = starts[k] == starts[j] && strides[k] == strides[j];
+                    const bool written = k < outputsCount || j < outputsCount;
+                    if (!same || (written && channelByChannel))
+                        return false;
+                }
+        return true;
     }
 
+    // The addresses a stream's n samples cover; an empty range for none
+    // (the cells that stand in for missing streams overlap nothing).
+    static void Span(const float* data, std::ptrdiff_t stride, int n, std::uintptr_t& low, std::uintptr_t& high)
+    {
+        if (data == nullptr)
+        {
+            low = 1;
+            high = 0;
+            return;
+        }
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n - 1) * stride;
+        low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
+        high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
+    }
     const float* m_in[kMaxStreams];
     std::ptrdiff_t m_inStride[kMaxStreams];
     float* m_out[kMaxStreams];
     std::ptrdiff_t m_outStride[kMaxStreams];
+    // The writes of a stream without memory.
+    float m_sink = 0.0f;
 };
 
 namespace FrameLoopDetail {
