@@ -1,6 +1,6 @@
 #include "tools/host/gui/RTASPluginEditor.h"
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include "graphics/CairoBridge.h"
@@ -77,7 +77,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetRTASEditorCommandUsage());
+    return ReportUsageError(err, message, "plugin");
 }
 
 // The host side of one shown editor: the instance's view and the host's

@@ -9,7 +9,7 @@
 // a boost of the pre filter's P1 raises its input EQ curve at P1's
 // frequency.
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "audio/plugin/AudioPluginFromCore.h"

@@ -12,7 +12,7 @@
 // takes the curve along. Without Xvfb the tests skip.
 
 #include "gui/macos/tests/support/VirtualScreen.h"
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 // After the headers that bring GoogleTest in: the X headers define None.
 #include "gui/macos/tests/support/XButtonEvents.h"

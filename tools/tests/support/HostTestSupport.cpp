@@ -251,6 +251,38 @@ std::string Drain(std::FILE* file)
 
 std::string ReadTextFile(const std::string& path) { return ReadAndClose(std::fopen(path.c_str(), "rb")); }
 
+namespace {
+
+std::string BigEndian(std::uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = bytes - 1; i >= 0; --i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+} // namespace
+
+std::string MIDIDelta(std::uint32_t ticks)
+{
+    std::string bytes(1, static_cast<char>(ticks & 0x7F));
+    while ((ticks >>= 7) != 0)
+        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (ticks & 0x7F)));
+    return bytes;
+}
+
+std::string MakeStandardMIDIFile(std::uint16_t division, const std::vector<std::string>& tracks)
+{
+    std::string file = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) + BigEndian(static_cast<std::uint32_t>(tracks.size()), 2) +
+                       BigEndian(division, 2);
+    for (const std::string& events : tracks)
+    {
+        const std::string track = events + MIDIDelta(0) + std::string("\xFF\x2F\x00", 3);
+        file += "MTrk" + BigEndian(static_cast<std::uint32_t>(track.size()), 4) + track;
+    }
+    return file;
+}
+
 CHostRun RunHostCommand(const std::vector<std::string>& arguments,
                         const std::function<Audio::DSP::IFilter*()>& factory)
 {

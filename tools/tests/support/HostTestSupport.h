@@ -97,6 +97,14 @@ void WriteTextFile(const std::string& path, const std::string& text);
 // A file's whole text; empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
+// A Standard MIDI File of format 1, written byte by byte: `division` as the
+// header holds it (ticks per quarter note, or the SMPTE form with its high
+// bit set), then one track chunk per entry of `tracks`, each the bytes of
+// its events (delta times included) followed by the end of the track.
+std::string MakeStandardMIDIFile(std::uint16_t division, const std::vector<std::string>& tracks);
+// A delta time as a variable-length quantity.
+std::string MIDIDelta(std::uint32_t ticks);
+
 // One run of the command line in-process: its exit code and what it wrote
 // to its output and error streams.
 struct CHostRun

@@ -1,4 +1,4 @@
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
