@@ -79,49 +79,53 @@ public:
     }
 
     // One step for the input x; returns the shape amount p.
-    T Process(CState& state, T x) const
+    T Process(CState& state, T x) const { return Shape(Follow(state, x)); }
+
+    // Process for x[0] to x[n - 1], p[s] receiving each step's shape
+    // amount; returns p[n - 1] (the shape mix without steps). With range 0
+    // every amount is the shape mix, whatever the level: then only the
+    // levels move, p is not written and true is answered in `constant`.
+    T ProcessRun(CState& state, const T* x, T* p, int n, bool& constant) const
     {
-        x = std::fabs(x);
-        T level = state.level;
-        if constexpr (std::is_same<T, double>::value)
+        // The state in locals for the run, so that it stays in registers.
+        CState local = state;
+        constant = m_range == 0.0;
+        T amount = T(m_shapeMix);
+        if (constant && std::is_same<T, double>::value && m_attackExponent == 1.0 && m_releaseExponent == 1.0)
         {
-            if (m_attackExponent == 1.0 && m_releaseExponent == 1.0)
+            // Follow's straight shapes, written out for the run.
+            double level = local.level;
+            int hold = local.holdCount;
+            const double attack = m_attack;
+            const double release = m_release;
+            const int holdLength = m_holdLength;
+            for (int s = 0; s < n; ++s)
             {
-                // Straight shapes: every branch is computed and the taken
-                // one selected, with the values of the steps below, so that
-                // no branch follows the side-chain signal.
-                const __m128d in = _mm_set_sd(x);
-                const __m128d current = _mm_set_sd(level);
-                const __m128d rising = _mm_cmpgt_sd(in, current);
-                __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(m_attack), _mm_sub_sd(in, current)));
-                attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
-                __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(m_release), _mm_sub_sd(current, in)));
-                released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
-                // All ones when rising, 0 otherwise; holding likewise.
-                const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
-                const int holding = ~up & -static_cast<int>(state.holdCount < m_holdLength);
-                const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
-                level = _mm_cvtsd_f64(Select(rising, attacked, Select(holdMask, current, released)));
-                state.holdCount = (state.holdCount + (holding & 1)) & ~up;
-                return Shape(state, level);
+                const double in = std::fabs(static_cast<double>(x[s]));
+                const double attacked = level + attack * (in - level);
+                const double released = level - release * (level - in);
+                const bool rising = in > level;
+                const bool holding = !rising && hold < holdLength;
+                const double held = holding ? level : (released < 0.0 ? 0.0 : released);
+                level = rising ? (attacked > in ? in : attacked) : held;
+                hold = rising ? 0 : hold + (holding ? 1 : 0);
+                level = std::fabs(level) < 0x1p-1021 ? 0.0 : level;
             }
+            local.level = T(level);
+            local.holdCount = hold;
         }
-        if (x > level)
+        else if (constant)
         {
-            state.holdCount = 0;
-            level = level + T(m_attack) * Power(x - level, T(m_attackExponent));
-            if (level > x)
-                level = x;
+            for (int s = 0; s < n; ++s)
+                Follow(local, x[s]);
         }
-        else if (state.holdCount < m_holdLength)
-            ++state.holdCount;
         else
         {
-            level = level - T(m_release) * Power(level - x, T(m_releaseExponent));
-            if (level < T(0))
-                level = T(0);
+            for (int s = 0; s < n; ++s)
+                p[s] = amount = Shape(Follow(local, x[s]));
         }
-        return Shape(state, level);
+        state = local;
+        return amount;
     }
 
     // The same step, writing p into the shape amount it drives.
@@ -157,12 +161,58 @@ public:
     }
 
 private:
-    // The level stored (flushed) and turned into the shape amount.
-    T Shape(CState& state, T level) const
+    // The level's step for the input x: the new level, flushed and stored.
+    __attribute__((always_inline)) T Follow(CState& state, T x) const
     {
+        x = std::fabs(x);
+        T level = state.level;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            if (m_attackExponent == 1.0 && m_releaseExponent == 1.0)
+            {
+                // Straight shapes: every branch is computed and the taken
+                // one selected, with the values of the steps below, so that
+                // no branch follows the side-chain signal.
+                const __m128d in = _mm_set_sd(x);
+                const __m128d current = _mm_set_sd(level);
+                const __m128d rising = _mm_cmpgt_sd(in, current);
+                __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(m_attack), _mm_sub_sd(in, current)));
+                attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
+                __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(m_release), _mm_sub_sd(current, in)));
+                released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
+                // All ones when rising, 0 otherwise; holding likewise.
+                const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
+                const int holding = ~up & -static_cast<int>(state.holdCount < m_holdLength);
+                const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
+                level = _mm_cvtsd_f64(Select(rising, attacked, Select(holdMask, current, released)));
+                state.holdCount = (state.holdCount + (holding & 1)) & ~up;
+                state.level = FlushTiny(level);
+                return state.level;
+            }
+        }
+        if (x > level)
+        {
+            state.holdCount = 0;
+            level = level + T(m_attack) * Power(x - level, T(m_attackExponent));
+            if (level > x)
+                level = x;
+        }
+        else if (state.holdCount < m_holdLength)
+            ++state.holdCount;
+        else
+        {
+            level = level - T(m_release) * Power(level - x, T(m_releaseExponent));
+            if (level < T(0))
+                level = T(0);
+        }
         state.level = FlushTiny(level);
+        return state.level;
+    }
 
-        T t = (state.level - T(m_threshold)) / (T(m_ceiling) - T(m_threshold));
+    // The shape amount of a (stored) level.
+    T Shape(T level) const
+    {
+        T t = (level - T(m_threshold)) / (T(m_ceiling) - T(m_threshold));
         if (!(t <= T(1)))
             t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
         if (t < T(0))

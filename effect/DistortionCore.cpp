@@ -1,5 +1,6 @@
 #include "effect/DistortionCore.h"
 
+#include "effect/CoreBlocks.h"
 #include "math/FunctionsLibrary.h"
 
 #include <emmintrin.h>
@@ -85,7 +86,9 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_decimatorsCount(NonNegative(channelsCount)),
       m_phaseShifter(NonNegative(channelsCount), kMaxShiftOrder),
       m_channelsCount(NonNegative(channelsCount)),
-      m_privateOutputs(kPrivateOutputsCount)
+      m_privateOutputs(kPrivateOutputsCount),
+      m_dryShares(true),
+      m_shiftedInFrames(false)
 {
     SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
     SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
@@ -115,7 +118,11 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_privateOutputs(other.m_privateOutputs),
       m_displayCurve(other.m_displayCurve),
       m_display(other.m_display),
-      m_built(other.m_built)
+      m_built(other.m_built),
+      m_dryShares(other.m_dryShares),
+      m_shiftedInFrames(other.m_shiftedInFrames),
+      m_runValues(other.m_runValues),
+      m_runBins(other.m_runBins)
 {
     // The copy's display data is sized like the source's, empty.
     m_display.Size(m_sampleRate, m_channelsCount);
@@ -287,11 +294,21 @@ void CDrevakCore::Rebuild(bool ramping)
 
 void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
 {
-    // Only oversampled frames use the lanes (either width gives the same
-    // values, so a width chosen in an earlier block does no harm).
-    if (m_oversampler.GetActiveCount() > 0)
-        m_wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
-    m_state.ProcessBlock(*this, *this, block);
+    m_wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
+    if (!ProcessRuns(block))
+    {
+        // Frame by frame, the dry path runs its own interpolators: they take
+        // the shaped path's memories if they shared them. While the phase
+        // shifter passes every frame unchanged they see the shaped path's
+        // input and may share again after the block.
+        const bool sharing = m_dryShares && m_oversampler.GetActiveCount() > 0;
+        if (sharing)
+            SeparateDryPath();
+        m_shiftedInFrames = false;
+        m_state.ProcessBlock(*this, *this, block);
+        if (sharing && !m_shiftedInFrames)
+            m_dryShares = true;
+    }
 
     // Frames were processed: the envelope has kept the shape amount up to
     // date. (Cleared after the block, so that a "Shape Mix" change at the
@@ -301,6 +318,247 @@ void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
     if (block.inputs != nullptr && block.outputs != nullptr && inputsCount > 0 && block.samplesCount > 0 &&
         block.inputs->GetCount() >= inputsCount && block.outputs->GetCount() >= m_state.GetOutputsCount())
         m_displayRefresh = false;
+}
+
+bool CDrevakCore::ShiftsNothing() const
+{
+    return m_phaseShifter.GetSections().GetSize() == 0 && m_phaseShifter.GetStageWeight() == 0.0;
+}
+
+bool CDrevakCore::ShapesNothing() const
+{
+    const auto identity = [](const CWaveShapingFunction& f) {
+        return f.GetUpRatio() == 1.0 && f.GetMidRatio() == 1.0 && f.GetDownRatio() == 1.0 && f.GetYUp() == f.GetXUp() &&
+               f.GetYDown() == f.GetXDown() && f.GetUpKneeSlope() == 1.0 && f.GetDownKneeSlope() == 1.0 &&
+               f.GetUpKneeCurvature() == 0.0 && f.GetDownKneeCurvature() == 0.0;
+    };
+    const double levels = m_transfer.GetMaxValue();
+    const bool quantizes = !(levels == CTransferFunction::kNoQuantization || levels != levels || levels == 0.0);
+    const CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
+    return m_transfer.GetRectify() == 1.0 && !quantizes && identity(curve.GetPositiveFunction()) &&
+           identity(curve.GetNegativeFunction());
+}
+
+void CDrevakCore::SeparateDryPath()
+{
+    const int stages = m_oversampler.GetStageCount() < m_dryOversampler.GetStageCount()
+                           ? m_oversampler.GetStageCount()
+                           : m_dryOversampler.GetStageCount();
+    for (int k = 0; k < stages; ++k)
+        m_dryOversampler.GetStage(k).GetInterpolator().CopyMemories(m_oversampler.GetStage(k).GetInterpolator());
+    m_dryShares = false;
+}
+
+bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
+{
+    const int inputsCount = m_state.GetInputsCount();
+    const int outputsCount = m_state.GetOutputsCount();
+    if (block.propertiesVariations != nullptr || outputsCount != m_channelsCount || outputsCount == 0 ||
+        inputsCount > kMaxRunChannels || m_runValues.GetSize() == 0 || m_decimatorsCount < m_channelsCount)
+        return false;
+    const int level = m_oversampler.GetActiveCount();
+    if (level > 2 || (level > 0 && (!CoreBlocks::CanShape(m_oversampler, level) ||
+                                    !CoreBlocks::CanShape(m_dryOversampler, level))))
+        return false;
+    Tavrel::Audio::DSP::CRunCursors cursors;
+    if (!cursors.Map(block, inputsCount, outputsCount))
+        return false;
+    const int n = block.samplesCount;
+    for (int offset = 0; offset < n; offset += CoreBlocks::kRunFrames)
+        ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames);
+    return true;
+}
+
+void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames)
+{
+    namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
+    constexpr int K = CoreBlocks::kRunFrames;
+    const int inputsCount = m_state.GetInputsCount();
+    const int channels = m_channelsCount;
+    const bool wide = m_wideLanes;
+
+    // The scratch: the inputs, a run of zeros, the side-chain levels, the
+    // shape amounts, the waveform points, then per channel the shifted,
+    // shaped and dry values and the top-rate values.
+    double* base = m_runValues.GetData();
+    double* in[kMaxRunChannels] = {};
+    for (int i = 0; i < inputsCount; ++i)
+        in[i] = base + i * K;
+    const double* zero = base + inputsCount * K;
+    double* sideChain = base + (inputsCount + 1) * K;
+    double* amounts = sideChain + K;
+    double* points = amounts + K;
+    double* perChannel = points + K;
+    const double* dry[kMaxRunChannels] = {};
+    double* shiftedStore[kMaxRunChannels] = {};
+    double* wetStore[kMaxRunChannels] = {};
+    double* linearStore[kMaxRunChannels] = {};
+    double* top[kMaxRunChannels] = {};
+    for (int c = 0; c < channels; ++c)
+    {
+        dry[c] = c < inputsCount ? in[c] : zero;
+        shiftedStore[c] = perChannel + (7 * c) * K;
+        wetStore[c] = shiftedStore[c] + K;
+        linearStore[c] = wetStore[c] + K;
+        top[c] = linearStore[c] + K;
+    }
+
+    // Frames in: a NaN or infinite sample reads 0.
+    for (int i = 0; i < inputsCount; ++i)
+        FL::ToFrameRun(cursors.Input(i, offset), cursors.InputStride(i), in[i], frames);
+
+    // The side chain's mean level and the envelope.
+    const int first = m_firstSideChainInput < inputsCount ? m_firstSideChainInput : inputsCount;
+    CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
+    bool constantAmount = false;
+    m_transfer.SetShapeAmount(m_envelope.ProcessRun(m_envelopeState, sideChain, amounts, frames, constantAmount));
+    const double* p = constantAmount ? nullptr : amounts;
+
+    // The phase shifter.
+    const double* shifted[kMaxRunChannels] = {};
+    if (ShiftsNothing())
+    {
+        for (int c = 0; c < channels; ++c)
+            shifted[c] = dry[c];
+    }
+    else
+    {
+        CPhaseShifter::CChannelState* states = m_phaseShifter.GetChannels().GetData();
+        int c = 0;
+        for (; c + 1 < channels; c += 2)
+        {
+            double* x0 = shiftedStore[c];
+            double* x1 = shiftedStore[c + 1];
+            for (int s = 0; s < frames; ++s)
+            {
+                x0[s] = dry[c][s];
+                x1[s] = dry[c + 1][s];
+                PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0[s], x1[s]);
+            }
+        }
+        if (c < channels)
+        {
+            double* x = shiftedStore[c];
+            for (int s = 0; s < frames; ++s)
+            {
+                x[s] = dry[c][s];
+                PhaseShifter::Process(m_phaseShifter, states[c], x[s]);
+            }
+        }
+        for (c = 0; c < channels; ++c)
+            shifted[c] = shiftedStore[c];
+    }
+
+    int* inputBins[kMaxRunChannels] = {};
+    int* outputBins[kMaxRunChannels] = {};
+    for (int c = 0; c < channels; ++c)
+    {
+        inputBins[c] = m_runBins.GetData() + (2 * c) * K;
+        outputBins[c] = inputBins[c] + K;
+        CoreBlocks::BinsOf(wide, shifted[c], inputBins[c], frames);
+    }
+    m_display.AddInputBins(inputBins, channels, frames);
+
+    // The shaping, and the dry values "Mix" blends in.
+    const int level = m_oversampler.GetActiveCount();
+    const bool shapesNothing = ShapesNothing();
+    const bool decimates = m_decimators[0].GetLevels() > 0;
+    const double* wet[kMaxRunChannels] = {};
+    const double* linear[kMaxRunChannels] = {};
+    if (level == 0)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            linear[c] = dry[c];
+            if (shapesNothing && !decimates)
+            {
+                wet[c] = shifted[c];
+                continue;
+            }
+            for (int s = 0; s < frames; ++s)
+                wetStore[c][s] = shifted[c][s];
+            if (!shapesNothing)
+                CoreBlocks::Evaluate(wide, m_transfer, wetStore[c], p, frames);
+            wet[c] = wetStore[c];
+        }
+    }
+    else
+    {
+        const bool share = m_dryShares && shifted[0] == dry[0];
+        if (m_dryShares && !share)
+            SeparateDryPath();
+        for (int c = 0; c < channels; c += 2)
+        {
+            const bool both = c + 1 < channels;
+            CoreBlocks::CShapingRun run;
+            run.oversampler = &m_oversampler;
+            run.transfer = shapesNothing ? nullptr : &m_transfer;
+            run.channel = c;
+            run.both = both;
+            run.level = level;
+            run.frames = frames;
+            run.in[0] = shifted[c];
+            run.in[1] = both ? shifted[c + 1] : nullptr;
+            run.out[0] = wetStore[c];
+            run.out[1] = both ? wetStore[c + 1] : nullptr;
+            run.p = p;
+            run.top[0] = share ? top[c] : nullptr;
+            run.top[1] = share && both ? top[c + 1] : nullptr;
+            CoreBlocks::ShapeRun(wide, run);
+            double* const linearOut[2] = {linearStore[c], both ? linearStore[c + 1] : nullptr};
+            if (share)
+            {
+                const double* const tops[2] = {top[c], both ? top[c + 1] : nullptr};
+                CoreBlocks::DecimateRun(wide, m_dryOversampler, c, both, level, frames, tops, linearOut);
+            }
+            else
+            {
+                run.oversampler = &m_dryOversampler;
+                run.transfer = nullptr;
+                run.in[0] = dry[c];
+                run.in[1] = both ? dry[c + 1] : nullptr;
+                run.out[0] = linearOut[0];
+                run.out[1] = linearOut[1];
+                run.p = nullptr;
+                CoreBlocks::ShapeRun(wide, run);
+            }
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            wet[c] = wetStore[c];
+            linear[c] = linearStore[c];
+        }
+    }
+
+    // The output histogram: the same bins when nothing changed the values.
+    bool sameValues = true;
+    for (int c = 0; c < channels; ++c)
+        sameValues = sameValues && wet[c] == shifted[c];
+    if (sameValues)
+        m_display.AddOutputBinsOfInput(inputBins, channels, frames);
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+            CoreBlocks::BinsOf(wide, wet[c], outputBins[c], frames);
+        m_display.AddOutputBins(outputBins, channels, frames);
+    }
+
+    // Decimation (on the channels' own values, never on a shared input),
+    // the flush and the mix, and the frames out.
+    if (decimates)
+        for (int c = 0; c < channels; ++c)
+        {
+            double* x = wetStore[c];
+            for (int s = 0; s < frames; ++s)
+                m_decimators[c].Process(x[s]);
+        }
+    const double mix = m_sets[0][kMix];
+    for (int c = 0; c < channels; ++c)
+        CoreBlocks::MixOut(wet[c], linear[c], mix, cursors.Output(c, offset), cursors.OutputStride(c), frames);
+
+    // The waveform: the shifted inputs' sum, scaled as the side chain.
+    CoreBlocks::Sums(shifted, channels, false, m_sideChainScale, points, frames);
+    m_display.WriteWaveformRun(points, frames);
 }
 
 void CDrevakCore::ProcessFrame(double* frame)
@@ -315,6 +573,8 @@ void CDrevakCore::ProcessFrame(double* frame)
 
     const int level = m_oversampler.GetActiveCount();
     const double mix = m_sets[0][kMix];
+    if (!ShiftsNothing())
+        m_shiftedInFrames = true;
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
     double sum = 0.0;
@@ -397,6 +657,13 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
 
     m_display.Size(m_sampleRate, outputsCount);
 
+    // The runs' scratch; the run of zeros after the inputs stays zero.
+    constexpr int K = CoreBlocks::kRunFrames;
+    m_runValues.SetSize((inputsCount + 4 + 7 * outputsCount) * K);
+    for (int i = 0; i < m_runValues.GetSize(); ++i)
+        m_runValues[i] = 0.0;
+    m_runBins.SetSize(2 * outputsCount * K);
+
     const int sideChainCount = inputsCount - m_firstSideChainInput;
     m_sideChainScale = sideChainCount > 0 ? 1.0 / static_cast<double>(sideChainCount) : 0.0;
 }
@@ -408,6 +675,8 @@ void CDrevakCore::OnReset()
     m_envelopeState.Reset();
     m_oversampler.Reset();
     m_dryOversampler.Reset();
+    // Both paths start from silence: the dry interpolators share again.
+    m_dryShares = true;
     // The all-pass memories too: a reset core must not ring on with the
     // phase-shifted tail of the signal before it.
     m_phaseShifter.ClearStates();

@@ -65,6 +65,8 @@ public:
     static constexpr int kMaxShiftOrder = PhaseShifter::kMaxOrder;
     // Oversampling uses the steep 3-section half-band design.
     static constexpr int kOversamplingSections = 3;
+    // Blocks of cores with up to this many inputs run stage by stage.
+    static constexpr int kMaxRunChannels = Tavrel::Audio::DSP::CRunCursors::kMaxStreams;
 
     // One value set: field k belongs to parameter k (DrevakCoreParams), in
     // processing units (fractions, samples, radians per sample, gains).
@@ -176,6 +178,22 @@ private:
     // from the recurrence of its cascade.
     void Rebuild(bool ramping);
 
+    // A block without ramps, stage by stage over runs of frames
+    // (CoreBlocks): the values ProcessFrame gives frame by frame. False,
+    // having done nothing, for a block the frame loop must take.
+    bool ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block);
+    // One run of `frames` frames from `offset` on.
+    void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames);
+    // The phase shifter as designed passes every sample unchanged (order 0).
+    bool ShiftsNothing() const;
+    // The processing transfer leaves every value as it is, but for the
+    // rounding of its segments (identity halves, no rectification, no
+    // quantisation), whatever the shape amount.
+    bool ShapesNothing() const;
+    // The dry path's interpolators take the shaped path's memories: from
+    // now on they run on their own.
+    void SeparateDryPath();
+
     Tavrel::Audio::DSP::CFilterProcessingState<double> m_state;
     COversampler m_oversampler;
     // The dry path's interpolation and decimation: the same stages as
@@ -206,6 +224,17 @@ private:
     CAsymWaveShapingFunction m_displayCurve;
     CDrevakCoreDisplay m_display;
     CBuilt m_built;
+    // While the phase shifter passes its input unchanged, the dry path's
+    // interpolators would see exactly the shaped path's input and hold its
+    // memories: they are not run, and the dry decimators take the shaped
+    // path's interpolated values. True from a reset of both paths until a
+    // block needs the dry interpolators of their own.
+    bool m_dryShares;
+    // Set by a frame whose phase shifter changed its input.
+    bool m_shiftedInFrames;
+    // The runs' scratch (sized at initialisation): sample values and bins.
+    Tavrel::Core::Array<double> m_runValues;
+    Tavrel::Core::Array<int> m_runBins;
 };
 
 } // namespace PluginsFilters

@@ -71,13 +71,40 @@ void CValueHistogram::Normalize()
     m_histogram.SetGain(largest != 0.0f ? 1.0 / static_cast<double>(largest) : 0.0);
 }
 
+void CValueHistogram::CopyFrom(const CValueHistogram& other, bool history)
+{
+    if (this == &other)
+        return;
+    CTable& table = m_histogram.GetTable();
+    const CTable& source = other.m_histogram.GetTable();
+    if (table.GetCount() == source.GetCount())
+        std::memcpy(table.GetSamples(), source.GetSamples(), sizeof(float) * static_cast<size_t>(table.GetCount()));
+    else
+        table = source;
+    m_histogram.SetGain(other.m_histogram.GetGain());
+    if (!history)
+        return;
+    if (m_history.GetCount() == other.m_history.GetCount())
+    {
+        std::memcpy(m_history.GetData(), other.m_history.GetData(),
+                    sizeof(int) * static_cast<size_t>(m_history.GetCount()));
+        m_history.SetPosition(other.m_history.GetPosition());
+    }
+    else
+        m_history = other.m_history;
+    m_window = other.m_window;
+}
+
 // ---------------------------------------------------------------------------
 // CDrevakCoreDisplay
 
-CDrevakCoreDisplay::CDrevakCoreDisplay() : m_dirty(kCurvesCount) { LinkCurves(); }
+CDrevakCoreDisplay::CDrevakCoreDisplay() : m_dirty(kCurvesCount), m_outputFollows(true) { LinkCurves(); }
 
 CDrevakCoreDisplay::CDrevakCoreDisplay(const CDrevakCoreDisplay& other)
-    : m_responseCopy(other.m_responseCopy), m_fullResponseCopy(other.m_fullResponseCopy), m_dirty(other.m_dirty)
+    : m_responseCopy(other.m_responseCopy),
+      m_fullResponseCopy(other.m_fullResponseCopy),
+      m_dirty(other.m_dirty),
+      m_outputFollows(true)
 {
     LinkCurves();
 }
@@ -108,6 +135,10 @@ void CDrevakCoreDisplay::Size(double sampleRate, int channelsCount)
         points = kMaxWindow / channelsCount;
     const int window = channelsCount * points;
 
+    // (A following output histogram has the input's bins; both histories
+    // are emptied alike.)
+    if (m_outputFollows)
+        m_outputValues.CopyFrom(m_inputValues, false);
     m_inputValues.SetWindow(window);
     m_outputValues.SetWindow(window);
 
@@ -140,12 +171,16 @@ void CDrevakCoreDisplay::Clear()
 {
     m_inputValues.Clear();
     m_outputValues.Clear();
+    m_outputFollows = true;
 }
 
 void CDrevakCoreDisplay::UpdateDisplayData()
 {
     m_inputValues.Normalize();
-    m_outputValues.Normalize();
+    if (m_outputFollows)
+        m_outputValues.CopyFrom(m_inputValues, false);
+    else
+        m_outputValues.Normalize();
     const int index = m_waveform.GetCurrentIndex();
     m_waveform.SetOffset(index);
     m_waveform.SetLimit(index);
@@ -155,6 +190,8 @@ void CDrevakCoreDisplay::UpdateOutputData(const CResponse& response, const CFull
 {
     CopyTable(m_inputValuesCopy.GetTable(), m_inputValues.GetTable());
     m_inputValuesCopy.SetGain(m_inputValues.GetGain());
+    if (m_outputFollows)
+        m_outputValues.CopyFrom(m_inputValues, false);
     CopyTable(m_outputValuesCopy.GetTable(), m_outputValues.GetTable());
     m_outputValuesCopy.SetGain(m_outputValues.GetGain());
     CopyWaveform();

@@ -128,6 +128,48 @@ public:
         m_history.SetPosition(position + 2);
     }
 
+    // Add of the values whose bins (BinOf) are given, frame after frame:
+    // bins[c][s] for the channels c below `channels` and the frames s below
+    // `frames`, in the order (s, c), the same bins and history.
+    void AddBins(const int* const* bins, int channels, int frames)
+    {
+        if (m_window == 0)
+            return;
+        float* counts = m_histogram.GetTable().GetSamples();
+        int* history = m_history.GetData();
+        const int mask = m_history.GetMask();
+        int position = m_history.GetPosition();
+        // The entry that leaves the window follows the one written, window
+        // entries behind.
+        int leaving = (position - m_window) & mask;
+        const auto add = [&](int bin) {
+            counts[bin] += 1.0f;
+            const int old = history[leaving];
+            if (old >= 0)
+                counts[old] -= 1.0f;
+            leaving = (leaving + 1) & mask;
+            position = (position + 1) & mask;
+            history[position] = bin;
+        };
+        if (channels == 2)
+        {
+            const int* first = bins[0];
+            const int* second = bins[1];
+            for (int s = 0; s < frames; ++s)
+            {
+                add(first[s]);
+                add(second[s]);
+            }
+        }
+        else
+        {
+            for (int s = 0; s < frames; ++s)
+                for (int c = 0; c < channels; ++c)
+                    add(bins[c][s]);
+        }
+        m_history.SetPosition(position);
+    }
+
     // BinOf of both values, in the two lanes of one register: the same
     // limits (maximum with the bottom first, which gives the bottom for
     // not-a-number as BinOf's first test does), the same conversion to
@@ -149,6 +191,12 @@ public:
 
     // gain = 1 / the largest bin, 0 when every bin is 0.
     void Normalize();
+
+    // The bins and gain of `other` (a histogram of the same bins), and with
+    // `history` its history, write position and window too: this histogram
+    // then counts on as `other` would. Allocates nothing between two
+    // histograms of one display.
+    void CopyFrom(const CValueHistogram& other, bool history);
 
     const CTable& GetTable() const { return m_histogram.GetTable(); }
     double GetGain() const { return m_histogram.GetGain(); }
@@ -199,10 +247,52 @@ public:
     void Clear();
 
     void AddInputValue(double value) { m_inputValues.Add(value); }
-    void AddOutputValue(double value) { m_outputValues.Add(value); }
+    void AddOutputValue(double value)
+    {
+        Diverge();
+        m_outputValues.Add(value);
+    }
     // Two values in order, as two calls of the one-value forms.
     void AddInputValues(double first, double second) { m_inputValues.AddPair(first, second); }
-    void AddOutputValues(double first, double second) { m_outputValues.AddPair(first, second); }
+    void AddOutputValues(double first, double second)
+    {
+        Diverge();
+        m_outputValues.AddPair(first, second);
+    }
+    // Both histograms, from the values' bins (CValueHistogram::AddBins).
+    void AddInputBins(const int* const* bins, int channels, int frames)
+    {
+        m_inputValues.AddBins(bins, channels, frames);
+    }
+    void AddOutputBins(const int* const* bins, int channels, int frames)
+    {
+        Diverge();
+        m_outputValues.AddBins(bins, channels, frames);
+    }
+    // AddOutputBins of the bins AddInputBins has just counted: the output
+    // values were the input values.
+    void AddOutputBinsOfInput(const int* const* bins, int channels, int frames)
+    {
+        if (!m_outputFollows)
+            m_outputValues.AddBins(bins, channels, frames);
+    }
+    // WriteWaveform of values[0] to values[n - 1], in order.
+    void WriteWaveformRun(const double* values, int n)
+    {
+        const int count = m_waveform.GetCount();
+        if (count <= 0)
+            return;
+        float* samples = m_waveform.GetTable().GetSamples();
+        int index = m_waveform.GetCurrentIndex();
+        for (int s = 0; s < n; ++s)
+        {
+            samples[index] = static_cast<float>(values[s]);
+            ++index;
+            if (index >= count)
+                index -= count;
+        }
+        m_waveform.SetCurrentIndex(index);
+    }
     // Appends one waveform point (single precision).
     void WriteWaveform(double value)
     {
@@ -232,7 +322,12 @@ public:
 
     // The live data.
     const CValueHistogram& GetInputValues() const { return m_inputValues; }
-    const CValueHistogram& GetOutputValues() const { return m_outputValues; }
+    const CValueHistogram& GetOutputValues() const
+    {
+        if (m_outputFollows)
+            m_outputValues.CopyFrom(m_inputValues, true);
+        return m_outputValues;
+    }
     const CWaveform& GetWaveform() const { return m_waveform; }
     int GetPointsCount() const { return m_waveform.GetCount(); }
 
@@ -250,9 +345,21 @@ public:
 private:
     void LinkCurves();
     void CopyWaveform();
+    // The output histogram takes the input histogram's state when it
+    // followed it: from now on it counts values of its own.
+    void Diverge()
+    {
+        if (!m_outputFollows)
+            return;
+        m_outputValues.CopyFrom(m_inputValues, true);
+        m_outputFollows = false;
+    }
 
     CValueHistogram m_inputValues;
-    CValueHistogram m_outputValues;
+    // While the output values have been the input values ever since both
+    // histograms were cleared, only the input histogram counts, and the
+    // output histogram takes its state when it is read or stops following.
+    mutable CValueHistogram m_outputValues;
     CWaveform m_waveform;
     CWaveform m_waveformCopy;
     CScaledLUTFunction m_inputValuesCopy;
@@ -261,6 +368,8 @@ private:
     CFullResponse m_fullResponseCopy;
     CDirtyFlags m_dirty;
     CCurves m_curves; // points at the copies above
+    // See m_outputValues.
+    bool m_outputFollows;
 };
 
 } // namespace PluginsFilters

@@ -254,6 +254,14 @@ void CHalfBandFilter::Arrange(int arrangement)
     m_arrangement = arrangement;
 }
 
+void CHalfBandFilter::CopyMemories(const CHalfBandFilter& other)
+{
+    const int count = m_pairs.GetSize() < other.m_pairs.GetSize() ? m_pairs.GetSize() : other.m_pairs.GetSize();
+    for (int p = 0; p < count; ++p)
+        m_pairs[p] = other.m_pairs[p];
+    m_arrangement = other.m_arrangement;
+}
+
 // ---------------------------------------------------------------------------
 // The frame's filters in either lane width
 

@@ -321,6 +321,9 @@ public:
     int GetArrangement() const { return m_arrangement; }
     // Moves path B's memories of every channel into `arrangement`.
     void Arrange(int arrangement);
+    // The memories (and their arrangement) of `other`, a filter for as many
+    // channels: this filter goes on as `other` would. Allocates nothing.
+    void CopyMemories(const CHalfBandFilter& other);
 
     // Magnitude below 2^-1021 (biased exponent 0 or 1, either sign) gives +0.
     static double FlushTiny(double value) { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }

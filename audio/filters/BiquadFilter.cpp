@@ -179,8 +179,11 @@ void CBiquadFilter::UpdateOutputData()
 
 void CBiquadFilter::SkipSilence(int samplesCount)
 {
-    if (samplesCount > 0)
+    if (samplesCount > 0 && !m_skippedClear)
+    {
         m_section.Clear();
+        m_skippedClear = true;
+    }
 }
 
 void CBiquadFilter::OnInit(const CAudioInitSettings&)
@@ -248,7 +251,11 @@ void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
     UpdateCoefficients(true);
 }
 
-void CPeakFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+void CPeakFilter::DoProcess(const CProcessingBlock& block)
+{
+    MemoriesInUse();
+    m_state.ProcessBlock(*this, m_section, block);
+}
 
 } // namespace Filters
 } // namespace DSP

@@ -89,6 +89,10 @@ public:
     void UpdateCoefficients();
     // Detects, computes the gain and applies it to every channel.
     void ProcessFrame(double* frame);
+    // The frame loop's steps for a block without ramps, over runs of
+    // frames: the same values. False, having done nothing, for a block the
+    // frame loop must take.
+    bool ProcessRuns(const CProcessingBlock& block);
 
     // The gain for a detected peak with the knee beginning at k.
     static double ComputeGain(double peak, double k);

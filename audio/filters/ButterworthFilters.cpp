@@ -237,8 +237,11 @@ void CButterworthFilter::UpdateOutputData()
 
 void CButterworthFilter::SkipSilence(int samplesCount)
 {
-    if (samplesCount > 0)
+    if (samplesCount > 0 && !m_skippedClear)
+    {
         m_cascade.ClearStates();
+        m_skippedClear = true;
+    }
 }
 
 void CButterworthFilter::OnInit(const CAudioInitSettings&)
@@ -306,7 +309,11 @@ void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVecto
     Design(CCascade::kHighPass, true);
 }
 
-void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
+{
+    MemoriesInUse();
+    m_state.ProcessBlock(*this, *this, block);
+}
 
 // ---------------------------------------------------------------------------
 // CButterworthLowPassFilter
@@ -344,7 +351,11 @@ void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector
     Design(CCascade::kLowPass, true);
 }
 
-void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
+{
+    MemoriesInUse();
+    m_state.ProcessBlock(*this, *this, block);
+}
 
 } // namespace Filters
 } // namespace DSP

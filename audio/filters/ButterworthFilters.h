@@ -135,6 +135,8 @@ protected:
 
     // Clears the memories when samples were skipped.
     void SkipSilence(int samplesCount) override;
+    // The memories will hold processed values again.
+    void MemoriesInUse() { m_skippedClear = false; }
     void OnInit(const CAudioInitSettings& settings) override;
     void OnReset() override;
 
@@ -149,6 +151,9 @@ protected:
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CCascade m_cascade;
+    // Set when skipped silence has cleared the memories; processing sets it
+    // back. A run of skipped blocks clears them once.
+    bool m_skippedClear = false;
     double m_angularFactor;
     CParameterSets m_parameterSets;
     int m_maxOrder;

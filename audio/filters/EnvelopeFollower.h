@@ -145,6 +145,64 @@ public:
         return level;
     }
 
+    // ProcessFrame on n frames at once, channel c's value of frame s at
+    // x[c][s] (one array per record): peaks[s] receives frame s's largest
+    // envelope. The records' values are ProcessFrame's, frame after frame;
+    // each channel pair's memories stay in registers for the run.
+    void ProcessFrames(const T* const* x, int n, T* peaks)
+    {
+        for (int s = 0; s < n; ++s)
+            peaks[s] = T(0);
+        CChannelData* channels = m_channels.GetData();
+        const int count = m_channels.GetSize();
+        int c = 0;
+        if constexpr (std::is_same<T, double>::value)
+        {
+            namespace L = Lanes;
+            const L::CPair attack = L::Both(m_attackCoefficient);
+            const L::CPair release = L::Both(m_releaseCoefficient);
+            const L::CPair holdLength = L::Both(static_cast<double>(m_holdLength));
+            const L::CPair one = L::Both(1.0);
+            const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+            for (; c + 1 < count; c += 2)
+            {
+                // ProcessSamplePair's steps.
+                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
+                L::CPair counter = L::Make(static_cast<double>(channels[c].holdCounter),
+                                           static_cast<double>(channels[c + 1].holdCounter));
+                const T* first = x[c];
+                const T* second = x[c + 1];
+                for (int s = 0; s < n; ++s)
+                {
+                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
+                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                    const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
+                    const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                    envelope = L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
+                    counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
+                    // The largest so far, channel after channel, as
+                    // ProcessFrame takes them.
+                    __m128d level = _mm_load_sd(peaks + s);
+                    level = _mm_max_sd(envelope, level);
+                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
+                    _mm_store_sd(peaks + s, level);
+                }
+                channels[c].envelope = L::Low(envelope);
+                channels[c + 1].envelope = L::High(envelope);
+                channels[c].holdCounter = static_cast<int>(L::Low(counter));
+                channels[c + 1].holdCounter = static_cast<int>(L::High(counter));
+            }
+        }
+        for (; c < count; ++c)
+            for (int s = 0; s < n; ++s)
+            {
+                ProcessSample(channels[c], x[c][s]);
+                if (channels[c].envelope > peaks[s])
+                    peaks[s] = channels[c].envelope;
+            }
+    }
+
     double GetReleaseCoefficient() const { return m_releaseCoefficient; }
     void SetReleaseCoefficient(double coefficient) { m_releaseCoefficient = coefficient; }
     double GetAttackCoefficient() const { return m_attackCoefficient; }

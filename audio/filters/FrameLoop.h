@@ -290,6 +290,224 @@ void RunFixedBlock(TFilter& filter, TFrameProcessor& frameProcessor, const float
 
 } // namespace FrameLoopDetail
 
+// The streams of a block for filters that take their stages over runs of
+// frames instead of frame after frame (when no parameter ramps): the
+// cursors of ProcessBlock (a stream without data reads 0, one without
+// memory to write takes the writes and keeps none), and the test that a run
+// may read all its frames before it writes: an output that overlaps an
+// input or another output anywhere but sample for sample (the same memory
+// and stride: a filter working in place) would let the frame loop read a
+// sample it wrote, and is left to it.
+class CRunCursors
+{
+public:
+    static constexpr int kMaxStreams = 16;
+
+    CRunCursors() = default;
+    // The cursors of a stream without memory point into the object itself.
+    CRunCursors(const CRunCursors&) = delete;
+    CRunCursors& operator=(const CRunCursors&) = delete;
+
+    // False (cursors of no use) when the block's lists are missing or
+    // short, a count is above kMaxStreams, or the streams overlap as said.
+    // `channelByChannel`: a filter that runs the whole block of one channel
+    // after the other, so that an output may share memory only with its
+    // own channel's input.
+    template <class TBlock>
+    bool Map(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
+    {
+        if (block.inputs == nullptr || block.outputs == nullptr || inputsCount > kMaxStreams ||
+            outputsCount > kMaxStreams || block.inputs->GetCount() < inputsCount ||
+            block.outputs->GetCount() < outputsCount)
+            return false;
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
+            return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
+        for (int i = 0; i < inputsCount; ++i)
+        {
+            const auto& stream = block.inputs->GetItem(i);
+            m_in[i] = stream.GetData();
+            m_inStride[i] = stream.GetStride();
+            if (m_in[i] == nullptr)
+            {
+                m_in[i] = zero;
+                m_inStride[i] = 0;
+            }
+        }
+        bool sinks = false;
+        for (int o = 0; o < outputsCount; ++o)
+        {
+            // Taking write access clears the stream's silent flag.
+            auto& stream = block.outputs->GetItem(o);
+            m_out[o] = stream.GetData();
+            m_outStride[o] = stream.GetStride();
+            if (m_out[o] == nullptr)
+            {
+                m_out[o] = &m_sink;
+                m_outStride[o] = 0;
+                sinks = true;
+            }
+        }
+        // A single frame is read whole before it is written, as the frame
+        // loop reads it.
+        const int n = block.samplesCount;
+        if (n <= 1)
+            return true;
+        // Each stream's memory as [low, high).
+        std::uintptr_t inLow[kMaxStreams];
+        std::uintptr_t inHigh[kMaxStreams];
+        for (int i = 0; i < inputsCount; ++i)
+            Span(m_in[i] == zero ? nullptr : m_in[i], m_inStride[i], n, inLow[i], inHigh[i]);
+        std::uintptr_t outLow[kMaxStreams];
+        std::uintptr_t outHigh[kMaxStreams];
+        for (int o = 0; o < outputsCount; ++o)
+        {
+            Span(sinks && m_out[o] == &m_sink ? nullptr : m_out[o], m_outStride[o], n, outLow[o], outHigh[o]);
+            for (int i = 0; i < inputsCount; ++i)
+                if (inLow[i] < outHigh[o] && outLow[o] < inHigh[i] &&
+                    !(m_in[i] == m_out[o] && m_inStride[i] == m_outStride[o] && (i == o || !channelByChannel)))
+                    return false;
+            for (int other = 0; other < o; ++other)
+                if (outLow[other] < outHigh[o] && outLow[o] < outHigh[other] &&
+                    !(m_out[other] == m_out[o] && m_outStride[other] == m_outStride[o]))
+                    return false;
+        }
+        return true;
+    }
+
+    // Sample `offset` of each stream, and the step to the next.
+    const float* Input(int i, int offset) const { return m_in[i] + offset * m_inStride[i]; }
+    std::ptrdiff_t InputStride(int i) const { return m_inStride[i]; }
+    float* Output(int o, int offset) const { return m_out[o] + offset * m_outStride[o]; }
+    std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
+
+private:
+    // Map for a block whose inputs are its outputs, stream for stream (a
+    // chain's member working in place): each stream is looked up once, and
+    // only different streams can overlap.
+    template <class TBlock>
+    bool MapInPlace(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
+    {
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        const int count = inputsCount > outputsCount ? inputsCount : outputsCount;
+        std::uintptr_t low[kMaxStreams];
+        std::uintptr_t high[kMaxStreams];
+        const float* starts[kMaxStreams];
+        std::ptrdiff_t strides[kMaxStreams];
+        const int n = block.samplesCount;
+        for (int k = 0; k < count; ++k)
+        {
+            auto& stream = block.outputs->GetItem(k);
+            const auto& view = stream;
+            const float* data;
+            if (k < outputsCount)
+            {
+                // Taking write access clears the stream's silent flag.
+                m_out[k] = stream.GetData();
+                data = m_out[k];
+            }
+            else
+                data = view.GetData();
+            const std::ptrdiff_t stride = view.GetStride();
+            starts[k] = data;
+            strides[k] = stride;
+            if (k < inputsCount)
+            {
+                m_in[k] = data != nullptr ? data : zero;
+                m_inStride[k] = data != nullptr ? stride : 0;
+            }
+            if (k < outputsCount)
+            {
+                m_outStride[k] = data != nullptr ? stride : 0;
+                if (data == nullptr)
+                    m_out[k] = &m_sink;
+            }
+            Span(data, stride, n, low[k], high[k]);
+        }
+        if (n <= 1)
+            return true;
+        // Two streams of memory in common, but for one that only reads a
+        // channel the other writes sample for sample when channels run
+        // side by side.
+        for (int k = 0; k < count; ++k)
+            for (int j = 0; j < k; ++j)
+                if (low[j] < high[k] && low[k] < high[j])
+                {
+                    const bool same = starts[k] == starts[j] && strides[k] == strides[j];
+                    const bool written = k < outputsCount || j < outputsCount;
+                    if (!same || (written && channelByChannel))
+                        return false;
+                }
+        return true;
+    }
+
+    // The addresses a stream's n samples cover; an empty range for none
+    // (the cells that stand in for missing streams overlap nothing).
+    static void Span(const float* data, std::ptrdiff_t stride, int n, std::uintptr_t& low, std::uintptr_t& high)
+    {
+        if (data == nullptr)
+        {
+            low = 1;
+            high = 0;
+            return;
+        }
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n - 1) * stride;
+        low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
+        high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
+    }
+    const float* m_in[kMaxStreams];
+    std::ptrdiff_t m_inStride[kMaxStreams];
+    float* m_out[kMaxStreams];
+    std::ptrdiff_t m_outStride[kMaxStreams];
+    // The writes of a stream without memory.
+    float m_sink = 0.0f;
+};
+
+namespace FrameLoopDetail {
+
+// ToFrameSample over n samples from `data` (step `stride`) into out.
+inline void ToFrameRun(const float* data, std::ptrdiff_t stride, double* out, int n)
+{
+    int s = 0;
+    if (stride == 1)
+    {
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        for (; s + 4 <= n; s += 4)
+        {
+            const __m128 samples = _mm_loadu_ps(data + s);
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+            // NaN and infinities (exponent all ones) read 0.
+            const __m128 kept = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples);
+            _mm_storeu_pd(out + s, _mm_cvtps_pd(kept));
+            _mm_storeu_pd(out + s + 2, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
+        }
+    }
+    for (; s < n; ++s)
+        ToFrameSample(data[s * stride], out[s]);
+}
+
+// ToOutputSample of two doubles in the low lanes of the result.
+inline __m128 ToOutputLanes(__m128d values)
+{
+    const __m128 samples = _mm_cvtpd_ps(values);
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples);
+}
+
+// The two floats of ToOutputLanes to out[0] and out[stride].
+inline void StoreOutputLanes(__m128 values, float* out, std::ptrdiff_t stride)
+{
+    if (stride == 1)
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), values);
+    else
+    {
+        _mm_store_ss(out, values);
+        _mm_store_ss(out + stride, _mm_shuffle_ps(values, values, 1));
+    }
+}
+
+} // namespace FrameLoopDetail
+
 template <class T>
 template <class TFilter, class TFrameProcessor, class TBlock>
 void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& frameProcessor, const TBlock& block)

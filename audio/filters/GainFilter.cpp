@@ -132,7 +132,7 @@ namespace {
 
 // out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
 // time where both streams are contiguous.
-void ScaleStream(const float* in, int inStride, float* out, int outStride, int n, float gain)
+void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
 {
     int i = 0;
     if (inStride == 1 && outStride == 1)
@@ -150,8 +150,7 @@ void ScaleStream(const float* in, int inStride, float* out, int outStride, int n
         }
     }
     for (; i < n; ++i)
-        out[static_cast<std::ptrdiff_t>(i) * outStride] =
-            FlushToPositiveZero(in[static_cast<std::ptrdiff_t>(i) * inStride] * gain);
+        out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gain);
 }
 
 } // namespace
@@ -160,71 +159,27 @@ void CGain::DoProcess(const CProcessingBlock& block)
 {
     // Without a ramp every sample is one product: the channels run one
     // after the other, with the frame loop's results, unless an output
-    // shares memory with another channel's input, where only the frame
-    // loop's order is right.
+    // overlaps another channel's input, where only the frame loop's order
+    // is right.
     const int inputsCount = m_state.GetInputsCount();
     const int outputsCount = m_state.GetOutputsCount();
-    const int n = block.samplesCount;
-    if (block.propertiesVariations != nullptr || block.inputs == nullptr || block.outputs == nullptr ||
-        block.inputs->GetCount() < inputsCount || block.outputs->GetCount() < outputsCount || n <= 0 ||
-        outputsCount > kMaxDirectChannels || inputsCount > outputsCount)
+    CRunCursors cursors;
+    if (block.propertiesVariations != nullptr || inputsCount > outputsCount ||
+        !cursors.Map(block, inputsCount, outputsCount, true))
     {
         m_state.ProcessBlock(*this, *this, block);
         return;
     }
-    const float* in[kMaxDirectChannels];
-    int inStride[kMaxDirectChannels];
-    float* out[kMaxDirectChannels];
-    int outStride[kMaxDirectChannels];
-    for (int c = 0; c < outputsCount; ++c)
-    {
-        in[c] = nullptr;
-        inStride[c] = 0;
-        if (c < inputsCount)
-        {
-            const IAudioStream& stream = block.inputs->GetItem(c);
-            in[c] = stream.GetData();
-            inStride[c] = stream.GetStride();
-        }
-        IAudioStream& stream = block.outputs->GetItem(c);
-        out[c] = stream.GetData();
-        outStride[c] = stream.GetStride();
-        if (inStride[c] < 0 || outStride[c] < 0)
-        {
-            m_state.ProcessBlock(*this, *this, block);
-            return;
-        }
-    }
-    for (int c = 0; c < outputsCount; ++c)
-        for (int d = 0; d < outputsCount; ++d)
-        {
-            if (c == d || out[c] == nullptr || in[d] == nullptr)
-                continue;
-            const std::ptrdiff_t outSpan = static_cast<std::ptrdiff_t>(n - 1) * outStride[c] + 1;
-            const std::ptrdiff_t inSpan = static_cast<std::ptrdiff_t>(n - 1) * inStride[d] + 1;
-            if (out[c] < in[d] + inSpan && in[d] < out[c] + outSpan)
-            {
-                m_state.ProcessBlock(*this, *this, block);
-                return;
-            }
-        }
+    const int n = block.samplesCount;
     const float gain = m_parameterSets[0];
-    const float zero = 0.0f;
+    static const float zero = 0.0f;
     for (int c = 0; c < outputsCount; ++c)
     {
-        if (out[c] == nullptr)
-            continue;
-        if (outStride[c] == 0)
-        {
-            // One cell that every sample overwrites: the last one stays.
-            const float last = in[c] != nullptr ? in[c][static_cast<std::ptrdiff_t>(n - 1) * inStride[c]] : zero;
-            *out[c] = FlushToPositiveZero(last * gain);
-            continue;
-        }
-        if (in[c] == nullptr)
-            ScaleStream(&zero, 0, out[c], outStride[c], n, gain);
+        if (c < inputsCount)
+            ScaleStream(cursors.Input(c, 0), cursors.InputStride(c), cursors.Output(c, 0), cursors.OutputStride(c), n,
+                        gain);
         else
-            ScaleStream(in[c], inStride[c], out[c], outStride[c], n, gain);
+            ScaleStream(&zero, 0, cursors.Output(c, 0), cursors.OutputStride(c), n, gain);
     }
 }
 

@@ -94,10 +94,6 @@ protected:
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
-    // Blocks without a ramp and with at most this many channels skip the
-    // frame loop.
-    static constexpr int kMaxDirectChannels = 8;
-
     void AttachCurves();
 
     CFilterProcessingState<float> m_state;

@@ -521,10 +521,17 @@ bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
             continue;
         float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity + m_keptSamples;
         const long long stride = stream.GetStride();
+        int i = 0;
         if (stride == 1)
-            std::memcpy(kept, data, sizeof(float) * static_cast<size_t>(samplesCount));
+        {
+            // Blocks are short: copied in place, without a call.
+            for (; i + 4 <= samplesCount; i += 4)
+                _mm_storeu_ps(kept + i, _mm_loadu_ps(data + i));
+            for (; i < samplesCount; ++i)
+                kept[i] = data[i];
+        }
         else
-            for (int i = 0; i < samplesCount; ++i)
+            for (; i < samplesCount; ++i)
                 kept[i] = data[i * stride];
     }
     if (continues)

@@ -110,7 +110,11 @@ void CLowShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& 
     UpdateCoefficients(true);
 }
 
-void CLowShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
+{
+    MemoriesInUse();
+    m_state.ProcessBlock(*this, m_section, block);
+}
 
 // ---------------------------------------------------------------------------
 // CHighShelfFilter
@@ -147,7 +151,11 @@ void CHighShelfFilter::UpdateParams(const Containers::IConstValueVector<double>&
     UpdateCoefficients(true);
 }
 
-void CHighShelfFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, m_section, block); }
+void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
+{
+    MemoriesInUse();
+    m_state.ProcessBlock(*this, m_section, block);
+}
 
 } // namespace Filters
 } // namespace DSP

@@ -1,0 +1,399 @@
+#include "effect/CoreBlocks.h"
+
+#include "audio/filters/FrameLoop.h"
+#include "effect/DistortionCoreDisplay.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace PluginsFilters {
+namespace CoreBlocks {
+
+namespace {
+
+using DrevakCoreCurves::CTransferFunction;
+using DrevakCoreCurves::CWaveShapingFunction;
+
+// The fields of one curve half, in the order the lane steps load them.
+struct CCurveFields
+{
+    double upKnee, downKnee, xUp, yUp, upRatio, midRatio, xDown, yDown, downRatio, upKneeCurvature, upKneeSlope,
+        downKneeCurvature, downKneeSlope;
+};
+
+CCurveFields FieldsOf(const CWaveShapingFunction& f)
+{
+    return {f.GetUpKnee(),      f.GetDownKnee(),          f.GetXUp(),         f.GetYUp(),
+            f.GetUpRatio(),     f.GetMidRatio(),          f.GetXDown(),       f.GetYDown(),
+            f.GetDownRatio(),   f.GetUpKneeCurvature(),   f.GetUpKneeSlope(), f.GetDownKneeCurvature(),
+            f.GetDownKneeSlope()};
+}
+
+// What the lane steps need of a transfer function.
+struct CTransferFields
+{
+    CCurveFields positive;
+    CCurveFields negative;
+    // The two halves hold the same fields, bit for bit: no lane needs the
+    // other half's.
+    bool sameHalves;
+    // A half whose knees have no width never enters them.
+    bool knees;
+    double rectify;
+    double levels;
+    bool quantizes;
+    double shapeAmount;
+};
+
+bool Quantizes(double levels)
+{
+    return !(levels == CTransferFunction::kNoQuantization || levels != levels || levels == 0.0);
+}
+
+CTransferFields FieldsOf(const CTransferFunction& transfer)
+{
+    CTransferFields fields;
+    fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
+    fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
+    fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
+    // A knee of width 0 is never entered (b >= 0 takes the segment above
+    // it); a width that is not a number never either (both tests fail).
+    fields.knees = fields.positive.upKnee != 0.0 || fields.positive.downKnee != 0.0 ||
+                   fields.negative.upKnee != 0.0 || fields.negative.downKnee != 0.0;
+    fields.rectify = transfer.GetRectify();
+    fields.levels = transfer.GetMaxValue();
+    fields.quantizes = Quantizes(fields.levels);
+    fields.shapeAmount = transfer.GetShapeAmount();
+    return fields;
+}
+
+// The library's two powers of the blend, for the lanes outside the lanes'
+// exponential and logarithm.
+double LibraryBlend(double k, double a, double x, double p)
+{
+    return k * std::pow(std::fabs(a), p) * std::pow(std::fabs(x), 1.0 - p);
+}
+
+
+// ---------------------------------------------------------------------------
+// Two-double lanes
+
+namespace NarrowLanes {
+
+#define TAVREL_LANES_TARGET
+
+typedef __m128d V;
+typedef __m128i VI;
+constexpr int kLanes = 2;
+
+inline V Load(const double* p) { return _mm_loadu_pd(p); }
+inline void Store(double* p, V value) { _mm_storeu_pd(p, value); }
+inline V Both(double value) { return _mm_set1_pd(value); }
+inline V Zero() { return _mm_setzero_pd(); }
+inline V Add(V a, V b) { return _mm_add_pd(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+inline V Div(V a, V b) { return _mm_div_pd(a, b); }
+inline V And(V a, V b) { return _mm_and_pd(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+inline V Or(V a, V b) { return _mm_or_pd(a, b); }
+inline V Xor(V a, V b) { return _mm_xor_pd(a, b); }
+inline V GreaterEqual(V a, V b) { return _mm_cmpge_pd(a, b); }
+inline V Greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+inline V LessEqual(V a, V b) { return _mm_cmple_pd(a, b); }
+inline V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+inline V Equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
+// Not less: true for a not-a-number.
+inline V NotLess(V a, V b) { return _mm_cmpnlt_pd(a, b); }
+inline V Min(V a, V b) { return _mm_min_pd(a, b); }
+inline V Max(V a, V b) { return _mm_max_pd(a, b); }
+inline int Mask(V value) { return _mm_movemask_pd(value); }
+inline V Select(V mask, V ifSet, V otherwise) { return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise)); }
+inline VI Bits(V value) { return _mm_castpd_si128(value); }
+inline V FromBits(VI value) { return _mm_castsi128_pd(value); }
+inline VI Both64(long long value) { return _mm_set1_epi64x(value); }
+inline VI Add64(VI a, VI b) { return _mm_add_epi64(a, b); }
+inline VI Sub64(VI a, VI b) { return _mm_sub_epi64(a, b); }
+inline VI And64(VI a, VI b) { return _mm_and_si128(a, b); }
+inline VI Or64(VI a, VI b) { return _mm_or_si128(a, b); }
+template <int kShift>
+inline VI ShiftRight64(VI value)
+{
+    return _mm_srli_epi64(value, kShift);
+}
+template <int kShift>
+inline VI ShiftLeft64(VI value)
+{
+    return _mm_slli_epi64(value, kShift);
+}
+// The lanes as floats in the low lanes of a float register.
+inline __m128 ToFloats(V value) { return _mm_cvtpd_ps(value); }
+inline void StoreInts(int* p, __m128i value) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), value); }
+// Per channel of a lane group (one here): lane A in both of its lanes, lane
+// B in both, the lanes A of two registers side by side, the lanes B of a
+// register beside zeros.
+inline V DuplicateLow(V value) { return _mm_unpacklo_pd(value, value); }
+inline V DuplicateHigh(V value) { return _mm_unpackhi_pd(value, value); }
+inline V UnpackLow(V a, V b) { return _mm_unpacklo_pd(a, b); }
+inline V UnpackHigh(V a, V b) { return _mm_unpackhi_pd(a, b); }
+// The group's channels' samples (one here), each in both of its lanes.
+inline V Spread(const double* const* in, int s) { return _mm_set1_pd(in[0][s]); }
+// Each channel's lane A to its output.
+inline void StoreKept(double* const* out, int s, V value) { out[0][s] = _mm_cvtsd_f64(value); }
+// The lanes B into a memory row, the lanes A left as they are.
+inline void StoreHighLanes(double* p, V value) { _mm_storeh_pd(p + 1, value); }
+// The group's values at the top rate, one pair per value, to and from the
+// channels' arrays (pair j at 2j).
+inline void StoreTop(double* const* top, const V* values, int count)
+{
+    for (int j = 0; j < count; ++j)
+        _mm_storeu_pd(top[0] + 2 * j, values[j]);
+}
+inline void LoadTop(const double* const* top, V* values, int count)
+{
+    for (int j = 0; j < count; ++j)
+        values[j] = _mm_loadu_pd(top[0] + 2 * j);
+}
+
+#include "effect/CoreBlockSteps.inc"
+
+#undef TAVREL_LANES_TARGET
+
+} // namespace NarrowLanes
+
+// ---------------------------------------------------------------------------
+// Four-double lanes, for processors with AVX2: every function carries the
+// target itself, so that no compiler needs the option for the whole unit.
+
+namespace WideLanes {
+
+#define TAVREL_LANES_TARGET __attribute__((target("avx2")))
+
+typedef __m256d V;
+typedef __m256i VI;
+constexpr int kLanes = 4;
+
+TAVREL_LANES_TARGET inline V Load(const double* p) { return _mm256_loadu_pd(p); }
+TAVREL_LANES_TARGET inline void Store(double* p, V value) { _mm256_storeu_pd(p, value); }
+TAVREL_LANES_TARGET inline V Both(double value) { return _mm256_set1_pd(value); }
+TAVREL_LANES_TARGET inline V Zero() { return _mm256_setzero_pd(); }
+TAVREL_LANES_TARGET inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
+TAVREL_LANES_TARGET inline V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+TAVREL_LANES_TARGET inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+TAVREL_LANES_TARGET inline V Div(V a, V b) { return _mm256_div_pd(a, b); }
+TAVREL_LANES_TARGET inline V And(V a, V b) { return _mm256_and_pd(a, b); }
+TAVREL_LANES_TARGET inline V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+TAVREL_LANES_TARGET inline V Or(V a, V b) { return _mm256_or_pd(a, b); }
+TAVREL_LANES_TARGET inline V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
+// The predicates of the two-double comparisons: the same answers, also for
+// a not-a-number.
+TAVREL_LANES_TARGET inline V GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OS); }
+TAVREL_LANES_TARGET inline V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OS); }
+TAVREL_LANES_TARGET inline V LessEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OS); }
+TAVREL_LANES_TARGET inline V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OS); }
+TAVREL_LANES_TARGET inline V Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+TAVREL_LANES_TARGET inline V NotLess(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_US); }
+TAVREL_LANES_TARGET inline V Min(V a, V b) { return _mm256_min_pd(a, b); }
+TAVREL_LANES_TARGET inline V Max(V a, V b) { return _mm256_max_pd(a, b); }
+TAVREL_LANES_TARGET inline int Mask(V value) { return _mm256_movemask_pd(value); }
+// The masks are all ones or all zeros per lane: the blend picks as the
+// and, and-not and or of the two-double form.
+TAVREL_LANES_TARGET inline V Select(V mask, V ifSet, V otherwise) { return _mm256_blendv_pd(otherwise, ifSet, mask); }
+TAVREL_LANES_TARGET inline VI Bits(V value) { return _mm256_castpd_si256(value); }
+TAVREL_LANES_TARGET inline V FromBits(VI value) { return _mm256_castsi256_pd(value); }
+TAVREL_LANES_TARGET inline VI Both64(long long value) { return _mm256_set1_epi64x(value); }
+TAVREL_LANES_TARGET inline VI Add64(VI a, VI b) { return _mm256_add_epi64(a, b); }
+TAVREL_LANES_TARGET inline VI Sub64(VI a, VI b) { return _mm256_sub_epi64(a, b); }
+TAVREL_LANES_TARGET inline VI And64(VI a, VI b) { return _mm256_and_si256(a, b); }
+TAVREL_LANES_TARGET inline VI Or64(VI a, VI b) { return _mm256_or_si256(a, b); }
+template <int kShift>
+TAVREL_LANES_TARGET inline VI ShiftRight64(VI value)
+{
+    return _mm256_srli_epi64(value, kShift);
+}
+template <int kShift>
+TAVREL_LANES_TARGET inline VI ShiftLeft64(VI value)
+{
+    return _mm256_slli_epi64(value, kShift);
+}
+TAVREL_LANES_TARGET inline __m128 ToFloats(V value) { return _mm256_cvtpd_ps(value); }
+TAVREL_LANES_TARGET inline void StoreInts(int* p, __m128i value) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value); }
+// Per channel of a lane group (two here), as in the two-double lanes.
+TAVREL_LANES_TARGET inline V DuplicateLow(V value) { return _mm256_movedup_pd(value); }
+TAVREL_LANES_TARGET inline V DuplicateHigh(V value) { return _mm256_permute_pd(value, 0xF); }
+TAVREL_LANES_TARGET inline V UnpackLow(V a, V b) { return _mm256_unpacklo_pd(a, b); }
+TAVREL_LANES_TARGET inline V UnpackHigh(V a, V b) { return _mm256_unpackhi_pd(a, b); }
+TAVREL_LANES_TARGET inline V Spread(const double* const* in, int s)
+{
+    const __m128d low = _mm_set1_pd(in[0][s]);
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), _mm_set1_pd(in[1][s]), 1);
+}
+TAVREL_LANES_TARGET inline void StoreKept(double* const* out, int s, V value)
+{
+    out[0][s] = _mm256_cvtsd_f64(value);
+    out[1][s] = _mm_cvtsd_f64(_mm256_extractf128_pd(value, 1));
+}
+TAVREL_LANES_TARGET inline void StoreHighLanes(double* p, V value)
+{
+    _mm256_storeu_pd(p, _mm256_blend_pd(_mm256_loadu_pd(p), value, 0xA));
+}
+TAVREL_LANES_TARGET inline void StoreTop(double* const* top, const V* values, int count)
+{
+    for (int j = 0; j < count; ++j)
+    {
+        _mm_storeu_pd(top[0] + 2 * j, _mm256_castpd256_pd128(values[j]));
+        _mm_storeu_pd(top[1] + 2 * j, _mm256_extractf128_pd(values[j], 1));
+    }
+}
+TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int count)
+{
+    for (int j = 0; j < count; ++j)
+        values[j] = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(top[0] + 2 * j)),
+                                         _mm_loadu_pd(top[1] + 2 * j), 1);
+}
+
+#include "effect/CoreBlockSteps.inc"
+
+#undef TAVREL_LANES_TARGET
+
+} // namespace WideLanes
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+void Evaluate(bool wide, const CTransferFunction& transfer, double* x, const double* p, int n)
+{
+    if (n <= 0)
+        return;
+    const CTransferFields fields = FieldsOf(transfer);
+    if (wide)
+        WideLanes::EvaluateValues(fields, x, p, n);
+    else
+        NarrowLanes::EvaluateValues(fields, x, p, n);
+}
+
+void BinsOf(bool wide, const double* x, int* bins, int n)
+{
+    if (wide)
+        WideLanes::Bins(x, bins, n);
+    else
+        NarrowLanes::Bins(x, bins, n);
+}
+
+namespace {
+
+// The section count that every filter of the active stages shares, or -1.
+int SharedSections(const COversampler& oversampler, int level)
+{
+    if (level < 1 || level > oversampler.GetStageCount())
+        return -1;
+    const int sections = oversampler.GetStage(0).GetInterpolator().GetSectionsCount();
+    for (int k = 0; k < level; ++k)
+    {
+        const COversamplingStage& stage = oversampler.GetStage(k);
+        if (stage.GetInterpolator().GetSectionsCount() != sections ||
+            stage.GetDecimator().GetSectionsCount() != sections)
+            return -1;
+    }
+    return sections;
+}
+
+// Each filter of the active stages in the arrangement of its form.
+void ArrangeStages(COversampler& oversampler, int level)
+{
+    for (int k = 0; k < level; ++k)
+    {
+        COversamplingStage& stage = oversampler.GetStage(k);
+        if (stage.GetInterpolator().GetArrangement() != CHalfBandFilter::kPaired)
+            stage.GetInterpolator().Arrange(CHalfBandFilter::kPaired);
+        if (stage.GetDecimator().GetArrangement() != CHalfBandFilter::kStaggered)
+            stage.GetDecimator().Arrange(CHalfBandFilter::kStaggered);
+    }
+}
+
+} // namespace
+
+bool CanShape(const COversampler& oversampler, int level) { return SharedSections(oversampler, level) >= 0; }
+
+bool ShapeRun(bool wide, const CShapingRun& run)
+{
+    const int sections = SharedSections(*run.oversampler, run.level);
+    if (sections < 0 || run.frames <= 0 || run.frames > kRunFrames)
+        return sections >= 0;
+    ArrangeStages(*run.oversampler, run.level);
+    CTransferFields fields = {};
+    if (run.transfer != nullptr)
+        fields = FieldsOf(*run.transfer);
+    const CTransferFields* transfer = run.transfer != nullptr ? &fields : nullptr;
+    if (wide && run.both)
+        WideLanes::ShapeGroups(run, transfer, sections);
+    else
+        NarrowLanes::ShapeGroups(run, transfer, sections);
+    return true;
+}
+
+bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, int level, int frames,
+                 const double* const top[2], double* const out[2])
+{
+    const int sections = SharedSections(oversampler, level);
+    if (sections < 0 || frames <= 0 || frames > kRunFrames)
+        return sections >= 0;
+    ArrangeStages(oversampler, level);
+    if (wide && both)
+        WideLanes::DecimateGroups(oversampler, channel, both, level, frames, top, out, sections);
+    else
+        NarrowLanes::DecimateGroups(oversampler, channel, both, level, frames, top, out, sections);
+    return true;
+}
+
+void MixOut(const double* wet, const double* dry, double mix, float* out, std::ptrdiff_t stride, int n)
+{
+    const __m128d amount = _mm_set1_pd(mix);
+    const __m128d tiny = _mm_set1_pd(0x1p-1021);
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d x = _mm_loadu_pd(wet + s);
+        const __m128d shaped = _mm_and_pd(x, _mm_cmpnlt_pd(_mm_and_pd(x, magnitudeMask), tiny));
+        const __m128d l = _mm_loadu_pd(dry + s);
+        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(shaped, l), amount), l);
+        FL::StoreOutputLanes(FL::ToOutputLanes(value), out + s * stride, stride);
+    }
+    for (; s < n; ++s)
+    {
+        const double shaped = std::fabs(wet[s]) < 0x1p-1021 ? 0.0 : wet[s];
+        out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix + dry[s]);
+    }
+}
+
+void Sums(const double* const* values, int count, bool magnitudes, double scale, double* out, int n)
+{
+    const __m128d mask = magnitudes ? _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))
+                                    : _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    const __m128d factor = _mm_set1_pd(scale);
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        __m128d sum = _mm_setzero_pd();
+        for (int k = 0; k < count; ++k)
+            sum = _mm_add_pd(sum, _mm_and_pd(_mm_loadu_pd(values[k] + s), mask));
+        _mm_storeu_pd(out + s, _mm_mul_pd(sum, factor));
+    }
+    for (; s < n; ++s)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k)
+            sum += magnitudes ? std::fabs(values[k][s]) : values[k][s];
+        out[s] = sum * scale;
+    }
+}
+
+} // namespace CoreBlocks
+} // namespace PluginsFilters

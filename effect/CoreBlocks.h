@@ -1,0 +1,86 @@
+#pragma once
+
+// The distortion core's stages over runs of samples, for blocks whose
+// parameters hold still: the core then takes each stage over a run of frames
+// (the envelope, the phase shifter, the histograms, the shaping at 1, 2 or 4
+// times the rate, the decimators, the mix) instead of every stage for one
+// frame, so that the pointwise stages (the transfer function, the histogram
+// bins) fill the lanes of a register with consecutive samples, and the
+// recursive ones (the half-band filters) keep their memories in registers
+// for the whole run.
+//
+// Every function gives exactly the values of the per-sample steps it stands
+// for (CTransferFunction::Evaluate, CValueHistogram::BinOf,
+// CHalfBandFilter's polyphase forms), bit for bit, in four-double lanes
+// (`wide`, where the processor has them: Lanes::WideLanes) and in two-double
+// lanes alike. Nothing allocates.
+
+#include "effect/Oversampling.h"
+
+#include <cstddef>
+#include "effect/TransferCurve.h"
+
+namespace PluginsFilters {
+namespace CoreBlocks {
+
+// The most frames one run takes: the core's scratch is sized for it.
+constexpr int kRunFrames = 64;
+
+// x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
+// transfer's own, for i below n; p null: the transfer's shape amount for
+// every value.
+void Evaluate(bool wide, const DrevakCoreCurves::CTransferFunction& transfer, double* x, const double* p, int n);
+
+// bins[i] = CValueHistogram::BinOf (x[i]) for i below n.
+void BinsOf(bool wide, const double* x, int* bins, int n);
+
+// A run of one channel pair's frames through an oversampler at 2^level
+// times the rate (level 1 or 2) and the transfer, as
+// ShapeOversampledPair (or ShapeOversampled on a lone channel) gives it
+// frame after frame: in[c][s] is channel c's (c = 0, 1 of the pair; 1 only
+// when `both`) sample of frame s, out[c][s] receives its shaped value.
+// `p` (null: the transfer's shape amount) holds the shape amount of every
+// frame. `transfer` null runs the filters alone (the identity path).
+// Channel `channel` (even) and, when `both`, channel + 1 of the
+// oversampler's filters carry the memories. Runs of up to kRunFrames.
+struct CShapingRun
+{
+    COversampler* oversampler;
+    const DrevakCoreCurves::CTransferFunction* transfer;
+    int channel;
+    bool both;
+    int level;
+    int frames;
+    const double* in[2];
+    double* out[2];
+    const double* p;
+    // The values at the top rate, before the transfer, in frame order
+    // (per frame and channel the interpolator's outputs in time order);
+    // null: not wanted.
+    double* top[2];
+};
+
+// False, having run nothing, when the oversampler's stages up to `level`
+// do not all have the same section count in both their filters (the core's
+// designs always do): CanShape tells beforehand.
+bool CanShape(const COversampler& oversampler, int level);
+bool ShapeRun(bool wide, const CShapingRun& run);
+
+// The identity path of a run fed with the interpolated values another
+// oversampler (with the same designs) produced from the same input:
+// `top` as CShapingRun::top gives them; runs only the decimators of
+// `oversampler`.
+bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, int level, int frames,
+                 const double* const top[2], double* const out[2]);
+
+// ProcessFrame's mix and the frame loop's output step over a run: out[s x
+// stride] = the nearest float to (flushed wet - dry) x mix + dry, zeros and
+// subnormal floats written as +0.
+void MixOut(const double* wet, const double* dry, double mix, float* out, std::ptrdiff_t stride, int n);
+
+// out[s] = (sum over k of values[k][s], or of their magnitudes) x scale,
+// each sum taken from 0 in the order of k.
+void Sums(const double* const* values, int count, bool magnitudes, double scale, double* out, int n);
+
+} // namespace CoreBlocks
+} // namespace PluginsFilters
