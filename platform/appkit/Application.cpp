@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/appkit/AppKit.h"
+#include "platform/appkit/Services.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/objc/Diagnostics.h"
@@ -136,6 +137,22 @@ NSArray* NSApplication::Windows()
     return Send<NSArray*>(windows, "autorelease");
 }
 
+namespace {
+
+// The answer of a modal run that nobody can see: an alert answers its first
+// button, any other window is cancelled; either way what it says is
+// reported, so that it is not lost.
+NSInteger AnswerUnattended(NSWindow* window)
+{
+    if (NSAlert* alert = NSAlert::FromWindow(window))
+        return alert->AnswerUnattended();
+    ReportMessage(EMessageLevel::kWarning, "No display to show the window \"%s\" on; its modal run is cancelled.",
+                  window->GetTitle());
+    return NSRunAbortedResponse;
+}
+
+} // namespace
+
 NSInteger NSApplication::RunModalForWindow(NSWindow* window)
 {
     if (window == nullptr)
@@ -144,8 +161,15 @@ NSInteger NSApplication::RunModalForWindow(NSWindow* window)
     m_sessions.push_back(&session);
     window->Retain();
     Send<void>(window, "makeKeyAndOrderFront:", nullptr);
+    // Nobody can answer a run that no display shows and no test answers.
+    // In real time it must not wait at all; in virtual time it first runs
+    // what the program scheduled in its mode (a time-out, a scripted
+    // answer), and takes its unattended answer when nothing is left.
+    const auto unattended = [] { return s_modalObserver == nullptr && NSWindow::GetPresenter() == nullptr; };
     if (s_modalObserver != nullptr)
         s_modalObserver->OnModalRunStarted(window);
+    else if (unattended() && !IsClockVirtual())
+        StopSession(session, AnswerUnattended(window));
     while (!session.stopped)
     {
         void* pool = AutoreleasePoolPush();
@@ -157,12 +181,17 @@ NSInteger NSApplication::RunModalForWindow(NSWindow* window)
             continue;
         if (IsClockVirtual())
         {
-            // Nothing is scheduled that could end the run, and no answer came.
-            ReportMessage(EMessageLevel::kError,
-                          "The modal run of the window \"%s\" cannot end: nothing is scheduled and nobody answers it; "
-                          "it is aborted.",
-                          window->GetTitle());
-            session.code = NSRunAbortedResponse;
+            if (unattended())
+                session.code = AnswerUnattended(window);
+            else
+            {
+                // Nothing is scheduled that could end the run, and no answer came.
+                ReportMessage(EMessageLevel::kError,
+                              "The modal run of the window \"%s\" cannot end: nothing is scheduled and nobody answers "
+                              "it; it is aborted.",
+                              window->GetTitle());
+                session.code = NSRunAbortedResponse;
+            }
             break;
         }
         WaitForRunLoopWakeUp(0.1);

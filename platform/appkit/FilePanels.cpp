@@ -1,5 +1,7 @@
 #include "platform/appkit/FilePanels.h"
 
+#include "platform/objc/Diagnostics.h"
+
 using namespace Tavrel::Platform;
 
 namespace {
@@ -76,7 +78,12 @@ NSInteger NSSavePanel::Run(NSString* directory, NSString* file, NSArray* types)
     m_typesGiven = types != nullptr;
     m_runTypes = Texts(types);
     std::string chosen;
-    const NSInteger answer = g_responder != nullptr ? g_responder->OnRunPanel(this, chosen) : NSCancelButton;
+    NSInteger answer = NSCancelButton;
+    if (g_responder != nullptr)
+        answer = g_responder->OnRunPanel(this, chosen);
+    else
+        ReportMessage(EMessageLevel::kWarning, "The panel \"%s\" is cancelled (no display to show it on).",
+                      GetTitle());
     if (answer != NSOKButton)
         return NSCancelButton;
     if (m_filename != nullptr)

@@ -149,6 +149,21 @@ NSInteger NSAlert::RunModal()
 
 NSWindow* NSAlert::Window() const { return m_panel; }
 
+NSInteger NSAlert::AnswerUnattended() const
+{
+    const std::string button = m_buttons.empty() ? "OK" : m_buttons.front()->GetTitle();
+    std::string text = "The alert \"";
+    text += m_messageText->GetUTF8();
+    text += "\" answers \"" + button + "\" (no display to show it on)";
+    if (*m_informativeText->GetUTF8() != 0)
+    {
+        text += ":\n";
+        text += m_informativeText->GetUTF8();
+    }
+    ReportText(EMessageLevel::kWarning, text.c_str());
+    return NSAlertFirstButtonReturn;
+}
+
 void NSAlert::ButtonPressed(id sender)
 {
     Send<void>(NSApplication::GetShared(), "stopModalWithCode:", Send<NSInteger>(sender, "tag"));

@@ -5,7 +5,10 @@
 //
 // - NSAlert runs a panel with its buttons modally; the first button answers
 //   1000, the second 1001 and so on. Without buttons it shows one "OK"
-//   button. Who answers it in a test: NSApplication's modal observer.
+//   button. Who answers it in a test: NSApplication's modal observer. With
+//   no display and no observer nobody can: the run answers the first
+//   button at once, and the alert's texts go to the frameworks' messages
+//   (standard error unless a program collects them).
 // - One screen, 1920 x 1080 unless a program gives it another size (the
 //   screen presenter gives it the X screen's); its visible frame leaves out
 //   a 22-point menu bar at the top.
@@ -50,6 +53,9 @@ public:
     NSUInteger GetAlertStyle() const { return m_style; }
     const std::vector<NSButton*>& GetButtons() const { return m_buttons; }
     NSPanel* GetPanel() const { return m_panel; }
+    // What a run answers when nobody can see the alert: its texts are
+    // reported, and the first button's code comes back.
+    NSInteger AnswerUnattended() const;
 
 protected:
     id Init();

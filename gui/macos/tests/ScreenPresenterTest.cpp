@@ -306,6 +306,18 @@ TEST_F(ScreenPresenterTest, WindowsShownBeforeThePresenterStartsKeepTheirOrder)
     host.DestroySystemObject();
 }
 
+// Stopping the presenter closes the server's only client; starting it again
+// at once must connect every time (a server that resets when its last
+// client leaves drops the clients that come meanwhile).
+TEST_F(ScreenPresenterTest, StartingAgainRightAfterAStopConnectsEveryTime)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        StopScreenPresenter();
+        ASSERT_TRUE(StartScreenPresenter(m_screen->GetDisplayName())) << "round " << round;
+    }
+}
+
 namespace {
 
 // The presenter on a screen of another size than the virtual one.
