@@ -620,6 +620,11 @@ public:
     virtual void OnWindowChanged(NSWindow* window) = 0;
     virtual void OnWindowDisplayed(NSWindow* window) = 0;
     virtual void OnWindowGone(NSWindow* window) = 0;
+    // While a menu is open all input of the screen is the menu's: the
+    // presenter sends the pointer and the keys to this shown window, also
+    // from outside the program's windows, until the grab is released.
+    virtual void GrabInput(NSWindow*) {}
+    virtual void ReleaseInput() {}
     virtual ~IWindowPresenter() = default;
 };
 
@@ -861,6 +866,17 @@ public:
         virtual ~IModalObserver() = default;
     };
     static void SetModalObserver(IModalObserver* observer);
+
+    // Sees every event the application is sent before any window does, and
+    // takes it (true) or lets it go on (an open menu on the screen).
+    class IEventTap
+    {
+    public:
+        virtual bool OnEvent(NSEvent* event) = 0;
+        virtual ~IEventTap() = default;
+    };
+    // One at a time; answers the tap it replaces.
+    static IEventTap* SetEventTap(IEventTap* tap);
 
     // Bookkeeping of the windows (called by NSWindow).
     void AddWindow(NSWindow* window);

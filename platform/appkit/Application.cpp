@@ -11,6 +11,7 @@ using namespace Tavrel::Platform;
 namespace {
 
 NSApplication::IModalObserver* s_modalObserver = nullptr;
+NSApplication::IEventTap* s_eventTap = nullptr;
 
 id SharedApplication(id, SEL) { return NSApplication::GetShared(); }
 
@@ -52,6 +53,13 @@ NSApplication* NSApplication::GetShared()
 }
 
 void NSApplication::SetModalObserver(IModalObserver* observer) { s_modalObserver = observer; }
+
+NSApplication::IEventTap* NSApplication::SetEventTap(IEventTap* tap)
+{
+    IEventTap* previous = s_eventTap;
+    s_eventTap = tap;
+    return previous;
+}
 
 void NSApplication::AddWindow(NSWindow* window) { m_windows.push_back(window); }
 
@@ -250,6 +258,11 @@ void NSApplication::SendEvent(NSEvent* event)
     if (event->type == NSLeftMouseDown || event->type == NSRightMouseDown || event->type == NSOtherMouseDown
         || event->type == NSMouseMoved || event->type == NSLeftMouseDragged)
         NSEvent::SetMouseLocation(Send<NSPoint>(event->window, "convertBaseToScreen:", event->locationInWindow));
+    if (s_eventTap != nullptr && s_eventTap->OnEvent(event))
+    {
+        QueueWindowUpdate();
+        return;
+    }
     // A modal run takes the input of every other window away.
     if (NSWindow* modal = GetModalWindow())
     {

@@ -1,4 +1,5 @@
 #include "platform/appkit/Controls.h"
+#include "platform/appkit/ScreenMenus.h"
 
 #include <algorithm>
 #include <memory>
@@ -680,12 +681,34 @@ void NSMenu::SetTracker(ITracker* tracker) { s_tracker = tracker; }
 
 bool NSMenu::IsTracking() { return s_trackingDepth > 0; }
 
-NSMenuItem* NSMenu::Track(NSMenu* menu)
+NSMenuItem* NSMenu::Track(NSMenu* menu) { return Track(menu, NSEvent::GetMouseLocation(), 0); }
+
+NSMenuItem* NSMenu::Track(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth)
 {
     if (menu == nullptr)
         return nullptr;
     menu->Retain();
     ++s_trackingDepth;
+    NSMenuItem* chosen = s_tracker == nullptr && NSWindow::GetPresenter() != nullptr
+                             ? TrackMenuOnScreen(menu, anchor, minimumWidth)
+                             : AskTracker(menu);
+    --s_trackingDepth;
+    if (chosen != nullptr && (chosen->IsSeparator() || !chosen->IsEnabledItem() || chosen->GetSubmenu() != nullptr))
+        chosen = nullptr;
+    if (chosen != nullptr)
+    {
+        chosen->Retain();
+        if (chosen->GetAction() != nullptr)
+            Send<bool>(NSApplication::GetShared(), "sendAction:to:from:", chosen->GetAction(), chosen->GetTarget(),
+                       static_cast<id>(chosen));
+        chosen->Release();
+    }
+    menu->Release();
+    return chosen;
+}
+
+NSMenuItem* NSMenu::AskTracker(NSMenu* menu)
+{
     // The menu is up: the loop runs in the tracking mode (what is scheduled
     // for tracking runs, nothing else), and the user's choice comes in it.
     struct CState
@@ -713,20 +736,7 @@ NSMenuItem* NSMenu::Track(NSMenu* menu)
             state->chosen = s_tracker != nullptr ? s_tracker->ChooseItem(menu) : nullptr;
         }
     }
-    NSMenuItem* chosen = state->chosen;
-    --s_trackingDepth;
-    if (chosen != nullptr && (chosen->IsSeparator() || !chosen->IsEnabledItem() || chosen->GetSubmenu() != nullptr))
-        chosen = nullptr;
-    if (chosen != nullptr)
-    {
-        chosen->Retain();
-        if (chosen->GetAction() != nullptr)
-            Send<bool>(NSApplication::GetShared(), "sendAction:to:from:", chosen->GetAction(), chosen->GetTarget(),
-                       static_cast<id>(chosen));
-        chosen->Release();
-    }
-    menu->Release();
-    return chosen;
+    return state->chosen;
 }
 
 // ---------------------------------------------------------------------------
@@ -857,12 +867,29 @@ void NSPopUpButton::SynchronizeTitleAndSelectedItem()
 
 void NSPopUpButton::SetFont(id font) { Assign(m_font, font); }
 
+namespace {
+
+// A point of a view on the screen (bottom-left origin); the mouse's place
+// for a view without a window.
+NSPoint ViewPointOnScreen(NSView* view, NSPoint point)
+{
+    NSWindow* window = view != nullptr ? view->GetWindow() : nullptr;
+    if (window == nullptr)
+        return NSEvent::GetMouseLocation();
+    return Send<NSPoint>(window, "convertBaseToScreen:", view->ConvertToWindow(point));
+}
+
+} // namespace
+
 void NSPopUpButton::MouseDown(NSEvent*)
 {
     if (!Send<bool>(this, "isEnabled"))
         return;
     Retain();
-    NSMenuItem* chosen = NSMenu::Track(m_menu);
+    // On the screen the menu drops from the button's bottom-left corner.
+    const NSSize size = GetFrame().size;
+    const NSPoint corner = ViewPointOnScreen(this, NSMakePoint(0, IsFlippedByMessage() ? size.height : 0));
+    NSMenuItem* chosen = NSMenu::Track(m_menu, corner, size.width);
     if (chosen != nullptr && m_menu != nullptr)
     {
         const NSInteger index = m_menu->IndexOfItem(chosen);
@@ -924,7 +951,11 @@ void NSPopUpButtonCell::PerformClickWithFrameInView(NSRect frame, NSView* view)
     Retain();
     NSPopUpButtonCell* outer = s_trackingCell;
     s_trackingCell = this;
-    NSMenuItem* chosen = NSMenu::Track(m_menu);
+    // On the screen the menu opens at the frame's top-left corner.
+    const bool flipped = view != nullptr && view->IsFlippedByMessage();
+    const NSPoint corner = ViewPointOnScreen(
+        view, flipped ? frame.origin : NSMakePoint(frame.origin.x, frame.origin.y + frame.size.height));
+    NSMenuItem* chosen = NSMenu::Track(m_menu, corner, 0);
     s_trackingCell = outer;
     if (chosen != nullptr)
     {

@@ -31,7 +31,9 @@
 //   run loop once in the event-tracking mode, then asks the menu tracker (a
 //   test's menu responder) which item the user chose; an enabled item's
 //   action is sent to its target (with the item as sender) before tracking
-//   returns. Without a tracker, or without a choice, the menu is dismissed.
+//   returns. Without a tracker the menu opens on the screen while a
+//   presenter shows the windows (the user chooses), and is dismissed
+//   otherwise, as it is without a choice.
 // - Tool tips: views keep rectangles (their own coordinates) with an owner
 //   and user data; a request at a point asks the owner of the last added
 //   rectangle that holds it for the text
@@ -301,8 +303,12 @@ public:
     };
     static void SetTracker(ITracker* tracker);
     // Tracks the menu as described above; answers the item chosen (null
-    // when dismissed), whose action has been sent.
+    // when dismissed), whose action has been sent. Without a tracker, while
+    // a presenter shows the windows, the menu opens on the screen
+    // (platform/appkit/ScreenMenus.h) at the anchor (screen coordinates;
+    // the mouse's place by default), at least `minimumWidth` wide.
     static NSMenuItem* Track(NSMenu* menu);
+    static NSMenuItem* Track(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth);
     // True while a menu is being tracked.
     static bool IsTracking();
 
@@ -334,6 +340,8 @@ protected:
 
 private:
     static Class BuildClass();
+    // The tracker's choice, asked in the event-tracking mode.
+    static NSMenuItem* AskTracker(NSMenu* menu);
 
     NSString* m_title;                // retained
     std::vector<NSMenuItem*> m_items; // retained

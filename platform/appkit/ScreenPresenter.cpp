@@ -38,6 +38,8 @@ public:
     void OnWindowChanged(NSWindow* window) override;
     void OnWindowDisplayed(NSWindow* window) override;
     void OnWindowGone(NSWindow* window) override;
+    void GrabInput(NSWindow* window) override;
+    void ReleaseInput() override;
 
     void Pump();
     Display* GetDisplay() const { return m_display; }
@@ -78,10 +80,16 @@ private:
     NSWindow* WindowOf(Window xWindow);
     void Handle(const XEvent& event);
     static NSUInteger Modifiers(unsigned state);
+    // The character a key gives (the function keys' own), 0 for none.
+    static char16_t KeyUnit(XKeyEvent key);
+    // Where the keys of a window go: while a modal run lasts, to its window
+    // unless they came from that window or one it holds.
+    static NSWindow* KeyTarget(NSWindow* window);
 
     Display* m_display;
     Atom m_deleteWindow;
     std::map<NSWindow*, CShown> m_windows;
+    Window m_grab = 0;
     CFRunLoopTimerRef m_timer = nullptr;
 };
 
@@ -214,11 +222,37 @@ void CScreenPresenter::OnWindowDisplayed(NSWindow* window)
         Copy(window, found->second);
 }
 
+void CScreenPresenter::GrabInput(NSWindow* window)
+{
+    const Window shown = Find(window);
+    if (shown == 0)
+        return;
+    // Reported as usual over the program's windows, to the grabbing window
+    // everywhere else.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    XGrabPointer(m_display, shown, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XGrabKeyboard(m_display, shown, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    m_grab = shown;
+    XFlush(m_display);
+}
+
+void CScreenPresenter::ReleaseInput()
+{
+    if (m_grab == 0)
+        return;
+    XUngrabPointer(m_display, CurrentTime);
+    XUngrabKeyboard(m_display, CurrentTime);
+    m_grab = 0;
+    XFlush(m_display);
+}
+
 void CScreenPresenter::OnWindowGone(NSWindow* window)
 {
     auto found = m_windows.find(window);
     if (found == m_windows.end())
         return;
+    if (found->second.xWindow == m_grab)
+        m_grab = 0;
     XDestroyWindow(m_display, found->second.xWindow);
     XFlush(m_display);
     m_windows.erase(found);
@@ -256,6 +290,69 @@ NSUInteger CScreenPresenter::Modifiers(unsigned state)
     if ((state & Mod1Mask) != 0)
         flags |= NSAlternateKeyMask;
     return flags;
+}
+
+char16_t CScreenPresenter::KeyUnit(XKeyEvent key)
+{
+    char text[8] = {};
+    KeySym symbol = 0;
+    const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
+    switch (symbol)
+    {
+    case XK_Escape:
+        return 0x1B;
+    case XK_Return:
+        return u'\r';
+    case XK_KP_Enter:
+        return 0x03;
+    case XK_BackSpace:
+        return 0x7F;
+    case XK_Tab:
+        return u'\t';
+    case XK_ISO_Left_Tab:
+        return 0x19;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return NSDeleteFunctionKey;
+    case XK_Up:
+    case XK_KP_Up:
+        return NSUpArrowFunctionKey;
+    case XK_Down:
+    case XK_KP_Down:
+        return NSDownArrowFunctionKey;
+    case XK_Left:
+    case XK_KP_Left:
+        return NSLeftArrowFunctionKey;
+    case XK_Right:
+    case XK_KP_Right:
+        return NSRightArrowFunctionKey;
+    case XK_Home:
+    case XK_KP_Home:
+        return NSHomeFunctionKey;
+    case XK_End:
+    case XK_KP_End:
+        return NSEndFunctionKey;
+    case XK_Page_Up:
+    case XK_KP_Page_Up:
+        return NSPageUpFunctionKey;
+    case XK_Page_Down:
+    case XK_KP_Page_Down:
+        return NSPageDownFunctionKey;
+    default:
+        break;
+    }
+    return length > 0 ? static_cast<unsigned char>(text[0]) : 0;
+}
+
+NSWindow* CScreenPresenter::KeyTarget(NSWindow* window)
+{
+    NSWindow* modal = Send<NSWindow*>(NSApplication::GetShared(), "modalWindow");
+    if (modal == nullptr)
+        return window;
+    for (NSWindow* holder = window; holder != nullptr; holder = holder->GetParentWindow())
+        if (holder == modal)
+            return window;
+    return modal;
 }
 
 void CScreenPresenter::Pump()
@@ -358,19 +455,14 @@ void CScreenPresenter::Handle(const XEvent& event)
     case KeyPress:
     case KeyRelease:
     {
-        XKeyEvent key = event.xkey;
-        char text[8] = {};
-        KeySym symbol = 0;
-        const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
-        char16_t unit = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
-        if (symbol == XK_Escape)
-            unit = 27;
+        const char16_t unit = KeyUnit(event.xkey);
         if (unit == 0)
             break;
+        Testing::CEventInjector keys(KeyTarget(window));
         if (event.type == KeyPress)
-            input.KeyDown(unit, Modifiers(key.state));
+            keys.KeyDown(unit, Modifiers(event.xkey.state));
         else
-            input.KeyUp(unit, Modifiers(key.state));
+            keys.KeyUp(unit, Modifiers(event.xkey.state));
         break;
     }
     case ClientMessage:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/appkit/Painter.h"
 #include "platform/coregraphics/CairoQuartz.h"
 #include "platform/objc/Diagnostics.h"
 
@@ -576,19 +577,7 @@ void NSRectFill(NSRect rect)
         return;
     // For the fill, user space is the context's pixel rows (top row first).
     const CGFloat height = static_cast<CGFloat>(CGBitmapContextGetHeight(port));
-    const CGFloat det = ctm.a * ctm.d - ctm.b * ctm.c;
-    if (det == 0)
-        return;
-    CGContextSaveGState(port);
-    CGContextConcatCTM(port, CGAffineTransformMake(ctm.d / det, -ctm.b / det, -ctm.c / det, ctm.a / det,
-                                                   (ctm.c * ctm.ty - ctm.d * ctm.tx) / det,
-                                                   (ctm.b * ctm.tx - ctm.a * ctm.ty) / det));
-    CGContextTranslateCTM(port, 0, height);
-    CGContextScaleCTM(port, 1, -1);
-    cairo_surface_t* surface =
-        CreateQuartzSurfaceForCGContext(port, static_cast<unsigned int>(CGBitmapContextGetWidth(port)),
-                                        static_cast<unsigned int>(CGBitmapContextGetHeight(port)));
-    CGContextRestoreGState(port);
+    cairo_surface_t* surface = CreatePixelSurface(port);
     if (surface == nullptr)
         return;
     rect = CGRectMake(left, height - top, right - left, top - bottom);
