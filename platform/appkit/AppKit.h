@@ -558,7 +558,7 @@ protected:
     void SetTitle(NSString* title);
     void PerformClick(id sender);
     NSInteger State() const { return m_state; }
-    void SetState(NSInteger state) { m_state = state; }
+    void SetState(NSInteger state);
     void SetButtonType(NSUInteger type) { m_buttonType = type; }
     void SetBezelStyle(NSUInteger style) { m_bezelStyle = style; }
     bool AllowsMixedState() const { return m_allowsMixedState; }
@@ -568,6 +568,11 @@ protected:
     void MouseUp(NSEvent* event);
     // Buttons take the keyboard focus (full keyboard access).
     bool AcceptsFirstResponder() const { return IsEnabled(); }
+    // Push buttons as a bevelled face with the title, the window's default
+    // button emphasised and a pressed one shaded; switches (type 3) as a
+    // box with a tick and the title beside it; radio buttons (type 4) as a
+    // round mark.
+    void DrawRect(NSRect rect);
 
 private:
     static Class BuildClass();

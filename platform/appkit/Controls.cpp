@@ -116,6 +116,8 @@ Class NSTextField::BuildClass()
     AddMethod<&NSTextField::TextDidBeginEditing>(cls, "textDidBeginEditing:");
     AddMethod<&NSTextField::TextDidChange>(cls, "textDidChange:");
     AddMethod<&NSTextField::TextDidEndEditing>(cls, "textDidEndEditing:");
+    AddMethod<&NSTextField::DrawRect>(cls, "drawRect:");
+    AddMethod<&NSTextField::MouseDown>(cls, "mouseDown:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -165,6 +167,7 @@ void NSTextField::StartEditing()
             editor->End();
     }
     editor->Begin(this, m_text->GetUnits());
+    m_freshSession = true;
     window->HandFirstResponderTo(editor);
 }
 
@@ -248,6 +251,13 @@ void NSTextView::Begin(NSTextField* field, const std::u16string& units)
     m_began = false;
     field->SetEditor(this);
     SetNextResponder(field);
+    ShowChange();
+}
+
+void NSTextView::ShowChange()
+{
+    if (m_field != nullptr)
+        Send<void>(m_field, "setNeedsDisplay:", YES);
 }
 
 void NSTextView::ForgetField(NSTextField* field)
@@ -268,6 +278,7 @@ void NSTextView::ReplaceAll(const std::u16string& units)
 {
     m_units = units;
     m_selection = NSRange{units.size(), 0};
+    ShowChange();
 }
 
 void NSTextView::Tell(const char* selector)
@@ -291,6 +302,7 @@ void NSTextView::End()
     Tell("textDidEndEditing:");
     field->CommitText(m_units);
     field->SetEditor(nullptr);
+    Send<void>(field, "setNeedsDisplay:", YES);
     m_field = nullptr;
     m_began = false;
     SetNextResponder(nullptr);
@@ -332,6 +344,7 @@ void NSTextView::Insert(const std::u16string& units)
     const NSUInteger length = std::min<NSUInteger>(m_selection.length, m_units.size() - start);
     m_units.replace(start, length, units);
     m_selection = NSRange{start + units.size(), 0};
+    ShowChange();
     Changed();
 }
 
@@ -377,11 +390,23 @@ void NSTextView::KeyDown(NSEvent* event)
     }
     if (unit >= 0xF700 && unit <= 0xF8FF)
     {
-        // Arrows and the other function keys move the caret only.
+        // Arrows and the other function keys move the caret only: a
+        // selection collapses to its near end first.
         if (unit == NSLeftArrowFunctionKey)
-            m_selection = NSRange{m_selection.location > 0 ? m_selection.location - 1 : 0, 0};
+            m_selection = NSRange{m_selection.length > 0    ? m_selection.location
+                                  : m_selection.location > 0 ? m_selection.location - 1
+                                                             : 0,
+                                  0};
         else if (unit == NSRightArrowFunctionKey)
-            m_selection = NSRange{std::min<NSUInteger>(m_selection.location + m_selection.length + 1, m_units.size()), 0};
+            m_selection = NSRange{std::min<NSUInteger>(m_selection.location + m_selection.length
+                                                           + (m_selection.length > 0 ? 0 : 1),
+                                                       m_units.size()),
+                                  0};
+        else if (unit == NSHomeFunctionKey || unit == NSUpArrowFunctionKey)
+            m_selection = NSRange{0, 0};
+        else if (unit == NSEndFunctionKey || unit == NSDownArrowFunctionKey)
+            m_selection = NSRange{m_units.size(), 0};
+        ShowChange();
         return;
     }
     if (unit < 0x20)
@@ -427,7 +452,11 @@ void NSTextView::Paste(id)
     Insert(text->GetUnits());
 }
 
-void NSTextView::SelectAll(id) { m_selection = NSRange{0, m_units.size()}; }
+void NSTextView::SelectAll(id)
+{
+    m_selection = NSRange{0, m_units.size()};
+    ShowChange();
+}
 
 NSString* NSTextView::String()
 {
@@ -441,6 +470,7 @@ void NSTextView::SetSelectedRange(NSRange range)
 {
     const NSUInteger start = std::min<NSUInteger>(range.location, m_units.size());
     m_selection = NSRange{start, std::min<NSUInteger>(range.length, m_units.size() - start)};
+    ShowChange();
 }
 
 // ---------------------------------------------------------------------------
@@ -780,6 +810,7 @@ Class NSPopUpButton::BuildClass()
     AddMethod<&NSPopUpButton::SetFont>(cls, "setFont:");
     AddMethod<&NSPopUpButton::MouseDown>(cls, "mouseDown:");
     AddMethod<&NSPopUpButton::MouseUp>(cls, "mouseUp:");
+    AddMethod<&NSPopUpButton::DrawRect>(cls, "drawRect:");
     objc_registerClassPair(cls);
     return cls;
 }

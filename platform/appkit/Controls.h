@@ -145,9 +145,18 @@ protected:
     void TextDidBeginEditing(id) const {}
     void TextDidChange(id) const {}
     void TextDidEndEditing(id notification);
+    // The background, a border when bordered or bezeled, and the text;
+    // while it is edited in a key window, the editor's text with its
+    // selection, or its caret, kept in view.
+    void DrawRect(NSRect rect);
+    // A press in the field while it is edited places the caret there.
+    void MouseDown(NSEvent* event);
 
 private:
     static Class BuildClass();
+    // Where the text starts: the field's inset less what scrolls the caret
+    // into view.
+    CGFloat TextLeft(const std::string& before) const;
 
     NSString* m_text;                   // retained
     NSTextView* m_editor = nullptr;     // the window's editor while a session runs
@@ -158,6 +167,9 @@ private:
     bool m_bordered = false;
     bool m_bezeled = true;
     bool m_scrollable = false;
+    // Editing began without a press in the field yet: the first press keeps
+    // the whole text selected.
+    bool m_freshSession = false;
 };
 
 // A selection: `location` units from the start, `length` units long.
@@ -207,9 +219,9 @@ public:
     void SetSelectedRange(NSRange range);
 
 private:
-
-private:
     static Class BuildClass();
+    // The field shows the text and the selection: it is redrawn.
+    void ShowChange();
     // Replaces the selection by the units: one change of the session.
     void Insert(const std::u16string& units);
     void Changed();
@@ -388,6 +400,8 @@ protected:
     void SetFont(id font);
     void MouseDown(NSEvent* event);
     void MouseUp(NSEvent*) const {}
+    // A bevelled face with the selected item's title and an arrow.
+    void DrawRect(NSRect rect);
 
 private:
     static Class BuildClass();

@@ -222,6 +222,7 @@ Class NSTabView::BuildClass()
     AddMethod<&NSTabView::Delegate>(cls, "delegate");
     AddMethod<&NSTabView::SetDelegate>(cls, "setDelegate:");
     AddMethod<&NSTabView::MouseDown>(cls, "mouseDown:");
+    AddMethod<&NSTabView::DrawRect>(cls, "drawRect:");
     AddMethod<&NSTabView::InitWithFrame>(cls, "initWithFrame:");
     AddMethod<&NSTabView::SetFrameSize>(cls, "setFrameSize:");
     objc_registerClassPair(cls);
@@ -327,6 +328,7 @@ void NSTabView::SelectTabViewItem(NSTabViewItem* item)
     if (m_selected != nullptr && m_selected->View() != nullptr && m_selected->View()->GetSuperview() == m_box)
         Send<void>(m_selected->View(), "removeFromSuperview");
     m_selected = item;
+    Send<void>(this, "setNeedsDisplay:", YES);
     NSView* view = item->View();
     if (view != nullptr && m_box != nullptr)
     {

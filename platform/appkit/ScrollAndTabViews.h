@@ -109,7 +109,7 @@ class NSTabView : public NSView
 {
 public:
     static constexpr CGFloat kTabStripHeight = 24;
-    static constexpr CGFloat kTabWidth = 80;
+    static constexpr CGFloat kTabWidth = 110;
 
     explicit NSTabView(Class cls = GetNativeClass());
     ~NSTabView() override;
@@ -131,6 +131,9 @@ public:
     id Delegate() const { return m_delegate; }
     void SetDelegate(id delegate) { m_delegate = delegate; }
     void MouseDown(NSEvent* event);
+    // The tabs with their labels, the selected one shaded, and a frame
+    // round the content.
+    void DrawRect(NSRect rect);
     NSTabView* InitWithFrame(NSRect frame);
     void SetFrameSize(NSSize size);
     // The view that holds the selected item's view.
