@@ -353,6 +353,22 @@ void NSTextView::KeyDown(NSEvent* event)
     if (event == nullptr || m_field == nullptr)
         return;
     const std::u16string units = event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
+    // The editing commands' keys that nobody took as key equivalents are
+    // the editor's own, as the platform's edit menu makes them.
+    const NSUInteger modifiers = event->modifierFlags & NSDeviceIndependentModifierFlagsMask;
+    if (modifiers == NSCommandKeyMask && units.size() == 1)
+    {
+        const char* const selectors[] = {"selectAll:", "copy:", "cut:", "paste:"};
+        const char16_t keys[] = {u'a', u'c', u'x', u'v'};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (units[0] == keys[i])
+            {
+                Send<void>(this, selectors[i], static_cast<id>(this));
+                return;
+            }
+        }
+    }
     // Escape is not the editor's either: it cancels in the window (a panel
     // that closes on Escape closes also while a field is being edited).
     if (units.empty() || units[0] == 0x1B || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)

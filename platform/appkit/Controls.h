@@ -25,7 +25,11 @@
 //   object is the editor. Return and Tab end the session and start a new one
 //   with the whole text selected. While a session runs, the field's
 //   stringValue is the editor's text. cut:, copy: and paste: of the editor
-//   go through the general pasteboard (platform/appkit/Pasteboard.h).
+//   go through the general pasteboard (platform/appkit/Pasteboard.h);
+//   Command-A, C, X and V that no view took as key equivalents reach the
+//   editor as selectAll:, copy:, cut: and paste:. A press in a field that is
+//   being edited places the caret (the press that began the session keeps
+//   the whole text selected).
 // - Menus are lists of items; tracking a menu (a pop-up button's press, or
 //   a pop-up button cell's performClickWithFrame:inView:) runs the current
 //   run loop once in the event-tracking mode, then asks the menu tracker (a

@@ -12,50 +12,83 @@ namespace Platform {
 
 namespace {
 
-// The system interface font's faces, made once and kept for the process.
-cairo_font_face_t* GetFace(bool bold)
+// A new face of the system interface font (one reference, the caller's).
+// Faces are not kept between drawings: cairo must have none left when the
+// process gives its font data back at exit.
+cairo_font_face_t* CreateFace(bool bold)
 {
-    static cairo_font_face_t* const faces[2] = {
-        [] {
-            CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, kControlTextSize, nullptr);
-            CGFontRef graphics = CTFontCopyGraphicsFont(font, nullptr);
-            cairo_font_face_t* face = CreateQuartzFontFaceForCGFont(graphics);
-            CGFontRelease(graphics);
-            CFRelease(font);
-            return face;
-        }(),
-        [] {
-            CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, kControlTextSize, nullptr);
-            CTFontRef boldFont = CTFontCreateCopyWithSymbolicTraits(font, 0, nullptr, kCTFontBoldTrait, kCTFontBoldTrait);
-            CGFontRef graphics = CTFontCopyGraphicsFont(boldFont != nullptr ? boldFont : font, nullptr);
-            cairo_font_face_t* face = CreateQuartzFontFaceForCGFont(graphics);
-            CGFontRelease(graphics);
-            if (boldFont != nullptr)
-                CFRelease(boldFont);
-            CFRelease(font);
-            return face;
-        }()};
-    return faces[bold ? 1 : 0];
+    CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, kControlTextSize, nullptr);
+    if (font == nullptr)
+        return nullptr;
+    CTFontRef boldFont = bold ? CTFontCreateCopyWithSymbolicTraits(font, 0, nullptr, kCTFontBoldTrait, kCTFontBoldTrait)
+                              : nullptr;
+    CGFontRef graphics = CTFontCopyGraphicsFont(boldFont != nullptr ? boldFont : font, nullptr);
+    cairo_font_face_t* face = CreateQuartzFontFaceForCGFont(graphics);
+    CGFontRelease(graphics);
+    if (boldFont != nullptr)
+        CFRelease(boldFont);
+    CFRelease(font);
+    return face;
 }
 
 void UseFont(cairo_t* cr, double size, bool bold)
 {
-    if (cairo_font_face_t* face = GetFace(bold))
+    if (cairo_font_face_t* face = CreateFace(bold))
+    {
         cairo_set_font_face(cr, face);
+        cairo_font_face_destroy(face);
+    }
     cairo_set_font_size(cr, size);
 }
 
-// A context to measure with.
-cairo_t* GetMeasuringContext()
+// A context to measure with, in one font, for as long as it lives.
+class CMeasure
 {
-    static cairo_t* const cr = [] {
+public:
+    CMeasure(double size, bool bold)
+    {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* context = cairo_create(surface);
+        m_cr = cairo_create(surface);
         cairo_surface_destroy(surface);
-        return context;
-    }();
-    return cr;
-}
+        UseFont(m_cr, size, bold);
+    }
+    ~CMeasure() { cairo_destroy(m_cr); }
+    CMeasure(const CMeasure&) = delete;
+    CMeasure& operator=(const CMeasure&) = delete;
+
+    double Width(const std::string& text) const
+    {
+        cairo_text_extents_t extents;
+        cairo_text_extents(m_cr, text.c_str(), &extents);
+        return extents.x_advance;
+    }
+    cairo_font_extents_t Extents() const
+    {
+        cairo_font_extents_t extents;
+        cairo_font_extents(m_cr, &extents);
+        return extents;
+    }
+    // How many leading bytes of the text fit into the width (whole
+    // characters).
+    std::size_t Fit(const std::string& text, double width) const
+    {
+        std::size_t fits = 0;
+        for (std::size_t end = 0; end < text.size();)
+        {
+            std::size_t next = end + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+            if (Width(text.substr(0, next)) > width)
+                break;
+            fits = next;
+            end = next;
+        }
+        return fits;
+    }
+
+private:
+    cairo_t* m_cr;
+};
 
 void SetColour(cairo_t* cr, const CColour& colour)
 {
@@ -89,52 +122,24 @@ cairo_surface_t* CreatePixelSurface(CGContextRef port)
     return surface;
 }
 
-double MeasureText(const std::string& text, double size, bool bold)
-{
-    cairo_t* cr = GetMeasuringContext();
-    UseFont(cr, size, bold);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
-}
+double MeasureText(const std::string& text, double size, bool bold) { return CMeasure(size, bold).Width(text); }
 
 double GetTextHeight(double size)
 {
-    cairo_t* cr = GetMeasuringContext();
-    UseFont(cr, size, false);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
+    const cairo_font_extents_t extents = CMeasure(size, false).Extents();
     return extents.ascent + extents.descent;
 }
 
-double GetTextAscent(double size)
-{
-    cairo_t* cr = GetMeasuringContext();
-    UseFont(cr, size, false);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    return extents.ascent;
-}
+double GetTextAscent(double size) { return CMeasure(size, false).Extents().ascent; }
 
 std::size_t FitText(const std::string& text, double width, double size, bool bold)
 {
-    // Whole UTF-8 characters, the longest start that fits.
-    std::size_t fits = 0;
-    for (std::size_t end = 0; end < text.size();)
-    {
-        std::size_t next = end + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        if (MeasureText(text.substr(0, next), size, bold) > width)
-            break;
-        fits = next;
-        end = next;
-    }
-    return fits;
+    return CMeasure(size, bold).Fit(text, width);
 }
 
 std::vector<std::string> WrapText(const std::string& text, double width, double size, bool bold)
 {
+    const CMeasure measure(size, bold);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size())
@@ -143,7 +148,7 @@ std::vector<std::string> WrapText(const std::string& text, double width, double 
         std::string paragraph = text.substr(start, breakAt == std::string::npos ? std::string::npos : breakAt - start);
         do
         {
-            std::size_t fits = FitText(paragraph, width, size, bold);
+            const std::size_t fits = measure.Fit(paragraph, width);
             if (fits >= paragraph.size())
             {
                 lines.push_back(paragraph);
@@ -151,7 +156,10 @@ std::vector<std::string> WrapText(const std::string& text, double width, double 
             }
             // Back to the last space that fits, else cut inside the word.
             const std::size_t space = paragraph.rfind(' ', fits);
-            std::size_t cut = space != std::string::npos && space > 0 ? space : std::max<std::size_t>(fits, 1);
+            std::size_t first = 1;
+            while (first < paragraph.size() && (static_cast<unsigned char>(paragraph[first]) & 0xC0) == 0x80)
+                ++first;
+            std::size_t cut = space != std::string::npos && space > 0 ? space : std::max(fits, first);
             lines.push_back(paragraph.substr(0, cut));
             while (cut < paragraph.size() && paragraph[cut] == ' ')
                 ++cut;
