@@ -34,8 +34,9 @@
 // over what is beneath at that alpha.
 //
 // Mouse input goes to the view under the point (hitTest:), and from a
-// button's down to its up to the view that got the down; keys go to the
-// first responder. Tracking areas get mouseEntered:, mouseExited: and
+// button's down to its up to the view that got the down; the wheel to the
+// view under the point, unless a scroll view around it has more to show
+// than fits; keys go to the first responder. Tracking areas get mouseEntered:, mouseExited: and
 // mouseMoved: (sent to their owner) from mouse moves, and enter and exit
 // from drags when they ask for it.
 //

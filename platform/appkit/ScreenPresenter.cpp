@@ -6,6 +6,7 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -80,10 +81,12 @@ private:
     NSWindow* WindowOf(Window xWindow);
     void Handle(const XEvent& event);
     static NSUInteger Modifiers(unsigned state);
+    // A turn of the wheel by `notches` (up positive) at a point of the
+    // window's content (top-left origin), with the modifier keys held.
+    static void PostWheel(NSWindow* window, int x, int y, int notches, NSUInteger flags);
     // The character a key gives (the function keys' own), 0 for none.
     static char16_t KeyUnit(XKeyEvent key);
-    // Where the keys of a window go: while a modal run lasts, to its window
-    // unless they came from that window or one it holds.
+    // Where the keys that reached a window go.
     static NSWindow* KeyTarget(NSWindow* window);
 
     Display* m_display;
@@ -292,6 +295,21 @@ NSUInteger CScreenPresenter::Modifiers(unsigned state)
     return flags;
 }
 
+void CScreenPresenter::PostWheel(NSWindow* window, int x, int y, int notches, NSUInteger flags)
+{
+    NSView* content = window->GetContentView();
+    const CGFloat height = content != nullptr ? content->GetFrame().size.height : 0;
+    NSEvent* event = new NSEvent;
+    event->type = NSScrollWheel;
+    event->modifierFlags = flags;
+    event->deltaY = static_cast<CGFloat>(notches);
+    event->locationInWindow = NSMakePoint(static_cast<CGFloat>(x), std::max<CGFloat>(0, height - 1) - y);
+    event->timestamp = CFAbsoluteTimeGetCurrent();
+    event->SetWindow(window);
+    Send<void>(NSApplication::GetShared(), "sendEvent:", static_cast<id>(event));
+    event->Release();
+}
+
 char16_t CScreenPresenter::KeyUnit(XKeyEvent key)
 {
     char text[8] = {};
@@ -346,13 +364,18 @@ char16_t CScreenPresenter::KeyUnit(XKeyEvent key)
 
 NSWindow* CScreenPresenter::KeyTarget(NSWindow* window)
 {
-    NSWindow* modal = Send<NSWindow*>(NSApplication::GetShared(), "modalWindow");
-    if (modal == nullptr)
+    // Keys go to the modal run's window, else to the key window, as a
+    // window manager would focus them, unless they came from that window or
+    // one it holds (a plug-in's editor in its host's window).
+    NSWindow* target = Send<NSWindow*>(NSApplication::GetShared(), "modalWindow");
+    if (target == nullptr)
+        target = NSApplication::GetShared()->GetKeyWindow();
+    if (target == nullptr || !target->IsOrderedIn())
         return window;
     for (NSWindow* holder = window; holder != nullptr; holder = holder->GetParentWindow())
-        if (holder == modal)
+        if (holder == target)
             return window;
-    return modal;
+    return target;
 }
 
 void CScreenPresenter::Pump()
@@ -410,7 +433,7 @@ void CScreenPresenter::Handle(const XEvent& event)
         const NSUInteger flags = Modifiers(press.state);
         if (press.button == Button4 || press.button == Button5)
         {
-            input.Wheel(press.x, press.y, press.button == Button4 ? 1 : -1);
+            PostWheel(window, press.x, press.y, press.button == Button4 ? 1 : -1, flags);
             break;
         }
         const bool again = press.button == shown.lastButton && press.time - shown.lastPressTime <= kDoubleClickMilliseconds

@@ -95,6 +95,7 @@ Class NSScrollView::BuildClass()
     AddMethod<&NSScrollView::SetVerticalLineScroll>(cls, "setVerticalLineScroll:");
     AddMethod<&NSScrollView::HorizontalLineScroll>(cls, "horizontalLineScroll");
     AddMethod<&NSScrollView::SetHorizontalLineScroll>(cls, "setHorizontalLineScroll:");
+    AddMethod<&NSScrollView::ScrollWheel>(cls, "scrollWheel:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -140,6 +141,33 @@ void NSScrollView::SetDocumentView(NSView* view)
 {
     EnsureClip();
     Send<void>(m_clip, "setDocumentView:", view);
+}
+
+CGFloat NSScrollView::GetScrollRange() const
+{
+    NSView* document = DocumentView();
+    if (document == nullptr || m_clip == nullptr)
+        return 0;
+    return std::max<CGFloat>(0, document->GetFrame().size.height - m_clip->GetFrame().size.height);
+}
+
+void NSScrollView::ScrollWheel(NSEvent* event)
+{
+    NSView* document = DocumentView();
+    const CGFloat range = GetScrollRange();
+    if (event == nullptr || document == nullptr || range <= 0)
+        return;
+    // How far the document's top is above the clip's.
+    const NSRect frame = document->GetFrame();
+    const CGFloat clipHeight = m_clip->GetFrame().size.height;
+    const bool flipped = m_clip->IsFlippedByMessage();
+    const CGFloat scrolled = flipped ? -frame.origin.y : frame.origin.y - (clipHeight - frame.size.height);
+    const CGFloat next = std::min(range, std::max<CGFloat>(0, scrolled - event->deltaY * 3 * m_verticalLine));
+    if (next == scrolled)
+        return;
+    Send<void>(document, "setFrameOrigin:",
+               NSMakePoint(frame.origin.x, flipped ? -next : clipHeight - frame.size.height + next));
+    Send<void>(m_clip, "setNeedsDisplay:", YES);
 }
 
 // ---------------------------------------------------------------------------
