@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -70,7 +71,13 @@ private:
         int clickCount = 0;
     };
 
-    static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Pump(); }
+    static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Collect(); }
+    // Moves the events that arrived to the queue, each handled by a perform
+    // of its own: an event whose handling runs a loop of its own (a menu
+    // that tracks, a modal run) does so outside the timer, which fires
+    // again meanwhile, and the events after it are handled in that loop.
+    void Collect();
+    void DispatchOne();
 
     // The window's content rectangle in X root coordinates.
     void ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const;
@@ -93,6 +100,9 @@ private:
     Atom m_deleteWindow;
     std::map<NSWindow*, CShown> m_windows;
     Window m_grab = 0;
+    std::deque<XEvent> m_queue;
+    // Cleared when the presenter goes: its queued performs then do nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CFRunLoopTimerRef m_timer = nullptr;
 };
 
@@ -108,6 +118,7 @@ CScreenPresenter::CScreenPresenter(Display* display)
 
 CScreenPresenter::~CScreenPresenter()
 {
+    *m_alive = false;
     CFRunLoopTimerInvalidate(m_timer);
     CFRelease(m_timer);
     for (auto& entry : m_windows)
@@ -381,12 +392,39 @@ NSWindow* CScreenPresenter::KeyTarget(NSWindow* window)
 void CScreenPresenter::Pump()
 {
     XSync(m_display, False);
-    while (s_presenter.get() == this && XPending(m_display) > 0)
+    while (XPending(m_display) > 0)
     {
         XEvent event;
         XNextEvent(m_display, &event);
-        Handle(event);
+        m_queue.push_back(event);
     }
+    while (s_presenter.get() == this && !m_queue.empty())
+        DispatchOne();
+}
+
+void CScreenPresenter::Collect()
+{
+    while (XPending(m_display) > 0)
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        m_queue.push_back(event);
+        std::weak_ptr<bool> alive = m_alive;
+        PerformOnRunLoop(CFRunLoopGetMain(), kCFRunLoopCommonModes, [this, alive] {
+            const std::shared_ptr<bool> living = alive.lock();
+            if (living && *living && s_presenter.get() == this)
+                DispatchOne();
+        });
+    }
+}
+
+void CScreenPresenter::DispatchOne()
+{
+    if (m_queue.empty())
+        return;
+    const XEvent event = m_queue.front();
+    m_queue.pop_front();
+    Handle(event);
 }
 
 void CScreenPresenter::Handle(const XEvent& event)
