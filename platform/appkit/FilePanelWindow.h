@@ -54,6 +54,7 @@ public:
     const std::vector<std::string>& GetRows(int list) const { return list == 0 ? m_folders : m_files; }
     NSInteger GetSelected(int list) const { return list == 0 ? m_selectedFolder : m_selectedFile; }
     const std::string& GetFolder() const { return m_folder; }
+    NSView* GetListView(int list) const { return m_lists[list]; }
 
     static const int kFolderList = 0;
     static const int kFileList = 1;

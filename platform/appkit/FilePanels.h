@@ -62,6 +62,8 @@ public:
     bool GetCanChooseDirectories() const { return m_canChooseDirectories; }
     bool GetCanChooseFiles() const { return m_canChooseFiles; }
     bool IsOpenPanel() const;
+    // What the panel shows on the screen while it runs there; null before.
+    const Tavrel::Platform::CFilePanelWindow* GetShownWindow() const { return m_window.get(); }
 
     // Methods.
     NSInteger RunModalForDirectoryFile(NSString* directory, NSString* file);
