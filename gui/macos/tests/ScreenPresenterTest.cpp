@@ -181,6 +181,112 @@ TEST_F(ScreenPresenterTest, DragsAndKeysArriveAsTheDriversEvents)
 
 namespace {
 
+std::vector<std::pair<CGFloat, NSUInteger>> s_wheels;
+void RecordWheel(id, SEL, id argument)
+{
+    NSEvent* event = static_cast<NSEvent*>(argument);
+    s_wheels.emplace_back(event->deltaY, event->modifierFlags);
+}
+
+// A view that records the wheel events it gets.
+Class GetWheelViewClass()
+{
+    static Class cls = [] {
+        Class c = objc_allocateClassPair(NSView::GetNativeClass(), "ScreenPresenterTest_WheelView", 0);
+        AddMethod(c, "scrollWheel:", &RecordWheel);
+        objc_registerClassPair(c);
+        return c;
+    }();
+    return cls;
+}
+
+void SendXKey(::Display* display, ::Window window, KeySym symbol)
+{
+    XEvent key = {};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display;
+    key.xkey.window = window;
+    key.xkey.keycode = XKeysymToKeycode(display, symbol);
+    key.xkey.same_screen = True;
+    XSendEvent(display, window, True, KeyPressMask, &key);
+    XFlush(display);
+}
+
+} // namespace
+
+// The wheel's buttons (4 up, 5 down) turn it a notch each, with the
+// modifier keys that are held.
+TEST_F(ScreenPresenterTest, TheWheelsButtonsTurnItANotchWithTheModifiersHeld)
+{
+    NSView* view = Send<NSView*>(Send<id>(GetWheelViewClass(), "alloc"), "initWithFrame:", NSMakeRect(0, 0, 200, 100));
+    Send<void>(Window()->GetContentView(), "addSubview:", view);
+    view->Release();
+    Display();
+    const ::Window shown = GetPresentedWindow(Window());
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    s_wheels.clear();
+    ::Display* display = GetScreenPresenterDisplay();
+    const struct
+    {
+        unsigned button;
+        unsigned state;
+    } turns[] = {{Button4, 0}, {Button5, ShiftMask}, {Button4, ControlMask}};
+    for (const auto& turn : turns)
+    {
+        XEvent event = {};
+        event.xbutton.type = ButtonPress;
+        event.xbutton.display = display;
+        event.xbutton.window = shown;
+        event.xbutton.x = 50;
+        event.xbutton.y = 50;
+        event.xbutton.button = turn.button;
+        event.xbutton.state = turn.state;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, shown, True, ButtonPressMask, &event);
+    }
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([&] { return s_wheels.size() == 3; }));
+    EXPECT_EQ(s_wheels, (std::vector<std::pair<CGFloat, NSUInteger>>{
+                            {1, 0}, {-1, NSShiftKeyMask}, {1, NSControlKeyMask}}));
+}
+
+// Keys without a character of their own (arrows, Return, delete, Escape,
+// Home) arrive as the platform gives them to the application; and keys
+// that reach another of the program's windows go to the key window, as a
+// window manager would send them.
+TEST_F(ScreenPresenterTest, FunctionKeysArriveAsThePlatformsAndGoToTheKeyWindow)
+{
+    CLoggingWidget* widget = AddWidget(Core::C2DRectangle(0, 0, 200, 100));
+    Display();
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    Input().Click(20, 30);
+    widget->log.clear();
+    widget->only = {"key down"};
+    const char16_t units[] = {NSLeftArrowFunctionKey, NSUpArrowFunctionKey, u'\r', 0x7F, NSDeleteFunctionKey, 0x1B,
+                              NSHomeFunctionKey};
+    for (char16_t unit : units)
+        Input().KeyDown(unit);
+    const std::vector<std::string> expected = widget->log;
+    ASSERT_EQ(expected.size(), 7u);
+    widget->log.clear();
+
+    CTestWindow other;
+    other.SetPosition(Core::C2DPoint(400, 300));
+    other.SetSize(Core::C2DSize(100, 80));
+    ASSERT_TRUE(other.CreateNative(nullptr));
+    Send<void>(Window(), "makeKeyWindow");
+    const ::Window otherShown = GetPresentedWindow(other.Native());
+    ASSERT_NE(otherShown, 0ul);
+    const KeySym symbols[] = {XK_Left, XK_Up, XK_Return, XK_BackSpace, XK_Delete, XK_Escape, XK_Home};
+    for (KeySym symbol : symbols)
+        SendXKey(GetScreenPresenterDisplay(), otherShown, symbol);
+    ASSERT_TRUE(PumpUntil([&] { return widget->log.size() == expected.size(); }));
+    EXPECT_EQ(widget->log, expected);
+    other.DestroySystemObject();
+}
+
+namespace {
+
 // Where the X window is on the screen (no window manager runs on the
 // presenter tests' server, so its parent is the root).
 Core::C2DPoint OnScreen(::Window window)
