@@ -118,6 +118,10 @@ public:
         return index >= 0 && index < static_cast<NSInteger>(items.size()) ? items[static_cast<std::size_t>(index)]
                                                                            : nullptr;
     }
+    CGFloat GetItemHeight(NSInteger index) const
+    {
+        return index >= 0 && index < static_cast<NSInteger>(m_heights.size()) ? m_heights[static_cast<std::size_t>(index)] : 0;
+    }
     // The row of the item's top on the screen.
     CGFloat GetItemRow(NSInteger index) const
     {
@@ -342,6 +346,31 @@ public:
         return m_chosen;
     }
 
+    static std::vector<NSMenu*> GetMenus()
+    {
+        std::vector<NSMenu*> menus;
+        for (CScreenMenuSession* session : s_sessions)
+            for (const auto& level : session->m_levels)
+                menus.push_back(level->GetMenu());
+        return menus;
+    }
+
+    static NSRect GetItemPlace(NSMenuItem* item)
+    {
+        for (CScreenMenuSession* session : s_sessions)
+            for (const auto& level : session->m_levels)
+            {
+                const NSInteger index = level->GetMenu()->IndexOfItem(item);
+                if (index < 0)
+                    continue;
+                const CGFloat row = level->GetItemRow(index);
+                if (row < level->GetTop() || row >= level->GetTop() + level->GetHeight())
+                    return NSMakeRect(0, 0, 0, 0);
+                return NSMakeRect(level->GetLeft(), row, level->GetWidth(), level->GetItemHeight(index));
+            }
+        return NSMakeRect(0, 0, 0, 0);
+    }
+
     static std::vector<NSWindow*> GetWindows()
     {
         std::vector<NSWindow*> windows;
@@ -553,6 +582,10 @@ NSMenuItem* TrackMenuOnScreen(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth
 }
 
 std::vector<NSWindow*> GetOpenMenuWindows() { return CScreenMenuSession::GetWindows(); }
+
+std::vector<NSMenu*> GetOpenMenus() { return CScreenMenuSession::GetMenus(); }
+
+NSRect GetOpenMenuItemPlace(NSMenuItem* item) { return CScreenMenuSession::GetItemPlace(item); }
 
 } // namespace Platform
 } // namespace Tavrel

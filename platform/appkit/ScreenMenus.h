@@ -37,8 +37,13 @@ namespace Platform {
 // virtual time a menu that nothing scheduled can answer closes at once.
 NSMenuItem* TrackMenuOnScreen(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth);
 
-// The menu windows open now, outermost first (for tests that look at them).
+// The menu windows open now, outermost first, and their menus (for tests
+// that look at them).
 std::vector<NSWindow*> GetOpenMenuWindows();
+std::vector<NSMenu*> GetOpenMenus();
+// Where an item of an open menu is on the screen, with the top-left corner
+// as origin (as the screen's rows count); empty when it is not shown.
+NSRect GetOpenMenuItemPlace(NSMenuItem* item);
 
 } // namespace Platform
 } // namespace Tavrel
