@@ -9,6 +9,23 @@ add_compile_options(-fno-semantic-interposition)
 # subsystem is a shared library, and no library is dropped for looking unused.
 add_link_options(-Wl,--no-as-needed)
 
+# The project's shared libraries stay loaded once loaded: their static
+# initialisers register factories, backends and classes with the libraries
+# below them, and those registrations outlive any plug-in module that
+# brought a library in. GCC's unique symbols pin them already; clang makes
+# none, so the libraries say so themselves. Modules still unload.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-z,nodelete")
+
+# Code for modules that are loaded twice or unloaded keeps its statics to
+# each loaded copy: GCC is told to make no unique symbols (compilers
+# without the option, such as clang, make none).
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique TAVREL_HAVE_NO_GNU_UNIQUE)
+set(TAVREL_NO_UNIQUE_SYMBOLS)
+if(TAVREL_HAVE_NO_GNU_UNIQUE)
+  set(TAVREL_NO_UNIQUE_SYMBOLS -fno-gnu-unique)
+endif()
+
 if(TAVREL_SANITIZER STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

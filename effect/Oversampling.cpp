@@ -1,5 +1,6 @@
 #include "effect/Oversampling.h"
 
+#include "audio/dsp/WideLanesTarget.h"
 #include "foundation/runtime/TypeInfo.h"
 
 #include <immintrin.h>
@@ -266,8 +267,7 @@ using namespace HalfBandPortable;
 
 } // namespace PortableFrame
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+TAVREL_BEGIN_WIDE_LANES
 
 // The steps in four-double lanes: path A and path B of both channels of a
 // pair. The same operations as the two-double lanes, lane by lane, and no
@@ -319,7 +319,7 @@ __attribute__((target("avx2"))) void RunWideFrame(OversamplingDetail::CFrame& fr
     WideFrame::RunFrame(frame, sections, evaluate, transfer);
 }
 
-#pragma GCC pop_options
+TAVREL_END_WIDE_LANES
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "graphics/BitmapContext.h"
 #include "platform/coregraphics/CairoQuartz.h"
 #include "platform/coregraphics/FontConfiguration.h"
+#include "platform/bundle/Bundle.h"
 
 namespace Tavrel {
 namespace Graphics {
@@ -18,6 +19,10 @@ const cairo_user_data_key_t kContextKey = {0};
 
 void ReleaseCairoAtExit()
 {
+    // A hosted plug-in's code may still hold cairo's fonts, and the reset
+    // insists that nothing does.
+    if (TavrelBundleHasLoadedCode() != 0)
+        return;
     cairo_debug_reset_static_data();
     Platform::ReleaseProjectFontConfiguration();
 }

@@ -8,9 +8,10 @@
 #include <new>
 
 #include <png.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/system/FilePath.h"
+#include "foundation/system/RegularFile.h"
 #include "foundation/system/SystemLog.h"
 #include "graphics/BitmapContext.h"
 #include "graphics/DrawingHelpers.h"
@@ -195,19 +196,22 @@ CGContextRef LoadPNGFile(const char* path, bool* hasTransparency)
         *hasTransparency = false;
     if (path == nullptr)
         return nullptr;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return nullptr;
-    // Only a file can say how much data it holds.
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
-    {
+    // Only a regular file can say how much data it holds; a device or a pipe
+    // would never end or block.
+    System::ERegularFileRead opened = System::ERegularFileRead::kUnreadable;
+    unsigned long long size = 0;
+    const int descriptor = System::OpenRegularFile(path, opened, &size);
+    if (opened == System::ERegularFileRead::kNotRegular)
         System::LogToSystem(System::ESystemLogLevel::kError, "Picture %s: not a regular file", path);
-        std::fclose(file);
+    std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr)
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return nullptr;
     }
     bool transparent = false;
-    CGContextRef context = ReadPNG(file, path, static_cast<std::uint64_t>(status.st_size), transparent);
+    CGContextRef context = ReadPNG(file, path, static_cast<std::uint64_t>(size), transparent);
     std::fclose(file);
     if (context != nullptr && hasTransparency != nullptr)
         *hasTransparency = transparent;

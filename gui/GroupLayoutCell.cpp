@@ -149,7 +149,39 @@ CGroupLayoutCell::~CGroupLayoutCell()
             delete entry.cell;
     }
     m_children.clear();
+    m_index.clear();
     m_insertionPoint = m_children.end();
+}
+
+CLayoutEntries::iterator CGroupLayoutCell::FindFirst(const ILayoutCell* child)
+{
+    const auto found = m_index.find(child);
+    if (found == m_index.end())
+        return m_children.end();
+    if (found->second.count == 1)
+        return found->second.first;
+    return std::find_if(m_children.begin(), m_children.end(),
+                        [child](const CLayoutEntry& entry) { return entry.cell == child; });
+}
+
+void CGroupLayoutCell::Forget(const ILayoutCell* child, CLayoutEntries::iterator removed)
+{
+    const auto found = m_index.find(child);
+    if (found == m_index.end())
+        return;
+    if (--found->second.count == 0)
+    {
+        m_index.erase(found);
+        return;
+    }
+    // The first entry left, when the one removed was the first.
+    if (found->second.first == removed)
+    {
+        const CLayoutEntry* gone = &*removed;
+        found->second.first =
+            std::find_if(m_children.begin(), m_children.end(),
+                         [child, gone](const CLayoutEntry& entry) { return entry.cell == child && &entry != gone; });
+    }
 }
 
 ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const ILayoutOptions& options, bool owned)
@@ -157,6 +189,8 @@ ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const ILayoutOpti
     if (child == nullptr)
         return nullptr;
     auto entry = m_children.emplace(m_insertionPoint, child, options, owned);
+    const auto indexed = m_index.emplace(child, SIndexEntry{entry, 0}).first;
+    ++indexed->second.count;
     child->SetParent(this, &entry->options);
     Update();
     entry->options.GetChangedEventProvider().Connect(m_updateCommand);
@@ -166,11 +200,11 @@ ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const ILayoutOpti
 
 void CGroupLayoutCell::RemoveChild(ILayoutCell* child, bool deleteOwned)
 {
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [child](const CLayoutEntry& entry) { return entry.cell == child; });
+    auto it = FindFirst(child);
     if (it != m_children.end())
     {
         it->options.GetChangedEventProvider().DisconnectAll(&m_updateCommand);
+        Forget(child, it);
         if (it->owned && deleteOwned)
             delete it->cell;
         m_children.erase(it);
@@ -189,8 +223,7 @@ void CGroupLayoutCell::SetInsertionPoint(ILayoutCell* child)
         m_insertionPoint = m_children.begin();
         return;
     }
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [child](const CLayoutEntry& entry) { return entry.cell == child; });
+    auto it = FindFirst(child);
     m_insertionPoint = it == m_children.end() ? it : std::next(it);
 }
 
@@ -211,6 +244,7 @@ void CGroupLayoutCell::Clear()
             delete entry.cell;
     }
     m_children.clear();
+    m_index.clear();
     m_insertionPoint = m_children.end();
     Update();
 }

@@ -10,6 +10,7 @@
 // and sits at (0, 0) in rows and columns.
 
 #include <list>
+#include <unordered_map>
 
 #include "foundation/core/Command.h"
 #include "gui/LayoutCell.h"
@@ -146,7 +147,19 @@ private:
     void PlaceRowOrColumn(const Core::C2DPoint& base, const Core::C2DVector& inverse);
     void PlaceLayers(const Core::C2DPoint& base, const Core::C2DVector& inverse);
 
+    // The first entry of a child, found without walking the list (a group
+    // may hold very many children: a collection's items). A child added
+    // more than once is counted; its first entry is then searched for.
+    struct SIndexEntry
+    {
+        CLayoutEntries::iterator first;
+        int count;
+    };
+    CLayoutEntries::iterator FindFirst(const ILayoutCell* child);
+    void Forget(const ILayoutCell* child, CLayoutEntries::iterator removed);
+
     CLayoutEntries m_children;
+    std::unordered_map<const ILayoutCell*, SIndexEntry> m_index;
     CLayoutEntries::iterator m_insertionPoint;
     int m_spacing;
     int m_layoutType;

@@ -1,5 +1,6 @@
 #include "gui/LightWidget.h"
 
+#include <iterator>
 #include <memory>
 
 #include "graphics/DrawingHelpers.h"
@@ -42,6 +43,7 @@ CLightWidget::~CLightWidget()
 
     CChildren children;
     children.swap(m_children);
+    m_childIndex.clear();
     for (SChild& child : children)
     {
         if (child.owned)
@@ -267,12 +269,8 @@ void CLightWidget::OnAbsolutePositionChanged()
 
 CLightWidget::CChildren::iterator CLightWidget::Find(const ILightWidget* child)
 {
-    for (auto it = m_children.begin(); it != m_children.end(); ++it)
-    {
-        if (it->widget == child)
-            return it;
-    }
-    return m_children.end();
+    const auto found = m_childIndex.find(child);
+    return found != m_childIndex.end() ? found->second : m_children.end();
 }
 
 void CLightWidget::SetParent(ILightWidget* parent, bool owned)
@@ -303,6 +301,7 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned)
         return;
     }
     m_children.push_back(SChild{child, owned});
+    m_childIndex[child] = std::prev(m_children.end());
     Invalidate(RectangleOf(*child));
 }
 
@@ -314,6 +313,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     const bool owned = it->owned;
     const Core::C2DRectangle old = RectangleOf(*child);
     m_children.erase(it);
+    m_childIndex.erase(child);
     child->SetParent(nullptr, true);
     Invalidate(old);
     return owned;
@@ -325,6 +325,7 @@ void CLightWidget::RemoveAllChildren()
     // no longer holds it.
     CChildren children;
     children.swap(m_children);
+    m_childIndex.clear();
     for (SChild& child : children)
     {
         Invalidate(RectangleOf(*child.widget));
@@ -428,15 +429,29 @@ void CLightWidget::Invalidate(const Core::C2DRectangle& rectangle)
         r += Core::C2DVector(m_position.x, m_position.y);
         const Core::C2DRectangle parentArea(Core::C2DPoint(0, 0), m_parent->GetSize());
         r = r.GetIntersection(parentArea);
-        CChildWalk walk(m_parent->GetChildren());
-        bool later = false;
-        for (walk->GoFirst(); !walk->IsAtEnd() && !IsEmpty(r); walk->GoNext())
+        int budget = kOccluderBudget;
+        if (auto* parent = dynamic_cast<CLightWidget*>(m_parent))
         {
-            ILightWidget* sibling = walk->GetCurrent();
-            if (later)
-                SubtractOccluders(r, *sibling, parentArea);
-            else if (sibling == this)
-                later = true;
+            const auto self = parent->Find(this);
+            if (self != parent->m_children.end())
+            {
+                for (auto sibling = std::next(self); sibling != parent->m_children.end() && !IsEmpty(r) && budget > 0;
+                     ++sibling)
+                    SubtractOccluders(r, *sibling->widget, parentArea, budget);
+            }
+        }
+        else
+        {
+            CChildWalk walk(m_parent->GetChildren());
+            bool later = false;
+            for (walk->GoFirst(); !walk->IsAtEnd() && !IsEmpty(r) && budget > 0; walk->GoNext())
+            {
+                ILightWidget* sibling = walk->GetCurrent();
+                if (later)
+                    SubtractOccluders(r, *sibling, parentArea, budget);
+                else if (sibling == this)
+                    later = true;
+            }
         }
         m_parent->Invalidate(r);
     }
@@ -447,8 +462,9 @@ void CLightWidget::Invalidate(const Core::C2DRectangle& rectangle)
 }
 
 void CLightWidget::SubtractOccluders(Core::C2DRectangle& r, const ILightWidget& sibling,
-                                     const Core::C2DRectangle& clip)
+                                     const Core::C2DRectangle& clip, int& budget)
 {
+    --budget;
     if (!sibling.IsVisible())
         return;
     Core::C2DRectangle s = RectangleOf(sibling).GetIntersection(clip);
@@ -465,8 +481,8 @@ void CLightWidget::SubtractOccluders(Core::C2DRectangle& r, const ILightWidget& 
     r += toSibling;
     s += toSibling;
     CChildWalk walk(sibling.GetChildren());
-    for (walk->GoFirst(); !walk->IsAtEnd() && !IsEmpty(r); walk->GoNext())
-        SubtractOccluders(r, *walk->GetCurrent(), s);
+    for (walk->GoFirst(); !walk->IsAtEnd() && !IsEmpty(r) && budget > 0; walk->GoNext())
+        SubtractOccluders(r, *walk->GetCurrent(), s, budget);
     r += Core::C2DVector(-toSibling.dx, -toSibling.dy);
 }
 

@@ -24,6 +24,7 @@
 // GUI thread only; nothing is locked.
 
 #include <list>
+#include <unordered_map>
 
 #include "foundation/core/LifeGuard.h"
 #include "foundation/core/Command.h"
@@ -260,14 +261,24 @@ private:
     // The child's rectangle in this widget's coordinates.
     static Core::C2DRectangle RectangleOf(const ILightWidget& widget);
     // Removes from r what the sibling (or, when it is transparent, its
-    // children) covers, within clip.
+    // children) covers, within clip. Each widget looked at spends one of
+    // the budget; none is looked at once it is spent.
     static void SubtractOccluders(Core::C2DRectangle& r, const ILightWidget& sibling,
-                                  const Core::C2DRectangle& clip);
+                                  const Core::C2DRectangle& clip, int& budget);
+    // How many widgets above it one invalidation looks at to make its
+    // rectangle smaller. The reduction only saves drawing: a rectangle
+    // reduced by fewer of them is larger, never wrong. Bounding it keeps an
+    // invalidation cheap among very many siblings (a collection's items),
+    // where walking them all would make a layout pass quadratic.
+    static constexpr int kOccluderBudget = 128;
     // Makes the manager forget the widget and every widget below it.
     static void ForgetSubtree(IInputManager* manager, const ILightWidget& widget);
     CChildren::iterator Find(const ILightWidget* child);
 
     CChildren m_children;
+    // Where each child stands in the list: a widget may hold very many
+    // children (a collection's items), found without walking the list.
+    std::unordered_map<const ILightWidget*, CChildren::iterator> m_childIndex;
     bool m_visible = true;
     bool m_enabled = true;
     bool m_mouseSensitive = true;

@@ -55,7 +55,7 @@ struct CASAppScriptEngine::CLayout
 
 // A script command that leaves the pending list when its owner deletes it
 // before it was compiled.
-class CASAppScriptEngine::CCommand : public AngelScriptEngine::CASCommand
+class CASAppScriptEngine::CCommand : public AngelScriptEngine::CASCommand, public virtual AppEngine::IScriptCommand
 {
 public:
     explicit CCommand(CASAppScriptEngine* engine) : m_engine(engine) {}
@@ -65,6 +65,13 @@ public:
             m_engine->Forget(this);
     }
     void Detach() { m_engine = nullptr; }
+
+    bool WasAborted() const override
+    {
+        const auto* script = dynamic_cast<const AngelScriptEngine::CASEngine::CASScript*>(GetScript());
+        return script != nullptr && script->WasAborted();
+    }
+    unsigned GetScriptChanges() const override { return CASCommand::GetScriptChanges(); }
 
 private:
     CASAppScriptEngine* m_engine;

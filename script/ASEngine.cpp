@@ -22,6 +22,7 @@
 #include "script/GraphicsScriptAPI.h"
 #include "script/OpenGLScriptAPI.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace AngelScript;
@@ -45,13 +46,74 @@ const asPWORD kMaxCallDepth = 4096;
 // costs less than the reading.
 const unsigned kCallbacksPerClockReading = 16;
 
+// What the outermost script call under way on this thread may still
+// allocate through the script library; null while no call runs.
+thread_local CASEngine::CMemoryBudget* t_budget = nullptr;
+
+// The script library's allocator. Blocks are the C library's own, so a
+// block allocated before the hooks were installed is freed as well; their
+// sizes are what the C library reserved for them.
+void* AllocateForScripts(std::size_t size)
+{
+    CASEngine::CMemoryBudget* budget = t_budget;
+    // A single request beyond the whole limit is refused at once (the
+    // array type raises "Out of memory"); smaller ones are served, and
+    // the call ends as soon as it holds more than the limit, so it never
+    // holds more than twice the limit.
+    if (budget != nullptr && size > budget->limit)
+    {
+        budget->Exceed();
+        return nullptr;
+    }
+    void* block = std::malloc(size);
+    if (block != nullptr && budget != nullptr)
+    {
+        budget->used += malloc_usable_size(block);
+        if (budget->used > budget->limit)
+            budget->Exceed();
+    }
+    return block;
+}
+
+void FreeForScripts(void* block)
+{
+    CASEngine::CMemoryBudget* budget = t_budget;
+    if (block != nullptr && budget != nullptr)
+    {
+        const std::size_t size = malloc_usable_size(block);
+        budget->used = budget->used > size ? budget->used - size : 0;
+    }
+    std::free(block);
+}
+
 void PrepareLibraryOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Before any engine exists, so that every script allocation is seen.
+        asSetGlobalMemoryFunctions(&AllocateForScripts, &FreeForScripts);
         asPrepareMultithread();
         std::atexit([] { asUnprepareMultithread(); });
     });
+}
+
+// The place a running context is at, as the messages give it: " in
+// section(line:column)" of the innermost script function on its stack
+// (inside a call of the application, such as an allocation of the array
+// type, the stack's top is no script), or nothing.
+std::string PlaceOf(asIScriptContext* context)
+{
+    const asUINT levels = context != nullptr ? context->GetCallstackSize() : 0;
+    for (asUINT level = 0; level < levels; ++level)
+    {
+        int column = 0;
+        const char* section = nullptr;
+        const int line = context->GetLineNumber(level, &column, &section);
+        if (section != nullptr && *section != 0)
+            return std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) +
+                   ")";
+    }
+    return std::string();
 }
 
 // The "return any(...)" form of an expression for eval and compileEval.
@@ -125,7 +187,8 @@ private:
 };
 
 // One run of a script function. The outermost run of a call starts the
-// clock; runs nested in it (exec, eval, event callbacks) share its deadline.
+// clock and the memory budget; runs nested in it (exec, eval, event
+// callbacks) share them.
 class CASEngine::CRunScope
 {
 public:
@@ -138,23 +201,68 @@ public:
                                       std::chrono::duration<double>(m_engine.m_timeLimit));
             m_engine.m_callbacks = 0;
             m_engine.m_aborted = false;
+            m_engine.m_budget.used = 0;
+            m_engine.m_budget.limit = m_engine.m_memoryLimit;
+            m_outer = true;
+            m_previous = t_budget;
+            t_budget = &m_engine.m_budget;
         }
     }
-    ~CRunScope() { --m_engine.m_runDepth; }
+    ~CRunScope()
+    {
+        --m_engine.m_runDepth;
+        if (m_outer)
+            t_budget = m_previous;
+    }
     CRunScope(const CRunScope&) = delete;
     CRunScope& operator=(const CRunScope&) = delete;
 
 private:
     CASEngine& m_engine;
+    bool m_outer = false;
+    CMemoryBudget* m_previous = nullptr;
 };
 
-CASEngine::CASEngine() { m_random.Seed(); }
+void CASEngine::CMemoryBudget::Exceed()
+{
+    if (engine == nullptr)
+        return;
+    const std::string amount = limit % (1u << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                       : std::to_string(limit) + " bytes";
+    engine->AbortCall(asGetActiveContext(), "took more than " + amount + " of memory");
+}
+
+void CASEngine::AbortCall(asIScriptContext* context, const std::string& why)
+{
+    if (context != nullptr)
+        context->Abort();
+    // Reported once, where the call was when it went past the limit.
+    if (m_aborted)
+        return;
+    m_aborted = true;
+    if (m_log != nullptr)
+        m_log->Log(Core::IMessageLog::kError, ("Aborted: the script " + why + PlaceOf(context)).c_str(), 0);
+}
+
+CASEngine::CASEngine()
+{
+    m_random.Seed();
+    m_budget.engine = this;
+}
 
 bool CASEngine::SetTimeLimit(double seconds)
 {
     if (!(seconds > 0.0) || !std::isfinite(seconds))
         return false;
     m_timeLimit = seconds;
+    return true;
+}
+
+bool CASEngine::SetMemoryLimit(std::size_t bytes)
+{
+    if (bytes == 0)
+        return false;
+    m_memoryLimit = bytes;
     return true;
 }
 
@@ -185,19 +293,9 @@ void CASEngine::LineCallback(asIScriptContext* context, void* object)
     if (++engine->m_callbacks % kCallbacksPerClockReading != 0 ||
         std::chrono::steady_clock::now() < engine->m_deadline)
         return;
-    context->Abort();
-    engine->m_aborted = true;
-    if (engine->m_log == nullptr)
-        return;
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", engine->m_timeLimit);
-    std::string text = std::string("Aborted: the script ran longer than ") + limit + " s";
-    int column = 0;
-    const char* section = nullptr;
-    const int line = context->GetLineNumber(0, &column, &section);
-    if (section != nullptr && *section != 0)
-        text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
-    engine->m_log->Log(Core::IMessageLog::kError, text.c_str(), 0);
+    engine->AbortCall(context, std::string("ran longer than ") + limit + " s");
 }
 
 CASEngine::~CASEngine() { Shutdown(); }
@@ -534,6 +632,10 @@ int CASEngine::Run(asIScriptFunction* function, void* destination, int typeId)
     {
         CRunScope run(*this);
         result = context->Execute();
+        // A run nested in this one may have been aborted at a limit: the
+        // call is, whatever this run did after it.
+        if (result == asEXECUTION_FINISHED && m_aborted)
+            result = asEXECUTION_ABORTED;
         if (result == asEXECUTION_FINISHED)
         {
             result = 0;
@@ -544,6 +646,9 @@ int CASEngine::Run(asIScriptFunction* function, void* destination, int typeId)
         context->PopState();
     else
         context->Unprepare();
+    // The run this one was nested in ends too.
+    if (pushed && m_aborted)
+        context->Abort();
     if (own)
         context->Release();
     return result;
@@ -682,7 +787,8 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, void* object)
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* object)
 {
     CASEngine* engine = static_cast<CASEngine*>(object);
-    if (engine->m_log == nullptr || context == nullptr)
+    // The "Out of memory" of a refused request is the abort already logged.
+    if (engine->m_log == nullptr || context == nullptr || engine->m_aborted)
         return;
     std::string text = "Exception: ";
     const char* exception = context->GetExceptionString();
@@ -746,7 +852,9 @@ int CASEngine::CASScript::Run(void* destination, int typeId, bool compareType)
     if (result >= 0)
     {
         CRunScope run(*m_engine);
-        result = context->Execute() == asEXECUTION_FINISHED ? 0 : -1;
+        // A run nested in this one may have been aborted at a limit.
+        result = context->Execute() == asEXECUTION_FINISHED && !m_engine->m_aborted ? 0 : -1;
+        m_aborted = m_engine->m_aborted;
         if (result == 0 && compareType)
         {
             if (m_function->GetReturnTypeId() != typeId)
@@ -759,6 +867,8 @@ int CASEngine::CASScript::Run(void* destination, int typeId, bool compareType)
         context->PopState();
     else
         context->Unprepare();
+    if (nested && m_engine->m_aborted)
+        context->Abort();
     return result;
 }
 
@@ -786,7 +896,11 @@ void CASCommand::Execute()
         script->Execute(m_log);
 }
 
-void CASCommand::SetScript(IASScript* script, bool owned) { m_script.Set(script, owned); }
+void CASCommand::SetScript(IASScript* script, bool owned)
+{
+    m_script.Set(script, owned);
+    ++m_changes;
+}
 
 } // namespace AngelScriptEngine
 } // namespace Tavrel

@@ -15,11 +15,20 @@
 // One thread at a time uses an engine and the scripts it compiled. A script
 // call runs at most a bounded time (SetTimeLimit, a second by default): past
 // it the call is aborted, with runs nested in it, and "Aborted: the script
-// ran longer than ... s in section(line:col)" is logged. The script stack is
-// limited to 1 MiB and the nesting of script calls to 4096, so runaway
-// recursion ends at once in a logged "Stack overflow".
+// ran longer than ... s in section(line:col)" is logged. A call holds at
+// most a bounded amount of the memory the script library allocates for it
+// (arrays, script objects, handles; SetMemoryLimit, 128 MiB by default),
+// counted from its start, what it frees given back: a single request
+// beyond the limit is refused (the array type raises "Out of memory"), and
+// once the call holds more it is aborted the same way, "Aborted: the script
+// took more than ... of memory in section(line:col)". Strings and the
+// entries of dictionaries live in the standard library's memory, which the
+// script library does not see; the time limit bounds them. The script
+// stack is limited to 1 MiB and the nesting of script calls to 4096, so
+// runaway recursion ends at once in a logged "Stack overflow".
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include <angelscript.h>
@@ -101,6 +110,13 @@ public:
     // unless positive and finite.
     bool SetTimeLimit(double seconds);
     double GetTimeLimit() const { return m_timeLimit; }
+    // The most a script call may hold of the script library's memory, in
+    // bytes; false (and no change) for 0.
+    bool SetMemoryLimit(std::size_t bytes);
+    std::size_t GetMemoryLimit() const { return m_memoryLimit; }
+    // True when the last call (with the calls nested in it) was aborted at
+    // the time or the memory limit, until the next call starts.
+    bool WasAborted() const { return m_aborted; }
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
     AngelScript::asIScriptContext* GetContext() const { return m_context; }
@@ -135,6 +151,17 @@ public:
 
     class CASScript;
 
+    // The memory the outermost call under way holds through the script
+    // library, and its limit.
+    struct CMemoryBudget
+    {
+        CASEngine* engine = nullptr;
+        std::size_t used = 0;
+        std::size_t limit = 0;
+        // Aborts the call, once.
+        void Exceed();
+    };
+
 private:
     class CLogScope;
     class CRunScope;
@@ -158,6 +185,8 @@ private:
     static void MessageCallback(const AngelScript::asSMessageInfo* message, void* engine);
     static void ExceptionCallback(AngelScript::asIScriptContext* context, void* engine);
     static void LineCallback(AngelScript::asIScriptContext* context, void* engine);
+    // Aborts the call under way and logs why, once per call.
+    void AbortCall(AngelScript::asIScriptContext* context, const std::string& why);
     // A context of the engine with the exception and time-limit callbacks.
     AngelScript::asIScriptContext* CreateContext();
 
@@ -173,9 +202,11 @@ private:
     // The scripts compiled by this engine and not yet deleted.
     CASScript* m_scripts = nullptr;
     double m_timeLimit = 1.0;
+    std::size_t m_memoryLimit = 128u << 20;
+    CMemoryBudget m_budget;
     // Runs under way on this engine's contexts (nested ones included), the
     // deadline of the outermost one, line callbacks since it started, and
-    // whether it was aborted.
+    // whether it was aborted (at the time or the memory limit).
     int m_runDepth = 0;
     std::chrono::steady_clock::time_point m_deadline;
     unsigned m_callbacks = 0;
@@ -194,6 +225,9 @@ public:
     AngelScript::asIScriptFunction* GetFunction() const { return m_function; }
     // Gives the function back; later runs do nothing.
     void ReleaseFunction();
+    // True when the last run ended at the engine's time or memory limit
+    // (or a run nested in it did).
+    bool WasAborted() const { return m_aborted; }
 
 private:
     friend class CASEngine;
@@ -203,6 +237,7 @@ private:
     CASEngine* m_engine;
     CASScript* m_previous = nullptr;
     CASScript* m_next = nullptr;
+    bool m_aborted = false;
 };
 
 // The command that runs one compiled script with a fixed log.
@@ -220,10 +255,13 @@ public:
     void SetScript(IASScript* script, bool owned);
     bool HasScript() const { return m_script.Get() != nullptr; }
     IASScript* GetScript() const { return m_script.Get(); }
+    // Counts the scripts set.
+    unsigned GetScriptChanges() const { return m_changes; }
 
 private:
     Core::TOwnership<IASScript> m_script;
     Core::IMessageLog* m_log;
+    unsigned m_changes = 0;
 };
 
 // Raises a script exception on the context active on this thread (nothing

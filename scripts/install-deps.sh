@@ -10,9 +10,14 @@ packages=(
   libcairo2-dev libpng-dev zlib1g-dev libosmesa6-dev
   libx11-dev xvfb
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  libsimpleini-dev libboost-dev libsndfile1-dev
+  libsimpleini-dev libboost-dev libsndfile1-dev libsmf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  # Test material: real VST 2 and VST3 plug-ins that the hosting tests load
+  # as any host would (the tests skip where one is missing).
+  zam-plugins dpf-plugins-vst lsp-plugins-vst dragonfly-reverb-vst
+  # The OpenGL driver their editors draw with on the tests' virtual display.
+  libgl1-mesa-dri
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "serialization/XMLCharacters.h"
 
+#include <cstring>
+
 namespace Tavrel {
 namespace Serialization {
 namespace XmlCharacters {
@@ -45,6 +47,28 @@ std::size_t StandingLength(const char* name, std::size_t i, const unsigned char*
 
 } // namespace
 
+namespace {
+
+// Calls `visit` with each character of `text` and its length, or with
+// length 0 for a byte that belongs to no character of a document, while
+// `visit` returns true; whether it always did.
+template <class Visit>
+bool WalkDocumentText(const char* text, Visit visit)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+    const unsigned char* end = p + std::strlen(reinterpret_cast<const char*>(p));
+    while (p != end)
+    {
+        const std::size_t length = DocumentCharLength(p, end);
+        if (!visit(p, length))
+            return false;
+        p += length > 0 ? length : 1;
+    }
+    return true;
+}
+
+} // namespace
+
 std::size_t DocumentCharLength(const unsigned char* p, const unsigned char* end)
 {
     if (p >= end)
@@ -77,6 +101,24 @@ std::size_t DocumentCharLength(const unsigned char* p, const unsigned char* end)
                    : 0;
     }
     return 0;
+}
+
+bool IsDocumentText(const char* text)
+{
+    return WalkDocumentText(text, [](const unsigned char*, std::size_t length) { return length > 0; });
+}
+
+std::string AsDocumentText(const char* text)
+{
+    std::string result;
+    WalkDocumentText(text, [&result](const unsigned char* p, std::size_t length) {
+        if (length > 0)
+            result.append(reinterpret_cast<const char*>(p), length);
+        else
+            result += "\xEF\xBF\xBD";
+        return true;
+    });
+    return result;
 }
 
 CStoredName::CStoredName(const char* name, bool typedElements) : m_name(name)

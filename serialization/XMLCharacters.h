@@ -34,6 +34,12 @@ inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'
 // truncated, overlong or surrogate sequence, U+FFFE, U+FFFF.
 std::size_t DocumentCharLength(const unsigned char* p, const unsigned char* end);
 
+// Whether every byte of `text` belongs to a character a document may hold.
+bool IsDocumentText(const char* text);
+// `text` as a printed document gives it back: every byte that belongs to no
+// character a document may hold becomes U+FFFD, as the writer prints it.
+std::string AsDocumentText(const char* text);
+
 // The name as it is stored in the document: unchanged when it can stand as
 // it is (no copy is made), else with every byte that cannot stand where it
 // is written as "_xHHHH_" (the byte in hexadecimal), and an "_" that would

@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // A run stopped from outside leaves no temporary file behind.
+    Tavrel::Tools::InstallStopHandlers();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);

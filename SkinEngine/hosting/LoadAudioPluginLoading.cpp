@@ -1,6 +1,7 @@
 #include "SkinEngine/hosting/LoadAudioPluginAction.h"
 
 #include "SkinEngine/hosting/HostedSlot.h"
+#include "audio/host/PluginFolders.h"
 #include "audio/host/au/AUPluginPropertyValue.h"
 #include "audio/host/vst/VSTModule.h"
 #include "audio/host/vst/VSTPluginPropertyValue.h"
@@ -14,6 +15,8 @@
 #include "serialization/Clipboard.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/Serializers.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -55,7 +58,8 @@ struct SFormat
     const char* shellTitle;
     const char* lastWords;
 };
-const SFormat kVSTFormat{"VST Plug-In", "*.vst", "VST Plug-In Shell - Select", "VST plug-in."};
+// Linux takes VST modules as shared objects as well as bundles.
+const SFormat kVSTFormat{"VST Plug-In", "*.vst;*.so", "VST Plug-In Shell - Select", "VST plug-in."};
 const SFormat kVST3Format{"VST3 Plug-In", "*.vst3", "VST3 Plug-In Shell - Select", "VST3 plug-in."};
 const SFormat kAUFormat{"Audio Unit", "*.component", "AU Plug-In Shell - Select", "Audio Unit plug-in."};
 
@@ -186,10 +190,33 @@ bool ChoosePlugin(const SFormat& format, const std::string& folder, Entries (*li
 
 } // namespace
 
+// The folder a file dialog starts in: the one the user set, else the
+// format's folder under the Library when it exists, else the first Linux
+// plug-in folder that exists (so that the dialog lists the installed
+// plug-ins), else the Library's folder all the same.
+namespace {
+
+std::string StartFolder(const std::string& chosen, const std::string& library,
+                        const std::vector<std::string>& systemFolders)
+{
+    if (!chosen.empty())
+        return chosen;
+    struct stat info;
+    if (!library.empty() && stat(library.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return library;
+    for (const std::string& folder : systemFolders)
+        if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return folder;
+    return library;
+}
+
+} // namespace
+
 void CLoadAudioPluginAction::LoadVSTPlugin()
 {
-    const std::string folder =
-        m_vstPathString != nullptr ? m_vstPathString->GetValue() : VSTHost::GetDefaultVSTFolder();
+    const char* preferred = m_vstPathString != nullptr ? m_vstPathString->GetValue() : nullptr;
+    const std::string folder = StartFolder(preferred != nullptr ? preferred : "", VSTHost::GetDefaultVSTFolder(),
+                                           GetLinuxVSTFolders());
     std::string path;
     VSTHost::CShellPluginInfos plugins;
     int chosen = 0;
@@ -208,8 +235,8 @@ void CLoadAudioPluginAction::LoadVST3Plugin()
     std::string path;
     VST3Host::CVST3ClassEntries classes;
     int chosen = 0;
-    if (!ChoosePlugin(kVST3Format, VST3Host::GetVST3DefaultFolder(), &VST3Host::FindVST3AudioClasses, m_skinWidget,
-                      path, classes, chosen))
+    if (!ChoosePlugin(kVST3Format, StartFolder("", VST3Host::GetVST3DefaultFolder(), GetLinuxVST3Folders()),
+                      &VST3Host::FindVST3AudioClasses, m_skinWidget, path, classes, chosen))
         return;
     const Steinberg::FUID id = classes.empty() ? Steinberg::FUID() : classes[chosen].classId;
 

@@ -15,6 +15,7 @@
 #include "foundation/core/ClassicLocale.h"
 #include "foundation/core/Destroy.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/system/RegularFile.h"
 #include "script/ASAppScriptEngine.h"
 
 #include <array>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace Tavrel {
@@ -31,6 +33,20 @@ using Containers::CNamedAttributesUtilities;
 using namespace DataModel::Objects;
 
 namespace {
+
+// The largest finite double written out in full: 309 digits and six
+// decimals, whatever the process locale. Written once: every factory (one
+// per collection item) defines it.
+const char* LargestDoubleText()
+{
+    static const std::string text = [] {
+        char digits[626];
+        Core::CClassicLocaleScope classic;
+        std::snprintf(digits, sizeof(digits), "%f", DBL_MAX);
+        return std::string(digits);
+    }();
+    return text.c_str();
+}
 
 typedef Containers::IConstNamedAttributes Attributes;
 
@@ -145,14 +161,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
              names->GoNext(), values->GoNext())
             m_defines.SetValue(names->GetValue(), values->GetValue());
     }
-    // The largest finite double written out in full: 309 digits and six
-    // decimals, whatever the process locale.
-    char text[626];
-    {
-        Core::CClassicLocaleScope classic;
-        std::snprintf(text, sizeof(text), "%f", DBL_MAX);
-    }
-    m_defines.SetValue("_PARAM_MAX_", text);
+    m_defines.SetValue("_PARAM_MAX_", LargestDoubleText());
     RegisterElementHandlers();
 }
 
@@ -744,48 +753,28 @@ bool CSkinModelFactory::IsQuotedLiteral(const char* text)
 bool CSkinModelFactory::LoadTextFile(const char* path, char*& text, Core::IMessageLog* log)
 {
     text = nullptr;
-    Core::CCharString failure;
-    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
+    // Only a regular file is read: a pipe or a device would block or never
+    // end.
+    std::string bytes;
+    const System::ERegularFileRead read =
+        System::ReadRegularFile(path, static_cast<std::size_t>(kMaxTextFileBytes), bytes);
+    if (read == System::ERegularFileRead::kRead)
     {
-        failure = "Failed to open file '";
-        failure.Append(path);
-        failure.Append("'");
-        if (log != nullptr)
-            log->Log(Core::IMessageLog::kError, failure.GetString(), 0);
-        return false;
-    }
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length == 0)
-    {
-        std::fclose(file);
+        if (!bytes.empty())
+        {
+            text = new char[bytes.size() + 1];
+            std::memcpy(text, bytes.data(), bytes.size());
+            text[bytes.size()] = '\0';
+        }
         return true;
     }
-    // A length that cannot be told, or one beyond what a script can
-    // reasonably hold, is refused before anything is allocated.
-    bool loaded = false;
-    if (length > 0 && length <= kMaxTextFileBytes && std::fseek(file, 0, SEEK_SET) == 0)
-    {
-        text = new char[length + 1];
-        const std::size_t read = std::fread(text, 1, static_cast<std::size_t>(length), file);
-        text[read] = '\0';
-        loaded = read > 0;
-    }
-    std::fclose(file);
-    if (!loaded)
-    {
-        delete[] text;
-        text = nullptr;
-        failure = "Failed to load file '";
-        failure.Append(path);
-        failure.Append("'");
-        if (log != nullptr)
-            log->Log(Core::IMessageLog::kError, failure.GetString(), 0);
-        return false;
-    }
-    return true;
+    Core::CCharString failure(read == System::ERegularFileRead::kTooLarge ? "Failed to load file '"
+                                                                           : "Failed to open file '");
+    failure.Append(path);
+    failure.Append(read == System::ERegularFileRead::kNotRegular ? "': not a regular file" : "'");
+    if (log != nullptr)
+        log->Log(Core::IMessageLog::kError, failure.GetString(), 0);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,18 @@ namespace AppEngine {
 
 class IConstSkinDynamicObjectsDictionary;
 
+// What a script command of the engine tells about its runs, for the looks
+// that run one at every redraw and must not stall every redraw again.
+class IScriptCommand : public virtual Core::ICommand
+{
+public:
+    // True when the last run was aborted at the engine's time or memory
+    // limit (it has been logged).
+    virtual bool WasAborted() const = 0;
+    // A count that changes whenever the command gets another script.
+    virtual unsigned GetScriptChanges() const = 0;
+};
+
 class IScriptLoader
 {
 public:
@@ -26,7 +38,8 @@ public:
     // only when this call registered it.
     virtual bool Require(const char* apiName) = 0;
     // A new command that runs `text` once the scripts are compiled; owned by
-    // the caller. `ownerId` names the object the script belongs to.
+    // the caller. `ownerId` names the object the script belongs to. The
+    // command offers IScriptCommand.
     virtual Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* filePath,
                                                 int lineNumber) = 0;
     // Builds the module (once) and compiles the pending commands.

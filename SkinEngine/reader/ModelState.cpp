@@ -10,6 +10,7 @@
 #include "datamodel/objects/SurfaceInfo.h"
 #include "foundation/core/StringHash.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "serialization/XMLCharacters.h"
 
 #include <boost/unordered_map.hpp>
 
@@ -57,6 +58,19 @@ bool ReadList(const Serialization::IReadDataStream& stream, const char* key, std
     if (stream.ReadObject(key, reader))
         return true;
     return stream.IsIncremental() && !stream.HasValue(key);
+}
+
+// Names read from stored text are taken as a document gives them back: a
+// byte that belongs to no character of a document (which object ids never
+// hold) is printed as U+FFFD, so it is read as U+FFFD, and a state read and
+// written twice lists its items in one order and writes one text.
+template <class Item>
+void TakeStoredNames(std::list<Item>& list)
+{
+    using namespace Serialization::XmlCharacters;
+    for (Item& item : list)
+        if (!IsDocumentText(item.GetName().GetString()))
+            item.SetName(AsDocumentText(item.GetName().GetString()).c_str());
 }
 
 // Walks the objects and the ids of a dictionary in step.
@@ -359,6 +373,13 @@ bool CModelState::ReadLists(const Serialization::IReadDataStream& stream)
         ok = ReadList(stream, "properties", m_properties, "p") && ok;
     if (version > 3 || incremental)
         ok = ReadList(stream, "groups", m_groups, "g") && ok;
+    TakeStoredNames(m_params);
+    TakeStoredNames(m_curves);
+    TakeStoredNames(m_surfaces);
+    TakeStoredNames(m_strings);
+    TakeStoredNames(m_properties);
+    TakeStoredNames(m_collectionCounts);
+    TakeStoredNames(m_groups);
     Sort();
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "SkinEngine/reader/ObjectsDictionary.h"
 
+#include "serialization/XMLCharacters.h"
+
 #include <cstring>
 
 namespace Tavrel {
@@ -136,13 +138,25 @@ bool CDynamicObjectsDictionary::AddObject(const char* name, Runtime::IDynamicObj
             delete object;
         return false;
     }
-    if (m_map.find(name) != m_map.end())
+    // Every id can be saved (the model state writes ids as document text)
+    // and read back as itself.
+    const bool storable = Serialization::XmlCharacters::IsDocumentText(name);
+    if (!storable || m_map.find(name) != m_map.end())
     {
         if (m_log != nullptr)
         {
             Core::CCharString text("'");
-            text.Append(name);
-            text.Append("' : this object identifier already exists, use another identifier.");
+            if (storable)
+            {
+                text.Append(name);
+                text.Append("' : this object identifier already exists, use another identifier.");
+            }
+            else
+            {
+                text.Append(Serialization::XmlCharacters::AsDocumentText(name).c_str());
+                text.Append("' : this object identifier holds a control character or a byte that is not UTF-8, "
+                            "use another identifier.");
+            }
             m_log->Log(Core::IMessageLog::kError, text.GetString(), 0);
         }
         if (owned)

@@ -79,9 +79,11 @@ public:
 
     void Clear() override;
     // A taken id logs "'" + id + "' : this object identifier already exists,
-    // use another identifier." (when there is a log) and fires nothing; a
-    // null or empty id is refused silently. A refused object passed as owned
-    // is destroyed.
+    // use another identifier." (when there is a log) and fires nothing; an id
+    // that a saved state could not give back (a control character other than
+    // tab, line feed and carriage return, or bytes that are not UTF-8) is
+    // refused the same way with its own message; a null or empty id is
+    // refused silently. A refused object passed as owned is destroyed.
     bool AddObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;
     Runtime::IDynamicObject* DetachObject(const char* name, bool& owned) override;
     void RemoveObject(const char* name) override;

@@ -23,6 +23,9 @@ const int kMaxOpenElements = 256;
 const std::size_t kMaxAttributeBytes = 1u << 20;
 // Element starts plus REPEAT plays in one pass; reading stops there.
 const long kMaxElementStarts = 1000000;
+// Pixels of one side of a skin, of one of its windows and of one of its
+// widgets: beyond any screen, while a picture of that side takes 256 MiB.
+const int kMaxSkinSide = 8192;
 // Terms (names and literals) of one formula: its parse takes a few
 // kilobytes per term, so a longer one is refused before it is parsed.
 const std::size_t kMaxFormulaTerms = 10000;

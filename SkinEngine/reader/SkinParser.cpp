@@ -18,7 +18,11 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -30,6 +34,20 @@ void DirectoryOf(const char* path, Core::CCharString& directory)
 {
     System::CFilePath file(path);
     directory.Attach(file.GetDirectory());
+}
+
+// A relative path is joined to the process's working folder (unchanged
+// when that cannot be read).
+void MakeAbsoluteToWorkingFolder(System::CFilePath& file)
+{
+    if (file.IsAbsolute())
+        return;
+    std::unique_ptr<char, void (*)(void*)> folder(::getcwd(nullptr, 0), &std::free);
+    if (folder != nullptr)
+    {
+        file.MakeAbsolute(folder.get());
+        file.Normalize();
+    }
 }
 
 // "\" becomes "/" and runs of "/" collapse.
@@ -325,6 +343,11 @@ bool CSkinParser::ParseFile(const char* path)
         file.Normalize();
         if (!file.IsAbsolute() && m_rootDirectory.GetLength() > 0)
             file.MakeAbsolute(m_rootDirectory.GetString());
+        // The root directory is absolute: the paths resolved against it go
+        // on to readers of their own (sub-skins, collection items) that
+        // resolve them against the same root again, which must change
+        // nothing.
+        MakeAbsoluteToWorkingFolder(file);
         DirectoryOf(file.GetString(), m_rootDirectory);
         result = ReadDocumentFile(file.GetString());
     }

@@ -5,9 +5,12 @@
 // looked up in a table of words, and a value that is present and not
 // empty.
 
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "foundation/containers/NamedAttributes.h"
+#include "foundation/core/Geometry.h"
 
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <utility>
 
@@ -26,6 +29,25 @@ inline bool IsPresent(const Containers::IConstNamedAttributes& attributes, const
 }
 
 inline bool IsGiven(const char* text) { return text != nullptr && *text != 0; }
+
+// True when neither side of `size` is above kMaxSkinSide; else the error
+// that refuses it, beginning with `what`.
+inline bool FitsSkinSides(const Core::C2DSize& size, const char* what, std::string& error)
+{
+    const bool wide = size.width > kMaxSkinSide;
+    const bool tall = size.height > kMaxSkinSide;
+    if (!wide && !tall)
+        return true;
+    error = std::string(what) + ":";
+    if (wide)
+        error += " width " + std::to_string(size.width);
+    if (wide && tall)
+        error += " and";
+    if (tall)
+        error += " height " + std::to_string(size.height);
+    error += " pixels; a skin, window or widget is at most " + std::to_string(kMaxSkinSide) + " pixels a side";
+    return false;
+}
 
 // The number of the first word equal to the value, else `otherwise`.
 inline int ReadWord(const Containers::IConstNamedAttributes& attributes, const char* name,

@@ -5,8 +5,12 @@
 #include "SkinEngine/bindings/WidgetBindings.h"
 #include "SkinEngine/ui/ElementAttributes.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
+#include "foundation/system/RegularFile.h"
 #include "gui/macos/ResourcesManager.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +48,17 @@ CSkinParser::CNameParts MakeParts(std::initializer_list<const char*> parts)
     for (const char* part : parts)
         list.Append() = part;
     return list;
+}
+
+// True when the file at `path` is there but is no regular file (a device,
+// a pipe, a folder), which the picture loaders refuse without a word.
+bool IsNotRegularFile(const char* path)
+{
+    System::ERegularFileRead opened = System::ERegularFileRead::kUnreadable;
+    const int descriptor = System::OpenRegularFile(path, opened);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return opened == System::ERegularFileRead::kNotRegular;
 }
 
 } // namespace
@@ -93,7 +108,12 @@ bool CSkinUIElementsHandler::LoadMaskedImage(const Attributes& attributes, const
                                           ? cache.GetMaskedBitmap(imagePath.get(), maskPath.get(), &transparent)
                                           : cache.GetBitmap(imagePath.get(), &transparent);
     if (loaded == nullptr)
+    {
         transparent = false;
+        if (imagePath != nullptr && *imagePath != 0 && IsNotRegularFile(imagePath.get()))
+            Log(Core::IMessageLog::kWarning,
+                (std::string("'") + imagePath.get() + "': not a regular file. No picture loaded.").c_str());
+    }
     const CPath mousePath(ignoreMouseMask ? nullptr
                                           : m_parser->FindPathAttributeVariantWithSuffix(
                                                 attributes, parts, MakeParts({"_mouse", "_mask"})));
@@ -125,9 +145,23 @@ Cell* CSkinUIElementsHandler::CreateCellFor(Widget* widget, const Attributes& at
     Cell* cell = new Cell(widget, hMargin, vMargin, spacing, ReadLayoutType(attributes));
     cell->SetFitWidth(fitWidth);
     cell->SetFitHeight(fitHeight);
+    bool success = true;
     if (!(fitWidth && fitHeight) && applySize)
-        cell->SetExplicitSize(size);
-    bool success = ReadGroupCellAttributes(*cell, attributes);
+    {
+        // A side beyond the limit is refused; the widget takes the limit, so
+        // that nothing of that size is made while the skin is read on.
+        const Core::C2DSize given(fitWidth ? 0 : size.width, fitHeight ? 0 : size.height);
+        std::string error;
+        Core::C2DSize explicitSize = size;
+        if (!FitsSkinSides(given, m_parser->GetCurrentElementName(), error))
+        {
+            Log(Core::IMessageLog::kError, error.c_str());
+            explicitSize = Core::C2DSize(std::min(size.width, kMaxSkinSide), std::min(size.height, kMaxSkinSide));
+            success = false;
+        }
+        cell->SetExplicitSize(explicitSize);
+    }
+    success = ReadGroupCellAttributes(*cell, attributes) && success;
     success = PushLayoutCell(cell, attributes) && success;
     const char* id = attributes.GetValue("id");
     if (success && IsGiven(id))

@@ -293,6 +293,7 @@ bool CSkinUIElementsHandler::OnFileSelectMenuStart(const Attributes& attributes)
         menu = &CreatePopupMenu(attributes, false)->GetMenu();
 
     auto* builder = new CDirectoryMenuBuilder(*menu);
+    builder->SetMessageLog(m_log);
     for (const std::string& folder : SplitAtSemicolons(attributes.GetValue("directories")))
         builder->AddFolder(folder.c_str());
     for (std::string type : SplitAtSemicolons(attributes.GetValue("file_types")))

@@ -8,8 +8,10 @@
 
 #include "foundation/core/Command.h"
 
-#include <utility>
-#include <vector>
+#include <cstdint>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -24,45 +26,64 @@ public:
     ~COpenCommandList()
     {
         for (auto& entry : m_commands)
-            delete entry.second;
+            delete entry.command;
     }
 
     // Null is ignored.
     void Add(const void* key, Core::ICommand* command)
     {
-        if (command != nullptr)
-            m_commands.emplace_back(key, command);
+        if (command == nullptr)
+            return;
+        m_commands.push_back(SEntry{key, command, m_nextOrder++});
+        m_index.emplace(key, std::prev(m_commands.end()));
     }
-    // The first entry of that key goes, its command destroyed unrun.
+    // The first entry of that key goes, its command destroyed unrun. Found
+    // through the index: a list may hold the commands of very many widgets
+    // (a collection's items in a window not opened yet).
     void Remove(const void* key)
     {
-        for (auto it = m_commands.begin(); it != m_commands.end(); ++it)
-        {
-            if (it->first != key)
-                continue;
-            delete it->second;
-            m_commands.erase(it);
+        const auto range = m_index.equal_range(key);
+        if (range.first == range.second)
             return;
+        auto first = range.first;
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            if (it->second->order < first->second->order)
+                first = it;
         }
+        delete first->second->command;
+        m_commands.erase(first->second);
+        m_index.erase(first);
     }
     // In queue order each command runs (unless `run` is false) and is
     // destroyed. The list is taken out first: what the commands queue
     // meanwhile waits for the next call.
     void RunAll(bool run = true)
     {
-        std::vector<std::pair<const void*, Core::ICommand*>> commands;
+        std::list<SEntry> commands;
         commands.swap(m_commands);
+        m_index.clear();
         for (auto& entry : commands)
         {
             if (run)
-                entry.second->Execute();
-            delete entry.second;
+                entry.command->Execute();
+            delete entry.command;
         }
     }
     int GetCount() const { return static_cast<int>(m_commands.size()); }
 
 private:
-    std::vector<std::pair<const void*, Core::ICommand*>> m_commands;
+    struct SEntry
+    {
+        const void* key;
+        Core::ICommand* command;
+        // Entries are only appended: a smaller order was queued earlier.
+        std::uint64_t order;
+    };
+
+    std::list<SEntry> m_commands;
+    std::unordered_multimap<const void*, std::list<SEntry>::iterator> m_index;
+    std::uint64_t m_nextOrder = 0;
 };
 
 } // namespace AppEngine

@@ -11,12 +11,32 @@
 // the length of its script and then puts back whatever was current, so a
 // canvas drawn while another one draws leaves the outer one its surface.
 //
+// A look whose script run was aborted at the script engine's time or memory
+// limit (the engine has logged it) runs that script no more, so that every
+// later redraw does not stall again; it runs again once its command gets
+// another script.
+//
 // GUI thread only.
 
+#include "SkinEngine/reader/AppScriptEngine.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Disconnect.h"
 #include "graphics/GraphicsBase.h"
 #include "gui/opengl/Objects3D.h"
+
+// Runs a look's script command unless its last run was aborted and its
+// script is still the same.
+class CLookScriptRunner
+{
+public:
+    void Run(Tavrel::Core::ICommand& command);
+    // True while the aborted script is not run.
+    bool IsStopped(const Tavrel::Core::ICommand& command) const;
+
+private:
+    bool m_stopped = false;
+    unsigned m_stoppedScript = 0;
+};
 
 class CScriptCanvasGraphics : public Tavrel::Graphics::C2DGraphicsBase, public virtual Tavrel::Core::IDisconnect
 {
@@ -34,11 +54,14 @@ public:
     bool IsTransparent() const override { return true; }
 
     void Disconnect() override { m_scriptCommand = nullptr; }
+    // True while an aborted script is not run.
+    bool IsScriptStopped() const { return m_scriptCommand != nullptr && m_runner.IsStopped(*m_scriptCommand); }
 
 private:
     bool m_scriptHandlesOpacity;
     Tavrel::Core::ICommand* m_scriptCommand;
     bool m_mouseSensitive;
+    mutable CLookScriptRunner m_runner;
 };
 
 class C3DGLScriptObject : public Tavrel::GUI::OpenGL::C3DObjectBase, public virtual Tavrel::Core::IDisconnect
@@ -53,4 +76,5 @@ public:
 
 private:
     Tavrel::Core::ICommand* m_scriptCommand;
+    CLookScriptRunner m_runner;
 };

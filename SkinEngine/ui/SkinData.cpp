@@ -5,8 +5,6 @@
 #include "gui/TableLayoutCell.h"
 #include "gui/Widget.h"
 
-#include <algorithm>
-
 namespace Tavrel {
 namespace AppEngine {
 
@@ -58,7 +56,7 @@ void CGUISkinData::AddCaptureSource(Core::IConstCapture* source)
 {
     if (source == nullptr)
         return;
-    m_captureSources.push_back(source);
+    m_captureSources.insert(source);
     source->GetBeginCaptureEvent().Connect(m_sourceBeginCommand);
     source->GetEndCaptureEvent().Connect(m_sourceEndCommand);
 }
@@ -71,19 +69,19 @@ void CGUISkinData::ForgetCaptureSource(Core::IConstCapture* source)
 
 void CGUISkinData::RemoveCaptureSource(Core::IConstCapture* source)
 {
-    const auto end = std::remove(m_captureSources.begin(), m_captureSources.end(), source);
-    if (end == m_captureSources.end())
+    if (m_captureSources.erase(source) == 0)
         return;
-    m_captureSources.erase(end, m_captureSources.end());
     ForgetCaptureSource(source);
 }
 
 void CGUISkinData::Disconnect()
 {
-    m_model.DisconnectAll();
-    // No cell lays out while the others leave their parents.
+    // No cell lays out while the skin is taken apart: not while the model
+    // disconnects (a collection's items leave the cells of this skin then)
+    // nor while the cells leave their parents.
     for (auto cell = m_layoutCells.rbegin(); cell != m_layoutCells.rend(); ++cell)
         (*cell)->EnableLayout(false);
+    m_model.DisconnectAll();
     for (auto cell = m_layoutCells.rbegin(); cell != m_layoutCells.rend(); ++cell)
         (*cell)->DetachFromParent();
     for (auto widget = m_lightWidgets.rbegin(); widget != m_lightWidgets.rend(); ++widget)

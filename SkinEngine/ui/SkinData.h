@@ -22,6 +22,7 @@
 #include "foundation/core/Command.h"
 #include "foundation/core/EventProvider.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Tavrel {
@@ -90,7 +91,9 @@ private:
     std::vector<Layout::ILayoutCell*> m_layoutCells;
     std::vector<Layout::ITableLayoutRow*> m_tableRows;
     std::vector<Core::CCharString> m_fontFiles;
-    std::vector<Core::IConstCapture*> m_captureSources;
+    // Looked up at once: a skin may follow very many (a collection's
+    // items). A source added twice is connected twice and kept once.
+    std::unordered_set<Core::IConstCapture*> m_captureSources;
     std::vector<Core::ICommand*> m_closeCommands;
     int m_captureCount = 0;
     mutable Core::CEventProvider m_beginCaptureEvent;

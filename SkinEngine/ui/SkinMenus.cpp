@@ -17,11 +17,12 @@ namespace AppEngine {
 
 namespace {
 
-// "\" to "/", runs of "/" collapsed, no trailing "/" (except for "/").
-std::string NormalisedPath(const char* path)
+// Runs of "/" collapsed, no trailing "/" (except for "/"); "\" to "/" when
+// it is read as a separator.
+std::string NormalisedPath(const char* path, System::EBackslash backslash = System::EBackslash::kSeparator)
 {
     System::CFilePath normalised(path != nullptr ? path : "");
-    normalised.Normalize();
+    normalised.Normalize(backslash);
     std::string text = normalised.GetString() != nullptr ? normalised.GetString() : "";
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
@@ -35,8 +36,10 @@ struct SListing
 };
 
 // The entries of a folder other than "." and "..", links left out, each
-// kind in name order; empty when the folder cannot be read.
-SListing ListFolder(const std::string& folder)
+// kind in name order; empty when the folder cannot be read. At most
+// `budget` entries are read, the budget counting down by each; `more` is set
+// when the folder held more.
+SListing ListFolder(const std::string& folder, std::size_t& budget, bool& more)
 {
     SListing listing;
     System::CDirectoryWalker walker(folder.c_str());
@@ -45,6 +48,13 @@ SListing ListFolder(const std::string& folder)
         const char* name = walker.GetValue();
         if (name == nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
+        if (budget == 0)
+        {
+            more = true;
+            walker.Reset();
+            break;
+        }
+        --budget;
         struct stat status;
         if (lstat((folder + "/" + name).c_str(), &status) != 0 || S_ISLNK(status.st_mode))
             continue;
@@ -139,25 +149,46 @@ int CDirectoryMenuBuilder::CurrentRootIndex() const
     return m_rootIndexParam != nullptr ? static_cast<int>(m_rootIndexParam->GetValue()) : -1;
 }
 
+int CDirectoryMenuBuilder::FindStoredEntry(const char* path) const
+{
+    // An entry's own path names its file, whose name may hold a "\"; a path
+    // written elsewhere may use it as its separator.
+    const std::string exact = NormalisedPath(path, System::EBackslash::kInName);
+    const int found = FindEntry(exact.c_str(), CurrentRootIndex());
+    if (found >= 0)
+        return found;
+    const std::string separated = NormalisedPath(path);
+    return separated != exact ? FindEntry(separated.c_str(), CurrentRootIndex()) : -1;
+}
+
 void CDirectoryMenuBuilder::Scan()
 {
     const int previous = m_current >= 0 && m_current < static_cast<int>(m_entries.size()) ? m_current : -1;
     std::string remembered = previous >= 0 ? m_entries[previous].path : std::string();
     if (m_filePathString != nullptr)
-        remembered = NormalisedPath(m_filePathString->GetValue());
+        remembered = m_filePathString->GetValue() != nullptr ? m_filePathString->GetValue() : "";
     m_current = -1;
 
     m_menu.Clear(true);
     m_entries.clear();
+    m_budget = kMaxEntries;
+    m_truncated = false;
     for (const std::string& folder : m_folders)
+    {
         ScanFolder(folder, m_menu, 0);
+        if (m_truncated)
+        {
+            ReportTruncation(folder);
+            break;
+        }
+    }
     if (m_selectedIndexParam != nullptr)
     {
         if (auto* param = dynamic_cast<DataModel::Objects::CCaptureParam*>(m_selectedIndexParam))
             param->GetInfo().SetMax(static_cast<double>(m_entries.size()) - 1.0);
     }
 
-    const int found = remembered.empty() && previous < 0 ? -1 : FindEntry(remembered.c_str(), CurrentRootIndex());
+    const int found = remembered.empty() && previous < 0 ? -1 : FindStoredEntry(remembered.c_str());
     if (found >= 0 && found == previous)
     {
         // Rebuilt in place: only the tick comes back.
@@ -167,9 +198,23 @@ void CDirectoryMenuBuilder::Scan()
     SelectEntry(found);
 }
 
+void CDirectoryMenuBuilder::ReportTruncation(const std::string& folder)
+{
+    const std::string limit = std::to_string(kMaxEntries);
+    const int item = m_menu.AddTextItem(("More than " + limit + " entries: not all are listed").c_str(), nullptr);
+    if (item >= 0)
+        m_menu.SetItemEnabled(item, false);
+    if (m_log != nullptr)
+        m_log->Log(Core::IMessageLog::kWarning,
+                   ("FILE_SELECT_MENU: more than " + limit + " entries under '" + folder +
+                    "': the menu stops after " + limit)
+                       .c_str(),
+                   0);
+}
+
 void CDirectoryMenuBuilder::ScanFolder(const std::string& folder, GUI::IMenu& menu, int depth)
 {
-    const SListing listing = ListFolder(folder);
+    const SListing listing = ListFolder(folder, m_budget, m_truncated);
     if (depth < kMaxDepth)
     {
         for (const std::string& name : listing.folders)
@@ -193,7 +238,8 @@ void CDirectoryMenuBuilder::ScanFolder(const std::string& folder, GUI::IMenu& me
         for (std::size_t r = 0; r < m_roots.size(); ++r)
         {
             System::CFilePath relative(full.c_str());
-            if (!m_roots[r].empty() && relative.MakeRelativeTo(m_roots[r].c_str(), false))
+            // The name came from the file system: a "\" in it is no separator.
+            if (!m_roots[r].empty() && relative.MakeRelativeTo(m_roots[r].c_str(), false, System::EBackslash::kInName))
             {
                 entry.path = relative.GetString() != nullptr ? relative.GetString() : "";
                 entry.rootIndex = static_cast<int>(r);
@@ -300,10 +346,11 @@ void CDirectoryMenuBuilder::OnFilePathChanged()
 {
     if (m_filePathString == nullptr)
         return;
-    const std::string path = NormalisedPath(m_filePathString->GetValue());
+    const char* value = m_filePathString->GetValue();
+    const std::string path = NormalisedPath(value, System::EBackslash::kInName);
     if (m_current >= 0 && m_current < static_cast<int>(m_entries.size()) && m_entries[m_current].path == path)
         return;
-    SelectEntry(FindEntry(path.c_str(), CurrentRootIndex()));
+    SelectEntry(FindStoredEntry(value));
 }
 
 void CDirectoryMenuBuilder::OnSelectedIndexChanged()
@@ -320,6 +367,7 @@ void CDirectoryMenuBuilder::OnSelectedIndexChanged()
 
 void CDirectoryMenuBuilder::Disconnect()
 {
+    m_log = nullptr;
     if (m_filePathString != nullptr)
         m_filePathString->GetValueChangedEvent().DisconnectAll(&m_pathCommand);
     m_filePathString = nullptr;

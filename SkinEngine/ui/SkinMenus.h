@@ -7,7 +7,10 @@
 // The scanner lists sub-folders first (as sub-menus), then the accepted
 // files, each level in name order. It never follows a symbolic link (a
 // linked file or folder is not listed) and stops descending 32 folders
-// below a scanned one, so a file system loop cannot hold it. A file's root
+// below a scanned one, so a file system loop cannot hold it. It reads at
+// most kMaxEntries folder entries (files and folders, listed or not) in one
+// scan, so that a huge tree opens at once: past them it ends the menu with
+// a disabled item saying so and warns in the skin's log. A file's root
 // index is the first root folder it lies in, compared case-sensitively and
 // at component boundaries ("/r1" holds "/r1/x", not "/r10/x").
 //
@@ -16,12 +19,14 @@
 #include "datamodel/capture/CaptureObject.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/Connect.h"
+#include "foundation/core/MessageLog.h"
 #include "gui/LightWidget.h"
 #include "gui/Object.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
 #include "gui/macos/Menu.h"
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +68,8 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect
 public:
     // How deep below a scanned folder sub-folders are still listed.
     static const int kMaxDepth = 32;
+    // How many folder entries one scan reads at most.
+    static const std::size_t kMaxEntries = 10000;
 
     explicit CDirectoryMenuBuilder(GUI::IMenu& menu);
     CDirectoryMenuBuilder(const CDirectoryMenuBuilder&) = delete;
@@ -83,12 +90,19 @@ public:
     // range writes nothing and clears the tick.
     void SelectEntry(int index);
     int FindEntry(const char* path, int rootIndex) const;
+    // The entry a stored path names (the file path string's value): the
+    // entry of that exact path, a "\" taken as part of a name; failing that,
+    // the entry of the path with "\" read as a separator. -1 for none.
+    int FindStoredEntry(const char* path) const;
     void SetCheckedEntry(int index);
 
     void SetFilePathString(DataModel::ICaptureString* text);
     void SetFileNameString(DataModel::ICaptureString* text) { m_fileNameString = text; }
     void SetRootIndexParam(DataModel::ICaptureParam* param) { m_rootIndexParam = param; }
     void SetSelectedIndexParam(DataModel::ICaptureParam* param);
+    // Where a scan that stopped at kMaxEntries says so (not owned; null:
+    // nowhere).
+    void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
 
     void Disconnect() override;
 
@@ -105,6 +119,7 @@ public:
 
 private:
     void ScanFolder(const std::string& folder, GUI::IMenu& menu, int depth);
+    void ReportTruncation(const std::string& folder);
     bool IsAccepted(const std::string& name) const;
     void OnFilePathChanged();
     void OnSelectedIndexChanged();
@@ -122,6 +137,10 @@ private:
     DataModel::ICaptureParam* m_rootIndexParam = nullptr;
     DataModel::ICaptureParam* m_selectedIndexParam = nullptr;
     int m_current = -1;
+    Core::IMessageLog* m_log = nullptr;
+    // What the scan under way may still read, and whether it stopped early.
+    std::size_t m_budget = 0;
+    bool m_truncated = false;
 };
 
 } // namespace AppEngine

@@ -583,7 +583,10 @@ bool CSkinUIElementsHandler::OnSkinEnd()
     bool success = m_modelFactory.OnModelEnd();
     if (!preCompile)
     {
-        if (m_state.rootCell != nullptr)
+        // A cell whose layout is off holds only cells whose layout is off
+        // (a new cell starts so): switching it off again would walk every
+        // cell below it, once for each collection item built into it.
+        if (m_state.rootCell != nullptr && (m_endOfSkinLayout || m_state.rootCell->IsLayoutEnabled()))
             m_state.rootCell->EnableLayout(m_endOfSkinLayout);
         for (Layout::ILayoutCell* cell : m_topLevelCells)
             cell->EnableLayout(m_endOfSkinLayout);

@@ -237,6 +237,10 @@ public:
 
     // Text, viewers and controls.
     bool ApplyTextAttributes(Graphics::CTextDrawer& drawer, const Attributes& attributes);
+    // The current cell (the text's own) follows the text in the sides the
+    // element leaves free.
+    void FollowBoundText(const Core::TIConstValue<const char*>& text, Graphics::CTextDrawer& drawer,
+                         const Attributes& attributes);
     // Every attribute name is the prefix followed by the word.
     bool ApplyViewerConfigAttributes(DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
                                      const char* prefix);

@@ -1,11 +1,14 @@
 #include "SkinEngine/ui/SkinWidget.h"
 
 #include "SkinEngine/reader/SkinLoadingReport.h"
+#include "SkinEngine/ui/ElementAttributes.h"
 #include "gui/NativeFacade.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/system/SystemLog.h"
 #include "gui/macos/ResourcesManager.h"
 
 #include <cstring>
+#include <string>
 
 namespace Tavrel {
 namespace AppEngine {
@@ -27,6 +30,29 @@ bool AddWidgetFace(ISkinModel& model, const char* name, Face* face)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The log
+
+void CSkinWidgetLog::Log(int type, const char* text, uint32_t level)
+{
+    if (!m_running)
+    {
+        CoreUtilities::CMemMessageLog::Log(type, text, level);
+        return;
+    }
+    if (m_target != nullptr)
+        m_target->Log(type, text, level);
+    else if (type == kError || type == kWarning)
+        System::LogToSystem(type == kError ? System::ESystemLogLevel::kError : System::ESystemLogLevel::kWarning,
+                            "Skin: %s", text != nullptr ? text : "");
+}
+
+void CSkinWidgetLog::StartRunning(Core::IMessageLog* target)
+{
+    m_target = target;
+    m_running = true;
+}
 
 // ---------------------------------------------------------------------------
 // Right clicks
@@ -160,9 +186,14 @@ void CGUISkinWidget::ShowReport(const char* path)
 
 CSkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 {
+    // The pre-parse's messages make its report, also while a skin runs.
+    const bool running = m_log.IsRunning();
+    m_log.StopRunning();
     const bool success = m_factory.PreParseSkinFile(path) && m_log.GetCount(Core::IMessageLog::kError) == 0;
     ShowReport(path);
     m_log.Clear();
+    if (running)
+        m_log.StartRunning(m_reportTarget);
     if (!success)
         return nullptr;
     return dynamic_cast<CSkinModelExposure*>(&m_skin.GetSkinModel().GetRequiredObjects());
@@ -198,6 +229,7 @@ bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
 
 bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
 {
+    m_log.StopRunning();
     m_opacity = 1.0;
     const bool accepted = GUI::CWidgetEventsTarget::OnCreate(event);
     SetAutoFocus(false);
@@ -212,10 +244,16 @@ bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
         AddWidgetFace<Core::IRefreshTime>(model, "tavrelUI.model_thread", &m_invokerSerializer);
         AddWidgetFace<GUI::IWidget>(model, "tavrelUI.widget", static_cast<GUI::IWidget*>(this));
         const bool loaded = m_factory.LoadSkinFile(m_skinFile.GetString(), &m_savedState);
+        // A skin whose content makes it larger than the limit is refused
+        // before anything of its size is drawn.
+        std::string oversize;
+        const bool fits = ElementAttributes::FitsSkinSides(GetSize(), "The skin", oversize);
+        if (!fits)
+            m_log.Log(Core::IMessageLog::kError, oversize.c_str(), 0);
         const int errors = m_log.GetCount(Core::IMessageLog::kError);
         ShowReport(m_skinFile.GetString());
         const Core::C2DSize size = GetSize();
-        if (size.width == 0 || size.height == 0)
+        if (size.width == 0 || size.height == 0 || !fits)
             SetSize(Core::C2DSize(20, 20));
         success = loaded && errors == 0;
         if (success)
@@ -227,6 +265,7 @@ bool CGUISkinWidget::LoadSkin(const GUI::IWindowCreateEvent& event)
         m_log.Clear();
         if (success)
         {
+            m_log.StartRunning(m_reportTarget);
             m_invokerSerializer.Start();
             if (m_skin.GetRefreshPriority() != 0)
                 m_threadedTimer.SetEnabled(true);
@@ -259,6 +298,7 @@ void CGUISkinWidget::OnMovedToWindow(GUI::INativeEvent& event)
 
 void CGUISkinWidget::Unload()
 {
+    m_log.StopRunning();
     m_threadedTimer.SetEnabled(false);
     m_invokerSerializer.Stop();
     m_invokerSerializer.ClearQueue();

@@ -42,6 +42,26 @@
 namespace Tavrel {
 namespace AppEngine {
 
+// The log of a skin widget. It keeps the messages of a pre-parse or a load
+// for the loading report. While the loaded skin runs, what the skin logs (a
+// script aborted at the engine's limits, a script exception) goes on as it
+// comes to the report target, or to the system's log when there is none,
+// and is not kept.
+class CSkinWidgetLog : public CoreUtilities::CMemMessageLog
+{
+public:
+    void Log(int type, const char* text, uint32_t level) override;
+    // From now on messages go on to `target` (null: the system's log).
+    void StartRunning(Core::IMessageLog* target);
+    // From now on messages are kept again.
+    void StopRunning() { m_running = false; }
+    bool IsRunning() const { return m_running; }
+
+private:
+    bool m_running = false;
+    Core::IMessageLog* m_target = nullptr;
+};
+
 // Right clicks (and left clicks with Control) run the skin's right-click
 // action, else the host's default one; every other mouse event goes to
 // the widget's default target.
@@ -118,7 +138,8 @@ public:
     }
     void SetUndoHistory(Serialization::IHistoryManager* history) { m_undoHistory = history; }
     // Receives a copy of every message of each pre-parse and load, before
-    // the widget's own log is cleared (not owned; null: none).
+    // the widget's own log is cleared, and what the skin logs while it runs
+    // (not owned; null: none).
     void SetReportTarget(Core::IMessageLog* target) { m_reportTarget = target; }
     Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChangedEvent; }
     Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
@@ -178,7 +199,7 @@ private:
     void OnSkinEditEnd();
     void SaveModelState() const;
 
-    CoreUtilities::CMemMessageLog m_log;
+    CSkinWidgetLog m_log;
     Graphics::I2DGraphics* m_background = nullptr;
 
 public:

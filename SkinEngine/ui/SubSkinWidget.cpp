@@ -1,6 +1,7 @@
 #include "SkinEngine/ui/SubSkinWidget.h"
 
 #include "SkinEngine/reader/SkinLoadingReport.h"
+#include "SkinEngine/ui/EmptyGraphics.h"
 #include "SkinEngine/ui/SubSkinPersistentData.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
 #include "foundation/system/FilePath.h"
@@ -45,6 +46,9 @@ bool ImportAllObjects(ISkinModel& target, ISkinModel& source, const ISkinModelEx
     return ok;
 }
 
+// What the widget shows while its skin brings no background.
+Graphics::I2DGraphics* NewEmptyLook() { return new Graphics::C2DEmptyGraphics(Core::C2DSize(0, 0), true, false); }
+
 } // namespace
 
 // Runs a reload that was posted, unless the widget has gone meanwhile.
@@ -80,6 +84,7 @@ CGUISubSkinWidget::CGUISubSkinWidget(ISkinUI& outerSkin, GUI::CResourcesManager*
 {
     imported.Serialize(m_publicState);
     m_outer.GetSkinModel().GetEnabledChangedEvent().Connect(m_outerEnabledCommand);
+    m_graphics.SetGraphics(NewEmptyLook());
 }
 
 CGUISubSkinWidget::~CGUISubSkinWidget()
@@ -87,18 +92,24 @@ CGUISubSkinWidget::~CGUISubSkinWidget()
     *m_postToken = nullptr;
     m_outer.GetSkinModel().GetEnabledChangedEvent().DisconnectAll(&m_outerEnabledCommand);
     Unload();
-    delete m_background;
+    delete m_graphics.SetGraphics(nullptr);
 }
 
 void CGUISubSkinWidget::SetDefaultSrc(const char* path) { m_defaultSrc = path != nullptr ? path : ""; }
 
+void CGUISubSkinWidget::GetDefaultSource(CSubSkinPersistentData& data) const
+{
+    data.sourceType = m_defaultSrc.GetLength() == 0 && m_defaultInnerTUIML.GetLength() > 0 ? 1 : 0;
+    data.src = data.sourceType == 1 ? m_defaultInnerTUIML : m_defaultSrc;
+}
+
 void CGUISubSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
 {
-    const Core::C2DSize size = m_background != nullptr ? m_background->GetSize() : Core::C2DSize(0, 0);
-    delete m_background;
-    m_background = graphics;
-    if (m_background != nullptr)
-        m_background->SetSize(size);
+    Graphics::I2DGraphics* replaced = m_graphics.SetGraphics(graphics);
+    const Core::C2DSize size = replaced != nullptr ? replaced->GetSize() : Core::C2DSize(0, 0);
+    delete replaced;
+    if (graphics != nullptr)
+        graphics->SetSize(size);
     Invalidate();
 }
 
@@ -136,8 +147,7 @@ void CGUISubSkinWidget::Unload()
     // The next load places the widget again.
     if (GetParent() != nullptr)
         SetParent(nullptr, false);
-    delete m_background;
-    m_background = nullptr;
+    delete m_graphics.SetGraphics(NewEmptyLook());
     m_waitingForEnable = false;
     m_loadDone = false;
     SetLoaded(false);
@@ -193,7 +203,8 @@ bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
         bool found = true;
         result = LoadFrom(text.GetString(), kind, state, found);
         if (found && (!result || m_log.GetCount(Core::IMessageLog::kError) > 0))
-            ShowSkinLoadingReport(m_log, nullptr, true, false, kind == kSourcePath ? text.GetString() : "innerTUIML");
+            ShowSkinLoadingReport(m_log, nullptr, m_showWarnings, m_showInfo,
+                                  kind == kSourcePath ? text.GetString() : "innerTUIML");
         m_log.Clear();
         if (!result && kind == kSourcePath && m_defaultSrc.GetLength() > 0)
         {
@@ -201,7 +212,7 @@ bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
             bool fallbackFound = true;
             result = LoadFrom(fallback.GetString(), kSourcePath, state, fallbackFound);
             if (!found && (!result || m_log.GetCount(Core::IMessageLog::kError) > 0))
-                ShowSkinLoadingReport(m_log, nullptr, true, false, fallback.GetString());
+                ShowSkinLoadingReport(m_log, nullptr, m_showWarnings, m_showInfo, fallback.GetString());
             m_log.Clear();
         }
         if (!result)
@@ -217,6 +228,14 @@ bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
 bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, const CModelState* state, bool& found)
 {
     found = true;
+    // The root element of the skin read now says these again.
+    m_author.Clear();
+    m_name.Clear();
+    m_comment.Clear();
+    m_languageVersion.Clear();
+    m_engineVersion.Clear();
+    m_showWarnings = true;
+    m_showInfo = false;
     CSkinParser parser(&m_log);
     CSkinUIFactory factory(&m_log, &parser, this, m_resources, nullptr);
     factory.GetHandler().RestoreHandlerState(m_state);
@@ -310,8 +329,9 @@ void CGUISubSkinWidget::RestorePersistentData(const CSubSkinPersistentData& data
         SetSource(data.src.GetString(), kSourcePath, &data.state);
     else
     {
-        const CModelState defaults;
-        SetSource(m_defaultSrc.GetString(), kSourcePath, &defaults);
+        CSubSkinPersistentData own;
+        GetDefaultSource(own);
+        SetSource(own.src.GetString(), own.sourceType == 1 ? kSourceInnerTUIML : kSourcePath, &own.state);
     }
 }
 
@@ -399,8 +419,7 @@ void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPrope
     }
     else
     {
-        m_value.sourceType = 0;
-        m_value.src = m_widget->GetDefaultSrc();
+        m_widget->GetDefaultSource(m_value);
         m_value.state.Clear();
     }
     m_widget->RestorePersistentData(m_value);

@@ -25,6 +25,7 @@
 #include "SkinEngine/bindings/SkinHosts.h"
 #include "SkinEngine/reader/ModelState.h"
 #include "SkinEngine/reader/SkinParser.h"
+#include "SkinEngine/ui/GraphicsWrapper.h"
 #include "SkinEngine/ui/SkinData.h"
 #include "SkinEngine/ui/SkinUIElementsHandler.h"
 #include "SkinEngine/ui/SkinWidget.h"
@@ -55,6 +56,11 @@ public:
     // The element's own file, tried when a file source fails.
     void SetDefaultSrc(const char* path);
     const char* GetDefaultSrc() const { return m_defaultSrc.GetString(); }
+    // The element's own skin text, its source when it names no file.
+    void SetDefaultInnerTUIML(const char* text) { m_defaultInnerTUIML = text != nullptr ? text : ""; }
+    // The element's own source: its file when it names one, else its skin
+    // text (a file source with no path when it has neither).
+    void GetDefaultSource(CSubSkinPersistentData& data) const;
     // Lets loads run from now on; loads the source in use unless the last
     // load succeeded. True when the sub-skin is loaded (or has nothing to
     // load).
@@ -71,12 +77,31 @@ public:
     // The source and values a persistent sub-skin saved. A saved file
     // source is taken only when it lies inside the outer skin's folder
     // (saved data may name any file); any other gives the element's own
-    // file and the default values.
+    // source and the default values.
     void RestorePersistentData(const CSubSkinPersistentData& data);
     // The source kind and text in use (the values are the model state's).
     void GetPersistentSource(CSubSkinPersistentData& data) const;
     // Whether a file lies inside the outer skin's folder.
     bool IsInsideOuterFolder(const char* path) const;
+
+    // What the root element of the loaded skin says of it. Each load starts
+    // from the defaults: warnings shown, information not.
+    void SetAuthor(const char* text) override { m_author = text; }
+    void SetComment(const char* text) override { m_comment = text; }
+    void SetName(const char* text) override { m_name = text; }
+    void SetLanguageVersion(const char* text) override { m_languageVersion = text; }
+    void SetEngineVersion(const char* text) override { m_engineVersion = text; }
+    // Which lines the loading report of the sub-skin lists besides its
+    // errors.
+    void SetShowInfo(bool show) override { m_showInfo = show; }
+    void SetShowWarnings(bool show) override { m_showWarnings = show; }
+    const char* GetAuthor() const { return m_author.GetString(); }
+    const char* GetComment() const { return m_comment.GetString(); }
+    const char* GetName() const { return m_name.GetString(); }
+    const char* GetLanguageVersion() const { return m_languageVersion.GetString(); }
+    const char* GetEngineVersion() const { return m_engineVersion.GetString(); }
+    bool GetShowInfo() const { return m_showInfo; }
+    bool GetShowWarnings() const { return m_showWarnings; }
 
     // ISkinWidget
     const ISkinUI* GetSkinUI() const override { return &m_skin; }
@@ -86,8 +111,9 @@ public:
     // widget of the sub-skin lies) runs it.
     void SetRightClickAction(DataModel::Objects::IConstAction* action) override { m_mouseTarget.SetAction(action); }
     DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_mouseTarget.GetAction(); }
-    // The light widget's look: the background, or nothing.
-    Graphics::I2DGraphics* GetGraphics() override { return m_background; }
+    // The light widget's look: the background, else an empty look, behind
+    // one wrapper that stays for the widget's life.
+    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
     GUI::IMouseTarget* GetOwnMouseTarget() override { return &m_mouseTarget; }
 
     // The outer skin no longer follows the sub-skin's gestures; the
@@ -117,7 +143,15 @@ private:
     CoreUtilities::CMemMessageLog m_log;
     CGUISkinData m_skin;
     Core::CCharString m_defaultSrc;
-    Graphics::I2DGraphics* m_background = nullptr;
+    Core::CCharString m_defaultInnerTUIML;
+    Core::CCharString m_author;
+    Core::CCharString m_name;
+    Core::CCharString m_comment;
+    Core::CCharString m_languageVersion;
+    Core::CCharString m_engineVersion;
+    bool m_showWarnings = true;
+    bool m_showInfo = false;
+    GraphicsWrapper m_graphics;
     // Forwards what it does not handle to the light widget's own target.
     CSkinWidgetMouseTarget m_mouseTarget{GUI::CLightWidget::GetOwnMouseTarget()};
     Core::TCommand<CGUISubSkinWidget> m_outerEnabledCommand;
@@ -150,7 +184,7 @@ public:
     const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() const override { return m_info; }
     const DataModel::Objects::IConstCustomPropertyInfo& GetInfo() override { return m_info; }
     // A value of another kind (the empty default) gives the element's own
-    // file with the default values.
+    // source (its file, else its skin text) with the default values.
     void SetValue(const DataModel::Objects::IDynamicPropertyValue& value) override;
     void Disconnect() override;
 

@@ -18,6 +18,8 @@
 #include "gui/widgets/StringViewers.h"
 #include "gui/widgets/SysEditBoxes.h"
 
+#include <algorithm>
+
 namespace Tavrel {
 namespace AppEngine {
 
@@ -48,6 +50,51 @@ Core::C2DSize SizeText(Graphics::CTextDrawer& drawer, const Containers::IConstNa
     return size;
 }
 
+// Keeps the cell of a text bound to a string as large as the text in the
+// sides the element left free: the string is linked after the element is
+// placed (the text then is the placeholder's) and may change at any time.
+// Only the text is followed, never the size the layout gives the drawer, so
+// a cell that the layout stretched does not keep the stretched size.
+class CTextCellFollower : public virtual Core::IDisconnect
+{
+public:
+    CTextCellFollower(const Core::TIConstValue<const char*>& text, Graphics::CTextDrawer& drawer,
+                      Layout::IGroupLayoutCell& cell, int width, int height)
+        : m_text(&text), m_drawer(drawer), m_cell(cell), m_width(width), m_height(height),
+          m_command(this, &CTextCellFollower::OnTextChanged)
+    {
+        m_text->GetValueChangedEvent().Connect(m_command);
+    }
+    CTextCellFollower(const CTextCellFollower&) = delete;
+    CTextCellFollower& operator=(const CTextCellFollower&) = delete;
+    ~CTextCellFollower() override { Disconnect(); }
+
+    void Disconnect() override
+    {
+        if (m_text != nullptr)
+            m_text->GetValueChangedEvent().DisconnectAll(&m_command);
+        m_text = nullptr;
+    }
+
+private:
+    void OnTextChanged()
+    {
+        Core::C2DSize size = m_drawer.MeasureText(m_width >= 0 ? m_width : 0, nullptr);
+        if (m_width >= 0)
+            size.width = m_width;
+        if (m_height >= 0)
+            size.height = m_height;
+        m_cell.SetExplicitSize(size);
+    }
+
+    const Core::TIConstValue<const char*>* m_text;
+    Graphics::CTextDrawer& m_drawer;
+    Layout::IGroupLayoutCell& m_cell;
+    int m_width;
+    int m_height;
+    Core::TCommand<CTextCellFollower> m_command;
+};
+
 // "balloon" exactly: 1; anything else the plain tip, 0.
 bool IsBalloon(const Containers::IConstNamedAttributes& attributes) { return Is(attributes, "tip_style", "balloon"); }
 
@@ -72,6 +119,7 @@ bool CSkinUIElementsHandler::OnTextBegin(const Attributes& attributes)
     PushTextStyle(attributes, false);
     GUI::CLightWidget* widget = nullptr;
     Graphics::CTextDrawer* drawer = nullptr;
+    const Core::TIConstValue<const char*>* bound = nullptr;
     // An empty id is no binding: the static text shows.
     if (IsGiven(attributes.GetValue("string_id")))
     {
@@ -79,6 +127,7 @@ bool CSkinUIElementsHandler::OnTextBegin(const Attributes& attributes)
         ConnectReadOnlyString(viewer->GetStringViewer(), attributes, "");
         widget = viewer;
         drawer = &viewer->GetTextDrawer();
+        bound = &viewer->GetStringViewer();
     }
     else
     {
@@ -89,7 +138,10 @@ bool CSkinUIElementsHandler::OnTextBegin(const Attributes& attributes)
     }
     ApplyTextAttributes(*drawer, attributes);
     const Core::C2DSize size = SizeText(*drawer, attributes);
-    return PlaceLightWidget(widget, attributes, false, size, false, false, true, 1);
+    const bool placed = PlaceLightWidget(widget, attributes, false, size, false, false, true, 1);
+    if (bound != nullptr)
+        FollowBoundText(*bound, *drawer, attributes);
+    return placed;
 }
 
 bool CSkinUIElementsHandler::OnTextFieldBegin(const Attributes& attributes)
@@ -99,7 +151,23 @@ bool CSkinUIElementsHandler::OnTextFieldBegin(const Attributes& attributes)
     ConnectString(field->GetStringControl(), attributes, "");
     ApplyTextAttributes(field->GetTextDrawer(), attributes);
     const Core::C2DSize size = SizeText(field->GetTextDrawer(), attributes);
-    return PlaceLightWidget(field, attributes, true, size, false, false, true, 1);
+    const bool placed = PlaceLightWidget(field, attributes, true, size, false, false, true, 1);
+    FollowBoundText(field->GetStringControl(), field->GetTextDrawer(), attributes);
+    return placed;
+}
+
+void CSkinUIElementsHandler::FollowBoundText(const Core::TIConstValue<const char*>& text,
+                                             Graphics::CTextDrawer& drawer, const Attributes& attributes)
+{
+    const bool widthGiven = IsPresent(attributes, "width");
+    const bool heightGiven = IsPresent(attributes, "height");
+    Layout::IGroupLayoutCell* cell = GetCurrentLayoutCell();
+    if ((widthGiven && heightGiven) || cell == nullptr)
+        return;
+    const int width = widthGiven ? std::max(0, CNamedAttributesUtilities::GetInt(attributes, "width", 0)) : -1;
+    const int height = heightGiven ? std::max(0, CNamedAttributesUtilities::GetInt(attributes, "height", 0)) : -1;
+    // The model disconnects it before the widgets and cells go.
+    Model().AddDisconnectable(new CTextCellFollower(text, drawer, *cell, width, height), true);
 }
 
 bool CSkinUIElementsHandler::OnTextEditBoxBegin(const Attributes& attributes)

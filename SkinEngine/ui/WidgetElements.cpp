@@ -102,7 +102,10 @@ bool CSkinUIElementsHandler::OnTUIMLWidgetBegin(const Attributes& attributes)
         widget->SetSrc(path.GetString());
     }
     else if (IsGiven(inner))
+    {
+        widget->SetDefaultInnerTUIML(inner);
         widget->SetInnerTUIML(inner);
+    }
     if (IsGiven(src) || IsGiven(inner))
         AddPostOpenCommand(new Core::TReturnCommand<CGUISubSkinWidget, bool>(widget, &CGUISubSkinWidget::LoadIfNeeded));
     Model().AddDisconnectable(widget, false);

@@ -4,6 +4,7 @@
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/dsp/TwoLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -136,8 +137,7 @@ inline void StoreLanes(double* values, V value) { _mm_storeu_pd(values, value); 
 
 } // namespace PortableLanes
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+TAVREL_BEGIN_WIDE_LANES
 
 namespace WideLanes {
 
@@ -194,7 +194,7 @@ __attribute__((target("avx2"))) void RunWideLanes(CMeterLane* lanes, int count, 
     WideLanes::RunLanes(lanes, count, n);
 }
 
-#pragma GCC pop_options
+TAVREL_END_WIDE_LANES
 
 // The lanes of a block (up to kMaxLanes) padded to whole groups with a
 // silent lane of its own records, run in the widest lanes the processor

@@ -35,6 +35,12 @@ bool IsInside(const std::string& path, std::string folder)
     return folder == "/" || path[folder.size()] == '/';
 }
 
+bool EndsWithSharedObject(const char* path)
+{
+    const std::size_t length = path != nullptr ? std::strlen(path) : 0;
+    return length > 3 && std::strcmp(path + length - 3, ".so") == 0 && path[length - 4] != '/';
+}
+
 } // namespace
 
 std::string SavedModulePath(const char* path, const char* folder)
@@ -42,7 +48,10 @@ std::string SavedModulePath(const char* path, const char* folder)
     System::CFilePath relative(path != nullptr ? path : "");
     relative.MakeRelativeTo(folder, false);
     System::CFilePath saved(Taken(relative.GetDirectory()).c_str());
-    const std::string name = Taken(relative.GetFileNameWithoutExtension());
+    // A shared object given directly (as Linux takes VST modules) keeps its
+    // ".so": it is part of the file's name, not the format's extension.
+    const bool sharedObject = EndsWithSharedObject(path);
+    const std::string name = sharedObject ? Taken(relative.GetFileName()) : Taken(relative.GetFileNameWithoutExtension());
     // Append inserts "/" only between a directory part and the name.
     if (saved.GetLength() > 0 && saved.GetString()[saved.GetLength() - 1] != '/')
         saved.Append(name.c_str());
@@ -58,6 +67,8 @@ std::string ReadModulePath(const char* saved, const char* folder, const char* ex
     path.Normalize();
     if (!path.IsAbsolute())
         path.MakeAbsolute(folder);
+    if (EndsWithSharedObject(path.GetString()))
+        return path.GetString();
     return std::string(path.GetString()) + "." + (extension != nullptr ? extension : "");
 }
 
@@ -134,7 +145,7 @@ bool CFormatPluginPropertyValue::WriteSavedState(Serialization::IWriteDataStream
                                                  bool& savedStateWritten) const
 {
     Plugin::IAudioPlugin* plugin = GetPlugin();
-    const bool saved = plugin != nullptr || m_holder != nullptr;
+    const bool saved = plugin != nullptr || (m_holder != nullptr && m_holder->GetData().GetCount() > 0);
     savedStateWritten = stream.WriteBool("savedState", saved);
     if (!saved)
         return true;
@@ -172,9 +183,19 @@ bool CFormatPluginPropertyValue::ReadSavedState(const Serialization::IReadDataSt
     if (target == nullptr)
         return result;
     const Core::CCharString key = StateKey();
-    if (!stream.ReadObject(key.GetString(), *target) && !stream.ReadObject("plugin", *target))
+    if (!stream.ReadObject(key.GetString(), *target) && !stream.ReadObject("plugin", *target) &&
+        !HoldsNoState(stream, stream.HasValue(key.GetString()) ? key.GetString() : "plugin"))
         result = false;
     return result;
+}
+
+bool CFormatPluginPropertyValue::HoldsNoState(const Serialization::IReadDataStream& stream, const char* key) const
+{
+    if (!stream.HasValue(key))
+        return false;
+    std::unique_ptr<CKeptStateRecord> probe(NewHolder());
+    stream.ReadObject(key, *probe);
+    return probe->GetData().GetCount() == 0;
 }
 
 void CFormatPluginPropertyValue::KeepState()

@@ -33,10 +33,10 @@ namespace PluginHost {
 
 // The form a module path is saved in: relative to `folder` when it lies
 // inside it (with letter case, at a component boundary), without its
-// extension, with "/" separators.
+// extension (a shared object file keeps its ".so"), with "/" separators.
 std::string SavedModulePath(const char* path, const char* folder);
 // The module a saved path names: normalised, made absolute against `folder`
-// when relative, with "." and `extension` appended.
+// when relative, with "." and `extension` appended (not to a saved ".so").
 std::string ReadModulePath(const char* saved, const char* folder, const char* extension);
 // Whether a path from saved data may be opened: absolute, without "." or
 // ".." components once repeated "/" are dropped, and inside one of the
@@ -80,21 +80,28 @@ protected:
     // "ioMap"; its result.
     bool WriteIOMap(Serialization::IWriteDataStream& stream) const;
     // "savedState" (`savedStateWritten` its result), then, when a plug-in
-    // or a holder is held, the state object; the state object's result
-    // (true when none is written).
+    // or a holder that kept a state is held, the state object; the state
+    // object's result (true when none is written). A holder that kept
+    // nothing (a plug-in that was never loaded) saves no state, so that the
+    // text reads back to a value that writes it again.
     bool WriteSavedState(Serialization::IWriteDataStream& stream, bool& savedStateWritten) const;
     // Reads "ioMap" into the value (a full stream without a readable one
     // gives the automatic map); whether the map changed.
     bool ReadIOMap(const Serialization::IReadDataStream& stream);
     // Reads "savedState" and the state object into the plug-in or the
     // holder (under the state key, else under "plugin"); whether every
-    // read it needed succeeded.
+    // read it needed succeeded. A state object that holds none of the
+    // record's keys (as older forms wrote for a holder that kept nothing)
+    // is no state: the read succeeds and changes nothing.
     bool ReadSavedState(const Serialization::IReadDataStream& stream);
 
     // The held plug-in's state moves into a new holder (an empty holder
     // without a plug-in); the plug-in is released.
     void KeepState();
     void EnsureHolder();
+    // Whether the object the stream holds under `key` is there and holds
+    // none of the keys of the format's record.
+    bool HoldsNoState(const Serialization::IReadDataStream& stream, const char* key) const;
     void DropHolder() { m_holder.reset(); }
     // Holds the adapter (the value's), initialises it when a rate is known,
     // and hands it the kept state, which goes.

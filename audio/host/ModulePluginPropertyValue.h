@@ -6,8 +6,9 @@
 // file name), and the saved form
 //   "ioMap", "type", "path", "pluginID", "savedState", the state object,
 //   "pluginName"
-// with the path relative to the format's plug-in folder. Writing reports
-// whether every write succeeded.
+// with the path relative to the format's plug-in folder; an empty value
+// saves an empty path, and a form with an empty path and no id reads back
+// as an empty value. Writing reports whether every write succeeded.
 //
 // A module path read from a saved form is opened only when it stays inside
 // the folders the format allows (FormatPluginPropertyValue.h); otherwise
@@ -103,8 +104,9 @@ public:
         const bool hasPath = stream.ReadString("path", saved);
         if (hasPath)
         {
+            // An empty path names no module (an empty value saves one).
             const std::string folder = PluginsFolder();
-            candidate = ReadModulePath(saved, folder.c_str(), Extension());
+            candidate = *saved != 0 ? ReadModulePath(saved, folder.c_str(), Extension()) : std::string();
             delete[] saved;
         }
         else
@@ -112,8 +114,16 @@ public:
         bool loaded = false;
         if ((hasPath || hasId) && (candidate != m_path.GetString() || id != m_id))
         {
-            // Saved data opens modules only inside the plug-in folders.
-            Load(candidate.c_str(), id, IsModulePathAllowed(candidate, AllowedFolders()));
+            if (candidate.empty() && id == Id())
+            {
+                // A form that names no plug-in gives an empty value.
+                SetPluginItem(nullptr);
+                DropHolder();
+                m_path = "";
+                m_id = id;
+            }
+            else // Saved data opens modules only inside the plug-in folders.
+                Load(candidate.c_str(), id, IsModulePathAllowed(candidate, AllowedFolders()));
             loaded = true;
             mapChanged = false;
         }

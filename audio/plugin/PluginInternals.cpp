@@ -629,6 +629,13 @@ void CAudioPluginInternalsBase::InitProcessing(double sampleRate, const DSP::CAu
 
         m_bypassManager.Init(*m_filter, sampleRate, setup.maxBlockSize);
         m_bypassManager.SetRampTime(10.0);
+        // Processing that starts bypassed is bypassed from its first frame,
+        // as every other starting value applies without a ramp.
+        if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
+        {
+            m_bypassManager.SetBypass(m_hostInputs->GetItem(0).GetValue() > 0.5);
+            m_bypassManager.ResetRamp();
+        }
 
         m_inputsApplied.store(false);
         InitHostedCustomProperties();

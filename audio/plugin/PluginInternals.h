@@ -63,6 +63,7 @@
 #include "serialization/UndoHistory.h"
 
 #include <atomic>
+#include <string>
 #include <cstdint>
 
 namespace Tavrel {
@@ -263,8 +264,24 @@ public:
 
     // Makes the program that a MIDI bank and program number address current
     // and loads it (Presets.h: bank 0 is the program list, bank k the k-th
-    // user bank); false when they address nothing.
+    // user bank); false when they address nothing. A preset that does not
+    // load (a file that cannot be read or is no preset) is skipped: the
+    // current program stays what it was.
     bool ApplyProgramChange(int bank, int program);
+    // What a program change did, for a host that reports it.
+    struct CProgramChangeOutcome
+    {
+        // Program changes applied so far (0: none yet).
+        std::int64_t count = 0;
+        int bank = -1;
+        int program = -1;
+        // The entry they addressed (-1: none) and its name.
+        int index = -1;
+        std::string name;
+        // Whether it loaded.
+        bool loaded = false;
+    };
+    CProgramChangeOutcome GetLastProgramChange() const;
     // True from the moment a block hands a program change over until the
     // core has applied it (or dropped it): a host that needs repeatable
     // renders waits for this to clear before its next block.
@@ -340,7 +357,8 @@ public:
     // Brings the current index into the numbering (wrapping) and loads that
     // entry. A preset file is read after the presets lock is released (its
     // state calls into the editor), so callers do not hold the lock.
-    void LoadCurrentProgram();
+    // True when the entry loaded.
+    bool LoadCurrentProgram();
     // -1 until a program was selected.
     int GetCurrentProgram() const;
     // The bank of MIDI control: the one that holds the current program.
@@ -450,6 +468,8 @@ private:
     Core::CCharString m_programName;
     Core::CCharString m_currentPresetFilePath;
     int m_currentProgramIndex;
+    // Under the presets lock.
+    CProgramChangeOutcome m_lastProgramChange;
     System::CCriticalSection m_inputsLock;
     System::CCriticalSection m_processingLock;
     bool m_lockedMode;

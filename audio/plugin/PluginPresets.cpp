@@ -372,7 +372,7 @@ void CAudioPluginInternalsBase::SetCurrentProgram(int index)
     m_presetChangedEvent.Notify();
 }
 
-void CAudioPluginInternalsBase::LoadCurrentProgram()
+bool CAudioPluginInternalsBase::LoadCurrentProgram()
 {
     CFileToLoad file;
     {
@@ -390,15 +390,12 @@ void CAudioPluginInternalsBase::LoadCurrentProgram()
         else if (index - programs < m_userFiles.GetCount())
             entry = &m_userFiles.GetItem(index - programs);
         if (entry == nullptr)
-            return;
+            return false;
         if (!file.Take(entry))
-        {
-            entry->Load();
-            return;
-        }
+            return entry->Load();
     }
     SetCurrentProgram(file.index);
-    LoadPreset(file.path.c_str());
+    return LoadPreset(file.path.c_str());
 }
 
 void CAudioPluginInternalsBase::SelectNextPreset()
@@ -514,9 +511,14 @@ void CAudioPluginInternalsBase::ClearUserDefault()
 
 bool CAudioPluginInternalsBase::ApplyProgramChange(int bank, int program)
 {
-    if (bank < 0 || program < 0)
-        return false;
+    CProgramChangeOutcome outcome;
+    outcome.bank = bank;
+    outcome.program = program;
     int index = -1;
+    int previousIndex = -1;
+    int previousBank = 0;
+    Core::CCharString previousName;
+    if (bank >= 0 && program >= 0)
     {
         Core::CAutoLock guard(m_presetsLock);
         int start = 0;
@@ -538,13 +540,45 @@ bool CAudioPluginInternalsBase::ApplyProgramChange(int bank, int program)
         // Compared without the sum, which a large program number could
         // overflow.
         if (program < end - start)
+        {
             index = start + program;
+            const int programs = GetProgramsCount();
+            outcome.name = index < programs ? m_programs->GetItem(index).GetName()
+                                            : m_userFiles.GetItem(index - programs).GetName();
+        }
+        previousIndex = m_currentProgramIndex;
+        previousBank = m_bank.load();
+        previousName = m_programName;
     }
-    if (index < 0)
-        return false;
-    SetCurrentProgram(index);
-    LoadCurrentProgram();
-    return true;
+    if (index >= 0)
+    {
+        outcome.index = index;
+        SetCurrentProgram(index);
+        outcome.loaded = LoadCurrentProgram();
+        if (!outcome.loaded)
+        {
+            // Skipped: the program that was current stays so.
+            {
+                Core::CAutoLock guard(m_presetsLock);
+                m_currentProgramIndex = previousIndex;
+                m_programName = previousName;
+                m_bank.store(previousBank);
+            }
+            m_presetChangedEvent.Notify();
+        }
+    }
+    {
+        Core::CAutoLock guard(m_presetsLock);
+        outcome.count = m_lastProgramChange.count + 1;
+        m_lastProgramChange = outcome;
+    }
+    return index >= 0;
+}
+
+CAudioPluginInternalsBase::CProgramChangeOutcome CAudioPluginInternalsBase::GetLastProgramChange() const
+{
+    Core::CAutoLock guard(m_presetsLock);
+    return m_lastProgramChange;
 }
 
 } // namespace Plugin

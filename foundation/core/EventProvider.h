@@ -7,6 +7,12 @@
 
 #include "foundation/core/Command.h"
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 namespace Tavrel {
 namespace Core {
 
@@ -90,12 +96,19 @@ public:
         else
             m_first = entry;
         m_last = entry;
+        ++m_count;
+        if (m_index != nullptr)
+            m_index->emplace(command, entry);
+        else if (m_count > kIndexFrom)
+            BuildIndex();
     }
 
     // Removes the first entry of the command (or all of them); returns
     // whether one was found.
     bool Remove(Command* command, bool all)
     {
+        if (m_index != nullptr)
+            return RemoveIndexed(command, all);
         bool found = false;
         CEntry* entry = m_first;
         while (entry != nullptr)
@@ -162,6 +175,48 @@ private:
         SPass* outer;
     };
 
+    // A list longer than this finds its entries through an index, so that
+    // the listeners of one event (one per collection item, say) leave it in
+    // constant time each instead of one walk of the list each. Shorter lists,
+    // the usual ones, carry no index.
+    static constexpr std::uint32_t kIndexFrom = 16;
+    typedef std::unordered_multimap<Command*, CEntry*> CIndex;
+
+    void BuildIndex()
+    {
+        m_index = std::make_unique<CIndex>();
+        m_index->reserve(m_count);
+        for (CEntry* entry = m_first; entry != nullptr; entry = entry->next)
+            m_index->emplace(entry->command, entry);
+    }
+
+    bool RemoveIndexed(Command* command, bool all)
+    {
+        const auto range = m_index->equal_range(command);
+        if (range.first == range.second)
+            return false;
+        if (!all)
+        {
+            // The first connection; a command connected more than once (rare)
+            // finds it by walking the list.
+            CEntry* first = range.first->second;
+            if (std::next(range.first) != range.second)
+            {
+                first = m_first;
+                while (first->command != command)
+                    first = first->next;
+            }
+            Unlink(first);
+            return true;
+        }
+        std::vector<CEntry*> entries;
+        for (auto it = range.first; it != range.second; ++it)
+            entries.push_back(it->second);
+        for (CEntry* entry : entries)
+            Unlink(entry);
+        return true;
+    }
+
     void Unlink(CEntry* entry)
     {
         if (entry == m_current)
@@ -182,6 +237,19 @@ private:
             entry->next->previous = entry->previous;
         else
             m_last = entry->previous;
+        if (m_index != nullptr)
+        {
+            const auto range = m_index->equal_range(entry->command);
+            for (auto it = range.first; it != range.second; ++it)
+            {
+                if (it->second == entry)
+                {
+                    m_index->erase(it);
+                    break;
+                }
+            }
+        }
+        --m_count;
         delete entry;
     }
 
@@ -190,6 +258,8 @@ private:
     CEntry* m_next = nullptr;    // next entry of the running pass; null: end
     CEntry* m_current = nullptr; // entry whose command runs; null: none
     SPass* m_passes = nullptr;   // innermost running pass
+    std::uint32_t m_count = 0;
+    std::unique_ptr<CIndex> m_index;
 };
 
 } // namespace Detail

@@ -324,7 +324,7 @@ void CFilePath::InsertBeforeExtension(const char* text)
         Insert(text, dot);
 }
 
-void CFilePath::Normalize()
+void CFilePath::Normalize(EBackslash backslash)
 {
     const char* path = GetString();
     if (path[0] == '\0')
@@ -333,7 +333,7 @@ void CFilePath::Normalize()
     normal.reserve(std::strlen(path));
     for (const char* p = path; *p != '\0'; ++p)
     {
-        const char c = *p == '\\' ? '/' : *p;
+        const char c = *p == '\\' && backslash == EBackslash::kSeparator ? '/' : *p;
         if (c == '/' && EndsWithSlash(normal))
             continue;
         normal += c;
@@ -419,11 +419,11 @@ bool CFilePath::MakeAbsolute(const char* base)
     return true;
 }
 
-bool CFilePath::MakeRelativeTo(const char* base, bool ignoreCase)
+bool CFilePath::MakeRelativeTo(const char* base, bool ignoreCase, EBackslash backslash)
 {
-    Normalize();
+    Normalize(backslash);
     CFilePath prefix(base);
-    prefix.Normalize();
+    prefix.Normalize(backslash);
     if (ignoreCase)
         prefix.ToLower();
     const int prefixLength = prefix.GetLength();

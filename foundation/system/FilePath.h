@@ -16,6 +16,15 @@
 namespace Tavrel {
 namespace System {
 
+// How a path's "\" is read. A path a person wrote (a skin, a preset, a
+// setting) may come from a system whose separator it is; a path the file
+// system gave (a folder's listing) names a file whose name may hold it.
+enum class EBackslash
+{
+    kSeparator,
+    kInName
+};
+
 class CFilePath : public Core::CCharString
 {
 public:
@@ -50,7 +59,8 @@ public:
     void InsertBeforeExtension(const char* text);
 
     // "\" becomes "/" and runs of "/" collapse into one; "." and ".." stay.
-    void Normalize();
+    // With EBackslash::kInName a "\" stays a character of its name.
+    void Normalize(EBackslash backslash = EBackslash::kSeparator);
     // Normalizes, then removes the last component ('a/b/c' -> 'a/b',
     // 'a/b/' -> 'a/'); appends ".." where nothing can be removed ('/b' ->
     // '/b/..', 'b' -> 'b/..', 'a/..' -> 'a/../..', '' -> '..').
@@ -71,8 +81,10 @@ public:
     // by "/", keeps only the rest and returns true; otherwise returns false.
     // Letter case is ignored unless `ignoreCase` is false. On this system
     // folders that differ only in case are different folders, so callers
-    // that decide where a file lies pass false.
-    bool MakeRelativeTo(const char* base, bool ignoreCase = true);
+    // that decide where a file lies pass false. Both paths are normalised
+    // with `backslash`: a path from the file system passes kInName, so that
+    // 'a\b.xml' and 'a/b.xml' stay two files.
+    bool MakeRelativeTo(const char* base, bool ignoreCase = true, EBackslash backslash = EBackslash::kSeparator);
 
     // File-system helpers ---------------------------------------------------
     // A file or directory of that path exists.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <vector>
 
 namespace Tavrel {
 namespace System {
@@ -140,17 +141,35 @@ void GetLibraryError(char*& text)
 
 BundleHandle LoadBundle(const char* path)
 {
+    std::string reason;
+    return LoadBundle(path, reason);
+}
+
+BundleHandle LoadBundle(const char* path, std::string& reason)
+{
+    reason.clear();
     if (path == nullptr || path[0] == '\0')
+    {
+        reason = "no module is named";
         return nullptr;
+    }
     BundleHandle bundle = TavrelBundleCreate(path);
     if (bundle == nullptr)
+    {
+        reason = "there is no module file or folder at \"" + std::string(path) + "\"";
         return nullptr;
+    }
     // The extra reference keeps the code loaded for the life of the process.
     TavrelBundleRetain(bundle);
     if (TavrelBundleIsExecutableLoaded(bundle) != 0 || TavrelBundleLoadExecutable(bundle) != 0)
         return bundle;
     // Nothing was loaded: give back both references rather than keep a dead
     // bundle alive.
+    std::vector<char> text(TavrelBundleCopyLoadError(bundle, nullptr, 0) + 1, '\0');
+    TavrelBundleCopyLoadError(bundle, text.data(), text.size());
+    reason = text.data();
+    if (reason.empty())
+        reason = "its code cannot be loaded";
     TavrelBundleRelease(bundle);
     TavrelBundleRelease(bundle);
     return nullptr;
@@ -161,6 +180,11 @@ void* GetBundleFunction(BundleHandle bundle, const char* name)
     if (bundle == nullptr || name == nullptr)
         return nullptr;
     return TavrelBundleGetFunctionPointerForName(bundle, name);
+}
+
+void* GetBundleLibraryHandle(BundleHandle bundle)
+{
+    return bundle != nullptr ? TavrelBundleGetExecutableHandle(bundle) : nullptr;
 }
 
 void ReleaseBundle(BundleHandle bundle)

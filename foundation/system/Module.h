@@ -9,9 +9,12 @@
 //
 // The free functions load and unload shared libraries and bundles and look
 // up their exported functions, for hosting other plug-ins. A bundle is a
-// folder that holds its shared object at <folder>/Contents/Linux/<stem>.so
+// folder that holds its shared object at
+// <folder>/Contents/x86_64-linux/<stem>.so or <folder>/Contents/Linux/<stem>.so
 // (<stem>: the folder name without its extension), or a shared object file
 // itself; see platform/bundle/Bundle.h.
+
+#include <string>
 
 struct TavrelBundle;
 
@@ -64,9 +67,15 @@ void GetLibraryError(char*& text);
 // extra reference of its own, so its code stays loaded for the life of the
 // process even after ReleaseBundle.
 BundleHandle LoadBundle(const char* path);
+// The same; when nothing is loaded, `reason` says why (no file there, the
+// file's check, or the loader's message).
+BundleHandle LoadBundle(const char* path, std::string& reason);
 // The exported function `name` of the bundle's code, or null (also for a
 // null bundle or name).
 void* GetBundleFunction(BundleHandle bundle, const char* name);
+// The library handle (dlopen's) of the bundle's code, or null (also for a
+// null bundle); it stays valid while the bundle is held.
+void* GetBundleLibraryHandle(BundleHandle bundle);
 // Releases one reference; null is ignored.
 void ReleaseBundle(BundleHandle bundle);
 

@@ -1,28 +1,17 @@
 #pragma once
 
 // Reading a whole file that the system only reads (a document, a preset, a
-// settings file, a state chunk) into memory. Only a regular file is read: a
-// device or a pipe could block the reader for ever or never end, a folder
-// means nothing. It is opened without blocking and checked again once open,
-// so that a path replaced in between is no way around the check.
+// settings file, a state chunk) into memory: regular files only, opened
+// without blocking and checked once open (platform/files/RegularFile.h).
 
-#include <cstddef>
-#include <string>
+#include "platform/files/RegularFile.h"
 
 namespace Tavrel {
 namespace System {
 
-enum class ERegularFileRead
-{
-    kRead,
-    kNotRegular,
-    kTooLarge,
-    kUnreadable
-};
-
-// The file's bytes into `bytes` (emptied on failure); a file of more than
-// `maxBytes` bytes is refused, also when it grows while it is read.
-ERegularFileRead ReadRegularFile(const char* path, std::size_t maxBytes, std::string& bytes);
+using Platform::ERegularFileRead;
+using Platform::OpenRegularFile;
+using Platform::ReadRegularFile;
 
 } // namespace System
 } // namespace Tavrel

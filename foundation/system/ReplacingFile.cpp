@@ -1,5 +1,7 @@
 #include "foundation/system/ReplacingFile.h"
 
+#include "foundation/system/TemporaryFiles.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -99,7 +101,7 @@ std::string SystemErrorText(int error)
     return text != nullptr ? text : "unknown error";
 }
 
-CReplacingFile::CReplacingFile() : m_descriptor(-1), m_target(-1), m_targetKind(kTargetReplace) {}
+CReplacingFile::CReplacingFile() : m_descriptor(-1), m_target(-1), m_targetKind(kTargetReplace), m_registration(-1) {}
 
 CReplacingFile::~CReplacingFile() { Discard(); }
 
@@ -109,7 +111,25 @@ bool CReplacingFile::OpenSeekable(const std::string& path, std::string& error) {
 
 std::string CReplacingFile::ErrorText(const std::string& reason) const
 {
-    return "cannot write \"" + m_path + "\": " + reason;
+    return "cannot write " + (m_path == "-" ? std::string("standard output") : "\"" + m_path + "\"") + ": " +
+           reason;
+}
+
+bool CReplacingFile::OpenStandardOutput(bool seekable, std::string& error)
+{
+    Discard();
+    m_path = "-";
+    m_targetPath.clear();
+    const int descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0)
+    {
+        error = ErrorText(SystemErrorText(errno));
+        return false;
+    }
+    // A writer that seeks may also read back what it wrote, which the
+    // standard output (opened for writing only) does not allow: it gets a
+    // staging file, copied over on Commit.
+    return AdoptSpecialFile(descriptor, seekable, !seekable, error);
 }
 
 bool CReplacingFile::Start(const std::string& path, bool seekable, std::string& error)
@@ -165,7 +185,12 @@ bool CReplacingFile::OpenSpecialFile(const std::string& target, bool seekable, b
         return true;
     }
     isSpecial = true;
-    if (!seekable || ::lseek(descriptor, 0, SEEK_CUR) >= 0)
+    return AdoptSpecialFile(descriptor, seekable, true, error);
+}
+
+bool CReplacingFile::AdoptSpecialFile(int descriptor, bool seekable, bool direct, std::string& error)
+{
+    if (!seekable || (direct && ::lseek(descriptor, 0, SEEK_CUR) >= 0))
     {
         m_descriptor = descriptor;
         m_targetKind = kTargetDirect;
@@ -202,6 +227,7 @@ bool CReplacingFile::OpenTemporaryFile(const std::string& target, mode_t mode, s
         return false;
     }
     m_temporaryPath = name;
+    m_registration = RegisterTemporaryFile(name.c_str());
     m_targetKind = kTargetReplace;
     // Harmless when it fails: the file is still written, only more private.
     (void)::fchmod(m_descriptor, mode);
@@ -253,6 +279,9 @@ bool CReplacingFile::Commit(std::string& error)
         Discard();
         return false;
     }
+    // Renamed: the name no longer exists to be removed.
+    ForgetTemporaryFile(m_registration);
+    m_registration = -1;
     m_temporaryPath.clear();
     Discard();
     return true;
@@ -310,6 +339,9 @@ void CReplacingFile::Discard()
     // Only the temporary file has a name of its own: a special file stays.
     if (!m_temporaryPath.empty())
         ::unlink(m_temporaryPath.c_str());
+    // Forgotten after the unlink: a signal in between removes it too.
+    ForgetTemporaryFile(m_registration);
+    m_registration = -1;
     m_temporaryPath.clear();
     m_targetKind = kTargetReplace;
 }

@@ -21,6 +21,10 @@
 //
 // A folder in the target's place is not refused by Open: the rename of
 // Commit fails on it, and nothing is left behind.
+//
+// The temporary name is registered with the files a signal removes
+// (TemporaryFiles.h) while it exists, so that a program stopped by a signal
+// leaves none behind.
 
 #include <cstddef>
 #include <string>
@@ -43,6 +47,13 @@ public:
     bool Open(const std::string& path, std::string& error);
     // The same for a writer that seeks in the descriptor.
     bool OpenSeekable(const std::string& path, std::string& error);
+
+    // Starts writing into the process's standard output (a copy of its
+    // descriptor), as into an existing special file: directly without
+    // `seekable`, else through a staging file copied over on Commit (the
+    // standard output may be a pipe, and is open for writing only). Nothing
+    // is renamed; the messages name it "standard output".
+    bool OpenStandardOutput(bool seekable, std::string& error);
 
     // The open file's descriptor, -1 when none is open. It stays owned by
     // this object.
@@ -80,6 +91,10 @@ private:
     // Opens an existing special file. `isSpecial` false (and true returned)
     // when what was opened turned out to be a regular file.
     bool OpenSpecialFile(const std::string& target, bool seekable, bool& isSpecial, std::string& error);
+    // Writes into an open special file (adopting the descriptor): directly,
+    // unless a seeking writer needs a staging file (`direct` false: always
+    // for such a writer).
+    bool AdoptSpecialFile(int descriptor, bool seekable, bool direct, std::string& error);
     bool OpenTemporaryFile(const std::string& target, mode_t mode, std::string& error);
     bool CopyStagedFile(std::string& error);
     std::string ErrorText(const std::string& reason) const;
@@ -95,6 +110,9 @@ private:
     // at the path names.
     std::string m_targetPath;
     std::string m_temporaryPath;
+    // The temporary name's slot among the files a signal removes
+    // (TemporaryFiles.h), -1 when none.
+    int m_registration;
 };
 
 // strerror's text for an errno value, thread-safe.

@@ -39,6 +39,14 @@ struct CListener
     TCommand<CListener> command{this, &CListener::Run};
 };
 
+// A listener that does nothing: a list made long by these behaves as a
+// short one.
+struct CSilent
+{
+    void Run() {}
+    TCommand<CSilent> command{this, &CSilent::Run};
+};
+
 // A provider with listeners A, B, C (and D, not connected at first).
 struct SListeners
 {
@@ -49,6 +57,16 @@ struct SListeners
         provider.Connect(a.command);
         provider.Connect(b.command);
         provider.Connect(c.command);
+    }
+    // Connects that many silent listeners (a long list keeps an index of
+    // its entries).
+    void ConnectSilent(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            silent.push_back(std::make_unique<CSilent>());
+            provider.Connect(silent.back()->command);
+        }
     }
 
     // Runs one notification and returns what ran.
@@ -61,6 +79,7 @@ struct SListeners
 
     std::string log;
     CListener a, b, c, d;
+    std::vector<std::unique_ptr<CSilent>> silent;
     CEventProvider provider;
 };
 
@@ -160,14 +179,54 @@ TEST(EventProviderTableTest, ReentrancyAndRemoval)
          "AB", ""},
     };
 
-    for (const SReentrancyCase& testCase : cases)
+    // A short list, and long ones with the silent listeners before, among
+    // and after the others.
+    for (const int silent : {0, 40})
     {
-        SCOPED_TRACE(testCase.name);
+        for (const SReentrancyCase& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            SCOPED_TRACE(silent);
+            SListeners listeners;
+            listeners.ConnectSilent(silent);
+            listeners.ConnectABC();
+            testCase.setup(listeners);
+            EXPECT_EQ(testCase.firstPass, listeners.NotifyOnce());
+            EXPECT_EQ(testCase.secondPass, listeners.NotifyOnce());
+        }
+    }
+}
+
+// Disconnect removes the first connection of a command connected twice, in
+// a short list and in a long one; DisconnectAll every connection, and
+// the commands still connected run in their order.
+TEST(EventProviderTableTest, TheFirstConnectionLeavesFirstInShortAndLongLists)
+{
+    for (const int silent : {0, 40})
+    {
+        SCOPED_TRACE(silent);
         SListeners listeners;
-        listeners.ConnectABC();
-        testCase.setup(listeners);
-        EXPECT_EQ(testCase.firstPass, listeners.NotifyOnce());
-        EXPECT_EQ(testCase.secondPass, listeners.NotifyOnce());
+        CEventProvider& provider = listeners.provider;
+        provider.Connect(listeners.a.command);
+        listeners.ConnectSilent(silent);
+        provider.Connect(listeners.b.command);
+        provider.Connect(listeners.a.command);
+        provider.Connect(listeners.c.command);
+        EXPECT_EQ("ABAC", listeners.NotifyOnce());
+        ICommand* a = &listeners.a.command;
+        provider.Disconnect(a, false);
+        EXPECT_EQ("BAC", listeners.NotifyOnce());
+        provider.Connect(listeners.a.command);
+        provider.Connect(listeners.b.command);
+        EXPECT_EQ("BACAB", listeners.NotifyOnce());
+        provider.DisconnectAll(&listeners.a.command);
+        EXPECT_EQ("BCB", listeners.NotifyOnce());
+        for (const auto& quiet : listeners.silent)
+            provider.DisconnectAll(&quiet->command);
+        provider.DisconnectAll(&listeners.b.command);
+        EXPECT_EQ("C", listeners.NotifyOnce());
+        provider.DisconnectAll(&listeners.c.command);
+        EXPECT_FALSE(provider.HasListeners());
     }
 }
 

@@ -67,6 +67,22 @@ TEST(FilePathTest, NormalizeCollapsesSeparators)
         EXPECT_EQ(Normalized(c.path), c.expected) << "'" << c.path << "'";
 }
 
+// A path the file system gave keeps a "\" as a character of its name.
+TEST(FilePathTest, NormalizeCanKeepBackslashesInNames)
+{
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {{"a\\b//c/", "a\\b/c/"}, {"\\\\srv\\x", "\\\\srv\\x"}, {"//x//y", "/x/y"}, {"", ""}};
+    for (const auto& c : cases)
+    {
+        CFilePath path(c.path);
+        path.Normalize(Tavrel::System::EBackslash::kInName);
+        EXPECT_STREQ(c.expected, path.GetString()) << "'" << c.path << "'";
+    }
+}
+
 TEST(FilePathTest, GoToParent)
 {
     const struct
@@ -210,6 +226,22 @@ TEST(FilePathTest, MakeRelativeToCanCompareLetterCaseExactly)
         EXPECT_EQ(path.MakeRelativeTo(c.base, false), c.inside) << c.path << " in " << c.base;
         EXPECT_STREQ(path.GetString(), c.result) << c.path << " in " << c.base;
     }
+}
+
+// A file named 'a\b.xml' lies in the base itself, not in its folder 'a'.
+TEST(FilePathTest, MakeRelativeToCanKeepBackslashesInNames)
+{
+    CFilePath named("/data//a\\b.xml");
+    EXPECT_TRUE(named.MakeRelativeTo("/data", false, Tavrel::System::EBackslash::kInName));
+    EXPECT_STREQ("a\\b.xml", named.GetString());
+
+    CFilePath separated("/data//a\\b.xml");
+    EXPECT_TRUE(separated.MakeRelativeTo("/data", false));
+    EXPECT_STREQ("a/b.xml", separated.GetString()) << "by default a separator, as before";
+
+    CFilePath outside("/da\\ta/x");
+    EXPECT_FALSE(outside.MakeRelativeTo("/da/ta", false, Tavrel::System::EBackslash::kInName));
+    EXPECT_STREQ("/da\\ta/x", outside.GetString());
 }
 
 // ---------------------------------------------------------------------------

@@ -202,6 +202,27 @@ TEST_F(BundleTest, BundleFolderLoadsItsSharedObject)
     Tavrel::System::ReleaseBundle(again);
 }
 
+TEST_F(BundleTest, ABundleOfTheMachinesFolderLoadsItsCodeFromThereAndGivesItsLibraryHandle)
+{
+    // The layout of Linux VST3 bundles: Contents/x86_64-linux/, taken before
+    // Contents/Linux/ when both are there.
+    const std::string bundlePath = m_root + "/Machine.vst3";
+    const std::string code = bundlePath + "/Contents/x86_64-linux/Machine.so";
+    ASSERT_TRUE(CFilePath::CreateDirectories((bundlePath + "/Contents/x86_64-linux").c_str()));
+    ASSERT_TRUE(CFilePath::CreateDirectories((bundlePath + "/Contents/Linux").c_str()));
+    ASSERT_TRUE(CFilePath::CopyFile(kModulePath, code.c_str()));
+    std::ofstream((bundlePath + "/Contents/Linux/Machine.so").c_str()) << "not code";
+    BundleHandle bundle = Tavrel::System::LoadBundle(bundlePath.c_str());
+    ASSERT_NE(bundle, nullptr);
+    const void* address = Tavrel::System::GetBundleFunction(bundle, kAnswerName);
+    EXPECT_EQ(RealPath(CModule(address).GetPath()), RealPath(code.c_str()));
+    void* handle = Tavrel::System::GetBundleLibraryHandle(bundle);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlsym(handle, kAnswerName), address) << "the handle is the code's own";
+    EXPECT_EQ(Tavrel::System::GetBundleLibraryHandle(nullptr), nullptr);
+    Tavrel::System::ReleaseBundle(bundle);
+}
+
 TEST_F(BundleTest, PlainSharedObjectIsItsOwnBundle)
 {
     BundleHandle bundle = Tavrel::System::LoadBundle(kModulePath);

@@ -1,4 +1,5 @@
 #include "foundation/system/ReplacingFile.h"
+#include "foundation/system/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -188,3 +189,28 @@ TEST_F(ReplacingFileTest, APipeReceivesEveryByteAndASeekingWriterItsRewrittenSta
 }
 
 } // namespace
+
+// While a file is being written its temporary name is held for a signal
+// handler, which removes it; a committed or discarded file is forgotten.
+TEST_F(ReplacingFileTest, ASignalHandlerRemovesTheTemporaryFilesBeingWritten)
+{
+    using Tavrel::System::CountTemporaryFiles;
+    const int before = CountTemporaryFiles();
+    std::string error;
+    CReplacingFile kept;
+    CReplacingFile cut;
+    ASSERT_TRUE(kept.Open(folder + "/kept.txt", error)) << error;
+    ASSERT_TRUE(cut.Open(folder + "/cut.txt", error)) << error;
+    EXPECT_EQ(CountTemporaryFiles(), before + 2);
+    ASSERT_TRUE(kept.Write("done", 4));
+    ASSERT_TRUE(kept.Commit(error)) << error;
+    EXPECT_EQ(CountTemporaryFiles(), before + 1);
+    ASSERT_EQ(List().size(), 2u) << "the finished file and the other's temporary one";
+
+    Tavrel::System::RemoveTemporaryFiles();
+    EXPECT_EQ(List(), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(Read(folder + "/kept.txt"), "done");
+    EXPECT_EQ(CountTemporaryFiles(), 0);
+    cut.Discard();
+    EXPECT_EQ(List(), std::vector<std::string>{"kept.txt"});
+}

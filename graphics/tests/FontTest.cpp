@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/FontManager.h"
@@ -358,6 +360,19 @@ TEST(ProcessFontsTest, AFontFileIsAddedOnceAndAnythingElseIsRefused)
     EXPECT_FALSE(RegisterFontFile(""));
     EXPECT_FALSE(RegisterFontFile("/no/such/font.ttf"));
     EXPECT_FALSE(RegisterFontFile("/proc/self/status")) << "no font face in it";
+}
+
+// The font library would wait on a pipe for a writer and read a device
+// without end: neither is handed to it.
+TEST(ProcessFontsTest, AFontFileThatIsNoRegularFileIsRefusedUnread)
+{
+    Testing::CTemporaryFolder folder;
+    const std::string pipe = folder.File("font.ttf");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    EXPECT_FALSE(RegisterFontFile(pipe.c_str()));
+    EXPECT_FALSE(RegisterFontFile("/dev/zero"));
+    EXPECT_FALSE(RegisterFontFile(folder.GetPath().c_str()));
+    ::unlink(pipe.c_str());
 }
 
 // --- Drawing with fonts ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "foundation/system/SystemLog.h"
@@ -433,16 +434,37 @@ TEST(LoadPNGFileTest, LibpngsMessagesGoToTheSystemsLogNotToStandardError)
     EXPECT_EQ(log.messages.back().find("Picture " + path + ": libpng error: "), 0u) << log.messages.back();
 }
 
-// A directory, a pipe or a device cannot say how much data it holds.
-TEST(LoadPNGFileTest, OnlyRegularFilesAreRead)
+// A directory, a pipe or a device cannot say how much data it holds: both
+// readers refuse them at once, without opening a pipe for reading (which
+// would wait for a writer) or reading a device without end.
+TEST(LoadImageFileTest, OnlyRegularFilesAreRead)
 {
     CTemporaryFolder folder;
-    const std::string path = folder.File("folder.png");
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    CSystemLogRecorder log;
-    EXPECT_EQ(LoadPNGFile(path.c_str()), nullptr);
-    EXPECT_EQ(log.messages, std::vector<std::string>{"Picture " + path + ": not a regular file"});
-    rmdir(path.c_str());
+    const std::string directory = folder.File("folder.png");
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::string pipePNG = folder.File("pipe.png");
+    const std::string pipeOther = folder.File("pipe.jpg");
+    for (const std::string& pipe : {pipePNG, pipeOther})
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct SCase
+    {
+        std::string path;
+        bool viaLibpng;
+    };
+    const SCase cases[] = {{directory, true}, {pipePNG, true}, {pipeOther, false}, {"/dev/zero", false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CSystemLogRecorder log;
+        EXPECT_EQ(LoadImageFile(c.path.c_str()), nullptr);
+        if (c.viaLibpng)
+        {
+            EXPECT_EQ(log.messages, std::vector<std::string>{"Picture " + c.path + ": not a regular file"});
+        }
+    }
+    for (const std::string& pipe : {pipePNG, pipeOther})
+        unlink(pipe.c_str());
+    rmdir(directory.c_str());
 }
 
 TEST(LoadImageFileTest, NoPathNoPicture)

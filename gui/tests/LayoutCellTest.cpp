@@ -284,6 +284,43 @@ TEST(GroupLayout, InsertionPointAndClear)
     EXPECT_EQ(group.AddChild(nullptr, CLayoutOptions(), true), nullptr);
 }
 
+// A child added twice is found by its first entry: removing it takes that
+// entry out, and the insertion point goes after it.
+TEST(GroupLayout, AChildAddedTwiceIsFoundByItsFirstEntry)
+{
+    CGroupLayoutCell group(0, 0, 0, 0, 0, kLayoutRow);
+    std::unique_ptr<CGroupLayoutCell> twice(Leaf(1, 1));
+    CGroupLayoutCell* a = Leaf(1, 1);
+    CGroupLayoutCell* b = Leaf(2, 1);
+    group.AddChild(twice.get(), CLayoutOptions(), false);
+    group.AddChild(a, CLayoutOptions(), true);
+    group.AddChild(twice.get(), CLayoutOptions(), false);
+    group.AddChild(b, CLayoutOptions(), true);
+    const auto order = [&group] {
+        std::vector<ILayoutCell*> cells;
+        for (const CLayoutEntry& entry : group.GetEntries())
+            cells.push_back(entry.cell);
+        return cells;
+    };
+    group.SetInsertionPoint(twice.get());
+    EXPECT_EQ(group.GetInsertionPoint(), twice.get());
+    CGroupLayoutCell* c = Leaf(3, 1);
+    group.AddChild(c, CLayoutOptions(), true);
+    EXPECT_EQ(order(), (std::vector<ILayoutCell*>{twice.get(), c, a, twice.get(), b}));
+
+    group.RemoveChild(twice.get(), false);
+    EXPECT_EQ(order(), (std::vector<ILayoutCell*>{c, a, twice.get(), b}));
+    group.SetInsertionPoint(twice.get());
+    CGroupLayoutCell* d = Leaf(4, 1);
+    group.AddChild(d, CLayoutOptions(), true);
+    EXPECT_EQ(order(), (std::vector<ILayoutCell*>{c, a, twice.get(), d, b}));
+    group.RemoveChild(twice.get(), false);
+    group.RemoveChild(twice.get(), false);
+    EXPECT_EQ(order(), (std::vector<ILayoutCell*>{c, a, d, b}));
+    group.RemoveChild(a, true);
+    EXPECT_EQ(order(), (std::vector<ILayoutCell*>{c, d, b}));
+}
+
 // A skin may set a margin or a spacing to any int: the sums stop at the
 // ends of int instead of overflowing (the sanitizer build catches an
 // overflow; the wrapped results differ from these).

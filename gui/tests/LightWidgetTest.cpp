@@ -197,6 +197,34 @@ TEST_F(LightWidgetTest, LaterOpaqueSiblingsTrimWhatReachesTheHost)
     }
 }
 
+// Among very many widgets above it, an invalidation is trimmed by the
+// nearest ones only: what reaches the host may be larger than needed, never
+// smaller.
+TEST_F(LightWidgetTest, AmongVeryManySiblingsOnlyTheNearerOnesAboveTrimWhatReachesTheHost)
+{
+    struct
+    {
+        const char* name;
+        int between; // widgets elsewhere between the widget and its cover
+        std::vector<C2DRectangle> atRoot;
+    } cases[] = {
+        {"a near cover", 10, {}},
+        {"a far cover", 1000, {{10, 10, 40, 40}}},
+    };
+    for (const auto& c : cases)
+    {
+        CLoggingLight* widget = Add(C2DRectangle(10, 10, 40, 40), kRed);
+        for (int i = 0; i < c.between; ++i)
+            Add(C2DRectangle(150, 60, 10, 10), kGreen);
+        Add(C2DRectangle(0, 0, 100, 100), kBlue);
+        Display();
+        CInvalidations atRoot(root->GetInvalidateEventProvider());
+        widget->Invalidate();
+        EXPECT_EQ(atRoot.rectangles, c.atRoot) << c.name;
+        root->RemoveAllChildren();
+    }
+}
+
 TEST_F(LightWidgetTest, AGroupWithoutItsOwnCoverIsLookedThroughForOpaqueChildren)
 {
     CLoggingLight* widget = Add(C2DRectangle(10, 10, 40, 40), kRed);

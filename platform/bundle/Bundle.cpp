@@ -1,10 +1,13 @@
 #include "platform/bundle/Bundle.h"
+#include "platform/bundle/ModuleFile.h"
 
 #include <dlfcn.h>
+#include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +17,7 @@ struct TavrelBundle
     std::string location;       // resolved path of the folder or file (registry key)
     std::string executablePath; // the shared object holding the code
     void* handle = nullptr;     // dlopen handle once loaded
+    std::string loadError;      // why the last load failed
     long references = 1;
 };
 
@@ -45,6 +49,17 @@ bool ResolvePath(const char* path, std::string& resolved)
     return true;
 }
 
+// The folder of a bundle's code for this machine, as VST3 bundles name it.
+#if defined(__x86_64__)
+const char* const kArchitectureFolder = "x86_64-linux";
+#elif defined(__aarch64__)
+const char* const kArchitectureFolder = "aarch64-linux";
+#elif defined(__i386__)
+const char* const kArchitectureFolder = "i386-linux";
+#else
+const char* const kArchitectureFolder = "Linux";
+#endif
+
 std::string GetFolderExecutable(const std::string& folder)
 {
     const std::string::size_type slash = folder.rfind('/');
@@ -52,15 +67,38 @@ std::string GetFolderExecutable(const std::string& folder)
     const std::string::size_type dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
-    return folder + "/Contents/Linux/" + name + ".so";
+    const std::string machine = folder + "/Contents/" + kArchitectureFolder + "/" + name + ".so";
+    const std::string plain = folder + "/Contents/Linux/" + name + ".so";
+    struct stat info;
+    // The machine's folder, unless only the other one holds the code.
+    return stat(machine.c_str(), &info) != 0 && stat(plain.c_str(), &info) == 0 ? plain : machine;
 }
 
-// Called with the registry lock held.
+std::atomic<bool> s_loadedCode{false};
+
+// Called with the registry lock held. The file is checked before the
+// loader maps it (platform/bundle/ModuleFile.h).
 bool LoadLocked(TavrelBundle* bundle)
 {
+    if (bundle->handle != nullptr)
+        return true;
+    char reason[512];
+    if (TavrelCheckModuleFile(bundle->executablePath.c_str(), reason, sizeof(reason)) == 0)
+    {
+        bundle->loadError = "\"" + bundle->executablePath + "\": " + reason;
+        return false;
+    }
+    dlerror();
+    bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (bundle->handle == nullptr)
-        bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    return bundle->handle != nullptr;
+    {
+        const char* error = dlerror();
+        bundle->loadError = error != nullptr ? error : "the loader refused it";
+        return false;
+    }
+    bundle->loadError.clear();
+    s_loadedCode.store(true);
+    return true;
 }
 
 } // namespace
@@ -134,6 +172,26 @@ extern "C" int TavrelBundleLoadExecutable(TavrelBundle* bundle)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
     return LoadLocked(bundle) ? 1 : 0;
+}
+
+extern "C" void* TavrelBundleGetExecutableHandle(TavrelBundle* bundle)
+{
+    if (bundle == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
+    return LoadLocked(bundle) ? bundle->handle : nullptr;
+}
+
+extern "C" int TavrelBundleHasLoadedCode(void) { return s_loadedCode.load() ? 1 : 0; }
+
+extern "C" size_t TavrelBundleCopyLoadError(const TavrelBundle* bundle, char* buffer, size_t size)
+{
+    if (bundle == nullptr)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(GetRegistry().lock);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size, "%s", bundle->loadError.c_str());
+    return bundle->loadError.size();
 }
 
 extern "C" void* TavrelBundleGetFunctionPointerForName(TavrelBundle* bundle, const char* name)

@@ -5,6 +5,9 @@
 #include <string>
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include "platform/files/RegularFile.h"
 
 namespace Tavrel {
 namespace Platform {
@@ -89,6 +92,14 @@ bool AddProjectFontFile(const char* path)
 {
     if (path == nullptr || *path == 0)
         return false;
+    // Only a regular file: the font library would block on a pipe and read a
+    // device without end. It reads the file by its name later on, so this
+    // check is what it can be for a file named, not opened.
+    ERegularFileRead opened = ERegularFileRead::kUnreadable;
+    const int descriptor = OpenRegularFile(path, opened);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
     UseProjectFontConfiguration();
     FcConfig* config = FcConfigGetCurrent();
     return config != nullptr && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)) == FcTrue;

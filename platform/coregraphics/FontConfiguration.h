@@ -16,7 +16,8 @@ bool UseProjectFontConfiguration();
 
 // Adds a font file to the project's configuration (installing it first when
 // needed), so that text can use its faces; false for null, a file that is
-// not there or holds no font face. Adding a file again changes nothing.
+// not there, is not a regular file (a device or a pipe is never read) or
+// holds no font face. Adding a file again changes nothing.
 bool AddProjectFontFile(const char* path);
 
 // The folder of the six face files.

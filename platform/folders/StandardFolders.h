@@ -4,15 +4,19 @@
 // keeps the user's preferences, the user's documents and the settings that
 // every user of the computer shares.
 //
-//   user Library               <home>/.config
-//   user Documents             <home>/Documents
-//   shared Application Support /etc/xdg
+//   user Library               $XDG_CONFIG_HOME, else <home>/.config
+//   user Documents             $XDG_DOCUMENTS_DIR, else the documents folder
+//                              that <Library>/user-dirs.dirs names, else
+//                              <home>/Documents
+//   shared Application Support the first folder of $XDG_CONFIG_DIRS, else
+//                              /etc/xdg
 //   computer's applications    /opt
-//   temporary files            /tmp
+//   temporary files            $TMPDIR, else /tmp
 //
-// The home folder is the one the account database gives for the effective
-// user (getpwuid_r), never the environment, so a changed HOME cannot move
-// a plug-in's files.
+// as Linux programs find them: the home folder is $HOME, else the one the
+// account database gives for the effective user (getpwuid_r). A variable
+// that is empty or holds a relative path counts as not set, as the base
+// folder conventions say.
 //
 // A process-wide root replaces all of them at once, for tests and tools that
 // must not touch the real account: with root R the folders are R/Library,
@@ -30,7 +34,10 @@ enum EStandardFolder
     kFolderUserDocuments,
     kFolderSharedApplicationSupport,
     kFolderApplications,
-    kFolderTemporary
+    kFolderTemporary,
+    // The account's home folder itself (R/Home under a root R), where
+    // programs keep their dot-folders.
+    kFolderUserHome
 };
 
 // The folder's path, without a trailing "/". False (and `path` empty) when

@@ -4,43 +4,26 @@
 #include <cstring>
 #include <limits.h>
 #include <new>
-#include <vector>
+#include <string>
 
 #include <png.h>
 
+#include "platform/files/RegularFile.h"
 #include "platform/objc/Object.h"
 
 struct CGImageSource : public Tavrel::Platform::CObject
 {
-    std::vector<unsigned char> bytes;
+    std::string bytes;
 };
 
 namespace {
 
 using Tavrel::Platform::ObjectCast;
 
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
+bool IsPNG(const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    bool complete = true;
-    unsigned char block[65536];
-    for (;;)
-    {
-        const std::size_t count = std::fread(block, 1, sizeof block, file);
-        bytes.insert(bytes.end(), block, block + count);
-        if (count < sizeof block)
-        {
-            complete = std::ferror(file) == 0;
-            break;
-        }
-    }
-    std::fclose(file);
-    return complete;
+    return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
-
-bool IsPNG(const std::vector<unsigned char>& bytes) { return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; }
 
 void DeletePixels(void*, const void* data, std::size_t) { delete[] static_cast<const unsigned char*>(data); }
 
@@ -116,9 +99,9 @@ unsigned char* DecodeRows(CMemoryReader& reader, std::size_t& width, std::size_t
 }
 
 // The picture as 32-bit premultiplied B, G, R, A, or null.
-CGImageRef Decode(const std::vector<unsigned char>& bytes)
+CGImageRef Decode(const std::string& bytes)
 {
-    CMemoryReader reader{bytes.data(), bytes.size(), 0};
+    CMemoryReader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
     std::size_t width = 0;
     std::size_t height = 0;
     unsigned char* pixels = DecodeRows(reader, width, height);
@@ -154,7 +137,8 @@ CGImageSourceRef CGImageSourceCreateWithURL(CFURLRef url, CFDictionaryRef)
     if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return nullptr;
     CGImageSource* source = new CGImageSource;
-    if (!ReadFile(path, source->bytes))
+    if (Tavrel::Platform::ReadRegularFile(path, kCGImageSourceMaxFileBytes, source->bytes) !=
+        Tavrel::Platform::ERegularFileRead::kRead)
     {
         source->Release();
         return nullptr;

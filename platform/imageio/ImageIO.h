@@ -25,9 +25,13 @@ typedef struct CGImageSource* CGImageSourceRef;
 extern const CFStringRef kCGImageSourceShouldCache;
 
 const std::size_t kCGImageSourceMaxSide = 16384;
+// The largest file a source reads.
+const std::size_t kCGImageSourceMaxFileBytes = 256u * 1024 * 1024;
 
 // A new source (one reference, the caller's) over the file's bytes as they
-// are now; null when the URL is not a file URL or the file cannot be read.
+// are now; null when the URL is not a file URL or the file cannot be read,
+// is not a regular file (a device or a pipe is never read) or is larger than
+// kCGImageSourceMaxFileBytes.
 CGImageSourceRef CGImageSourceCreateWithURL(CFURLRef url, CFDictionaryRef options);
 
 // 1 for PNG content, 0 for anything else.

@@ -1,22 +1,31 @@
 #pragma once
 
-// The base of the VST3 plug-in interface as this system's host and its test
-// plug-ins use it: the numeric types, the result codes, interface and class
-// ids (16 bytes, with FUID and its 32-digit text), the reference-counted
-// root interface every object answers, byte streams, and the factory a
-// module exports with the descriptions of its classes.
+// The base of the VST3 plug-in interface, written from its published binary
+// facts for 64-bit Linux: the numeric types, the result codes with their
+// values on this platform, interface and class ids (16 bytes, with FUID and
+// its 32-digit text), the reference-counted root interface every object
+// answers, byte streams, and the factory a module exports with the
+// descriptions of its classes.
 //
-// Interfaces are classes of pure virtual functions; an object answers
-// queryInterface for the ids of the interfaces it implements, adding one
-// reference to what it hands out. Every interface declares its id as the
-// static member `iid`; the ids of this stand-in were generated once for it.
-// Host and plug-ins agree on the numbers because both include these headers.
+// Interfaces are classes of pure virtual functions without data and without
+// a virtual destructor, so that their tables hold exactly the published
+// slots in the published order (the root's three first); the calling
+// convention is the platform's default. An object answers queryInterface
+// for the ids of the interfaces it implements, adding one reference to what
+// it hands out. Every interface declares its published id as the static
+// member `iid`. Outside Windows an id's bytes are its four 32-bit words,
+// each most significant byte first (not the COM order), which is also the
+// order of its 32-digit text: "00000000000000000000000000000000" is no id.
+//
+// Structures keep the platform's natural alignment; the static asserts
+// below and in the other headers of this folder hold the published sizes.
 //
 // The host-side classes (memory stream, host application, event and
 // parameter-change lists) are in VST3HostClasses.h, in the small library of
 // this folder, which also holds FUID's text form and the UTF-16
 // conversions.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,13 +48,14 @@ typedef char16_t char16;
 typedef char16 TChar;
 // A text of at most 127 UTF-16 code units and its terminating zero.
 typedef TChar String128[128];
+typedef const char8* CString;
 // An interface or class id: 16 bytes.
 typedef char TUID[16];
 // An id as it is passed by pointer to its 16 bytes, or a zero-terminated
 // ASCII name (view and platform types).
 typedef const char8* FIDString;
 
-// Result codes.
+// Result codes, as they are numbered outside Windows.
 enum : tresult
 {
     kNoInterface = -1,
@@ -59,8 +69,8 @@ enum : tresult
     kOutOfMemory = 6
 };
 
-// The id of an interface from four 32-bit words, most significant byte
-// first: `static constexpr TUID iid = STEINBERG_IID(...)`.
+// The id of an interface from its four published 32-bit words, each most
+// significant byte first: `static constexpr TUID iid = STEINBERG_IID(...)`.
 #define STEINBERG_IID_BYTE(word, shift) static_cast<char>(((word) >> (shift)) & 0xFF)
 #define STEINBERG_IID_WORD(word)                                                                                  \
     STEINBERG_IID_BYTE(word, 24), STEINBERG_IID_BYTE(word, 16), STEINBERG_IID_BYTE(word, 8),                       \
@@ -116,7 +126,7 @@ public:
     // The new count; the object goes at 0.
     virtual uint32 release() = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x7901B193, 0x86024F42, 0x89FC1A21, 0x00341ED5);
+    static constexpr TUID iid = STEINBERG_IID(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
 };
 
 // The interface `I` of `object` (one reference added), or null.
@@ -133,7 +143,7 @@ I* QueryInterface(FUnknown* object)
 class IBStream : public FUnknown
 {
 public:
-    enum ESeekMode : int32
+    enum IStreamSeekMode : int32
     {
         kIBSeekSet = 0,
         kIBSeekCur = 1,
@@ -147,7 +157,17 @@ public:
     virtual tresult seek(int64 pos, int32 mode, int64* result) = 0;
     virtual tresult tell(int64* pos) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x68DBFA4C, 0x431F4104, 0x9B98170E, 0x495652F5);
+    static constexpr TUID iid = STEINBERG_IID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
+};
+
+// A stream whose size can be asked and set.
+class ISizeableStream : public FUnknown
+{
+public:
+    virtual tresult getStreamSize(int64& size) = 0;
+    virtual tresult setStreamSize(int64 size) = 0;
+
+    static constexpr TUID iid = STEINBERG_IID(0x04F9549E, 0xE02F4E6E, 0x87E86A87, 0x47F4E17F);
 };
 
 // What every component and controller is initialised with and terminated.
@@ -158,12 +178,20 @@ public:
     virtual tresult initialize(FUnknown* context) = 0;
     virtual tresult terminate() = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x1DF872D2, 0xB938458A, 0x827AA889, 0xF6A05505);
+    static constexpr TUID iid = STEINBERG_IID(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
 };
 
 // The factory's description of its vendor.
 struct PFactoryInfo
 {
+    enum FactoryFlags : int32
+    {
+        kNoFlags = 0,
+        kClassesDiscardable = 1 << 0,
+        kLicenseCheck = 1 << 1,
+        kComponentNonDiscardable = 1 << 3,
+        kUnicode = 1 << 4
+    };
     enum
     {
         kNameSize = 64,
@@ -179,6 +207,10 @@ struct PFactoryInfo
 // One class a factory makes.
 struct PClassInfo
 {
+    enum ClassCardinality : int32
+    {
+        kManyInstances = 0x7FFFFFFF
+    };
     enum
     {
         kCategorySize = 32,
@@ -212,6 +244,28 @@ struct PClassInfo2
     char8 sdkVersion[kVersionSize];
 };
 
+// The same with UTF-16 names, vendor and versions.
+struct PClassInfoW
+{
+    enum
+    {
+        kCategorySize = 32,
+        kNameSize = 64,
+        kSubCategoriesSize = 128,
+        kVendorSize = 64,
+        kVersionSize = 64
+    };
+    TUID cid;
+    int32 cardinality;
+    char8 category[kCategorySize];
+    char16 name[kNameSize];
+    uint32 classFlags;
+    char8 subCategories[kSubCategoriesSize];
+    char16 vendor[kVendorSize];
+    char16 version[kVersionSize];
+    char16 sdkVersion[kVersionSize];
+};
+
 // A module's factory ("GetPluginFactory").
 class IPluginFactory : public FUnknown
 {
@@ -222,7 +276,7 @@ public:
     // A new object of class `cid` as interface `iid` (both 16-byte ids).
     virtual tresult createInstance(FIDString cid, FIDString iid, void** obj) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x4E840638, 0x08A04231, 0xBCAB594D, 0x2C478A3B);
+    static constexpr TUID iid = STEINBERG_IID(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
 };
 
 class IPluginFactory2 : public IPluginFactory
@@ -230,19 +284,31 @@ class IPluginFactory2 : public IPluginFactory
 public:
     virtual tresult getClassInfo2(int32 index, PClassInfo2* info) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xE72D7B35, 0xC12F41A6, 0xBAA13597, 0x0B2A726F);
+    static constexpr TUID iid = STEINBERG_IID(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
 };
 
-// The entries a module exports, by name.
+class IPluginFactory3 : public IPluginFactory2
+{
+public:
+    virtual tresult getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
+    // The host's context for the factory's classes (the host application).
+    virtual tresult setHostContext(FUnknown* context) = 0;
+
+    static constexpr TUID iid = STEINBERG_IID(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
+};
+
+// The entries a Linux module exports, by name: the factory, and the
+// module's set-up and clean-up around everything else.
 #define kVST3FactoryEntry "GetPluginFactory"
-#define kVST3BundleEntry "bundleEntry"
-#define kVST3BundleExit "bundleExit"
+#define kVST3ModuleEntry "ModuleEntry"
+#define kVST3ModuleExit "ModuleExit"
 // The factory, with one reference for the caller.
 typedef IPluginFactory* (*GetFactoryProc)();
-// Called with the module's own handle when it is opened (and before the
-// factory is asked for); false refuses the module.
-typedef bool (*BundleEntryFunc)(void* bundle);
-typedef bool (*BundleExitFunc)();
+// Called once with the module's library handle (dlopen's) before anything
+// else of the module is called; false refuses the module.
+typedef bool (*ModuleEntryFunc)(void* sharedLibraryHandle);
+// Called once after the last use of the module, before it is unloaded.
+typedef bool (*ModuleExitFunc)();
 
 // UTF-16 texts: the code units up to the terminating zero, or up to
 // `capacity` units when there is none. Unpaired surrogates become U+FFFD.
@@ -253,5 +319,22 @@ std::string Utf16ToUtf8(const char16* text, int32 capacity);
 void Utf8ToUtf16(const char* text, char16* target, int32 capacity);
 // The number of code units before the terminating zero, at most capacity.
 int32 Utf16Length(const char16* text, int32 capacity);
+
+// The published sizes and alignments of 64-bit builds.
+static_assert(sizeof(TUID) == 16, "a class id is 16 bytes");
+static_assert(sizeof(char16) == 2 && sizeof(String128) == 256, "UTF-16 texts");
+static_assert(sizeof(PFactoryInfo) == 452 && alignof(PFactoryInfo) == 4, "PFactoryInfo");
+static_assert(sizeof(PClassInfo) == 116 && alignof(PClassInfo) == 4, "PClassInfo");
+static_assert(offsetof(PClassInfo, cardinality) == 16 && offsetof(PClassInfo, name) == 52, "PClassInfo fields");
+static_assert(sizeof(PClassInfo2) == 440 && alignof(PClassInfo2) == 4, "PClassInfo2");
+static_assert(offsetof(PClassInfo2, classFlags) == 116 && offsetof(PClassInfo2, subCategories) == 120 &&
+                  offsetof(PClassInfo2, vendor) == 248 && offsetof(PClassInfo2, version) == 312 &&
+                  offsetof(PClassInfo2, sdkVersion) == 376,
+              "PClassInfo2 fields");
+static_assert(sizeof(PClassInfoW) == 696 && alignof(PClassInfoW) == 4, "PClassInfoW");
+static_assert(offsetof(PClassInfoW, name) == 52 && offsetof(PClassInfoW, classFlags) == 180 &&
+                  offsetof(PClassInfoW, subCategories) == 184 && offsetof(PClassInfoW, vendor) == 312 &&
+                  offsetof(PClassInfoW, version) == 440 && offsetof(PClassInfoW, sdkVersion) == 568,
+              "PClassInfoW fields");
 
 } // namespace Steinberg

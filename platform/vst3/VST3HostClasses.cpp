@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace Steinberg {
 
@@ -53,7 +52,16 @@ MemoryStream::~MemoryStream()
         std::free(m_data);
 }
 
-tresult MemoryStream::queryInterface(const TUID iid, void** obj) { return Answer<IBStream>(this, iid, obj); }
+tresult MemoryStream::queryInterface(const TUID iid, void** obj)
+{
+    if (obj != nullptr && IidEqual(iid, ISizeableStream::iid))
+    {
+        addRef();
+        *obj = static_cast<ISizeableStream*>(this);
+        return kResultOk;
+    }
+    return Answer<IBStream>(this, iid, obj);
+}
 
 uint32 MemoryStream::release() { return Release(this, m_count); }
 
@@ -61,9 +69,9 @@ bool MemoryStream::Reserve(TSize size)
 {
     if (size <= m_capacity)
         return true;
-    if (!m_owns)
+    if (!m_owns || size > kMaxSize)
         return false;
-    TSize capacity = std::max<TSize>(m_capacity * 2, 256);
+    TSize capacity = std::min<TSize>(std::max<TSize>(m_capacity * 2, 256), kMaxSize);
     if (capacity < size)
         capacity = size;
     char* data = static_cast<char*>(std::realloc(m_data, static_cast<std::size_t>(capacity)));
@@ -98,6 +106,9 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
         return kInvalidArgument;
     if (numBytes == 0)
         return kResultOk;
+    // The cursor never passes the limit, so the sum cannot overflow.
+    if (numBytes > getLimit() - m_cursor)
+        return kResultFalse;
     const TSize end = m_cursor + numBytes;
     if (!Reserve(end))
         return kResultFalse;
@@ -122,12 +133,11 @@ tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
     case kIBSeekEnd: base = m_size; break;
     default: return kInvalidArgument;
     }
-    if ((pos > 0 && base > std::numeric_limits<int64>::max() - pos))
+    // The base lies within 0 and the limit, so neither test overflows.
+    const TSize limit = m_owns ? kMaxSize : m_size;
+    if (pos < -base || pos > limit - base)
         return kResultFalse;
-    const int64 target = base + pos;
-    if (target < 0 || (!m_owns && target > m_size))
-        return kResultFalse;
-    m_cursor = target;
+    m_cursor = base + pos;
     if (result != nullptr)
         *result = m_cursor;
     return kResultOk;
@@ -138,6 +148,22 @@ tresult MemoryStream::tell(int64* pos)
     if (pos == nullptr)
         return kInvalidArgument;
     *pos = m_cursor;
+    return kResultOk;
+}
+
+tresult MemoryStream::getStreamSize(int64& size)
+{
+    size = m_size;
+    return kResultOk;
+}
+
+tresult MemoryStream::setStreamSize(int64 size)
+{
+    if (!m_owns || size < 0 || size > kMaxSize || !Reserve(size))
+        return kResultFalse;
+    if (size > m_size)
+        std::memset(m_data + m_size, 0, static_cast<std::size_t>(size - m_size));
+    m_size = size;
     return kResultOk;
 }
 

@@ -38,29 +38,49 @@ private:
 
 // A stream over bytes in memory: its own growing buffer, or bytes of the
 // caller's that it reads and overwrites but never grows or frees.
-class MemoryStream : public IBStream
+//
+// Positions and sizes stay within what the stream can hold: an own stream
+// holds at most kMaxSize bytes, a wrapped one the caller's. A seek outside
+// 0 to that bound is refused (the position stays); a seek past the end is
+// allowed within it, and a write there first fills the gap with zeros, so
+// a write grows an own stream to at most kMaxSize bytes and is refused
+// whole (nothing written) where it would end beyond.
+class MemoryStream : public IBStream, public ISizeableStream
 {
 public:
+    // The most an own stream holds: 1 GiB.
+    static constexpr TSize kMaxSize = TSize(1) << 30;
+
     MemoryStream();
     MemoryStream(void* memory, TSize size);
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
     virtual ~MemoryStream();
 
+    // FUnknown, IBStream and ISizeableStream.
     tresult queryInterface(const TUID iid, void** obj) override;
     uint32 addRef() override { return m_count.Add(); }
     uint32 release() override;
 
     tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override;
-    // Past the end of the caller's bytes nothing is written (kResultFalse).
+    // Refused (kResultFalse, nothing written) where the bytes would end
+    // beyond what the stream can hold.
     tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
-    // A position before 0, or past the end of the caller's bytes, is refused.
+    // A position before 0 or beyond what the stream can hold is refused
+    // (kResultFalse).
     tresult seek(int64 pos, int32 mode, int64* result) override;
     tresult tell(int64* pos) override;
+
+    tresult getStreamSize(int64& size) override;
+    // An own stream takes any size up to kMaxSize (new bytes are zero, the
+    // position stays); a wrapped one refuses every change.
+    tresult setStreamSize(int64 size) override;
 
     // The bytes written or wrapped, and how many.
     char* getData() { return m_data; }
     TSize getSize() const { return m_size; }
+    // The most this stream holds: kMaxSize, or the caller's size.
+    TSize getLimit() const { return m_owns ? kMaxSize : m_capacity; }
 
 private:
     bool Reserve(TSize size);

@@ -1,19 +1,17 @@
 #pragma once
 
-// The audio-plug-in part of the VST3 interface (namespace Steinberg::Vst) as
-// this system's host and its test plug-ins use it: the processing component
-// with its buses, the audio processor with speaker arrangements and the
-// process call's records, the edit controller with its parameters, units and
-// programs, MIDI mapping, the host's objects the plug-in talks back to (the
-// host application, messages, connection points, the component handler) and
-// the event and parameter-change lists of a process call.
+// The audio-plug-in part of the VST3 interface (namespace Steinberg::Vst),
+// written from its published binary facts for 64-bit Linux: the processing
+// component with its buses, the audio processor with speaker arrangements
+// and the process call's records (set-up, bus buffers, transport context,
+// events, parameter changes), the edit controller with its parameters,
+// units and programs, MIDI mapping, and the host's objects the plug-in
+// talks back to (the host application, messages and attribute lists,
+// connection points, the component and unit handlers).
 //
-// The numbers the hosting relies on keep their interface values: the
-// parameter flags kIsBypass and kIsProgramChange, the root unit and "no
-// program list" ids, the controller numbers of aftertouch and pitch bend,
-// the linear knob mode, the speaker bits and arrangements and the four
-// "valid" flags of the process context that make 0x2E00. The other values
-// are this header's own; host and plug-ins only need to agree on them.
+// Every interface id, slot order, structure layout and number is the
+// published one (see VST3Base.h for the conventions); the static asserts
+// at the end hold the structures' published sizes and offsets.
 
 #include "platform/vst3/VST3Base.h"
 
@@ -31,28 +29,33 @@ typedef int16 CtrlNumber;
 typedef int32 MediaType;
 typedef int32 BusDirection;
 typedef int32 BusType;
+typedef int32 IoMode;
 typedef int32 KnobMode;
 typedef double SampleRate;
 typedef int64 TSamples;
 typedef double TQuarterNotes;
 typedef float Sample32;
 typedef double Sample64;
+typedef uint32 NoteExpressionTypeID;
+typedef double NoteExpressionValue;
 // One bit per speaker.
 typedef uint64 Speaker;
 typedef uint64 SpeakerArrangement;
+
+// The id no parameter has.
+constexpr ParamID kNoParamId = 0xFFFFFFFFu;
 
 // The class categories of a module's factory.
 #define kVstAudioEffectClass "Audio Module Class"
 #define kVstComponentControllerClass "Component Controller Class"
 // The view a controller makes for the host's editor.
 #define kEditorViewName "editor"
-// The platform type of a native view parent.
-#define kPlatformTypeNSView "NSView"
 
 enum MediaTypes : MediaType
 {
     kAudio = 0,
-    kEvent = 1
+    kEvent = 1,
+    kNumMediaTypes
 };
 
 enum BusDirections : BusDirection
@@ -67,12 +70,20 @@ enum BusTypes : BusType
     kAux = 1
 };
 
+enum IoModes : IoMode
+{
+    kSimple = 0,
+    kAdvanced = 1,
+    kOfflineProcessing = 2
+};
+
 struct BusInfo
 {
     enum BusFlags : uint32
     {
         // The bus is on until the host switches it off.
-        kDefaultActive = 1 << 0
+        kDefaultActive = 1 << 0,
+        kIsControlVoltage = 1 << 1
     };
     MediaType mediaType;
     BusDirection direction;
@@ -80,6 +91,15 @@ struct BusInfo
     String128 name;
     BusType busType;
     uint32 flags;
+};
+
+// Which output bus and channel an input bus and channel relate to.
+struct RoutingInfo
+{
+    MediaType mediaType;
+    int32 busIndex;
+    // -1: every channel.
+    int32 channel;
 };
 
 // Speakers and arrangements.
@@ -90,6 +110,19 @@ constexpr Speaker kSpeakerC = 1ull << 2;
 constexpr Speaker kSpeakerLfe = 1ull << 3;
 constexpr Speaker kSpeakerLs = 1ull << 4;
 constexpr Speaker kSpeakerRs = 1ull << 5;
+constexpr Speaker kSpeakerLc = 1ull << 6;
+constexpr Speaker kSpeakerRc = 1ull << 7;
+constexpr Speaker kSpeakerS = 1ull << 8;
+constexpr Speaker kSpeakerSl = 1ull << 9;
+constexpr Speaker kSpeakerSr = 1ull << 10;
+constexpr Speaker kSpeakerTc = 1ull << 11;
+constexpr Speaker kSpeakerTfl = 1ull << 12;
+constexpr Speaker kSpeakerTfc = 1ull << 13;
+constexpr Speaker kSpeakerTfr = 1ull << 14;
+constexpr Speaker kSpeakerTrl = 1ull << 15;
+constexpr Speaker kSpeakerTrc = 1ull << 16;
+constexpr Speaker kSpeakerTrr = 1ull << 17;
+constexpr Speaker kSpeakerLfe2 = 1ull << 18;
 constexpr Speaker kSpeakerM = 1ull << 19;
 
 constexpr SpeakerArrangement kEmpty = 0;
@@ -125,14 +158,17 @@ class IComponent : public IPluginBase
 public:
     // The class of the controller that belongs to this component.
     virtual tresult getControllerClassId(TUID classId) = 0;
+    // Asked before initialize, when at all.
+    virtual tresult setIoMode(IoMode mode) = 0;
     virtual int32 getBusCount(MediaType type, BusDirection dir) = 0;
     virtual tresult getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) = 0;
+    virtual tresult getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) = 0;
     virtual tresult activateBus(MediaType type, BusDirection dir, int32 index, TBool state) = 0;
     virtual tresult setActive(TBool state) = 0;
     virtual tresult setState(IBStream* state) = 0;
     virtual tresult getState(IBStream* state) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x184D54E2, 0x2B394547, 0xB08EB3CC, 0xE0831C12);
+    static constexpr TUID iid = STEINBERG_IID(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 };
 
 enum ProcessModes : int32
@@ -148,7 +184,9 @@ enum SymbolicSampleSizes : int32
     kSample64 = 1
 };
 
-// A processor's answer to getTailSamples when its tail never ends.
+// A processor's answers to getTailSamples: no tail, or one that never
+// ends.
+constexpr uint32 kNoTail = 0;
 constexpr uint32 kInfiniteTail = 0xFFFFFFFFu;
 
 struct ProcessSetup
@@ -172,7 +210,32 @@ struct AudioBusBuffers
     };
 };
 
-// The transport of one process call.
+// The chord of the transport.
+struct Chord
+{
+    enum Masks
+    {
+        kChordMask = 0x0FFF,
+        kReservedMask = 0xF000
+    };
+    uint8 keyNote;
+    uint8 rootNote;
+    int16 chordMask;
+};
+
+// The frame rate of the transport's time code.
+struct FrameRate
+{
+    enum FrameRateFlags : uint32
+    {
+        kPullDownRate = 1 << 0,
+        kDropRate = 1 << 1
+    };
+    uint32 framesPerSecond;
+    uint32 flags;
+};
+
+// The transport of one process call; `state` says which fields hold.
 struct ProcessContext
 {
     enum StatesAndFlags : uint32
@@ -185,7 +248,11 @@ struct ProcessContext
         kTempoValid = 1 << 10,
         kBarPositionValid = 1 << 11,
         kCycleValid = 1 << 12,
-        kTimeSigValid = 1 << 13
+        kTimeSigValid = 1 << 13,
+        kSmpteValid = 1 << 14,
+        kClockValid = 1 << 15,
+        kContTimeValid = 1 << 17,
+        kChordValid = 1 << 18
     };
 
     uint32 state;
@@ -193,6 +260,8 @@ struct ProcessContext
     TSamples projectTimeSamples;
     // Nanoseconds of the host's clock.
     int64 systemTime;
+    // Samples since processing began, whatever the transport did.
+    TSamples continousTimeSamples;
     TQuarterNotes projectTimeMusic;
     TQuarterNotes barPositionMusic;
     TQuarterNotes cycleStartMusic;
@@ -200,6 +269,10 @@ struct ProcessContext
     double tempo;
     int32 timeSigNumerator;
     int32 timeSigDenominator;
+    Chord chord;
+    int32 smpteOffsetSubframes;
+    FrameRate frameRate;
+    int32 samplesToNextClock;
 };
 
 // Events of a process call.
@@ -222,6 +295,17 @@ struct NoteOffEvent
     float tuning;
 };
 
+struct DataEvent
+{
+    enum DataTypes : uint32
+    {
+        kMidiSysEx = 0
+    };
+    uint32 size;
+    uint32 type;
+    const uint8* bytes;
+};
+
 struct PolyPressureEvent
 {
     int16 channel;
@@ -230,13 +314,65 @@ struct PolyPressureEvent
     int32 noteId;
 };
 
+struct NoteExpressionValueEvent
+{
+    NoteExpressionTypeID typeId;
+    int32 noteId;
+    NoteExpressionValue value;
+};
+
+struct NoteExpressionTextEvent
+{
+    NoteExpressionTypeID typeId;
+    int32 noteId;
+    uint32 textLen;
+    const TChar* text;
+};
+
+struct ChordEvent
+{
+    int16 root;
+    int16 bassNote;
+    int16 mask;
+    uint16 textLen;
+    const TChar* text;
+};
+
+struct ScaleEvent
+{
+    int16 root;
+    int16 mask;
+    uint16 textLen;
+    const TChar* text;
+};
+
+struct LegacyMIDICCOutEvent
+{
+    uint8 controlNumber;
+    int8 channel;
+    int8 value;
+    int8 value2;
+};
+
 struct Event
 {
+    enum EventFlags : uint16
+    {
+        kIsLive = 1 << 0,
+        kUserReserved1 = 1 << 14,
+        kUserReserved2 = 1 << 15
+    };
     enum EventTypes : uint16
     {
         kNoteOnEvent = 0,
         kNoteOffEvent = 1,
-        kPolyPressureEvent = 2
+        kDataEvent = 2,
+        kPolyPressureEvent = 3,
+        kNoteExpressionValueEvent = 4,
+        kNoteExpressionTextEvent = 5,
+        kChordEvent = 6,
+        kScaleEvent = 7,
+        kLegacyMIDICCOutEvent = 65535
     };
 
     int32 busIndex;
@@ -248,7 +384,13 @@ struct Event
     {
         NoteOnEvent noteOn;
         NoteOffEvent noteOff;
+        DataEvent data;
         PolyPressureEvent polyPressure;
+        NoteExpressionValueEvent noteExpressionValue;
+        NoteExpressionTextEvent noteExpressionText;
+        ChordEvent chord;
+        ScaleEvent scale;
+        LegacyMIDICCOutEvent midiCCOut;
     };
 };
 
@@ -259,7 +401,7 @@ public:
     virtual tresult getEvent(int32 index, Event& e) = 0;
     virtual tresult addEvent(Event& e) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x826A4E4D, 0xD5D44CC4, 0xA5A111E8, 0x6375E951);
+    static constexpr TUID iid = STEINBERG_IID(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 };
 
 // The points of one parameter in one process call, by sample offset.
@@ -271,7 +413,7 @@ public:
     virtual tresult getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
     virtual tresult addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xD469BDF2, 0xBF3C4928, 0x83AC4AE7, 0x99F562AE);
+    static constexpr TUID iid = STEINBERG_IID(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 };
 
 class IParameterChanges : public FUnknown
@@ -282,7 +424,7 @@ public:
     // The queue of `id`, made when there is none yet; its index in `index`.
     virtual IParamValueQueue* addParameterData(const ParamID& id, int32& index) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xABBE09E2, 0x9161403A, 0x8A60CCA1, 0x16C67D60);
+    static constexpr TUID iid = STEINBERG_IID(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 };
 
 struct ProcessData
@@ -307,25 +449,33 @@ public:
     virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                        int32 numOuts) = 0;
     virtual tresult getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arrangement) = 0;
+    // kResultTrue when the processor takes samples of that size
+    // (SymbolicSampleSizes).
+    virtual tresult canProcessSampleSize(int32 symbolicSampleSize) = 0;
     virtual uint32 getLatencySamples() = 0;
     virtual tresult setupProcessing(ProcessSetup& setup) = 0;
     virtual tresult setProcessing(TBool state) = 0;
     virtual tresult process(ProcessData& data) = 0;
     virtual uint32 getTailSamples() = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x1BAD9629, 0xB5774AAC, 0x9FD9EA14, 0xF7F9723E);
+    static constexpr TUID iid = STEINBERG_IID(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 };
 
 // Units and programs.
 constexpr UnitID kRootUnitId = 0;
+constexpr UnitID kNoParentUnitId = -1;
 constexpr ProgramListID kNoProgramListId = -1;
 
 struct ParameterInfo
 {
     enum ParameterFlags : int32
     {
+        kNoFlags = 0,
         kCanAutomate = 1 << 0,
         kIsReadOnly = 1 << 1,
+        kIsWrapAround = 1 << 2,
+        kIsList = 1 << 3,
+        kIsHidden = 1 << 4,
         kIsProgramChange = 1 << 15,
         kIsBypass = 1 << 16
     };
@@ -340,6 +490,22 @@ struct ParameterInfo
     int32 flags;
 };
 
+// What restartComponent asks the host to read again.
+enum RestartFlags : int32
+{
+    kReloadComponent = 1 << 0,
+    kIoChanged = 1 << 1,
+    kParamValuesChanged = 1 << 2,
+    kLatencyChanged = 1 << 3,
+    kParamTitlesChanged = 1 << 4,
+    kMidiCCAssignmentChanged = 1 << 5,
+    kNoteExpressionChanged = 1 << 6,
+    kIoTitlesChanged = 1 << 7,
+    kPrefetchableSupportChanged = 1 << 8,
+    kRoutingInfoChanged = 1 << 9,
+    kKeyswitchChanged = 1 << 10
+};
+
 // The plug-in's edits as the host receives them.
 class IComponentHandler : public FUnknown
 {
@@ -349,7 +515,7 @@ public:
     virtual tresult endEdit(ParamID id) = 0;
     virtual tresult restartComponent(int32 flags) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xAD934DCE, 0x27F64421, 0xAFA327D9, 0x20E74EE0);
+    static constexpr TUID iid = STEINBERG_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 };
 
 class IComponentHandler2 : public FUnknown
@@ -360,7 +526,7 @@ public:
     virtual tresult startGroupEdit() = 0;
     virtual tresult finishGroupEdit() = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x8F41C886, 0xBB4C454B, 0x894FD98A, 0xEB9E3365);
+    static constexpr TUID iid = STEINBERG_IID(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
 };
 
 class IUnitHandler : public FUnknown
@@ -369,7 +535,7 @@ public:
     virtual tresult notifyUnitSelection(UnitID unitId) = 0;
     virtual tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x5217BF3D, 0x9FC34859, 0xBC6ED9F9, 0xF2B5BC68);
+    static constexpr TUID iid = STEINBERG_IID(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
 };
 
 class IEditController : public IPluginBase
@@ -391,7 +557,7 @@ public:
     // A new view (one reference, the caller's), or null.
     virtual IPlugView* createView(FIDString name) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x8C62EF16, 0xF5BA4374, 0xA3060C39, 0xF204DDE0);
+    static constexpr TUID iid = STEINBERG_IID(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 };
 
 enum KnobModes : KnobMode
@@ -405,8 +571,10 @@ class IEditController2 : public FUnknown
 {
 public:
     virtual tresult setKnobMode(KnobMode mode) = 0;
+    virtual tresult openHelp(TBool onlyCheck) = 0;
+    virtual tresult openAboutBox(TBool onlyCheck) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xF2742BBE, 0xE02A4BAC, 0xAA647878, 0xC0846B77);
+    static constexpr TUID iid = STEINBERG_IID(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
 };
 
 struct UnitInfo
@@ -432,15 +600,29 @@ public:
     virtual int32 getProgramListCount() = 0;
     virtual tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
     virtual tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) = 0;
+    virtual tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                                   String128 attributeValue) = 0;
+    virtual tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
+    virtual tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                        String128 name) = 0;
+    virtual UnitID getSelectedUnit() = 0;
+    virtual tresult selectUnit(UnitID unitId) = 0;
+    virtual tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                 UnitID& unitId) = 0;
+    virtual tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x3592408B, 0x448D4018, 0x990C8A0C, 0x385345CA);
+    static constexpr TUID iid = STEINBERG_IID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 };
 
 // Controller numbers beyond the 128 MIDI controllers.
 enum ControllerNumbers : CtrlNumber
 {
     kAfterTouch = 128,
-    kPitchBend = 129
+    kPitchBend = 129,
+    kCountCtrlNumber,
+    kCtrlProgramChange = 130,
+    kCtrlPolyPressure = 131,
+    kCtrlQuarterFrame = 132
 };
 
 class IMidiMapping : public FUnknown
@@ -450,7 +632,7 @@ public:
     virtual tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
                                                 ParamID& id) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xC1384C53, 0x5AEC4D27, 0xA246B525, 0x056A18E2);
+    static constexpr TUID iid = STEINBERG_IID(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 };
 
 // Messages between the component and the controller.
@@ -469,7 +651,7 @@ public:
     // `data` stays the list's, valid while the list is unchanged.
     virtual tresult getBinary(AttrID id, const void*& data, uint32& sizeInBytes) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xFE8D78EC, 0x6347495D, 0xB63DD092, 0x896ECE17);
+    static constexpr TUID iid = STEINBERG_IID(0x1E5F0AEB, 0xCC7F4533, 0xA2544011, 0x38AD5EE4);
 };
 
 class IMessage : public FUnknown
@@ -479,7 +661,7 @@ public:
     virtual void setMessageID(FIDString id) = 0;
     virtual IAttributeList* getAttributes() = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xBD565437, 0x61444A3E, 0xA6BCF620, 0xA70BCEAB);
+    static constexpr TUID iid = STEINBERG_IID(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
 };
 
 class IConnectionPoint : public FUnknown
@@ -489,7 +671,7 @@ public:
     virtual tresult disconnect(IConnectionPoint* other) = 0;
     virtual tresult notify(IMessage* message) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0xB0BFFB19, 0x3D4C4904, 0xA811C390, 0x5224D7BA);
+    static constexpr TUID iid = STEINBERG_IID(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
 };
 
 // The host as a plug-in sees it.
@@ -501,8 +683,53 @@ public:
     // interface `iid`.
     virtual tresult createInstance(TUID cid, TUID iid, void** obj) = 0;
 
-    static constexpr TUID iid = STEINBERG_IID(0x4B0AF48C, 0x0B9B4248, 0xB4B08DE3, 0x92F6DED5);
+    static constexpr TUID iid = STEINBERG_IID(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
 };
+
+// The host's answer to which interfaces of its own it supports.
+class IPlugInterfaceSupport : public FUnknown
+{
+public:
+    virtual tresult isPlugInterfaceSupported(const TUID iid) = 0;
+
+    static constexpr TUID iid = STEINBERG_IID(0x4FB58B9E, 0x9EAA4E0F, 0xAB361C1C, 0xCCB56FEA);
+};
+
+// The published sizes, alignments and offsets of 64-bit builds.
+static_assert(sizeof(BusInfo) == 276 && alignof(BusInfo) == 4 && offsetof(BusInfo, busType) == 268, "BusInfo");
+static_assert(sizeof(RoutingInfo) == 12, "RoutingInfo");
+static_assert(sizeof(ProcessSetup) == 24 && alignof(ProcessSetup) == 8 && offsetof(ProcessSetup, sampleRate) == 16,
+              "ProcessSetup");
+static_assert(sizeof(AudioBusBuffers) == 24 && alignof(AudioBusBuffers) == 8 &&
+                  offsetof(AudioBusBuffers, silenceFlags) == 8 && offsetof(AudioBusBuffers, channelBuffers32) == 16,
+              "AudioBusBuffers");
+static_assert(sizeof(Chord) == 4 && sizeof(FrameRate) == 8, "transport records");
+static_assert(sizeof(ProcessContext) == 112 && alignof(ProcessContext) == 8, "ProcessContext");
+static_assert(offsetof(ProcessContext, sampleRate) == 8 && offsetof(ProcessContext, systemTime) == 24 &&
+                  offsetof(ProcessContext, continousTimeSamples) == 32 &&
+                  offsetof(ProcessContext, projectTimeMusic) == 40 && offsetof(ProcessContext, tempo) == 72 &&
+                  offsetof(ProcessContext, timeSigNumerator) == 80 && offsetof(ProcessContext, chord) == 88 &&
+                  offsetof(ProcessContext, smpteOffsetSubframes) == 92 && offsetof(ProcessContext, frameRate) == 96 &&
+                  offsetof(ProcessContext, samplesToNextClock) == 104,
+              "ProcessContext fields");
+static_assert(sizeof(NoteOnEvent) == 20 && sizeof(NoteOffEvent) == 16 && sizeof(DataEvent) == 16 &&
+                  sizeof(PolyPressureEvent) == 12 && sizeof(NoteExpressionValueEvent) == 16 &&
+                  sizeof(NoteExpressionTextEvent) == 24 && sizeof(ChordEvent) == 16 && sizeof(ScaleEvent) == 16 &&
+                  sizeof(LegacyMIDICCOutEvent) == 4,
+              "event records");
+static_assert(sizeof(Event) == 48 && alignof(Event) == 8, "Event");
+static_assert(offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 && offsetof(Event, type) == 18 &&
+                  offsetof(Event, noteOn) == 24,
+              "Event fields: the union at 24");
+static_assert(sizeof(ProcessData) == 80 && alignof(ProcessData) == 8 && offsetof(ProcessData, inputs) == 24 &&
+                  offsetof(ProcessData, inputParameterChanges) == 40 && offsetof(ProcessData, inputEvents) == 56 &&
+                  offsetof(ProcessData, processContext) == 72,
+              "ProcessData");
+static_assert(sizeof(ParameterInfo) == 792 && alignof(ParameterInfo) == 8 && offsetof(ParameterInfo, units) == 516 &&
+                  offsetof(ParameterInfo, stepCount) == 772 && offsetof(ParameterInfo, defaultNormalizedValue) == 776 &&
+                  offsetof(ParameterInfo, unitId) == 784 && offsetof(ParameterInfo, flags) == 788,
+              "ParameterInfo");
+static_assert(sizeof(UnitInfo) == 268 && sizeof(ProgramListInfo) == 264, "unit records");
 
 } // namespace Vst
 } // namespace Steinberg

@@ -255,6 +255,58 @@ TEST_F(ScriptEngineTest, RunawayScriptsAreAbortedAtTheTimeLimitAndLogged)
     }
 }
 
+// Memory is bounded per call as time is: a request beyond the limit is
+// refused at once, and a call that gathers more than the limit ends as soon
+// as it holds it; memory given back does not count.
+TEST_F(ScriptEngineTest, ACallHoldingMoreThanTheMemoryLimitIsAbortedAndLogged)
+{
+    EXPECT_EQ(std::size_t(128) << 20, engine.GetMemoryLimit()) << "128 MiB by default";
+    EXPECT_FALSE(engine.SetMemoryLimit(0));
+    ASSERT_TRUE(engine.SetMemoryLimit(std::size_t(16) << 20));
+    ASSERT_TRUE(engine.SetTimeLimit(100.0)) << "only the memory may end the calls";
+    struct SCase
+    {
+        const char* text;
+        bool aborted;
+    };
+    const SCase cases[] = {
+        // 1.6 GB in one request.
+        {"array<double> a(200000000); a[0] = 1;", true},
+        {"array<array<double>@> all; while (true) all.insertLast(array<double>(100000));", true},
+        {"array<array<int>> all; for (int i = 0; i < 100000; ++i) all.insertLast(array<int>(1000));", true},
+        {"exec(\"array<array<double>@> all; while (true) all.insertLast(array<double>(100000));\");", true},
+        // 8 MB a time, each given back before the next.
+        {"for (int i = 0; i < 100; ++i) { array<double> a(1000000); a[0] = i; }", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.Clear();
+        EXPECT_EQ(!c.aborted, engine.ExecuteString(c.text));
+        EXPECT_EQ(c.aborted, engine.WasAborted());
+        const std::vector<std::string> errors = Lines(log, 0);
+        if (c.aborted)
+        {
+            ASSERT_EQ(1u, errors.size()) << "one line, no exception besides it";
+            const std::string expected = "Aborted: the script took more than 16 MiB of memory in _LocalScript_(1:";
+            EXPECT_EQ(expected, errors[0].substr(0, expected.size()));
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<std::string>{}, errors);
+        }
+        // A compiled script meets the same bound.
+        std::unique_ptr<IASScript> script(engine.CompileScript(c.text, nullptr, "actions.xml", 7));
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(!c.aborted, script->Execute(nullptr));
+        EXPECT_EQ(c.aborted, engine.WasAborted());
+        // The engine stays usable, and a finished call is no aborted one.
+        EXPECT_TRUE(engine.ExecuteString("trace = \"again\";"));
+        EXPECT_FALSE(engine.WasAborted());
+        EXPECT_EQ(trace, "again");
+    }
+}
+
 TEST_F(ScriptEngineTest, RunawayRecursionStopsAtTheCallDepthCap)
 {
     int depth = 0;

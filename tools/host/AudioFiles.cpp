@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,36 +33,90 @@ CAudioFileReader::CAudioFileReader() : m_file(nullptr), m_bufferedFrames(0), m_f
 
 CAudioFileReader::~CAudioFileReader() { Close(); }
 
+std::string DescribeAudioPath(const std::string& path)
+{
+    return path == kStandardStream ? std::string("standard input") : Quoted(path);
+}
+
+namespace {
+
+std::string DescribeOutputPath(const std::string& path)
+{
+    return path == kStandardStream ? std::string("standard output") : Quoted(path);
+}
+
+} // namespace
+
+bool OpenOutputFile(System::CReplacingFile& file, const std::string& path, bool seekable, std::string& error)
+{
+    if (path == kStandardStream)
+        return file.OpenStandardOutput(seekable, error);
+    return seekable ? file.OpenSeekable(path, error) : file.Open(path, error);
+}
+
+bool IsStandardOutput(const std::string& path)
+{
+    if (path == kStandardStream)
+        return true;
+    struct stat target;
+    struct stat output;
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+           target.st_dev == output.st_dev && target.st_ino == output.st_ino;
+}
+
 bool CAudioFileReader::Open(const std::string& path, std::string& error)
 {
     Close();
     m_path = path;
-
-    // libsndfile opens folders and other special files without complaint on
-    // some formats; only regular files are audio files here.
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-    {
-        error = "cannot read " + Quoted(path) + ": " + System::SystemErrorText(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        error = "cannot read " + Quoted(path) + ": not a regular file";
-        return false;
-    }
+    const std::string name = DescribeAudioPath(path);
 
     SF_INFO format;
     std::memset(&format, 0, sizeof(format));
-    m_file = sf_open(path.c_str(), SFM_READ, &format);
+    bool known = true;
+    if (path == kStandardStream)
+    {
+        // Read as it comes: a pipe is read through once, in order (the
+        // formats libsndfile reads that way), and its length is not known.
+        struct stat info;
+        const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0 || ::fstat(descriptor, &info) != 0)
+        {
+            error = "cannot read standard input: " + System::SystemErrorText(errno);
+            if (descriptor >= 0)
+                ::close(descriptor);
+            return false;
+        }
+        known = S_ISREG(info.st_mode);
+        m_file = sf_open_fd(descriptor, SFM_READ, &format, SF_TRUE);
+        if (m_file == nullptr)
+            ::close(descriptor);
+    }
+    else
+    {
+        // libsndfile opens folders and other special files without
+        // complaint on some formats; only regular files are audio files
+        // here.
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+        {
+            error = "cannot read " + name + ": " + System::SystemErrorText(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode))
+        {
+            error = "cannot read " + name + ": not a regular file";
+            return false;
+        }
+        m_file = sf_open(path.c_str(), SFM_READ, &format);
+    }
     if (m_file == nullptr)
     {
-        error = "cannot read " + Quoted(path) + ": " + sf_strerror(nullptr);
+        error = "cannot read " + name + ": " + sf_strerror(nullptr);
         return false;
     }
     if (format.channels != 1 && format.channels != 2)
     {
-        error = Quoted(path) + " has " + std::to_string(format.channels) +
+        error = name + " has " + std::to_string(format.channels) +
                 " channels; only mono and stereo files are supported";
         Close();
         return false;
@@ -70,14 +125,14 @@ bool CAudioFileReader::Open(const std::string& path, std::string& error)
     {
         // A forged header can claim any rate; every buffer downstream is
         // sized from it.
-        error = Quoted(path) + " has a sample rate of " + std::to_string(format.samplerate) + " Hz; only " +
+        error = name + " has a sample rate of " + std::to_string(format.samplerate) + " Hz; only " +
                 std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz are supported";
         Close();
         return false;
     }
     m_format.sampleRate = format.samplerate;
     m_format.channels = format.channels;
-    m_format.frames = format.frames > 0 ? static_cast<std::int64_t>(format.frames) : 0;
+    m_format.frames = known && format.frames > 0 ? static_cast<std::int64_t>(format.frames) : 0;
     return true;
 }
 
@@ -116,7 +171,7 @@ int CAudioFileReader::Read(float* const* channels, int frames, std::string& erro
             const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), kMaxChunkFrames);
             if (got < 0 || sf_error(m_file) != SF_ERR_NO_ERROR)
             {
-                error = "cannot read " + Quoted(m_path) + ": " + sf_strerror(m_file);
+                error = "cannot read " + DescribeAudioPath(m_path) + ": " + sf_strerror(m_file);
                 return -1;
             }
             m_ended = got < kMaxChunkFrames;
@@ -149,11 +204,11 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
     Discard();
     if (channels < 1 || sampleRate <= 0)
     {
-        error = "cannot write " + Quoted(path) + ": invalid format";
+        error = "cannot write " + DescribeOutputPath(path) + ": invalid format";
         return false;
     }
     // libsndfile seeks back to finish the header.
-    if (!m_output.OpenSeekable(path, error))
+    if (!OpenOutputFile(m_output, path, true, error))
         return false;
     m_path = path;
 
@@ -168,7 +223,7 @@ bool CAudioFileWriter::Create(const std::string& path, int sampleRate, int chann
     if (m_file == nullptr)
     {
         // A full device already fails here, writing the header.
-        error = "cannot write " + Quoted(path) + ": " + sf_strerror(nullptr);
+        error = "cannot write " + DescribeOutputPath(path) + ": " + sf_strerror(nullptr);
         Discard();
         return false;
     }
@@ -213,7 +268,7 @@ bool CAudioFileWriter::WritePending(std::string& error)
     const bool complete = written == m_pendingFrames;
     m_pendingFrames = 0;
     if (!complete)
-        error = "cannot write " + Quoted(m_path) + ": " + sf_strerror(m_file);
+        error = "cannot write " + DescribeOutputPath(m_path) + ": " + sf_strerror(m_file);
     return complete;
 }
 
@@ -275,13 +330,13 @@ bool CAudioFileWriter::Commit(std::string& error)
     m_file = nullptr;
     if (closed != 0)
     {
-        error = "cannot write " + Quoted(m_path) + ": " + sf_error_number(closed);
+        error = "cannot write " + DescribeOutputPath(m_path) + ": " + sf_error_number(closed);
         Discard();
         return false;
     }
     if (!ClearPeakTimeStamp(m_output.GetDescriptor()))
     {
-        error = "cannot write " + Quoted(m_path) + ": " + System::SystemErrorText(errno);
+        error = "cannot write " + DescribeOutputPath(m_path) + ": " + System::SystemErrorText(errno);
         Discard();
         return false;
     }

@@ -33,12 +33,25 @@ namespace Tools {
 const int kMinSampleRate = 8000;
 const int kMaxSampleRate = static_cast<int>(Audio::DSP::kMaxSampleRate);
 
+// The path that stands for the standard input (where a file is read) or
+// the standard output (where one is written).
+const char* const kStandardStream = "-";
+// The path as messages name it ("standard input" for "-").
+std::string DescribeAudioPath(const std::string& path);
+// Whether a file written at the path lands on the standard output: "-", or
+// the file the standard output is (so that nothing else may go there).
+bool IsStandardOutput(const std::string& path);
+
+// Starts `file` for the output path: the standard output for "-", else the
+// path (OpenSeekable for a writer that seeks).
+bool OpenOutputFile(System::CReplacingFile& file, const std::string& path, bool seekable, std::string& error);
+
 struct CAudioFormat
 {
     int sampleRate = 0;
     int channels = 0;
-    // Frames the file announces; the reader may deliver fewer from a
-    // truncated file.
+    // Frames the file announces (0: not known, as for a pipe); the reader
+    // may deliver fewer from a truncated file.
     std::int64_t frames = 0;
 };
 
@@ -50,7 +63,9 @@ public:
     CAudioFileReader& operator=(const CAudioFileReader&) = delete;
     ~CAudioFileReader();
 
-    // Opens the file for reading. Fails with a message for a file libsndfile
+    // Opens the file for reading ("-": the standard input, read as it comes,
+    // so a pipe works for the formats libsndfile reads in one pass, and its
+    // length counts as not known). Fails with a message for a file libsndfile
     // cannot read, for a channel count other than 1 or 2 and for a sample
     // rate outside kMinSampleRate to kMaxSampleRate; the reader is then
     // closed.
@@ -90,7 +105,9 @@ public:
     // Discards an uncommitted file.
     ~CAudioFileWriter();
 
-    // Starts a 32-bit float WAV file that will become `path`: a temporary
+    // Starts a 32-bit float WAV file that will become `path` ("-": the
+    // standard output, written directly or, for a pipe, from a staging file
+    // once complete): a temporary
     // file in the same folder (so the final rename stays on one file
     // system); for an existing special file, the file itself opened for
     // writing (a named pipe waits here for its reader).

@@ -2,17 +2,21 @@
 
 #include "audio/plugin/PluginModule.h"
 #include "datamodel/objects/ParamInfo.h"
+#include "foundation/system/TemporaryFiles.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/GUIModule.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/PluginCommands.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/RTASPluginHost.h"
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <unistd.h>
@@ -125,13 +129,6 @@ bool ParsePresetOption(const std::vector<std::string>& arguments, std::size_t& i
     return true;
 }
 
-std::string GetPresetOptionsUsage()
-{
-    return "  --preset FILE     loads the preset FILE into the plug-in before rendering (--set values\n"
-           "                    apply over it); a file that is not a preset renders nothing (exit code 4)\n"
-           "  --save-preset FILE  saves the plug-in's state as a preset FILE after rendering\n";
-}
-
 std::string PaddedLeft(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -142,26 +139,24 @@ std::string PaddedLeft(const std::string& text, std::size_t width)
 // ---------------------------------------------------------------------------
 // Parsing
 
-std::string GetUsage()
+namespace {
+
+std::string GetRenderUsage()
 {
-    return "Usage:\n"
-           "  tavrel-host render INPUT.wav OUTPUT.wav [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...]\n"
-           "                     [--block N] [--tail] [--engine plugin|filter]\n"
-           "                     [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME]\n"
-           "                     [--report-outputs FILE] [--learn NAME] [--print-params] [--threads]\n"
-           "                     [--preset FILE] [--save-preset FILE]\n"
-           "  tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]\n"
-           "  tavrel-host params\n"
-           "  tavrel-host skin FILE.xml [--snapshot FILE.png]\n"
-           "  tavrel-host --help\n"
-           "\n"
-           "render    renders INPUT (mono or stereo, any format libsndfile reads) through the effect\n"
-           "          into OUTPUT, a 32-bit float WAV file at the input's rate and channel count.\n"
-           "  --sidechain FILE  feeds FILE to the effect's side-chain input (shorter: silence after)\n"
-           "  --set NAME=VALUE  sets a parameter before rendering: a number (\".\" decimals) or its\n"
-           "                    display text (\"Side Chain=External\"); a list takes its entry's\n"
-           "                    text first (\"Pre LC Slope=12\" is 12 dB/oct), else its index;\n"
-           "                    repeat for more parameters\n"
+    return "  tavrel-host render INPUT OUTPUT [--sidechain FILE] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
+           "                     [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...] [--midi FILE]\n"
+           "                     [--bypass-from FRAME] [--report-outputs FILE] [--learn NAME] [--print-params]\n"
+           "                     [--threads] [--preset FILE] [--save-preset FILE] [--quiet]\n"
+           "render    renders INPUT (mono or stereo, any format libsndfile reads; \"-\" reads the standard\n"
+           "          input) through the effect into OUTPUT, a 32-bit float WAV file at the input's rate and\n"
+           "          channel count (\"-\" writes the standard output; the messages then go to the error\n"
+           "          stream). Starts on the user's \"Default.preset\" when there is one (and says so).\n"
+           "  --sidechain FILE  feeds FILE to the effect's side-chain input (shorter: silence after; a mono\n"
+           "                    file feeds every channel of a stereo input)\n"
+           "  --set NAME=VALUE  sets a parameter before rendering: a number (\".\" decimals) or a value as\n"
+           "                    \"params\" shows it (\"22.0 k\", \"22.0 kHz\", \"-6 dB\", \"Side Chain=External\");\n"
+           "                    a list takes its entry's text first (\"Pre LC Slope=12\" is 12 dB/oct), else\n"
+           "                    its index; anything else is refused; repeat for more parameters\n"
            "  --block N         block size in frames, 1 to 65536 (default 512)\n"
            "  --tail            also renders the effect's latency and tail after the input ends,\n"
            "                    ending once the output has stayed below -120 dBFS for a second\n"
@@ -170,25 +165,167 @@ std::string GetUsage()
            "  --automate FRAME:NAME=VALUE\n"
            "                    a host's change of NAME before the block that holds FRAME, ramped over\n"
            "                    that block; repeat for more\n"
-           "  --midi FILE       MIDI input: lines \"FRAME cc CH NUM VAL\" and \"FRAME pc CH PROG\"\n"
-           "                    (channels 1 to 16; \"#\" starts a comment line)\n"
+           "  --midi FILE       MIDI input: a Standard MIDI File (each event at its time by the file's\n"
+           "                    tempo map) or text lines \"FRAME cc CH NUM VAL\", \"FRAME pc CH PROG\",\n"
+           "                    \"FRAME raw HH ...\" (channels 1 to 16; \"#\" starts a comment line)\n"
            "  --bypass-from FRAME  bypasses the plug-in from the block that holds FRAME on\n"
            "  --report-outputs FILE  one line per block that published output data: its first frame,\n"
            "                    then NAME=VALUE for every output and meter, tab-separated\n"
            "  --learn NAME      the first control change teaches NAME its controller (MIDI learn)\n"
            "  --print-params    prints every parameter's final value\n"
-           "  --threads         processes on a thread of its own while the main thread automates\n" +
-           GetPresetOptionsUsage() +
+           "  --threads         processes on a thread of its own while the main thread automates\n"
+           "  --preset FILE     loads the preset FILE into the plug-in before rendering (--set values\n"
+           "                    apply over it); a file that is not a preset renders nothing (exit code 4)\n"
+           "  --save-preset FILE  saves the plug-in's state as a preset FILE after rendering\n"
+           "  --quiet           no progress line (shown on a terminal during a render longer than a few\n"
+           "                    seconds)\n"
            "                    (--midi, --bypass-from, --report-outputs, --learn and the presets need\n"
-           "                    the plug-in)\n"
+           "                    the plug-in)\n";
+}
+
+std::string GetDiffUsage()
+{
+    return "  tavrel-host diff A B [--from FRAME] [--to FRAME]\n"
            "diff      prints the largest absolute sample difference of two audio files of one rate\n"
-           "          and channel count (frames past a file's end count as silence), optionally\n"
-           "          over frames FROM to TO (TO excluded)\n"
-           "params    lists the plug-in's parameters (\"Bypass\", then the effect's): index, name, range,\n"
-           "          default, unit, default text and, for a list, its entries by index (--set takes an\n"
-           "          entry's text, or its index)\n"
-           "\n" +
-           GetPluginCommandsUsage() + "\n" + GetRTASPluginCommandUsage() + "\n" + GetHostedCommandsUsage();
+           "          and channel count (frames past a file's end count as silence; \"-\" reads the\n"
+           "          standard input), optionally over frames FROM to TO (TO excluded); exits 0 when\n"
+           "          they are the same, 1 when they differ, 2 on trouble (as cmp does)\n";
+}
+
+std::string GetParamsUsage()
+{
+    return "  tavrel-host params\n"
+           "params    lists the plug-in's parameters (\"Bypass\", then the effect's): index (from 0, as\n"
+           "          --set and the presets count them), name, range, default, unit, default text and, for\n"
+           "          a list, its entries by index (--set takes an entry's text, or its index)\n";
+}
+
+std::string GetExitCodesUsage()
+{
+    return "Options take their value as the next argument or after \"=\" (--block=64).\n"
+           "Exit codes: 0 done; 1 failed (files, names, values); 2 command line not understood; 4 a preset\n"
+           "--preset names was refused; diff and plugin chunk compare: 0 same, 1 different, 2 trouble;\n"
+           "129, 130, 141, 143: stopped by SIGHUP, SIGINT, SIGPIPE, SIGTERM (temporary files removed).\n";
+}
+
+const char* const kCommands[] = {"render", "diff",     "params",  "info",   "paths", "prefs",
+                                 "map",    "programs", "defines", "plugin", "hosted", "skin"};
+
+bool IsKnownCommand(const std::string& command)
+{
+    return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
+}
+
+} // namespace
+
+std::string GetCommandUsage(const std::string& command)
+{
+    if (command == "render")
+        return GetRenderUsage();
+    if (command == "diff")
+        return GetDiffUsage();
+    if (command == "params")
+        return GetParamsUsage();
+    if (IsPluginCommand(command))
+        return GetPluginCommandUsage(command);
+    if (command == "plugin")
+        return GetRTASPluginCommandUsage();
+    if (command == "hosted")
+        return GetHostedCommandsUsage();
+    if (command == "skin")
+        return GetSkinCommandUsage();
+    return std::string();
+}
+
+std::string GetUsage()
+{
+    return "Usage:\n" + GetRenderUsage() + GetDiffUsage() + GetParamsUsage() + "  tavrel-host --help | --version | help COMMAND | COMMAND --help\n\n" +
+           GetPluginCommandsUsage() + "\nThe plug-in built for the host's plug-in library:\n" + GetRTASPluginCommandUsage() +
+           "\n" + GetHostedCommandsUsage() + "\n" + GetSkinCommandUsage() + "\n" + GetExitCodesUsage();
+}
+
+std::string GetProgramVersion()
+{
+#ifdef TAVREL_HOST_VERSION
+    return TAVREL_HOST_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
+bool ShowsProgress(bool terminal, bool quiet) { return terminal && !quiet; }
+
+namespace {
+
+// Only what is safe in a signal handler: unlinks and _exit.
+void OnStopSignal(int signal)
+{
+    System::RemoveTemporaryFiles();
+    ::_exit(kExitSignalBase + signal);
+}
+
+} // namespace
+
+void InstallStopHandlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM})
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM})
+        ::sigaction(signal, &action, nullptr);
+}
+
+namespace {
+
+// The options of every command that take a value.
+const char* const kValueOptions[] = {
+    "--sidechain", "--set", "--block", "--engine", "--automate", "--midi", "--bypass-from", "--report-outputs",
+    "--learn", "--preset", "--save-preset", "--from", "--to", "--user-root", "--data-dir",
+    "--program-change-channel", "--refresh-rate", "--cc", "--type", "--automation-log", "--chunk", "--transport",
+    "--midi-out", "--snapshot", "--play", "--shell", "--class", "--max-block"};
+// Those that take none.
+const char* const kFlagOptions[] = {"--tail", "--print-params", "--threads", "--quiet", "--save", "--bypass", "--loop",
+                                    "--help", "--version"};
+
+bool IsOneOf(const std::string& name, const char* const* names, std::size_t count)
+{
+    return std::find(names, names + count, name) != names + count;
+}
+
+} // namespace
+
+bool SplitOptionValues(std::vector<std::string>& arguments, std::string& error)
+{
+    std::vector<std::string> split;
+    for (const std::string& argument : arguments)
+    {
+        const std::string::size_type equals = argument.find('=');
+        if (argument.compare(0, 2, "--") != 0 || equals == std::string::npos)
+        {
+            split.push_back(argument);
+            continue;
+        }
+        const std::string name = argument.substr(0, equals);
+        if (IsOneOf(name, kValueOptions, sizeof(kValueOptions) / sizeof(kValueOptions[0])))
+        {
+            split.push_back(name);
+            split.push_back(argument.substr(equals + 1));
+        }
+        else if (IsOneOf(name, kFlagOptions, sizeof(kFlagOptions) / sizeof(kFlagOptions[0])))
+        {
+            error = name + " takes no value";
+            return false;
+        }
+        else
+        {
+            split.push_back(argument);
+        }
+    }
+    arguments.swap(split);
+    return true;
 }
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error)
@@ -200,15 +337,46 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
         return false;
     }
     const std::string& command = arguments[0];
-    if (command == "--help" || command == "-h" || command == "help")
+    if (command == "--version")
     {
         if (arguments.size() > 1)
         {
             error = "unexpected argument " + Quoted(arguments[1]);
             return false;
         }
-        commandLine.command = kCommandHelp;
+        commandLine.command = kCommandVersion;
         return true;
+    }
+    if (command == "--help" || command == "-h" || command == "help")
+    {
+        // "help COMMAND" shows that command's usage.
+        if (arguments.size() > (command == "help" ? 2u : 1u))
+        {
+            error = "unexpected argument " + Quoted(arguments.back());
+            return false;
+        }
+        if (arguments.size() == 2 && !IsKnownCommand(arguments[1]))
+        {
+            error = "unknown command " + Quoted(arguments[1]);
+            return false;
+        }
+        commandLine.command = kCommandHelp;
+        commandLine.helpOn = arguments.size() == 2 ? arguments[1] : "";
+        return true;
+    }
+    // "COMMAND ... --help" (or -h) shows the command's usage, whatever else
+    // is there.
+    if (IsKnownCommand(command))
+    {
+        for (std::size_t i = 1; i < arguments.size(); ++i)
+        {
+            if (arguments[i] == "--help" || arguments[i] == "-h")
+            {
+                commandLine.command = kCommandHelp;
+                commandLine.helpOn = command;
+                return true;
+            }
+        }
     }
     if (command == "params")
     {
@@ -301,6 +469,10 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
         {
             render.threads = true;
         }
+        else if (argument == "--quiet")
+        {
+            commandLine.quiet = true;
+        }
         else if (argument == "--sidechain" || argument == "--set" || argument == "--block")
         {
             if (!hasValue)
@@ -371,6 +543,19 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& c
     }
     render.inputPath = files[0];
     render.outputPath = files[1];
+    // One stream each way.
+    const std::string* inputs[] = {&render.inputPath, &render.sideChainPath, &render.midiPath};
+    const std::string* outputs[] = {&render.outputPath, &render.reportPath, &render.savePresetPath};
+    if (std::count_if(std::begin(inputs), std::end(inputs), [](const std::string* p) { return *p == "-"; }) > 1)
+    {
+        error = "only one input can be the standard input (\"-\")";
+        return false;
+    }
+    if (std::count_if(std::begin(outputs), std::end(outputs), [](const std::string* p) { return *p == "-"; }) > 1)
+    {
+        error = "only one output can be the standard output (\"-\")";
+        return false;
+    }
     return true;
 }
 
@@ -501,10 +686,7 @@ int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
     CAudioDifference difference;
     std::string error;
     if (!DiffAudioFiles(diff.pathA, diff.pathB, diff.from, diff.to, difference, error))
-    {
-        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
-        return kExitFailure;
-    }
+        return ReportCommandError(err, error, kExitTrouble);
     if (difference.frame < 0)
         std::fputs("0\n", out);
     else
@@ -512,17 +694,27 @@ int RunDiff(const CDiffOptions& diff, std::FILE* out, std::FILE* err)
                      static_cast<long long>(difference.frame), difference.channel);
     if (difference.framesA != difference.framesB)
         std::fprintf(err, "%s: note: %s has %lld frames, %s %lld; frames past an end count as silence\n", kProgram,
-                     Quoted(diff.pathA).c_str(), static_cast<long long>(difference.framesA),
-                     Quoted(diff.pathB).c_str(), static_cast<long long>(difference.framesB));
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+                     DescribeAudioPath(diff.pathA).c_str(), static_cast<long long>(difference.framesA),
+                     DescribeAudioPath(diff.pathB).c_str(), static_cast<long long>(difference.framesB));
+    if (std::fflush(out) != 0)
+        return kExitTrouble;
+    return difference.frame < 0 ? kExitSame : kExitDifferent;
 }
 
 } // namespace
 
-int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usage)
+int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usageOf)
 {
-    std::fprintf(err, "%s: %s\n%s", kProgram, message.c_str(), usage.c_str());
+    std::fprintf(err, "%s: %s\n", kProgram, message.c_str());
+    if (!usageOf.empty())
+        std::fprintf(err, "Try \"%s%s --help\" for more information.\n", kProgram,
+                     usageOf == "-" ? "" : (" " + usageOf).c_str());
     return code;
+}
+
+int ReportUsageError(std::FILE* err, const std::string& message, const std::string& usageOf)
+{
+    return ReportCommandError(err, message, kExitUsage, usageOf.empty() ? "-" : usageOf);
 }
 
 int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFactory& factory, std::FILE* out,
@@ -532,12 +724,39 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     std::string error;
     std::vector<std::string> arguments = allArguments;
     CFolderOptions folders;
-    if (!ExtractFolderOptions(arguments, folders, error))
+    if (!SplitOptionValues(arguments, error) || !ExtractFolderOptions(arguments, folders, error))
     {
-        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
-        return kExitUsage;
+        const auto command = std::find_if(arguments.begin(), arguments.end(), IsKnownCommand);
+        return ReportUsageError(err, error, command != arguments.end() ? *command : "");
     }
+    const std::string named = !arguments.empty() && IsKnownCommand(arguments[0]) ? arguments[0] : "";
+    // A diff that cannot run is trouble, as cmp has it.
+    const int usageCode = named == "diff" ? kExitTrouble : kExitUsage;
+    if (!CheckFolderOptions(folders, error))
+        return ReportCommandError(err, error, kExitFailure);
     ApplyFolderOptions(folders);
+    // Help and the version, and the commands of this file, are read here;
+    // the other commands read their own arguments. Every command's usage is
+    // this library's, so that its help needs none of the modules that run it.
+    const bool wantsHelp =
+        !named.empty() && std::any_of(arguments.begin(), arguments.end(),
+                                      [](const std::string& a) { return a == "--help" || a == "-h"; });
+    const bool readHere = named.empty() || named == "render" || named == "diff" || wantsHelp;
+    if (readHere)
+    {
+        if (!ParseCommandLine(arguments, commandLine, error))
+            return ReportCommandError(err, error, usageCode, named.empty() ? "-" : named);
+        if (commandLine.command == kCommandHelp)
+        {
+            std::fputs((commandLine.helpOn.empty() ? GetUsage() : GetCommandUsage(commandLine.helpOn)).c_str(), out);
+            return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+        }
+        if (commandLine.command == kCommandVersion)
+        {
+            std::fprintf(out, "%s %s\n", kProgram, GetProgramVersion().c_str());
+            return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+        }
+    }
     if (IsHostedCommand(arguments))
         return RunHostedCommand(arguments, out, err);
     if (IsSkinCommand(arguments))
@@ -546,17 +765,6 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         return RunRTASPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
     if (!arguments.empty() && IsPluginCommand(arguments[0]))
         return RunPluginCommand(arguments, factory, Audio::Plugin::GetProductPackageInfo(), out, err);
-
-    if (!ParseCommandLine(arguments, commandLine, error))
-    {
-        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
-        return kExitUsage;
-    }
-    if (commandLine.command == kCommandHelp)
-    {
-        std::fputs(GetUsage().c_str(), out);
-        return kExitSuccess;
-    }
     if (commandLine.command == kCommandDiff)
         return RunDiff(commandLine.diff, out, err);
 
@@ -567,7 +775,7 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     bool rendered;
     bool presetRefused = false;
     {
-        CProgressLine progress(err, isatty(fileno(err)) == 1);
+        CProgressLine progress(err, ShowsProgress(isatty(fileno(err)) == 1, commandLine.quiet));
         const CProgressFunction update = [&progress](std::int64_t done, std::int64_t total) {
             progress.Update(done, total);
         };
@@ -609,23 +817,29 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
         }
     }
     if (!rendered)
-    {
-        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
-        return presetRefused ? kExitPresetRefused : kExitFailure;
-    }
+        return ReportCommandError(err, error, presetRefused ? kExitPresetRefused : kExitFailure);
     if (result.replacedSamples > 0)
         std::fprintf(err, "%s: %s\n", kProgram, DescribeReplacedSamples(result.replacedSamples).c_str());
+    for (const std::string& note : result.notes)
+        std::fprintf(err, "%s: note: %s\n", kProgram, note.c_str());
+    // The audio itself may be what the standard output carries.
+    std::FILE* report = IsStandardOutput(render.outputPath) || IsStandardOutput(render.reportPath) ||
+                                IsStandardOutput(render.savePresetPath)
+                            ? err
+                            : out;
     const double seconds = result.sampleRate > 0 ? static_cast<double>(result.framesWritten) / result.sampleRate : 0.0;
     char duration[64];
     std::snprintf(duration, sizeof(duration), "%lld.%03lld", static_cast<long long>(seconds),
                   static_cast<long long>((seconds - static_cast<long long>(seconds)) * 1000.0));
-    std::fprintf(out, "Rendered %lld frames (%s s, %d Hz, %s) to %s\n", static_cast<long long>(result.framesWritten),
-                 duration, result.sampleRate, result.channels == 1 ? "mono" : "stereo",
-                 commandLine.render.outputPath.c_str());
+    std::fprintf(report, "Rendered %lld frames (%s s, %d Hz, %s) to %s%s\n",
+                 static_cast<long long>(result.framesWritten), duration, result.sampleRate,
+                 result.channels == 1 ? "mono" : "stereo",
+                 render.outputPath == kStandardStream ? "the standard output" : render.outputPath.c_str(),
+                 result.startPreset.empty() ? "" : (", starting on the user preset " + Quoted(result.startPreset)).c_str());
     if (!render.learnName.empty())
     {
         if (result.learned)
-            std::fprintf(out, "Learned: %s follows controller %d on channel %d\n", render.learnName.c_str(),
+            std::fprintf(report, "Learned: %s follows controller %d on channel %d\n", render.learnName.c_str(),
                          result.learnedNumber, result.learnedChannel);
         else
             std::fprintf(err, "%s: no control change came for %s to learn\n", kProgram,
@@ -633,12 +847,12 @@ int RunCommandLine(const std::vector<std::string>& allArguments, const CFilterFa
     }
     if (commandLine.printParams)
     {
-        std::fputs("Final parameter values:\n", out);
+        std::fputs("Final parameter values:\n", report);
         for (const CParameterValue& parameter : result.finalParameters)
-            std::fprintf(out, "%s=%s (%s)\n", parameter.name.c_str(), FormatNumber(parameter.value).c_str(),
+            std::fprintf(report, "%s=%s (%s)\n", parameter.name.c_str(), FormatNumber(parameter.value).c_str(),
                          parameter.text.c_str());
     }
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+    return std::fflush(report) == 0 ? kExitSuccess : kExitFailure;
 }
 
 } // namespace Tools

@@ -7,20 +7,32 @@
 //               [--engine plugin|filter] [--automate FRAME:NAME=VALUE ...]
 //               [--midi FILE] [--bypass-from FRAME] [--report-outputs FILE]
 //               [--learn NAME] [--print-params] [--threads]
-//               [--preset FILE] [--save-preset FILE]
+//               [--preset FILE] [--save-preset FILE] [--quiet]
 //   tavrel-host diff A.wav B.wav [--from FRAME] [--to FRAME]
-//   tavrel-host --help
+//   tavrel-host --help | --version | help [COMMAND] | COMMAND --help
 //   tavrel-host params | info | paths | prefs ... | map NAME CC-VALUE
 //                                                (tools/host/PluginCommands.h)
 //
 // Every command also takes --user-root DIR and --data-dir DIR, which move the
 // plug-in's folders (PluginCommands.h).
 //
-// Messages go to the error stream, prefixed "tavrel-host: "; the exit code
-// is 0 on success, 1 when a render or a listing failed (files, parameter
-// names or values), 2 for a command line that is not understood (a block
-// size out of range included) and 4 for a preset that --preset names and the
-// plug-in refuses.
+// Options take their value as the next argument or after "=" ("--block 64",
+// "--block=64"). "tavrel-host COMMAND --help" shows one command's usage,
+// "tavrel-host --version" the program's version.
+//
+// Messages go to the error stream, prefixed "tavrel-host: "; a command line
+// that is not understood gets one line saying why and a hint where the
+// usage is. "-" as an input file reads the standard input, as an output file
+// writes the standard output (the messages that would go there then go to
+// the error stream).
+//
+// Exit codes: 0 on success, 1 when a render or a listing failed (files,
+// parameter names or values), 2 for a command line that is not understood
+// (a block size out of range included), 4 for a preset that --preset names
+// and the plug-in refuses; `diff` and `plugin chunk compare` answer as cmp
+// does: 0 when the two are the same, 1 when they differ, 2 on trouble. A run
+// stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM removes its temporary files
+// and exits with 128 + the signal's number (129, 130, 141, 143).
 
 #include "audio/dsp/Filter.h"
 #include "tools/host/EffectHost.h"
@@ -40,14 +52,39 @@ const int kExitUsage = 2;
 // A preset that --preset names was refused (unreadable, not well-formed XML,
 // not a preset): nothing was rendered and nothing written.
 const int kExitPresetRefused = 4;
+// What `diff` and `plugin chunk compare` answer.
+const int kExitSame = 0;
+const int kExitDifferent = 1;
+const int kExitTrouble = 2;
+// Added to a signal's number for the exit code of a run it stopped.
+const int kExitSignalBase = 128;
 
-// Writes "tavrel-host: MESSAGE" and the usage text (when given) to `err`;
-// returns the code.
-int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usage = "");
+// Writes "tavrel-host: MESSAGE" to `err` and returns the code; with a
+// command (a usage error), a second line tells where its usage is
+// ("Try \"tavrel-host COMMAND --help\" ..."; "-" names the whole usage).
+int ReportCommandError(std::FILE* err, const std::string& message, int code, const std::string& usageOf = "");
+// The same with kExitUsage.
+int ReportUsageError(std::FILE* err, const std::string& message, const std::string& usageOf);
+
+// Splits "--NAME=VALUE" into "--NAME" and "VALUE" for the options that take
+// a value; false with a message for an option that takes none given one.
+bool SplitOptionValues(std::vector<std::string>& arguments, std::string& error);
+
+// The version the program shows.
+std::string GetProgramVersion();
+
+// Whether a render shows its progress line: on a terminal, unless --quiet.
+bool ShowsProgress(bool terminal, bool quiet);
+
+// The program's signal handling: SIGHUP, SIGINT, SIGPIPE and SIGTERM remove
+// the temporary files being written (foundation/system/TemporaryFiles.h)
+// and end the program with kExitSignalBase + the signal.
+void InstallStopHandlers();
 
 enum ECommand
 {
     kCommandHelp,
+    kCommandVersion,
     kCommandRender,
     kCommandParams,
     kCommandDiff
@@ -68,6 +105,11 @@ struct CCommandLine
     CRenderOptions render;
     // Print the final parameter values after a render.
     bool printParams = false;
+    // No progress line.
+    bool quiet = false;
+    // `help COMMAND` or `COMMAND --help`: the command whose usage to show
+    // (empty: all).
+    std::string helpOn;
     CDiffOptions diff;
 };
 
@@ -78,8 +120,11 @@ struct CCommandLine
 // of the plug-in engine with --engine filter.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CCommandLine& commandLine, std::string& error);
 
-// The usage text.
+// The usage text of every command.
 std::string GetUsage();
+// One command's usage ("render", "diff", "params", "plugin", ...); empty for
+// a command that does not exist.
+std::string GetCommandUsage(const std::string& command);
 
 // The table of `tavrel-host params`: one line per parameter description
 // (the plug-in core's: "Bypass", then the effect's) with its index, name,

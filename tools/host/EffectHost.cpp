@@ -6,6 +6,7 @@
 #include "audio/dsp/ProcessInfo.h"
 #include "datamodel/objects/ParamInfo.h"
 #include "datamodel/objects/ParamType.h"
+#include "datamodel/objects/ParamValueToText.h"
 #include "tools/host/AudioFiles.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,8 +31,6 @@ using Audio::DSP::IProcessInfo;
 using DataModel::Objects::IConstParamInfo;
 
 namespace {
-
-const char* const kSideChainBusName = "Side Chain";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -78,46 +76,6 @@ std::string WithoutUnit(const std::string& text, const IConstParamInfo& info)
 }
 
 std::string NameOf(const IConstParamInfo& info) { return info.GetName() != nullptr ? info.GetName() : ""; }
-
-// The declared input bus named "Side Chain", or -1.
-int FindSideChainBus(const IIOConfiguration& configuration)
-{
-    const Containers::IVector<IBusInfo>& busses = configuration.GetInputBusses();
-    for (int i = 0; i < busses.GetCount(); ++i)
-    {
-        const char* name = busses.GetItem(i).GetName();
-        if (name != nullptr && std::strcmp(name, kSideChainBusName) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// The layout of one configuration for `channels` audio channels, or false
-// when the configuration cannot carry them (the audio channels are inputs
-// and outputs [0, channels); a side-chain bus must lie above them).
-bool DescribeLayout(const IIOConfiguration& configuration, int index, int channels, CChannelLayout& layout)
-{
-    layout = CChannelLayout();
-    layout.configurationIndex = index;
-    layout.inputsCount = configuration.GetInputs().GetCount();
-    layout.outputsCount = configuration.GetOutputs().GetCount();
-    layout.channels = channels;
-    if (layout.inputsCount < channels || layout.outputsCount < channels)
-        return false;
-    const int bus = FindSideChainBus(configuration);
-    if (bus >= 0)
-    {
-        const IBusInfo& info = configuration.GetInputBusses().GetItem(bus);
-        const int first = info.GetFirstChannel();
-        const int count = info.GetChannelsCount();
-        if (count > 0 && first >= channels && first + count <= layout.inputsCount)
-        {
-            layout.sideChainFirst = first;
-            layout.sideChainCount = count;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -217,6 +175,97 @@ std::vector<std::string> GetListEntries(const IConstParamInfo& info)
     return entries;
 }
 
+namespace {
+
+// The text without `affix` at its start (or end), letter case ignored,
+// blanks trimmed; the text itself when it does not begin (or end) so.
+std::string WithoutPrefix(const std::string& text, const std::string& affix)
+{
+    if (affix.empty() || text.size() < affix.size() || !EqualIgnoringCase(affix, text.substr(0, affix.size())))
+        return text;
+    return Trimmed(text.substr(affix.size()));
+}
+
+std::string WithoutSuffix(const std::string& text, const std::string& affix)
+{
+    if (affix.empty() || text.size() < affix.size() ||
+        !EqualIgnoringCase(affix, text.substr(text.size() - affix.size())))
+        return text;
+    return Trimmed(text.substr(0, text.size() - affix.size()));
+}
+
+// The scale of an SI prefix as the display texts write it (the micro sign
+// also as UTF-8 or "u"); 0 for anything else. Letter case counts: "m" is
+// milli, "M" mega.
+double PrefixScale(const std::string& prefix)
+{
+    static const struct
+    {
+        const char* text;
+        double scale;
+    } kPrefixes[] = {{"\xB5", 1e-6}, {"\xC2\xB5", 1e-6}, {"u", 1e-6}, {"m", 1e-3},
+                     {"k", 1e3},     {"M", 1e6},         {"G", 1e9},  {"T", 1e12}};
+    for (const auto& known : kPrefixes)
+        if (prefix == known.text)
+            return known.scale;
+    return 0.0;
+}
+
+// A number as the parameter's display text writes it: the number, then
+// optionally the SI prefix (when the display uses them) and the unit, with
+// or without blanks, inside the literal text of the display's template.
+// False with what is left over when the text starts with a number but has
+// more after it than that; false with `leftover` empty when it does not
+// start with a number at all.
+bool ParseShownNumber(const IConstParamInfo& info, const std::string& text, double& value, std::string& leftover)
+{
+    leftover.clear();
+    std::string rest = text;
+    bool prefixes = false;
+    const DataModel::Objects::CParamValueToText* shown =
+        dynamic_cast<const DataModel::Objects::CParamValueToText*>(&info.GetValueToText());
+    if (shown != nullptr)
+    {
+        prefixes = shown->GetValueSuffix();
+        // The template's own text around the number ("{value}x").
+        const std::string pattern = shown->GetTemplate();
+        const std::string::size_type at = pattern.find("{value}");
+        if (at != std::string::npos && pattern.find("{value}", at + 1) == std::string::npos)
+        {
+            rest = WithoutPrefix(rest, Trimmed(pattern.substr(0, at)));
+            rest = WithoutSuffix(rest, Trimmed(pattern.substr(at + 7)));
+        }
+    }
+    const char* begin = rest.data();
+    const char* end = begin + rest.size();
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && (*begin == '-' || *begin == '+'))
+            return false;
+    }
+    double parsed = 0.0;
+    const std::from_chars_result read = std::from_chars(begin, end, parsed);
+    if (read.ec != std::errc() || read.ptr == begin)
+        return false;
+    std::string after = Trimmed(std::string(read.ptr, end));
+    after = WithoutUnit(after, info);
+    if (!after.empty() && prefixes && PrefixScale(after) != 0.0)
+    {
+        parsed *= PrefixScale(after);
+        after.clear();
+    }
+    if (!after.empty() || !std::isfinite(parsed))
+    {
+        leftover = after;
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
 bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, double& value, std::string& error)
 {
     const std::string trimmed = Trimmed(text);
@@ -233,12 +282,28 @@ bool ParseParameterValue(const IConstParamInfo& info, const std::string& text, d
         }
     }
     double parsed = 0.0;
-    bool understood = !trimmed.empty() && ParseNumber(trimmed, parsed);
+    std::string leftover;
+    bool understood = !trimmed.empty() && ParseShownNumber(info, trimmed, parsed, leftover);
     if (!understood && !trimmed.empty())
-        understood = info.GetValueToText().TextToValue(trimmed.c_str(), parsed) && std::isfinite(parsed);
+    {
+        // Another display text ("Off", a ratio): what the converter reads,
+        // as long as that value shows as the text typed.
+        double candidate = 0.0;
+        if (info.GetValueToText().TextToValue(trimmed.c_str(), candidate) && std::isfinite(candidate))
+        {
+            const std::string shown = Trimmed(FormatParameterValue(info, candidate));
+            if (EqualIgnoringCase(shown, trimmed) || EqualIgnoringCase(WithoutUnit(shown, info), bare))
+            {
+                parsed = candidate;
+                understood = true;
+            }
+        }
+    }
     if (!understood)
     {
         error = Quoted(trimmed) + " is not a value of " + Quoted(NameOf(info));
+        if (!leftover.empty())
+            error += ": " + Quoted(leftover) + " is left over";
         return false;
     }
     const double low = std::min(info.GetMin(), info.GetMax());
@@ -307,207 +372,6 @@ std::string FormatParameterValue(const IConstParamInfo& info, double value)
     std::string result = text != nullptr ? text : "";
     delete[] text;
     return result;
-}
-
-// ---------------------------------------------------------------------------
-// Configuration
-
-bool SelectChannelLayout(const IFilter& filter, int channels, bool sideChain, CChannelLayout& layout,
-                         std::string& error)
-{
-    if (channels < 1)
-    {
-        error = "no audio channels";
-        return false;
-    }
-    const IProcessInfo& info = filter.GetProcessInfo();
-    const int choices = info.GetIOConfigurationsCount();
-
-    // The configurations that fit exactly: nothing to fill with silence,
-    // nothing to drop.
-    int plain = -1;
-    int withSideChain = -1;
-    CChannelLayout plainLayout;
-    CChannelLayout sideChainLayout;
-    for (int choice = 0; choice < choices; ++choice)
-    {
-        CChannelLayout candidate;
-        if (!DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
-                            candidate))
-            continue;
-        if (candidate.outputsCount != channels)
-            continue;
-        if (plain < 0 && candidate.sideChainCount == 0 && candidate.inputsCount == channels)
-        {
-            plain = choice;
-            plainLayout = candidate;
-        }
-        if (withSideChain < 0 && candidate.sideChainCount == channels && candidate.sideChainFirst == channels &&
-            candidate.inputsCount == 2 * channels)
-        {
-            withSideChain = choice;
-            sideChainLayout = candidate;
-        }
-    }
-    if (sideChain && withSideChain >= 0)
-    {
-        layout = sideChainLayout;
-        return true;
-    }
-    if (!sideChain && plain >= 0)
-    {
-        layout = plainLayout;
-        return true;
-    }
-    if (!sideChain && withSideChain >= 0)
-    {
-        layout = sideChainLayout;
-        return true;
-    }
-
-    // The framework's own choice, when it has room for the channels.
-    const int index = info.FindBestIOConfiguration(sideChain ? 2 * channels : channels, channels, 0, 0);
-    CChannelLayout best;
-    if (DescribeLayout(info.GetIOConfiguration(index), index, channels, best) &&
-        (!sideChain || best.sideChainCount > 0))
-    {
-        layout = best;
-        return true;
-    }
-    if (sideChain)
-    {
-        // Is it the side chain or the channel count that does not fit?
-        for (int choice = 0; choice < choices; ++choice)
-        {
-            CChannelLayout candidate;
-            if (DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
-                               candidate) &&
-                candidate.sideChainCount > 0)
-            {
-                layout = candidate;
-                return true;
-            }
-        }
-        for (int choice = 0; choice < choices; ++choice)
-        {
-            CChannelLayout candidate;
-            if (DescribeLayout(info.GetIOConfigurationAt(choice), info.GetIOConfigurationIndex(choice), channels,
-                               candidate))
-            {
-                error = "the effect has no side-chain input for " + std::to_string(channels) + "-channel audio";
-                return false;
-            }
-        }
-    }
-    error = "the effect does not process " + std::to_string(channels) + "-channel audio";
-    return false;
-}
-
-// ---------------------------------------------------------------------------
-// Preparing
-
-bool CheckPrepare(const IFilter& filter, double sampleRate, int channels, bool sideChain, int maxBlockSize,
-                  CChannelLayout& layout, std::string& error)
-{
-    if (maxBlockSize < 1 || maxBlockSize > kMaxBlockSize)
-    {
-        error = "the block size must be from 1 to " + std::to_string(kMaxBlockSize) + ", not " +
-                std::to_string(maxBlockSize);
-        return false;
-    }
-    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
-    {
-        // Buffers are sized from the rate: a forged one must not reach Init.
-        error = "the sample rate " + FormatNumber(sampleRate) + " Hz is outside " + std::to_string(kMinSampleRate) +
-                " to " + std::to_string(kMaxSampleRate) + " Hz";
-        return false;
-    }
-    return SelectChannelLayout(filter, channels, sideChain, layout, error);
-}
-
-CAudioInitSettings MakeInitSettings(const CChannelLayout& layout, int maxBlockSize)
-{
-    CAudioInitSettings settings;
-    settings.applyDefaults = false;
-    settings.maxBlockSize = maxBlockSize;
-    settings.variationPointsCount = 1;
-    settings.ioConfigurationIndex = layout.configurationIndex;
-    settings.inputsCount = layout.inputsCount;
-    settings.outputsCount = layout.outputsCount;
-    return settings;
-}
-
-// ---------------------------------------------------------------------------
-// CBlockStaging
-
-CBlockStaging::CBlockStaging() : m_inputStreams(nullptr), m_outputStreams(nullptr) {}
-
-CBlockStaging::~CBlockStaging()
-{
-    delete m_inputStreams;
-    delete m_outputStreams;
-}
-
-void CBlockStaging::Prepare(const CChannelLayout& layout, int maxBlockSize)
-{
-    m_layout = layout;
-    m_inputBuffers.assign(layout.inputsCount, std::vector<float>(maxBlockSize, 0.0f));
-    m_outputBuffers.assign(layout.outputsCount, std::vector<float>(maxBlockSize, 0.0f));
-    m_inputPointers.resize(layout.inputsCount);
-    m_outputPointers.resize(layout.outputsCount);
-    for (int c = 0; c < layout.inputsCount; ++c)
-        m_inputPointers[c] = m_inputBuffers[c].data();
-    for (int c = 0; c < layout.outputsCount; ++c)
-        m_outputPointers[c] = m_outputBuffers[c].data();
-    delete m_inputStreams;
-    delete m_outputStreams;
-    m_inputStreams = new CAudioStreams(layout.inputsCount);
-    m_outputStreams = new CAudioStreams(layout.outputsCount);
-}
-
-void CBlockStaging::Stage(const float* const* input, const float* const* sideChain, int frames,
-                          CProcessingBlock& block)
-{
-    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
-    const CChannelLayout& layout = m_layout;
-    const int channels = layout.channels;
-    for (int c = 0; c < layout.inputsCount; ++c)
-    {
-        float* buffer = m_inputPointers[c];
-        const float* source = nullptr;
-        if (c < channels)
-            source = input[c];
-        else if (sideChain != nullptr && c >= layout.sideChainFirst && c < layout.sideChainFirst + layout.sideChainCount)
-            source = sideChain[c - layout.sideChainFirst];
-        if (source != nullptr)
-            std::memcpy(buffer, source, bytes);
-        else
-            std::memset(buffer, 0, bytes);
-    }
-    m_inputStreams->SetBuffers(m_inputPointers.data(), frames);
-    for (int c = 0; c < layout.inputsCount; ++c)
-    {
-        // Inputs the host has nothing for are silence, and say so.
-        const bool missing = c >= channels && (sideChain == nullptr || c < layout.sideChainFirst ||
-                                               c >= layout.sideChainFirst + layout.sideChainCount);
-        m_inputStreams->GetStream(c).SetSilent(missing);
-    }
-    for (int c = 0; c < layout.outputsCount; ++c)
-        std::memset(m_outputPointers[c], 0, bytes);
-    m_outputStreams->SetBuffers(m_outputPointers.data(), frames);
-    for (int c = 0; c < layout.outputsCount; ++c)
-        m_outputStreams->GetStream(c).SetSilent(false);
-
-    block.inputs = m_inputStreams;
-    block.outputs = m_outputStreams;
-    block.samplesCount = frames;
-}
-
-void CBlockStaging::CopyOut(float* const* output, int frames) const
-{
-    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
-    for (int c = 0; c < m_layout.channels; ++c)
-        std::memcpy(output[c], m_outputPointers[c], bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -614,102 +478,11 @@ std::int64_t CEffectHost::GetTailLength() const
 
 namespace {
 
-// Splits a line into its blank-separated fields.
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::string::size_type at = 0;
-    while (at < line.size())
-    {
-        while (at < line.size() && IsBlank(line[at]))
-            ++at;
-        std::string::size_type end = at;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        if (end > at)
-            fields.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return fields;
-}
-
-// The largest frame a MIDI file or an automation may name: far beyond any
+// The largest frame an automation may name: far beyond any
 // render, small enough that no frame arithmetic overflows.
 const long long kMaxEventFrame = (1LL << 53);
 
 } // namespace
-
-bool ReadMIDIFile(const std::string& path, std::vector<CTimedMIDIEvent>& events, std::string& error)
-{
-    events.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read the MIDI file " + Quoted(path);
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line))
-    {
-        ++number;
-        const std::vector<std::string> fields = Fields(line);
-        if (fields.empty() || fields[0][0] == '#')
-            continue;
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        long long frame = 0;
-        long long channel = 0;
-        long long first = 0;
-        long long second = 0;
-        CTimedMIDIEvent event;
-        const bool isCC = fields.size() > 1 && fields[1] == "cc";
-        const bool isPC = fields.size() > 1 && fields[1] == "pc";
-        if (!isCC && !isPC)
-        {
-            error = where + "a line is \"FRAME cc CH NUM VAL\" or \"FRAME pc CH PROG\"";
-            return false;
-        }
-        if (fields.size() != (isCC ? 5u : 4u))
-        {
-            error = where + (isCC ? "\"cc\" takes a channel, a controller number and a value"
-                                  : "\"pc\" takes a channel and a program number");
-            return false;
-        }
-        if (!ParseWholeNumber(fields[0], 0, kMaxEventFrame, frame))
-        {
-            error = where + "the frame must be a whole number from 0, not " + Quoted(fields[0]);
-            return false;
-        }
-        if (!ParseWholeNumber(fields[2], 1, 16, channel))
-        {
-            error = where + "the channel must be from 1 to 16, not " + Quoted(fields[2]);
-            return false;
-        }
-        for (std::size_t f = 3; f < fields.size(); ++f)
-        {
-            long long& target = f == 3 ? first : second;
-            if (!ParseWholeNumber(fields[f], 0, 127, target))
-            {
-                error = where + "MIDI data must be from 0 to 127, not " + Quoted(fields[f]);
-                return false;
-            }
-        }
-        event.frame = frame;
-        event.bytes[0] = static_cast<std::uint8_t>((isCC ? 0xB0 : 0xC0) | (channel - 1));
-        event.bytes[1] = static_cast<std::uint8_t>(first);
-        event.bytes[2] = static_cast<std::uint8_t>(second);
-        event.length = isCC ? 3 : 2;
-        events.push_back(event);
-    }
-    if (file.bad())
-    {
-        error = "cannot read the MIDI file " + Quoted(path);
-        return false;
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CTimedMIDIEvent& a, const CTimedMIDIEvent& b) { return a.frame < b.frame; });
-    return true;
-}
 
 bool ParseAutomation(const IConstParamInfos& infos, const std::string& text, CAutomationEvent& event,
                      std::string& error)
@@ -919,7 +692,8 @@ struct CRenderInputs
                 return false;
             }
         }
-        if (!options.midiPath.empty() && !ReadMIDIFile(options.midiPath, midi, error))
+        if (!options.midiPath.empty() &&
+            !ReadMIDIFile(options.midiPath, input.GetFormat().sampleRate, midi, error))
             return false;
         return true;
     }
@@ -981,11 +755,15 @@ bool RenderOpened(CRenderDriver& driver, CRenderInputs& files, const CRenderOpti
     const int sideChainFileChannels = hasSideChain ? sideChain.GetFormat().channels : 0;
     if (hasSideChain && sideChainFileChannels != 1 && sideChainFileChannels != layout.sideChainCount)
     {
-        error = "the side-chain file " + Quoted(options.sideChainPath) + " has " +
+        error = "the side-chain file " + DescribeAudioPath(options.sideChainPath) + " has " +
                 std::to_string(sideChainFileChannels) + " channels; the effect's side-chain input takes " +
                 std::to_string(layout.sideChainCount);
         return false;
     }
+
+    if (hasSideChain && sideChainFileChannels == 1 && layout.sideChainCount > 1)
+        result.notes.push_back("the mono side-chain file " + DescribeAudioPath(options.sideChainPath) + " feeds all " +
+                               std::to_string(layout.sideChainCount) + " channels of the side-chain input");
 
     CAudioFileWriter writer;
     if (!writer.Create(options.outputPath, format.sampleRate, format.channels, error))

@@ -9,14 +9,18 @@
 #include "audio/plugin/ValueConversions.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ResponseCurves.h"
+#include "foundation/system/ReplacingFile.h"
 #include "foundation/system/SystemFolders.h"
+#include "serialization/XMLReadDataObject.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
 #include "tools/host/PluginHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Tavrel {
 namespace Tools {
@@ -166,6 +170,13 @@ int RunPaths(CPlugin& plugin, std::FILE* out)
         {"User presets:", paths.GetUserPresetsPath()},
         {"User skins:", paths.GetUserSkinsPath()},
     };
+    // What the plug-in would use but does not find is marked.
+    for (std::vector<std::string>& row : rows)
+    {
+        struct stat info;
+        if (row[1].empty() || ::stat(row[1].c_str(), &info) != 0)
+            row[1] += row[1].empty() ? "(none)" : "  (missing)";
+    }
     std::fputs(FormatTable(rows, "").c_str(), out);
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
 }
@@ -328,6 +339,21 @@ int RunInfo(CPlugin& plugin, std::FILE* out, std::FILE* err)
         models += std::string(models.empty() ? "" : ", ") + "shared";
     if (model.GetModel() != nullptr)
         models += std::string(models.empty() ? "" : ", ") + "main";
+    // The latency a host asks for once processing is set up: stereo at
+    // 44,100 Hz, with the current settings.
+    std::string latency = "unknown";
+    {
+        CChannelLayout layout;
+        std::string ignored;
+        if (SelectChannelLayout(filter, 2, false, layout, ignored))
+        {
+            Audio::Plugin::CAudioPluginFromCore::CAudioProcessor& processor = plugin.instance.GetProcessor();
+            processor.Init(44100.0, MakeInitSettings(layout, kDefaultBlockSize));
+            latency = std::to_string(processor.GetLatency()) + " samples (stereo at 44100 Hz, tail " +
+                      std::to_string(processor.GetTailSize()) + " samples)";
+            processor.Deactivate();
+        }
+    }
     std::vector<std::vector<std::string>> rows = {
         {"Product:", TextOf(product.GetName())},
         {"Vendor:", TextOf(product.GetVendor())},
@@ -341,6 +367,7 @@ int RunInfo(CPlugin& plugin, std::FILE* out, std::FILE* err)
                                CountText(filter.GetInputCurveInfos().GetCount()) + " curves, " +
                                CountText(filter.GetInputSurfaceInfos().GetCount()) + " surfaces, " +
                                CountText(filter.GetInputCustomPropertyInfos().GetCount()) + " custom properties"},
+        {"Latency:", latency},
         {"Locked mode:", YesNo(core.IsLockedMode())},
         {"Model loaded:", models.empty() ? "no" : "yes (" + models + ")"},
     };
@@ -430,7 +457,15 @@ void CollectFolders(const Containers::IFolder<int>& folder, const std::string& p
     }
 }
 
-int RunPrograms(CPlugin& plugin, std::FILE* out)
+// Whether the preset file reads as a state, as a load reads it.
+bool IsReadablePreset(const char* path, Core::CCharString& refusal)
+{
+    Serialization::CXmlReadDataObject document;
+    document.LoadFromFile(path);
+    return Audio::Plugin::IsStateDocument(document, &refusal);
+}
+
+int RunPrograms(CPlugin& plugin, std::FILE* out, std::FILE* err)
 {
     Audio::Plugin::CAudioPluginInternalsBase& core = plugin.Core();
     Containers::IVector<Audio::Plugin::IPreset>* programs = core.GetPrograms();
@@ -457,7 +492,18 @@ int RunPrograms(CPlugin& plugin, std::FILE* out)
         }
         const Audio::Plugin::IPreset& preset =
             index < programsCount ? programs->GetItem(index) : files.GetItem(index - programsCount);
-        rows.push_back({std::to_string(index), std::to_string(bank), std::to_string(program), preset.GetName(),
+        // A preset file that does not read as a state is listed, since it
+        // keeps its number, but marked: a program change skips it.
+        std::string name = preset.GetName();
+        const Audio::Plugin::CXMLPresetFile* file = dynamic_cast<const Audio::Plugin::CXMLPresetFile*>(&preset);
+        Core::CCharString refusal;
+        if (file != nullptr && !IsReadablePreset(file->GetPath(), refusal))
+        {
+            name += " (unreadable)";
+            std::fprintf(err, "%s: note: the preset %s %s; a program change skips it\n", kProgram,
+                         Quoted(file->GetPath()).c_str(), refusal.GetString());
+        }
+        rows.push_back({std::to_string(index), std::to_string(bank), std::to_string(program), name,
                         folders[static_cast<std::size_t>(index)]});
     }
     std::string text = FormatTable(rows, "");
@@ -503,6 +549,43 @@ bool ExtractFolderOptions(std::vector<std::string>& arguments, CFolderOptions& o
     return true;
 }
 
+bool CheckFolderOptions(const CFolderOptions& options, std::string& error)
+{
+    struct stat info;
+    if (!options.dataDir.empty())
+    {
+        if (::stat(options.dataDir.c_str(), &info) != 0)
+        {
+            error = "--data-dir " + Quoted(options.dataDir) + ": " + System::SystemErrorText(errno);
+            return false;
+        }
+        if (!S_ISDIR(info.st_mode))
+        {
+            error = "--data-dir " + Quoted(options.dataDir) + " is not a folder";
+            return false;
+        }
+    }
+    if (!options.userRoot.empty())
+    {
+        // A root that does not exist yet is made as the plug-in needs it;
+        // one in the way of that is refused.
+        if (::stat(options.userRoot.c_str(), &info) == 0)
+        {
+            if (!S_ISDIR(info.st_mode))
+            {
+                error = "--user-root " + Quoted(options.userRoot) + " is not a folder";
+                return false;
+            }
+        }
+        else if (errno != ENOENT)
+        {
+            error = "--user-root " + Quoted(options.userRoot) + ": " + System::SystemErrorText(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 void ApplyFolderOptions(const CFolderOptions& options)
 {
     if (!options.userRoot.empty())
@@ -517,34 +600,69 @@ bool IsPluginCommand(const std::string& command)
            command == "programs" || command == "defines";
 }
 
+namespace {
+
+struct CPluginCommandUsage
+{
+    const char* command;
+    const char* synopsis;
+    const char* description;
+};
+
+const CPluginCommandUsage kPluginCommandUsages[] = {
+    {"info", "  tavrel-host info\n",
+     "info      prints what the plug-in core makes of the effect: product, category, the counts\n"
+     "          of parameters, private outputs, curves and input objects, latency, locked mode,\n"
+     "          models and the plug-in objects the main model requires\n"},
+    {"paths", "  tavrel-host paths\n",
+     "paths     prints the folders and files the plug-in uses (creating its user folders, as it does);\n"
+     "          an entry that does not exist is marked \"(missing)\"\n"},
+    {"prefs", "  tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ] [--cc NAME=CH:NUM ...] [--save]\n",
+     "prefs     shows the global settings; with options changes them, with --save writes them\n"
+     "  --program-change-channel N  -1 ignores program changes, 0 takes any channel, 1 to 16 one\n"
+     "  --refresh-rate HZ           rate at which meters and curves are published, 1 to 1000\n"
+     "  --cc NAME=CH:NUM            parameter NAME follows controller NUM (0 to 127) on channel CH\n"
+     "                              (0 any, 1 to 16); repeat for more parameters\n"},
+    {"map", "  tavrel-host map NAME CC-VALUE\n",
+     "map       prints the value of parameter NAME that controller value CC-VALUE (0 to 127) gives\n"
+     "          with the saved settings\n"},
+    {"programs", "  tavrel-host programs\n",
+     "programs  lists the factory programs, then the user presets, each with the MIDI bank and\n"
+     "          program that select it, and the first index of every user bank (bank starts); a\n"
+     "          preset that cannot be read is marked \"(unreadable)\" and a program change skips it\n"},
+    {"defines", "  tavrel-host defines\n",
+     "defines   prints the plug-in defines that its model and skins see ($NAME$), one \"NAME VALUE\"\n"
+     "          line each\n"},
+};
+
+std::string GetFolderOptionsUsage()
+{
+    return "Every command also takes:\n"
+           "  --user-root DIR   the user's folders become DIR/Library, DIR/Documents and DIR/Shared\n"
+           "                    (without it they follow $HOME and the XDG base folders)\n"
+           "  --data-dir DIR    the plug-in's data folder becomes DIR (an existing folder)\n";
+}
+
+} // namespace
+
+std::string GetPluginCommandUsage(const std::string& command)
+{
+    for (const CPluginCommandUsage& usage : kPluginCommandUsages)
+        if (command == usage.command)
+            return std::string(usage.synopsis) + usage.description + GetFolderOptionsUsage();
+    return std::string();
+}
+
 std::string GetPluginCommandsUsage()
 {
-    return "The plug-in, its files and settings:\n"
-           "  tavrel-host info\n"
-           "  tavrel-host paths\n"
-           "  tavrel-host prefs [--program-change-channel N] [--refresh-rate HZ] [--cc NAME=CH:NUM ...] [--save]\n"
-           "  tavrel-host map NAME CC-VALUE\n"
-           "  tavrel-host programs\n"
-           "  tavrel-host defines\n"
-           "Every command also takes:\n"
-           "  --user-root DIR   the user's folders become DIR/Library, DIR/Documents and DIR/Shared\n"
-           "  --data-dir DIR    the plug-in's data folder becomes DIR\n"
-           "\n"
-           "info      prints what the plug-in core makes of the effect: product, category, the counts\n"
-           "          of parameters, private outputs, curves and input objects, locked mode, models and\n"
-           "          the plug-in objects the main model requires\n"
-           "paths     prints the folders and files the plug-in uses (creating its user folders, as it does)\n"
-           "prefs     shows the global settings; with options changes them, with --save writes them\n"
-           "  --program-change-channel N  -1 ignores program changes, 0 takes any channel, 1 to 16 one\n"
-           "  --refresh-rate HZ           rate at which meters and curves are published, 1 to 1000\n"
-           "  --cc NAME=CH:NUM            parameter NAME follows controller NUM (0 to 127) on channel CH\n"
-           "                              (0 any, 1 to 16); repeat for more parameters\n"
-           "map       prints the value of parameter NAME that controller value CC-VALUE (0 to 127) gives\n"
-           "          with the saved settings\n"
-           "programs  lists the factory programs, then the user presets, each with the MIDI bank and\n"
-           "          program that select it, and the first index of every user bank (bank starts)\n"
-           "defines   prints the plug-in defines that its model and skins see ($NAME$), one \"NAME VALUE\"\n"
-           "          line each\n";
+    std::string synopses = "The plug-in, its files and settings:\n";
+    std::string descriptions;
+    for (const CPluginCommandUsage& usage : kPluginCommandUsages)
+    {
+        synopses += usage.synopsis;
+        descriptions += usage.description;
+    }
+    return synopses + GetFolderOptionsUsage() + "\n" + descriptions;
 }
 
 int RunPluginCommand(const std::vector<std::string>& arguments,
@@ -593,10 +711,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
         parsed = false;
     }
     if (!parsed)
-    {
-        std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetUsage().c_str());
-        return kExitUsage;
-    }
+        return ReportUsageError(err, error, IsPluginCommand(command) ? command : "");
 
     // What info and defines show of the plug-in's model needs the skin
     // engine's model under the plug-in, before the plug-in opens.
@@ -621,7 +736,7 @@ int RunPluginCommand(const std::vector<std::string>& arguments,
     if (command == "prefs")
         return RunPrefs(plugin, changes, out, err, messagesSeen);
     if (command == "programs")
-        return RunPrograms(plugin, out);
+        return RunPrograms(plugin, out, err);
     if (command == "defines")
         return RunDefines(plugin, out, err);
     return RunMap(plugin, mapName, controllerValue, out, err);

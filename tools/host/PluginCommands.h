@@ -43,6 +43,10 @@ struct CFolderOptions
 // out of the arguments. False with a message for a missing or empty value
 // or a repeated option.
 bool ExtractFolderOptions(std::vector<std::string>& arguments, CFolderOptions& options, std::string& error);
+// Checks the folders the options name: a data folder must be a folder that
+// exists, a user root a folder or a path where none exists yet (it is made
+// when needed). False with a message naming the option otherwise.
+bool CheckFolderOptions(const CFolderOptions& options, std::string& error);
 // Moves the folders as the options say; an option not given changes
 // nothing.
 void ApplyFolderOptions(const CFolderOptions& options);
@@ -50,8 +54,9 @@ void ApplyFolderOptions(const CFolderOptions& options);
 // Whether the command is one of params, info, paths, prefs, map and programs.
 bool IsPluginCommand(const std::string& command);
 
-// The usage lines of these commands and options.
+// The usage lines of these commands and options, and of one of them.
 std::string GetPluginCommandsUsage();
+std::string GetPluginCommandUsage(const std::string& command);
 
 // Runs one of the commands (arguments after the program name, folder
 // options already taken out) for the filter the factory makes and the

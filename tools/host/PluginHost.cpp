@@ -4,7 +4,9 @@
 #include "audio/plugin/Presets.h"
 #include "foundation/utilities/MemMessageLog.h"
 #include "serialization/XMLDataObject.h"
+#include "tools/host/AudioFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -54,6 +56,19 @@ bool CPluginInstance::Open(const std::function<Audio::DSP::IFilter*()>& factory,
     return true;
 }
 
+std::vector<std::string> NumberSharedNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> unique = names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto count = std::count(names.begin(), names.end(), names[i]);
+        if (count > 1)
+            unique[i] += " #" + std::to_string(std::count(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          names[i]));
+    }
+    return unique;
+}
+
 int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from)
 {
     CoreUtilities::CMemMessageLog log;
@@ -99,10 +114,19 @@ bool CPluginHost::Open(const std::function<Audio::DSP::IFilter*()>& factory,
 bool CPluginHost::OpenOutputReport(const std::string& path, std::string& error)
 {
     std::unique_ptr<System::CReplacingFile> report(new System::CReplacingFile());
-    if (!report->Open(path, error))
+    if (!OpenOutputFile(*report, path, false, error))
         return false;
     m_report = std::move(report);
     m_publicationsSeen = m_instance.GetProcessor().GetPublicationsCount();
+    // The columns' names: the outputs' and the meters', a name that several
+    // of them share numbered in order ("Peak(1) #2").
+    Audio::Plugin::CAudioPluginInternalsBase& core = m_instance.GetCore();
+    m_reportNames.clear();
+    for (int i = 0; i < core.GetOutputParamInfos().GetCount(); ++i)
+        m_reportNames.push_back(NameOf(core.GetOutputParamInfos().GetItem(i)));
+    for (int i = 0; i < core.GetPrivateOutputParams().GetCount(); ++i)
+        m_reportNames.push_back(NameOf(core.GetPrivateOutputParams().GetItem(i).GetInfo()));
+    m_reportNames = NumberSharedNames(m_reportNames);
     return true;
 }
 
@@ -133,13 +157,14 @@ bool CPluginHost::LoadPreset(const std::string& path, std::string& error)
         error = "the preset " + Quoted(path) + " " + refusal.GetString();
         return false;
     }
+    m_presetLoaded = true;
     return true;
 }
 
 bool CPluginHost::OpenSavePreset(const std::string& path, std::string& error)
 {
     std::unique_ptr<System::CReplacingFile> file(new System::CReplacingFile());
-    if (!file->Open(path, error))
+    if (!OpenOutputFile(*file, path, false, error))
         return false;
     m_savePreset = std::move(file);
     return true;
@@ -168,8 +193,21 @@ bool CPluginHost::Prepare(double sampleRate, int channels, bool sideChain, int m
 
     m_staging.Prepare(layout, maxBlockSize);
     m_publicationsSeen = processor.GetPublicationsCount();
+    m_programChangesSeen = m_instance.GetCore().GetLastProgramChange().count;
+    m_startPreset = m_presetLoaded ? std::string() : FindUserStartPreset();
     m_prepared = true;
     return true;
+}
+
+std::string CPluginHost::FindUserStartPreset() const
+{
+    Audio::Plugin::CAudioPluginInternalsBase& core = m_instance.GetCore();
+    char* current = core.GetCurrentPresetFilePath();
+    const std::string path = current != nullptr ? current : "";
+    delete[] current;
+    const char* folder = m_instance.GetConfig().GetFilePaths().GetUserPresetsPath();
+    const std::string users = folder != nullptr ? folder : "";
+    return !users.empty() && path.compare(0, users.size(), users) == 0 ? path : std::string();
 }
 
 std::int64_t CPluginHost::GetTailLength() const
@@ -247,6 +285,18 @@ bool CPluginHost::AfterBlock(std::int64_t start, int, std::string& error)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    const Audio::Plugin::CAudioPluginInternalsBase::CProgramChangeOutcome change = changing.GetLastProgramChange();
+    if (change.count != m_programChangesSeen)
+    {
+        m_programChangesSeen = change.count;
+        const std::string what = "the program change at frame " + std::to_string(start) + " (bank " +
+                                 std::to_string(change.bank) + ", program " + std::to_string(change.program) + ")";
+        if (change.index < 0)
+            m_notes.push_back(what + " addresses no program (\"tavrel-host programs\" lists them); nothing changed");
+        else if (!change.loaded)
+            m_notes.push_back(what + " addresses the preset " + Quoted(change.name) +
+                              ", which cannot be read; it was skipped");
+    }
     const std::int64_t publications = processor.GetPublicationsCount();
     if (!m_report || publications == m_publicationsSeen)
         return true;
@@ -257,11 +307,12 @@ bool CPluginHost::AfterBlock(std::int64_t start, int, std::string& error)
     const IConstParamInfos& outputs = core.GetOutputParamInfos();
     const Audio::Plugin::IAudioProcessor::IParams& params = processor.GetParams();
     const int first = core.GetInputParamInfos().GetCount();
+    std::size_t column = 0;
     for (int i = 0; i < outputs.GetCount() && first + i < params.GetCount(); ++i)
-        line += "\t" + NameOf(outputs.GetItem(i)) + "=" + FormatNumber(params.GetItem(first + i).GetValue());
+        line += "\t" + m_reportNames[column++] + "=" + FormatNumber(params.GetItem(first + i).GetValue());
     Audio::Plugin::CAudioPluginInternalsBase::CPrivateOutputParams& meters = core.GetPrivateOutputParams();
     for (int i = 0; i < meters.GetCount(); ++i)
-        line += "\t" + NameOf(meters.GetItem(i).GetInfo()) + "=" + FormatNumber(meters.GetItem(i).GetValue());
+        line += "\t" + m_reportNames[column++] + "=" + FormatNumber(meters.GetItem(i).GetValue());
     line += "\n";
     if (!m_report->Write(line.data(), line.size()))
     {
@@ -273,6 +324,8 @@ bool CPluginHost::AfterBlock(std::int64_t start, int, std::string& error)
 
 bool CPluginHost::FinishRender(CRenderResult& result, std::string& error)
 {
+    result.notes.insert(result.notes.end(), m_notes.begin(), m_notes.end());
+    result.startPreset = m_startPreset;
     if (m_learned && m_learnIndex >= 0)
     {
         const Audio::Plugin::IMIDICCSetting& setting =

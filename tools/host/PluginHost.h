@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tavrel {
 namespace Tools {
@@ -66,6 +67,11 @@ private:
 // there are.
 int PrintSettingsMessages(const Audio::Plugin::CAudioPluginDefaultSettings& settings, std::FILE* err, int from = 0);
 
+// The names with those that several share numbered in order: "A", "B",
+// "A" give "A #1", "B", "A #2". A numbered name may still meet a name of its
+// own spelling; the names of the product's outputs never do.
+std::vector<std::string> NumberSharedNames(const std::vector<std::string>& names);
+
 // The core input parameter of that name ("Bypass" or an effect parameter),
 // as FindParameter finds names; -1 when there is none.
 int FindPluginParameter(const Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& name);
@@ -83,14 +89,16 @@ public:
               std::string& error);
     // From the next block on, one line per block that published output
     // data goes to the file: the block's first frame, then "NAME=VALUE" for
-    // every output parameter and private output, tab-separated. The file
-    // appears once the render finished.
+    // every output parameter and private output, tab-separated, names that
+    // several share numbered (NumberSharedNames). The file appears once the
+    // render finished.
     bool OpenOutputReport(const std::string& path, std::string& error);
     // The first control change that reaches the plug-in teaches input
     // parameter `name` its channel and controller (its setting follows MIDI
     // from now on); later ones are not learnt.
     bool LearnController(const std::string& name, std::string& error);
-    // Loads a preset file into the plug-in before the render: false with a
+    // Loads a preset file into the plug-in before the render (so that it
+    // does not start on the user's default preset): false with a
     // message saying why, and nothing changed, for a file that is not a
     // regular file, cannot be read, is not well-formed XML, nests too deep or
     // holds another document than a preset. The file is parsed once.
@@ -119,6 +127,8 @@ public:
                       int frames) override;
     // Reads every published value, as a host's display would.
     void WhileProcessing() override;
+    // Waits for a program change the block handed over, and notes one that
+    // addressed no program or a preset that did not load.
     bool AfterBlock(std::int64_t start, int frames, std::string& error) override;
     bool FinishRender(CRenderResult& result, std::string& error) override;
     Audio::DSP::IFilter& GetEffect() const override;
@@ -127,6 +137,8 @@ public:
 
 private:
     void OnMessageReceived() { m_messagesReceived.fetch_add(1); }
+    // The user preset the core started on by itself, or empty.
+    std::string FindUserStartPreset() const;
 
     CPluginInstance m_instance;
     CChannelLayout m_layout;
@@ -136,6 +148,7 @@ private:
     const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* m_blockMIDI = nullptr;
     // The output report.
     std::unique_ptr<System::CReplacingFile> m_report;
+    std::vector<std::string> m_reportNames;
     std::int64_t m_publicationsSeen = 0;
     // MIDI learn.
     std::unique_ptr<Audio::Plugin::CMIDILearner> m_learner;
@@ -145,6 +158,12 @@ private:
     Core::TCommand<CPluginHost> m_receivedListener{this, &CPluginHost::OnMessageReceived};
     volatile double m_shown = 0.0;
     std::unique_ptr<System::CReplacingFile> m_savePreset;
+    // Program changes: how many the core had applied when last looked at,
+    // and what the render should say of them.
+    std::int64_t m_programChangesSeen = 0;
+    std::vector<std::string> m_notes;
+    bool m_presetLoaded = false;
+    std::string m_startPreset;
 };
 
 // The longest tavrel-host waits after a block for the plug-in to apply a

@@ -3,12 +3,16 @@
 #include "audio/plugin/ValueConversions.h"
 #include "foundation/system/ReplacingFile.h"
 #include "platform/bundle/Bundle.h"
+#include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/GUIModule.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <unistd.h>
 
 namespace Tavrel {
 namespace Tools {
@@ -103,9 +107,16 @@ CLoadedRTASPlugin::~CLoadedRTASPlugin()
 bool CLoadedRTASPlugin::Open(const std::string& path, std::string& error)
 {
     m_bundle = TavrelBundleCreate(path.c_str());
-    if (m_bundle == nullptr || !TavrelBundleLoadExecutable(m_bundle))
+    if (m_bundle == nullptr)
     {
-        error = "the plug-in " + Quoted(path) + " cannot be loaded";
+        error = "the plug-in " + Quoted(path) + " cannot be loaded: there is no such file or folder";
+        return false;
+    }
+    if (!TavrelBundleLoadExecutable(m_bundle))
+    {
+        std::string reason(TavrelBundleCopyLoadError(m_bundle, nullptr, 0) + 1, '\0');
+        reason.resize(TavrelBundleCopyLoadError(m_bundle, &reason[0], reason.size()));
+        error = "the plug-in " + Quoted(path) + " cannot be loaded: " + reason;
         return false;
     }
     m_table = static_cast<const TavrelRTASEntryTable*>(
@@ -194,7 +205,8 @@ std::string FormatEffectTypes(const CLoadedRTASPlugin& plugin)
     return text;
 }
 
-bool FormatControls(const CLoadedRTASPlugin& plugin, int typeIndex, std::string& listing, std::string& error)
+bool FormatControls(const CLoadedRTASPlugin& plugin, int typeIndex, int inputsCount, std::string& listing,
+                    std::string& error)
 {
     const TavrelRTASEntryTable& table = plugin.GetTable();
     const TavrelRTASInstanceSetup setup = {44100, 512, 0};
@@ -204,14 +216,17 @@ bool FormatControls(const CLoadedRTASPlugin& plugin, int typeIndex, std::string&
         error = "the plug-in could not make an instance of effect type " + std::to_string(typeIndex);
         return false;
     }
-    listing = "index\tid\tname\tshort names\tsteps\tcontinuous\n";
+    // The host's control numbers count from 1; beside them the index that
+    // params, --set and the presets give the parameter, from 0.
+    listing = "control\tparameter\tid\tname\tshort names\tsteps\tcontinuous\n";
     const int count = table.GetControlsCount(instance);
     for (int control = 1; control <= count; ++control)
     {
         TavrelRTASControlInfo info;
         if (table.GetControlInfo(instance, control, &info) != kTavrelRTASNoError)
             continue;
-        listing += std::to_string(control) + "\t" + FormatFourCharCode(info.id) + "\t" +
+        const std::string parameter = control <= inputsCount ? std::to_string(control - 1) : "output";
+        listing += std::to_string(control) + "\t" + parameter + "\t" + FormatFourCharCode(info.id) + "\t" +
                    ControlName(table, instance, control, 31) + "\t" + ControlName(table, instance, control, 12) + "/" +
                    ControlName(table, instance, control, 8) + "/" + ControlName(table, instance, control, 4) + "\t" +
                    std::to_string(info.steps) + "\t" + (info.continuous != 0 ? "yes" : "no") + "\n";
@@ -362,13 +377,18 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
 
     for (int i = 0; i < inputsCount; ++i)
         m_values[static_cast<std::size_t>(i)] = GetParamInfos().GetItem(i).GetDefault();
+    // Room for the automation log before anything records into it: what a
+    // restored chunk recorded is read (and echoed) before the values set
+    // over it, never after them.
+    m_records.reserve(4096);
+    m_readBuffer.resize(256);
     // A chunk first, as a session restores, then the values set over it.
     if (!RestoreChunk(error))
         return false;
     CollectAutomation();
     for (const CParameterSetting& setting : initial)
         SetParameter(setting.index, setting.value);
-    if (!initial.empty() || !m_chunkPath.empty())
+    if (!initial.empty() || !m_chunkPath.empty() || !m_presetChunk.empty())
     {
         // A restart at the rate hands the starting values to the effect
         // at once, as a restored session starts on them, instead of
@@ -390,8 +410,6 @@ bool CRTASPluginDriver::Prepare(double sampleRate, int channels, bool sideChain,
         m_inputPointers.push_back(buffer.data());
     for (std::vector<float>& buffer : m_outputBuffers)
         m_outputPointers.push_back(buffer.data());
-    m_records.reserve(4096);
-    m_readBuffer.resize(256);
     return true;
 }
 
@@ -520,7 +538,7 @@ bool CRTASPluginDriver::FinishRender(CRenderResult&, std::string& error)
 {
     CollectAutomation();
     CollectMIDIOut();
-    if (!WriteMIDIOut(error))
+    if (!WriteMIDIOut(error) || !SavePreset(error))
         return false;
     if (m_logPath.empty())
         return true;
@@ -546,7 +564,7 @@ bool CRTASPluginDriver::FinishRender(CRenderResult&, std::string& error)
         text += "\n";
     }
     System::CReplacingFile file;
-    if (!file.Open(m_logPath, error))
+    if (!OpenOutputFile(file, m_logPath, false, error))
         return false;
     if (!file.Write(text.data(), text.size()))
     {
@@ -568,20 +586,28 @@ std::string GetRTASPluginCommandUsage()
 {
     return "  tavrel-host plugin list SO\n"
            "  tavrel-host plugin controls SO [--type ID]\n"
-           "  tavrel-host plugin render SO IN.wav OUT.wav [--type ID] [--automation-log FILE]\n"
-           "              [--sidechain FILE.wav] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
+           "  tavrel-host plugin render SO IN OUT [--type ID] [--automation-log FILE]\n"
+           "              [--sidechain FILE] [--set \"NAME=VALUE\" ...] [--block N] [--tail]\n"
            "              [--automate FRAME:NAME=VALUE ...] [--midi FILE] [--bypass-from FRAME] [--threads]\n"
-           "              [--chunk FILE] [--transport \"tempo=120,meter=4/4,playing=1,pos=0\"] [--midi-out FILE]\n" +
-           GetRTASChunkCommandUsage() + GetRTASEditorCommandUsage() + GetRTASExportCommandUsage();
+           "              [--preset FILE | --chunk FILE] [--save-preset FILE] [--quiet]\n"
+           "              [--transport \"tempo=120,meter=4/4,playing=1,pos=0[,loop=4:12]\"] [--midi-out FILE]\n" +
+           GetRTASChunkCommandUsage() + GetRTASEditorCommandUsage() + GetRTASExportCommandUsage() +
+           "list      the process group and its effect types: ids, stems, options\n"
+           "controls  one line per host control: its number (from 1, as the host counts), the parameter's\n"
+           "          index as params and --set count it (from 0; \"output\" for a meter), id, names, steps\n"
+           "render    renders through the loaded plug-in as a host does, with the render options of the\n"
+           "          plug-in engine (not --learn, --report-outputs, --print-params); --set applies over\n"
+           "          --chunk or --preset for the whole render; --automation-log writes what the plug-in\n"
+           "          recorded, --midi-out the MIDI it sent\n"
+           "chunk     save: the chunk an instance saves (\"-\": the standard output); compare: restores A,\n"
+           "          prints \"equal\" or \"different\" for B and exits 0, 1 (or 2 on trouble) as cmp does\n"
+           "editor    the plug-in's editor as a picture (--snapshot) or on the display\n"
+           "export-factory  saves every factory program as a preset of the user's\n";
 }
 
 namespace {
 
-int UsageError(std::FILE* err, const std::string& error)
-{
-    std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetRTASPluginCommandUsage().c_str());
-    return kExitUsage;
-}
+int UsageError(std::FILE* err, const std::string& error) { return ReportUsageError(err, error, "plugin"); }
 
 // Takes "--NAME VALUE" (once) out of the arguments.
 bool TakeOption(std::vector<std::string>& arguments, const std::string& name, std::string& value, std::string& error)
@@ -674,7 +700,10 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
                 std::fprintf(err, "%s: the plug-in has no effect type %s\n", kProgram, Quoted(typeId).c_str());
                 return kExitFailure;
             }
-            if (!FormatControls(plugin, typeIndex, listing, error))
+            // The parameters' count is the product's, as for its names.
+            CPluginInstance product;
+            if (!product.Open(factory, package, error) ||
+                !FormatControls(plugin, typeIndex, product.GetCore().GetInputParamInfos().GetCount(), listing, error))
             {
                 std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
                 return kExitFailure;
@@ -697,29 +726,55 @@ int RunRTASPluginCommand(const std::vector<std::string>& allArguments,
         return UsageError(err, "plugin render always renders through the plug-in");
     if (!options.learnName.empty() || !options.reportPath.empty() || commandLine.printParams)
         return UsageError(err, "plugin render takes no --learn, --report-outputs or --print-params");
+    if (!options.presetPath.empty() && !chunkPath.empty())
+        return UsageError(err, "--preset and --chunk both give the state to start on: one of them");
+    const std::string* outputs[] = {&options.outputPath, &options.savePresetPath, &logPath, &midiOutPath};
+    if (std::count_if(std::begin(outputs), std::end(outputs), [](const std::string* p) { return *p == "-"; }) > 1)
+        return UsageError(err, "only one output can be the standard output (\"-\")");
 
+    // The presets are read and written by this build's core as render does,
+    // with the model their state carries.
+    const bool presets = !options.presetPath.empty() || !options.savePresetPath.empty();
+    if (presets && !UsePluginModel(error))
+        return ReportCommandError(err, error, kExitFailure);
     CRenderResult result;
-    const bool ok = RenderThroughDriver(
-        [&](std::string& why) -> CRenderDriver* {
-            std::unique_ptr<CRTASPluginDriver> driver(new CRTASPluginDriver());
-            if (!driver->Open(path, typeId, factory, package, why))
-                return nullptr;
-            driver->SetAutomationLogPath(logPath);
-            driver->SetChunkPath(chunkPath);
-            if (!transportText.empty())
-                driver->SetTransport(transport);
-            driver->SetMIDIOutPath(midiOutPath);
-            return driver.release();
-        },
-        CReplacedSamplesCounter(), options, result, error);
-    if (!ok)
+    bool presetRefused = false;
+    bool ok = false;
     {
-        std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
-        return kExitFailure;
+        CProgressLine progress(err, ShowsProgress(isatty(fileno(err)) == 1, commandLine.quiet));
+        ok = RenderThroughDriver(
+            [&](std::string& why) -> CRenderDriver* {
+                std::unique_ptr<CRTASPluginDriver> driver(new CRTASPluginDriver());
+                if (!driver->Open(path, typeId, factory, package, why))
+                    return nullptr;
+                driver->SetAutomationLogPath(logPath);
+                driver->SetChunkPath(chunkPath);
+                if (!transportText.empty())
+                    driver->SetTransport(transport);
+                driver->SetMIDIOutPath(midiOutPath);
+                if (!options.presetPath.empty() && !driver->LoadPreset(options.presetPath, why))
+                {
+                    presetRefused = true;
+                    return nullptr;
+                }
+                if (!options.savePresetPath.empty() && !driver->OpenSavePreset(options.savePresetPath, why))
+                    return nullptr;
+                return driver.release();
+            },
+            CReplacedSamplesCounter(), options, result, error,
+            [&progress](std::int64_t done, std::int64_t total) { progress.Update(done, total); });
     }
-    std::fprintf(out, "Rendered %lld frames through the plug-in to %s\n",
-                 static_cast<long long>(result.framesWritten), options.outputPath.c_str());
-    return kExitSuccess;
+    if (!ok)
+        return ReportCommandError(err, error, presetRefused ? kExitPresetRefused : kExitFailure);
+    for (const std::string& note : result.notes)
+        std::fprintf(err, "%s: note: %s\n", kProgram, note.c_str());
+    const bool toStandardOutput = std::any_of(std::begin(outputs), std::end(outputs),
+                                              [](const std::string* p) { return IsStandardOutput(*p); });
+    std::FILE* report = toStandardOutput ? err : out;
+    std::fprintf(report, "Rendered %lld frames through the plug-in to %s\n",
+                 static_cast<long long>(result.framesWritten),
+                 options.outputPath == kStandardStream ? "the standard output" : options.outputPath.c_str());
+    return std::fflush(report) == 0 ? kExitSuccess : kExitFailure;
 }
 
 } // namespace Tools

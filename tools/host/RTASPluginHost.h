@@ -8,7 +8,7 @@
 //   tavrel-host plugin controls SO [--type ID]
 //   tavrel-host plugin render SO IN OUT [--type ID] [--automation-log FILE]
 //               [render options: --set, --automate, --midi, --block, ...]
-//   tavrel-host plugin editor SO --snapshot FILE.png    (RTASPluginEditor.h)
+//   tavrel-host plugin editor SO --snapshot FILE.png    (RTASEditorCommandLine.h)
 //
 // The render drives the plug-in as the host does: it picks the effect type
 // for the file's channels (with a side-chain input when a side-chain file is
@@ -28,6 +28,7 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/plugin/PackageInfo.h"
+#include "foundation/system/ReplacingFile.h"
 #include "platform/rtas/PluginEntry.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/PluginHost.h"
@@ -79,9 +80,13 @@ std::string FormatFourCharCode(std::uint32_t code);
 // The listing of `plugin list`: the group, then one block per effect type.
 std::string FormatEffectTypes(const CLoadedRTASPlugin& plugin);
 // The listing of `plugin controls`: one line per control of an instance of
-// effect type `typeIndex`. False with a message when no instance could be
+// effect type `typeIndex`, with its control number (from 1, as the host
+// counts) and, for the first `inputsCount` controls, the index of the
+// parameter as `params` and --set count it (from 0; "output" for the output
+// controls after them). False with a message when no instance could be
 // made.
-bool FormatControls(const CLoadedRTASPlugin& plugin, int typeIndex, std::string& listing, std::string& error);
+bool FormatControls(const CLoadedRTASPlugin& plugin, int typeIndex, int inputsCount, std::string& listing,
+                    std::string& error);
 
 class CRTASPluginDriver : public CRenderDriver
 {
@@ -109,11 +114,23 @@ public:
         m_hasTransport = true;
     }
     void SetMIDIOutPath(const std::string& path) { m_midiOutPath = path; }
+    // A preset the instance starts on, handed over as its chunk (read as
+    // render reads it: false with the same messages), and one the state is
+    // saved into after the render, as render saves it (started now, so that
+    // a path that cannot be written is found before the render).
+    // RTASPluginSession.cpp.
+    bool LoadPreset(const std::string& path, std::string& error);
+    bool OpenSavePreset(const std::string& path, std::string& error);
     const CLoadedRTASPlugin& GetPlugin() const { return m_plugin; }
     // Null before Prepare.
     TavrelRTASInstance* GetInstance() const { return m_instance; }
     // Deletes the instance now (the plug-in stays loaded).
     void ReleaseInstance() { DestroyInstance(); }
+    // What a host's main thread does while another thread renders the
+    // blocks: takes the plug-in's automation log and answers it, so that
+    // the host's controls follow the plug-in. Touches nothing that
+    // ProcessBlock uses.
+    void FollowPluginControls() { CollectAutomation(); }
 
     const IConstParamInfos& GetParamInfos() const override;
     bool Prepare(double sampleRate, int channels, bool sideChain, int maxBlockSize,
@@ -142,6 +159,7 @@ private:
     void DestroyInstance();
     // RTASPluginSession.cpp.
     bool RestoreChunk(std::string& error);
+    bool SavePreset(std::string& error);
     void SendTransport();
     void CollectMIDIOut();
     bool WriteMIDIOut(std::string& error);
@@ -170,6 +188,9 @@ private:
     CHostTransport m_transport;
     bool m_hasTransport = false;
     std::string m_midiOutPath;
+    // The chunk of a preset (header, text, zero); empty: none.
+    std::vector<unsigned char> m_presetChunk;
+    std::unique_ptr<System::CReplacingFile> m_savePreset;
     std::vector<std::string> m_midiOut;
     double m_sampleRate = 0.0;
     std::int64_t m_framesRendered = 0;

@@ -3,8 +3,10 @@
 #include "audio/plugin/Presets.h"
 #include "foundation/system/RegularFile.h"
 #include "foundation/system/ReplacingFile.h"
+#include "serialization/XMLDataObject.h"
 #include "serialization/XMLReadDataObject.h"
 #include "platform/rtas/Chunk.h"
+#include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/RTASPluginHost.h"
@@ -266,12 +268,33 @@ bool GetInstanceChunkId(const TavrelRTASEntryTable& table, const TavrelRTASInsta
     return table.GetChunkInfo(instance, 0, &id, label) == kTavrelRTASNoError;
 }
 
+bool SaveInstanceChunk(const TavrelRTASEntryTable& table, TavrelRTASInstance* instance, std::uint32_t id,
+                       std::vector<unsigned char>& chunk, std::string& error)
+{
+    std::int32_t size = 0;
+    std::int32_t result = table.GetChunkSize(instance, id, &size);
+    if (result != kTavrelRTASNoError || size <= kChunkHeaderSize)
+    {
+        error = "the plug-in could not save its state (" + std::to_string(result) + ")";
+        return false;
+    }
+    chunk.assign(static_cast<std::size_t>(size), 0);
+    result = table.GetChunk(instance, id, chunk.data(), size);
+    if (result != kTavrelRTASNoError)
+    {
+        error = "the plug-in could not save its state (" + std::to_string(result) + ")";
+        return false;
+    }
+    chunk.resize(static_cast<std::size_t>(GetChunkSizeField(chunk.data())));
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The driver's session parts
 
 bool CRTASPluginDriver::RestoreChunk(std::string& error)
 {
-    if (m_chunkPath.empty())
+    if (m_chunkPath.empty() && m_presetChunk.empty())
         return true;
     const TavrelRTASEntryTable& table = m_plugin.GetTable();
     std::uint32_t id = 0;
@@ -281,12 +304,18 @@ bool CRTASPluginDriver::RestoreChunk(std::string& error)
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!ReadChunkFile(m_chunkPath, id, bytes, error))
+    if (!m_chunkPath.empty() && !ReadChunkFile(m_chunkPath, id, bytes, error))
         return false;
+    if (m_chunkPath.empty())
+    {
+        bytes = m_presetChunk;
+        SetChunkIdField(bytes.data(), id);
+    }
+    const std::string what = m_chunkPath.empty() ? "the preset" : "the chunk " + Quoted(m_chunkPath);
     const std::int32_t result = table.SetChunk(m_instance, bytes.data(), static_cast<std::int32_t>(bytes.size()));
     if (result != kTavrelRTASNoError)
     {
-        error = "the plug-in refused the chunk " + Quoted(m_chunkPath) + " (" + std::to_string(result) + ")";
+        error = "the plug-in refused " + what + " (" + std::to_string(result) + ")";
         return false;
     }
     // The host's controls follow the restored state.
@@ -297,6 +326,72 @@ bool CRTASPluginDriver::RestoreChunk(std::string& error)
             m_values[static_cast<std::size_t>(i)] = FromControlValue(i, info.value);
     }
     return true;
+}
+
+bool CRTASPluginDriver::LoadPreset(const std::string& path, std::string& error)
+{
+    // Read as render reads it, by this build's core, whose state then goes
+    // to the plug-in as a host restores a session: its chunk.
+    Audio::Plugin::CAudioPluginInternalsBase& local = m_local.GetCore();
+    Core::CCharString refusal;
+    if (!local.LoadPresetFile(path.c_str(), refusal))
+    {
+        error = "the preset " + Quoted(path) + " " + refusal.GetString();
+        return false;
+    }
+    Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
+    char* text = nullptr;
+    if (!local.SerializeState(xml) || !xml.PrintToString(text) || text == nullptr)
+    {
+        delete[] text;
+        error = "the preset " + Quoted(path) + " could not be handed to the plug-in";
+        return false;
+    }
+    const std::size_t length = std::strlen(text);
+    m_presetChunk.assign(static_cast<std::size_t>(kChunkHeaderSize), 0);
+    m_presetChunk.insert(m_presetChunk.end(), text, text + length + 1);
+    delete[] text;
+    SetChunkSizeField(m_presetChunk.data(), static_cast<std::int32_t>(m_presetChunk.size()));
+    return true;
+}
+
+bool CRTASPluginDriver::OpenSavePreset(const std::string& path, std::string& error)
+{
+    std::unique_ptr<System::CReplacingFile> file(new System::CReplacingFile());
+    if (!OpenOutputFile(*file, path, false, error))
+        return false;
+    m_savePreset = std::move(file);
+    return true;
+}
+
+bool CRTASPluginDriver::SavePreset(std::string& error)
+{
+    if (!m_savePreset)
+        return true;
+    const TavrelRTASEntryTable& table = m_plugin.GetTable();
+    std::uint32_t id = 0;
+    std::vector<unsigned char> chunk;
+    if (!GetInstanceChunkId(table, m_instance, id))
+    {
+        error = "the plug-in keeps no state chunk";
+        return false;
+    }
+    if (!SaveInstanceChunk(table, m_instance, id, chunk, error))
+        return false;
+    // The state the plug-in saved, written as render writes a preset: read
+    // into this build's core and saved from there.
+    Audio::Plugin::CAudioPluginInternalsBase& local = m_local.GetCore();
+    const char* text = reinterpret_cast<const char*>(chunk.data()) + kChunkHeaderSize;
+    Serialization::CXmlReadDataObject read;
+    Serialization::CXmlDataObject xml(Audio::Plugin::kPresetRootElement, Serialization::kXmlModeAttributes);
+    if (!read.LoadFromString(text, strnlen(text, chunk.size() - kChunkHeaderSize)) ||
+        !Audio::Plugin::IsStateDocument(read, nullptr) || !local.DeSerializeState(read) || !local.SerializeState(xml) ||
+        !xml.SaveToFile(*m_savePreset))
+    {
+        error = "cannot write the preset " + DescribeAudioPath(m_savePreset->GetPath());
+        return false;
+    }
+    return m_savePreset->Commit(error);
 }
 
 void CRTASPluginDriver::SendTransport()
@@ -331,7 +426,7 @@ bool CRTASPluginDriver::WriteMIDIOut(std::string& error)
     for (const std::string& line : m_midiOut)
         text += line + "\n";
     System::CReplacingFile file;
-    if (!file.Open(m_midiOutPath, error))
+    if (!OpenOutputFile(file, m_midiOutPath, false, error))
         return false;
     if (!file.Write(text.data(), text.size()))
     {
@@ -357,17 +452,9 @@ std::string GetRTASChunkCommandUsage()
 
 namespace {
 
-int ChunkUsageError(std::FILE* err, const std::string& error)
-{
-    std::fprintf(err, "%s: %s\n%s", kProgram, error.c_str(), GetRTASChunkCommandUsage().c_str());
-    return kExitUsage;
-}
+int ChunkUsageError(std::FILE* err, const std::string& error) { return ReportUsageError(err, error, "plugin"); }
 
-int Failure(std::FILE* err, const std::string& error)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, error.c_str());
-    return kExitFailure;
-}
+int Failure(std::FILE* err, int code, const std::string& error) { return ReportCommandError(err, error, code); }
 
 } // namespace
 
@@ -419,74 +506,73 @@ int RunRTASChunkCommand(const std::vector<std::string>& arguments,
         return ChunkUsageError(err, "unknown plugin chunk command " + Quoted(command));
     }
 
+    // A comparison that cannot be made is trouble, as cmp has it.
+    const int trouble = command == "compare" ? kExitTrouble : kExitFailure;
     std::string error;
     CRTASPluginDriver driver;
     if (!driver.Open(path, typeId, factory, package, error))
-        return Failure(err, error);
+        return Failure(err, trouble, error);
     std::vector<CParameterSetting> initial;
     for (const std::string& assignment : assignments)
     {
         CParameterSetting setting;
         if (!ParseAssignment(driver.GetParamInfos(), assignment, setting, error))
-            return Failure(err, error);
+            return Failure(err, trouble, error);
         initial.push_back(setting);
     }
     const CLoadedRTASPlugin& plugin = driver.GetPlugin();
     const int typeIndex = typeId.empty() ? 0 : plugin.FindEffectType(typeId);
     TavrelRTASEffectTypeInfo type;
     if (typeIndex < 0 || !plugin.GetEffectType(typeIndex, type))
-        return Failure(err, "the plug-in has no effect type " + Quoted(typeId));
+        return Failure(err, trouble, "the plug-in has no effect type " + Quoted(typeId));
     if (!driver.Prepare(44100.0, type.inputChannels, false, 512, initial, error))
-        return Failure(err, error);
+        return Failure(err, trouble, error);
 
     const TavrelRTASEntryTable& table = plugin.GetTable();
     TavrelRTASInstance* instance = driver.GetInstance();
     std::uint32_t id = 0;
     if (!GetInstanceChunkId(table, instance, id))
-        return Failure(err, "the plug-in keeps no state chunk");
+        return Failure(err, trouble, "the plug-in keeps no state chunk");
 
     if (command == "save")
     {
-        std::int32_t size = 0;
-        std::int32_t result = table.GetChunkSize(instance, id, &size);
-        if (result != kTavrelRTASNoError || size <= kChunkHeaderSize)
-            return Failure(err, "the plug-in could not save its state (" + std::to_string(result) + ")");
-        std::vector<unsigned char> chunk(static_cast<std::size_t>(size), 0);
-        result = table.GetChunk(instance, id, chunk.data(), size);
-        if (result != kTavrelRTASNoError)
-            return Failure(err, "the plug-in could not save its state (" + std::to_string(result) + ")");
-        chunk.resize(static_cast<std::size_t>(GetChunkSizeField(chunk.data())));
+        std::vector<unsigned char> chunk;
+        if (!SaveInstanceChunk(table, instance, id, chunk, error))
+            return Failure(err, trouble, error);
         const std::string& target = positional[0];
         System::CReplacingFile file;
-        if (!file.Open(target, error))
-            return Failure(err, error);
+        if (!OpenOutputFile(file, target, false, error))
+            return Failure(err, trouble, error);
         if (!file.Write(chunk.data(), chunk.size()))
-            return Failure(err, "the chunk file " + Quoted(target) + " could not be written");
+            return Failure(err, trouble, "the chunk file " + Quoted(target) + " could not be written");
         if (!file.Commit(error))
-            return Failure(err, error);
-        std::fprintf(out, "Saved a state chunk of %zu bytes to %s\n", chunk.size(), target.c_str());
+            return Failure(err, trouble, error);
+        std::fprintf(IsStandardOutput(target) ? err : out, "Saved a state chunk of %zu bytes to %s\n", chunk.size(),
+                     target == kStandardStream ? "the standard output" : target.c_str());
         return kExitSuccess;
     }
 
     std::vector<unsigned char> first;
     if (!ReadChunkFile(positional[0], id, first, error))
-        return Failure(err, error);
+        return Failure(err, trouble, error);
     std::int32_t result = table.SetChunk(instance, first.data(), static_cast<std::int32_t>(first.size()));
     if (result != kTavrelRTASNoError)
-        return Failure(err, "the plug-in refused the chunk " + Quoted(positional[0]) + " (" + std::to_string(result) + ")");
+        return Failure(err, trouble, "the plug-in refused the chunk " + Quoted(positional[0]) + " (" + std::to_string(result) + ")");
     // The second chunk is compared as it stands: one the plug-in would not
     // take is simply different, as long as it is a whole chunk.
     std::vector<unsigned char> second;
     if (!ReadChunkBytes(positional[1], second, error))
-        return Failure(err, error);
+        return Failure(err, trouble, error);
     std::int32_t equal = 0;
     result = table.CompareChunk(instance, second.data(), static_cast<std::int32_t>(second.size()), &equal);
     if (result == kTavrelRTASErrorArgument)
-        return Failure(err, Quoted(positional[1]) + " is not a whole state chunk");
+        return Failure(err, trouble, Quoted(positional[1]) + " is not a whole state chunk");
     if (result != kTavrelRTASNoError)
-        return Failure(err, "the plug-in could not compare the chunks (" + std::to_string(result) + ")");
+        return Failure(err, trouble, "the plug-in could not compare the chunks (" + std::to_string(result) + ")");
     std::fputs(equal != 0 ? "equal\n" : "different\n", out);
-    return kExitSuccess;
+    if (std::fflush(out) != 0)
+        return kExitTrouble;
+    return equal != 0 ? kExitSame : kExitDifferent;
 }
 
 } // namespace Tools

@@ -87,6 +87,10 @@ bool ReadChunkFile(const std::string& path, std::uint32_t id, std::vector<unsign
 
 // The first chunk the instance registered; false when it has none.
 bool GetInstanceChunkId(const TavrelRTASEntryTable& table, const TavrelRTASInstance* instance, std::uint32_t& id);
+// The chunk `id` the instance saves now (header and data, cut to its size
+// field); false with a message when it cannot.
+bool SaveInstanceChunk(const TavrelRTASEntryTable& table, TavrelRTASInstance* instance, std::uint32_t id,
+                       std::vector<unsigned char>& chunk, std::string& error);
 
 // Whether the arguments (after "plugin") are a `chunk` command.
 bool IsRTASChunkCommand(const std::vector<std::string>& arguments);

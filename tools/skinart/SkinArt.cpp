@@ -40,6 +40,9 @@ constexpr SColor kShadow{0.043, 0.047, 0.055};
 constexpr SColor kGreen{0.298, 0.765, 0.416};
 constexpr SColor kYellow{0.878, 0.765, 0.255};
 constexpr SColor kRed{0.878, 0.282, 0.235};
+// The graphs' grid lines (the skin's #343A42) and brighter ones (#4A525C).
+constexpr SColor kGrid{0x34 / 255.0, 0x3A / 255.0, 0x42 / 255.0};
+constexpr SColor kGridDecade{0x4A / 255.0, 0x52 / 255.0, 0x5C / 255.0};
 
 SColor Scaled(const SColor& c, double k) { return SColor{c.r * k, c.g * k, c.b * k}; }
 
@@ -325,6 +328,14 @@ void DrawGraphBackground(cairo_t* cr, double w, double h)
     cairo_stroke(cr);
 }
 
+// A vertical line one pixel wide.
+void DrawLine(cairo_t* cr, double h, const SColor& color)
+{
+    cairo_rectangle(cr, 0, 0, 1, h);
+    SetColor(cr, color);
+    cairo_fill(cr);
+}
+
 void DrawBackground(cairo_t* cr, double w, double h)
 {
     cairo_rectangle(cr, 0, 0, w, h);
@@ -532,6 +543,10 @@ bool WriteSkinArt(const std::string& folder, std::string& error)
                 {"title_right.png", 2 * p, 0, p, titleHeight}},
                [p, titleHeight](cairo_t* cr) { DrawTitleBar(cr, 3 * p, titleHeight); });
 
+    // The frequency lines of a filter bank's graph (110 pixels high), the
+    // decades' a little brighter than the grid's rows.
+    out.Picture("grid_line.png", 1, 110, [](cairo_t* cr) { DrawLine(cr, 110, kGrid); });
+    out.Picture("grid_line_decade.png", 1, 110, [](cairo_t* cr) { DrawLine(cr, 110, kGridDecade); });
     out.Picture("graph.png", 480, 220, [](cairo_t* cr) { DrawGraphBackground(cr, 480, 220); });
     out.Picture("graph_small.png", 240, 120, [](cairo_t* cr) { DrawGraphBackground(cr, 240, 120); });
     out.Picture("background.png", 1024, 720, [](cairo_t* cr) { DrawBackground(cr, 1024, 720); });

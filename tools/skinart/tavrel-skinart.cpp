@@ -28,6 +28,9 @@
 //                                             section's rounded box
 //   title_left, title_center, title_right     8 x 22 pieces of a section's title
 //                                             bar
+//   grid_line, grid_line_decade               1 x 110, a filter graph's frequency
+//                                             lines: the grid's colour and a
+//                                             brighter one for the decades
 //   graph, graph_small                        480 x 220 and 240 x 120 curve
 //                                             graph backgrounds
 //   background                                1024 x 720, the editor's backdrop

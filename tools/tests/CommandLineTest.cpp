@@ -1,11 +1,11 @@
 #include "tools/host/CommandLine.h"
 
-
 #include "audio/filters/GainFilter.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -174,9 +174,10 @@ TEST(CommandLineTest, RefusesCommandLinesItDoesNotUnderstand)
         EXPECT_TRUE(Contains(error, test.message)) << error;
 
         const CRun run = RunHost(test.arguments);
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage);
-        EXPECT_TRUE(Contains(run.err, "tavrel-host: " + error)) << run.err;
-        EXPECT_TRUE(Contains(run.err, "Usage:"));
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage) << run.err;
+        // One line, then where the usage is.
+        const std::string command = test.arguments.empty() || test.arguments[0] == "mix" ? "" : " " + test.arguments[0];
+        EXPECT_EQ(run.err, "tavrel-host: " + error + "\nTry \"tavrel-host" + command + " --help\" for more information.\n");
         EXPECT_TRUE(run.out.empty());
     }
 }
@@ -258,7 +259,10 @@ TEST(CommandLineTest, MIDIFileLinesAreCheckedBeforeRendering)
     const CCase cases[] = {
         {"0 cc 1 7\n", ":1: \"cc\" takes a channel, a controller number and a value"},
         {"# fine\n\n0 pc 1 2 3\n", ":3: \"pc\" takes a channel and a program number"},
-        {"0 note 1 60 100\n", ":1: a line is \"FRAME cc CH NUM VAL\" or \"FRAME pc CH PROG\""},
+        {"0 note 1 60 100\n", ":1: a line is \"FRAME cc CH NUM VAL\", \"FRAME pc CH PROG\", \"FRAME raw HH [HH [HH]]\""},
+        {"0 raw 90 3C 64 7F\n", ":1: a line is"},
+        {"0 raw 3C\n", ":1: the status must be a byte from 80 to FF, not \"3C\""},
+        {"0 90 3C 80\n", ":1: MIDI data must be bytes from 00 to 7F, not \"80\""},
         {"-1 cc 1 7 0\n", ":1: the frame must be a whole number from 0, not \"-1\""},
         {"x cc 1 7 0\n", "not \"x\""},
         {"0 cc 0 7 0\n", ":1: the channel must be from 1 to 16, not \"0\""},
@@ -280,7 +284,7 @@ TEST(CommandLineTest, MIDIFileLinesAreCheckedBeforeRendering)
     std::vector<Tavrel::Tools::CTimedMIDIEvent> events;
     std::string error;
     WriteTextFile(midi, "20 cc 2 7 1\n  5 pc 16 3\n20 cc 3 8 2\n0 cc 1 9 127  \n");
-    ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(midi, events, error)) << error;
+    ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(midi, 44100.0, events, error)) << error;
     ASSERT_EQ(events.size(), 4u);
     const std::int64_t frames[] = {0, 5, 20, 20};
     const int statuses[] = {0xB0, 0xCF, 0xB1, 0xB2};
@@ -404,7 +408,7 @@ TEST(CommandLineTest, HelpGoesToTheOutput)
 {
     const CRun run = RunHost({"--help"});
     EXPECT_EQ(run.code, 0);
-    EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT.wav OUTPUT.wav"));
+    EXPECT_TRUE(Contains(run.out, "tavrel-host render INPUT OUTPUT"));
     EXPECT_TRUE(run.err.empty());
 }
 
@@ -476,4 +480,192 @@ TEST(CommandLineTest, ARenderSaysHowManyInputSamplesWereReplaced)
     EXPECT_TRUE(plain.err.empty()) << plain.err;
     CSideChainTestFilter other(2);
     EXPECT_EQ(counter(other), -1);
+}
+
+// The version, and every command's usage on its own, on the output with
+// exit code 0: "COMMAND --help" (anywhere among its arguments, -h too) and
+// "help COMMAND" say the same.
+TEST(CommandLineTest, EveryCommandHasItsHelpAndTheProgramItsVersion)
+{
+    const CRun version = RunHost({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tavrel-host " + Tavrel::Tools::GetProgramVersion() + "\n");
+    EXPECT_NE(Tavrel::Tools::GetProgramVersion(), "unknown");
+    EXPECT_TRUE(version.err.empty());
+
+    const char* const commands[] = {"render", "diff",     "params",  "info",   "paths",  "prefs",
+                                    "map",    "programs", "defines", "plugin", "hosted", "skin"};
+    for (const char* command : commands)
+    {
+        SCOPED_TRACE(command);
+        const CRun help = RunHost({command, "--help"});
+        EXPECT_EQ(help.code, 0) << help.err;
+        EXPECT_TRUE(help.err.empty()) << help.err;
+        EXPECT_TRUE(Contains(help.out, std::string("tavrel-host ") + command)) << help.out;
+        EXPECT_LT(std::count(help.out.begin(), help.out.end(), '\n'), 60) << "one command's usage, not all";
+        EXPECT_EQ(RunHost({"help", command}).out, help.out);
+        EXPECT_EQ(RunHost({command, "x", "-h", "y"}).out, help.out);
+        EXPECT_TRUE(Contains(RunHost({"--help"}).out, help.out.substr(0, help.out.find('\n'))));
+    }
+    EXPECT_EQ(RunHost({"plugin", "render", "SO", "in.wav", "--help"}).out, RunHost({"plugin", "--help"}).out);
+    const CRun unknown = RunHost({"help", "mix"});
+    EXPECT_EQ(unknown.code, Tavrel::Tools::kExitUsage);
+    EXPECT_EQ(unknown.err, "tavrel-host: unknown command \"mix\"\nTry \"tavrel-host --help\" for more information.\n");
+}
+
+// "--NAME=VALUE" is "--NAME VALUE" for the options that take a value; a
+// switch given a value is refused.
+TEST(CommandLineTest, OptionsTakeTheirValueAfterAnEqualsSign)
+{
+    CCommandLine split;
+    std::string error;
+    std::vector<std::string> arguments = {"render", "a.wav", "b.wav", "--block=64", "--set=Mix=0.5", "--quiet",
+                                          "--engine=filter", "--sidechain=s.wav"};
+    ASSERT_TRUE(Tavrel::Tools::SplitOptionValues(arguments, error)) << error;
+    ASSERT_TRUE(ParseCommandLine(arguments, split, error)) << error;
+    EXPECT_EQ(split.render.blockSize, 64);
+    EXPECT_EQ(split.render.assignments, std::vector<std::string>{"Mix=0.5"});
+    EXPECT_EQ(split.render.engine, Tavrel::Tools::kEngineFilter);
+    EXPECT_EQ(split.render.sideChainPath, "s.wav");
+    EXPECT_TRUE(split.quiet);
+
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    } refused[] = {
+        {{"render", "a.wav", "b.wav", "--tail=1"}, "--tail takes no value"},
+        {{"render", "a.wav", "b.wav", "--block=0"}, "--block takes a whole number from 1 to 65536, not \"0\""},
+        {{"render", "a.wav", "b.wav", "--fast=1"}, "unknown option \"--fast=1\""},
+        {{"render", "-", "-", "--sidechain", "-"}, "only one input can be the standard input (\"-\")"},
+        {{"render", "a.wav", "-", "--save-preset", "-"}, "only one output can be the standard output (\"-\")"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.message);
+        const CRun run = RunHost(c.arguments);
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitUsage);
+        EXPECT_EQ(run.err, "tavrel-host: " + c.message + "\nTry \"tavrel-host render --help\" for more information.\n");
+    }
+    // The progress line shows on a terminal only, and never with --quiet.
+    EXPECT_TRUE(Tavrel::Tools::ShowsProgress(true, false));
+    EXPECT_FALSE(Tavrel::Tools::ShowsProgress(true, true));
+    EXPECT_FALSE(Tavrel::Tools::ShowsProgress(false, false));
+}
+
+// A mono side chain given to a stereo input feeds both of its channels, and
+// the render says so.
+TEST(CommandLineTest, AMonoSideChainForAStereoInputIsSaid)
+{
+    CScratchFolder folder;
+    const std::string input = folder.File("in.wav");
+    const std::string side = folder.File("side.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 1000, 44100, 220.0), 44100));
+    ASSERT_TRUE(WriteSoundFile(side, MakeSine(1, 1000, 44100, 50.0), 44100));
+    const std::string user = folder.File("user");
+    const CRun mono = RunHost({"render", input, folder.File("out.wav"), "--sidechain", side, "--user-root", user});
+    ASSERT_EQ(mono.code, 0) << mono.err;
+    EXPECT_EQ(mono.err, "tavrel-host: note: the mono side-chain file \"" + side +
+                            "\" feeds all 2 channels of the side-chain input\n");
+    const CRun stereo = RunHost({"render", input, folder.File("out.wav"), "--sidechain", input, "--user-root", user});
+    ASSERT_EQ(stereo.code, 0) << stereo.err;
+    EXPECT_TRUE(stereo.err.empty()) << stereo.err;
+}
+
+namespace {
+
+// A tempo change as the file holds it: microseconds per quarter note.
+std::string Tempo(std::uint32_t delta, std::uint32_t microseconds)
+{
+    using Tavrel::Tools::Testing::MIDIDelta;
+    return MIDIDelta(delta) + std::string("\xFF\x51\x03", 3) + static_cast<char>(microseconds >> 16) +
+           static_cast<char>((microseconds >> 8) & 0xFF) + static_cast<char>(microseconds & 0xFF);
+}
+
+} // namespace
+
+// A Standard MIDI File's events land at the sample positions of their times
+// by the file's tempo map, at the render's rate; running status is read,
+// meta events and system exclusive messages are skipped; a file libsmf
+// refuses is refused with what it said, and nothing of it reaches the error
+// stream on its own.
+TEST(CommandLineTest, StandardMIDIFilesPlaceTheirEventsByTheTempoMap)
+{
+    using Tavrel::Tools::Testing::MIDIDelta;
+    CScratchFolder folder;
+    // 96 ticks to the quarter note; 120 BPM, and 240 BPM from tick 192 (one
+    // second) on.
+    const std::string tempo = Tempo(0, 500000) + Tempo(192, 250000);
+    const std::string events = MIDIDelta(0) + "\xB0\x07\x64" +                   // cc 7 at 0
+                               MIDIDelta(48) + std::string("\xF0\x03\x7E\x00\xF7", 5) + // sysex, skipped
+                               MIDIDelta(48) + "\xC0\x05" +                         // pc at 0.5 s
+                               MIDIDelta(0) + std::string("\xFF\x01\x02hi", 5) +      // text, skipped
+                               MIDIDelta(192) + "\x90\x3C\x40" +                     // note at 1.25 s
+                               MIDIDelta(0) + std::string("\x3E\x00", 2);             // running status
+    const std::string path = folder.File("song.mid");
+    WriteTextFile(path, Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {tempo, events}));
+    const struct
+    {
+        double rate;
+        std::vector<std::int64_t> frames;
+    } rates[] = {{44100.0, {0, 22050, 55125, 55125}}, {48000.0, {0, 24000, 60000, 60000}}};
+    for (const auto& r : rates)
+    {
+        std::vector<Tavrel::Tools::CTimedMIDIEvent> read;
+        std::string error;
+        ASSERT_TRUE(Tavrel::Tools::ReadMIDIFile(path, r.rate, read, error)) << error;
+        ASSERT_EQ(read.size(), 4u);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].frame, r.frames[i]) << r.rate << " " << i;
+        EXPECT_EQ(read[0].bytes[0], 0xB0);
+        EXPECT_EQ(read[0].bytes[2], 0x64);
+        EXPECT_EQ(read[1].length, 2);
+        EXPECT_EQ(read[1].bytes[1], 5);
+        EXPECT_EQ(read[3].bytes[0], 0x90);
+        EXPECT_EQ(read[3].bytes[1], 0x3E);
+        EXPECT_EQ(read[3].bytes[2], 0);
+    }
+    // libsmf reads no file timed in SMPTE frames (25 frames of 40 ticks a
+    // second here): it is refused with what libsmf said.
+    const std::string smpte = folder.File("smpte.mid");
+    WriteTextFile(smpte, Tavrel::Tools::Testing::MakeStandardMIDIFile(
+                             0xE728, {Tempo(0, 250000) + MIDIDelta(500) + "\xB1\x01\x02"}));
+    std::vector<Tavrel::Tools::CTimedMIDIEvent> timed;
+    std::string error;
+    EXPECT_FALSE(Tavrel::Tools::ReadMIDIFile(smpte, 44100.0, timed, error));
+    EXPECT_TRUE(Contains(error, "\"" + smpte + "\" is not a Standard MIDI File that can be read (it is timed in "
+                                "SMPTE frames, which libsmf does not read)"))
+        << error;
+    EXPECT_TRUE(timed.empty());
+    // A damaged layout says why.
+    const std::string good = Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {tempo, events});
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } damaged[] = {
+        {good.substr(0, good.size() - 3), "(a chunk runs past the file's end)"},
+        {Tavrel::Tools::Testing::MakeStandardMIDIFile(96, {}), "(it has no track)"},
+    };
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE(d.reason);
+        WriteTextFile(folder.File("damaged.mid"), d.bytes);
+        EXPECT_FALSE(Tavrel::Tools::ReadMIDIFile(folder.File("damaged.mid"), 44100.0, timed, error));
+        EXPECT_TRUE(Contains(error, std::string("is not a Standard MIDI File that can be read ") + d.reason)) << error;
+    }
+
+    // A render takes it; a damaged file is refused before anything renders.
+    const std::string input = folder.File("in.wav");
+    ASSERT_TRUE(WriteSoundFile(input, MakeSine(2, 1000, 44100, 220.0), 44100));
+    const std::string user = folder.File("user");
+    const CRun run = RunHost({"render", input, folder.File("out.wav"), "--midi", path, "--user-root", user});
+    EXPECT_EQ(run.code, 0) << run.err;
+    WriteTextFile(folder.File("bad.mid"), "MThd\x00\x00\x00\x07 nothing more");
+    const CRun bad = RunHost({"render", input, folder.File("bad.wav"), "--midi", folder.File("bad.mid"), "--user-root", user});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "tavrel-host: the MIDI file \"" + folder.File("bad.mid") +
+                           "\" is not a Standard MIDI File that can be read (its header is not 6 bytes long)\n");
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_FALSE(FileExists(folder.File("bad.wav")));
 }

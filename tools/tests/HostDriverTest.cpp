@@ -4,6 +4,10 @@
 #include "audio/filters/BiquadFilter.h"
 #include "audio/filters/ButterworthFilters.h"
 #include "audio/filters/GainFilter.h"
+#include "datamodel/objects/EnumerationTexts.h"
+#include "datamodel/objects/ParamInfo.h"
+#include "datamodel/objects/ParamValueToText.h"
+#include "datamodel/objects/ValueToTextConverters.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +576,80 @@ TEST_F(HostDriverTest, AListEntryIsMatchedByItsTextBeforeItsIndex)
     EXPECT_EQ(entries[20], "120");
     // Continuous parameters have no entries.
     EXPECT_TRUE(Tavrel::Tools::GetListEntries(slopes.GetInputParamInfos().GetItem(0)).empty());
+}
+
+// A value is read as its parameter's display shows it: the number, the SI
+// prefix the display uses and the unit, inside the template's own text; an
+// off text or a ratio as shown; anything left over is refused, naming the
+// parameter and what is left.
+TEST_F(HostDriverTest, AValueIsReadAsItsDisplayShowsIt)
+{
+    using Tavrel::DataModel::Objects::CParamInfo;
+    using Tavrel::DataModel::Objects::CParamValueToText;
+    CParamValueToText* shown = new CParamValueToText("%.2f", true, "{value}");
+    shown->SetSignificantDigits(3);
+    shown->SetAddSpaceAfterValue(true);
+    const CParamInfo frequency(Tavrel::DataModel::Objects::kParamTypeReal, 0.0, 1e6, 1000.0, "Frequency", "Hz", "",
+                               shown, nullptr);
+    const CParamInfo drive(Tavrel::DataModel::Objects::kParamTypeReal, 0.0, 11.0, 0.0, "Drive", "", "",
+                           new CParamValueToText("%.1f", false, "{value}"), nullptr);
+    const CParamInfo times(Tavrel::DataModel::Objects::kParamTypeReal, 1.0, 16.0, 1.0, "Times", "", "",
+                           new CParamValueToText("%.0f", false, "{value}x"), nullptr);
+    const CParamInfo threshold(Tavrel::DataModel::Objects::kParamTypeReal, -60.0, 0.0, -60.0, "Threshold", "dB", "",
+                               new Tavrel::DataModel::Objects::CParamValueToTextWithOffThreshold(-60.0, "%.1f", "Off",
+                                                                                                false, "{value}"),
+                               nullptr);
+    const CParamInfo ratio(Tavrel::DataModel::Objects::kParamTypeReal, 1.0, 30.0, 1.0, "Ratio", "", "",
+                           new Tavrel::DataModel::Objects::CRatioToText("%.1f"), nullptr);
+    struct CCase
+    {
+        const CParamInfo& info;
+        const char* text;
+        bool ok;
+        double value;
+        const char* message;
+    };
+    const CCase cases[] = {
+        {frequency, "22.0 k", true, 22000.0, ""},
+        {frequency, "22.0 kHz", true, 22000.0, ""},
+        {frequency, "22kHz", true, 22000.0, ""},
+        {frequency, "22000", true, 22000.0, ""},
+        {frequency, "22000 Hz", true, 22000.0, ""},
+        {frequency, "1.00 k", true, 1000.0, ""},
+        {frequency, "500 m", true, 0.5, ""},
+        {frequency, "500 mHz", true, 0.5, ""},
+        {frequency, "2 u", true, 2e-6, ""},
+        {frequency, "2 \xC2\xB5", true, 2e-6, ""},
+        {frequency, "1.5 M", false, 0.0, "1500000 is outside the range of \"Frequency\""},
+        {frequency, "22.0 K", false, 0.0, "\"22.0 K\" is not a value of \"Frequency\": \"K\" is left over"},
+        {frequency, "22.0 kHz!", false, 0.0, "\"kHz!\" is left over"},
+        {drive, "3", true, 3.0, ""},
+        {drive, "3,5", false, 0.0, "\"3,5\" is not a value of \"Drive\": \",5\" is left over"},
+        {drive, "3x", false, 0.0, "\"x\" is left over"},
+        {drive, "3 volts", false, 0.0, "\"volts\" is left over"},
+        {drive, "3 k", false, 0.0, "\"k\" is left over"},
+        {drive, "0x3", false, 0.0, "\"x3\" is left over"},
+        {times, "4x", true, 4.0, ""},
+        {times, "4", true, 4.0, ""},
+        {threshold, "Off", true, -60.0, ""},
+        {threshold, "-6 dB", true, -6.0, ""},
+        {threshold, "-6dB", true, -6.0, ""},
+        {threshold, "Offish", false, 0.0, "is not a value of \"Threshold\""},
+        {ratio, "1:4.0", true, 4.0, ""},
+        {ratio, "4", true, 4.0, ""},
+        {ratio, "1:4", false, 0.0, "\":4\" is left over"},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        double value = 0.0;
+        std::string error;
+        ASSERT_EQ(Tavrel::Tools::ParseParameterValue(test.info, test.text, value, error), test.ok) << error;
+        if (test.ok)
+            EXPECT_DOUBLE_EQ(value, test.value);
+        else
+            EXPECT_NE(error.find(test.message), std::string::npos) << error;
+    }
 }
 
 TEST_F(HostDriverTest, RatesOutsideTheSupportedOnesNeverReachTheFilter)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -401,5 +402,144 @@ TEST_F(HostProgramTest, OnlyTheCommandsThatNeedTheSkinEngineLoadIt)
         {
             EXPECT_EQ(gui, std::vector<std::string>());
         }
+    }
+}
+
+namespace {
+
+// Runs the program through the shell (for pipes between programs), its
+// errors into a file of the folder; the shell's exit code and the errors.
+CRun RunShell(const CScratchFolder& folder, const std::string& command)
+{
+    CRun run;
+    const std::string errPath = folder.File("stderr.txt");
+    const int status = std::system(("(" + command + ") 2>'" + errPath + "'").c_str());
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadText(errPath);
+    ::unlink(errPath.c_str());
+    return run;
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+} // namespace
+
+// "-" reads the standard input and writes the standard output, from and into
+// a pipe or a file, and then nothing else goes to the standard output: the
+// result is the file a render between named files writes.
+TEST_F(HostProgramTest, TheStandardStreamsCarryTheAudio)
+{
+    const std::string program = Quote(ProgramPath());
+    const std::string user = " --user-root " + Quote(folder.File("user"));
+    const std::string settings = " --set 'X+ Up=0.5' --set 'Y+ Up=0.7' --set Drive=2";
+    const CRun named = RunProgram(folder, {"render", input, folder.File("named.wav"), "--user-root", folder.File("user"),
+                                           "--set", "X+ Up=0.5", "--set", "Y+ Up=0.7", "--set", "Drive=2"});
+    ASSERT_EQ(named.code, 0) << named.err;
+    const struct
+    {
+        const char* what;
+        std::string command;
+    } cases[] = {
+        {"pipe to pipe", "cat " + Quote(input) + " | " + program + " render - -" + user + settings + " | cat > " +
+                             Quote(folder.File("streamed.wav"))},
+        {"file to file", program + " render - -" + user + settings + " < " + Quote(input) + " > " +
+                             Quote(folder.File("streamed.wav"))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CRun run = RunShell(folder, c.command);
+        ASSERT_EQ(run.code, 0) << run.err;
+        // The summary goes to the error stream, the stream to the file.
+        EXPECT_EQ(run.err, "Rendered 44100 frames (1.000 s, 44100 Hz, stereo) to the standard output\n");
+        EXPECT_TRUE(ReadText(folder.File("streamed.wav")) == ReadText(folder.File("named.wav")));
+    }
+    // A diff reads one of its files from the standard input.
+    const CRun diff =
+        RunShell(folder, program + " diff - " + Quote(folder.File("named.wav")) + " < " + Quote(folder.File("streamed.wav")));
+    EXPECT_EQ(diff.code, 0) << diff.err;
+    const CRun differ = RunShell(folder, program + " diff - " + Quote(input) + " < " + Quote(folder.File("named.wav")));
+    EXPECT_EQ(differ.code, 1) << differ.err;
+}
+
+// A render stopped by SIGINT or SIGTERM, while it waits for more of its input,
+// removes its temporary output file and exits with 128 + the signal.
+TEST_F(HostProgramTest, AStoppedRenderLeavesNoTemporaryFile)
+{
+    const std::string source = folder.File("long.wav");
+    ASSERT_TRUE(WriteSoundFile(source, MakeSine(2, 10 * 44100, 44100, 220.0, 0.4), 44100));
+    const std::string bytes = ReadText(source);
+    const std::string program = ProgramPath();
+    for (int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        const std::string output = folder.File("out.wav");
+        int feed[2];
+        ASSERT_EQ(::pipe(feed), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::dup2(feed[0], 0);
+            ::close(feed[0]);
+            ::close(feed[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string user = folder.File("user");
+            ::execl(program.c_str(), program.c_str(), "render", "-", output.c_str(), "--user-root", user.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        ::close(feed[0]);
+        // A third of the input, then the render waits for the rest.
+        const std::size_t part = bytes.size() / 3;
+        ASSERT_EQ(::write(feed[1], bytes.data(), part), static_cast<ssize_t>(part));
+        auto temporary = [&] {
+            for (const std::string& name : folder.List())
+                if (name.rfind(".out.wav.tavrel-", 0) == 0)
+                    return true;
+            return false;
+        };
+        // Waits on the file, generously: a busy machine is no failure.
+        for (int i = 0; i < 6000 && !temporary(); ++i)
+            ::usleep(10000);
+        EXPECT_TRUE(temporary()) << "the render started its output";
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(feed[1]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(folder.List(), (std::vector<std::string>{"input.wav", "long.wav", "user"}));
+    }
+}
+
+// Without --user-root the plug-in's user folders follow $HOME and the XDG
+// base folders, as Linux programs do.
+TEST_F(HostProgramTest, TheUserFoldersFollowHomeAndTheBaseFolders)
+{
+    const std::string home = folder.File("home");
+    const std::string config = folder.File("config");
+    const struct
+    {
+        std::vector<std::string> environment;
+        std::string settings;
+        std::string presets;
+    } cases[] = {
+        {{"HOME=" + home, "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR="},
+         home + "/.config/Preferences/Orvane Audio/libeffect/global.pref",
+         home + "/Documents/Orvane Audio/Orvane's Drevak/Presets/"},
+        {{"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DOCUMENTS_DIR=" + folder.File("papers")},
+         config + "/Preferences/Orvane Audio/libeffect/global.pref",
+         folder.File("papers") + "/Orvane Audio/Orvane's Drevak/Presets/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        const CRun run = RunProgram(folder, {"paths"}, 0, c.environment);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("Global settings file:  " + c.settings + "  (missing)\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("User presets:          " + c.presets + "\n"), std::string::npos) << run.out;
     }
 }

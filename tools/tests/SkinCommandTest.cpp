@@ -3,7 +3,7 @@
 // exits 1 with a message, and an alert that nobody is there to read
 // answers at once with its text reported.
 
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 #include "platform/testing/Driver.h"
 #include "tools/tests/support/HostTestSupport.h"
 
@@ -95,6 +95,26 @@ TEST(SkinCommandTest, ACanvasSkinsPictureIsWrittenWithWhatItsScriptDrew)
     EXPECT_EQ(60, width);
     EXPECT_EQ(40, height);
     EXPECT_NE(0xFFFF0000u, PixelOf(png, 2, 2)) << "outside the rectangle the script drew";
+}
+
+// A script the engine aborts while the skin draws is reported after the
+// loading report, once, and the run exits 1 with the picture written.
+TEST(SkinCommandTest, AScriptAbortedWhileTheSkinDrawsIsReportedAndExitsOne)
+{
+    CScratchFolder folder;
+    Write(folder.File("canvas.as"), kCanvasScript);
+    Write(folder.File("hungry.xml"), "<SKIN><SCRIPT src=\"canvas.as\"/><CANVAS width=\"60\" height=\"40\" "
+                                     "render_script=\"array&lt;double&gt; a(200000000); a[0] = 1;\"/></SKIN>");
+    const std::string png = folder.File("hungry.png");
+    const CRun run = RunSkin({"skin", folder.File("hungry.xml"), "--snapshot", png});
+    EXPECT_EQ(1, run.code);
+    const std::string aborted = "error: Aborted: the script took more than 128 MiB of memory in ";
+    const std::size_t first = run.out.find(aborted);
+    ASSERT_NE(std::string::npos, first) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find(aborted, first + 1)) << "once";
+    EXPECT_LT(run.out.find("info: Building widgets..."), first) << "after the loading report";
+    EXPECT_TRUE(Contains(run.err, "reported errors while it ran")) << run.err;
+    EXPECT_EQ(std::vector<std::string>({"canvas.as", "hungry.png", "hungry.xml"}), folder.List());
 }
 
 TEST(SkinCommandTest, ABrokenSkinOrNoDisplayExitsWithAMessage)

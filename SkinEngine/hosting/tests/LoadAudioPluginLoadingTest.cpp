@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -178,7 +179,7 @@ TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsStrin
     EXPECT_EQ(1, queued->runs);
     EXPECT_TRUE(queued->open);
     EXPECT_EQ(VSTFolder(), queued->directory);
-    EXPECT_EQ((std::vector<std::string>{"vst"}), queued->types);
+    EXPECT_EQ((std::vector<std::string>{"vst", "so"}), queued->types);
     EXPECT_FALSE(queued->packagesAsFolders) << "bundles are chosen as files";
     EXPECT_TRUE(modal.GetShown().empty()) << "no choice, no box";
     EXPECT_EQ("Test Gain", ProductName());
@@ -187,6 +188,26 @@ TEST_F(LoadingTest, AnOrdinaryVSTLoadsWithoutAChoiceFromTheFolderOfTheSlotsStrin
     EXPECT_EQ(1.0, Value("slot_show_editor"));
     EXPECT_NE(nullptr, action->GetEditorWindow());
     EXPECT_EQ("Test Gain", Text("slot_name"));
+}
+
+TEST_F(LoadingTest, WithoutAFolderOfItsOwnTheDialogListsTheFirstLinuxFolderAndTakesItsSharedObjects)
+{
+    std::filesystem::remove_all(VSTFolder());
+    const std::string folder = user.GetPath() + "/linux-vst";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(TAVREL_VST_TEST_PLUGINS) + "/VSTTestGain.vst/Contents/Linux/VSTTestGain.so",
+                               folder + "/Gain.so");
+    const char* old = std::getenv("VST_PATH");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("VST_PATH", (user.GetPath() + "/none:" + folder).c_str(), 1);
+    queued->answer = folder + "/Gain.so";
+    action->LoadVSTPlugin();
+    if (old != nullptr)
+        setenv("VST_PATH", kept.c_str(), 1);
+    else
+        unsetenv("VST_PATH");
+    EXPECT_EQ(folder, queued->directory);
+    EXPECT_EQ("Test Gain", ProductName());
 }
 
 TEST_F(LoadingTest, ACancelledFileDialogChangesNothing)

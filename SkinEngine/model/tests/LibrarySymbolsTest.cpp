@@ -4,7 +4,11 @@
 // in, and with different layouts that is a wrong virtual table at run time.
 // Symbols that every user may emit (inline functions, template instances:
 // weak or unique bindings) are meant to be merged and are not counted.
+// And a library once loaded stays loaded: what it registers from its static
+// initialisers with the libraries below it must outlive the plug-in module
+// that brought it in.
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <fstream>
 #include <map>
@@ -116,6 +120,23 @@ TEST(LibrarySymbols, ExportsOfALibraryHoldItsClassesMembers)
     EXPECT_FALSE(ReadStrongExports("not an object", none));
     EXPECT_FALSE(ReadStrongExports(std::string(ELFMAG) + std::string(60, '\0'), none));
     EXPECT_TRUE(none.empty());
+}
+
+// Each library is opened and closed on its own; it is still there after.
+TEST(LibrarySymbols, EveryLibraryOfTheProjectStaysLoadedOnceLoaded)
+{
+    const std::vector<std::string> libraries = ProjectLibraries();
+    ASSERT_GT(libraries.size(), 10u) << TAVREL_SHARED_LIBRARIES_LIST;
+    for (const std::string& library : libraries)
+    {
+        void* opened = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(opened, nullptr) << dlerror();
+        EXPECT_EQ(dlclose(opened), 0) << library;
+        void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        EXPECT_NE(still, nullptr) << library << " was unloaded";
+        if (still != nullptr)
+            dlclose(still);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -396,7 +397,7 @@ TEST(ModelFactory, CollectionItemBuildsIntoItsParent)
     parent.model.RemoveObject("f");
 }
 
-TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)
+TEST(ModelFactory, LoadTextFileReadsWholeRegularFilesAndRefusesHugeOnesAndPipes)
 {
     char folder[] = "/tmp/skinmodel-textXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(folder));
@@ -409,6 +410,9 @@ TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)
     ASSERT_EQ(0, truncate((std::ofstream(huge), huge.c_str()), AppEngine::CSkinModelFactory::kMaxTextFileBytes + 1));
     const std::string fits = std::string(folder) + "/fits.as";
     ASSERT_EQ(0, truncate((std::ofstream(fits), fits.c_str()), AppEngine::CSkinModelFactory::kMaxTextFileBytes));
+    // Opening a pipe for reading would wait for a writer.
+    const std::string pipe = std::string(folder) + "/pipe.as";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
 
     struct SCase
     {
@@ -423,6 +427,8 @@ TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)
         {fits, true, true, ""},
         {huge, false, false, "Failed to load file '" + huge + "'"},
         {std::string(folder) + "/none.as", false, false, "Failed to open file '" + std::string(folder) + "/none.as'"},
+        {pipe, false, false, "Failed to open file '" + pipe + "': not a regular file"},
+        {"/dev/zero", false, false, "Failed to open file '/dev/zero': not a regular file"},
     };
     for (const SCase& c : cases)
     {
@@ -446,7 +452,7 @@ TEST(ModelFactory, LoadTextFileReadsWholeFilesAndRefusesHugeOnes)
             EXPECT_EQ(0, log.GetMessages()[0].type);
         }
     }
-    for (const std::string& path : {small, empty, huge, fits})
+    for (const std::string& path : {small, empty, huge, fits, pipe})
         unlink(path.c_str());
     rmdir(folder);
 }

@@ -407,3 +407,27 @@ TEST(ModelStateTest, TheFixtureStateIsWrittenAsTheGoldenDocumentAndReadBack)
     EXPECT_EQ(other.SurfaceAt(0.7, 0.1), 0.25);
     EXPECT_EQ(other.rows->GetCount(), 3);
 }
+
+// A stored name with a byte that no document holds (here 0x1E, as a
+// character reference) is printed as U+FFFD; it is read as U+FFFD too, so
+// the items keep one order and the second write gives the first one's text.
+TEST(ModelStateTest, AStoredNameWithAControlByteReadsAsItIsWrittenBack)
+{
+    const std::string stored = "<state version=\"4\"><params pCount=\"3\"><p0 name=\"a&#x1E;\" value=\"1\"/>"
+                               "<p1 name=\"aA\" value=\"2\"/><p2 name=\"a\xC3\" value=\"3\"/></params><curves cCount=\"0\"/>"
+                               "<surfaces sCount=\"0\"/><strings sCount=\"0\"/><collectionCounts cCount=\"0\"/>"
+                               "<properties pCount=\"0\"/><groups gCount=\"0\"/></state>";
+    Serialization::CXmlDataObject xml("state", Serialization::kXmlModeAttributes);
+    ASSERT_TRUE(xml.LoadFromString(stored.data(), stored.size()));
+    CModelState state;
+    EXPECT_TRUE(state.DeSerialize(xml));
+    const std::string replaced = "a\xEF\xBF\xBD";
+    EXPECT_EQ(Params(state), (std::vector<std::pair<std::string, double>>{{"aA", 2.0}, {replaced, 1.0}, {replaced, 3.0}}));
+
+    const std::string first = XmlOf(state);
+    Serialization::CXmlDataObject again("state", Serialization::kXmlModeAttributes);
+    ASSERT_TRUE(again.LoadFromString(first.data(), first.size()));
+    CModelState read;
+    EXPECT_TRUE(read.DeSerialize(again));
+    EXPECT_EQ(XmlOf(read), first);
+}

@@ -106,6 +106,44 @@ TEST(ObjectsDictionaryTest, NullAndEmptyIdsAreRefusedSilently)
     EXPECT_EQ(dictionary.GetObject(""), nullptr);
 }
 
+// A saved state could not give such ids back (ModelState.h).
+TEST(ObjectsDictionaryTest, IdsThatASavedStateCouldNotGiveBackAreRefused)
+{
+    const struct
+    {
+        const char* id;
+        const char* shown;
+        bool added;
+    } cases[] = {
+        {"a\x1E" "b", "a\xEF\xBF\xBD" "b", false},
+        {"\x01", "\xEF\xBF\xBD", false},
+        {"a\xC3", "a\xEF\xBF\xBD", false},
+        {"a\xED\xA0\x80", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
+        {"tab\there", nullptr, true},
+        {"line\nfeed", nullptr, true},
+        {"caf\xC3\xA9", nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        // Outlives the dictionary, which destroys an added object.
+        std::vector<std::string> destroyed;
+        CMemMessageLog log;
+        CDynamicObjectsDictionary dictionary(&log);
+        EXPECT_EQ(dictionary.AddObject(c.id, new CTrackedObject(&destroyed, "object"), true), c.added);
+        EXPECT_EQ(dictionary.GetCount(), c.added ? 1 : 0);
+        if (c.added)
+        {
+            EXPECT_EQ(log.GetCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(destroyed, std::vector<std::string>{"object"});
+        EXPECT_EQ(Messages(log), std::vector<std::string>{"'" + std::string(c.shown) +
+                                                          "' : this object identifier holds a control character or a "
+                                                          "byte that is not UTF-8, use another identifier."});
+    }
+}
+
 TEST(ObjectsDictionaryTest, RemovalsAnnounceTheEntryWhileItsObjectLives)
 {
     CDynamicObjectsDictionary dictionary;

@@ -7,6 +7,9 @@
 #include "SkinEngine/ui/SkinMenus.h"
 #include "SkinEngine/ui/tests/support/ElementsRig.h"
 #include "SkinEngine/ui/tests/support/FixtureSkin.h"
+#include "datamodel/capture/CapturedString.h"
+#include "foundation/utilities/MemMessageLog.h"
+#include "platform/appkit/Controls.h"
 #include "platform/testing/Events.h"
 
 #include <unistd.h>
@@ -313,6 +316,91 @@ TEST_F(DirectoryMenuBuilderTest, TheScanStopsThirtyTwoFoldersDownAndEntersNoLink
     builder.AddFolder((folder.GetPath() + "/top").c_str());
     builder.Scan();
     EXPECT_EQ(static_cast<std::size_t>(CDirectoryMenuBuilder::kMaxDepth + 1), builder.GetEntries().size());
+}
+
+// On this system "\" is a character of a file name: the file 'a\b.xml' and
+// the file 'b.xml' of the folder 'a' are two entries, each chosen alone. A
+// stored path that names no entry exactly still reads "\" as a separator.
+TEST_F(DirectoryMenuBuilderTest, AFileNameHoldingABackslashIsAnEntryOfItsOwn)
+{
+    folder.Write("a/b.xml", "x");
+    folder.Write("a\\b.xml", "x");
+    folder.Write("c/d.xml", "x");
+    CDirectoryMenuBuilder builder(menu);
+    builder.AddFolder(folder.GetPath().c_str());
+    builder.AddRootPath(folder.GetPath().c_str());
+    builder.Scan();
+    ASSERT_EQ((std::vector<std::string>{"0 a/b.xml", "0 c/d.xml", "0 a\\b.xml"}), Paths(builder));
+
+    DataModel::Objects::CCaptureString path;
+    builder.SetFilePathString(&path);
+    struct SCase
+    {
+        const char* written;
+        int entry;
+    };
+    const SCase cases[] = {
+        {"a\\b.xml", 2}, {"a/b.xml", 0}, {"a//b.xml", 0}, {"c\\d.xml", 1}, {"a\\b.xml", 2},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        path.SetValue(c.written);
+        EXPECT_EQ(c.entry, builder.GetCurrentEntry());
+    }
+    for (int entry : {2, 0, 2})
+    {
+        builder.SelectEntry(entry);
+        EXPECT_EQ(builder.GetEntries()[entry].path, path.GetValue());
+        EXPECT_EQ(entry, builder.GetCurrentEntry()) << "choosing one selects no other";
+    }
+    builder.Scan();
+    EXPECT_EQ(2, builder.GetCurrentEntry()) << "found again by a new scan";
+    builder.Disconnect();
+}
+
+// A huge tree opens at once: the scan reads at most kMaxEntries entries
+// (folders among them, files of any type) in all its folders, ends the menu
+// with a disabled item saying so and warns once.
+TEST_F(DirectoryMenuBuilderTest, TheScanStopsAtTheEntryLimitAndSaysSo)
+{
+    const std::size_t limit = CDirectoryMenuBuilder::kMaxEntries;
+    folder.Write("big/sub/inner.txt", "x");
+    for (std::size_t i = 0; i + 1 < limit; ++i)
+        folder.Write("big/f" + std::to_string(i) + (i % 2 == 0 ? ".txt" : ".wav"), "");
+    folder.Write("later/late.txt", "x");
+    CoreUtilities::CMemMessageLog log;
+    CDirectoryMenuBuilder builder(menu);
+    builder.SetMessageLog(&log);
+    builder.AddFileType(".txt");
+    builder.AddFolder((folder.GetPath() + "/big").c_str());
+    builder.AddFolder((folder.GetPath() + "/later").c_str());
+
+    builder.Scan();
+    EXPECT_EQ(limit / 2, builder.GetEntries().size())
+        << "the first folder's entries, its sub-folder among them, use up the limit";
+    for (const auto& entry : builder.GetEntries())
+        EXPECT_NE("late", entry.name) << "the next folder is not read";
+    const std::vector<NSMenuItem*>& items = menu.GetNativeMenu()->GetItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_STREQ(("More than " + std::to_string(limit) + " entries: not all are listed").c_str(),
+                 items.back()->GetTitle());
+    EXPECT_FALSE(items.back()->IsEnabledItem());
+    ASSERT_EQ(1, log.GetCount());
+    EXPECT_EQ(static_cast<int>(Core::IMessageLog::kWarning), log.GetMessages()[0].type);
+    EXPECT_EQ("FILE_SELECT_MENU: more than " + std::to_string(limit) + " entries under '" + folder.GetPath() +
+                  "/big': the menu stops after " + std::to_string(limit),
+              std::string(log.GetMessages()[0].text.GetString()));
+
+    // Exactly the limit: everything is listed and nothing said.
+    ::unlink((folder.GetPath() + "/big/f0.txt").c_str());
+    log.Clear();
+    CDirectoryMenuBuilder exact(menu);
+    exact.SetMessageLog(&log);
+    exact.AddFolder((folder.GetPath() + "/big").c_str());
+    exact.Scan();
+    EXPECT_EQ(limit - 1, exact.GetEntries().size()) << "every file and the sub-folder's file";
+    EXPECT_EQ(0, log.GetCount());
 }
 
 TEST_F(DirectoryMenuBuilderTest, SelectingOutOfRangeWritesNothingAndAMissingFolderListsNothing)

@@ -3,11 +3,14 @@
 // it names, or on top without one.
 
 #include "SkinEngine/ui/BindingCommands.h"
+#include "SkinEngine/ui/OpenCommandList.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Tavrel;
 using GUI::Testing::CLoggingWidget;
@@ -17,6 +20,46 @@ namespace {
 class OpenCommandsTest : public GUI::Testing::CWidgetTest
 {
 };
+
+// The list runs its commands in the order queued; removing a key takes its
+// first entry out unrun, among many entries as among few.
+TEST(OpenCommandList, RemovingAKeyTakesItsFirstEntryAndTheRestRunInOrder)
+{
+    struct CWrite : Core::ICommand
+    {
+        CWrite(std::string& log, char letter) : log(log), letter(letter) {}
+        void Execute() override { log += letter; }
+        std::string& log;
+        char letter;
+    };
+    for (const int others : {0, 500})
+    {
+        SCOPED_TRACE(others);
+        std::string log;
+        AppEngine::COpenCommandList list;
+        const int first = 1;
+        const int second = 2;
+        std::vector<int> keys(static_cast<std::size_t>(others));
+        for (int& key : keys)
+            list.Add(&key, new CWrite(log, '.'));
+        list.Add(&first, new CWrite(log, 'a'));
+        list.Add(&second, new CWrite(log, 'b'));
+        list.Add(&first, new CWrite(log, 'c'));
+        list.Add(&second, nullptr);
+        for (int& key : keys)
+            list.Remove(&key);
+        list.Remove(&first);
+        list.Remove(&log);
+        EXPECT_EQ(2, list.GetCount());
+        list.RunAll();
+        EXPECT_EQ("bc", log);
+        EXPECT_EQ(0, list.GetCount());
+        list.Add(&first, new CWrite(log, 'd'));
+        list.Remove(&first);
+        list.RunAll();
+        EXPECT_EQ("bc", log);
+    }
+}
 
 TEST_F(OpenCommandsTest, AWidgetIsCreatedInItsHostAndStackedRightAboveTheWidgetNamed)
 {

@@ -145,6 +145,66 @@ TEST(ScriptCanvas, ASkinScriptDrawsOnTheCanvasSurfaceUntilTheCanvasIsDisconnecte
     model.Clear();
 }
 
+// A canvas whose script was aborted at the engine's time or memory limit
+// does not stall every later redraw: it runs the script no more until the
+// command gets another script. A script that only failed runs again.
+TEST(ScriptCanvas, AnAbortedScriptIsNotRunAgainUntilItsScriptChanges)
+{
+    struct SCase
+    {
+        const char* text;
+        bool stops;
+        const char* error;
+    };
+    const SCase cases[] = {
+        {"++draws; while (true) {}", true, "Aborted: the script ran longer than 0.05 s in skin.xml("},
+        {"++draws; array<double> a(200000000); a[0] = 1;", true,
+         "Aborted: the script took more than 128 MiB of memory in skin.xml("},
+        {"++draws; array<int> a; a[1] = 0;", false, "Exception: Index out of bounds in skin.xml("},
+        {"++draws;", false, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CoreUtilities::CMemMessageLog log;
+        AppEngine::CSkinModel model(nullptr, nullptr, &log);
+        model.SetScriptEngineFactory(&AppEngineAngelScript::CASAppScriptEngineFactory::GetShared());
+        auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(model.GetScriptEngine());
+        ASSERT_NE(nullptr, engine);
+        ASSERT_TRUE(engine->GetScriptEngine().SetTimeLimit(0.05));
+        int draws = 0;
+        ASSERT_TRUE(engine->GetScriptEngine().RegisterGlobalProperty("int draws", &draws));
+        Core::ICommand* script = engine->CreateScriptCommand(c.text, "canvas", "skin.xml", 7);
+        model.AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(script));
+        ASSERT_TRUE(engine->PreCompileScriptModel(model.GetExposedObjectsDictionary()));
+        ASSERT_TRUE(engine->BuildScriptModel(model.GetExposedObjectsDictionary()));
+        ASSERT_TRUE(engine->CompileScripts(&log));
+
+        CScriptCanvasGraphics canvas(script, false, false);
+        CSurface surface;
+        for (int i = 0; i < 3; ++i)
+            canvas.Draw(*surface.surface);
+        EXPECT_EQ(c.stops ? 1 : 3, draws);
+        EXPECT_EQ(c.stops, canvas.IsScriptStopped());
+        const int errors = log.GetCount(Core::IMessageLog::kError);
+        EXPECT_EQ(c.error == nullptr ? 0 : c.stops ? 1 : 3, errors) << "an abort is reported once";
+        if (c.error != nullptr && errors > 0)
+        {
+            EXPECT_EQ(0u, std::string(log.GetMessages().back().text.GetString()).find(c.error))
+                << log.GetMessages().back().text.GetString();
+        }
+
+        // Another script runs again.
+        auto* command = dynamic_cast<AngelScriptEngine::CASCommand*>(script);
+        ASSERT_NE(nullptr, command);
+        command->SetScript(engine->GetScriptEngine().CompileScript("draws += 10;"), true);
+        canvas.Draw(*surface.surface);
+        EXPECT_EQ(c.stops ? 11 : 13, draws);
+        EXPECT_FALSE(canvas.IsScriptStopped());
+        model.Clear();
+    }
+}
+
 TEST(EmptyGraphics, OnlyAnAreaThatTakesTheMouseIsHitAndOnlyInsideIt)
 {
     struct SCase

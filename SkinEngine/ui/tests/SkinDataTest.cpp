@@ -214,8 +214,10 @@ TEST(SkinData, DisconnectStopsEveryLayoutBeforeDetachingCellsAndWidgetsLastToFir
     skin.AddCloseCommand(new CJournalCommand(journal, "close command 2"));
     journal.clear();
 
+    // The layout stops first: what the model drives (a collection's items)
+    // may leave the skin's cells while it disconnects.
     skin.Disconnect();
-    EXPECT_EQ(CJournal({"model disconnects its link", "layout off leaf", "layout off row", "layout off column",
+    EXPECT_EQ(CJournal({"layout off leaf", "layout off row", "layout off column", "model disconnects its link",
                         "detach leaf", "detach row", "detach column (no parent)", "unparent knob",
                         "unparent background (no parent)", "close command 1", "close command 2"}),
               journal);
@@ -289,8 +291,10 @@ private:
 struct CActionHolder
 {
     void SetRightClickAction(DataModel::Objects::IConstAction* action) { this->action = action; }
-    DataModel::Objects::IConstAction* action = &placeholderSentinel;
+    // Made first: its address becomes the interface of a virtual base,
+    // which needs the object built.
     DataModel::Objects::CAction placeholderSentinel;
+    DataModel::Objects::IConstAction* action = &placeholderSentinel;
 };
 
 TEST(SkinData, ClosingMovesEveryBoundControlOntoThePlaceholderBeforeTheModelGoes)

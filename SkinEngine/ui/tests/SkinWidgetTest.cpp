@@ -5,12 +5,14 @@
 // its queue through, right and Control clicks, a new skin file, the saved
 // state, and persistent sub-skins.
 
+#include "SkinEngine/reader/ReaderLimits.h"
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
 #include "SkinEngine/ui/SkinWidget.h"
 #include "SkinEngine/ui/SubSkinWidget.h"
 #include "datamodel/controls/Action.h"
 #include "foundation/core/RefreshTime.h"
 #include "foundation/runtime/InterfaceObject.h"
+#include "foundation/utilities/MemMessageLog.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/macos/NativeEvents.h"
 #include "gui/macos/tests/support/TestWidget.h"
@@ -18,8 +20,12 @@
 #include "serialization/IncrementalMemoryDataObject.h"
 #include "serialization/MemoryDataObject.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
@@ -186,6 +192,86 @@ TEST_F(SkinWidgetTest, WarningsStillLoadAndAnErrorDoesNot)
     }
 }
 
+// A side beyond the limit, given or grown from the content, refuses the
+// skin before anything of that size is drawn, and the message gives it.
+TEST_F(SkinWidgetTest, ASkinWindowOrWidgetLargerThanTheLimitIsRefusedWithTheLimitInTheMessage)
+{
+    const std::string limit = std::to_string(kMaxSkinSide);
+    const std::string over = std::to_string(kMaxSkinSide + 1);
+    const std::string tail = " pixels; a skin, window or widget is at most " + limit + " pixels a side";
+    struct SCase
+    {
+        std::string text;
+        std::string error; // empty: it loads
+    };
+    const SCase cases[] = {
+        {"<SKIN width=\"" + limit + "\" height=\"20\"/>", ""},
+        {"<SKIN width=\"" + over + "\" height=\"20\"/>", "SKIN: width " + over + tail},
+        {"<SKIN width=\"100000\" height=\"100000\"/>", "SKIN: width 100000 and height 100000" + tail},
+        {"<SKIN height=\"20\"><ROW width=\"" + over + "\" height=\"10\"/></SKIN>", "The skin: width " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><IMAGE height=\"" + over + "\"/></SKIN>", "IMAGE: height " + over + tail},
+        {"<SKIN width=\"100\" height=\"100\"><WINDOW width=\"" + over + "\" height=\"10\"/></SKIN>",
+         "WINDOW: width " + over + tail},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CoreUtilities::CMemMessageLog report;
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetReportTarget(&report);
+        const std::string path = folder.Write("skin" + std::to_string(++files) + ".xml", c.text);
+        EXPECT_EQ(c.error.empty(), widget->Open(Content(), path.c_str(), true));
+        std::vector<std::string> errors;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                errors.push_back(message.text.GetString());
+        if (c.error.empty())
+        {
+            EXPECT_EQ(std::vector<std::string>{}, errors);
+        }
+        else
+        {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(c.error, errors.front());
+        }
+        EXPECT_LE(widget->GetSize().width, kMaxSkinSide);
+        EXPECT_LE(widget->GetSize().height, kMaxSkinSide);
+    }
+}
+
+// What the skin logs while it runs reaches the report as it comes: here a
+// canvas whose script the engine aborted at its memory limit, once,
+// however often the canvas is drawn.
+TEST_F(SkinWidgetTest, WhatARunningSkinLogsReachesTheReportTarget)
+{
+    folder.Write("s.as", "int unused;");
+    const std::string path = folder.Write(
+        "canvas.xml", "<SKIN><SCRIPT src=\"s.as\"/><CANVAS width=\"20\" height=\"20\" "
+                      "render_script=\"array&lt;double&gt; a(200000000); a[0] = 1;\"/></SKIN>");
+    CoreUtilities::CMemMessageLog report;
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowLoadingReport(false);
+    widget->SetReportTarget(&report);
+    ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+    const auto errors = [&report] {
+        std::vector<std::string> lines;
+        for (const auto& message : report.GetMessages())
+            if (message.type == Core::IMessageLog::kError)
+                lines.push_back(message.text.GetString());
+        return lines;
+    };
+    EXPECT_EQ(std::vector<std::string>{}, errors());
+    for (int i = 0; i < 3; ++i)
+    {
+        widget->Invalidate();
+        Platform::Send<void>(Window(), "display");
+    }
+    const std::vector<std::string> lines = errors();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("Aborted: the script took more than 128 MiB of memory in ")) << lines[0];
+}
+
 TEST_F(SkinWidgetTest, AFailedLoadShowsItsReportAndASucceededOneQuietlyLoads)
 {
     Platform::Testing::CModalResponder responder;
@@ -228,18 +314,71 @@ TEST_F(SkinWidgetTest, ASubSkinLoadsOnceTheSkinHasOpenedAndItsFileWinsOverItsTex
     }
 }
 
-// Closing a skin takes its sub-skins apart without laying the skin out
-// again: the host it would resize may be going away.
-TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsLeave)
+// Closing a skin takes its sub-skins and its collection items apart
+// without laying the skin out again: the host it would resize may be going
+// away (it is, while the widget's view is destroyed).
+TEST_F(SkinWidgetTest, ClosingASkinLaysNothingOutWhileItsSubSkinsAndItemsLeave)
 {
-    ASSERT_TRUE(Open("<SKIN><ROW><TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>"
-                     "<ROW width='10' height='10'/></ROW></SKIN>"));
-    ASSERT_NE(FindSubSkin(static_cast<const GUI::IWidget&>(*widget)), nullptr);
-    const Core::C2DSize opened = widget->GetSize();
-    EXPECT_GE(opened.width, 70) << "the sub-skin's content is laid out in the skin";
-    GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
-    widget->DestroySystemObject();
-    EXPECT_EQ(resized.Count(), 0);
+    struct SCase
+    {
+        const char* name;
+        const char* content;
+        int width;
+    };
+    const SCase cases[] = {
+        {"a sub-skin", "<TUIML_WIDGET innerTUIML=\"&lt;SKIN>&lt;ROW width='60' height='30'/>&lt;/SKIN>\"/>", 70},
+        {"collection items", "<COLLECTION id=\"c\" count=\"3\"><ROW width=\"20\" height=\"30\"/></COLLECTION>", 70},
+        {"items beside another collection's",
+         "<COLLECTION id=\"c\" count=\"3\"><PARAM id=\"$item_id$.on\" type=\"boolean\"/></COLLECTION>"
+         "<FOREACH collection_id=\"c\"><ROW width=\"20\" height=\"30\"/></FOREACH>",
+         70},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(std::string("<SKIN><ROW>") + c.content + "<ROW width='10' height='10'/></ROW></SKIN>"));
+        const Core::C2DSize opened = widget->GetSize();
+        EXPECT_GE(opened.width, c.width) << "the content is laid out in the skin";
+        GUI::Testing::CCounted resized(widget->GetSizeChangedEventProvider());
+        widget->DestroySystemObject();
+        EXPECT_EQ(resized.Count(), 0);
+        EXPECT_EQ(opened, widget->GetSize());
+    }
+}
+
+// A skin opened by a path relative to the working folder finds the
+// sub-skin beside it, and a later source beside it too once the working
+// folder has changed.
+TEST_F(SkinWidgetTest, ASkinOpenedByARelativePathFindsTheSubSkinsBesideIt)
+{
+    folder.Write("dir/leaf.xml", "<SKIN id=\"leaf\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/other.xml", "<SKIN id=\"other\"><ROW width=\"30\" height=\"10\"/></SKIN>");
+    folder.Write("dir/outer.xml", "<SKIN><TUIML_WIDGET id=\"sub\" src=\"leaf.xml\"/>"
+                                  "<EXPOSED_OBJECTS object_ids=\"sub.src\"/></SKIN>");
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(nullptr, before);
+    const std::string working(before);
+    std::free(before);
+    Platform::Testing::CModalResponder responder;
+    responder.PressButton(0);
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetSize(Core::C2DSize(120, 80));
+    ASSERT_EQ(0, chdir(folder.GetPath().c_str()));
+    const bool opened = widget->Open(Content(), "dir/outer.xml", true);
+    ASSERT_EQ(0, chdir("dir"));
+    CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+    auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
+    if (src != nullptr)
+        src->SetValue("other.xml");
+    Platform::Testing::Advance(1);
+    ASSERT_EQ(0, chdir(working.c_str()));
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(responder.GetShown().empty()) << "nothing to report";
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, src);
+    EXPECT_TRUE(sub->IsLoaded());
+    EXPECT_STREQ("other", sub->GetSkinUI()->GetSkinModel().GetName());
 }
 
 TEST_F(SkinWidgetTest, AnEmptySkinStillGetsAnArea)
@@ -567,6 +706,49 @@ TEST_F(PersistentSubSkinTest, ANewSourceReloadsLaterKeepingTheValuesUnlessItBrin
     src->SetValue(other.c_str());
     widget.reset();
     Platform::Testing::Advance(1);
+}
+
+// A sub-skin given as skin text draws the same whether or not it is
+// persistent, and a persistent one saves its text and reads it back.
+TEST_F(SkinWidgetTest, APersistentSubSkinOfSkinTextDrawsAndSavesItsText)
+{
+    const std::string text = "<SKIN id='red' width='30' height='30' background_color='#FF0000'/>";
+    const std::string escaped = "&lt;SKIN id='red' width='30' height='30' background_color='#FF0000'/&gt;";
+    for (const bool persistent : {false, true})
+    {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        const std::string outer = std::string("<SKIN width=\"40\" height=\"40\" background_color=\"#000000\">"
+                                              "<TUIML_WIDGET id=\"sub\" persistent=\"") +
+                                  (persistent ? "true" : "false") + "\" innerTUIML=\"" + escaped +
+                                  "\"/></SKIN>";
+        ASSERT_TRUE(Open(outer));
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+        if (!persistent)
+            continue;
+        Serialization::CMemDataObject saved;
+        ASSERT_TRUE(widget->Serialize(saved));
+        CModelState state;
+        ASSERT_TRUE(widget->ReadState(saved, state));
+        ASSERT_EQ(1u, state.GetProperties().size());
+        const auto* data = dynamic_cast<const CSubSkinPersistentData*>(state.GetProperties().front().GetValue());
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(1, data->sourceType);
+        EXPECT_EQ(text, data->src.GetString());
+
+        // Read back into a widget of its own before it opens.
+        const std::string path = widget->GetSkinFile();
+        widget = std::make_unique<CGUISkinWidget>();
+        widget->SetShowLoadingReport(false);
+        widget->SetSize(Core::C2DSize(120, 80));
+        ASSERT_TRUE(widget->DeSerialize(saved));
+        ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
+        CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+        ASSERT_NE(nullptr, sub);
+        EXPECT_STREQ("red", sub->GetSkinUI()->GetSkinModel().GetName());
+        Display();
+        EXPECT_EQ(Opaque(255, 0, 0), Pixel(10, 10));
+    }
 }
 
 TEST_F(PersistentSubSkinTest, ItSeesTheOuterObjectsItRequiresUnderTheOuterModelsName)

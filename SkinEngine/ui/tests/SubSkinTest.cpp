@@ -4,6 +4,7 @@
 // on its own area.
 
 #include "SkinEngine/reader/tests/support/ReaderTestSupport.h"
+#include "SkinEngine/ui/EmptyGraphics.h"
 #include "SkinEngine/ui/SkinUIFactory.h"
 #include "SkinEngine/ui/SubSkinPersistentData.h"
 #include "SkinEngine/ui/SubSkinWidget.h"
@@ -116,6 +117,50 @@ TEST_F(SubSkinTest, AFailingFileFallsBackToTheElementsOwnFile)
     EXPECT_EQ("good", SubModelName());
     EXPECT_EQ(bad, widget.GetSrc()) << "the fallback leaves the source";
     EXPECT_EQ(1u, responder.GetShown().size()) << "the failing file is reported";
+}
+
+// The root element of the sub-skin names it and chooses the lines its
+// loading report lists besides the errors.
+TEST_F(SubSkinTest, ItsRootElementDecidesWhatItsReportListsAndNamesIt)
+{
+    const char* content = "><ROW font_size_mode=\"character\" font_size=\"+2\"/><PARAM_TEXT param_id=\"nothere\"/></SKIN>";
+    struct SCase
+    {
+        const char* name;
+        const char* attributes;
+        bool warnings;
+        bool information;
+    };
+    const SCase cases[] = {
+        {"the defaults", "", true, false},
+        {"no warnings", " show_warnings=\"false\"", false, false},
+        {"information too", " show_info=\"true\"", true, true},
+        {"information without warnings", " show_info=\"true\" show_warnings=\"false\"", false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Platform::Testing::CModalResponder responder;
+        responder.PressButton(0);
+        CGUISubSkinWidget& widget = Make();
+        widget.SetInnerTUIML((std::string("<SKIN name=\"Panel\" author=\"Ann\" comment=\"A panel\" "
+                                          "language_version=\"1.2\"") +
+                              c.attributes + content)
+                                 .c_str());
+        widget.LoadIfNeeded();
+        ASSERT_EQ(1u, responder.GetShown().size());
+        const std::string text = responder.GetShown()[0].informativeText;
+        EXPECT_NE(std::string::npos, text.find("- error: ")) << text;
+        EXPECT_EQ(c.warnings, text.find("- warning: ") != std::string::npos) << text;
+        EXPECT_EQ(c.information, text.find("- info: ") != std::string::npos) << text;
+        EXPECT_EQ(c.warnings, widget.GetShowWarnings());
+        EXPECT_EQ(c.information, widget.GetShowInfo());
+        EXPECT_STREQ("Panel", widget.GetName());
+        EXPECT_STREQ("Ann", widget.GetAuthor());
+        EXPECT_STREQ("A panel", widget.GetComment());
+        EXPECT_STREQ("1.2", widget.GetLanguageVersion());
+        EXPECT_STRNE("", widget.GetEngineVersion());
+    }
 }
 
 TEST_F(SubSkinTest, ThePersistentValueRoundTripsByItsClassId)
@@ -237,6 +282,34 @@ TEST_F(SubSkinTest, ASubSkinLeadingBackToTheSkinBeingLoadedIsRefused)
                           std::string(message.text.GetString()).find("outer.xml") != std::string::npos);
     EXPECT_TRUE(named);
     host.data.Close();
+}
+
+// The widget always has a look: an empty one until a background comes, a
+// background takes the size of the look it replaces, and an unload brings
+// the empty look back. Whoever asks for the look's events gets them.
+TEST_F(SubSkinTest, ItsLookIsEmptyUntilABackgroundTakesThePlaceAndSizeOfTheLookBefore)
+{
+    CGUISubSkinWidget& widget = Make();
+    Graphics::I2DGraphics* look = widget.GetGraphics();
+    ASSERT_NE(nullptr, look);
+    GUI::Testing::CCounted resized(widget.GetRecursiveGraphics()->GetSizeChangedEventProvider());
+    EXPECT_EQ(Core::C2DSize(0, 0), look->GetSize());
+    EXPECT_TRUE(look->IsTransparent());
+
+    widget.SetBackgroundGraphics(new Graphics::C2DEmptyGraphics(Core::C2DSize(0, 0), false, true));
+    EXPECT_EQ(look, widget.GetGraphics()) << "the same look, another background inside";
+    EXPECT_FALSE(look->IsTransparent());
+    look->SetSize(Core::C2DSize(30, 20));
+    EXPECT_LE(1, resized.Count());
+    widget.SetBackgroundGraphics(new Graphics::C2DEmptyGraphics(Core::C2DSize(5, 5), false, true));
+    EXPECT_EQ(Core::C2DSize(30, 20), look->GetSize());
+
+    // An empty source unloads and loads nothing.
+    widget.SetInnerTUIML("");
+    ASSERT_TRUE(widget.LoadIfNeeded());
+    EXPECT_EQ(look, widget.GetGraphics());
+    EXPECT_TRUE(look->IsTransparent());
+    EXPECT_EQ(Core::C2DSize(0, 0), look->GetSize());
 }
 
 // A right click on the sub-skin's own area runs the action its SKIN names,

@@ -155,6 +155,62 @@ TEST_F(TextElementsTest, ATextWithoutWidthNeverBreaksWordsAndGrowsWithItsText)
     EXPECT_EQ(text->drawer.MeasureText(0, nullptr), cell->GetExplicitSize());
 }
 
+// A text bound to a string is linked after it is placed, and its string may
+// change at any time: its cell keeps the size of the text in the sides the
+// element leaves free.
+TEST_F(TextElementsTest, ABoundTextIsPlacedAsLargeAsItsTextInTheSidesItLeavesFree)
+{
+    struct SCase
+    {
+        const char* element;
+        bool widthFollows;
+        bool heightFollows;
+    };
+    const SCase cases[] = {
+        {"<TEXT string_id=\"s\"/>", true, true},
+        {"<TEXT string_id=\"s\" width=\"50\"/>", false, true},
+        {"<TEXT string_id=\"s\" height=\"9\"/>", true, false},
+        {"<TEXT string_id=\"s\" width=\"50\" height=\"9\"/>", false, false},
+        {"<TEXT_FIELD string_id=\"s\"/>", true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        CBuilder& rig = FreshBuilder();
+        ASSERT_TRUE(rig.Parse(WithObjects(c.element).c_str()));
+        const auto& top = rig.handler->GetTopLevelCells();
+        ASSERT_FALSE(top.empty());
+        auto* column = dynamic_cast<Layout::CGroupLayoutCell*>(top.back());
+        ASSERT_NE(nullptr, column);
+        ASSERT_EQ(1u, column->GetEntries().size());
+        Layout::ILayoutCell* cell = column->GetEntries().front().cell;
+        // Links the string, then lays the skin out.
+        ASSERT_TRUE(rig.handler->OnSkinEnd());
+        ASSERT_TRUE(column->IsLayoutEnabled());
+        GUI::ILightWidget* widget = rig.handler->GetLastClosedHost().lightWidget;
+        auto* viewer = dynamic_cast<CGUIStringViewer*>(widget);
+        auto* field = dynamic_cast<CGUIStringEditableViewer*>(widget);
+        ASSERT_TRUE(viewer != nullptr || field != nullptr);
+        Graphics::CTextDrawer& drawer = viewer != nullptr ? viewer->GetTextDrawer() : field->GetTextDrawer();
+        const auto expected = [&]() {
+            Core::C2DSize size = drawer.MeasureText(c.widthFollows ? 0 : 50, nullptr);
+            if (!c.widthFollows)
+                size.width = 50;
+            if (!c.heightFollows)
+                size.height = 9;
+            return size;
+        };
+        EXPECT_EQ(expected(), cell->GetSize()) << "the linked string's text";
+        EXPECT_EQ(expected(), drawer.GetSize());
+
+        auto* string = GetDictionaryObject<CStringFaces::Writable>(Model().GetObjectsDictionary(), "s", false);
+        ASSERT_NE(nullptr, string);
+        string->SetValue("Hello world, a much longer text than the one before it");
+        EXPECT_EQ(expected(), cell->GetSize()) << "the new text";
+        EXPECT_EQ(expected(), drawer.GetSize());
+    }
+}
+
 TEST_F(TextElementsTest, EachElementIsBoundFromTheLinkPassUntilTheSkinCloses)
 {
     struct SCase

@@ -14,6 +14,9 @@
 #include "gui/macos/ResourcesManager.h"
 #include "gui/macos/tests/support/TestWidget.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Tavrel;
 using namespace Tavrel::AppEngine;
 using namespace Tavrel::AppEngine::Testing;
@@ -158,6 +161,26 @@ TEST_F(WidgetHostsTest, AMissingImageGivesNothingAndNoMessage)
     EXPECT_EQ(nullptr, bitmap);
     EXPECT_EQ(nullptr, mouse);
     EXPECT_EQ(0, log.GetCount());
+}
+
+// A device or a pipe named as a picture is not read (the pipe would hold the
+// load until something wrote to it) and the warning names it.
+TEST_F(WidgetHostsTest, APictureThatIsNoRegularFileGivesNothingAndAWarningNamingIt)
+{
+    CScratchFolder folder;
+    const std::string pipe = folder.GetPath() + "/knob.png";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    for (const std::string& path : {pipe, std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        log.Clear();
+        Graphics::ISharedBitmap* bitmap = nullptr;
+        EXPECT_FALSE(Handler().LoadMaskedImage(MakeAttributes({{"image", path.c_str()}}), {"image"}, &bitmap, nullptr));
+        EXPECT_EQ(nullptr, bitmap);
+        EXPECT_EQ(1, Warnings("'" + path + "': not a regular file. No picture loaded."));
+        EXPECT_EQ(1, log.GetCount());
+    }
+    ::unlink(pipe.c_str());
 }
 
 class CDrawModeWidget : public GUI::Testing::CLoggingWidget

@@ -97,8 +97,9 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host
     UpdateBuffers();
 
     m_midiEvents.assign(kMaxMIDIEvents, VstMidiEvent());
+    VstEvent** slots = VstEventsSlots(m_events);
     for (int i = 0; i < kMaxMIDIEvents; ++i)
-        m_events->events[i] = reinterpret_cast<VstEvent*>(&m_midiEvents[i]);
+        slots[i] = reinterpret_cast<VstEvent*>(&m_midiEvents[i]);
 
     m_canBypass = m_effect->dispatcher(m_effect, effCanDo, 0, 0, const_cast<char*>("bypass"), 0.0f) == 1;
     m_timeInfoWanted.store(m_effect->dispatcher(m_effect, effCanDo, 0, 0, const_cast<char*>("receiveTimeInfo"),
@@ -193,6 +194,7 @@ void CVSTAudioProcessor::Reinit()
         return;
     m_mainsOn = true;
     m_effect->dispatcher(m_effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    m_effect->dispatcher(m_effect, effStartProcess, 0, 0, nullptr, 0.0f);
 }
 
 void CVSTAudioProcessor::Deactivate()
@@ -200,6 +202,7 @@ void CVSTAudioProcessor::Deactivate()
     if (!m_mainsOn)
         return;
     m_mainsOn = false;
+    m_effect->dispatcher(m_effect, effStopProcess, 0, 0, nullptr, 0.0f);
     m_effect->dispatcher(m_effect, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
@@ -330,8 +333,11 @@ void CVSTAudioProcessor::Process(const DSP::CProcessingBlock& block)
 
     const int eventCount =
         block.midiInput != nullptr ? std::min(block.midiInput->GetCount(), static_cast<int>(kMaxMIDIEvents)) : 0;
-    float** inputs = m_inputPointers.empty() ? nullptr : m_inputPointers.data();
-    float** outputs = m_outputPointers.empty() ? nullptr : m_outputPointers.data();
+    // A plug-in without inputs or outputs still gets an array to look at.
+    float* none[1] = {nullptr};
+    float** inputs = m_inputPointers.empty() ? none : m_inputPointers.data();
+    float** outputs = m_outputPointers.empty() ? none : m_outputPointers.data();
+    m_processing.store(true);
     const int sliceLength = (m_maxBlockSize != 0 || n <= kDefaultBlockSize) ? n : kDefaultBlockSize;
     for (int start = 0; start < n;)
     {
@@ -340,14 +346,14 @@ void CVSTAudioProcessor::Process(const DSP::CProcessingBlock& block)
         m_sliceStart.store(start);
         if (eventCount > 0)
             SendSliceEvents(*block.midiInput, eventCount, start, length, last);
-        if (m_effect->processReplacing != nullptr)
-            m_effect->processReplacing(m_effect, inputs, outputs, length);
+        CallProcess(inputs, outputs, length);
         for (float*& pointer : m_inputPointers)
             pointer = pointer != nullptr ? pointer + length : nullptr;
         for (float*& pointer : m_outputPointers)
             pointer = pointer != nullptr ? pointer + length : nullptr;
         start += length;
     }
+    m_processing.store(false);
 
     const int streams = block.outputs != nullptr ? block.outputs->GetCount() : 0;
     const int written = std::min(std::min(streams, m_configuration.GetOutputs().GetCount()),
@@ -359,6 +365,23 @@ void CVSTAudioProcessor::Process(const DSP::CProcessingBlock& block)
             DSP::CopyStream(m_scratch.GetStorage()[j], stream, n);
     }
     SetMIDITarget(nullptr);
+}
+
+void CVSTAudioProcessor::CallProcess(float** inputs, float** outputs, int length)
+{
+    if (m_effect->processReplacing != nullptr)
+    {
+        m_effect->processReplacing(m_effect, inputs, outputs, length);
+        return;
+    }
+    if (m_effect->process == nullptr)
+        return;
+    // The older processing adds to what the outputs hold.
+    const int outputCount = std::min(NonNegative(m_effect->numOutputs), static_cast<int>(m_outputPointers.size()));
+    for (int j = 0; j < outputCount; ++j)
+        if (outputs[j] != nullptr)
+            std::fill(outputs[j], outputs[j] + length, 0.0f);
+    m_effect->process(m_effect, inputs, outputs, length);
 }
 
 VstIntPtr CVSTAudioProcessor::SendPluginEvents(const VstEvents* events)
@@ -374,9 +397,10 @@ VstIntPtr CVSTAudioProcessor::SendPluginEvents(const VstEvents* events)
         offset = 0;
     }
     bool all = true;
+    VstEvent* const* slots = VstEventsConstSlots(events);
     for (VstInt32 i = 0; i < events->numEvents; ++i)
     {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = slots[i];
         if (event == nullptr || event->type != kVstMidiType)
             continue;
         const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);

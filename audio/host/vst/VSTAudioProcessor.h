@@ -77,11 +77,11 @@ public:
     // 1,024) and the speaker arrangements of the channels asked for; mains
     // on.
     void Init(double sampleRate, const DSP::CAudioInitSettings& settings) override;
-    // Mains on (when off).
+    // Mains on and effStartProcess (when off).
     void Reinit() override;
     void Process(const DSP::CProcessingBlock& block) override;
     void Activate() override {}
-    // Mains off (when on).
+    // effStopProcess and mains off (when on).
     void Deactivate() override;
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override { return m_bypassed.load(); }
@@ -98,6 +98,9 @@ public:
     // The maximum block size announced, or 1,024 when none was.
     int GetHostBlockSize() const;
     double GetSampleRate() const { return m_sampleRate.load(); }
+    // Whether a block is being processed (the process level the plug-in
+    // asks for).
+    bool IsProcessing() const { return m_processing.load(); }
 
     CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
     bool CanBypass() const { return m_canBypass; }
@@ -124,6 +127,9 @@ private:
     void PrepareInputs(const DSP::CProcessingBlock& block, int n);
     void PrepareOutputs(const DSP::CProcessingBlock& block, int n);
     void SetMIDITarget(MIDI::IMIDITarget* target);
+    // processReplacing, or the deprecated accumulating process over cleared
+    // outputs for a plug-in that has only that.
+    void CallProcess(float** inputs, float** outputs, int length);
 
     AEffect* m_effect;
     CVSTHostParamsAdapter m_params;
@@ -135,6 +141,7 @@ private:
     std::atomic<bool> m_bypassed;
     bool m_canBypass;
     std::atomic<bool> m_timeInfoWanted;
+    std::atomic<bool> m_processing{false};
     VstTimeInfo m_timeInfo;
 
     std::vector<float*> m_inputPointers;

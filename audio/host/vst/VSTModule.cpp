@@ -4,6 +4,8 @@
 #include "foundation/system/Module.h"
 #include "platform/folders/StandardFolders.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -27,20 +29,23 @@ constexpr int kIdentityBytes = 64;
 
 // The capabilities the host has, as plug-ins ask for them (exact texts).
 const char* const kHostCapabilities[] = {"sendVstEvents",    "sendVstMidiEvent", "receiveVstMidiEvent",
-                                         "receiveVstEvents", "shellCategory",    "sendVstTimeInfo"};
+                                         "receiveVstEvents", "shellCategory",    "sendVstTimeInfo",
+                                         "startStopProcess", "supportShell"};
 
-// The module's code and entry point; null (with nothing kept) when either
-// is missing.
+// The module's code and entry point; null (with nothing kept, and the
+// reason said) when either is missing.
 struct COpenedModule
 {
     System::BundleHandle bundle = nullptr;
     VstPluginMainProc entry = nullptr;
+    std::string error;
 };
 
 COpenedModule OpenModule(const char* path)
 {
     COpenedModule module;
-    module.bundle = System::LoadBundle(path);
+    const std::string file = path != nullptr ? GetVSTModuleFile(path) : std::string();
+    module.bundle = System::LoadBundle(file.c_str(), module.error);
     if (module.bundle == nullptr)
         return module;
     void* entry = System::GetBundleFunction(module.bundle, kVstPluginMainEntry);
@@ -50,10 +55,29 @@ COpenedModule OpenModule(const char* path)
     {
         System::ReleaseBundle(module.bundle);
         module.bundle = nullptr;
+        module.error = "it exports neither \"" kVstPluginMainEntry "\" nor \"" kVstPluginOldMainEntry "\"";
         return module;
     }
     module.entry = reinterpret_cast<VstPluginMainProc>(entry);
     return module;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 Core::CCharString FileStem(const char* path)
@@ -121,33 +145,69 @@ std::string GetDefaultVSTFolder()
 
 std::int32_t GetCurrentShellPluginId() { return s_currentShellPluginId.load(); }
 
-CVSTPluginAdapter* CreateVSTPlugin(const char* path, std::int32_t shellPluginId)
+std::string GetVSTModuleFile(const std::string& path)
 {
+    if (!IsFolder(path))
+        return path;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const Core::CCharString stem = FileStem(folder.c_str());
+    const std::string inside = folder + "/Contents/Linux/" + stem.GetString() + ".so";
+    const std::string beside = folder + "/" + stem.GetString() + ".so";
+    if (!IsFile(inside) && IsFile(beside))
+        return beside;
+    return path;
+}
+
+CVSTPluginAdapter* CreateVSTPlugin(const char* path, std::int32_t shellPluginId, std::string* error)
+{
+    SetError(error, std::string());
     const COpenedModule module = OpenModule(path);
     if (module.entry == nullptr)
+    {
+        SetError(error, module.error);
         return nullptr;
+    }
     s_currentShellPluginId.store(shellPluginId);
     AEffect* effect = module.entry(&HostCallback);
     s_currentShellPluginId.store(0);
     if (effect == nullptr)
     {
         System::ReleaseBundle(module.bundle);
+        SetError(error, shellPluginId != 0 ? "its entry point made no effect for the id " + std::to_string(shellPluginId)
+                                           : "its entry point made no effect");
+        return nullptr;
+    }
+    if (effect->magic != kEffectMagic)
+    {
+        // Not an effect record: nothing of it can be trusted, not even its
+        // dispatcher, so it is left as it is.
+        System::ReleaseBundle(module.bundle);
+        SetError(error, "its entry point returned no VST effect");
         return nullptr;
     }
     const Core::CCharString name = FileStem(path);
     return new CVSTPluginAdapter(effect, module.bundle, name.GetString());
 }
 
-CShellPluginInfos GetShellPlugins(const char* path)
+CShellPluginInfos GetShellPlugins(const char* path) { return GetShellPlugins(path, nullptr); }
+
+CShellPluginInfos GetShellPlugins(const char* path, std::string* error)
 {
+    SetError(error, std::string());
     CShellPluginInfos plugins;
     const COpenedModule module = OpenModule(path);
     if (module.entry == nullptr)
+    {
+        SetError(error, module.error);
         return plugins;
+    }
     AEffect* effect = module.entry(&HostCallback);
-    if (effect == nullptr)
+    if (effect == nullptr || effect->magic != kEffectMagic)
     {
         System::ReleaseBundle(module.bundle);
+        SetError(error, effect == nullptr ? "its entry point made no effect" : "its entry point returned no VST effect");
         return plugins;
     }
     effect->resvd1 = 0;
@@ -209,6 +269,15 @@ VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
         return adapter != nullptr ? WholeRate(adapter->GetProcessor().GetSampleRate()) : 44100;
     case audioMasterGetBlockSize:
         return adapter != nullptr ? adapter->GetProcessor().GetHostBlockSize() : 512;
+    case audioMasterGetInputLatency:
+    case audioMasterGetOutputLatency:
+        return 0;
+    case audioMasterGetCurrentProcessLevel:
+        if (adapter == nullptr)
+            return kVstProcessLevelUnknown;
+        return adapter->GetProcessor().IsProcessing() ? kVstProcessLevelRealtime : kVstProcessLevelUser;
+    case audioMasterGetAutomationState:
+        return kVstAutomationOff;
     case audioMasterGetVendorString:
         return CopyIdentity(ptr, kHostVendorString);
     case audioMasterGetProductString:

@@ -2,9 +2,10 @@
 
 // Opening VST plug-in modules and answering their calls into the system.
 //
-// A module is a ".vst" bundle (a folder holding Contents/Linux/<stem>.so) or
-// a shared object file, opened through the system's bundle functions; its
-// entry point is "VSTPluginMain", else "main". Modules stay loaded until the
+// A module is a shared object file (as Linux hosts take them, "NAME.so"), or
+// a ".vst" bundle folder holding Contents/Linux/<stem>.so or <stem>.so,
+// opened through the system's bundle functions (which check the file before
+// the loader maps it); its entry point is "VSTPluginMain", else "main". Modules stay loaded until the
 // process ends: the bundle functions keep a reference of their own.
 //
 // A shell module holds several plug-ins: the entry point asks the host
@@ -47,7 +48,7 @@ typedef std::vector<ShellPluginInfo> CShellPluginInfos;
 extern const char* const kHostVendorString;
 extern const char* const kHostProductString;
 constexpr VstIntPtr kHostVendorVersion = 1000;
-constexpr VstIntPtr kHostVSTVersion = 2400;
+constexpr VstIntPtr kHostVSTVersion = kVstVersion;
 
 // "vst", without the dot.
 const char* GetVSTExtension();
@@ -55,13 +56,22 @@ const char* GetVSTExtension();
 // (<Library>/Audio/Plug-ins/VST); empty when there is no Library folder.
 std::string GetDefaultVSTFolder();
 
+// The shared object a module path names: the path itself for a file; for a
+// bundle folder its Contents/Linux/<stem>.so, or, when that is missing and
+// the folder holds <stem>.so itself, that file.
+std::string GetVSTModuleFile(const std::string& path);
+
 // A new adapter over the module's effect (the caller's), or null: no module
-// at the path, code that cannot be loaded, no entry point, or no effect.
-// `shellPluginId` selects a shell's plug-in (0 for an ordinary module).
-CVSTPluginAdapter* CreateVSTPlugin(const char* path, std::int32_t shellPluginId);
+// at the path, a file that fails the module check or the loader, no entry
+// point, no effect, or a record that is no VST effect (its magic); `error`
+// (when given) says which, with the loader's reason. `shellPluginId`
+// selects a shell's plug-in (0 for an ordinary module).
+CVSTPluginAdapter* CreateVSTPlugin(const char* path, std::int32_t shellPluginId, std::string* error = nullptr);
 // The plug-ins of the module in the order it reports them: a shell's
 // members, one entry with id 0 and the file's name for any other module,
-// none for a file that does not open as a VST module.
+// none (with `error` saying why) for a file that does not open as a VST
+// module.
+CShellPluginInfos GetShellPlugins(const char* path, std::string* error);
 CShellPluginInfos GetShellPlugins(const char* path);
 
 // The callback every entry point is given.

@@ -116,8 +116,10 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, System::BundleHandle bundl
 
 CVSTPluginAdapter::~CVSTPluginAdapter()
 {
-    m_effect->resvd1 = 0;
     m_editor.reset();
+    // A plug-in is switched off before it is closed.
+    m_processor->Deactivate();
+    m_effect->resvd1 = 0;
     m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);
     System::ReleaseBundle(m_bundle);
     // The program list, the processor and the description go last; none

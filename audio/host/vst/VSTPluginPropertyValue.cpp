@@ -1,5 +1,6 @@
 #include "audio/host/vst/VSTPluginPropertyValue.h"
 
+#include "audio/host/PluginFolders.h"
 #include "audio/host/vst/VSTModule.h"
 #include "foundation/runtime/ObjectsFactory.h"
 #include "foundation/system/FilePath.h"
@@ -53,7 +54,10 @@ Core::CCharString CVSTPluginPropertyValue::GetPluginsFolder() const
 
 std::vector<std::string> CVSTPluginPropertyValue::AllowedFolders() const
 {
-    return {GetPluginsFolder().GetString(), GetDefaultVSTFolder()};
+    std::vector<std::string> folders = {GetPluginsFolder().GetString(), GetDefaultVSTFolder()};
+    for (const std::string& folder : PluginHost::GetLinuxVSTFolders())
+        folders.push_back(folder);
+    return folders;
 }
 
 PluginHost::CKeptStateRecord* CVSTPluginPropertyValue::NewHolder() const { return new CVSTStateData; }

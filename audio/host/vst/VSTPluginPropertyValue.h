@@ -6,7 +6,8 @@
 // Saved paths are relative to the VST folder: the user's folder preference
 // ("vst_plugins_path", else "vst_plugins_path_x86") when the preferences
 // give one, else <Library>/Audio/Plug-ins/VST; they are read back only
-// inside that folder or the default one. The state object is "plugin"
+// inside that folder, the default one or the Linux VST folders
+// (audio/host/PluginFolders.h). The state object is "plugin"
 // followed by the unique id in decimal, read as unsigned.
 //
 // The folder preference is read under the value's own lock; the preference

@@ -97,7 +97,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
       m_component(component), m_midiMapping(nullptr), m_inputEvents(nullptr), m_outputEvents(nullptr),
       m_inputChanges(nullptr), m_outputChanges(nullptr), m_inputBuses(0), m_outputBuses(0), m_totalInputs(0),
       m_totalOutputs(0), m_eventInputs(0), m_eventOutputs(0), m_bypassParam(-1), m_programParam(-1),
-      m_sampleRate(44100.0), m_bypassDelay(1), m_maxBlockSize(-1), m_processing(false), m_bypassed(false),
+      m_sampleRate(44100.0), m_bypassDelay(1), m_maxBlockSize(-1), m_processing(false), m_active(false), m_bypassed(false),
       m_context(), m_flushContext(), m_timers(idleTimers), m_idleCommand(nullptr), m_released(false),
       m_idleTicks(0), m_activity(false), m_audioActive(true), m_initialised(false)
 {
@@ -213,6 +213,7 @@ void CVST3AudioProcessor::Init(double sampleRate, const DSP::CAudioInitSettings&
     {
         Deactivate();
         m_component->setActive(0);
+        m_active = false;
         m_sampleRate = sampleRate;
         m_maxBlockSize = std::max(settings.maxBlockSize, 0);
         const int blockSize = settings.maxBlockSize > 0 ? settings.maxBlockSize : kDefaultBlockSize;
@@ -260,6 +261,7 @@ void CVST3AudioProcessor::Init(double sampleRate, const DSP::CAudioInitSettings&
         m_bypassDelay.Resize(0, std::min(m_totalInputs, m_totalOutputs));
 
         m_component->setActive(1);
+        m_active = true;
         Reinit();
         m_bypassDelay.Resize(GetLatency(), -1);
     }
@@ -705,8 +707,17 @@ void CVST3AudioProcessor::StopIdleTimer()
     m_released = true;
 }
 
+void CVST3AudioProcessor::Stop()
+{
+    Deactivate();
+    if (m_active && m_component != nullptr)
+        m_component->setActive(0);
+    m_active = false;
+}
+
 void CVST3AudioProcessor::Release()
 {
+    Stop();
     StopIdleTimer();
     m_params.Disconnect();
     ReleaseInterface(m_processor);

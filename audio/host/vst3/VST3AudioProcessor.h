@@ -117,8 +117,13 @@ public:
     // next call; no announcement.
     void SetParamValue(int index, double value) override;
 
-    // Stops the idle timer (waiting for a tick that runs) and gives back
-    // every plug-in interface; afterwards Init and Process do nothing.
+    // Takes the plug-in out of processing and activity (setProcessing and
+    // setActive with false, each when in force), as a plug-in expects
+    // before it is terminated. Init starts both again.
+    void Stop();
+    // Stops the plug-in, stops the idle timer (waiting for a tick that
+    // runs) and gives back every plug-in interface; afterwards Init and
+    // Process do nothing.
     void Release();
     // The idle timer's work.
     void OnIdleTimer();
@@ -208,6 +213,8 @@ private:
     DSP::CDynamicAudioStreams m_scratch;
     int m_maxBlockSize;
     bool m_processing;
+    // setActive (true) is in force.
+    bool m_active;
     mutable std::atomic<bool> m_bypassed;
     std::vector<double> m_sentValues;
     Steinberg::Vst::ProcessContext m_context;

@@ -1,6 +1,6 @@
 #include "audio/host/vst3/VST3Editor.h"
 
-#include "platform/vst3/VST3Interface.h"
+#include "platform/vst3/VST3View.h"
 
 #include <atomic>
 
@@ -16,7 +16,8 @@ std::atomic<CVST3EditorMaker> s_editorMaker{nullptr};
 
 bool IsViewSupported(Steinberg::IPlugView* view)
 {
-    return view != nullptr && view->isPlatformTypeSupported(kPlatformTypeNSView) == Steinberg::kResultTrue;
+    return view != nullptr && (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == Steinberg::kResultTrue ||
+                               view->isPlatformTypeSupported(kPlatformTypeNSView) == Steinberg::kResultTrue);
 }
 
 void SetVST3EditorMaker(CVST3EditorMaker maker) { s_editorMaker.store(maker); }

@@ -26,7 +26,8 @@ public:
 };
 
 // Whether the view can be shown in a native view: not null, and it answers
-// kResultTrue for the platform type "NSView".
+// kResultTrue for the platform type "X11EmbedWindowID" (an X window over
+// the native view's place) or "NSView" (the native view itself).
 bool IsViewSupported(Steinberg::IPlugView* view);
 
 // A new editor over the view (one reference, the caller's; the editor

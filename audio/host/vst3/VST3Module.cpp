@@ -4,6 +4,8 @@
 #include "platform/folders/StandardFolders.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 using namespace Steinberg;
 
@@ -21,20 +23,71 @@ const char* const kHostName = "Orvane's VST3 Host";
 
 namespace {
 
-// A loaded module's code and factory (one reference); neither when the
-// module cannot be opened or refuses itself.
+// The modules in use, with their users: a module's "ModuleEntry" runs when
+// its first user opens it (before anything else of it is called), its
+// "ModuleExit" when its last user gives it back. Bundles stay loaded for
+// the life of the process, so their handles name one module each.
+struct CModuleUsers
+{
+    std::recursive_mutex lock;
+    std::map<System::BundleHandle, int> users;
+};
+
+CModuleUsers& ModuleUsers()
+{
+    // Never destroyed: modules may be given back from other static
+    // destructors.
+    static CModuleUsers* users = new CModuleUsers;
+    return *users;
+}
+
+// One more user of the module; false (and no user) when it refuses itself.
+bool EnterModule(System::BundleHandle bundle)
+{
+    CModuleUsers& registry = ModuleUsers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    int& users = registry.users[bundle];
+    if (users == 0)
+    {
+        ModuleEntryFunc entry =
+            reinterpret_cast<ModuleEntryFunc>(System::GetBundleFunction(bundle, kVST3ModuleEntry));
+        if (entry != nullptr && !entry(System::GetBundleLibraryHandle(bundle)))
+        {
+            registry.users.erase(bundle);
+            return false;
+        }
+    }
+    ++users;
+    return true;
+}
+
+void ExitModule(System::BundleHandle bundle)
+{
+    CModuleUsers& registry = ModuleUsers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    auto found = registry.users.find(bundle);
+    if (found == registry.users.end() || --found->second > 0)
+        return;
+    registry.users.erase(found);
+    if (ModuleExitFunc exit = reinterpret_cast<ModuleExitFunc>(System::GetBundleFunction(bundle, kVST3ModuleExit)))
+        exit();
+}
+
+// A loaded module's code and factory (one reference); neither (and the
+// reason said) when the module cannot be opened or refuses itself.
 struct COpenedModule
 {
     System::BundleHandle bundle = nullptr;
     IPluginFactory* factory = nullptr;
+    std::string error;
 
-    // Gives back the factory and the bundle.
+    // Gives back the factory and the module.
     void Close()
     {
         if (factory != nullptr)
             factory->release();
         factory = nullptr;
-        System::ReleaseBundle(bundle);
+        ReleaseVST3Module(bundle);
         bundle = nullptr;
     }
 };
@@ -42,17 +95,31 @@ struct COpenedModule
 COpenedModule OpenModule(const char* path)
 {
     COpenedModule module;
-    module.bundle = System::LoadBundle(path);
+    module.bundle = System::LoadBundle(path, module.error);
     if (module.bundle == nullptr)
         return module;
-    BundleEntryFunc entry =
-        reinterpret_cast<BundleEntryFunc>(System::GetBundleFunction(module.bundle, kVST3BundleEntry));
+    if (!EnterModule(module.bundle))
+    {
+        System::ReleaseBundle(module.bundle);
+        module.bundle = nullptr;
+        module.error = "its \"" kVST3ModuleEntry "\" refused it";
+        return module;
+    }
     GetFactoryProc getFactory =
         reinterpret_cast<GetFactoryProc>(System::GetBundleFunction(module.bundle, kVST3FactoryEntry));
-    if ((entry != nullptr && !entry(module.bundle)) || getFactory == nullptr ||
-        (module.factory = getFactory()) == nullptr)
+    if (getFactory == nullptr)
+        module.error = "it exports no \"" kVST3FactoryEntry "\"";
+    else if ((module.factory = getFactory()) == nullptr)
+        module.error = "its \"" kVST3FactoryEntry "\" gave no factory";
+    if (module.factory == nullptr)
         module.Close();
     return module;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error != nullptr)
+        *error = text;
 }
 
 // The first class information of the factory for `classId`, into the
@@ -264,6 +331,14 @@ int CategoryOfSubCategories(const char* subCategories)
     return DSP::kFilterCategoryOther;
 }
 
+void ReleaseVST3Module(System::BundleHandle bundle)
+{
+    if (bundle == nullptr)
+        return;
+    ExitModule(bundle);
+    System::ReleaseBundle(bundle);
+}
+
 const char* GetVST3FileExtension() { return "vst3"; }
 
 std::string GetVST3DefaultFolder()
@@ -274,15 +349,22 @@ std::string GetVST3DefaultFolder()
     return library + "/Audio/Plug-Ins/VST3";
 }
 
-CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classId, System::ITimerProvider* idleTimers)
+CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classId, System::ITimerProvider* idleTimers,
+                                            std::string* error)
 {
+    SetError(error, std::string());
     COpenedModule module = OpenModule(path);
     if (module.factory == nullptr)
+    {
+        SetError(error, module.error);
         return nullptr;
+    }
     Vst::IComponent* component = Create<Vst::IComponent>(module.factory, classId.toTUID());
     Vst::IAudioProcessor* processor = QueryInterface<Vst::IAudioProcessor>(component);
     if (processor == nullptr)
     {
+        SetError(error, component == nullptr ? "its factory makes no component of that class"
+                                              : "its component has no audio processor");
         if (component != nullptr)
             component->release();
         module.Close();
@@ -296,6 +378,7 @@ CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classI
     CVST3HostApplication* host = new CVST3HostApplication();
     if (component->initialize(static_cast<Vst::IHostApplication*>(host)) != kResultOk)
     {
+        SetError(error, "its component did not initialise");
         component->terminate();
         host->release();
         processor->release();
@@ -320,12 +403,18 @@ CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const FUID& classI
     return adapter;
 }
 
-CVST3ClassEntries FindVST3AudioClasses(const char* path)
+CVST3ClassEntries FindVST3AudioClasses(const char* path) { return FindVST3AudioClasses(path, nullptr); }
+
+CVST3ClassEntries FindVST3AudioClasses(const char* path, std::string* error)
 {
     CVST3ClassEntries classes;
+    SetError(error, std::string());
     COpenedModule module = OpenModule(path);
     if (module.factory == nullptr)
+    {
+        SetError(error, module.error);
         return classes;
+    }
     const int32 count = module.factory->countClasses();
     for (int32 i = 0; i < count; ++i)
     {

@@ -3,10 +3,13 @@
 // Opening VST3 plug-in modules and the objects a hosted VST3 plug-in talks
 // back to.
 //
-// A module is a ".vst3" bundle (a folder holding Contents/Linux/<stem>.so)
-// or a shared object file, opened through the system's bundle functions;
-// modules stay loaded until the process ends. Loading calls the module's
-// "bundleEntry" (when it has one: false refuses the module), asks
+// A module is a ".vst3" bundle (a folder holding
+// Contents/x86_64-linux/<stem>.so, as Linux bundles lay out their code) or a
+// shared object file, opened through the system's bundle functions; modules
+// stay loaded until the process ends. A module's "ModuleEntry" is called
+// with its library handle when its first user opens it, before anything
+// else of it (false refuses the module), and its "ModuleExit" when its last
+// user (an adapter, a listing) gives it back. Loading asks
 // "GetPluginFactory" for the factory, makes the requested class as a
 // component with its audio processor, describes it from the factory's class
 // information, initialises it with a host application of its own, finds
@@ -25,6 +28,7 @@
 
 #include "audio/host/vst3/VST3PluginAdapter.h"
 #include "foundation/core/CharString.h"
+#include "foundation/system/Module.h"
 #include "foundation/system/TimerProvider.h"
 #include "platform/vst3/VST3HostClasses.h"
 
@@ -117,16 +121,24 @@ struct CVST3ClassEntry
 typedef std::vector<CVST3ClassEntry> CVST3ClassEntries;
 
 // A new adapter over the module's class `classId` (the caller's), or null:
-// no module at the path, code that cannot be loaded, a module that refuses
-// itself, no factory, a class that is no component or has no audio
-// processor, or a component that does not initialise. The idle timer of the
+// no module at the path, a file that fails the module check or the loader,
+// a module that refuses itself, no factory, a class that is no component or
+// has no audio processor, or a component that does not initialise; `error`
+// (when given) says which, with the loader's reason. The idle timer of the
 // plug-in's processor runs on `idleTimers`, or on the process-wide message
 // loop when none is given.
 CVST3PluginAdapter* CreateVST3PluginAdapter(const char* path, const Steinberg::FUID& classId,
-                                            System::ITimerProvider* idleTimers = nullptr);
+                                            System::ITimerProvider* idleTimers = nullptr,
+                                            std::string* error = nullptr);
 // The module's classes of category "Audio Module Class", in factory order;
-// none for a file that does not open as a VST3 module.
+// none for a file that does not open as a VST3 module, with `error` (when
+// given) saying why.
+CVST3ClassEntries FindVST3AudioClasses(const char* path, std::string* error);
 CVST3ClassEntries FindVST3AudioClasses(const char* path);
+
+// Gives back a module the loader opened (the adapter's, when it goes):
+// the last user's call runs the module's "ModuleExit". Null is ignored.
+void ReleaseVST3Module(System::BundleHandle bundle);
 
 // "vst3", without the dot.
 const char* GetVST3FileExtension();

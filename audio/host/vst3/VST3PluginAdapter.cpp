@@ -145,6 +145,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
 
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
+    // Out of processing and activity before anything else goes.
+    m_processor->Stop();
     if (m_controller != nullptr)
     {
         Vst::IConnectionPoint* componentPoint = nullptr;
@@ -172,7 +174,6 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     m_component->terminate();
     m_component->release();
     m_component = nullptr;
-    System::ReleaseBundle(m_bundle);
     if (m_handler != nullptr)
         m_handler->release();
     if (m_editor != nullptr)
@@ -181,6 +182,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     // The plug-in may still hold the host application; it goes with the
     // last reference.
     m_hostApplication->release();
+    // Last: the module's clean-up runs once nothing of it is used any more.
+    ReleaseVST3Module(m_bundle);
 }
 
 bool CVST3PluginAdapter::ConnectionPoints(Vst::IConnectionPoint*& component, Vst::IConnectionPoint*& controller) const

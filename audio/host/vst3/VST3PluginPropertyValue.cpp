@@ -1,5 +1,6 @@
 #include "audio/host/vst3/VST3PluginPropertyValue.h"
 
+#include "audio/host/PluginFolders.h"
 #include "audio/host/vst3/VST3Module.h"
 #include "foundation/runtime/ObjectsFactory.h"
 
@@ -27,6 +28,14 @@ Plugin::IAudioPlugin* CVST3PluginPropertyValue::CreateAdapter(const char* path, 
 }
 
 std::string CVST3PluginPropertyValue::PluginsFolder() const { return GetVST3DefaultFolder(); }
+
+std::vector<std::string> CVST3PluginPropertyValue::AllowedFolders() const
+{
+    std::vector<std::string> folders = {PluginsFolder()};
+    for (const std::string& folder : PluginHost::GetLinuxVST3Folders())
+        folders.push_back(folder);
+    return folders;
+}
 
 const char* CVST3PluginPropertyValue::Extension() const { return GetVST3FileExtension(); }
 

@@ -28,6 +28,8 @@ protected:
     Core::CCharString StateKey() const override;
     Plugin::IAudioPlugin* CreateAdapter(const char* path, const Steinberg::FUID& id) const override;
     std::string PluginsFolder() const override;
+    // The default folder and the Linux VST3 folders (audio/host/PluginFolders.h).
+    std::vector<std::string> AllowedFolders() const override;
     const char* Extension() const override;
     const char* FormatType() const override { return "vst3"; }
     bool WriteId(Serialization::IWriteDataStream& stream) const override;

@@ -21,6 +21,8 @@
 #include "gui/NativeFacade.h"
 #include "gui/macos/CarbonBridge.h"
 #include "gui/macos/Utilities.h"
+#include "gui/macos/tests/support/PanelResponder.h"
+#include "gui/widgets/ActionButtons.h"
 #include "gui/widgets/CurveGraph.h"
 #include "gui/widgets/FineEditDialogs.h"
 #include "gui/widgets/ImageParamJoystick.h"
@@ -29,6 +31,8 @@
 #include "gui/widgets/ParamButtons.h"
 #include "gui/widgets/ParamMenuButtons.h"
 #include "gui/widgets/ParamTextWidgets.h"
+#include "gui/widgets/Ruler.h"
+#include "gui/LightWidgets.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Events.h"
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -516,14 +521,17 @@ TEST_F(FactorySkinEditorTest, ADragOnATransferCurvePointMovesItsTwoParametersInO
         ASSERT_NE(point, nullptr);
         // The handle's centre, and where the graph draws the point: the
         // graph's column of v is (v + 1) / 2 x 149, its row (1 - v) / 2 x 109,
-        // from the graph's corner, which is the upper right quarter's corner
-        // less (75, 0) or the lower left one's less (0, 55).
+        // from the graph's corner. Each point's field reaches 5 pixels
+        // beyond its quarter on every side, so that the handle shows whole
+        // on the quarter's edges: the graph's corner is the upper right
+        // field's corner less (70, -5), or the lower left one's less
+        // (-5, 50).
         const double xValue = instance->GetValue(x);
         const double yValue = instance->GetValue(y);
         const Tavrel::Core::C2DPoint handle = Handle(*point);
         const bool positive = c.x[1] == '+';
-        const double graphX = handle.x + (positive ? 75 : 0);
-        const double graphY = handle.y + (positive ? 0 : 55);
+        const double graphX = handle.x + (positive ? 70 : -5);
+        const double graphY = handle.y + (positive ? -5 : 50);
         EXPECT_NEAR(graphX, (xValue + 1) / 2 * 149, 1.0);
         EXPECT_NEAR(graphY, (1 - yValue) / 2 * 109, 1.0);
 
@@ -734,9 +742,10 @@ TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
         ASSERT_NE(end, nullptr);
         const double value = instance->GetValue(index);
         const Tavrel::Core::C2DPoint handle = Handle(*end);
-        // The ends' widgets start 5 pixels left of their column, the
-        // negative one 55 pixels down the graph.
-        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, value < 0 ? -55 : 0);
+        // The ends' widgets start 5 pixels left of their column and 5
+        // above their half of the graph, the negative one's half 55 pixels
+        // down the graph.
+        const Tavrel::Core::C2DPoint graph = InWindow(*end, 5 - c.column, (value < 0 ? -55 : 0) + 5);
         const Tavrel::Core::C2DPoint at = InWindow(*end, handle.x, handle.y);
         EXPECT_EQ(at.x - graph.x, c.column);
         EXPECT_NEAR(at.y - graph.y, (1 - value) / 2 * 109, 1.0);
@@ -747,6 +756,238 @@ TEST_F(FactorySkinEditorTest, ADragOnAnEndOfTheTransferCurveMovesItsLevel)
         EXPECT_NEAR(instance->GetValue(index), value - c.dy / 55.0, 1e-3);
         EXPECT_TRUE(IsOneGesture(Kinds(TakeAutomation(), index + 1)));
     }
+}
+
+// A knob turns over its whole range in a 200 pixel drag: from the bottom,
+// 100 pixels up reach the middle and 200 the top, where it stays. The
+// knob's positions are its 64 pictures, so a position lies within half a
+// step (1/126) of the travel.
+TEST_F(FactorySkinEditorTest, AKnobTurnsOverItsWholeRangeIn200PixelsOfADrag)
+{
+    const struct
+    {
+        const char* name;
+        int dy;
+        double travel; // after the drag
+    } cases[] = {
+        {"In Gain", 50, 0.25},
+        {"In Gain", 100, 0.5},
+        {"Drive", 100, 0.5},
+        {"Drive", 200, 1.0},
+        {"Drive", 260, 1.0},
+    };
+    Show();
+    Testing::CEventInjector input(PluginWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dy));
+        const int index = instance->Find(c.name);
+        ASSERT_GE(index, 0);
+        instance->SetTravel(index, 0.0);
+        Testing::Advance(100);
+        Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob(c.name);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NEAR(knob->GetParamControl().GetPosition(), 0.0, 1e-9);
+        const Tavrel::Core::C2DPoint at = Centre(*knob);
+        input.MoveTo(at.x, at.y);
+        input.Drag(at.x, at.y, at.x, at.y - c.dy);
+        Testing::Advance(200);
+        EXPECT_NEAR(knob->GetParamControl().GetPosition(), c.travel, 0.5 / 63 + 1e-9);
+    }
+}
+
+// The header's "Save": with a factory preset current it asks for a file
+// (save as) and writes the preset there; with a preset file of the user's
+// current it writes that file again in place, asking nothing.
+TEST_F(FactorySkinEditorTest, SaveAsksForAFileForAFactoryPresetAndSavesAUsersPresetInPlace)
+{
+    using Tavrel::DataModel::GUIWidgets::CGUIImageActionButton;
+    Show();
+    Tavrel::Audio::Plugin::IPresetsManager* presets = editor->GetConnections().GetPresetsManager();
+    ASSERT_NE(presets, nullptr);
+    const std::string folder = editor->GetConnections().GetDataPath()->GetUserPresetsPath();
+    // The header's Save: the buttons of both save actions, one over the
+    // other.
+    std::vector<CGUIImageActionButton*> buttons;
+    FindAll(editor->GetSkinWidget(), buttons);
+    std::vector<CGUIImageActionButton*> saves;
+    for (CGUIImageActionButton* button : buttons)
+    {
+        const Tavrel::DataModel::Objects::IConstAction* action = &button->GetActionControl().GetAction();
+        if (action == editor->GetAction("SavePreset") || action == editor->GetAction("SaveCurrentPreset"))
+            saves.push_back(button);
+    }
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(Centre(*saves[0]).x, Centre(*saves[1]).x);
+    EXPECT_EQ(Centre(*saves[0]).y, Centre(*saves[1]).y);
+    const Tavrel::Core::C2DPoint save = Centre(*saves[0]);
+    Testing::CEventInjector input(PluginWindow());
+    const int drive = instance->Find("Drive");
+    ASSERT_GE(drive, 0);
+
+    // A factory preset: the file asked for gets the preset.
+    const std::string mine = folder + "/Mine.preset";
+    {
+        Tavrel::GUI::Testing::CScriptedPanelResponder panels;
+        panels.answer = mine;
+        input.Click(save.x, save.y);
+        Testing::Advance(100);
+        ASSERT_EQ(panels.runs, 1);
+        EXPECT_FALSE(panels.open) << "a save panel";
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(mine));
+    Testing::Advance(200);
+    ASSERT_TRUE(editor->GetAction("SaveCurrentPreset")->IsEnabled()) << "the saved file is the current preset";
+
+    // The user's preset: saved where it is, without a panel.
+    const double before = instance->GetValue(drive);
+    instance->SetTravel(drive, 1.0);
+    Testing::Advance(100);
+    const double changed = instance->GetValue(drive);
+    ASSERT_NE(changed, before);
+    {
+        Tavrel::GUI::Testing::CScriptedPanelResponder panels;
+        panels.cancel = true;
+        input.Click(save.x, save.y);
+        Testing::Advance(100);
+        EXPECT_EQ(panels.runs, 0);
+    }
+    instance->SetTravel(drive, 0.0);
+    ASSERT_TRUE(presets->LoadPreset(mine.c_str()));
+    Testing::Advance(100);
+    EXPECT_NEAR(instance->GetValue(drive), changed, 1e-6) << "the file holds the change";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, std::vector<std::string>{"Mine.preset"});
+}
+
+// The header's "About" runs the about box.
+TEST_F(FactorySkinEditorTest, TheHeadersAboutButtonOpensTheAboutBox)
+{
+    using Tavrel::DataModel::GUIWidgets::CGUIImageActionButton;
+    Show();
+    std::vector<CGUIImageActionButton*> buttons;
+    FindAll(editor->GetSkinWidget(), buttons);
+    CGUIImageActionButton* about = nullptr;
+    for (CGUIImageActionButton* button : buttons)
+        if (&button->GetActionControl().GetAction() == editor->GetAction("DisplayAbout"))
+            about = button;
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->IsShown());
+    EXPECT_GT(about->GetSize().width, 10);
+    Testing::CModalResponder modals;
+    modals.StopWith(0);
+    const Tavrel::Core::C2DPoint at = Centre(*about);
+    Testing::CEventInjector input(PluginWindow());
+    input.Click(at.x, at.y);
+    Testing::Advance(100);
+    ASSERT_EQ(modals.GetShown().size(), 1u);
+    EXPECT_FALSE(modals.GetShown()[0].isAlert) << "the about skin's window";
+}
+
+// The value texts of frequencies and bandwidths put the unit right after
+// the prefix; the other texts keep a space before their unit.
+TEST_F(FactorySkinEditorTest, FrequencyAndBandwidthTextsReadAsHertzAndOctaves)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"Pre LC Frequency", "20.0 Hz"},
+        {"Pre HS Frequency", "2.00 kHz"},
+        {"Post HC Frequency", "22.0 kHz"},
+        {"Shift Freq", "20.0 Hz"},
+        {"Pre P1 Bandwidth", "1.00 Oct"},
+        {"In Gain", "+0.0 dB"},
+        {"G Attack", "10.0 ms"},
+    };
+    Show();
+    std::vector<Tavrel::DataModel::GUIWidgets::CGUIParamTextWidget*> texts;
+    FindAll(editor->GetSkinWidget(), texts);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> shown;
+        for (auto* text : texts)
+        {
+            const Tavrel::DataModel::IConstCaptureParam* param = text->GetTextViewer().GetParam();
+            if (param != nullptr && std::string(param->GetInfo().GetName()) == c.name)
+                shown.push_back(text->GetTextViewer().GetValue());
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    }
+}
+
+// Each filter bank's graph: its input EQ has a level scale of its own on
+// the same curve (the spectrum's scale is another), and the frequency
+// labels below it stand at their own frequencies' columns of the graph's
+// logarithmic axis.
+TEST_F(FactorySkinEditorTest, TheFilterGraphsLabelTheirEQAndRoundFrequencies)
+{
+    using namespace Tavrel::DataModel::GUIWidgets;
+    Show();
+    std::vector<CGUICurveViewer*> graphs;
+    std::vector<CGUIYCurveRuler*> scales;
+    std::vector<Tavrel::GUI::LightWidgets::CTextLightWidget*> texts;
+    FindAll(editor->GetSkinWidget(), graphs);
+    FindAll(editor->GetSkinWidget(), scales);
+    FindAll(editor->GetSkinWidget(), texts);
+    const struct
+    {
+        const char* text;
+        double frequency;
+    } labels[] = {{"20", 20},   {"50", 50},   {"100", 100},  {"200", 200},   {"500", 500},
+                  {"1k", 1000}, {"2k", 2000}, {"5k", 5000}, {"10k", 10000}, {"20k", 20000}};
+    int eqs = 0;
+    for (CGUICurveViewer* graph : graphs)
+    {
+        const Tavrel::DataModel::IConstCaptureCurve& curve = graph->GetViewer().GetCurve();
+        const std::string name = curve.GetInfo().GetName();
+        if (name.find("Input EQ") == std::string::npos)
+            continue;
+        SCOPED_TRACE(name);
+        ++eqs;
+        const Tavrel::Core::C2DPoint corner = InWindow(*graph, 0, 0);
+        const int width = graph->GetSize().width;
+        const int height = graph->GetSize().height;
+        // The EQ's own scale, right of the graph, over the same rows.
+        CGUIYCurveRuler* own = nullptr;
+        for (CGUIYCurveRuler* scale : scales)
+            if (&scale->GetViewer().GetCurve() == &curve)
+                own = scale;
+        ASSERT_NE(own, nullptr);
+        const Tavrel::DataModel::Objects::IConstParamInfo& levels = own->GetViewer().GetYConfig().GetParamInfo();
+        EXPECT_EQ(levels.GetMin(), -40.0);
+        EXPECT_EQ(levels.GetMax(), 40.0);
+        const Tavrel::Core::C2DPoint scaleCorner = InWindow(*own, 0, 0);
+        EXPECT_GE(scaleCorner.x, corner.x + width);
+        EXPECT_LE(scaleCorner.y, corner.y);
+        EXPECT_GE(scaleCorner.y + own->GetSize().height, corner.y + height);
+
+        // The labels in the strip below the graph.
+        const Tavrel::DataModel::Objects::IConstParamInfo& axis = graph->GetViewer().GetXConfig().GetParamInfo();
+        for (const auto& label : labels)
+        {
+            SCOPED_TRACE(label.text);
+            const double column =
+                std::log(label.frequency / axis.GetMin()) / std::log(axis.GetMax() / axis.GetMin()) * (width - 1);
+            int found = 0;
+            for (auto* text : texts)
+            {
+                const Tavrel::Core::C2DPoint centre = Centre(*text);
+                if (std::string(text->text.GetValue()) != label.text || centre.y < corner.y + height ||
+                    centre.y > corner.y + height + 24 || centre.x < corner.x - 20 || centre.x > corner.x + width + 20)
+                    continue;
+                ++found;
+                EXPECT_NEAR(centre.x - corner.x, column, 1.0);
+            }
+            EXPECT_EQ(found, 1);
+        }
+    }
+    EXPECT_EQ(eqs, 2) << "the pre and post filter banks";
 }
 
 } // namespace

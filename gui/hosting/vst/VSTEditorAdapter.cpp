@@ -1,9 +1,10 @@
 #include "gui/hosting/vst/VSTEditorAdapter.h"
 
 #include "gui/NativeFacade.h"
-#include "gui/hosting/CarbonChildWindow.h"
 #include "gui/macos/AutoreleasePoolScope.h"
-#include "platform/carbon/Windows.h"
+#include "platform/appkit/EmbeddedXWindows.h"
+
+#include <cstdint>
 
 namespace Tavrel {
 namespace Audio {
@@ -14,6 +15,9 @@ namespace {
 // What a plug-in answers canDo "hasCockosViewAsConfig" with when it takes
 // the view itself as its editor's parent.
 constexpr VstIntPtr kTakesViewAnswer = static_cast<VstIntPtr>(0xbeef0000u);
+
+// The side of the window of an editor that has not told its size yet.
+constexpr int kUnknownSide = 64;
 
 // The hosting core makes its editors through this library while it is
 // loaded.
@@ -33,17 +37,12 @@ const CRegisterMaker s_registerMaker;
 IVSTEditor* CVSTEditorAdapter::Make(AEffect* effect) { return new CVSTEditorAdapter(effect); }
 
 CVSTEditorAdapter::CVSTEditorAdapter(AEffect* effect)
-    : m_polling(true), m_effect(effect), m_size(0, 0), m_parent(nullptr), m_carbonWindow(nullptr),
-      m_visibilityCommand(this, &CVSTEditorAdapter::OnParentVisibilityChanged)
+    : m_polling(true), m_effect(effect), m_size(0, 0), m_parent(nullptr), m_takesView(false), m_editorOpen(false),
+      m_xWindow(0)
 {
-    m_notifier.GetVisibleEventProvider().Connect(m_visibilityCommand);
 }
 
-CVSTEditorAdapter::~CVSTEditorAdapter()
-{
-    m_notifier.GetVisibleEventProvider().DisconnectAll(&m_visibilityCommand);
-    Close();
-}
+CVSTEditorAdapter::~CVSTEditorAdapter() { Close(); }
 
 void CVSTEditorAdapter::ReadRect()
 {
@@ -59,46 +58,53 @@ bool CVSTEditorAdapter::Open(void* parent)
     Close();
     ReadRect();
     m_parent = parent;
-
-    void* editorParent = parent;
     const VstIntPtr answer =
         m_effect->dispatcher(m_effect, effCanDo, 0, 0, const_cast<char*>("hasCockosViewAsConfig"), 0.0f);
-    if (answer != kTakesViewAnswer)
+    m_takesView = answer == kTakesViewAnswer;
+    OpenEditor();
+    return true;
+}
+
+void CVSTEditorAdapter::OpenEditor()
+{
+    if (m_parent == nullptr || m_editorOpen)
+        return;
+    void* editorParent = m_parent;
+    if (!m_takesView)
     {
-        NSView* view = static_cast<NSView*>(parent);
-        m_carbonWindow = GUI::CreateCarbonChildWindow(view, m_size);
-        editorParent = GUI::GetCarbonWindowRef(m_carbonWindow);
-        GUI::FitCarbonWindowToWidget(m_carbonWindow, view);
-        m_notifier.SetWindow(static_cast<NSWindow*>(GUI::GetNativeViewWindow(parent)));
+        // Some plug-ins tell their size only once their editor is open; the
+        // window needs a size of its own to be on the display at all.
+        if (m_size.width <= 0 || m_size.height <= 0)
+            SetSize(Core::C2DSize(kUnknownSide, kUnknownSide));
+        m_xWindow = Platform::CreateEmbeddedXWindow(static_cast<NSView*>(m_parent));
+        if (m_xWindow == 0)
+            return;
+        editorParent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_xWindow));
     }
+    m_editorOpen = true;
     m_effect->dispatcher(m_effect, effEditOpen, 0, 0, editorParent, 0.0f);
     ReadRect();
-
-    if (m_carbonWindow != nullptr && m_parent != nullptr)
-    {
-        GUI::FitCarbonWindowToWidget(m_carbonWindow, static_cast<NSView*>(m_parent));
-        FollowOwnerVisibility();
-    }
-    return true;
 }
 
 void CVSTEditorAdapter::Close()
 {
     CAutoreleasePoolScope pool;
-    if (m_parent != nullptr)
-    {
+    if (m_editorOpen)
         m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
-        m_parent = nullptr;
-    }
-    m_notifier.SetWindow(nullptr);
-    GUI::CloseCarbonChildWindow(m_carbonWindow);
+    m_editorOpen = false;
+    m_parent = nullptr;
+    if (m_xWindow != 0)
+        Platform::DestroyEmbeddedXWindow(m_xWindow);
+    m_xWindow = 0;
     SetSize(Core::C2DSize(0, 0));
 }
 
 void CVSTEditorAdapter::RefreshSize()
 {
+    OpenEditor();
     m_effect->dispatcher(m_effect, effIdle, 0, 0, nullptr, 0.0f);
-    m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    if (m_editorOpen)
+        m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
     if (m_polling.load())
         ReadRect();
 }
@@ -109,16 +115,8 @@ void CVSTEditorAdapter::SetSize(const Core::C2DSize& size)
         return;
     m_size = size;
     m_sizeChangedEvent.Notify();
-    if (m_carbonWindow != nullptr && m_parent != nullptr)
-        GUI::FitCarbonWindowToWidget(m_carbonWindow, static_cast<NSView*>(m_parent));
-}
-
-void CVSTEditorAdapter::FollowOwnerVisibility() { GUI::FollowCarbonOwnerVisibility(m_carbonWindow); }
-
-void CVSTEditorAdapter::OnParentVisibilityChanged()
-{
-    if (m_carbonWindow != nullptr)
-        FollowOwnerVisibility();
+    if (m_xWindow != 0 && m_parent != nullptr)
+        Platform::FitEmbeddedXWindow(m_xWindow, static_cast<NSView*>(m_parent));
 }
 
 } // namespace VSTHost

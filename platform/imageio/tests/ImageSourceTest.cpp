@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +30,8 @@ protected:
             std::remove(file.c_str());
         ::rmdir(m_folder.c_str());
     }
+
+    const std::string& FolderPath() const { return m_folder; }
 
     std::string Path(const std::string& name)
     {
@@ -119,6 +122,23 @@ TEST_F(ImageSourceTest, OtherContentHasNoImage)
     EXPECT_EQ(nullptr, SourceOf(Path("missing.png"))) << "a missing file has none";
     EXPECT_EQ(nullptr, CGImageSourceCreateWithURL(nullptr, nullptr));
     EXPECT_EQ(0u, CGImageSourceGetCount(nullptr));
+}
+
+// A pipe would wait for a writer and a device never end; a file beyond the
+// limit is not read into memory.
+TEST_F(ImageSourceTest, OnlyRegularFilesWithinTheSizeLimitHaveASource)
+{
+    const std::string pipe = Path("pipe.png");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const std::string huge = WriteBytes("huge.png", "");
+    ASSERT_EQ(0, ::truncate(huge.c_str(), static_cast<off_t>(kCGImageSourceMaxFileBytes) + 1));
+    const std::string fits = WritePNG("fits.png", 1, 1, {1, 2, 3, 255});
+    for (const std::string& path : {pipe, std::string("/dev/zero"), FolderPath(), huge})
+        EXPECT_EQ(nullptr, SourceOf(path)) << path;
+    CGImageSourceRef source = SourceOf(fits);
+    EXPECT_NE(nullptr, source);
+    if (source != nullptr)
+        CFRelease(source);
 }
 
 TEST_F(ImageSourceTest, OnlyPictureZeroExists)

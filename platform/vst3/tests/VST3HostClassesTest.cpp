@@ -2,6 +2,9 @@
 
 #include "platform/vst3/VST3HostClasses.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -220,4 +223,187 @@ TEST(VST3HostClassesTest, TheHostApplicationMakesMessagesAndAttributeListsOnly)
     EXPECT_EQ(host->createInstance(listId, messageId, &answer), kResultFalse);
     EXPECT_EQ(answer, nullptr);
     EXPECT_EQ(host->release(), 0u);
+}
+
+namespace {
+
+// The memory stream as a fuzzer drives it: the input is a list of
+// operations (one byte each, then its arguments), applied to an own stream
+// and to a plain model of what it must hold. Every answer and every byte
+// must agree, and the stream ends holding what was written.
+class CStreamOperations
+{
+public:
+    CStreamOperations(const std::vector<uint8>& input) : m_input(input) {}
+
+    void Run()
+    {
+        MemoryStream* stream = new MemoryStream();
+        while (m_next < m_input.size())
+        {
+            const uint8 operation = Byte() % 5;
+            switch (operation)
+            {
+            case 0: Write(*stream); break;
+            case 1: Seek(*stream); break;
+            case 2: Read(*stream); break;
+            case 3: Resize(*stream); break;
+            default:
+            {
+                int64 position = -1;
+                ASSERT_EQ(stream->tell(&position), kResultOk);
+                ASSERT_EQ(position, m_cursor);
+                break;
+            }
+            }
+            if (::testing::Test::HasFatalFailure())
+                break;
+        }
+        // Read back whole.
+        ASSERT_EQ(stream->getSize(), static_cast<TSize>(m_bytes.size()));
+        ASSERT_EQ(stream->seek(0, IBStream::kIBSeekSet, nullptr), kResultOk);
+        std::string back(m_bytes.size() + 1, '?');
+        int32 read = 0;
+        ASSERT_EQ(stream->read(&back[0], static_cast<int32>(back.size()), &read), kResultOk);
+        EXPECT_EQ(back.substr(0, static_cast<std::size_t>(read)), m_bytes);
+        stream->release();
+    }
+
+private:
+    uint8 Byte() { return m_next < m_input.size() ? m_input[m_next++] : 0; }
+    int64 Word()
+    {
+        uint64 word = 0;
+        for (int i = 0; i < 8; ++i)
+            word = (word << 8) | Byte();
+        return static_cast<int64>(word);
+    }
+
+    void Write(MemoryStream& stream)
+    {
+        const int32 count = Byte();
+        std::string bytes(static_cast<std::size_t>(count), '\0');
+        for (int32 i = 0; i < count; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>('a' + (m_written++ % 26));
+        int32 written = -1;
+        const bool fits = count <= MemoryStream::kMaxSize - m_cursor;
+        ASSERT_EQ(stream.write(&bytes[0], count, &written), fits ? kResultOk : kResultFalse);
+        ASSERT_EQ(written, fits ? count : 0);
+        if (!fits || count == 0)
+            return;
+        if (m_cursor > static_cast<int64>(m_bytes.size()))
+            m_bytes.resize(static_cast<std::size_t>(m_cursor), '\0');
+        m_bytes.replace(static_cast<std::size_t>(m_cursor), bytes.size(), bytes);
+        m_cursor += count;
+    }
+    void Seek(MemoryStream& stream)
+    {
+        const int32 mode = Byte() % 3;
+        const int64 position = Word();
+        const int64 base = mode == IBStream::kIBSeekSet ? 0 : mode == IBStream::kIBSeekCur
+                                                                  ? m_cursor
+                                                                  : static_cast<int64>(m_bytes.size());
+        // Computed without overflow: base lies within 0 and the bound.
+        const bool fits = position >= -base && position <= MemoryStream::kMaxSize - base;
+        int64 result = -1;
+        ASSERT_EQ(stream.seek(position, mode, &result), fits ? kResultOk : kResultFalse) << position;
+        if (fits)
+        {
+            m_cursor = base + position;
+            ASSERT_EQ(result, m_cursor);
+        }
+    }
+    void Read(MemoryStream& stream)
+    {
+        const int32 count = Byte();
+        std::string bytes(static_cast<std::size_t>(count), '?');
+        int32 read = -1;
+        ASSERT_EQ(stream.read(count > 0 ? &bytes[0] : nullptr, count, &read), kResultOk);
+        const int64 available = std::max<int64>(0, static_cast<int64>(m_bytes.size()) - m_cursor);
+        const int32 expected = static_cast<int32>(std::min<int64>(available, count));
+        ASSERT_EQ(read, expected);
+        if (expected > 0)
+            ASSERT_EQ(bytes.substr(0, static_cast<std::size_t>(read)),
+                      m_bytes.substr(static_cast<std::size_t>(m_cursor), static_cast<std::size_t>(read)));
+        m_cursor += expected;
+    }
+    void Resize(MemoryStream& stream)
+    {
+        // Sizes a test can afford: up to 64 KiB, or one beyond the bound.
+        const int64 word = Word();
+        const int64 size = word < 0 ? MemoryStream::kMaxSize + 1 : word % 65536;
+        const bool fits = size <= MemoryStream::kMaxSize;
+        ASSERT_EQ(stream.setStreamSize(size), fits ? kResultOk : kResultFalse);
+        if (fits)
+            m_bytes.resize(static_cast<std::size_t>(size), '\0');
+        int64 reported = -1;
+        ASSERT_EQ(stream.getStreamSize(reported), kResultOk);
+        ASSERT_EQ(reported, static_cast<int64>(m_bytes.size()));
+    }
+
+    const std::vector<uint8>& m_input;
+    std::size_t m_next = 0;
+    std::string m_bytes;
+    int64 m_cursor = 0;
+    int m_written = 0;
+};
+
+// The operations' bytes.
+std::vector<uint8> Ops(std::initializer_list<uint64> words)
+{
+    std::vector<uint8> bytes;
+    for (uint64 word : words)
+        bytes.push_back(static_cast<uint8>(word));
+    return bytes;
+}
+
+// A seek's bytes: the operation, the mode and the position.
+std::vector<uint8> SeekOp(int32 mode, int64 position)
+{
+    std::vector<uint8> bytes = {1, static_cast<uint8>(mode)};
+    for (int i = 7; i >= 0; --i)
+        bytes.push_back(static_cast<uint8>(static_cast<uint64>(position) >> (8 * i)));
+    return bytes;
+}
+
+std::vector<uint8> Join(std::initializer_list<std::vector<uint8>> parts)
+{
+    std::vector<uint8> bytes;
+    for (const std::vector<uint8>& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+} // namespace
+
+TEST(VST3HostClassesTest, AMemoryStreamHoldsPositionsAndSizesWithinItsBound)
+{
+    const int64 bound = MemoryStream::kMaxSize;
+    const std::vector<uint8> write4 = Ops({0, 4});
+    const struct
+    {
+        const char* name;
+        std::vector<uint8> input;
+    } reproducers[] = {
+        // A seek to the far end of the 64-bit range, then a write: the sum
+        // of position and count overflowed and the gap was cleared wildly.
+        {"seek near the largest position, write", Join({SeekOp(IBStream::kIBSeekSet, INT64_MAX - 1), write4})},
+        {"seek to 2^62, write", Join({SeekOp(IBStream::kIBSeekSet, int64(1) << 62), write4})},
+        {"seek from the cursor past the bound", Join({write4, SeekOp(IBStream::kIBSeekCur, INT64_MAX), write4})},
+        {"seek from the end before the start", Join({write4, SeekOp(IBStream::kIBSeekEnd, INT64_MIN), write4})},
+        {"seek to the bound, write", Join({SeekOp(IBStream::kIBSeekSet, bound), write4})},
+        {"seek just short of the bound, write past it", Join({SeekOp(IBStream::kIBSeekSet, bound - 3), write4})},
+        {"seek past the end within the bound, write",
+         Join({write4, SeekOp(IBStream::kIBSeekSet, 1 << 20), write4, Ops({2, 255})})},
+        {"grow, shrink, write past the new end",
+         Join({Ops({3, 0, 0, 0, 0, 0, 0, 0x10, 0}), SeekOp(IBStream::kIBSeekSet, 100),
+               Ops({3, 0, 0, 0, 0, 0, 0, 0, 2}), write4, Ops({4})})},
+        {"a size beyond the bound", Join({write4, Ops({3, 0x80, 0, 0, 0, 0, 0, 0, 0}), Ops({4})})},
+        {"reads and tells at the end", Join({write4, Ops({2, 9, 4, 2, 1, 4})})},
+    };
+    for (const auto& reproducer : reproducers)
+    {
+        SCOPED_TRACE(reproducer.name);
+        CStreamOperations(reproducer.input).Run();
+    }
 }

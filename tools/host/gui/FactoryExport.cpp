@@ -1,8 +1,8 @@
-// `tavrel-host plugin export-factory SO` (tools/host/RTASPluginEditor.h):
+// `tavrel-host plugin export-factory SO` (tools/host/RTASEditorCommandLine.h):
 // the editor of a plug-in core over the plug-in's data folder exports the
 // factory programs as preset files, one per run of the main run loop.
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include "audio/plugin/FilePaths.h"
 #include "audio/plugin/PluginModule.h"
@@ -37,7 +37,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetRTASExportCommandUsage());
+    return ReportUsageError(err, message, "plugin");
 }
 
 // The program names, read before the export changes the current program.

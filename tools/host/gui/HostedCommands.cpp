@@ -1,21 +1,30 @@
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "gui/hosting/PluginEditorWindow.h"
+#include "gui/hosting/vst/VSTEditorAdapter.h"
+#include "gui/hosting/vst3/VST3EditorAdapter.h"
 #include "foundation/system/AtomicFile.h"
 #include "graphics/CairoBridge.h"
 #include "gui/macos/AutoreleasePoolScope.h"
+#include "platform/appkit/EmbeddedXWindows.h"
+#include "platform/appkit/ScreenPresenter.h"
 #include "platform/corefoundation/RunLoop.h"
+
+#include <cairo.h>
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EffectHost.h"
 #include "tools/host/gui/HostedPlugins.h"
 #include "tools/host/gui/HostedAUPlugins.h"
+#include "tools/host/gui/HostedScan.h"
 #include "tools/host/gui/HostedStateCommands.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -31,10 +40,14 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetHostedCommandsUsage());
+    return ReportUsageError(err, message, "hosted");
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// How long a snapshot waits, at most, for a plug-in to draw into its X
+// window.
+constexpr int kEditorDrawingSeconds = 10;
 
 struct COptions
 {
@@ -59,7 +72,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
 {
     if (arguments.size() < 2)
     {
-        error = "hosted needs a command: list, params, render, editor or state";
+        error = "hosted needs a command: list, params, render, editor, state or scan";
         return false;
     }
     options.command = arguments[1];
@@ -143,11 +156,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, COptions& options, 
             return false;
         }
     }
-    if (options.command == "editor" && options.snapshotPath.empty())
-    {
-        error = "hosted editor needs --snapshot FILE.png";
-        return false;
-    }
     return true;
 }
 
@@ -196,12 +204,13 @@ std::string Names(const Containers::IVector<Audio::DSP::IOutputInfo>& outputs)
 int RunList(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::vector<CHostedPluginEntry> plugins;
-    if (!ListHostedPlugins(options.module, plugins))
+    std::string reason;
+    if (!ListHostedPlugins(options.module, plugins, &reason))
         return Fail(err, "cannot open " + Quoted(options.module) + " as a " +
                              (IsAUModule(options.module)     ? "component"
                               : IsVST3Module(options.module) ? "VST3"
                                                              : "VST") +
-                             " module");
+                             " module" + (reason.empty() ? std::string() : ": " + reason));
     for (const CHostedPluginEntry& plugin : plugins)
         std::fprintf(out, "%s\t%s\n", plugin.id.c_str(), plugin.name.c_str());
     return kExitSuccess;
@@ -350,11 +359,11 @@ void Render(Audio::Plugin::IAudioProcessor& processor, CAudioFileReader& reader,
 int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    std::vector<CHostedMIDIEvent> midi;
-    if (!options.midiPath.empty() && !ReadHostedMIDIFile(options.midiPath, midi, error))
-        return Fail(err, error);
     CAudioFileReader reader;
     if (!reader.Open(options.files[0], error))
+        return Fail(err, error);
+    std::vector<CHostedMIDIEvent> midi;
+    if (!options.midiPath.empty() && !ReadMIDIFile(options.midiPath, reader.GetFormat().sampleRate, midi, error))
         return Fail(err, error);
     std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin = LoadPlugin(options, error);
     if (!plugin)
@@ -401,9 +410,53 @@ int RunRender(const COptions& options, std::FILE* out, std::FILE* err)
     }
     if (!writer.Commit(error))
         return Fail(err, error);
-    std::fprintf(out, "Rendered %lld frames through %s into %s\n", static_cast<long long>(result.frames),
+    // The audio may be what the standard output carries.
+    std::fprintf(IsStandardOutput(options.files[1]) ? err : out, "Rendered %lld frames through %s into %s\n",
+                 static_cast<long long>(result.frames),
                  plugin->GetProductInfo().GetName(), options.files[1].c_str());
     return kExitSuccess;
+}
+
+// Whether the image holds more than one colour: the plug-in drew.
+bool HasSeveralColours(cairo_surface_t* image)
+{
+    if (image == nullptr || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    if (data == nullptr || width <= 0 || height <= 0)
+        return false;
+    const std::uint32_t first = reinterpret_cast<const std::uint32_t*>(data)[0];
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+            if (row[x] != first)
+                return true;
+    }
+    return false;
+}
+
+// What the plug-in drew into its X window, read back from the server once
+// it shows more than one colour (or the wait ends; the editor's idle calls
+// run meanwhile).
+cairo_surface_t* WaitForXDrawing(NSWindow* native)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+    cairo_surface_t* image = nullptr;
+    for (;;)
+    {
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        Platform::PumpScreenPresenterEvents();
+        if (image != nullptr)
+            cairo_surface_destroy(image);
+        image = Platform::CopyEmbeddedXWindowImage(Platform::FindEmbeddedXWindow(native));
+        if (HasSeveralColours(image) || std::chrono::steady_clock::now() >= end)
+            return image;
+    }
 }
 
 int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
@@ -415,6 +468,23 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
     Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
     if (editor == nullptr)
         return Fail(err, "the plug-in has no editor");
+    const bool snapshot = !options.snapshotPath.empty();
+    // Editors that draw into X windows need the display; a snapshot of one
+    // that draws into its view does not.
+    const bool started = !Platform::IsScreenPresenterRunning() && Platform::StartScreenPresenter(nullptr);
+    const bool presenting = started || Platform::IsScreenPresenterRunning();
+    if (!snapshot && !presenting)
+        return Fail(err, "hosted editor shows the editor on an X display, and none opens (DISPLAY)");
+    // A display opened here closes again once the window went.
+    struct CStopPresenter
+    {
+        bool started;
+        ~CStopPresenter()
+        {
+            if (started)
+                Platform::StopScreenPresenter();
+        }
+    } stopPresenter{started};
     int code = kExitSuccess;
     {
         CAutoreleasePoolScope pool;
@@ -422,20 +492,46 @@ int RunEditor(const COptions& options, std::FILE* out, std::FILE* err)
         window.SetVisible(true);
         if (!window.SetEditor(editor, &plugin->GetProductInfo(), nullptr))
             return Fail(err, "the plug-in's editor did not open");
-        // The editor's first display pass, and whatever else it queued.
+        // The editor's first display pass, and whatever else it queued; an
+        // editor on the display may tell its size only once it runs.
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEditorDrawingSeconds);
+        while (presenting && (editor->GetSize().width <= 0 || editor->GetSize().height <= 0) &&
+               std::chrono::steady_clock::now() < end)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
         NSWindow* native = static_cast<NSWindow*>(window.GetNativeHandle());
         const Core::C2DSize size = editor->GetSize();
         if (native == nullptr || size.width <= 0 || size.height <= 0)
             code = Fail(err, "the plug-in's editor has no size");
+        else if (!snapshot)
+        {
+            std::fprintf(out, "Showing the editor of %s (%d x %d) until its window is closed\n",
+                         plugin->GetProductInfo().GetName(), size.width, size.height);
+            std::fflush(out);
+            while (window.GetNativeHandle() != nullptr)
+                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+        }
         else
         {
             Platform::Send<void>(native, "display");
-            if (!Graphics::WriteSurfaceAsPNG(native->GetBackingSurface(), options.snapshotPath, error))
+            cairo_surface_t* drawn = nullptr;
+            if (presenting)
+                drawn = WaitForXDrawing(native);
+            const Audio::VSTHost::CVSTEditorAdapter* vst = dynamic_cast<Audio::VSTHost::CVSTEditorAdapter*>(editor);
+            const Audio::VST3Host::CVST3EditorAdapter* vst3 =
+                dynamic_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor);
+            if (drawn == nullptr && presenting && Platform::FindEmbeddedXWindow(native) != 0)
+                code = Fail(err, "the plug-in's X window cannot be read back");
+            else if ((vst != nullptr && !vst->IsEditorOpen()) || (vst3 != nullptr && vst3->IsWaitingForXWindow()))
+                code = Fail(err, "the plug-in's editor draws into an X window, and no X display opens (DISPLAY)");
+            else if (!Graphics::WriteSurfaceAsPNG(drawn != nullptr ? drawn : native->GetBackingSurface(),
+                                                  options.snapshotPath, error))
                 code = Fail(err, error);
             else
                 std::fprintf(out, "Wrote the editor of %s (%d x %d) to %s\n", plugin->GetProductInfo().GetName(),
                              size.width, size.height, options.snapshotPath.c_str());
+            if (drawn != nullptr)
+                cairo_surface_destroy(drawn);
         }
         window.SetEditor(nullptr, nullptr, nullptr);
     }
@@ -452,6 +548,8 @@ extern "C" int TavrelHostHostedCommand(const std::vector<std::string>& arguments
     using namespace Tavrel::Tools;
     if (IsHostedStateCommand(arguments))
         return RunHostedStateCommand(arguments, out, err);
+    if (IsHostedScanCommand(arguments))
+        return RunHostedScanCommand(arguments, out, err);
     COptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))

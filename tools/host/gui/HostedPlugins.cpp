@@ -20,12 +20,15 @@ std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadVST3(const std::string& module,
                                                       std::string& identity, std::string& error)
 {
     Steinberg::FUID classId;
+    std::string reason;
     if (classText.empty())
     {
-        const Audio::VST3Host::CVST3ClassEntries classes = Audio::VST3Host::FindVST3AudioClasses(module.c_str());
+        const Audio::VST3Host::CVST3ClassEntries classes =
+            Audio::VST3Host::FindVST3AudioClasses(module.c_str(), &reason);
         if (classes.empty())
         {
-            error = "cannot load the plug-in " + Quoted(module) + " (no audio class)";
+            error = "cannot load the plug-in " + Quoted(module) + " (" + (reason.empty() ? "no audio class" : reason) +
+                    ")";
             return nullptr;
         }
         classId = classes.front().classId;
@@ -36,9 +39,10 @@ std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadVST3(const std::string& module,
         return nullptr;
     }
     std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin(
-        Audio::VST3Host::CreateVST3PluginAdapter(module.c_str(), classId));
+        Audio::VST3Host::CreateVST3PluginAdapter(module.c_str(), classId, nullptr, &reason));
     if (!plugin)
-        error = "cannot load the plug-in " + Quoted(module) + " (class id " + classId.toString() + ")";
+        error = "cannot load the plug-in " + Quoted(module) + " (class id " + classId.toString() + ")" +
+                (reason.empty() ? std::string() : ": " + reason);
     identity = "class id: " + classId.toString();
     return plugin;
 }
@@ -52,19 +56,21 @@ bool IsVST3Module(const std::string& module)
            module.find(extension + "/Contents/") != std::string::npos;
 }
 
-bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins)
+bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins, std::string* reason)
 {
     plugins.clear();
+    if (reason != nullptr)
+        reason->clear();
     if (IsAUModule(module))
         return ListAUPlugins(module, plugins);
     if (IsVST3Module(module))
     {
-        for (const Audio::VST3Host::CVST3ClassEntry& entry : Audio::VST3Host::FindVST3AudioClasses(module.c_str()))
+        for (const Audio::VST3Host::CVST3ClassEntry& entry : Audio::VST3Host::FindVST3AudioClasses(module.c_str(), reason))
             plugins.push_back(CHostedPluginEntry{entry.classId.toString(), entry.name.GetString()});
     }
     else
     {
-        for (const Audio::VSTHost::ShellPluginInfo& entry : Audio::VSTHost::GetShellPlugins(module.c_str()))
+        for (const Audio::VSTHost::ShellPluginInfo& entry : Audio::VSTHost::GetShellPlugins(module.c_str(), reason))
             plugins.push_back(CHostedPluginEntry{std::to_string(entry.id), entry.name.GetString()});
     }
     return !plugins.empty();
@@ -78,12 +84,14 @@ std::unique_ptr<Audio::Plugin::IAudioPlugin> LoadHostedPlugin(const std::string&
         return LoadAUPlugin(module, choice.classId, identity, error);
     if (IsVST3Module(module))
         return LoadVST3(module, choice.classId, identity, error);
+    std::string reason;
     std::unique_ptr<Audio::VSTHost::CVSTPluginAdapter> plugin(
-        Audio::VSTHost::CreateVSTPlugin(module.c_str(), choice.shellId));
+        Audio::VSTHost::CreateVSTPlugin(module.c_str(), choice.shellId, &reason));
     if (!plugin)
     {
         error = "cannot load the plug-in " + Quoted(module) +
-                (choice.shellId != 0 ? " (shell id " + std::to_string(choice.shellId) + ")" : std::string());
+                (choice.shellId != 0 ? " (shell id " + std::to_string(choice.shellId) + ")" : std::string()) +
+                (reason.empty() ? std::string() : ": " + reason);
         return nullptr;
     }
     identity = "unique id: " + std::to_string(plugin->GetUniqueID());

@@ -34,8 +34,9 @@ struct CHostedPluginChoice
 bool IsVST3Module(const std::string& module);
 
 // The module's plug-ins; false when the file opens as no module of its
-// format.
-bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins);
+// format, with `reason` (when given) saying why where the format tells.
+bool ListHostedPlugins(const std::string& module, std::vector<CHostedPluginEntry>& plugins,
+                       std::string* reason = nullptr);
 
 // A new plug-in of the module, or null with `error` saying why. `identity`
 // names what was loaded ("unique id: 1416064609", "class id: 5456...").

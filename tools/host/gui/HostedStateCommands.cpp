@@ -28,13 +28,7 @@ int Fail(std::FILE* err, const std::string& message)
     return kExitFailure;
 }
 
-int UsageError(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err,
-                 "%s: %s\nusage: tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]\n",
-                 kProgram, message.c_str());
-    return kExitUsage;
-}
+int UsageError(std::FILE* err, const std::string& message) { return ReportUsageError(err, message, "hosted"); }
 
 struct CStateOptions
 {

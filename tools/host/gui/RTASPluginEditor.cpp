@@ -1,6 +1,6 @@
 #include "tools/host/gui/RTASPluginEditor.h"
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include "graphics/CairoBridge.h"
@@ -11,6 +11,7 @@
 #include "tools/host/AudioFiles.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/RTASPluginHost.h"
+#include "tools/host/RealTimePlayback.h"
 
 #include <cmath>
 
@@ -76,7 +77,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetRTASEditorCommandUsage());
+    return ReportUsageError(err, message, "plugin");
 }
 
 // The host side of one shown editor: the instance's view and the host's
@@ -144,11 +145,13 @@ void KeepHostContentShown(NSWindow* wrapper)
 void RunFor(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
 
 // Opens the instance's editor in a host window; then writes what the window
-// shows, or presents the window on the display until it is closed. The
+// shows, or presents the window on the display until it is closed, the
+// playback rendering through the instance in real time meanwhile. The
 // editor stays for its owner to close.
-int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const std::string& output, std::FILE* out,
-               std::FILE* err)
+int ShowEditor(CRTASPluginDriver& driver, CShownEditor& editor, const std::string& output,
+               CRealTimePlayback& playback, double sampleRate, std::FILE* out, std::FILE* err)
 {
+    const TavrelRTASEntryTable& table = driver.GetPlugin().GetTable();
     if (table.CreateView(editor.m_instance) != kTavrelRTASNoError)
         return Fail(err, "the plug-in made no editor view");
     editor.m_viewOpen = true;
@@ -182,6 +185,14 @@ int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const st
     {
         if (!Platform::StartScreenPresenter())
             return Fail(err, "no display to show the editor on (use --snapshot FILE.png)");
+        // The host plays while its window is open, as a host's transport
+        // runs: the sound, then silence.
+        std::string error;
+        if (!playback.Start(driver, sampleRate, driver.GetLayout().channels, kDefaultBlockSize, error))
+        {
+            Platform::StopScreenPresenter();
+            return Fail(err, error);
+        }
         // Until the host window is closed: on the display that is its
         // application-layer wrapper's close box.
         NSWindow* wrapper = FindWrapper(editor.m_window);
@@ -190,8 +201,11 @@ int ShowEditor(const TavrelRTASEntryTable& table, CShownEditor& editor, const st
         {
             KeepHostContentShown(wrapper);
             Platform::PumpScreenPresenterEvents();
+            driver.FollowPluginControls();
             RunFor(0.02);
         }
+        // The blocks end before the editor and the instance go.
+        playback.Stop();
         Platform::StopScreenPresenter();
         return kExitSuccess;
     }
@@ -246,6 +260,7 @@ struct SEditorOptions
     std::string snapshot;
     std::string typeId;
     std::string play;
+    bool loop = false;
     std::vector<std::string> assignments;
 };
 
@@ -269,12 +284,19 @@ int RunEditor(const SEditorOptions& options, const std::function<Audio::DSP::IFi
     CAudioFileReader input;
     double sampleRate = 44100.0;
     int channels = 0;
+    const bool window = options.snapshot.empty();
+    // The window plays the sound in real time, from memory: its blocks read
+    // no file.
+    CRealTimePlayback playback;
+    playback.SetLoop(options.loop);
     if (!options.play.empty())
     {
         if (!input.Open(options.play, error))
             return Fail(err, error);
         sampleRate = input.GetFormat().sampleRate;
         channels = input.GetFormat().channels;
+        if (window && !playback.ReadSound(input, kMaxPlaybackSamples, error))
+            return Fail(err, error);
     }
     else
     {
@@ -293,13 +315,14 @@ int RunEditor(const SEditorOptions& options, const std::function<Audio::DSP::IFi
         CShownEditor editor(driver);
         if (!driver.Prepare(sampleRate, channels, false, kDefaultBlockSize, settings, error))
             code = Fail(err, "the plug-in could not make an instance: " + error);
-        else if (input.IsOpen() && !PlayThrough(driver, input, error))
+        else if (!window && input.IsOpen() && !PlayThrough(driver, input, error))
             code = Fail(err, error);
         else
         {
             editor.m_instance = driver.GetInstance();
-            code = ShowEditor(driver.GetPlugin().GetTable(), editor, options.snapshot, out, err);
+            code = ShowEditor(driver, editor, options.snapshot, playback, sampleRate, out, err);
         }
+        playback.Stop();
     }
     Platform::AutoreleasePoolPop(pool);
     return code;
@@ -360,7 +383,13 @@ extern "C" int TavrelHostPluginEditorCommand(const std::vector<std::string>& arg
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        if (argument == "--snapshot" || argument == "--type" || argument == "--play" || argument == "--set")
+        if (argument == "--loop")
+        {
+            if (options.loop)
+                return UsageError(err, "--loop is given twice");
+            options.loop = true;
+        }
+        else if (argument == "--snapshot" || argument == "--type" || argument == "--play" || argument == "--set")
         {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
                 return UsageError(err, argument + " needs a value");
@@ -388,5 +417,9 @@ extern "C" int TavrelHostPluginEditorCommand(const std::vector<std::string>& arg
     }
     if (options.path.empty())
         return UsageError(err, "plugin editor takes a plug-in file");
+    if (options.loop && options.play.empty())
+        return UsageError(err, "--loop plays the --play file again and again: give --play");
+    if (options.loop && !options.snapshot.empty())
+        return UsageError(err, "--loop is for the window: a --snapshot plays the file once");
     return RunEditor(options, factory, package, out, err);
 }

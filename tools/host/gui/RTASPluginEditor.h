@@ -1,7 +1,7 @@
 #pragma once
 
 // What the host of `plugin editor` draws of its own window
-// (tools/host/RTASPluginEditor.h).
+// (tools/host/RTASEditorCommandLine.h).
 
 #include "platform/carbon/Windows.h"
 

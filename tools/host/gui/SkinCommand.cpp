@@ -1,4 +1,4 @@
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include "SkinEngine/ui/SkinWidget.h"
 #include "foundation/utilities/MemMessageLog.h"
@@ -23,7 +23,7 @@ int Fail(std::FILE* err, const std::string& message) { return ReportCommandError
 
 int FailUsage(std::FILE* err, const std::string& message)
 {
-    return ReportCommandError(err, message, kExitUsage, GetSkinCommandUsage());
+    return ReportUsageError(err, message, "skin");
 }
 
 const char* KindOf(int type)
@@ -54,8 +54,19 @@ int LoadAndShow(const std::string& path, const std::string& snapshot, std::FILE*
     widget.SetShowLoadingReport(false);
     widget.SetReportTarget(&report);
     const bool loaded = widget.Open(*window.GetContent(), path.c_str(), true);
-    for (const auto& message : report.GetMessages())
-        std::fprintf(out, "%s: %s\n", KindOf(message.type), message.text.GetString());
+    // The loading report, then, as they come, what the skin reports while it
+    // runs (a script aborted at the engine's limits among them).
+    std::size_t printed = 0;
+    bool runErrors = false;
+    auto printReport = [&] {
+        const auto& messages = report.GetMessages();
+        for (; printed < messages.size(); ++printed)
+        {
+            std::fprintf(out, "%s: %s\n", KindOf(messages[printed].type), messages[printed].text.GetString());
+            runErrors = runErrors || (loaded && messages[printed].type == Core::IMessageLog::kError);
+        }
+    };
+    printReport();
     if (!loaded)
     {
         window.DestroySystemObject();
@@ -72,6 +83,7 @@ int LoadAndShow(const std::string& path, const std::string& snapshot, std::FILE*
     if (!snapshot.empty())
     {
         Platform::Send<void>(native, "display");
+        printReport();
         std::string error;
         if (native == nullptr || !Graphics::WriteSurfaceAsPNG(native->GetBackingSurface(), snapshot, error))
             code = Fail(err, error.empty() ? "the window has no picture" : error);
@@ -87,11 +99,15 @@ int LoadAndShow(const std::string& path, const std::string& snapshot, std::FILE*
         {
             Platform::PumpScreenPresenterEvents();
             CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false);
+            printReport();
         }
         Platform::StopScreenPresenter();
     }
     widget.DestroySystemObject();
     window.DestroySystemObject();
+    printReport();
+    if (code == kExitSuccess && runErrors)
+        code = Fail(err, "the skin " + path + " reported errors while it ran");
     return code;
 }
 

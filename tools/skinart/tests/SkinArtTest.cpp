@@ -140,6 +140,8 @@ const SSize kSizes[] = {
     {"arrow_right_pushed.png", 20, 20},
     {"menu.png", 96, 20},
     {"menu_pushed.png", 96, 20},
+    {"grid_line.png", 1, 110},
+    {"grid_line_decade.png", 1, 110},
     {"meter_v.png", 10, 150},
     {"meter_v_selected.png", 10, 150},
     {"meter_h.png", 150, 8},

@@ -3,7 +3,7 @@
 #include "audio/host/au/tests/support/AUTestUnits.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/gui/HostedAUPlugins.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"
 

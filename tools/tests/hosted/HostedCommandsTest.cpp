@@ -2,10 +2,12 @@
 
 #include "audio/host/vst/tests/support/TestPlugins.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ TEST(HostedCommandsTest, WhatCannotBeLoadedOrUnderstoodEndsWithAMessage)
         {{"hosted", "render", TestPluginPath("VSTTestGain"), folder.File("in.wav"), folder.File("out.wav"), "--block", "0"},
          kExitUsage, "--block takes"},
         {{"hosted", "params", TestPluginPath("VSTTestGain"), "--bypass"}, kExitUsage, "belongs to hosted render"},
-        {{"hosted", "editor", TestPluginPath("VSTTestParams")}, kExitUsage, "--snapshot"},
+        {{"hosted", "editor", TestPluginPath("VSTTestParams"), "--snapshot"}, kExitUsage, "--snapshot needs a value"},
         {{"hosted", "list", TestPluginPath("VSTTestGain"), "--shell", "3"}, kExitUsage, "does not take"},
         {{"hosted", "list", TestPluginPath("VSTTestBroken")}, kExitFailure, "cannot open"},
         {{"hosted", "params", TestPluginPath("VSTTestNoEntry")}, kExitFailure, "cannot load the plug-in"},
@@ -90,6 +92,25 @@ TEST(HostedCommandsTest, TheEchoHandsBackTheNotesAtTheirFramesAndBypassDelaysByT
         EXPECT_EQ(ReadTextFile(folder.File("sent.midi")), "10 90 40 50\n2000 90 3C 64\n2999 80 3C 00\n");
     }
 
+    // The same notes as a Standard MIDI File, and as render's raw lines: 441
+    // ticks to the quarter note at 10,000 microseconds each make one tick
+    // one frame at 44,100 Hz.
+    using Tavrel::Tools::Testing::MIDIDelta;
+    const std::string tempo = MIDIDelta(0) + std::string("\xFF\x51\x03\x00\x27\x10", 6);
+    const std::string notes = MIDIDelta(10) + "\x90\x40\x50" + MIDIDelta(1990) + "\x90\x3C\x64" + MIDIDelta(999) +
+                              std::string("\x80\x3C\x00", 3);
+    WriteTextFile(folder.File("notes.mid"), Tavrel::Tools::Testing::MakeStandardMIDIFile(441, {tempo, notes}));
+    WriteTextFile(folder.File("raw.midi"), "2000 raw 90 3C 64\n10 raw 90 40 50\n2999 raw 80 3C 00\n");
+    for (const char* file : {"notes.mid", "raw.midi"})
+    {
+        SCOPED_TRACE(file);
+        const CHostRun run = RunHosted({"hosted", "render", TestPluginPath("VSTTestEcho"), folder.File("in.wav"),
+                                        folder.File("out.wav"), "--midi", folder.File(file), "--midi-out",
+                                        folder.File("sent.midi")});
+        ASSERT_EQ(run.code, kExitSuccess) << run.err;
+        EXPECT_EQ(ReadTextFile(folder.File("sent.midi")), "10 90 40 50\n2000 90 3C 64\n2999 80 3C 00\n");
+    }
+
     const CHostRun bypassed = RunHosted({"hosted", "render", TestPluginPath("VSTTestLatency"), folder.File("in.wav"),
                                    folder.File("late.wav"), "--bypass", "--block", "256"});
     ASSERT_EQ(bypassed.code, kExitSuccess) << bypassed.err;
@@ -106,4 +127,55 @@ TEST(HostedCommandsTest, TheEditorSnapshotShowsThePluginsColour)
     Tavrel::Testing::ITestPluginProbe* probe = Tavrel::Testing::ProbeOf("VSTTestParams");
     ASSERT_NE(probe, nullptr);
     ExpectEditorSnapshot(TestPluginPath("VSTTestParams"), probe->GetEditorColour());
+}
+
+TEST(HostedCommandsTest, ScanListsThePluginsOfTheFoldersAndWhatDoesNotLoadWithItsReason)
+{
+    CScratchFolder folder;
+    const std::string plugins = folder.File("plugins");
+    std::filesystem::create_directories(plugins + "/sub");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestGain"), plugins + "/Gain.vst");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestShell"), plugins + "/sub/Shell.vst");
+    std::filesystem::create_directory_symlink(TestPluginPath("VSTTestCrash"), plugins + "/Crash.vst");
+    WriteTextFile(plugins + "/Text.so", "This is no plug-in.\n");
+    const char* old = std::getenv("VST_PATH");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("VST_PATH", plugins.c_str(), 1);
+    const CHostRun scan = RunHosted({"hosted", "scan", "--format", "vst"});
+    if (old != nullptr)
+        setenv("VST_PATH", kept.c_str(), 1);
+    else
+        unsetenv("VST_PATH");
+    EXPECT_EQ(scan.code, kExitSuccess) << scan.err;
+    const std::vector<std::string> expected = {
+        // (the sanitizers turn the fault into an abort or an exit of their own)
+        plugins + "/Crash.vst\terror: ",
+        plugins + "/Gain.vst\tTest Gain\tTavrel Tests\t1413964142\tcategory 2\t2 in / 2 out\teditor no\n",
+        plugins + "/Text.so\terror: ",
+        plugins + "/sub/Shell.vst\tTest Gain\tTavrel Tests\t1001\t",
+        plugins + "/sub/Shell.vst\tTest Echo\tTavrel Tests\t1002\t",
+        plugins + "/sub/Shell.vst\tShell\tTavrel Tests\t1003\t",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const std::size_t found = scan.out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\nin\n" << scan.out;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(scan.out.find("Text.so\": it is too short for a shared object"), std::string::npos) << scan.out;
+    EXPECT_EQ(RunHosted({"hosted", "scan", "--format", "au"}).code, kExitUsage);
+}
+
+TEST(HostedCommandsTest, AnEditorShownUntilClosedNeedsADisplay)
+{
+    const char* old = std::getenv("DISPLAY");
+    const std::string kept = old != nullptr ? old : "";
+    unsetenv("DISPLAY");
+    const CHostRun run = RunHosted({"hosted", "editor", TestPluginPath("VSTTestParams")});
+    if (old != nullptr)
+        setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(run.code, kExitFailure);
+    EXPECT_NE(run.err.find("X display"), std::string::npos) << run.err;
 }

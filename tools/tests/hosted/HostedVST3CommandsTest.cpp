@@ -2,11 +2,23 @@
 
 #include "audio/host/vst3/tests/support/VST3TestPlugins.h"
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/host/gui/HostedPlugins.h"
 #include "tools/tests/support/HostTestSupport.h"
 #include "tools/tests/support/HostedTestSupport.h"
 
+#include "gui/macos/tests/support/VirtualScreen.h"
+
+#include <cairo.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,10 +62,14 @@ TEST(HostedVST3CommandsTest, WhatCannotBeLoadedEndsWithAMessage)
 {
     CScratchFolder folder;
     WriteSoundFile(folder.File("in.wav"), MakeHostedInput(2, 64), 44100);
+    // Each says why.
+    const std::string broken = "as a VST3 module: \"" + VST3PluginPath("VST3TestBroken") + "\": it is too short";
     ExpectHostedFailures({
-        {{"hosted", "list", VST3PluginPath("VST3TestBroken")}, kExitFailure, "as a VST3 module"},
-        {{"hosted", "list", VST3PluginPath("VST3TestFalseEntry")}, kExitFailure, "as a VST3 module"},
-        {{"hosted", "params", VST3PluginPath("VST3TestEmpty")}, kExitFailure, "(no audio class)"},
+        {{"hosted", "list", VST3PluginPath("VST3TestBroken")}, kExitFailure, broken.c_str()},
+        {{"hosted", "list", VST3PluginPath("VST3TestFalseEntry")}, kExitFailure,
+         "as a VST3 module: its \"ModuleEntry\" refused it"},
+        {{"hosted", "params", VST3PluginPath("VST3TestEmpty")}, kExitFailure,
+         "VST3TestEmpty.vst3/Contents/x86_64-linux/VST3TestEmpty.so\": it cannot be opened"},
         {{"hosted", "params", VST3PluginPath("VST3TestGain"), "--class", "12"}, kExitFailure, "32 hexadecimal digits"},
         {{"hosted", "params", VST3PluginPath("VST3TestGain"), "--class", "00000000000000000000000000000001"},
          kExitFailure, "(class id 00000000000000000000000000000001)"},
@@ -104,4 +120,139 @@ TEST(HostedVST3CommandsTest, TheEditorSnapshotShowsTheViewsColour)
     Tavrel::Testing::ITestVST3PluginProbe* probe = Tavrel::Testing::VST3ProbeOf("VST3TestGain");
     ASSERT_NE(probe, nullptr);
     ExpectEditorSnapshot(VST3PluginPath("VST3TestGain"), probe->GetViewColour());
+}
+
+namespace {
+
+// Points DISPLAY at a display while it lives, then puts the old one back.
+class CDisplayVariable
+{
+public:
+    explicit CDisplayVariable(const char* display)
+    {
+        const char* kept = getenv("DISPLAY");
+        m_had = kept != nullptr;
+        m_kept = kept != nullptr ? kept : "";
+        setenv("DISPLAY", display, 1);
+    }
+    ~CDisplayVariable()
+    {
+        if (m_had)
+            setenv("DISPLAY", m_kept.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    bool m_had;
+    std::string m_kept;
+};
+
+// The distinct colours of a PNG file; none when it does not read.
+std::set<std::uint32_t> ColoursOf(const std::string& file)
+{
+    std::set<std::uint32_t> colours;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+    {
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        for (int y = 0; y < height; ++y)
+        {
+            const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(
+                cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image));
+            colours.insert(row, row + width);
+        }
+    }
+    cairo_surface_destroy(image);
+    return colours;
+}
+
+// While it lives, the leak checker leaves alone what this thread allocates:
+// third-party editors keep memory of their toolkits (X, and OpenGL drivers
+// that are unloaded before the process ends, so that no report can name
+// them).
+class CThirdPartyAllocations
+{
+public:
+    CThirdPartyAllocations()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~CThirdPartyAllocations()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    CThirdPartyAllocations(const CThirdPartyAllocations&) = delete;
+    CThirdPartyAllocations& operator=(const CThirdPartyAllocations&) = delete;
+};
+
+} // namespace
+
+TEST(HostedVST3CommandsTest, AnEditorShownUntilClosedNeedsADisplay)
+{
+    CDisplayVariable nowhere("no-such-host:99");
+    ExpectHostedFailures({{{"hosted", "editor", VST3PluginPath("VST3TestGain")}, kExitFailure, "none opens"}});
+}
+
+TEST(HostedVST3CommandsTest, OnADisplayTheSnapshotIsWhatTheViewDrewInItsXWindow)
+{
+    GUI::Testing::CVirtualScreen screen;
+    if (!screen.IsRunning())
+        GTEST_SKIP() << "Xvfb is not available";
+    CDisplayVariable display(screen.GetDisplayName());
+    CScratchFolder folder;
+    const CHostRun run = RunHosted({"hosted", "editor", VST3PluginPath("VST3TestGain"), "--snapshot", folder.File("e.png")});
+    ASSERT_EQ(run.code, kExitSuccess) << run.err;
+    Tavrel::Testing::ITestVST3PluginProbe* probe = Tavrel::Testing::VST3ProbeOf("VST3TestGain");
+    ASSERT_NE(probe, nullptr);
+    // Its X window's two halves, drawn from the run loop.
+    EXPECT_EQ(ColoursOf(folder.File("e.png")),
+              (std::set<std::uint32_t>{0xFF000000u | probe->GetViewColour(), 0xFF000000u | probe->GetViewSecondColour()}));
+}
+
+TEST(HostedVST3CommandsTest, TheEditorsOfDebiansVST3BundlesOpenOnADisplayAndDrawInColours)
+{
+    const char* const bundles[] = {"ZamEQ2", "ZamComp", "ZaMaximX2"};
+    struct stat info;
+    if (stat((std::string("/usr/lib/vst3/") + bundles[0] + ".vst3").c_str(), &info) != 0)
+        GTEST_SKIP() << "zam-plugins is missing";
+    GUI::Testing::CVirtualScreen screen;
+    if (!screen.IsRunning())
+        GTEST_SKIP() << "Xvfb is not available";
+    CDisplayVariable display(screen.GetDisplayName());
+    CScratchFolder folder;
+    for (const char* name : bundles)
+    {
+        SCOPED_TRACE(name);
+        const std::string snapshot = folder.File(std::string(name) + ".png");
+        CThirdPartyAllocations toolkits;
+        const CHostRun run =
+            RunHosted({"hosted", "editor", std::string("/usr/lib/vst3/") + name + ".vst3", "--snapshot", snapshot});
+        ASSERT_EQ(run.code, kExitSuccess) << run.err;
+        EXPECT_GT(ColoursOf(snapshot).size(), 1u);
+    }
+}
+
+TEST(HostedVST3CommandsTest, ADebianBundlesStateSavesAndLoadsBackThroughTheCommands)
+{
+    const std::string bundle = "/usr/lib/vst3/ZamEQ2.vst3";
+    struct stat info;
+    if (stat(bundle.c_str(), &info) != 0)
+        GTEST_SKIP() << "zam-plugins is missing";
+    CScratchFolder folder;
+    const CHostRun saved = RunHosted({"hosted", "state", "save", bundle, folder.File("state.xml")});
+    ASSERT_EQ(saved.code, kExitSuccess) << saved.err;
+    const std::string text = ReadTextFile(folder.File("state.xml"));
+    const std::string::size_type chunk = text.find("chunk=\"");
+    ASSERT_NE(chunk, std::string::npos) << text;
+    const std::string bytes = text.substr(chunk, text.find('"', chunk + 7) + 1 - chunk);
+    const CHostRun loaded = RunHosted({"hosted", "state", "load", bundle, folder.File("state.xml")});
+    ASSERT_EQ(loaded.code, kExitSuccess) << loaded.err;
+    EXPECT_NE(loaded.out.find("state\tloaded\n"), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find(bytes), std::string::npos) << "the plug-in's own bytes come back";
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,7 +116,8 @@ TEST_F(PluginCommandsTest, PathsNamesTheProductsFoldersAndMakesThemOwnerOnly)
 {
     const CRun run = RunHost({"paths", "--user-root", user});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("Global settings file:  " + settingsFile + "\n"), std::string::npos) << run.out;
+    // Not saved yet: marked so.
+    EXPECT_NE(run.out.find("Global settings file:  " + settingsFile + "  (missing)\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("User presets:          " + user + "/Documents/Orvane Audio/Orvane's Drevak/Presets/\n"),
               std::string::npos)
         << run.out;
@@ -132,11 +135,44 @@ TEST_F(PluginCommandsTest, PathsNamesTheProductsFoldersAndMakesThemOwnerOnly)
 
 TEST_F(PluginCommandsTest, DataDirMovesTheDataFiles)
 {
+    ASSERT_TRUE(Tavrel::System::CFilePath::CreateDirectories((scratch + "/data/Presets/").c_str()));
     const CRun run = RunHost({"--data-dir", scratch + "/data/", "paths", "--user-root", user});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("Default skin:          " + scratch + "/data/Skins/default.xml\n"), std::string::npos)
+    EXPECT_NE(run.out.find("Default skin:          " + scratch + "/data/Skins/default.xml  (missing)\n"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Factory presets:       " + scratch + "/data/Presets/\n"), std::string::npos) << run.out;
+}
+
+// The folders the options name are checked before anything runs: a data
+// folder must exist and be one, a user root must be a folder or not exist
+// yet (it is made then).
+TEST_F(PluginCommandsTest, FolderOptionsThatNameNoFolderAreRefused)
+{
+    const std::string file = scratch + "/file.txt";
+    WriteText(file, "not a folder\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"paths", "--data-dir", scratch + "/nonexistent"}, "--data-dir \"" + scratch + "/nonexistent\": No such file"},
+        {{"paths", "--data-dir", file}, "--data-dir \"" + file + "\" is not a folder"},
+        {{"paths", "--user-root", file}, "--user-root \"" + file + "\" is not a folder"},
+        {{"paths", "--user-root", file + "/below"}, "--user-root \"" + file + "/below\": Not a directory"},
+        {{"render", "in.wav", "out.wav", "--data-dir", file}, "--data-dir \"" + file + "\" is not a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const CRun run = RunHost(c.arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err.rfind("tavrel-host: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    const CRun fresh = RunHost({"paths", "--user-root", scratch + "/new root"});
+    EXPECT_EQ(fresh.code, 0) << fresh.err;
 }
 
 TEST_F(PluginCommandsTest, SavedPrefsAreVersionFourWithTheDefaults)
@@ -307,6 +343,7 @@ TEST_F(PluginCommandsTest, AFailedSaveIsReported)
 
 TEST_F(PluginCommandsTest, EveryCommandTakesTheFolderOptions)
 {
+    ASSERT_TRUE(Tavrel::System::CFilePath::CreateDirectories((scratch + "/data/").c_str()));
     const CRun run = RunHost({"params", "--user-root", user, "--data-dir", scratch + "/data"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("Index  Name", 0), 0u);
@@ -358,4 +395,13 @@ TEST_F(PluginCommandsTest, InfoDescribesThePluginAsTheCoreSeesIt)
     EXPECT_GT(effect->GetPrivateOutputParamInfos().GetCount(), 0);
 
     EXPECT_EQ(RunHost({"info", "extra", "--user-root", user}).code, 2);
+}
+
+// info shows the latency a host sees once processing is set up: none with
+// the defaults, which do not oversample.
+TEST_F(PluginCommandsTest, InfoShowsTheLatency)
+{
+    const CRun run = RunHost({"info", "--user-root", user});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nLatency:            0 samples (stereo at 44100 Hz, tail "), std::string::npos) << run.out;
 }

@@ -63,8 +63,9 @@ protected:
 
     std::string Diff(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 the same, 1 different.
         const CRun run = Host({"diff", folder.File(a), folder.File(b)});
-        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, run.out == "0\n" ? 0 : 1) << run.err;
         return run.out;
     }
 
@@ -241,18 +242,60 @@ TEST_F(PluginPresetsRenderTest, AProgramChangeFromTheStreamLoadsThePreset)
     EXPECT_EQ(tail.out, "0\n") << tail.err;
 }
 
+// A plain render starts on the user's "Default.preset" and says so; one
+// that loads a preset, or finds no user default, starts as it says.
 TEST_F(PluginPresetsRenderTest, AUserDefaultPresetIsAppliedByAPlainRender)
 {
-    ASSERT_EQ(Render("plain.wav", {}).code, 0);
+    const CRun plain = Render("plain.wav", {});
+    ASSERT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.out.find("starting on"), std::string::npos) << plain.out;
     ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", folder.File("p.preset")}).code, 0);
     const std::string presets = UserPresets();
     std::filesystem::copy_file(folder.File("p.preset"), presets + "Default.preset");
-    ASSERT_EQ(Render("default.wav", {}).code, 0);
+    const CRun started = Render("default.wav", {});
+    ASSERT_EQ(started.code, 0);
     EXPECT_EQ(Diff("default.wav", "set.wav"), "0\n");
+    EXPECT_NE(started.out.find(", starting on the user preset \"" + presets + "Default.preset\"\n"), std::string::npos)
+        << started.out;
+    const CRun loaded = Render("loaded.wav", {"--preset", folder.File("p.preset")});
+    EXPECT_EQ(loaded.out.find("starting on"), std::string::npos) << loaded.out;
 
     std::filesystem::remove(presets + "Default.preset");
     ASSERT_EQ(Render("cleared.wav", {}).code, 0);
     EXPECT_EQ(Diff("cleared.wav", "plain.wav"), "0\n");
+}
+
+// A user preset that cannot be read keeps its number but is listed as
+// unreadable; a program change to it, or to a program that does not exist,
+// loads nothing, leaves the sound as it was and is reported.
+TEST_F(PluginPresetsRenderTest, AProgramChangeToAnUnreadablePresetOrNoProgramIsReported)
+{
+    ASSERT_EQ(Host({"prefs", "--program-change-channel", "0", "--save"}).code, 0);
+    const std::string presets = UserPresets();
+    WriteTextFile(presets + "broken.preset", "<?xml version=\"1.0\"?>\n<Preset version=\"4\"><inputParams>\n");
+    ASSERT_EQ(Render("set.wav", {"--set", "Drive=6", "--set", "Out Gain=-6", "--save-preset", presets + "good.preset"}).code,
+              0);
+    const CRun list = Host({"programs"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_TRUE(std::regex_search(list.out, std::regex("\n5 +1 +0 +broken \\(unreadable\\) +User Presets\n"))) << list.out;
+    EXPECT_TRUE(std::regex_search(list.out, std::regex("\n6 +1 +1 +good +User Presets\n"))) << list.out;
+    EXPECT_NE(list.err.find("note: the preset \"" + presets + "broken.preset\" is not well-formed XML"), std::string::npos)
+        << list.err;
+
+    // good, then broken, then no program: the sound stays good's.
+    WriteTextFile(folder.File("pc.txt"), "0 cc 1 0 1\n0 pc 1 1\n2048 pc 1 0\n4096 cc 1 0 0\n4096 pc 1 99\n");
+    const CRun run = Render("pc.wav", {"--midi", folder.File("pc.txt"), "--block", "256", "--print-params"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nDrive=6 ("), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("note: the program change at frame 2048 (bank 1, program 0) addresses the preset "
+                           "\"broken\", which cannot be read; it was skipped\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("note: the program change at frame 4096 (bank 0, program 99) addresses no program"),
+              std::string::npos)
+        << run.err;
+    const CRun tail = Host({"diff", folder.File("pc.wav"), folder.File("set.wav"), "--from", "4410"});
+    EXPECT_EQ(tail.out, "0\n") << tail.err;
 }
 
 // The plug-in's factory presets (its own data folder's) become

@@ -92,8 +92,9 @@ protected:
 
     std::string Diff(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 the same, 1 different.
         const CRun run = Host({"diff", a, b});
-        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, run.out == "0\n" ? 0 : 1) << run.err;
         return run.out;
     }
 
@@ -128,6 +129,21 @@ TEST_F(PluginRenderTest, ThePluginSoundsExactlyAsTheEffectDrivenDirectly)
     }
     // And the settings do change the sound.
     EXPECT_NE(Diff(folder.File("plugin0.wav"), folder.File("plugin1.wav")), "0\n");
+}
+
+// A render that starts bypassed is bypassed from its first frame, through
+// the plug-in in-process and through its shared object alike: no fade, the
+// output is the input.
+TEST_F(PluginRenderTest, ARenderThatStartsBypassedIsBypassedFromItsFirstFrame)
+{
+    const std::vector<std::string> settings = {"--set", "Bypass=On", "--set", "Out Gain=-12"};
+    const std::string local = Render("bypassed.wav", settings);
+    EXPECT_EQ(Diff(local, input), "0\n");
+    std::vector<std::string> loaded = {"plugin", "render", TAVREL_RTAS_MODULE, input, folder.File("loaded.wav")};
+    loaded.insert(loaded.end(), settings.begin(), settings.end());
+    const CRun run = Host(loaded);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Diff(folder.File("loaded.wav"), input), "0\n");
 }
 
 // From the bypass frame on, the plug-in fades from the processed to the dry
@@ -250,7 +266,18 @@ TEST_F(PluginRenderTest, OutputDataIsReportedAtTheRefreshRate)
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
             EXPECT_EQ(lines[i].substr(0, lines[i].find('\t')), std::to_string(i * test.every * 441));
-            EXPECT_NE(lines[i].find("\tPeak(1)="), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("\tPeak(1) #1="), std::string::npos) << lines[i];
+            // Every column has a name of its own.
+            std::vector<std::string> names;
+            std::stringstream columns(lines[i]);
+            std::string column;
+            std::getline(columns, column, '\t');
+            while (std::getline(columns, column, '\t'))
+                names.push_back(column.substr(0, column.find('=')));
+            EXPECT_GT(names.size(), 20u);
+            std::vector<std::string> sorted = names;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << lines[i];
         }
     }
 }
@@ -344,13 +371,17 @@ TEST_F(PluginRenderTest, DiffFindsTheLargestDifference)
     };
     const CCase cases[] = {
         {{"a.wav", "a.wav"}, 0, "0\n"},
-        {{"a.wav", "b.wav"}, 0, "0.25 at frame 700, channel 2\n"},
-        {{"a.wav", "b.wav", "--to", "700"}, 0, "0.125 at frame 100, channel 1\n"},
+        {{"a.wav", "b.wav"}, 1, "0.25 at frame 700, channel 2\n"},
+        {{"a.wav", "b.wav", "--to", "700"}, 1, "0.125 at frame 100, channel 1\n"},
         {{"a.wav", "b.wav", "--from", "101", "--to", "700"}, 0, "0\n"},
         {{"a.wav", "a.wav", "--from", "2000"}, 0, "0\n"},
-        {{"a.wav", "mono.wav"}, 1, ""},
+        // Trouble, as cmp has it: files that cannot be compared, a command
+        // line that is not understood.
+        {{"a.wav", "mono.wav"}, 2, ""},
+        {{"a.wav", "missing.wav"}, 2, ""},
         {{"a.wav"}, 2, ""},
         {{"a.wav", "b.wav", "--from", "10", "--to", "5"}, 2, ""},
+        {{"a.wav", "b.wav", "--fast"}, 2, ""},
     };
     for (const CCase& test : cases)
     {
@@ -362,7 +393,7 @@ TEST_F(PluginRenderTest, DiffFindsTheLargestDifference)
         EXPECT_EQ(run.out, test.out);
     }
     const CRun run = Host({"diff", folder.File("a.wav"), folder.File("short.wav")});
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("has 1000 frames"), std::string::npos) << run.err;
     float largest = 0.0f;
     for (int c = 0; c < 2; ++c)

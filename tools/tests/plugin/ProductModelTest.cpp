@@ -245,7 +245,7 @@ TEST_F(ProductModelTest, TheModelsPageSurvivesAChunkSaveAndCompare)
     {
         SCOPED_TRACE(std::string(c.a) + " against " + c.b);
         const CHostRun run = Run({"plugin", "chunk", "compare", kModule, m_folder.File(c.a), m_folder.File(c.b)});
-        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, std::string(c.result) == "equal\n" ? 0 : 1) << run.err;
         EXPECT_EQ(run.out, c.result);
     }
 }

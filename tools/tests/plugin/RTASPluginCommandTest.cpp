@@ -126,7 +126,10 @@ TEST_F(RTASPluginCommandTest, ControlsListBypassThenEveryParameter)
     const auto& inputs = product->GetCore().GetInputParamInfos();
     const auto& outputs = product->GetCore().GetOutputParamInfos();
     ASSERT_EQ(lines.size(), 1u + inputs.GetCount() + outputs.GetCount());
-    EXPECT_EQ(lines[1], "1\t'bypa'\tBypass\tBypass/Bypass/Byp\t2\tno");
+    // The host's control number (from 1) beside the parameter's index as
+    // params and --set count it (from 0).
+    EXPECT_EQ(lines[0], "control\tparameter\tid\tname\tshort names\tsteps\tcontinuous");
+    EXPECT_EQ(lines[1], "1\t0\t'bypa'\tBypass\tBypass/Bypass/Byp\t2\tno");
     for (int i = 1; i < inputs.GetCount() + outputs.GetCount(); ++i)
     {
         const bool output = i >= inputs.GetCount();
@@ -150,15 +153,16 @@ TEST_F(RTASPluginCommandTest, ControlsListBypassThenEveryParameter)
         }
         const std::vector<std::string> fields = SplitTabs(lines[static_cast<std::size_t>(i) + 1]);
         SCOPED_TRACE(info.GetName());
-        ASSERT_EQ(fields.size(), 6u);
+        ASSERT_EQ(fields.size(), 7u);
         EXPECT_EQ(fields[0], std::to_string(i + 1));
-        EXPECT_EQ(fields[1], std::to_string(i + 1));
+        EXPECT_EQ(fields[1], output ? "output" : std::to_string(i));
+        EXPECT_EQ(fields[2], std::to_string(i + 1));
         const std::string name = std::string(output ? "OUT:" : "") + info.GetName();
-        EXPECT_EQ(fields[2], Tavrel::CoreUtilities::ShortenText(name.c_str(), 31, false).GetString());
+        EXPECT_EQ(fields[3], Tavrel::CoreUtilities::ShortenText(name.c_str(), 31, false).GetString());
         // Short names never carry the output prefix and fit their length.
-        EXPECT_EQ(fields[3].find("OUT:"), std::string::npos);
-        EXPECT_EQ(fields[4], steps);
-        EXPECT_EQ(fields[5], continuous);
+        EXPECT_EQ(fields[4].find("OUT:"), std::string::npos);
+        EXPECT_EQ(fields[5], steps);
+        EXPECT_EQ(fields[6], continuous);
     }
     // This product's lists and switches, by name.
     EXPECT_NE(run.out.find("\tSide Chain\tSide Chain/SidChain/SChn\t5\tno\n"), std::string::npos);

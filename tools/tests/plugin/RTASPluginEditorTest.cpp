@@ -9,7 +9,7 @@
 // a boost of the pre filter's P1 raises its input EQ curve at P1's
 // frequency.
 
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include "SkinEngine/reader/ObjectsDictionary.h"
 #include "audio/plugin/AudioPluginFromCore.h"
@@ -173,6 +173,11 @@ TEST_F(RTASPluginEditorTest, FailuresSayWhyAndWriteNothing)
         {"a snapshot without its file", {"plugin", "editor", kEditorModule, "--snapshot"}, 2, "needs a value"},
         {"a sound without its file", {"plugin", "editor", kEditorModule, "--play"}, 2, "needs a value"},
         {"no plug-in", {"plugin", "editor", "--snapshot", kept}, 2, "plug-in file"},
+        {"a loop of no sound", {"plugin", "editor", kProductModule, "--loop"}, 2, "give --play"},
+        {"a looped snapshot", {"plugin", "editor", kProductModule, "--snapshot", kept, "--play", stereo, "--loop"}, 2,
+         "a --snapshot plays the file once"},
+        {"a loop twice", {"plugin", "editor", kProductModule, "--play", stereo, "--loop", "--loop"}, 2,
+         "--loop is given twice"},
     };
     for (const auto& c : cases)
     {
@@ -204,13 +209,7 @@ int GreenPixels(const CImage& image)
     int count = 0;
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x)
-        {
-            const std::uint32_t pixel = image.Pixel(x, y);
-            const int r = (pixel >> 16) & 0xFF;
-            const int g = (pixel >> 8) & 0xFF;
-            const int b = pixel & 0xFF;
-            count += g > 150 && r < 100 && b < 120 ? 1 : 0;
-        }
+            count += Tavrel::Tools::Testing::IsLitMeterGreen(image.Pixel(x, y)) ? 1 : 0;
     return count;
 }
 

@@ -1,14 +1,18 @@
 // tavrel-host plugin editor on a real display: the built program shows the
 // product's editor in a window of the presenter tests' own Xvfb. The window
 // is the editor's size plus the host's header, its pixels are those of the
-// program's --snapshot of the same state, a click on a switch (made by the
-// server's test extension where its library is installed, else an X event
-// sent to the window as the presenter tests send theirs) toggles the
-// switch's parameter, and closing the host window ends the command.
-// Without Xvfb the test skips.
+// program's --snapshot of the same state once it played silence (the host
+// plays silence while the window is open and nothing else plays), a click
+// on a switch (made by the server's test extension where its library is
+// installed, else an X event sent to the window as the presenter tests send
+// theirs) toggles the switch's parameter, and closing the host window ends
+// the command. While the window is open the host keeps rendering: a played
+// sound lights the meters, which go dark once it has ended and stay lit
+// while it loops, and a transfer curve point dragged while nothing plays
+// takes the curve along. Without Xvfb the tests skip.
 
 #include "gui/macos/tests/support/VirtualScreen.h"
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 // After the headers that bring GoogleTest in: the X headers define None.
 #include "gui/macos/tests/support/XButtonEvents.h"
@@ -23,8 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -37,6 +43,7 @@
 namespace {
 
 using Tavrel::Tools::Testing::CScratchFolder;
+using Tavrel::Tools::Testing::WaitFor;
 
 const char* const kProgram = TAVREL_HOST_PROGRAM;
 const char* const kProductModule = TAVREL_RTAS_MODULE;
@@ -237,26 +244,14 @@ std::string WindowName(Display* display, Window window)
     return text;
 }
 
-bool WaitFor(const std::function<bool()>& condition, double seconds)
+// The bounding box of the first band of rows, from the top, in which two
+// pictures differ.
+bool FirstChangedBox(const SPicture& a, const SPicture& b, int& left, int& top, int& right, int& bottom)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-// The centre of the first band of rows, from the top, in which the two
-// pictures differ: the control whose look changed, above its value text.
-bool FirstChangedPlace(const SPicture& a, const SPicture& b, int& x, int& y)
-{
-    int top = -1;
-    int bottom = -1;
-    int left = a.width;
-    int right = -1;
+    top = -1;
+    bottom = -1;
+    left = a.width;
+    right = -1;
     for (int row = 0; row < a.height; ++row)
     {
         bool changed = false;
@@ -274,19 +269,31 @@ bool FirstChangedPlace(const SPicture& a, const SPicture& b, int& x, int& y)
         else if (top >= 0)
             break;
     }
-    if (top < 0)
+    return top >= 0;
+}
+
+// The centre of the first band of rows, from the top, in which the two
+// pictures differ: the control whose look changed, above its value text.
+bool FirstChangedPlace(const SPicture& a, const SPicture& b, int& x, int& y)
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (!FirstChangedBox(a, b, left, top, right, bottom))
         return false;
     x = (left + right) / 2;
     y = (top + bottom) / 2;
     return true;
 }
 
-// A click of the first button where the point is on the screen, made by
-// the server itself through its test extension when its client library is
-// installed (so the click goes to whichever window is in front there);
+// A press of the first button at one point of the screen, the pointer
+// moved to another (in steps of a few pixels) and the release there, made
+// by the server itself through its test extension when its client library
+// is installed (so the events go to whichever window is in front there);
 // false otherwise. The library's two calls are looked up at run time: the
 // build needs no headers of it.
-bool ClickOnScreen(Display* display, int x, int y)
+bool DragOnScreen(Display* display, int x0, int y0, int x1, int y1)
 {
     using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
     using FakeButton = int (*)(Display*, unsigned, Bool, unsigned long);
@@ -300,20 +307,42 @@ bool ClickOnScreen(Display* display, int x, int y)
     int error = 0;
     if (motion == nullptr || button == nullptr || !XQueryExtension(display, "XTEST", &opcode, &event, &error))
         return false;
-    motion(display, DefaultScreen(display), x, y, 0);
+    motion(display, DefaultScreen(display), x0, y0, 0);
     button(display, Button1, True, 0);
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 5;
+    for (int i = 1; i <= steps; ++i)
+        motion(display, DefaultScreen(display), x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0);
+    motion(display, DefaultScreen(display), x1, y1, 0);
     button(display, Button1, False, 0);
     XFlush(display);
     return true;
 }
 
-// The same click sent to the window as an event of its own, at a place in
-// the window.
-void SendClick(Display* display, Window window, int x, int y)
+bool ClickOnScreen(Display* display, int x, int y) { return DragOnScreen(display, x, y, x, y); }
+
+// The same drag sent to the window as events of its own, at places in the
+// window.
+void SendDrag(Display* display, Window window, int x0, int y0, int x1, int y1)
 {
-    Tavrel::GUI::Testing::SendXButton(display, window, ButtonPress, Button1, x, y);
-    Tavrel::GUI::Testing::SendXButton(display, window, ButtonRelease, Button1, x, y);
+    Tavrel::GUI::Testing::SendXButton(display, window, ButtonPress, Button1, x0, y0);
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 5;
+    for (int i = 1; i <= steps; ++i)
+    {
+        XEvent event = {};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.x = x0 + (x1 - x0) * i / steps;
+        event.xmotion.y = y0 + (y1 - y0) * i / steps;
+        event.xmotion.state = Button1Mask;
+        event.xmotion.same_screen = True;
+        XSendEvent(display, window, True, PointerMotionMask | Button1MotionMask, &event);
+    }
+    Tavrel::GUI::Testing::SendXButton(display, window, ButtonRelease, Button1, x1, y1);
 }
+
+void SendClick(Display* display, Window window, int x, int y) { SendDrag(display, window, x, y, x, y); }
 
 void SendClose(Display* display, Window window)
 {
@@ -353,6 +382,47 @@ protected:
         return arguments;
     }
 
+    // Half a second of silence, mono as the window's first effect type:
+    // what the window's host plays while nothing else plays.
+    const std::string& Silence()
+    {
+        if (m_silence.empty())
+        {
+            m_silence = m_sounds.File("silence.wav");
+            EXPECT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(
+                m_silence, Tavrel::Tools::Testing::MakeConstant(1, 22050, 0.0f), 44100));
+        }
+        return m_silence;
+    }
+
+    // The host's window of a run and the editor's in front of it, once
+    // both are shown; false (with a failure) when they are not there
+    // within 30 seconds.
+    bool FindWindows(CProgramRun& run, SWindow& host, SWindow& editor)
+    {
+        std::vector<SWindow> windows;
+        const bool shown = WaitFor([&] {
+            windows = ShownWindows(m_display);
+            return windows.size() >= 2 || run.Wait(0);
+        }, 30);
+        if (!shown || windows.size() != 2 || WindowName(m_display, windows[0].id) != kHostTitle)
+        {
+            ADD_FAILURE() << windows.size() << " windows: " << run.Err();
+            return false;
+        }
+        host = windows[0];
+        editor = windows[1];
+        return true;
+    }
+
+    // Closes the host's window; the command then ends.
+    void Close(CProgramRun& run, const SWindow& host)
+    {
+        SendClose(m_display, host.id);
+        EXPECT_TRUE(run.Wait(30)) << "the command goes on after its window closed";
+        EXPECT_EQ(run.code, 0) << run.Err();
+    }
+
     // The program's picture of the editor after the settings.
     SPicture Snapshot(const std::string& name, const std::vector<std::string>& settings, std::string& out)
     {
@@ -370,12 +440,31 @@ protected:
     Display* m_display = nullptr;
     CScratchFolder m_folder;
     CScratchFolder m_root;
+    CScratchFolder m_sounds;
+    std::string m_silence;
 };
+
+// The pixels of a picture that show a lit level meter.
+int LitMeterPixels(const SPicture& picture)
+{
+    return static_cast<int>(std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                                          &Tavrel::Tools::Testing::IsLitMeterGreen));
+}
+
+// How many pixels of a box differ between two pictures of one size.
+int CountDifferencesIn(const SPicture& a, const SPicture& b, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return count;
+}
 
 TEST_F(RTASPluginEditorWindowTest, TheWindowIsTheSnapshotAClickTogglesASwitchAndClosingEndsTheCommand)
 {
     std::string out;
-    const SPicture off = Snapshot("off", {}, out);
+    const SPicture off = Snapshot("off", {"--play", Silence()}, out);
     int width = 0;
     int height = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "Wrote the editor (%d x %d)", &width, &height), 2) << out;
@@ -383,7 +472,7 @@ TEST_F(RTASPluginEditorWindowTest, TheWindowIsTheSnapshotAClickTogglesASwitchAnd
     ASSERT_EQ(off.width, width);
     ASSERT_EQ(off.height, height + header);
     std::string ignored;
-    const SPicture on = Snapshot("on", {"--set", "Bypass=On"}, ignored);
+    const SPicture on = Snapshot("on", {"--set", "Bypass=On", "--play", Silence()}, ignored);
     ASSERT_EQ(on.width, off.width);
     ASSERT_EQ(on.height, off.height);
     // Where the Bypass switch is: the top of what its setting changes.
@@ -440,4 +529,99 @@ TEST_F(RTASPluginEditorWindowTest, TheWindowIsTheSnapshotAClickTogglesASwitchAnd
     EXPECT_TRUE(ShownWindows(m_display).empty());
 }
 
+
+// While the window is open the host plays: a looped sound keeps the level
+// meters lit (also long after the sound's length: each loop starts it
+// again), and a sound played once leaves them dark once it has ended. (Its
+// order of blocks, the sound then silence, is the playback's own test's.)
+TEST_F(RTASPluginEditorWindowTest, APlayedSoundLightsTheMetersWhileItLoopsAndLeavesThemDarkOnceItEnds)
+{
+    const std::string sine = m_sounds.File("sine.wav");
+    ASSERT_TRUE(Tavrel::Tools::Testing::WriteSoundFile(sine, Tavrel::Tools::Testing::MakeSine(1, 44100, 44100, 440, 1.0),
+                                                       44100));
+    SPicture screen;
+    {
+        CProgramRun looped(m_folder, "looped", Arguments({"--play", sine, "--loop"}), m_screen->GetDisplayName());
+        SWindow host;
+        SWindow editor;
+        ASSERT_TRUE(FindWindows(looped, host, editor));
+        const auto lit = [&] {
+            screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
+            return LitMeterPixels(screen) > 100;
+        };
+        EXPECT_TRUE(WaitFor(lit, 30)) << LitMeterPixels(screen) << " lit pixels";
+        // Three times the sound's length later.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_TRUE(lit()) << LitMeterPixels(screen) << " lit pixels while the sound loops";
+        Close(looped, host);
+    }
+    {
+        CProgramRun once(m_folder, "once", Arguments({"--play", sine}), m_screen->GetDisplayName());
+        SWindow host;
+        SWindow editor;
+        ASSERT_TRUE(FindWindows(once, host, editor));
+        EXPECT_TRUE(WaitFor([&] {
+            screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
+            return LitMeterPixels(screen) == 0;
+        }, 30)) << LitMeterPixels(screen) << " lit pixels after the sound ended";
+        Close(once, host);
+    }
+}
+
+// A transfer curve point dragged while nothing plays takes the curve along:
+// the response graph then shows what a snapshot of the point's new place
+// shows once the effect rendered a block, the curve through the point. The
+// point is X+ Down, set halfway up the curve's diagonal (alone there: the
+// curve stays the diagonal) and dragged down past the bottom of its range,
+// which bends the curve's upper half.
+TEST_F(RTASPluginEditorWindowTest, ATransferCurvePointDraggedWhileNothingPlaysTakesTheCurveAlong)
+{
+    const std::vector<std::string> halfway = {"--set", "X+ Down=0.5", "--set", "Y+ Down=0.5"};
+    std::vector<std::string> arguments = halfway;
+    arguments.insert(arguments.end(), {"--play", Silence()});
+    std::string ignored;
+    const SPicture diagonal = Snapshot("diagonal", {"--play", Silence()}, ignored);
+    const SPicture rest = Snapshot("rest", arguments, ignored);
+    const SPicture dropped =
+        Snapshot("dropped", {"--set", "X+ Down=0.5", "--set", "Y+ Down=0", "--play", Silence()}, ignored);
+    ASSERT_EQ(rest.width, diagonal.width);
+    ASSERT_EQ(rest.width, dropped.width);
+    ASSERT_EQ(rest.height, dropped.height);
+    // The point's handle: the first band that its place halfway changes
+    // (its knobs lie further down).
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    ASSERT_TRUE(FirstChangedBox(diagonal, rest, left, top, right, bottom)) << "the point shows halfway";
+    EXPECT_LE(right - left, 12) << "only the handle moved";
+    EXPECT_LE(bottom - top, 12) << "only the handle moved";
+    const int handleX = (left + right) / 2;
+    const int handleY = (top + bottom) / 2;
+    // What the drag changes of the graph.
+    ASSERT_TRUE(FirstChangedBox(rest, dropped, left, top, right, bottom)) << "Y+ Down=0 changes the picture";
+
+    CProgramRun shown(m_folder, "shown", Arguments(halfway), m_screen->GetDisplayName());
+    SWindow host;
+    SWindow editor;
+    ASSERT_TRUE(FindWindows(shown, host, editor));
+    SPicture screen;
+    EXPECT_TRUE(WaitFor([&] {
+        screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
+        return CountDifferences(screen, rest, kTolerance) == 0;
+    }, 30)) << CountDifferences(screen, rest, kTolerance) << " pixels differ from the snapshot at rest";
+
+    // 150 pixels down: far past the 55 of the point's range.
+    const int header = Tavrel::Tools::kEditorHeaderHeight;
+    if (!DragOnScreen(m_display, host.x + handleX, host.y + handleY, host.x + handleX, host.y + handleY + 150))
+        SendDrag(m_display, editor.id, handleX, handleY - header, handleX, handleY - header + 150);
+    const bool followed = WaitFor([&] {
+        screen = ReadScreen(m_display, host.x, host.y, host.width, host.height);
+        return CountDifferencesIn(screen, dropped, left, top, right, bottom) == 0;
+    }, 30);
+    EXPECT_TRUE(followed) << CountDifferencesIn(screen, dropped, left, top, right, bottom)
+                          << " pixels of the graph differ from the snapshot with Y+ Down=0, "
+                          << CountDifferencesIn(screen, rest, left, top, right, bottom) << " from the one at rest";
+    Close(shown, host);
+}
 } // namespace

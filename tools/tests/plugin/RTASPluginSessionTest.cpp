@@ -78,8 +78,10 @@ protected:
 
     std::string Compare(const std::string& a, const std::string& b)
     {
+        // As cmp answers: 0 equal, 1 different.
         const CHostRun run = Run({"plugin", "chunk", "compare", kModule, m_folder.File(a), m_folder.File(b)});
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitSuccess) << run.err;
+        EXPECT_EQ(run.code, run.out == "equal\n" ? Tavrel::Tools::kExitSame : Tavrel::Tools::kExitDifferent)
+            << run.err;
         return run.out;
     }
 
@@ -139,10 +141,48 @@ TEST_F(RTASPluginSessionTest, ARenderFromAChunkIsTheRenderWithItsValues)
     ASSERT_FALSE(set.empty());
     EXPECT_EQ(restored, set);
     EXPECT_NE(plain, set);
-    // --set values apply over the chunk.
+    // --set values apply over the chunk, for the whole render: also over
+    // values the chunk holds otherwise.
     ASSERT_EQ(Save("default.bin").code, 0);
     EXPECT_EQ(Render("over.wav", {"--chunk", m_folder.File("default.bin"), "--set", settings[0], "--set", settings[1]}),
               set);
+    ASSERT_EQ(Save("other.bin", {"In Gain=-12", "Mix=90"}).code, 0);
+    EXPECT_EQ(Render("other.wav", {"--chunk", m_folder.File("other.bin"), "--set", settings[0], "--set", settings[1]}),
+              set);
+}
+
+// --preset and --save-preset work as render's: the plug-in starts on the
+// preset (--set over it) and saves what it has into a preset that loads
+// and saves back as the same text; a preset render refuses is refused here
+// too, with exit code 4.
+TEST_F(RTASPluginSessionTest, PluginRenderLoadsAndSavesPresetsAsRenderDoes)
+{
+    const std::string preset = m_folder.File("p.preset");
+    const CHostRun saved = Run({"render", m_input, m_folder.File("r.wav"), "--set", "In Gain=6", "--set",
+                                "Drive=1.5", "--set", "X+ Up=0.5", "--save-preset", preset});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    const CChannels rendered = Render("rendered.wav", {"--preset", preset, "--save-preset", m_folder.File("q.preset")});
+    CChannels local;
+    int rate = 0;
+    ASSERT_TRUE(Tavrel::Tools::Testing::ReadSoundFile(m_folder.File("r.wav"), local, rate));
+    EXPECT_EQ(rendered, local);
+    EXPECT_EQ(Tavrel::Tools::Testing::ReadTextFile(m_folder.File("q.preset")),
+              Tavrel::Tools::Testing::ReadTextFile(preset));
+    EXPECT_EQ(Render("over.wav", {"--preset", preset, "--set", "In Gain=0", "--set", "Drive=0", "--set", "X+ Up=1"}),
+              Render("plain.wav", {}));
+
+    for (const std::string& refused : {std::string("/dev/null"), m_folder.File("missing.preset")})
+    {
+        SCOPED_TRACE(refused);
+        const CHostRun run =
+            Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--preset", refused});
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitPresetRefused);
+        EXPECT_NE(run.err.find("the preset \"" + refused + "\""), std::string::npos) << run.err;
+        EXPECT_FALSE(Tavrel::Tools::Testing::FileExists(m_folder.File("out.wav")));
+    }
+    const CHostRun both = Run({"plugin", "render", kModule, m_input, m_folder.File("out.wav"), "--preset", preset,
+                               "--chunk", m_folder.File("c.bin")});
+    EXPECT_EQ(both.code, Tavrel::Tools::kExitUsage);
 }
 
 TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRendering)
@@ -205,7 +245,7 @@ TEST_F(RTASPluginSessionTest, ChunkFilesThePlugInCannotTakeAreRefusedBeforeRende
         EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         run = Run({"plugin", "chunk", "compare", kModule, m_folder.File("good.bin"), m_folder.File(name)});
-        EXPECT_EQ(run.code, Tavrel::Tools::kExitFailure);
+        EXPECT_EQ(run.code, Tavrel::Tools::kExitTrouble);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     }
     std::string deepText = "<Preset>";

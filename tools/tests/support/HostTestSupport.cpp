@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Tavrel {
@@ -145,6 +147,26 @@ CChannels MakeConstant(int channels, int frames, float value)
     return CChannels(channels, std::vector<float>(frames, value));
 }
 
+bool WaitFor(const std::function<bool()>& condition, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+bool IsLitMeterGreen(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF;
+    const int g = (pixel >> 8) & 0xFF;
+    const int b = pixel & 0xFF;
+    return g > 150 && r < 100 && b < 120;
+}
+
 bool WriteSoundFile(const std::string& path, const CChannels& channels, int sampleRate, int format)
 {
     SF_INFO info;
@@ -228,6 +250,38 @@ std::string Drain(std::FILE* file)
 } // namespace
 
 std::string ReadTextFile(const std::string& path) { return ReadAndClose(std::fopen(path.c_str(), "rb")); }
+
+namespace {
+
+std::string BigEndian(std::uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = bytes - 1; i >= 0; --i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+} // namespace
+
+std::string MIDIDelta(std::uint32_t ticks)
+{
+    std::string bytes(1, static_cast<char>(ticks & 0x7F));
+    while ((ticks >>= 7) != 0)
+        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (ticks & 0x7F)));
+    return bytes;
+}
+
+std::string MakeStandardMIDIFile(std::uint16_t division, const std::vector<std::string>& tracks)
+{
+    std::string file = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) + BigEndian(static_cast<std::uint32_t>(tracks.size()), 2) +
+                       BigEndian(division, 2);
+    for (const std::string& events : tracks)
+    {
+        const std::string track = events + MIDIDelta(0) + std::string("\xFF\x2F\x00", 3);
+        file += "MTrk" + BigEndian(static_cast<std::uint32_t>(track.size()), 4) + track;
+    }
+    return file;
+}
 
 CHostRun RunHostCommand(const std::vector<std::string>& arguments,
                         const std::function<Audio::DSP::IFilter*()>& factory)

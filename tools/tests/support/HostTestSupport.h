@@ -85,10 +85,25 @@ bool FileExists(const std::string& path);
 // A 244-byte mono 16-bit PCM WAV file (100 frames of silence) whose header
 // claims `sampleRate`, whatever it is: a forged file.
 void WriteWavWithRate(const std::string& path, std::uint32_t sampleRate);
+// Asks the condition every 10 milliseconds until it holds (true) or the
+// seconds have passed (false, after asking once more).
+bool WaitFor(const std::function<bool()>& condition, double seconds);
+// Whether a pixel (0xRRGGBB, any alpha above) is clearly green: a lit
+// segment of the factory skin's level meters, which nothing else of the
+// skin draws.
+bool IsLitMeterGreen(std::uint32_t pixel);
 // Writes text to a file (for files that are not audio).
 void WriteTextFile(const std::string& path, const std::string& text);
 // A file's whole text; empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);
+
+// A Standard MIDI File of format 1, written byte by byte: `division` as the
+// header holds it (ticks per quarter note, or the SMPTE form with its high
+// bit set), then one track chunk per entry of `tracks`, each the bytes of
+// its events (delta times included) followed by the end of the track.
+std::string MakeStandardMIDIFile(std::uint16_t division, const std::vector<std::string>& tracks);
+// A delta time as a variable-length quantity.
+std::string MIDIDelta(std::uint32_t ticks);
 
 // One run of the command line in-process: its exit code and what it wrote
 // to its output and error streams.

@@ -7,7 +7,7 @@
 // snapshot. Header only.
 
 #include "tools/host/CommandLine.h"
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <cairo.h>

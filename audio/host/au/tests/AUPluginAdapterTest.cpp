@@ -145,12 +145,26 @@ TEST(AUPluginPropertyValueTest, TheStateKeyNamesTypeManufacturerAndSubtype)
     CAUPluginPropertyValue value;
     EXPECT_FALSE(value.LoadPlugin(kMissing, "Delay"));
     EXPECT_TRUE(value.IsMissing());
+    EXPECT_STREQ(value.GetPluginName().GetString(), "Delay");
+    // A unit that never ran kept no state and saves none.
+    CNamesStream unsaved;
+    EXPECT_TRUE(value.Serialize(unsaved));
+    EXPECT_EQ(unsaved.names, (std::vector<std::string>{"ioMap", "type", "pluginName", "pluginID.type",
+                                                       "pluginID.subType", "pluginID.manufacturer", "savedState"}));
+
+    // A kept state is saved under the key.
+    const std::string codes = "1635083896_1483567212_1684368505";
+    std::unique_ptr<CAUPluginPropertyValue> kept = ReadValue(
+        "<Plugin type=\"au\" pluginName=\"Delay\" pluginID.type=\"1635083896\" pluginID.subType=\"1684368505\" "
+        "pluginID.manufacturer=\"1483567212\" savedState=\"1\"><plugin" + codes +
+        " version=\"1\" bypassed=\"0\" auId.type=\"1635083896\" auId.subType=\"1684368505\" "
+        "auId.manufacturer=\"1483567212\" chunk=\"AAAA\"/></Plugin>");
+    EXPECT_TRUE(kept->IsMissing());
     CNamesStream names;
-    EXPECT_TRUE(value.Serialize(names));
+    EXPECT_TRUE(kept->Serialize(names));
     EXPECT_EQ(names.names, (std::vector<std::string>{"ioMap", "type", "pluginName", "pluginID.type",
                                                      "pluginID.subType", "pluginID.manufacturer", "savedState",
-                                                     "plugin1635083896_1483567212_1684368505"}));
-    EXPECT_STREQ(value.GetPluginName().GetString(), "Delay");
+                                                     "plugin" + codes}));
 
     CAUPluginPropertyValue empty;
     EXPECT_FALSE(empty.LoadPlugin(AUComponentId(), "None"));

@@ -89,8 +89,9 @@ TEST(VSTAudioProcessorTest, InitSwitchesTheMainsAroundTheRateTheBlockSizeAndTheA
     gain.Init(44100.0, 256, 2, 0);
     const std::vector<std::string> expected = {
         "effSetSampleRate 48000", "effSetBlockSize 1024", "effSetSpeakerArrangement 1:0 2:1", "effMainsChanged 1",
-        "effMainsChanged 0",      "effSetSampleRate 44100", "effSetBlockSize 256", "effSetSpeakerArrangement 2:1 0:-1",
-        "effMainsChanged 1"};
+        "effStartProcess",        "effStopProcess",       "effMainsChanged 0",
+        "effSetSampleRate 44100", "effSetBlockSize 256",  "effSetSpeakerArrangement 2:1 0:-1",
+        "effMainsChanged 1",      "effStartProcess"};
     EXPECT_EQ(LogOf(*gain.probe), expected);
     EXPECT_EQ(gain.Processor().GetIOConfiguration().GetInputs().GetCount(), 2);
     EXPECT_EQ(gain.Processor().GetIOConfiguration().GetOutputs().GetCount(), 0);
@@ -109,7 +110,8 @@ TEST(VSTAudioProcessorTest, InitSwitchesTheMainsAroundTheRateTheBlockSizeAndTheA
     gain.Processor().Deactivate();
     gain.Processor().Deactivate();
     gain.Processor().Reinit();
-    EXPECT_EQ(LogOf(*gain.probe), (std::vector<std::string>{"effMainsChanged 0", "effMainsChanged 1"}));
+    EXPECT_EQ(LogOf(*gain.probe), (std::vector<std::string>{"effStopProcess", "effMainsChanged 0",
+                                                             "effMainsChanged 1", "effStartProcess"}));
 }
 
 TEST(VSTAudioProcessorTest, SpeakerArrangementsAreEmptyMonoStereoOrUserDefinedByChannelCount)

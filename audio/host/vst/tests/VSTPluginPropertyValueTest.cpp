@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tavrel;
 using Audio::VSTHost::CVSTPluginPropertyValue;
@@ -46,11 +47,24 @@ TEST(VSTPluginPropertyValueTest, TheUniqueIdNamesTheStateAsAnUnsignedNumber)
     {
         CVSTPluginPropertyValue value;
         EXPECT_FALSE(value.LoadPlugin("/nowhere/Echo.vst", c.id));
+        EXPECT_STREQ(value.GetPluginName().GetString(), "Echo");
+        // A plug-in that never ran kept no state and saves none.
+        CNamesStream unsaved;
+        EXPECT_TRUE(value.Serialize(unsaved));
+        EXPECT_EQ(unsaved.names,
+                  (std::vector<std::string>{"ioMap", "type", "path", "pluginID", "savedState", "pluginName"}));
+
+        // A kept state is saved under the key.
+        const std::string id = std::to_string(c.id);
+        std::unique_ptr<CVSTPluginPropertyValue> kept =
+            Read("<Plugin type=\"vst\" path=\"/nowhere/Echo\" pluginID=\"" + id +
+                 "\" savedState=\"1\" pluginName=\"Echo\"><" + c.key + " version=\"1\" bypassed=\"0\" uniqueID=\"" +
+                 id + "\" chunk=\"AAAA\"/></Plugin>");
+        EXPECT_TRUE(kept->IsMissing());
         CNamesStream names;
-        EXPECT_TRUE(value.Serialize(names));
+        EXPECT_TRUE(kept->Serialize(names));
         ASSERT_EQ(names.names.size(), 7u);
         EXPECT_EQ(names.names[5], c.key);
-        EXPECT_STREQ(value.GetPluginName().GetString(), "Echo");
     }
 }
 

@@ -46,7 +46,7 @@ TEST(VST3ModuleTest, LoadingConstructionInitAndTeardownComeInTheirOrder)
     ASSERT_NE(plugin, nullptr);
     // The editor library is not loaded here: the view goes at once.
     EXPECT_EQ(CallsOf(*probe), (std::vector<std::string>{
-                                   "bundleEntry", "GetPluginFactory", "createInstance Test Gain",
+                                   "ModuleEntry with its handle", "GetPluginFactory", "createInstance Test Gain",
                                    "component initialize Orvane's VST3 Host", "component getControllerClassId",
                                    "createInstance Test Gain Controller", "controller initialize",
                                    "controller connect", "component connect", "component getState",
@@ -66,9 +66,10 @@ TEST(VST3ModuleTest, LoadingConstructionInitAndTeardownComeInTheirOrder)
 
     probe->ClearLog();
     plugin.reset();
-    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"controller disconnect", "component disconnect",
+    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"component setProcessing 0", "component setActive 0",
+                                                      "controller disconnect", "component disconnect",
                                                       "controller terminate", "controller released",
-                                                      "component terminate", "component released"}));
+                                                      "component terminate", "component released", "ModuleExit"}));
     EXPECT_EQ(probe->GetLiveObjectsCount(), 0);
     EXPECT_EQ(timers.GetTimerCount(), 0) << "the idle timer stopped";
 }
@@ -81,9 +82,9 @@ TEST(VST3ModuleTest, WhatDoesNotOpenAsAModuleGivesNullAndNothingIsLeft)
         bool loads;
         std::vector<std::string> calls; // the module's log, when it has a probe
     } cases[] = {
-        // No "bundleEntry": the rest is enough.
+        // No "ModuleEntry": the rest is enough.
         {"VST3TestEcho", true, {"GetPluginFactory", "createInstance Test Echo"}},
-        {"VST3TestFalseEntry", false, {"bundleEntry"}},
+        {"VST3TestFalseEntry", false, {"ModuleEntry with its handle"}},
         {"VST3TestBroken", false, {}}, // a text file
         {"VST3TestEmpty", false, {}},  // a bundle folder without code
         {"VST3TestMissing", false, {}},
@@ -118,8 +119,40 @@ TEST(VST3ModuleTest, WhatDoesNotOpenAsAModuleGivesNullAndNothingIsLeft)
     ITestVST3PluginProbe* gain = VST3ProbeOf("VST3TestGain");
     gain->ClearLog();
     EXPECT_EQ(Load("VST3TestGain", Steinberg::FUID(1, 2, 3, 4), timers), nullptr);
-    EXPECT_EQ(LogOf(*gain).back(), "createInstance refused");
+    const std::vector<std::string> refused = LogOf(*gain);
+    ASSERT_GE(refused.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(refused.end() - 2, refused.end()),
+              (std::vector<std::string>{"createInstance refused", "ModuleExit"}));
     EXPECT_EQ(gain->GetLiveObjectsCount(), 0);
+}
+
+TEST(VST3ModuleTest, AModuleIsEnteredByItsFirstUserAndLeftAfterItsLast)
+{
+    ITestVST3PluginProbe* probe = VST3ProbeOf("VST3TestGain");
+    ASSERT_NE(probe, nullptr);
+    const Steinberg::FUID id = VST3ClassOf("VST3TestGain");
+    const auto count = [probe](const std::string& entry) {
+        const std::vector<std::string> log = LogOf(*probe);
+        return std::count(log.begin(), log.end(), entry);
+    };
+    probe->ClearLog();
+    CRunLoopTimers timers;
+    std::unique_ptr<CVST3PluginAdapter> first = Load("VST3TestGain", id, timers);
+    std::unique_ptr<CVST3PluginAdapter> second = Load("VST3TestGain", id, timers);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(FindVST3AudioClasses(VST3PluginPath("VST3TestGain").c_str()).size(), 1u);
+    EXPECT_EQ(LogOf(*probe).front(), "ModuleEntry with its handle");
+    EXPECT_EQ(count("ModuleEntry with its handle"), 1);
+    first.reset();
+    EXPECT_EQ(count("ModuleExit"), 0) << "the second plug-in still uses the module";
+    second.reset();
+    EXPECT_EQ(count("ModuleExit"), 1);
+    EXPECT_EQ(LogOf(*probe).back(), "ModuleExit") << "after the module's last object went";
+    // A module used again is entered again.
+    probe->ClearLog();
+    EXPECT_EQ(FindVST3AudioClasses(VST3PluginPath("VST3TestGain").c_str()).size(), 1u);
+    EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"ModuleEntry with its handle", "GetPluginFactory", "ModuleExit"}));
 }
 
 TEST(VST3ModuleTest, AModuleListsItsAudioClassesInFactoryOrder)

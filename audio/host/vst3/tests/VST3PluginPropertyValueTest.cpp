@@ -56,11 +56,19 @@ TEST_F(VST3PluginPropertyValueTest, TheClassIdNamesTheStateAndOnlyThirtyTwoDigit
                                         0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     CVST3PluginPropertyValue value;
     EXPECT_FALSE(value.LoadPlugin("/nowhere/Echo.vst3", Steinberg::FUID(reinterpret_cast<const char*>(bytes))));
+    EXPECT_EQ(value.GetId().toString(), "00112233445566778899AABBCCDDEEFF");
+    // A plug-in that never ran kept no state and saves none.
+    CNamesStream unsaved;
+    EXPECT_TRUE(value.Serialize(unsaved));
+    EXPECT_EQ(unsaved.names, (std::vector<std::string>{"ioMap", "type", "path", "pluginID", "savedState", "pluginName"}));
+
+    // A kept state is saved under the key.
+    std::unique_ptr<CVST3PluginPropertyValue> kept = Read(Form("/nowhere/Echo", value.GetId().toString()));
+    EXPECT_TRUE(kept->IsMissing());
     CNamesStream names;
-    EXPECT_TRUE(value.Serialize(names));
+    EXPECT_TRUE(kept->Serialize(names));
     EXPECT_EQ(names.names, (std::vector<std::string>{"ioMap", "type", "path", "pluginID", "savedState",
                                                      "plugin00112233445566778899AABBCCDDEEFF", "pluginName"}));
-    EXPECT_EQ(value.GetId().toString(), "00112233445566778899AABBCCDDEEFF");
 
     bool read = true;
     std::unique_ptr<CVST3PluginPropertyValue> shortId =

@@ -4,10 +4,24 @@
 #include "audio/host/vst/VSTModule.h"
 #include "gui/hosting/vst/VSTEditorAdapter.h"
 #include "audio/host/vst/tests/support/TestPlugins.h"
-#include "platform/carbon/Windows.h"
+#include "gui/macos/tests/support/VirtualScreen.h"
+#include "platform/appkit/EmbeddedXWindows.h"
+#include "platform/appkit/ScreenPresenter.h"
+
+#include <X11/Xlib.h>
 #include "platform/testing/Events.h"
 #include "platform/testing/Fixture.h"
 
+#include <cairo.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +78,31 @@ protected:
 
 typedef Tavrel::Testing::CEventCounter CCounter;
 
+// DISPLAY names the given display while it lives.
+class CDisplayVariable
+{
+public:
+    explicit CDisplayVariable(const char* name)
+    {
+        const char* old = std::getenv("DISPLAY");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("DISPLAY", name, 1);
+    }
+    ~CDisplayVariable()
+    {
+        if (m_had)
+            setenv("DISPLAY", m_old.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
 } // namespace
 
 TEST_F(VSTEditorAdapterTest, AnEditorThatTakesTheViewPaintsInItAtItsSize)
@@ -73,7 +112,7 @@ TEST_F(VSTEditorAdapterTest, AnEditorThatTakesTheViewPaintsInItAtItsSize)
                                                        "effEditOpen view", "effEditGetRect"}));
     EXPECT_TRUE(probe->IsEditorParentView());
     EXPECT_EQ(probe->GetEditorParent(), window->GetContent()->GetNativeHandle());
-    EXPECT_EQ(editor->GetCarbonChildWindow(), nullptr);
+    EXPECT_EQ(editor->GetEmbeddedWindow(), 0u);
     EXPECT_EQ(editor->GetSize(), Core::C2DSize(400, 300));
     EXPECT_EQ(ContentSize(), Core::C2DSize(400, 300));
     EXPECT_STREQ(window->GetTitle(), "Test Params");
@@ -131,34 +170,82 @@ TEST_F(VSTEditorAdapterTest, APluginThatTellsItsSizeIsNoLongerPolled)
     }
 }
 
-TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAWindowOfTheOlderToolkitOverTheView)
+TEST_F(VSTEditorAdapterTest, AnyOtherAnswerWaitsForTheXDisplayWhileThereIsNone)
 {
     probe->SetViewAnswer(0);
-    const int windows = Platform::Carbon::GetWindowCount();
     ASSERT_TRUE(Show());
-    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig",
-                                                       "effEditOpen window", "effEditGetRect"}));
-    EXPECT_FALSE(probe->IsEditorParentView());
-    NSWindow* child = editor->GetCarbonChildWindow();
-    ASSERT_NE(child, nullptr);
-    WindowRef reference = static_cast<WindowRef>(probe->GetEditorParent());
-    EXPECT_EQ(reference, GUI::GetCarbonWindowRef(child));
-    EXPECT_TRUE(IsValidWindowPtr(reference));
-    Rect bounds;
-    ASSERT_EQ(GetWindowBounds(reference, kWindowContentRgn, &bounds), noErr);
-    EXPECT_EQ(bounds.right - bounds.left, 400);
-    EXPECT_EQ(bounds.bottom - bounds.top, 300);
-
-    window->SetVisible(true);
-    Platform::Testing::Advance(1);
-    EXPECT_TRUE(IsWindowVisible(reference)) << "shown with the editor window";
-    window->SetVisible(false);
-    Platform::Testing::Advance(1);
-    EXPECT_FALSE(IsWindowVisible(reference));
-
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effEditGetRect", "effCanDo hasCockosViewAsConfig"}))
+        << "no X window to give, so no effEditOpen";
+    EXPECT_TRUE(editor->IsOpen());
+    EXPECT_FALSE(editor->IsEditorOpen());
+    EXPECT_EQ(editor->GetSize(), Core::C2DSize(400, 300)) << "the window takes the size it asked";
+    probe->ClearLog();
+    Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
+    EXPECT_EQ(EditorCalls(), (std::vector<std::string>{"effIdle", "effEditGetRect"})) << "no effEditIdle";
+    probe->ClearLog();
     window->SetEditor(nullptr, nullptr, nullptr);
-    EXPECT_EQ(editor->GetCarbonChildWindow(), nullptr);
-    EXPECT_EQ(Platform::Carbon::GetWindowCount(), windows) << "the child window went";
+    EXPECT_TRUE(EditorCalls().empty()) << "an editor never opened is not closed";
+    EXPECT_FALSE(editor->IsOpen());
+}
+
+TEST_F(VSTEditorAdapterTest, AnyOtherAnswerGetsAnXWindowAtTheViewsPlaceOnTheDisplay)
+{
+    GUI::Testing::CVirtualScreen screen;
+    if (!screen.IsRunning())
+        GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
+    ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
+    struct CStop
+    {
+        ~CStop() { Platform::StopScreenPresenter(); }
+    } stop;
+    probe->SetViewAnswer(0);
+    window.reset(new CPluginEditorWindow());
+    window->SetVisible(true);
+    ASSERT_TRUE(window->SetEditor(editor, &plugin->GetProductInfo(), nullptr));
+    // Shown once the window is on the display: at the latest with the next
+    // idle call.
+    Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
+    ASSERT_TRUE(editor->IsEditorOpen());
+    EXPECT_FALSE(probe->IsEditorParentView());
+    const unsigned long xWindow = reinterpret_cast<std::uintptr_t>(probe->GetEditorParent());
+    EXPECT_EQ(xWindow, editor->GetEmbeddedWindow());
+    EXPECT_EQ(LogStartingWith(*probe, {"effEditOpen"}), std::vector<std::string>{"effEditOpen window"});
+
+    ::Display* display = Platform::GetScreenPresenterDisplay();
+    NSWindow* native = static_cast<NSWindow*>(window->GetNativeHandle());
+    const auto geometry = [&](int& x, int& y, unsigned& width, unsigned& height) {
+        ::Window root = 0;
+        unsigned border = 0, depth = 0;
+        return XGetGeometry(display, xWindow, &root, &x, &y, &width, &height, &border, &depth) != 0;
+    };
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display, xWindow, &root, &parent, &children, &count), 0);
+    if (children != nullptr)
+        XFree(children);
+    EXPECT_EQ(parent, Platform::GetPresentedWindow(native)) << "inside the window the presenter shows";
+    int x = -1, y = -1;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(geometry(x, y, width, height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 400u);
+    EXPECT_EQ(height, 300u);
+
+    // A size the plug-in asks for sizes the window and the X window.
+    EXPECT_EQ(probe->CallHost(plugin->GetEffect(), audioMasterSizeWindow, 520, 330, nullptr, 0.0f), 1);
+    EXPECT_EQ(ContentSize(), Core::C2DSize(520, 330));
+    ASSERT_TRUE(geometry(x, y, width, height));
+    EXPECT_EQ(width, 520u);
+    EXPECT_EQ(height, 330u);
+
+    probe->ClearLog();
+    window->SetEditor(nullptr, nullptr, nullptr);
+    EXPECT_EQ(EditorCalls(), std::vector<std::string>{"effEditClose"});
+    EXPECT_EQ(editor->GetEmbeddedWindow(), 0u);
+    EXPECT_FALSE(Platform::IsEmbeddedXWindowAlive(xWindow));
 }
 
 TEST_F(VSTEditorAdapterTest, ClosingClosesOnceAndTheCloseBoxStopsTheIdleCalls)
@@ -189,4 +276,58 @@ TEST_F(VSTEditorAdapterTest, ClosingClosesOnceAndTheCloseBoxStopsTheIdleCalls)
     probe->ClearLog();
     plugin.reset();
     EXPECT_EQ(LogOf(*probe), (std::vector<std::string>{"effEditClose", "effClose"}));
+}
+
+TEST_F(VSTEditorAdapterTest, ARealPluginsEditorOpensOnTheDisplayAndDrawsMoreThanOneColour)
+{
+    const char* path = "/usr/lib/vst/ZamEQ2-vst.so";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    GUI::Testing::CVirtualScreen screen;
+    if (!screen.IsRunning())
+        GTEST_SKIP() << "Xvfb is not available";
+    // Plug-ins open their own connection to the display $DISPLAY names.
+    CDisplayVariable variable(screen.GetDisplayName());
+    ASSERT_TRUE(Platform::StartScreenPresenter(screen.GetDisplayName()));
+    struct CStop
+    {
+        ~CStop() { Platform::StopScreenPresenter(); }
+    } stop;
+    window.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    // What the plug-in's own code (and the libraries it draws with) keeps
+    // is not this system's to report.
+    __lsan::ScopedDisabler othersMemory;
+#endif
+    std::unique_ptr<CVSTPluginAdapter> real(CreateVSTPlugin(path, 0));
+    ASSERT_NE(real, nullptr);
+    CVSTEditorAdapter* realEditor = dynamic_cast<CVSTEditorAdapter*>(real->GetVSTEditor());
+    ASSERT_NE(realEditor, nullptr);
+    {
+        CPluginEditorWindow shown;
+        shown.SetVisible(true);
+        ASSERT_TRUE(shown.SetEditor(realEditor, &real->GetProductInfo(), nullptr));
+        // The plug-in draws from its idle calls; wait for it generously.
+        std::set<std::uint32_t> colours;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (colours.size() < 2 && std::chrono::steady_clock::now() < end)
+        {
+            Platform::Testing::Advance(CPluginEditorWindow::kIdlePeriod);
+            Platform::PumpScreenPresenterEvents();
+            cairo_surface_t* image = Platform::CopyEmbeddedXWindowImage(realEditor->GetEmbeddedWindow());
+            if (image == nullptr)
+                continue;
+            const unsigned char* data = cairo_image_surface_get_data(image);
+            const int stride = cairo_image_surface_get_stride(image);
+            for (int y = 0; y < cairo_image_surface_get_height(image); y += 7)
+                for (int x = 0; x < cairo_image_surface_get_width(image); x += 7)
+                    colours.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
+            cairo_surface_destroy(image);
+        }
+        EXPECT_TRUE(realEditor->IsEditorOpen());
+        EXPECT_GT(realEditor->GetSize().width, 100);
+        EXPECT_GE(colours.size(), 2u) << "what the plug-in drew reached the screen";
+        shown.SetEditor(nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(realEditor->IsEditorOpen());
 }

@@ -15,6 +15,7 @@
 //   5 shell     three plug-ins: 1001 a gain, 1002 an echo, 1003 a latency
 //   6 null      an entry point that makes no effect
 //   7 no entry  exports neither entry point
+//   8 crash     its entry point dies of a segmentation fault
 // A module built with TAVREL_VST_TEST_NO_PLUGIN_MAIN exports no
 // "VSTPluginMain"; the C module beside this file adds "main" to such a gain.
 //
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +60,8 @@ enum EKind
     kKindLatency = 4,
     kKindShell = 5,
     kKindNull = 6,
-    kKindNoEntry = 7
+    kKindNoEntry = 7,
+    kKindCrash = 8
 };
 
 constexpr int kMaxParams = 4;
@@ -306,6 +309,8 @@ const char* OpcodeName(VstInt32 opcode)
     case effCanDo: return "effCanDo";
     case effGetTailSize: return "effGetTailSize";
     case effShellGetNextPlugin: return "effShellGetNextPlugin";
+    case effStartProcess: return "effStartProcess";
+    case effStopProcess: return "effStopProcess";
     default: return "effUnknown";
     }
 }
@@ -510,7 +515,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
             return 0;
         for (VstInt32 i = 0; i < events->numEvents; ++i)
         {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = VstEventsConstSlots(events)[i];
             if (event == nullptr || event->type != kVstMidiType)
                 continue;
             const VstMidiEvent& midi = *reinterpret_cast<const VstMidiEvent*>(event);
@@ -644,8 +649,9 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
         {
             VstEvents* list = reinterpret_cast<VstEvents*>(plugin.outgoingList);
             list->numEvents = plugin.pendingCount;
+            VstEvent** slots = VstEventsSlots(list);
             for (int i = 0; i < plugin.pendingCount; ++i)
-                list->events[i] = reinterpret_cast<VstEvent*>(&plugin.pending[i]);
+                slots[i] = reinterpret_cast<VstEvent*>(&plugin.pending[i]);
             plugin.host(effect, audioMasterProcessEvents, 0, 0, list, 0);
             plugin.pendingCount = 0;
         }
@@ -715,6 +721,9 @@ AEffect* Create(audioMasterCallback host, const char* entry)
     switch (kind)
     {
     case kKindNull:
+        return nullptr;
+    case kKindCrash:
+        std::raise(SIGSEGV);
         return nullptr;
     case kKindShell:
     {

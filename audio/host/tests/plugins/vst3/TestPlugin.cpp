@@ -8,10 +8,12 @@
 //                    five programs in the root unit's list) before "Bypass"
 //                    (101), MIDI mapping (controller 7 and pitch bend move
 //                    Gain, aftertouch Bypass), a view for native parents
+//                    and X windows (drawn from the host's run loop)
 //   2 echo           stereo in and out, accepting no other layout; delays
 //                    its audio by its latency (64) and sends back every note
 //                    it receives at the same offset; one parameter
-//                    ("Level", -60 to 0 dB); no "bundleEntry"
+//                    ("Level", -60 to 0 dB); no "ModuleEntry" or
+//                    "ModuleExit"
 //   3 params         10 parameters (automatable: 2 "Frequency" and 5
 //                    "Mode"), component and controller state, a view that
 //                    takes no native parent
@@ -22,11 +24,12 @@
 //   5 single         a component that is its own controller
 //   6 no controller  no controller class, a factory without class
 //                    information of the second kind
-//   7 false entry    "bundleEntry" answers false
+//   7 false entry    "ModuleEntry" answers false
 //   8 refused state  the component refuses getState
 //
 // Every module exports the probe (TestPluginProbe.h). The log entries:
-// "bundleEntry", "GetPluginFactory", "createInstance NAME" (or "createInstance
+// "ModuleEntry with its handle" (the handle it was given is its library's),
+// "ModuleExit", "GetPluginFactory", "createInstance NAME" (or "createInstance
 // refused"), "component ..." and "controller ..." with the method's name and
 // its arguments ("component initialize Orvane's VST3 Host", "component
 // activateBus in 1 0", "component setBusArrangements 3,0 3",
@@ -40,6 +43,9 @@
 #include "platform/appkit/Services.h"
 #include "platform/objc/Runtime.h"
 #include "platform/vst3/VST3View.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +83,9 @@ constexpr int kKind = TAVREL_VST3_TEST_KIND;
 constexpr int kLatency = 64;
 constexpr int kMaxRecords = 4096;
 constexpr unsigned kViewColour = 0x22AA66;
+constexpr unsigned kViewSecondColour = 0xAA2266;
+// The view's timer period on the host's run loop, in milliseconds.
+constexpr int kViewTimerPeriod = 20;
 
 // ---------------------------------------------------------------------------
 // Class ids: four words each, the kind in the last.
@@ -221,6 +230,16 @@ public:
     bool HasViewFrame() const override;
     void* GetViewParent() const override { return m_viewParent.load(); }
     unsigned GetViewColour() const override { return kViewColour; }
+    unsigned GetViewSecondColour() const override { return kViewSecondColour; }
+    bool HasViewRunLoop() const override { return m_viewRunLoop.load(); }
+    int GetViewTimerCalls() const override { return m_viewTimerCalls.load(); }
+    int GetViewEventCalls() const override { return m_viewEventCalls.load(); }
+    int GetViewDrawCalls() const override { return m_viewDrawCalls.load(); }
+    void GetViewOnSize(int& width, int& height) const override
+    {
+        width = m_onSizeWidth.load();
+        height = m_onSizeHeight.load();
+    }
 
     void SetWideBuses(bool wide) override { m_wideBuses.store(wide); }
     void SetSideChainRequired(bool required) override { m_sideChainRequired.store(required); }
@@ -379,6 +398,12 @@ public:
     std::atomic<int> m_viewWidth{400};
     std::atomic<int> m_viewHeight{300};
     std::atomic<void*> m_viewParent{nullptr};
+    std::atomic<bool> m_viewRunLoop{false};
+    std::atomic<int> m_viewTimerCalls{0};
+    std::atomic<int> m_viewEventCalls{0};
+    std::atomic<int> m_viewDrawCalls{0};
+    std::atomic<int> m_onSizeWidth{0};
+    std::atomic<int> m_onSizeHeight{0};
     std::atomic<bool> m_terminatedWhileProcessing{false};
     std::mutex m_objectsLock; // the last controller and view, the kept objects
     CController* m_lastController = nullptr;
@@ -439,6 +464,102 @@ bool Answer(Self* self, I* object, const TUID iid, void** obj)
 // ---------------------------------------------------------------------------
 // The view
 
+// The view's own X window inside the host's, on a connection of its own,
+// drawn from the host's run loop, as editors on Linux do: the handler of the
+// connection's descriptor reads what came, and the timer handles what Xlib
+// already read into its queue (its calls read from the connection too). The
+// timer makes no X call while that queue is empty, so data that arrives
+// then reaches the view through the descriptor's handler alone.
+class CXWindowEditor final : public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+    CXWindowEditor(unsigned long parent, int width, int height) : m_width(width), m_height(height)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr)
+            return;
+        m_window = XCreateSimpleWindow(m_display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, kViewColour);
+        XSelectInput(m_display, m_window, ExposureMask);
+        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XMapWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    ~CXWindowEditor()
+    {
+        if (m_display == nullptr)
+            return;
+        XFreeGC(m_display, m_gc);
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+
+    bool IsOpen() const { return m_display != nullptr; }
+    int GetDescriptor() const { return ConnectionNumber(m_display); }
+    void Resize(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+        XResizeWindow(m_display, m_window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Draw();
+    }
+
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, Linux::IEventHandler::iid))
+            *obj = static_cast<Linux::IEventHandler*>(this);
+        else if (IidEqual(iid, Linux::ITimerHandler::iid))
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    // Owned by its view; the host's references only count.
+    uint32 addRef() override { return ++m_count; }
+    uint32 release() override { return --m_count; }
+    uint32 GetReferences() const { return m_count.load(); }
+
+    void onFDIsSet(Linux::FileDescriptor) override;
+    void onTimer() override;
+
+private:
+    // Handles the events of the queue (and, `reading`, of the connection).
+    void HandleEvents(bool reading)
+    {
+        while (reading ? XPending(m_display) > 0 : XQLength(m_display) > 0)
+        {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == Expose && event.xexpose.count == 0)
+                Draw();
+        }
+    }
+    void Draw()
+    {
+        ++Probe().m_viewDrawCalls;
+        const int upper = m_height / 2;
+        XSetForeground(m_display, m_gc, kViewColour);
+        XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width), static_cast<unsigned>(upper));
+        XSetForeground(m_display, m_gc, kViewSecondColour);
+        XFillRectangle(m_display, m_window, m_gc, 0, upper, static_cast<unsigned>(m_width),
+                       static_cast<unsigned>(m_height - upper));
+        // Done on the server before the handler returns: what the host reads
+        // back on its own connection then shows it.
+        XSync(m_display, False);
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    int m_width;
+    int m_height;
+    std::atomic<uint32> m_count{1};
+};
+
 class CView : public IPlugView
 {
 public:
@@ -469,17 +590,24 @@ public:
         return ReleaseObject(this, m_count, m_frame != nullptr ? "view with its frame" : "view");
     }
 
+    // Native views, and for the gain X windows too; the params plug-in's view
+    // takes neither.
     tresult isPlatformTypeSupported(FIDString type) override
     {
-        const bool takesNativeViews = kKind != kKindParams;
-        return type != nullptr && takesNativeViews && std::strcmp(type, kPlatformTypeNSView) == 0 ? kResultTrue
-                                                                                                  : kResultFalse;
+        if (type == nullptr || kKind == kKindParams)
+            return kResultFalse;
+        if (std::strcmp(type, kPlatformTypeNSView) == 0)
+            return kResultTrue;
+        return kKind == kKindGain && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
+                                                                                           : kResultFalse;
     }
     tresult attached(void* parent, FIDString type) override
     {
         Probe().Log("view attached %s", type != nullptr ? type : "(null)");
         if (isPlatformTypeSupported(type) != kResultTrue || parent == nullptr)
             return kResultFalse;
+        if (std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0)
+            return AttachToXWindow(reinterpret_cast<unsigned long>(parent));
         Probe().m_viewParent.store(parent);
         const NSRect bounds = Send<NSRect>(static_cast<id>(parent), "bounds");
         const CGFloat width = Probe().m_viewWidth.load();
@@ -494,6 +622,7 @@ public:
     tresult removed() override
     {
         Probe().Log("view removed");
+        DetachFromXWindow();
         if (m_native != nullptr)
         {
             Send<void>(m_native, "removeFromSuperview");
@@ -513,7 +642,23 @@ public:
         size->bottom = Probe().m_viewHeight.load();
         return kResultOk;
     }
-    tresult onSize(ViewRect*) override { return kResultOk; }
+    tresult onWheel(float) override { return kResultFalse; }
+    tresult onKeyDown(char16, int16, int16) override { return kResultFalse; }
+    tresult onKeyUp(char16, int16, int16) override { return kResultFalse; }
+    tresult onSize(ViewRect* newSize) override
+    {
+        if (newSize == nullptr)
+            return kInvalidArgument;
+        Probe().Log("view onSize %d %d", newSize->getWidth(), newSize->getHeight());
+        Probe().m_onSizeWidth.store(newSize->getWidth());
+        Probe().m_onSizeHeight.store(newSize->getHeight());
+        if (m_xEditor != nullptr)
+            m_xEditor->Resize(newSize->getWidth(), newSize->getHeight());
+        return kResultOk;
+    }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult canResize() override { return kResultFalse; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultFalse; }
     tresult setFrame(IPlugFrame* frame) override
     {
         Probe().Log("view setFrame %s", frame != nullptr ? "frame" : "null");
@@ -524,10 +669,61 @@ public:
     IPlugFrame* GetFrame() const { return m_frame; }
 
 private:
+    tresult AttachToXWindow(unsigned long parent)
+    {
+        DetachFromXWindow();
+        Probe().m_viewParent.store(reinterpret_cast<void*>(parent));
+        Probe().m_viewTimerCalls.store(0);
+        Probe().m_viewEventCalls.store(0);
+        Probe().m_viewDrawCalls.store(0);
+        m_xEditor = new CXWindowEditor(parent, Probe().m_viewWidth.load(), Probe().m_viewHeight.load());
+        if (!m_xEditor->IsOpen())
+        {
+            DetachFromXWindow();
+            return kResultFalse;
+        }
+        m_runLoop = QueryInterface<Linux::IRunLoop>(m_frame);
+        Probe().m_viewRunLoop.store(m_runLoop != nullptr);
+        if (m_runLoop != nullptr)
+        {
+            m_runLoop->registerEventHandler(m_xEditor, m_xEditor->GetDescriptor());
+            m_runLoop->registerTimer(m_xEditor, kViewTimerPeriod);
+        }
+        return kResultOk;
+    }
+    void DetachFromXWindow()
+    {
+        if (m_runLoop != nullptr)
+        {
+            m_runLoop->unregisterTimer(m_xEditor);
+            m_runLoop->unregisterEventHandler(m_xEditor);
+            m_runLoop->release();
+            m_runLoop = nullptr;
+        }
+        if (m_xEditor != nullptr && m_xEditor->GetReferences() != 1)
+            Probe().Log("view handler still held %u", m_xEditor->GetReferences());
+        delete m_xEditor;
+        m_xEditor = nullptr;
+    }
+
     std::atomic<uint32> m_count{1};
     IPlugFrame* m_frame = nullptr;
     id m_native = nullptr;
+    CXWindowEditor* m_xEditor = nullptr;
+    Linux::IRunLoop* m_runLoop = nullptr;
 };
+
+void CXWindowEditor::onFDIsSet(Linux::FileDescriptor)
+{
+    ++Probe().m_viewEventCalls;
+    HandleEvents(true);
+}
+
+void CXWindowEditor::onTimer()
+{
+    ++Probe().m_viewTimerCalls;
+    HandleEvents(false);
+}
 
 // ---------------------------------------------------------------------------
 // The controller: parameters, their texts, units and programs, MIDI
@@ -764,6 +960,8 @@ public:
         Probe().Log("controller setKnobMode %d", mode);
         return kResultOk;
     }
+    tresult openHelp(TBool) override { return kResultFalse; }
+    tresult openAboutBox(TBool) override { return kResultFalse; }
 
     int32 getUnitCount() override { return 1; }
     tresult getUnitInfo(int32 index, UnitInfo& info) override
@@ -793,6 +991,17 @@ public:
         CopyText(kProgramNames[index], name);
         return kResultOk;
     }
+    tresult getProgramInfo(ProgramListID, int32, CString, String128) override { return kResultFalse; }
+    tresult hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
+    tresult getProgramPitchName(ProgramListID, int32, int16, String128) override { return kResultFalse; }
+    UnitID getSelectedUnit() override { return kRootUnitId; }
+    tresult selectUnit(UnitID) override { return kResultOk; }
+    tresult getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId) override
+    {
+        unitId = kRootUnitId;
+        return kResultOk;
+    }
+    tresult setUnitProgramData(int32, int32, IBStream*) override { return kResultFalse; }
 
     tresult getMidiControllerAssignment(int32 bus, int16 channel, CtrlNumber number, ParamID& id) override
     {
@@ -982,6 +1191,8 @@ public:
         ClassId(kRoleController).toTUID(classId);
         return kResultOk;
     }
+    tresult setIoMode(IoMode) override { return kResultOk; }
+    tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     int32 getBusCount(MediaType type, BusDirection dir) override
     {
         if (type == kEvent)
@@ -1079,6 +1290,7 @@ public:
         arrangement = dir == kInput ? m_inputs[index].arrangement : m_outputs[index].arrangement;
         return kResultOk;
     }
+    tresult canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultTrue : kResultFalse; }
     uint32 getLatencySamples() override { return kKind == kKindEcho ? kLatency : 0; }
     tresult setupProcessing(ProcessSetup& setup) override
     {
@@ -1544,9 +1756,18 @@ TAVREL_EXPORT IPluginFactory* GetPluginFactory()
 }
 
 #if TAVREL_VST3_TEST_KIND != 2
-TAVREL_EXPORT bool bundleEntry(void*)
+TAVREL_EXPORT bool ModuleEntry(void* handle)
 {
-    Probe().Log("bundleEntry");
+    // The handle the host gives is the library's own: it finds this very
+    // function (the library is loaded locally, so no other handle would).
+    const bool ours = handle != nullptr && dlsym(handle, "ModuleEntry") == reinterpret_cast<void*>(&ModuleEntry);
+    Probe().Log("ModuleEntry %s", ours ? "with its handle" : "without its handle");
     return kKind != kKindFalseEntry;
+}
+
+TAVREL_EXPORT bool ModuleExit()
+{
+    Probe().Log("ModuleExit");
+    return true;
 }
 #endif

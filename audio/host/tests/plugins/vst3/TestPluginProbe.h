@@ -94,8 +94,21 @@ public:
     virtual bool HasViewFrame() const = 0;
     // The parent the last view was attached to.
     virtual void* GetViewParent() const = 0;
-    // The colour (0xRRGGBB) the view fills itself with.
+    // The colour (0xRRGGBB) the view fills itself with. Attached to an X
+    // window, it fills its upper half so and its lower half with the
+    // second colour.
     virtual unsigned GetViewColour() const = 0;
+    virtual unsigned GetViewSecondColour() const = 0;
+    // Attached to an X window: whether the frame gave the view a run loop,
+    // and how often the run loop called the view's timer and its handler
+    // of its X connection since the view was attached.
+    virtual bool HasViewRunLoop() const = 0;
+    virtual int GetViewTimerCalls() const = 0;
+    virtual int GetViewEventCalls() const = 0;
+    // How often it drew itself (on exposures) since it was attached.
+    virtual int GetViewDrawCalls() const = 0;
+    // The last onSize the view received (0 x 0 before any).
+    virtual void GetViewOnSize(int& width, int& height) const = 0;
 
     // Buses that report 24 input and 16 output channels, answer no
     // arrangement and refuse every trial (for the components made from now

@@ -34,7 +34,7 @@ inline std::string VST3PluginPath(const std::string& name)
 
 inline ITestVST3PluginProbe* VST3ProbeOf(const std::string& name)
 {
-    return OpenProbe<ITestVST3PluginProbe>(VST3PluginPath(name) + "/Contents/Linux/" + name + ".so",
+    return OpenProbe<ITestVST3PluginProbe>(VST3PluginPath(name) + "/Contents/x86_64-linux/" + name + ".so",
                                            kTestVST3PluginProbeSymbol);
 }
 

@@ -3,13 +3,14 @@
 // tavrel-host as a host that shows the plug-in's editor:
 //
 //   tavrel-host plugin editor SO [--snapshot FILE.png] [--type ID]
-//                                [--set NAME=VALUE ...] [--play IN.wav]
+//                                [--set NAME=VALUE ...] [--play IN.wav [--loop]]
 //
 // loads the plug-in, makes an instance of its first effect type (or the one
 // --type names, or, with --play, the first one for the file's channels),
-// sets the parameters --set names (as plugin render does), renders IN.wav
-// through it (the output is dropped: what counts is what the editor shows
-// of it, its meters), opens the instance's editor view and shows it in a
+// sets the parameters --set names (as plugin render does), for a snapshot
+// renders IN.wav through it (the output is dropped: what counts is what the
+// editor shows of it, its meters), opens the instance's editor view and
+// shows it in a
 // document window of the older window toolkit, as a host of that toolkit
 // does: the window's content is the view's size plus a strip of
 // kEditorHeaderHeight pixels above it where the host draws its own header,
@@ -21,14 +22,21 @@
 // a temporary file and renamed into place. Without --snapshot the window
 // is shown on the display (the screen presenter), with the host's own
 // background and header drawn in it and the editor's window in front, so
-// that the screen shows what the snapshot saves, until it is closed. The
-// editor is then closed and the instance and the window go.
+// that the screen shows what the snapshot saves, until it is closed.
+// Meanwhile the host plays as a host does while its editor is open
+// (RealTimePlayback.h): a thread of its own renders blocks through the
+// instance in real time, IN.wav (read whole before the window opens; again
+// and again with --loop) and then silence, so that meters fall, analysers
+// run and curves follow edits and loaded presets; the output goes nowhere.
+// The blocks end, then the editor is closed and the instance and the
+// window go.
 //
 // Failures have a message and exit code 1, with nothing written: a plug-in
 // that cannot be loaded, no instance, no editor view, an editor of no size
 // (the plug-in has none), no editor window over the host's, a file that
-// cannot be written, a parameter or WAV file that cannot be used, no
-// display to show the window on.
+// cannot be written, a parameter or WAV file that cannot be used (or, for
+// the window, longer than kMaxPlaybackSamples), no display to show the
+// window on. --loop without --play, or with --snapshot, is a usage error.
 
 #include "audio/dsp/Filter.h"
 #include "audio/plugin/PackageInfo.h"

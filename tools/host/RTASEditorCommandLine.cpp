@@ -1,4 +1,4 @@
-#include "tools/host/RTASPluginEditor.h"
+#include "tools/host/RTASEditorCommandLine.h"
 
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
@@ -13,7 +13,8 @@ bool IsRTASEditorCommand(const std::vector<std::string>& arguments)
 
 std::string GetRTASEditorCommandUsage()
 {
-    return "  tavrel-host plugin editor SO [--snapshot FILE.png] [--type ID] [--set NAME=VALUE ...] [--play IN.wav]\n";
+    return "  tavrel-host plugin editor SO [--snapshot FILE.png] [--type ID] [--set NAME=VALUE ...]\n"
+           "              [--play IN.wav [--loop]]\n";
 }
 
 namespace {

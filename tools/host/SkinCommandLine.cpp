@@ -1,4 +1,4 @@
-#include "tools/host/SkinCommand.h"
+#include "tools/host/SkinCommandLine.h"
 
 #include "tools/host/GUIModule.h"
 

@@ -9,7 +9,7 @@
 //   tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID]
 //               [--set PARAM=VALUE ...] [--block N] [--max-block N]
 //               [--midi FILE] [--midi-out FILE] [--bypass] [--threads]
-//   tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]
+//   tavrel-host hosted editor MODULE [--snapshot FILE.png] [--shell ID | --class ID]
 //   tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]
 //   (tools/host/gui/HostedStateCommands.h)
 //
@@ -25,10 +25,11 @@
 // blocks go in slices); --set gives a parameter (its index or name) a
 // value first (normalised for VST, in the plug-in's own units for VST3),
 // --bypass bypasses the plug-in, --threads processes on a thread of its
-// own. MIDI files hold lines "FRAME STATUS DATA1 [DATA2]"
-// with the bytes in hexadecimal ("2000 90 3C 64"); --midi feeds such events
-// to the plug-in, --midi-out writes what the plug-in sent, at the frames it
-// sent them. editor opens the plug-in's editor in the hosted plug-in editor
+// own. --midi feeds the events of a MIDI file (MIDIFiles.h: a Standard
+// MIDI File or text lines, as render reads them) to the plug-in; --midi-out
+// writes what the plug-in sent, at the frames it sent them, as lines
+// "FRAME STATUS DATA1 [DATA2]" with the bytes in hexadecimal
+// ("2000 90 3C 64"), which --midi reads back. editor opens the plug-in's editor in the hosted plug-in editor
 // window, lets the run loop run its pending work and writes the window's
 // content to FILE.png.
 //
@@ -36,6 +37,8 @@
 // plug-in without what the command needs and files that cannot be read or
 // written (nothing is left at an output path then), 2 for a command line
 // that is not understood.
+
+#include "tools/host/MIDIFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,20 +55,12 @@ std::string GetHostedCommandsUsage();
 // in the GUI commands' module (tools/host/GUIModule.h).
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
-// A MIDI event of a hosted render at a frame of the whole render.
-struct CHostedMIDIEvent
-{
-    std::int64_t frame = 0;
-    std::uint8_t bytes[3] = {0, 0, 0};
-    int length = 3;
-};
+// A MIDI event of a hosted render at a frame of the whole render; the
+// render reads its --midi file as every render does (MIDIFiles.h).
+typedef CTimedMIDIEvent CHostedMIDIEvent;
 
-// Reads a file of lines "FRAME STATUS DATA1 [DATA2]" (FRAME from 0, the bytes
-// in hexadecimal, STATUS 80 to FF, data 00 to 7F; blank lines and lines
-// starting with "#" are skipped), sorted by frame, events of one frame in
-// file order. False with "FILE:LINE: why" otherwise.
-bool ReadHostedMIDIFile(const std::string& path, std::vector<CHostedMIDIEvent>& events, std::string& error);
-// The lines of such a file for the events.
+// The lines "FRAME STATUS DATA1 [DATA2]" (bytes in hexadecimal) of what a
+// hosted plug-in sent; ReadMIDIFile reads them back.
 std::string FormatHostedMIDI(const std::vector<CHostedMIDIEvent>& events);
 
 } // namespace Tools

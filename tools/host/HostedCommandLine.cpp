@@ -1,44 +1,12 @@
-#include "tools/host/HostedCommands.h"
+#include "tools/host/HostedCommandLine.h"
 
 #include "tools/host/CommandLine.h"
 #include "tools/host/GUIModule.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Tavrel {
 namespace Tools {
-
-namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool ParseHexByte(const std::string& text, int low, int high, std::uint8_t& value)
-{
-    if (text.empty() || text.size() > 2)
-        return false;
-    int parsed = 0;
-    for (char c : text)
-    {
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        parsed = parsed * 16 + digit;
-    }
-    if (parsed < low || parsed > high)
-        return false;
-    value = static_cast<std::uint8_t>(parsed);
-    return true;
-}
-
-} // namespace
 
 bool IsHostedCommand(const std::vector<std::string>& arguments)
 {
@@ -54,8 +22,9 @@ std::string GetHostedCommandsUsage()
            "  tavrel-host hosted render MODULE INPUT.wav OUTPUT.wav [--shell ID | --class ID] [--set PARAM=VALUE ...]\n"
            "                     [--block N] [--max-block N] [--midi FILE] [--midi-out FILE] [--bypass]\n"
            "                     [--threads]\n"
-           "  tavrel-host hosted editor MODULE --snapshot FILE.png [--shell ID | --class ID]\n"
+           "  tavrel-host hosted editor MODULE [--snapshot FILE.png] [--shell ID | --class ID]\n"
            "  tavrel-host hosted state save|load MODULE FILE [--shell ID | --class ID]\n"
+           "  tavrel-host hosted scan [--format vst|vst3]\n"
            "list      the module's plug-ins: id (a VST module that is no shell: 0; a VST3 class: 32 hexadecimal\n"
            "          digits) and name\n"
            "params    the plug-in's description, channels, latency, tail, parameters (index, name, unit,\n"
@@ -68,74 +37,27 @@ std::string GetHostedCommandsUsage()
            "                    in the plug-in's own units for VST3\n"
            "  --block N         block size, 1 to 65536 (default 512)\n"
            "  --max-block N     the largest block announced (default none: longer blocks go in slices)\n"
-           "  --midi FILE       MIDI input: lines \"FRAME STATUS DATA1 [DATA2]\", bytes in hexadecimal\n"
-           "  --midi-out FILE   writes the MIDI the plug-in sent, in the same form\n"
+           "  --midi FILE       MIDI input, as render reads it: a Standard MIDI File or text lines\n"
+           "                    (\"FRAME cc CH NUM VAL\", \"FRAME pc CH PROG\", \"FRAME STATUS DATA1 [DATA2]\")\n"
+           "  --midi-out FILE   writes the MIDI the plug-in sent, as lines \"FRAME STATUS DATA1 [DATA2]\"\n"
            "  --bypass          bypasses the plug-in\n"
            "  --threads         processes on a thread of its own\n"
-           "editor    opens the plug-in's editor in its window and writes the window's content to a PNG\n"
+           "editor    opens the plug-in's editor in its window on the X display until the window is closed;\n"
+           "          --snapshot writes what the editor drew to a PNG instead (read back from the X server\n"
+           "          for a plug-in that draws into its own X window)\n"
            "state     save: the plug-in's saved form, as the plug-in state keeps it, into FILE; load: reads\n"
            "          FILE into a new value of the module's format and prints its name, its state (loaded,\n"
-           "          missing, empty) and the form it saves\n";
+           "          missing, empty) and the form it saves\n"
+           "scan      every plug-in in the plug-in folders ($VST_PATH, else ~/.vst, ~/.lxvst,\n"
+           "          /usr/local/lib/vst, /usr/local/lib/lxvst, /usr/lib/vst, /usr/lib/lxvst; $VST3_PATH,\n"
+           "          else ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3), one line each: path, name, vendor,\n"
+           "          unique id or class id, category, inputs / outputs, editor; a module that does not\n"
+           "          load: its path and the reason. Each module is probed in a process of its own\n";
 }
 
 int RunHostedCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
 {
     return RunGUIModuleCommand(kHostedCommandEntry, arguments, out, err);
-}
-
-bool ReadHostedMIDIFile(const std::string& path, std::vector<CHostedMIDIEvent>& events, std::string& error)
-{
-    events.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read the MIDI file " + Quoted(path);
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line))
-    {
-        ++number;
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;)
-            words.push_back(word);
-        if (words.empty() || words[0][0] == '#')
-            continue;
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (words.size() < 3 || words.size() > 4)
-        {
-            error = where + "a line is \"FRAME STATUS DATA1 [DATA2]\"";
-            return false;
-        }
-        long long frame = 0;
-        if (!ParseWholeNumber(words[0], 0, 1LL << 40, frame))
-        {
-            error = where + "the frame must be a whole number from 0, not " + Quoted(words[0]);
-            return false;
-        }
-        CHostedMIDIEvent event;
-        event.frame = frame;
-        event.length = static_cast<int>(words.size()) - 1;
-        if (!ParseHexByte(words[1], 0x80, 0xFF, event.bytes[0]))
-        {
-            error = where + "the status must be a byte from 80 to FF, not " + Quoted(words[1]);
-            return false;
-        }
-        for (std::size_t b = 2; b < words.size(); ++b)
-        {
-            if (!ParseHexByte(words[b], 0, 0x7F, event.bytes[b - 1]))
-            {
-                error = where + "MIDI data must be bytes from 00 to 7F, not " + Quoted(words[b]);
-                return false;
-            }
-        }
-        events.push_back(event);
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CHostedMIDIEvent& a, const CHostedMIDIEvent& b) { return a.frame < b.frame; });
-    return true;
 }
 
 std::string FormatHostedMIDI(const std::vector<CHostedMIDIEvent>& events)
