@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/appkit/AppKit.h"
+#include "platform/appkit/EventPosting.h"
 #include "platform/appkit/Services.h"
 #include "platform/corefoundation/Clock.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/corefoundation/Timer.h"
-#include "platform/testing/Events.h"
 
 namespace Tavrel {
 namespace Platform {
@@ -63,12 +63,20 @@ private:
         // before it is stale.
         unsigned long placedBy = 0;
         unsigned buttonsDown = 0;
-        // Last press, for double clicks.
-        unsigned lastButton = 0;
-        Time lastPressTime = 0;
-        int lastX = 0;
-        int lastY = 0;
+        // The click count of its last press.
         int clickCount = 0;
+    };
+    // The last press on any of the shown windows, menus' included: a press
+    // counts as a further click only when it follows that one in the same
+    // window, with the same button, soon and near; a press in another window
+    // in between starts the count afresh.
+    struct CLastPress
+    {
+        Window window = 0;
+        unsigned button = 0;
+        Time time = 0;
+        int x = 0;
+        int y = 0;
     };
 
     static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Collect(); }
@@ -98,6 +106,7 @@ private:
 
     Display* m_display;
     Atom m_deleteWindow;
+    CLastPress m_lastPress;
     std::map<NSWindow*, CShown> m_windows;
     Window m_grab = 0;
     std::deque<XEvent> m_queue;
@@ -433,7 +442,7 @@ void CScreenPresenter::Handle(const XEvent& event)
     if (window == nullptr)
         return;
     CShown& shown = m_windows[window];
-    Testing::CEventInjector input(window);
+    CWindowInput input(window);
     switch (event.type)
     {
     case Expose:
@@ -474,14 +483,12 @@ void CScreenPresenter::Handle(const XEvent& event)
             PostWheel(window, press.x, press.y, press.button == Button4 ? 1 : -1, flags);
             break;
         }
-        const bool again = press.button == shown.lastButton && press.time - shown.lastPressTime <= kDoubleClickMilliseconds
-                           && std::abs(press.x - shown.lastX) <= kDoubleClickDistance
-                           && std::abs(press.y - shown.lastY) <= kDoubleClickDistance;
+        const bool again = press.window == m_lastPress.window && press.button == m_lastPress.button
+                           && press.time - m_lastPress.time <= kDoubleClickMilliseconds
+                           && std::abs(press.x - m_lastPress.x) <= kDoubleClickDistance
+                           && std::abs(press.y - m_lastPress.y) <= kDoubleClickDistance;
         shown.clickCount = again ? shown.clickCount + 1 : 1;
-        shown.lastButton = press.button;
-        shown.lastPressTime = press.time;
-        shown.lastX = press.x;
-        shown.lastY = press.y;
+        m_lastPress = CLastPress{press.window, press.button, press.time, press.x, press.y};
         shown.buttonsDown |= 1u << press.button;
         input.Mouse(press.button == Button1   ? NSLeftMouseDown
                     : press.button == Button3 ? NSRightMouseDown
@@ -519,7 +526,7 @@ void CScreenPresenter::Handle(const XEvent& event)
         const char16_t unit = KeyUnit(event.xkey);
         if (unit == 0)
             break;
-        Testing::CEventInjector keys(KeyTarget(window));
+        CWindowInput keys(KeyTarget(window));
         if (event.type == KeyPress)
             keys.KeyDown(unit, Modifiers(event.xkey.state));
         else

@@ -250,6 +250,67 @@ TEST_F(ScreenPresenterTest, TheWheelsButtonsTurnItANotchWithTheModifiersHeld)
                             {1, 0}, {-1, NSShiftKeyMask}, {1, NSControlKeyMask}}));
 }
 
+namespace {
+
+std::vector<std::pair<NSWindow*, NSInteger>> s_presses;
+void RecordPress(id self, SEL, id argument)
+{
+    NSEvent* event = static_cast<NSEvent*>(argument);
+    s_presses.emplace_back(static_cast<NSView*>(self)->GetWindow(), event->clickCount);
+}
+
+// A view that records the click count of each press it gets.
+Class GetPressViewClass()
+{
+    static Class cls = [] {
+        Class c = objc_allocateClassPair(NSView::GetNativeClass(), "ScreenPresenterTest_PressView", 0);
+        AddMethod(c, "mouseDown:", &RecordPress);
+        objc_registerClassPair(c);
+        return c;
+    }();
+    return cls;
+}
+
+// Over the whole content of the window.
+void AddPressView(NSWindow* window)
+{
+    const NSSize size = window->GetContentView()->GetFrame().size;
+    NSView* view = Send<NSView*>(Send<id>(GetPressViewClass(), "alloc"), "initWithFrame:",
+                                 NSMakeRect(0, 0, size.width, size.height));
+    Send<void>(window->GetContentView(), "addSubview:", view);
+    view->Release();
+}
+
+} // namespace
+
+// Presses soon after each other at one place in one window count as a
+// double click; a press in another window in between (a menu's, a
+// dialog's) starts the count afresh.
+TEST_F(ScreenPresenterTest, APressInAnotherWindowInBetweenMakesTheNextOneASingleClick)
+{
+    AddPressView(Window());
+    NSWindow* other = Platform::Testing::MakeHostWindow(100, 50, 400, 100);
+    ASSERT_NE(other, nullptr);
+    AddPressView(other);
+    Display();
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()) && IsPresentedWindowExposed(other); }));
+    s_presses.clear();
+    // All sent at one server time, well within a double click's.
+    const auto click = [this](NSWindow* window) {
+        SendButton(GetPresentedWindow(window), ButtonPress, Button1, 10, 10);
+        SendButton(GetPresentedWindow(window), ButtonRelease, Button1, 10, 10);
+    };
+    click(Window());
+    click(Window());
+    click(other);
+    click(Window());
+    ASSERT_TRUE(PumpUntil([&] { return s_presses.size() == 4; }));
+    EXPECT_EQ(s_presses, (std::vector<std::pair<NSWindow*, NSInteger>>{
+                             {Window(), 1}, {Window(), 2}, {other, 1}, {Window(), 1}}));
+    Send<void>(other, "close");
+    other->Release();
+}
+
 // Keys without a character of their own (arrows, Return, delete, Escape,
 // Home) arrive as the platform gives them to the application; and keys
 // that reach another of the program's windows go to the key window, as a

@@ -563,7 +563,9 @@ TEST_F(ScreenMenusTest, AnOpenPanelOnTheScreenListsChoosesAndCancels)
         directory->Release();
         EXPECT_EQ(answer, c.answer);
         if (c.answer == NSOKButton)
+        {
             EXPECT_EQ(Send<NSString*>(panel, "filename")->GetUTF8(), c.chosen);
+        }
         EXPECT_FALSE(panel->IsOrderedIn());
     }
     types->Release();

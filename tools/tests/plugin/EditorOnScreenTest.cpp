@@ -21,6 +21,7 @@
 #include "gui/LightWidgets.h"
 #include "gui/NativeFacade.h"
 #include "gui/widgets/ImageParamKnob.h"
+#include "gui/widgets/ImageParamMeters.h"
 #include "gui/widgets/StringViewers.h"
 #include "platform/appkit/Controls.h"
 #include "platform/appkit/FilePanels.h"
@@ -30,6 +31,7 @@
 #include "platform/corefoundation/Timer.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/Events.h"
+#include "tools/host/PluginHost.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,8 +232,10 @@ private:
         // Generous: the machine may be busy.
         if (Now() - m_since > 30)
         {
-            ADD_FAILURE() << "step " << m_index + 1 << ", \"" << step.name << "\", did not come true";
-            for (NSWindow* w : NSApplication::GetShared()->GetOrderedWindows()) fprintf(stderr, "window '%s' %f %f %f %f\n", w->GetTitle(), w->GetFrame().origin.x, w->GetFrame().origin.y, w->GetFrame().size.width, w->GetFrame().size.height);
+            std::string shown;
+            for (NSWindow* window : NSApplication::GetShared()->GetOrderedWindows())
+                shown += std::string(" \"") + window->GetTitle() + "\"";
+            ADD_FAILURE() << "step " << m_index + 1 << ", \"" << step.name << "\", did not come true; windows:" << shown;
             m_failed = true;
         }
     }
@@ -259,15 +263,12 @@ protected:
         m_script = std::make_unique<CScreenScript>(*m_input);
         m_messages = std::make_unique<Platform::Testing::CMessageRecorder>();
         System::SetStandardFoldersRoot(m_root.GetPath().c_str());
-        Audio::Plugin::CAudioPluginDefinition definition;
-        Audio::Plugin::FillDefinitionFromProduct(definition);
-        definition.filter = CreatePluginFilter();
-        m_config.reset(new CConfig(definition.packageInfo));
-        m_plugin.reset(new Audio::Plugin::CAudioPluginFromCore(
-            "", definition, new Audio::Plugin::CAudioPluginInternalsBase(definition, *m_config)));
+        std::string error;
+        m_host = std::make_unique<Tools::CPluginHost>();
+        ASSERT_TRUE(m_host->Open(&CreatePluginFilter, nullptr, error)) << error;
         m_window = Platform::Testing::MakeHostWindow(1024, 740, 40, 200);
         m_editor.reset(dynamic_cast<Audio::Plugin::CAudioPluginSkinGUI*>(Audio::Plugin::CreateAudioPluginSkinGUI()));
-        m_editor->SetConnections(&m_plugin->GetCore().GetConnections());
+        m_editor->SetConnections(&Core().GetConnections());
         m_editor->Open(m_window->GetContentView());
         m_editor->SetVisible(true);
         ASSERT_TRUE(Platform::StartScreenPresenter(m_screen->GetDisplayName()));
@@ -293,8 +294,8 @@ protected:
             m_window->Release();
         }
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-        m_plugin.reset();
-        m_config.reset();
+        // The plug-in goes while its folders are still the scratch ones.
+        m_host.reset();
         if (m_messages)
         {
             EXPECT_EQ(m_messages->Count(Platform::EMessageLevel::kError), 0);
@@ -346,7 +347,7 @@ protected:
         event.GetData()[1] = static_cast<std::uint8_t>(number);
         event.GetData()[2] = static_cast<std::uint8_t>(value);
         Audio::Plugin::CMIDICCMessage scratch;
-        auto& core = m_plugin->GetCore();
+        auto& core = Core();
         if (core.ProcessMIDIEvent(event, scratch))
             core.GetMIDIController().GetLastCCMessage().Set(scratch, true);
     }
@@ -398,7 +399,7 @@ protected:
                 std::move(done)};
     }
 
-    typedef Audio::Plugin::TAudioPluginConfig<Audio::Plugin::CAudioPluginDllFilePaths> CConfig;
+    Audio::Plugin::CAudioPluginInternalsBase& Core() { return m_host->GetInstance().GetCore(); }
 
     std::unique_ptr<GUI::Testing::CVirtualScreen> m_screen;
     std::unique_ptr<CScreenInput> m_input;
@@ -406,14 +407,15 @@ protected:
     std::unique_ptr<Platform::Testing::CMessageRecorder> m_messages;
     CScratchFolder m_root;
     CScratchFolder m_folder;
-    std::unique_ptr<CConfig> m_config;
-    std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> m_plugin;
+    // The plug-in, driven as a host drives it.
+    std::unique_ptr<Tools::CPluginHost> m_host;
     NSWindow* m_window = nullptr;
     std::unique_ptr<Audio::Plugin::CAudioPluginSkinGUI> m_editor;
     bool m_started = false;
     std::vector<DataModel::GUIWidgets::CGUIImageParamKnob*> m_knobs;
     std::vector<std::pair<std::string, SArea>> m_texts;
     std::vector<SArea> m_strings;
+    std::vector<std::pair<const void*, SArea>> m_meters;
     std::vector<SArea> m_sensitive;
 
 private:
@@ -425,6 +427,8 @@ private:
             m_knobs.push_back(knob);
         if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(&widget))
             m_texts.emplace_back(text->text.GetValue() != nullptr ? text->text.GetValue() : "", AreaOf(widget));
+        if (auto* meter = dynamic_cast<DataModel::GUIWidgets::CGUIImageParamLinearMeter*>(&widget))
+            m_meters.emplace_back(meter->GetViewer().GetParam(), AreaOf(widget));
         if (dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(&widget) != nullptr)
             m_strings.push_back(AreaOf(widget));
         if (!root && widget.IsMouseSensitive())
@@ -465,7 +469,7 @@ TEST_F(EditorOnScreenTest, AControlsMenuOpensAndMIDILearnLetsTheControllerMoveTh
     ASSERT_NE(knob, nullptr);
     const SArea area = AreaOf(*knob);
     const int index = InputIndex("In Gain");
-    const Audio::Plugin::IMIDICCSetting& setting = m_plugin->GetCore().GetMIDIController().GetInputCCSettings().GetItem(index);
+    const Audio::Plugin::IMIDICCSetting& setting = Core().GetMIDIController().GetInputCCSettings().GetItem(index);
     const auto& info = knob->GetParamControl().GetParamInfo();
     const auto value = [knob] { return knob->GetParamControl().GetControlledParam()->GetValue(); };
     m_script->Run({
@@ -483,7 +487,9 @@ TEST_F(EditorOnScreenTest, AControlsMenuOpensAndMIDILearnLetsTheControllerMoveTh
 }
 
 // A right click on the background opens the main menu; its "About" opens
-// the about box on the screen, which Escape closes.
+// the about box on the screen, which Escape closes; a right click after it
+// opens the menu again (the clicks in the menu and the box in between make
+// it no double click).
 TEST_F(EditorOnScreenTest, TheMainMenusAboutOpensTheAboutBoxWhichEscapeCloses)
 {
     m_script->Run({
@@ -491,6 +497,9 @@ TEST_F(EditorOnScreenTest, TheMainMenusAboutOpensTheAboutBoxWhichEscapeCloses)
         OnItem("About", true, [] { return IsOnScreen(FindWindowTitled("About")); }),
         {"Escape closes the about box", [this] { m_input->Key(XK_Escape); },
          [] { return FindWindowTitled("About") == nullptr; }},
+        OpenMainMenu(),
+        {"Escape closes the menu", [this] { m_input->Key(XK_Escape); },
+         [] { return Platform::GetOpenMenus().empty(); }},
     });
 }
 
@@ -700,4 +709,72 @@ TEST_F(EditorOnScreenTest, TheValueEntryShowsTheDigitsTypedAndReturnSetsThem)
         {"Return sets the value", [&] { m_input->Key(XK_Return); },
          [&] { return entry() == nullptr && knob->GetParamControl().GetControlledParam()->GetValue() == 4.0; }},
     });
+}
+
+// The output meters light while a sine plays through the plug-in and are
+// dark once a second of silence has followed it. The meters show -60 dB to
+// 0 dB and fall 20 dB in 400 ms, so a second takes them down from -10 dBFS;
+// from a full-scale sound they take 1.2 s. The time is the sound's, as a
+// host plays it, not the test's.
+TEST_F(EditorOnScreenTest, AfterTheSoundEndsTheOutputMetersAreDarkWithinASecond)
+{
+    const AppEngine::IConstSkinDynamicObjectsDictionary& objects =
+        m_editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    std::vector<SArea> meters;
+    for (const char* id : {"dsp.private_output25", "dsp.private_output27"})
+    {
+        const void* param = AppEngine::GetDictionaryObject<DataModel::IConstCaptureParam>(objects, id, false);
+        ASSERT_NE(param, nullptr) << id;
+        for (const auto& meter : m_meters)
+            if (meter.first == param)
+                meters.push_back(meter.second);
+    }
+    ASSERT_EQ(meters.size(), 2u) << "one meter a channel";
+    const double rate = 44100;
+    const int blockSize = 441;
+    std::string error;
+    ASSERT_TRUE(m_host->Prepare(rate, 2, false, blockSize, {}, error)) << error;
+    std::vector<float> left(blockSize);
+    std::vector<float> right(blockSize);
+    std::vector<float> outLeft(blockSize);
+    std::vector<float> outRight(blockSize);
+    const float* const in[] = {left.data(), right.data()};
+    float* const out[] = {outLeft.data(), outRight.data()};
+    std::int64_t frame = 0;
+    // A 1 kHz sine of that peak for that long, block by block.
+    const auto play = [&](double peakdB, double seconds) {
+        const double amplitude = peakdB <= -200 ? 0.0 : std::pow(10.0, peakdB / 20);
+        for (int blocks = static_cast<int>(seconds * rate / blockSize + 0.5); blocks > 0; --blocks)
+        {
+            for (int i = 0; i < blockSize; ++i, ++frame)
+                left[static_cast<std::size_t>(i)] = right[static_cast<std::size_t>(i)] =
+                    static_cast<float>(amplitude * std::sin(2 * M_PI * 1000 * static_cast<double>(frame) / rate));
+            m_host->ProcessBlock(in, nullptr, out, blockSize);
+        }
+    };
+    const auto litPixels = [&](const SArea& area) {
+        int lit = 0;
+        for (unsigned long pixel : ReadScreen(m_input->GetDisplay(), area))
+            lit += Tools::Testing::IsLitMeterGreen(static_cast<std::uint32_t>(pixel)) ? 1 : 0;
+        return lit;
+    };
+    const auto allLit = [&] { return litPixels(meters[0]) > 0 && litPixels(meters[1]) > 0; };
+    const auto allDark = [&] { return litPixels(meters[0]) == 0 && litPixels(meters[1]) == 0; };
+    const struct
+    {
+        const char* name;
+        double peakdB;
+        double silence;
+    } cases[] = {
+        {"a sine at -10 dBFS, then a second of silence", -10, 1.0},
+        {"a full-scale sine, then 1.2 s of silence", 0, 1.2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_script->Run({
+            {"the sine lights the output meters", [&] { play(c.peakdB, 0.5); }, allLit},
+            {"the silence after it darkens them", [&] { play(-1000, c.silence); }, allDark},
+        });
+    }
 }
