@@ -130,13 +130,7 @@ TEST_F(ScreenPresenterTest, TheXWindowFollowsTheWindowAndItsCloseRequestIsTheClo
     window.SetVisible(true);
 
     CCounted closed(window.GetClosedEventProvider());
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = shown;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, shown, False, NoEventMask, &event);
+    SendXCloseRequest(display, shown);
     ASSERT_TRUE(PumpUntil([&] { return !window.HasSystemObject(); }));
     EXPECT_EQ(closed.Count(), 1);
     EXPECT_EQ(GetPresentedWindow(native), 0ul) << "the X window went with the window";
@@ -188,15 +182,28 @@ void RecordWheel(id, SEL, id argument)
     s_wheels.emplace_back(event->deltaY, event->modifierFlags);
 }
 
+// A view class whose method of that selector records what it gets.
+Class MakeRecordingViewClass(const char* name, const char* selector, void (*record)(id, SEL, id))
+{
+    Class c = objc_allocateClassPair(NSView::GetNativeClass(), name, 0);
+    AddMethod(c, selector, record);
+    objc_registerClassPair(c);
+    return c;
+}
+
+// A view of the class over the whole content of the window.
+void AddRecordingView(Class cls, NSWindow* window)
+{
+    const NSSize size = window->GetContentView()->GetFrame().size;
+    NSView* view = Send<NSView*>(Send<id>(cls, "alloc"), "initWithFrame:", NSMakeRect(0, 0, size.width, size.height));
+    Send<void>(window->GetContentView(), "addSubview:", view);
+    view->Release();
+}
+
 // A view that records the wheel events it gets.
 Class GetWheelViewClass()
 {
-    static Class cls = [] {
-        Class c = objc_allocateClassPair(NSView::GetNativeClass(), "ScreenPresenterTest_WheelView", 0);
-        AddMethod(c, "scrollWheel:", &RecordWheel);
-        objc_registerClassPair(c);
-        return c;
-    }();
+    static Class cls = MakeRecordingViewClass("ScreenPresenterTest_WheelView", "scrollWheel:", &RecordWheel);
     return cls;
 }
 
@@ -218,9 +225,7 @@ void SendXKey(::Display* display, ::Window window, KeySym symbol)
 // modifier keys that are held.
 TEST_F(ScreenPresenterTest, TheWheelsButtonsTurnItANotchWithTheModifiersHeld)
 {
-    NSView* view = Send<NSView*>(Send<id>(GetWheelViewClass(), "alloc"), "initWithFrame:", NSMakeRect(0, 0, 200, 100));
-    Send<void>(Window()->GetContentView(), "addSubview:", view);
-    view->Release();
+    AddRecordingView(GetWheelViewClass(), Window());
     Display();
     const ::Window shown = GetPresentedWindow(Window());
     ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
@@ -262,23 +267,8 @@ void RecordPress(id self, SEL, id argument)
 // A view that records the click count of each press it gets.
 Class GetPressViewClass()
 {
-    static Class cls = [] {
-        Class c = objc_allocateClassPair(NSView::GetNativeClass(), "ScreenPresenterTest_PressView", 0);
-        AddMethod(c, "mouseDown:", &RecordPress);
-        objc_registerClassPair(c);
-        return c;
-    }();
+    static Class cls = MakeRecordingViewClass("ScreenPresenterTest_PressView", "mouseDown:", &RecordPress);
     return cls;
-}
-
-// Over the whole content of the window.
-void AddPressView(NSWindow* window)
-{
-    const NSSize size = window->GetContentView()->GetFrame().size;
-    NSView* view = Send<NSView*>(Send<id>(GetPressViewClass(), "alloc"), "initWithFrame:",
-                                 NSMakeRect(0, 0, size.width, size.height));
-    Send<void>(window->GetContentView(), "addSubview:", view);
-    view->Release();
 }
 
 } // namespace
@@ -288,10 +278,10 @@ void AddPressView(NSWindow* window)
 // dialog's) starts the count afresh.
 TEST_F(ScreenPresenterTest, APressInAnotherWindowInBetweenMakesTheNextOneASingleClick)
 {
-    AddPressView(Window());
+    AddRecordingView(GetPressViewClass(), Window());
     NSWindow* other = Platform::Testing::MakeHostWindow(100, 50, 400, 100);
     ASSERT_NE(other, nullptr);
-    AddPressView(other);
+    AddRecordingView(GetPressViewClass(), other);
     Display();
     ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()) && IsPresentedWindowExposed(other); }));
     s_presses.clear();

@@ -46,6 +46,7 @@
 
 // After the headers that bring GoogleTest in: the X headers define None.
 #include "gui/macos/tests/support/VirtualScreen.h"
+#include "gui/macos/tests/support/XButtonEvents.h"
 #include "tools/tests/support/ScreenInput.h"
 
 #include <X11/Xutil.h>
@@ -597,16 +598,7 @@ TEST_F(EditorOnScreenTest, ThePresetSettingsDialogAppliesWithOkAndDropsOtherwise
         {"the close box",
          [&] {
              // What the window manager sends for its close box.
-             Display* display = m_input->GetDisplay();
-             const Window shown = Platform::GetPresentedWindow(dialog());
-             XEvent event = {};
-             event.xclient.type = ClientMessage;
-             event.xclient.window = shown;
-             event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-             event.xclient.format = 32;
-             event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-             XSendEvent(display, shown, False, NoEventMask, &event);
-             XFlush(display);
+             GUI::Testing::SendXCloseRequest(m_input->GetDisplay(), Platform::GetPresentedWindow(dialog()));
          }},
     };
     for (const auto& leave : leaves)

@@ -344,17 +344,7 @@ void SendDrag(Display* display, Window window, int x0, int y0, int x1, int y1)
 
 void SendClick(Display* display, Window window, int x, int y) { SendDrag(display, window, x, y, x, y); }
 
-void SendClose(Display* display, Window window)
-{
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
+void SendClose(Display* display, Window window) { Tavrel::GUI::Testing::SendXCloseRequest(display, window); }
 
 class RTASPluginEditorWindowTest : public ::testing::Test
 {
