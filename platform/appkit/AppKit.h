@@ -34,8 +34,9 @@
 // over what is beneath at that alpha.
 //
 // Mouse input goes to the view under the point (hitTest:), and from a
-// button's down to its up to the view that got the down; keys go to the
-// first responder. Tracking areas get mouseEntered:, mouseExited: and
+// button's down to its up to the view that got the down; the wheel to the
+// view under the point, unless a scroll view around it has more to show
+// than fits; keys go to the first responder. Tracking areas get mouseEntered:, mouseExited: and
 // mouseMoved: (sent to their owner) from mouse moves, and enter and exit
 // from drags when they ask for it.
 //
@@ -558,7 +559,7 @@ protected:
     void SetTitle(NSString* title);
     void PerformClick(id sender);
     NSInteger State() const { return m_state; }
-    void SetState(NSInteger state) { m_state = state; }
+    void SetState(NSInteger state);
     void SetButtonType(NSUInteger type) { m_buttonType = type; }
     void SetBezelStyle(NSUInteger style) { m_bezelStyle = style; }
     bool AllowsMixedState() const { return m_allowsMixedState; }
@@ -568,6 +569,11 @@ protected:
     void MouseUp(NSEvent* event);
     // Buttons take the keyboard focus (full keyboard access).
     bool AcceptsFirstResponder() const { return IsEnabled(); }
+    // Push buttons as a bevelled face with the title, the window's default
+    // button emphasised and a pressed one shaded; switches (type 3) as a
+    // box with a tick and the title beside it; radio buttons (type 4) as a
+    // round mark.
+    void DrawRect(NSRect rect);
 
 private:
     static Class BuildClass();
@@ -620,6 +626,11 @@ public:
     virtual void OnWindowChanged(NSWindow* window) = 0;
     virtual void OnWindowDisplayed(NSWindow* window) = 0;
     virtual void OnWindowGone(NSWindow* window) = 0;
+    // While a menu is open all input of the screen is the menu's: the
+    // presenter sends the pointer and the keys to this shown window, also
+    // from outside the program's windows, until the grab is released.
+    virtual void GrabInput(NSWindow*) {}
+    virtual void ReleaseInput() {}
     virtual ~IWindowPresenter() = default;
 };
 
@@ -861,6 +872,17 @@ public:
         virtual ~IModalObserver() = default;
     };
     static void SetModalObserver(IModalObserver* observer);
+
+    // Sees every event the application is sent before any window does, and
+    // takes it (true) or lets it go on (an open menu on the screen).
+    class IEventTap
+    {
+    public:
+        virtual bool OnEvent(NSEvent* event) = 0;
+        virtual ~IEventTap() = default;
+    };
+    // One at a time; answers the tap it replaces.
+    static IEventTap* SetEventTap(IEventTap* tap);
 
     // Bookkeeping of the windows (called by NSWindow).
     void AddWindow(NSWindow* window);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/appkit/AppKit.h"
+#include "platform/appkit/Services.h"
 #include "platform/corefoundation/AutoreleasePool.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/objc/Diagnostics.h"
@@ -10,6 +11,7 @@ using namespace Tavrel::Platform;
 namespace {
 
 NSApplication::IModalObserver* s_modalObserver = nullptr;
+NSApplication::IEventTap* s_eventTap = nullptr;
 
 id SharedApplication(id, SEL) { return NSApplication::GetShared(); }
 
@@ -51,6 +53,13 @@ NSApplication* NSApplication::GetShared()
 }
 
 void NSApplication::SetModalObserver(IModalObserver* observer) { s_modalObserver = observer; }
+
+NSApplication::IEventTap* NSApplication::SetEventTap(IEventTap* tap)
+{
+    IEventTap* previous = s_eventTap;
+    s_eventTap = tap;
+    return previous;
+}
 
 void NSApplication::AddWindow(NSWindow* window) { m_windows.push_back(window); }
 
@@ -136,6 +145,22 @@ NSArray* NSApplication::Windows()
     return Send<NSArray*>(windows, "autorelease");
 }
 
+namespace {
+
+// The answer of a modal run that nobody can see: an alert answers its first
+// button, any other window is cancelled; either way what it says is
+// reported, so that it is not lost.
+NSInteger AnswerUnattended(NSWindow* window)
+{
+    if (NSAlert* alert = NSAlert::FromWindow(window))
+        return alert->AnswerUnattended();
+    ReportMessage(EMessageLevel::kWarning, "No display to show the window \"%s\" on; its modal run is cancelled.",
+                  window->GetTitle());
+    return NSRunAbortedResponse;
+}
+
+} // namespace
+
 NSInteger NSApplication::RunModalForWindow(NSWindow* window)
 {
     if (window == nullptr)
@@ -144,8 +169,15 @@ NSInteger NSApplication::RunModalForWindow(NSWindow* window)
     m_sessions.push_back(&session);
     window->Retain();
     Send<void>(window, "makeKeyAndOrderFront:", nullptr);
+    // Nobody can answer a run that no display shows and no test answers.
+    // In real time it must not wait at all; in virtual time it first runs
+    // what the program scheduled in its mode (a time-out, a scripted
+    // answer), and takes its unattended answer when nothing is left.
+    const auto unattended = [] { return s_modalObserver == nullptr && NSWindow::GetPresenter() == nullptr; };
     if (s_modalObserver != nullptr)
         s_modalObserver->OnModalRunStarted(window);
+    else if (unattended() && !IsClockVirtual())
+        StopSession(session, AnswerUnattended(window));
     while (!session.stopped)
     {
         void* pool = AutoreleasePoolPush();
@@ -157,12 +189,17 @@ NSInteger NSApplication::RunModalForWindow(NSWindow* window)
             continue;
         if (IsClockVirtual())
         {
-            // Nothing is scheduled that could end the run, and no answer came.
-            ReportMessage(EMessageLevel::kError,
-                          "The modal run of the window \"%s\" cannot end: nothing is scheduled and nobody answers it; "
-                          "it is aborted.",
-                          window->GetTitle());
-            session.code = NSRunAbortedResponse;
+            if (unattended())
+                session.code = AnswerUnattended(window);
+            else
+            {
+                // Nothing is scheduled that could end the run, and no answer came.
+                ReportMessage(EMessageLevel::kError,
+                              "The modal run of the window \"%s\" cannot end: nothing is scheduled and nobody answers "
+                              "it; it is aborted.",
+                              window->GetTitle());
+                session.code = NSRunAbortedResponse;
+            }
             break;
         }
         WaitForRunLoopWakeUp(0.1);
@@ -221,6 +258,11 @@ void NSApplication::SendEvent(NSEvent* event)
     if (event->type == NSLeftMouseDown || event->type == NSRightMouseDown || event->type == NSOtherMouseDown
         || event->type == NSMouseMoved || event->type == NSLeftMouseDragged)
         NSEvent::SetMouseLocation(Send<NSPoint>(event->window, "convertBaseToScreen:", event->locationInWindow));
+    if (s_eventTap != nullptr && s_eventTap->OnEvent(event))
+    {
+        QueueWindowUpdate();
+        return;
+    }
     // A modal run takes the input of every other window away.
     if (NSWindow* modal = GetModalWindow())
     {

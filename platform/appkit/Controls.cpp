@@ -1,4 +1,5 @@
 #include "platform/appkit/Controls.h"
+#include "platform/appkit/ScreenMenus.h"
 
 #include <algorithm>
 #include <memory>
@@ -115,6 +116,8 @@ Class NSTextField::BuildClass()
     AddMethod<&NSTextField::TextDidBeginEditing>(cls, "textDidBeginEditing:");
     AddMethod<&NSTextField::TextDidChange>(cls, "textDidChange:");
     AddMethod<&NSTextField::TextDidEndEditing>(cls, "textDidEndEditing:");
+    AddMethod<&NSTextField::DrawRect>(cls, "drawRect:");
+    AddMethod<&NSTextField::MouseDown>(cls, "mouseDown:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -164,6 +167,7 @@ void NSTextField::StartEditing()
             editor->End();
     }
     editor->Begin(this, m_text->GetUnits());
+    m_freshSession = true;
     window->HandFirstResponderTo(editor);
 }
 
@@ -247,6 +251,13 @@ void NSTextView::Begin(NSTextField* field, const std::u16string& units)
     m_began = false;
     field->SetEditor(this);
     SetNextResponder(field);
+    ShowChange();
+}
+
+void NSTextView::ShowChange()
+{
+    if (m_field != nullptr)
+        Send<void>(m_field, "setNeedsDisplay:", YES);
 }
 
 void NSTextView::ForgetField(NSTextField* field)
@@ -267,6 +278,7 @@ void NSTextView::ReplaceAll(const std::u16string& units)
 {
     m_units = units;
     m_selection = NSRange{units.size(), 0};
+    ShowChange();
 }
 
 void NSTextView::Tell(const char* selector)
@@ -290,6 +302,7 @@ void NSTextView::End()
     Tell("textDidEndEditing:");
     field->CommitText(m_units);
     field->SetEditor(nullptr);
+    Send<void>(field, "setNeedsDisplay:", YES);
     m_field = nullptr;
     m_began = false;
     SetNextResponder(nullptr);
@@ -331,6 +344,7 @@ void NSTextView::Insert(const std::u16string& units)
     const NSUInteger length = std::min<NSUInteger>(m_selection.length, m_units.size() - start);
     m_units.replace(start, length, units);
     m_selection = NSRange{start + units.size(), 0};
+    ShowChange();
     Changed();
 }
 
@@ -339,6 +353,22 @@ void NSTextView::KeyDown(NSEvent* event)
     if (event == nullptr || m_field == nullptr)
         return;
     const std::u16string units = event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
+    // The editing commands' keys that nobody took as key equivalents are
+    // the editor's own, as the platform's edit menu makes them.
+    const NSUInteger modifiers = event->modifierFlags & NSDeviceIndependentModifierFlagsMask;
+    if (modifiers == NSCommandKeyMask && units.size() == 1)
+    {
+        const char* const selectors[] = {"selectAll:", "copy:", "cut:", "paste:"};
+        const char16_t keys[] = {u'a', u'c', u'x', u'v'};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (units[0] == keys[i])
+            {
+                Send<void>(this, selectors[i], static_cast<id>(this));
+                return;
+            }
+        }
+    }
     // Escape is not the editor's either: it cancels in the window (a panel
     // that closes on Escape closes also while a field is being edited).
     if (units.empty() || units[0] == 0x1B || (event->modifierFlags & (NSCommandKeyMask | NSControlKeyMask)) != 0)
@@ -376,11 +406,23 @@ void NSTextView::KeyDown(NSEvent* event)
     }
     if (unit >= 0xF700 && unit <= 0xF8FF)
     {
-        // Arrows and the other function keys move the caret only.
+        // Arrows and the other function keys move the caret only: a
+        // selection collapses to its near end first.
         if (unit == NSLeftArrowFunctionKey)
-            m_selection = NSRange{m_selection.location > 0 ? m_selection.location - 1 : 0, 0};
+            m_selection = NSRange{m_selection.length > 0    ? m_selection.location
+                                  : m_selection.location > 0 ? m_selection.location - 1
+                                                             : 0,
+                                  0};
         else if (unit == NSRightArrowFunctionKey)
-            m_selection = NSRange{std::min<NSUInteger>(m_selection.location + m_selection.length + 1, m_units.size()), 0};
+            m_selection = NSRange{std::min<NSUInteger>(m_selection.location + m_selection.length
+                                                           + (m_selection.length > 0 ? 0 : 1),
+                                                       m_units.size()),
+                                  0};
+        else if (unit == NSHomeFunctionKey || unit == NSUpArrowFunctionKey)
+            m_selection = NSRange{0, 0};
+        else if (unit == NSEndFunctionKey || unit == NSDownArrowFunctionKey)
+            m_selection = NSRange{m_units.size(), 0};
+        ShowChange();
         return;
     }
     if (unit < 0x20)
@@ -426,7 +468,11 @@ void NSTextView::Paste(id)
     Insert(text->GetUnits());
 }
 
-void NSTextView::SelectAll(id) { m_selection = NSRange{0, m_units.size()}; }
+void NSTextView::SelectAll(id)
+{
+    m_selection = NSRange{0, m_units.size()};
+    ShowChange();
+}
 
 NSString* NSTextView::String()
 {
@@ -440,6 +486,7 @@ void NSTextView::SetSelectedRange(NSRange range)
 {
     const NSUInteger start = std::min<NSUInteger>(range.location, m_units.size());
     m_selection = NSRange{start, std::min<NSUInteger>(range.length, m_units.size() - start)};
+    ShowChange();
 }
 
 // ---------------------------------------------------------------------------
@@ -680,12 +727,34 @@ void NSMenu::SetTracker(ITracker* tracker) { s_tracker = tracker; }
 
 bool NSMenu::IsTracking() { return s_trackingDepth > 0; }
 
-NSMenuItem* NSMenu::Track(NSMenu* menu)
+NSMenuItem* NSMenu::Track(NSMenu* menu) { return Track(menu, NSEvent::GetMouseLocation(), 0); }
+
+NSMenuItem* NSMenu::Track(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth)
 {
     if (menu == nullptr)
         return nullptr;
     menu->Retain();
     ++s_trackingDepth;
+    NSMenuItem* chosen = s_tracker == nullptr && NSWindow::GetPresenter() != nullptr
+                             ? TrackMenuOnScreen(menu, anchor, minimumWidth)
+                             : AskTracker(menu);
+    --s_trackingDepth;
+    if (chosen != nullptr && (chosen->IsSeparator() || !chosen->IsEnabledItem() || chosen->GetSubmenu() != nullptr))
+        chosen = nullptr;
+    if (chosen != nullptr)
+    {
+        chosen->Retain();
+        if (chosen->GetAction() != nullptr)
+            Send<bool>(NSApplication::GetShared(), "sendAction:to:from:", chosen->GetAction(), chosen->GetTarget(),
+                       static_cast<id>(chosen));
+        chosen->Release();
+    }
+    menu->Release();
+    return chosen;
+}
+
+NSMenuItem* NSMenu::AskTracker(NSMenu* menu)
+{
     // The menu is up: the loop runs in the tracking mode (what is scheduled
     // for tracking runs, nothing else), and the user's choice comes in it.
     struct CState
@@ -713,20 +782,7 @@ NSMenuItem* NSMenu::Track(NSMenu* menu)
             state->chosen = s_tracker != nullptr ? s_tracker->ChooseItem(menu) : nullptr;
         }
     }
-    NSMenuItem* chosen = state->chosen;
-    --s_trackingDepth;
-    if (chosen != nullptr && (chosen->IsSeparator() || !chosen->IsEnabledItem() || chosen->GetSubmenu() != nullptr))
-        chosen = nullptr;
-    if (chosen != nullptr)
-    {
-        chosen->Retain();
-        if (chosen->GetAction() != nullptr)
-            Send<bool>(NSApplication::GetShared(), "sendAction:to:from:", chosen->GetAction(), chosen->GetTarget(),
-                       static_cast<id>(chosen));
-        chosen->Release();
-    }
-    menu->Release();
-    return chosen;
+    return state->chosen;
 }
 
 // ---------------------------------------------------------------------------
@@ -770,6 +826,7 @@ Class NSPopUpButton::BuildClass()
     AddMethod<&NSPopUpButton::SetFont>(cls, "setFont:");
     AddMethod<&NSPopUpButton::MouseDown>(cls, "mouseDown:");
     AddMethod<&NSPopUpButton::MouseUp>(cls, "mouseUp:");
+    AddMethod<&NSPopUpButton::DrawRect>(cls, "drawRect:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -857,12 +914,29 @@ void NSPopUpButton::SynchronizeTitleAndSelectedItem()
 
 void NSPopUpButton::SetFont(id font) { Assign(m_font, font); }
 
+namespace {
+
+// A point of a view on the screen (bottom-left origin); the mouse's place
+// for a view without a window.
+NSPoint ViewPointOnScreen(NSView* view, NSPoint point)
+{
+    NSWindow* window = view != nullptr ? view->GetWindow() : nullptr;
+    if (window == nullptr)
+        return NSEvent::GetMouseLocation();
+    return Send<NSPoint>(window, "convertBaseToScreen:", view->ConvertToWindow(point));
+}
+
+} // namespace
+
 void NSPopUpButton::MouseDown(NSEvent*)
 {
     if (!Send<bool>(this, "isEnabled"))
         return;
     Retain();
-    NSMenuItem* chosen = NSMenu::Track(m_menu);
+    // On the screen the menu drops from the button's bottom-left corner.
+    const NSSize size = GetFrame().size;
+    const NSPoint corner = ViewPointOnScreen(this, NSMakePoint(0, IsFlippedByMessage() ? size.height : 0));
+    NSMenuItem* chosen = NSMenu::Track(m_menu, corner, size.width);
     if (chosen != nullptr && m_menu != nullptr)
     {
         const NSInteger index = m_menu->IndexOfItem(chosen);
@@ -924,7 +998,11 @@ void NSPopUpButtonCell::PerformClickWithFrameInView(NSRect frame, NSView* view)
     Retain();
     NSPopUpButtonCell* outer = s_trackingCell;
     s_trackingCell = this;
-    NSMenuItem* chosen = NSMenu::Track(m_menu);
+    // On the screen the menu opens at the frame's top-left corner.
+    const bool flipped = view != nullptr && view->IsFlippedByMessage();
+    const NSPoint corner = ViewPointOnScreen(
+        view, flipped ? frame.origin : NSMakePoint(frame.origin.x, frame.origin.y + frame.size.height));
+    NSMenuItem* chosen = NSMenu::Track(m_menu, corner, 0);
     s_trackingCell = outer;
     if (chosen != nullptr)
     {

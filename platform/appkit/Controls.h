@@ -25,13 +25,19 @@
 //   object is the editor. Return and Tab end the session and start a new one
 //   with the whole text selected. While a session runs, the field's
 //   stringValue is the editor's text. cut:, copy: and paste: of the editor
-//   go through the general pasteboard (platform/appkit/Pasteboard.h).
+//   go through the general pasteboard (platform/appkit/Pasteboard.h);
+//   Command-A, C, X and V that no view took as key equivalents reach the
+//   editor as selectAll:, copy:, cut: and paste:. A press in a field that is
+//   being edited places the caret (the press that began the session keeps
+//   the whole text selected).
 // - Menus are lists of items; tracking a menu (a pop-up button's press, or
 //   a pop-up button cell's performClickWithFrame:inView:) runs the current
 //   run loop once in the event-tracking mode, then asks the menu tracker (a
 //   test's menu responder) which item the user chose; an enabled item's
 //   action is sent to its target (with the item as sender) before tracking
-//   returns. Without a tracker, or without a choice, the menu is dismissed.
+//   returns. Without a tracker the menu opens on the screen while a
+//   presenter shows the windows (the user chooses), and is dismissed
+//   otherwise, as it is without a choice.
 // - Tool tips: views keep rectangles (their own coordinates) with an owner
 //   and user data; a request at a point asks the owner of the last added
 //   rectangle that holds it for the text
@@ -143,9 +149,18 @@ protected:
     void TextDidBeginEditing(id) const {}
     void TextDidChange(id) const {}
     void TextDidEndEditing(id notification);
+    // The background, a border when bordered or bezeled, and the text;
+    // while it is edited in a key window, the editor's text with its
+    // selection, or its caret, kept in view.
+    void DrawRect(NSRect rect);
+    // A press in the field while it is edited places the caret there.
+    void MouseDown(NSEvent* event);
 
 private:
     static Class BuildClass();
+    // Where the text starts: the field's inset less what scrolls the caret
+    // into view.
+    CGFloat TextLeft(const std::string& before) const;
 
     NSString* m_text;                   // retained
     NSTextView* m_editor = nullptr;     // the window's editor while a session runs
@@ -156,6 +171,9 @@ private:
     bool m_bordered = false;
     bool m_bezeled = true;
     bool m_scrollable = false;
+    // Editing began without a press in the field yet: the first press keeps
+    // the whole text selected.
+    bool m_freshSession = false;
 };
 
 // A selection: `location` units from the start, `length` units long.
@@ -205,9 +223,9 @@ public:
     void SetSelectedRange(NSRange range);
 
 private:
-
-private:
     static Class BuildClass();
+    // The field shows the text and the selection: it is redrawn.
+    void ShowChange();
     // Replaces the selection by the units: one change of the session.
     void Insert(const std::u16string& units);
     void Changed();
@@ -301,8 +319,12 @@ public:
     };
     static void SetTracker(ITracker* tracker);
     // Tracks the menu as described above; answers the item chosen (null
-    // when dismissed), whose action has been sent.
+    // when dismissed), whose action has been sent. Without a tracker, while
+    // a presenter shows the windows, the menu opens on the screen
+    // (platform/appkit/ScreenMenus.h) at the anchor (screen coordinates;
+    // the mouse's place by default), at least `minimumWidth` wide.
     static NSMenuItem* Track(NSMenu* menu);
+    static NSMenuItem* Track(NSMenu* menu, NSPoint anchor, CGFloat minimumWidth);
     // True while a menu is being tracked.
     static bool IsTracking();
 
@@ -334,6 +356,8 @@ protected:
 
 private:
     static Class BuildClass();
+    // The tracker's choice, asked in the event-tracking mode.
+    static NSMenuItem* AskTracker(NSMenu* menu);
 
     NSString* m_title;                // retained
     std::vector<NSMenuItem*> m_items; // retained
@@ -380,6 +404,8 @@ protected:
     void SetFont(id font);
     void MouseDown(NSEvent* event);
     void MouseUp(NSEvent*) const {}
+    // A bevelled face with the selected item's title and an arrow.
+    void DrawRect(NSRect rect);
 
 private:
     static Class BuildClass();

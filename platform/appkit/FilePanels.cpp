@@ -1,5 +1,8 @@
 #include "platform/appkit/FilePanels.h"
 
+#include "platform/appkit/FilePanelWindow.h"
+#include "platform/objc/Diagnostics.h"
+
 using namespace Tavrel::Platform;
 
 namespace {
@@ -23,6 +26,7 @@ NSSavePanel::NSSavePanel(Class cls) : NSPanel(cls) {}
 
 NSSavePanel::~NSSavePanel()
 {
+    m_window.reset();
     if (m_filename != nullptr)
         m_filename->Release();
     if (m_allowedTypes != nullptr)
@@ -42,6 +46,11 @@ Class NSSavePanel::BuildClass()
     AddMethod<&NSSavePanel::Filename>(cls, "filename");
     AddMethod<&NSSavePanel::SetAllowedFileTypes>(cls, "setAllowedFileTypes:");
     AddMethod<&NSSavePanel::SetTreatsFilePackagesAsDirectories>(cls, "setTreatsFilePackagesAsDirectories:");
+    AddMethod<&NSSavePanel::PanelOk>(cls, "filePanelOk:");
+    AddMethod<&NSSavePanel::PanelCancel>(cls, "filePanelCancel:");
+    AddMethod<&NSSavePanel::PanelUp>(cls, "filePanelUp:");
+    AddMethod<&NSSavePanel::SendEventMethod>(cls, "sendEvent:");
+    AddMethod<&NSSavePanel::WindowShouldClose>(cls, "windowShouldClose:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -76,13 +85,62 @@ NSInteger NSSavePanel::Run(NSString* directory, NSString* file, NSArray* types)
     m_typesGiven = types != nullptr;
     m_runTypes = Texts(types);
     std::string chosen;
-    const NSInteger answer = g_responder != nullptr ? g_responder->OnRunPanel(this, chosen) : NSCancelButton;
+    NSInteger answer = NSCancelButton;
+    if (g_responder != nullptr)
+        answer = g_responder->OnRunPanel(this, chosen);
+    else if (NSWindow::GetPresenter() != nullptr)
+    {
+        if (!m_window)
+            m_window = std::make_unique<CFilePanelWindow>(*this);
+        Retain();
+        answer = m_window->Run(m_runDirectory, m_runFile, m_typesGiven, m_runTypes, chosen);
+        Release();
+    }
+    else
+        ReportMessage(EMessageLevel::kWarning, "The panel \"%s\" is cancelled (no display to show it on).",
+                      GetTitle());
     if (answer != NSOKButton)
         return NSCancelButton;
     if (m_filename != nullptr)
         m_filename->Release();
     m_filename = NSString::Create(chosen.c_str());
     return NSOKButton;
+}
+
+void NSSavePanel::PanelOk(id)
+{
+    if (m_window)
+        m_window->Ok();
+}
+
+void NSSavePanel::PanelCancel(id)
+{
+    if (m_window)
+        m_window->Cancel();
+}
+
+void NSSavePanel::PanelUp(id)
+{
+    if (m_window)
+        m_window->Up();
+}
+
+void NSSavePanel::SendEventMethod(NSEvent* event)
+{
+    if (m_window && event != nullptr && event->type == NSKeyDown && event->characters != nullptr)
+    {
+        const std::u16string units = event->characters->GetUnits();
+        if (units.size() == 1 && m_window->TakeKey(units[0]))
+            return;
+    }
+    SendEvent(event);
+}
+
+bool NSSavePanel::WindowShouldClose(id)
+{
+    if (m_window)
+        m_window->Cancel();
+    return false;
 }
 
 NSOpenPanel::NSOpenPanel(Class cls) : NSSavePanel(cls) {}

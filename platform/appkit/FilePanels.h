@@ -7,15 +7,25 @@
 // runModalForDirectory:file:types: (open panel) record what they were
 // given, then ask the panel responder (a test's, or none) for the answer:
 // NSOKButton (1) with the chosen path, which `filename` then answers, or
-// NSCancelButton (0). Without a responder every run is cancelled.
+// NSCancelButton (0). Without a responder, while a presenter shows the
+// windows, the panel runs on the screen for the user to answer
+// (platform/appkit/FilePanelWindow.h); with no presenter either, nobody
+// can: the run is cancelled at once and reported.
 // setAllowedFileTypes: (nil: every file), setTreatsFilePackagesAsDirectories:,
 // setCanChooseDirectories:, setCanChooseFiles: and setTitle: are kept for
 // the responder to read.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/AppKit.h"
+
+namespace Tavrel {
+namespace Platform {
+class CFilePanelWindow;
+} // namespace Platform
+} // namespace Tavrel
 
 const NSInteger NSOKButton = 1;
 const NSInteger NSCancelButton = 0;
@@ -52,6 +62,8 @@ public:
     bool GetCanChooseDirectories() const { return m_canChooseDirectories; }
     bool GetCanChooseFiles() const { return m_canChooseFiles; }
     bool IsOpenPanel() const;
+    // What the panel shows on the screen while it runs there; null before.
+    const Tavrel::Platform::CFilePanelWindow* GetShownWindow() const { return m_window.get(); }
 
     // Methods.
     NSInteger RunModalForDirectoryFile(NSString* directory, NSString* file);
@@ -69,6 +81,15 @@ protected:
 private:
     static Class BuildClass();
     NSInteger Run(NSString* directory, NSString* file, NSArray* types);
+    // The panel on the screen: its buttons' actions, its keys, its close
+    // box (which cancels).
+    void PanelOk(id sender);
+    void PanelCancel(id sender);
+    void PanelUp(id sender);
+    void SendEventMethod(NSEvent* event);
+    bool WindowShouldClose(id sender);
+
+    std::unique_ptr<Tavrel::Platform::CFilePanelWindow> m_window;
 
     NSString* m_filename = nullptr; // retained
     NSArray* m_allowedTypes = nullptr; // retained

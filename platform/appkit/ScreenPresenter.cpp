@@ -6,18 +6,20 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/appkit/AppKit.h"
+#include "platform/appkit/EventPosting.h"
 #include "platform/appkit/Services.h"
 #include "platform/corefoundation/Clock.h"
 #include "platform/corefoundation/RunLoop.h"
 #include "platform/corefoundation/Timer.h"
-#include "platform/testing/Events.h"
 
 namespace Tavrel {
 namespace Platform {
@@ -38,6 +40,8 @@ public:
     void OnWindowChanged(NSWindow* window) override;
     void OnWindowDisplayed(NSWindow* window) override;
     void OnWindowGone(NSWindow* window) override;
+    void GrabInput(NSWindow* window) override;
+    void ReleaseInput() override;
 
     void Pump();
     Display* GetDisplay() const { return m_display; }
@@ -59,15 +63,29 @@ private:
         // before it is stale.
         unsigned long placedBy = 0;
         unsigned buttonsDown = 0;
-        // Last press, for double clicks.
-        unsigned lastButton = 0;
-        Time lastPressTime = 0;
-        int lastX = 0;
-        int lastY = 0;
+        // The click count of its last press.
         int clickCount = 0;
     };
+    // The last press on any of the shown windows, menus' included: a press
+    // counts as a further click only when it follows that one in the same
+    // window, with the same button, soon and near; a press in another window
+    // in between starts the count afresh.
+    struct CLastPress
+    {
+        Window window = 0;
+        unsigned button = 0;
+        Time time = 0;
+        int x = 0;
+        int y = 0;
+    };
 
-    static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Pump(); }
+    static void OnTimer(CFRunLoopTimerRef, void* info) { static_cast<CScreenPresenter*>(info)->Collect(); }
+    // Moves the events that arrived to the queue, each handled by a perform
+    // of its own: an event whose handling runs a loop of its own (a menu
+    // that tracks, a modal run) does so outside the timer, which fires
+    // again meanwhile, and the events after it are handled in that loop.
+    void Collect();
+    void DispatchOne();
 
     // The window's content rectangle in X root coordinates.
     void ContentOnScreen(NSWindow* window, int& x, int& y, int& width, int& height) const;
@@ -78,10 +96,22 @@ private:
     NSWindow* WindowOf(Window xWindow);
     void Handle(const XEvent& event);
     static NSUInteger Modifiers(unsigned state);
+    // A turn of the wheel by `notches` (up positive) at a point of the
+    // window's content (top-left origin), with the modifier keys held.
+    static void PostWheel(NSWindow* window, int x, int y, int notches, NSUInteger flags);
+    // The character a key gives (the function keys' own), 0 for none.
+    static char16_t KeyUnit(XKeyEvent key);
+    // Where the keys that reached a window go.
+    static NSWindow* KeyTarget(NSWindow* window);
 
     Display* m_display;
     Atom m_deleteWindow;
+    CLastPress m_lastPress;
     std::map<NSWindow*, CShown> m_windows;
+    Window m_grab = 0;
+    std::deque<XEvent> m_queue;
+    // Cleared when the presenter goes: its queued performs then do nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CFRunLoopTimerRef m_timer = nullptr;
 };
 
@@ -97,6 +127,7 @@ CScreenPresenter::CScreenPresenter(Display* display)
 
 CScreenPresenter::~CScreenPresenter()
 {
+    *m_alive = false;
     CFRunLoopTimerInvalidate(m_timer);
     CFRelease(m_timer);
     for (auto& entry : m_windows)
@@ -214,11 +245,37 @@ void CScreenPresenter::OnWindowDisplayed(NSWindow* window)
         Copy(window, found->second);
 }
 
+void CScreenPresenter::GrabInput(NSWindow* window)
+{
+    const Window shown = Find(window);
+    if (shown == 0)
+        return;
+    // Reported as usual over the program's windows, to the grabbing window
+    // everywhere else.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    XGrabPointer(m_display, shown, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XGrabKeyboard(m_display, shown, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    m_grab = shown;
+    XFlush(m_display);
+}
+
+void CScreenPresenter::ReleaseInput()
+{
+    if (m_grab == 0)
+        return;
+    XUngrabPointer(m_display, CurrentTime);
+    XUngrabKeyboard(m_display, CurrentTime);
+    m_grab = 0;
+    XFlush(m_display);
+}
+
 void CScreenPresenter::OnWindowGone(NSWindow* window)
 {
     auto found = m_windows.find(window);
     if (found == m_windows.end())
         return;
+    if (found->second.xWindow == m_grab)
+        m_grab = 0;
     XDestroyWindow(m_display, found->second.xWindow);
     XFlush(m_display);
     m_windows.erase(found);
@@ -258,15 +315,125 @@ NSUInteger CScreenPresenter::Modifiers(unsigned state)
     return flags;
 }
 
+void CScreenPresenter::PostWheel(NSWindow* window, int x, int y, int notches, NSUInteger flags)
+{
+    NSView* content = window->GetContentView();
+    const CGFloat height = content != nullptr ? content->GetFrame().size.height : 0;
+    NSEvent* event = new NSEvent;
+    event->type = NSScrollWheel;
+    event->modifierFlags = flags;
+    event->deltaY = static_cast<CGFloat>(notches);
+    event->locationInWindow = NSMakePoint(static_cast<CGFloat>(x), std::max<CGFloat>(0, height - 1) - y);
+    event->timestamp = CFAbsoluteTimeGetCurrent();
+    event->SetWindow(window);
+    Send<void>(NSApplication::GetShared(), "sendEvent:", static_cast<id>(event));
+    event->Release();
+}
+
+char16_t CScreenPresenter::KeyUnit(XKeyEvent key)
+{
+    char text[8] = {};
+    KeySym symbol = 0;
+    const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
+    switch (symbol)
+    {
+    case XK_Escape:
+        return 0x1B;
+    case XK_Return:
+        return u'\r';
+    case XK_KP_Enter:
+        return 0x03;
+    case XK_BackSpace:
+        return 0x7F;
+    case XK_Tab:
+        return u'\t';
+    case XK_ISO_Left_Tab:
+        return 0x19;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return NSDeleteFunctionKey;
+    case XK_Up:
+    case XK_KP_Up:
+        return NSUpArrowFunctionKey;
+    case XK_Down:
+    case XK_KP_Down:
+        return NSDownArrowFunctionKey;
+    case XK_Left:
+    case XK_KP_Left:
+        return NSLeftArrowFunctionKey;
+    case XK_Right:
+    case XK_KP_Right:
+        return NSRightArrowFunctionKey;
+    case XK_Home:
+    case XK_KP_Home:
+        return NSHomeFunctionKey;
+    case XK_End:
+    case XK_KP_End:
+        return NSEndFunctionKey;
+    case XK_Page_Up:
+    case XK_KP_Page_Up:
+        return NSPageUpFunctionKey;
+    case XK_Page_Down:
+    case XK_KP_Page_Down:
+        return NSPageDownFunctionKey;
+    default:
+        break;
+    }
+    return length > 0 ? static_cast<unsigned char>(text[0]) : 0;
+}
+
+NSWindow* CScreenPresenter::KeyTarget(NSWindow* window)
+{
+    // Keys go to the modal run's window, else to the key window, as a
+    // window manager would focus them, unless they came from that window or
+    // one it holds (a plug-in's editor in its host's window).
+    NSWindow* target = Send<NSWindow*>(NSApplication::GetShared(), "modalWindow");
+    if (target == nullptr)
+        target = NSApplication::GetShared()->GetKeyWindow();
+    if (target == nullptr || !target->IsOrderedIn())
+        return window;
+    for (NSWindow* holder = window; holder != nullptr; holder = holder->GetParentWindow())
+        if (holder == target)
+            return window;
+    return target;
+}
+
 void CScreenPresenter::Pump()
 {
     XSync(m_display, False);
-    while (s_presenter.get() == this && XPending(m_display) > 0)
+    while (XPending(m_display) > 0)
     {
         XEvent event;
         XNextEvent(m_display, &event);
-        Handle(event);
+        m_queue.push_back(event);
     }
+    while (s_presenter.get() == this && !m_queue.empty())
+        DispatchOne();
+}
+
+void CScreenPresenter::Collect()
+{
+    while (XPending(m_display) > 0)
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        m_queue.push_back(event);
+        std::weak_ptr<bool> alive = m_alive;
+        PerformOnRunLoop(CFRunLoopGetMain(), kCFRunLoopCommonModes, [this, alive] {
+            const std::shared_ptr<bool> living = alive.lock();
+            if (living && *living && s_presenter.get() == this)
+                DispatchOne();
+        });
+    }
+}
+
+void CScreenPresenter::DispatchOne()
+{
+    if (m_queue.empty())
+        return;
+    const XEvent event = m_queue.front();
+    m_queue.pop_front();
+    Handle(event);
 }
 
 void CScreenPresenter::Handle(const XEvent& event)
@@ -275,7 +442,7 @@ void CScreenPresenter::Handle(const XEvent& event)
     if (window == nullptr)
         return;
     CShown& shown = m_windows[window];
-    Testing::CEventInjector input(window);
+    CWindowInput input(window);
     switch (event.type)
     {
     case Expose:
@@ -313,17 +480,15 @@ void CScreenPresenter::Handle(const XEvent& event)
         const NSUInteger flags = Modifiers(press.state);
         if (press.button == Button4 || press.button == Button5)
         {
-            input.Wheel(press.x, press.y, press.button == Button4 ? 1 : -1);
+            PostWheel(window, press.x, press.y, press.button == Button4 ? 1 : -1, flags);
             break;
         }
-        const bool again = press.button == shown.lastButton && press.time - shown.lastPressTime <= kDoubleClickMilliseconds
-                           && std::abs(press.x - shown.lastX) <= kDoubleClickDistance
-                           && std::abs(press.y - shown.lastY) <= kDoubleClickDistance;
+        const bool again = press.window == m_lastPress.window && press.button == m_lastPress.button
+                           && press.time - m_lastPress.time <= kDoubleClickMilliseconds
+                           && std::abs(press.x - m_lastPress.x) <= kDoubleClickDistance
+                           && std::abs(press.y - m_lastPress.y) <= kDoubleClickDistance;
         shown.clickCount = again ? shown.clickCount + 1 : 1;
-        shown.lastButton = press.button;
-        shown.lastPressTime = press.time;
-        shown.lastX = press.x;
-        shown.lastY = press.y;
+        m_lastPress = CLastPress{press.window, press.button, press.time, press.x, press.y};
         shown.buttonsDown |= 1u << press.button;
         input.Mouse(press.button == Button1   ? NSLeftMouseDown
                     : press.button == Button3 ? NSRightMouseDown
@@ -358,19 +523,14 @@ void CScreenPresenter::Handle(const XEvent& event)
     case KeyPress:
     case KeyRelease:
     {
-        XKeyEvent key = event.xkey;
-        char text[8] = {};
-        KeySym symbol = 0;
-        const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
-        char16_t unit = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
-        if (symbol == XK_Escape)
-            unit = 27;
+        const char16_t unit = KeyUnit(event.xkey);
         if (unit == 0)
             break;
+        CWindowInput keys(KeyTarget(window));
         if (event.type == KeyPress)
-            input.KeyDown(unit, Modifiers(key.state));
+            keys.KeyDown(unit, Modifiers(event.xkey.state));
         else
-            input.KeyUp(unit, Modifiers(key.state));
+            keys.KeyUp(unit, Modifiers(event.xkey.state));
         break;
     }
     case ClientMessage:

@@ -95,6 +95,7 @@ Class NSScrollView::BuildClass()
     AddMethod<&NSScrollView::SetVerticalLineScroll>(cls, "setVerticalLineScroll:");
     AddMethod<&NSScrollView::HorizontalLineScroll>(cls, "horizontalLineScroll");
     AddMethod<&NSScrollView::SetHorizontalLineScroll>(cls, "setHorizontalLineScroll:");
+    AddMethod<&NSScrollView::ScrollWheel>(cls, "scrollWheel:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -140,6 +141,33 @@ void NSScrollView::SetDocumentView(NSView* view)
 {
     EnsureClip();
     Send<void>(m_clip, "setDocumentView:", view);
+}
+
+CGFloat NSScrollView::GetScrollRange() const
+{
+    NSView* document = DocumentView();
+    if (document == nullptr || m_clip == nullptr)
+        return 0;
+    return std::max<CGFloat>(0, document->GetFrame().size.height - m_clip->GetFrame().size.height);
+}
+
+void NSScrollView::ScrollWheel(NSEvent* event)
+{
+    NSView* document = DocumentView();
+    const CGFloat range = GetScrollRange();
+    if (event == nullptr || document == nullptr || range <= 0)
+        return;
+    // How far the document's top is above the clip's.
+    const NSRect frame = document->GetFrame();
+    const CGFloat clipHeight = m_clip->GetFrame().size.height;
+    const bool flipped = m_clip->IsFlippedByMessage();
+    const CGFloat scrolled = flipped ? -frame.origin.y : frame.origin.y - (clipHeight - frame.size.height);
+    const CGFloat next = std::min(range, std::max<CGFloat>(0, scrolled - event->deltaY * 3 * m_verticalLine));
+    if (next == scrolled)
+        return;
+    Send<void>(document, "setFrameOrigin:",
+               NSMakePoint(frame.origin.x, flipped ? -next : clipHeight - frame.size.height + next));
+    Send<void>(m_clip, "setNeedsDisplay:", YES);
 }
 
 // ---------------------------------------------------------------------------
@@ -222,6 +250,7 @@ Class NSTabView::BuildClass()
     AddMethod<&NSTabView::Delegate>(cls, "delegate");
     AddMethod<&NSTabView::SetDelegate>(cls, "setDelegate:");
     AddMethod<&NSTabView::MouseDown>(cls, "mouseDown:");
+    AddMethod<&NSTabView::DrawRect>(cls, "drawRect:");
     AddMethod<&NSTabView::InitWithFrame>(cls, "initWithFrame:");
     AddMethod<&NSTabView::SetFrameSize>(cls, "setFrameSize:");
     objc_registerClassPair(cls);
@@ -327,6 +356,7 @@ void NSTabView::SelectTabViewItem(NSTabViewItem* item)
     if (m_selected != nullptr && m_selected->View() != nullptr && m_selected->View()->GetSuperview() == m_box)
         Send<void>(m_selected->View(), "removeFromSuperview");
     m_selected = item;
+    Send<void>(this, "setNeedsDisplay:", YES);
     NSView* view = item->View();
     if (view != nullptr && m_box != nullptr)
     {

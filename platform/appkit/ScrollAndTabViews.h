@@ -8,7 +8,11 @@
 // - NSScrollView holds a clip view (its contentView, filling its bounds) and
 //   keeps the scroller and line-scroll settings; setContentView: replaces
 //   the clip view (the new one has no document view of its own until one is
-//   set); documentView and setDocumentView: go to the clip view.
+//   set); documentView and setDocumentView: go to the clip view. The wheel
+//   over a scroll view whose document is taller than its clip view scrolls
+//   the document, three lines of the vertical line scroll a notch, no
+//   further than its ends (the window gives it the wheel before the views
+//   inside it, platform/appkit/AppKit.h).
 // - NSTabView shows the view of its selected item in a content view below a
 //   strip of tabs (kTabStripHeight high, each tab kTabWidth wide from the
 //   left); the item's view is given the content view's bounds. Selecting
@@ -64,6 +68,9 @@ public:
     void SetVerticalLineScroll(CGFloat line) { m_verticalLine = line; }
     CGFloat HorizontalLineScroll() const { return m_horizontalLine; }
     void SetHorizontalLineScroll(CGFloat line) { m_horizontalLine = line; }
+    // How far the document can scroll (0: it fits).
+    CGFloat GetScrollRange() const;
+    void ScrollWheel(NSEvent* event);
 
 private:
     static Class BuildClass();
@@ -109,7 +116,7 @@ class NSTabView : public NSView
 {
 public:
     static constexpr CGFloat kTabStripHeight = 24;
-    static constexpr CGFloat kTabWidth = 80;
+    static constexpr CGFloat kTabWidth = 110;
 
     explicit NSTabView(Class cls = GetNativeClass());
     ~NSTabView() override;
@@ -131,6 +138,9 @@ public:
     id Delegate() const { return m_delegate; }
     void SetDelegate(id delegate) { m_delegate = delegate; }
     void MouseDown(NSEvent* event);
+    // The tabs with their labels, the selected one shaded, and a frame
+    // round the content.
+    void DrawRect(NSRect rect);
     NSTabView* InitWithFrame(NSRect frame);
     void SetFrameSize(NSSize size);
     // The view that holds the selected item's view.

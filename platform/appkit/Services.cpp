@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/appkit/Controls.h"
+#include "platform/appkit/Painter.h"
 #include "platform/coregraphics/CairoQuartz.h"
 #include "platform/objc/Diagnostics.h"
 
@@ -24,6 +26,78 @@ std::vector<NSAlert*>& GetAlerts()
 
 const CGFloat kAlertWidth = 420;
 const CGFloat kAlertHeight = 150;
+const CGFloat kAlertMargin = 20;
+const CGFloat kAlertLineHeight = 16;
+const std::size_t kAlertMostLines = 30;
+const CGFloat kAlertButtonWidth = 90;
+
+// The alert's texts, under its buttons.
+class NSAlertTextView : public NSView
+{
+public:
+    explicit NSAlertTextView(Class cls = GetNativeClass()) : NSView(cls) {}
+
+    static Class GetNativeClass()
+    {
+        static Class cls = BuildClass();
+        return cls;
+    }
+
+    const NSAlert* alert = nullptr; // the alert that holds the view
+
+protected:
+    bool IsFlipped() const { return true; }
+    void DrawRect(NSRect)
+    {
+        if (alert != nullptr)
+            alert->DrawTexts(this);
+    }
+
+private:
+    static Class BuildClass()
+    {
+        Class cls = AllocateNativeClass<NSAlertTextView>("NSAlertTextView", NSView::GetNativeClass());
+        AddMethod<&NSAlertTextView::IsFlipped>(cls, "isFlipped");
+        AddMethod<&NSAlertTextView::DrawRect>(cls, "drawRect:");
+        objc_registerClassPair(cls);
+        return cls;
+    }
+};
+
+// The alert's panel: Escape ends its run without a button.
+class NSAlertPanel : public NSPanel
+{
+public:
+    explicit NSAlertPanel(Class cls = GetNativeClass()) : NSPanel(cls) {}
+
+    static Class GetNativeClass()
+    {
+        static Class cls = BuildClass();
+        return cls;
+    }
+
+protected:
+    void KeyDown(NSEvent* event)
+    {
+        const std::u16string units =
+            event != nullptr && event->characters != nullptr ? event->characters->GetUnits() : std::u16string();
+        if (units.size() == 1 && units[0] == 0x1B)
+        {
+            Send<void>(NSApplication::GetShared(), "stopModalWithCode:", NSRunAbortedResponse);
+            return;
+        }
+        NSWindow::KeyDown(event);
+    }
+
+private:
+    static Class BuildClass()
+    {
+        Class cls = AllocateNativeClass<NSAlertPanel>("NSAlertPanel", NSPanel::GetNativeClass());
+        AddMethod<&NSAlertPanel::KeyDown>(cls, "keyDown:");
+        objc_registerClassPair(cls);
+        return cls;
+    }
+};
 
 } // namespace
 
@@ -43,6 +117,11 @@ NSAlert::~NSAlert()
         m_buttonArray->Release();
     if (m_panel != nullptr)
         m_panel->Release();
+    if (m_textView != nullptr)
+    {
+        static_cast<NSAlertTextView*>(m_textView)->alert = nullptr;
+        m_textView->Release();
+    }
     m_messageText->Release();
     m_informativeText->Release();
 }
@@ -88,7 +167,7 @@ id NSAlert::Init()
 {
     if (m_panel == nullptr)
     {
-        m_panel = Send<NSPanel*>(Send<id>(NSPanel::GetNativeClass(), "alloc"),
+        m_panel = Send<NSPanel*>(Send<id>(NSAlertPanel::GetNativeClass(), "alloc"),
                                  "initWithContentRect:styleMask:backing:defer:",
                                  NSMakeRect(0, 0, kAlertWidth, kAlertHeight),
                                  static_cast<NSUInteger>(NSTitledWindowMask),
@@ -140,6 +219,7 @@ NSInteger NSAlert::RunModal()
         Send<NSButton*>(this, "addButtonWithTitle:", ok);
         ok->Release();
     }
+    LayOut();
     Retain();
     const NSInteger answer = Send<NSInteger>(NSApplication::GetShared(), "runModalForWindow:", m_panel);
     Send<void>(m_panel, "orderOut:", nullptr);
@@ -148,6 +228,78 @@ NSInteger NSAlert::RunModal()
 }
 
 NSWindow* NSAlert::Window() const { return m_panel; }
+
+void NSAlert::LayOut()
+{
+    if (m_panel == nullptr)
+        return;
+    const CGFloat textWidth = kAlertWidth - 2 * kAlertMargin;
+    m_lines = WrapText(m_informativeText->GetUTF8(), textWidth, kSmallTextSize);
+    if (m_lines.size() > kAlertMostLines)
+    {
+        m_lines.resize(kAlertMostLines);
+        m_lines.back() += " ...";
+    }
+    const CGFloat textHeight = 2 * kAlertMargin + kAlertLineHeight + 8 + static_cast<CGFloat>(m_lines.size()) * kAlertLineHeight;
+    const CGFloat height = std::max(kAlertHeight, textHeight + 24 + kAlertMargin);
+    Send<void>(m_panel, "setContentSize:", NSMakeSize(kAlertWidth, height));
+    NSView* content = Send<NSView*>(m_panel, "contentView");
+    if (m_textView == nullptr && content != nullptr)
+    {
+        NSAlertTextView* view = new NSAlertTextView;
+        view->alert = this;
+        m_textView = view;
+        Send<void>(content, "addSubview:positioned:relativeTo:", m_textView, NSInteger(NSWindowBelow),
+                   static_cast<NSView*>(nullptr));
+    }
+    if (m_textView != nullptr)
+        Send<void>(m_textView, "setFrame:", NSMakeRect(0, 0, kAlertWidth, height));
+    // The buttons from the right edge, the first one rightmost.
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+    {
+        const CGFloat width = std::max(kAlertButtonWidth, static_cast<CGFloat>(MeasureText(m_buttons[i]->GetTitle())) + 24);
+        CGFloat right = kAlertWidth - kAlertMargin;
+        for (std::size_t j = 0; j < i; ++j)
+            right -= m_buttons[j]->GetFrame().size.width + 10;
+        Send<void>(m_buttons[i], "setFrame:", NSMakeRect(right - width, kAlertMargin, width, 24));
+    }
+    if (!m_buttons.empty())
+        Send<void>(m_panel, "setDefaultButtonCell:", m_buttons.front()->GetCell());
+    Send<void>(m_panel, "center");
+}
+
+void NSAlert::DrawTexts(NSView* view) const
+{
+    CPainter painter(view);
+    if (!painter.IsValid())
+        return;
+    const NSSize size = view->GetFrame().size;
+    painter.Fill(0, 0, size.width, size.height, Colours::kPanel);
+    const CGFloat width = size.width - 2 * kAlertMargin;
+    painter.TextIn(kAlertMargin, kAlertMargin, width, kAlertLineHeight + 2, m_messageText->GetUTF8(), Colours::kText,
+                   kControlTextSize, true);
+    CGFloat top = kAlertMargin + kAlertLineHeight + 8;
+    for (const std::string& line : m_lines)
+    {
+        painter.TextIn(kAlertMargin, top, width, kAlertLineHeight, line, Colours::kText, kSmallTextSize);
+        top += kAlertLineHeight;
+    }
+}
+
+NSInteger NSAlert::AnswerUnattended() const
+{
+    const std::string button = m_buttons.empty() ? "OK" : m_buttons.front()->GetTitle();
+    std::string text = "The alert \"";
+    text += m_messageText->GetUTF8();
+    text += "\" answers \"" + button + "\" (no display to show it on)";
+    if (*m_informativeText->GetUTF8() != 0)
+    {
+        text += ":\n";
+        text += m_informativeText->GetUTF8();
+    }
+    ReportText(EMessageLevel::kWarning, text.c_str());
+    return NSAlertFirstButtonReturn;
+}
 
 void NSAlert::ButtonPressed(id sender)
 {
@@ -561,19 +713,7 @@ void NSRectFill(NSRect rect)
         return;
     // For the fill, user space is the context's pixel rows (top row first).
     const CGFloat height = static_cast<CGFloat>(CGBitmapContextGetHeight(port));
-    const CGFloat det = ctm.a * ctm.d - ctm.b * ctm.c;
-    if (det == 0)
-        return;
-    CGContextSaveGState(port);
-    CGContextConcatCTM(port, CGAffineTransformMake(ctm.d / det, -ctm.b / det, -ctm.c / det, ctm.a / det,
-                                                   (ctm.c * ctm.ty - ctm.d * ctm.tx) / det,
-                                                   (ctm.b * ctm.tx - ctm.a * ctm.ty) / det));
-    CGContextTranslateCTM(port, 0, height);
-    CGContextScaleCTM(port, 1, -1);
-    cairo_surface_t* surface =
-        CreateQuartzSurfaceForCGContext(port, static_cast<unsigned int>(CGBitmapContextGetWidth(port)),
-                                        static_cast<unsigned int>(CGBitmapContextGetHeight(port)));
-    CGContextRestoreGState(port);
+    cairo_surface_t* surface = CreatePixelSurface(port);
     if (surface == nullptr)
         return;
     rect = CGRectMake(left, height - top, right - left, top - bottom);

@@ -5,7 +5,13 @@
 //
 // - NSAlert runs a panel with its buttons modally; the first button answers
 //   1000, the second 1001 and so on. Without buttons it shows one "OK"
-//   button. Who answers it in a test: NSApplication's modal observer.
+//   button. The panel shows the message text in bold above the informative
+//   text and fits its height to them; the first button is its default
+//   (Return), and Escape ends the run without a button
+//   (NSRunAbortedResponse). Who answers it in a test: NSApplication's modal observer. With
+//   no display and no observer nobody can: the run answers the first
+//   button at once, and the alert's texts go to the frameworks' messages
+//   (standard error unless a program collects them).
 // - One screen, 1920 x 1080 unless a program gives it another size (the
 //   screen presenter gives it the X screen's); its visible frame leaves out
 //   a 22-point menu bar at the top.
@@ -50,6 +56,12 @@ public:
     NSUInteger GetAlertStyle() const { return m_style; }
     const std::vector<NSButton*>& GetButtons() const { return m_buttons; }
     NSPanel* GetPanel() const { return m_panel; }
+    // What a run answers when nobody can see the alert: its texts are
+    // reported, and the first button's code comes back.
+    NSInteger AnswerUnattended() const;
+    // The panel's texts: the message text in bold, the informative text
+    // below it, wrapped.
+    void DrawTexts(NSView* view) const;
 
 protected:
     id Init();
@@ -67,8 +79,13 @@ protected:
 
 private:
     static Class BuildClass();
+    // Sizes the panel to its texts, the buttons along its bottom edge, the
+    // first one the default (Return), and centres it.
+    void LayOut();
 
     NSPanel* m_panel = nullptr;    // retained
+    NSView* m_textView = nullptr;  // retained, a subview of the content
+    std::vector<std::string> m_lines; // the informative text as laid out
     NSString* m_messageText;       // retained
     NSString* m_informativeText;   // retained
     NSUInteger m_style = NSWarningAlertStyle;

@@ -589,6 +589,7 @@ Class NSButton::BuildClass()
     AddMethod<&NSButton::MouseDown>(cls, "mouseDown:");
     AddMethod<&NSButton::MouseUp>(cls, "mouseUp:");
     AddMethod<&NSButton::AcceptsFirstResponder>(cls, "acceptsFirstResponder");
+    AddMethod<&NSButton::DrawRect>(cls, "drawRect:");
     objc_registerClassPair(cls);
     return cls;
 }
@@ -598,6 +599,15 @@ void NSButton::SetTitle(NSString* title)
     NSString* text = NSString::Create(title != nullptr ? title->GetUTF8() : "");
     m_title->Release();
     m_title = text;
+    Send<void>(this, "setNeedsDisplay:", YES);
+}
+
+void NSButton::SetState(NSInteger state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Send<void>(this, "setNeedsDisplay:", YES);
 }
 
 void NSButton::PerformClick(id)
@@ -612,7 +622,10 @@ void NSButton::PerformClick(id)
 void NSButton::MouseDown(NSEvent*)
 {
     if (Send<bool>(this, "isEnabled"))
+    {
         m_pressed = true;
+        Send<void>(this, "setNeedsDisplay:", YES);
+    }
 }
 
 void NSButton::MouseUp(NSEvent* event)
@@ -622,6 +635,7 @@ void NSButton::MouseUp(NSEvent* event)
     if (!m_pressed)
         return;
     m_pressed = false;
+    Send<void>(this, "setNeedsDisplay:", YES);
     if (event == nullptr)
         return;
     const NSPoint point = ConvertFromWindow(event->locationInWindow);

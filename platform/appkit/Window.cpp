@@ -3,6 +3,7 @@
 
 #include "platform/appkit/Backing.h"
 #include "platform/appkit/Controls.h"
+#include "platform/appkit/ScrollAndTabViews.h"
 
 using namespace Tavrel::Platform;
 
@@ -820,9 +821,23 @@ void NSWindow::SendEvent(NSEvent* event)
             Send<void>(m_firstResponder, "mouseMoved:", static_cast<id>(event));
         break;
     case NSScrollWheel:
-        if (hit != nullptr)
-            Send<void>(hit, "scrollWheel:", static_cast<id>(event));
+    {
+        // A scroll view with more than it shows takes the wheel before the
+        // views in it.
+        NSView* target = hit;
+        for (NSView* view = hit; view != nullptr; view = view->GetSuperview())
+        {
+            NSScrollView* scroller = dynamic_cast<NSScrollView*>(view);
+            if (scroller != nullptr && scroller->GetScrollRange() > 0)
+            {
+                target = scroller;
+                break;
+            }
+        }
+        if (target != nullptr)
+            Send<void>(target, "scrollWheel:", static_cast<id>(event));
         break;
+    }
     case NSKeyDown:
     case NSKeyUp:
     case NSFlagsChanged:

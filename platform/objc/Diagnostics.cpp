@@ -40,7 +40,13 @@ void ReportMessage(EMessageLevel level, const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
+    ReportText(level, text);
+}
 
+void ReportText(EMessageLevel level, const char* text)
+{
+    if (text == nullptr)
+        text = "";
     MessageSink sink;
     void* context;
     {

@@ -26,6 +26,9 @@ void SetMessageSink(MessageSink sink, void* context);
 
 // printf-style; the text is cut at 1,000 characters.
 void ReportMessage(EMessageLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The text as it stands, however long (an alert's text that nobody could
+// read on a screen).
+void ReportText(EMessageLevel level, const char* text);
 
 } // namespace Platform
 } // namespace Tavrel

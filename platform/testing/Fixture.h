@@ -63,6 +63,7 @@ protected:
     // The next errors holding `part` are expected, not faults.
     void ExpectError(const std::string& part) { m_expected.push_back(SExpected{part, 0}); }
     int CountErrors(const char* part = "") const { return m_recorder->Count(EMessageLevel::kError, part); }
+    int CountWarnings(const char* part = "") const { return m_recorder->Count(EMessageLevel::kWarning, part); }
 
 private:
     struct SExpected

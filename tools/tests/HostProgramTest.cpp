@@ -405,6 +405,38 @@ TEST_F(HostProgramTest, OnlyTheCommandsThatNeedTheSkinEngineLoadIt)
     }
 }
 
+// With no display, an alert that the skin command's skin raises answers its
+// default at once: its text goes to the standard error, and the command
+// ends with its own report and exit code 1 (it once waited for ever).
+TEST_F(HostProgramTest, ASkinsAlertWithNoDisplayAnswersAtOnceOnTheStandardError)
+{
+    std::ofstream(folder.File("outer.xml")) << "<SKIN><TUIML_WIDGET src=\"bad.xml\"/></SKIN>";
+    std::ofstream(folder.File("bad.xml")) << "<SKIN><PARAM_TEXT param_id=\"nothere\"/></SKIN>";
+    const struct
+    {
+        const char* name;
+        std::string skin;
+        const char* alert;
+    } cases[] = {
+        {"a sub-skin that does not load", folder.File("outer.xml"), "nothere: Unknown identifier"},
+        {"the product's skin without the plug-in", TAVREL_PRODUCT_SKIN, "Unknown identifier"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CRun run = RunProgram(folder, {"skin", c.skin, "--snapshot", folder.File("picture.png"), "--user-root",
+                                             folder.File("user")},
+                                    0, {"DISPLAY="});
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find("The alert \"TUIML Loading Error\" answers \"OK\" (no display to show it on)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.alert), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("did not load"), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(folder.File("picture.png")));
+    }
+}
+
 namespace {
 
 // Runs the program through the shell (for pipes between programs), its

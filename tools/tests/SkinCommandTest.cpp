@@ -1,8 +1,10 @@
 // tavrel-host skin: a skin loaded without a plug-in, its report printed and
 // its window's picture written; a broken skin or no display to show it on
-// exits 1 with a message.
+// exits 1 with a message, and an alert that nobody is there to read
+// answers at once with its text reported.
 
 #include "tools/host/SkinCommandLine.h"
+#include "platform/testing/Driver.h"
 #include "tools/tests/support/HostTestSupport.h"
 
 #include <cairo.h>
@@ -150,6 +152,39 @@ TEST(SkinCommandTest, ABrokenSkinOrNoDisplayExitsWithAMessage)
     else
         unsetenv("DISPLAY");
     EXPECT_EQ(std::vector<std::string>({"broken.xml", "plain.xml"}), folder.List()) << "no picture written";
+}
+
+// A sub-skin that fails to load shows its report in an alert, and the
+// product's own skin misses the plug-in's objects when loaded without it:
+// with no display nobody could answer those alerts, so they answer at once,
+// their texts go to the frameworks' messages, and the command ends with its
+// own report.
+TEST(SkinCommandTest, AnAlertWithNoDisplayToShowItOnAnswersAtOnceAndIsReported)
+{
+    CScratchFolder folder;
+    Write(folder.File("outer.xml"), "<SKIN><TUIML_WIDGET src=\"bad.xml\"/></SKIN>");
+    Write(folder.File("bad.xml"), "<SKIN><PARAM_TEXT param_id=\"nothere\"/></SKIN>");
+    const std::string product = TAVREL_PRODUCT_SKIN;
+    struct SCase
+    {
+        const char* name;
+        std::string skin;
+        const char* alert;
+    };
+    const SCase cases[] = {
+        {"a sub-skin that does not load", folder.File("outer.xml"), "nothere: Unknown identifier"},
+        {"the product's skin without the plug-in", product, "Unknown identifier"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tavrel::Platform::Testing::CMessageRecorder messages;
+        const CRun run = RunSkin({"skin", c.skin, "--snapshot", folder.File("picture.png")});
+        EXPECT_EQ(1, run.code);
+        EXPECT_TRUE(Contains(run.err, "did not load")) << run.err;
+        EXPECT_GE(messages.Count(Tavrel::Platform::EMessageLevel::kWarning, "TUIML Loading Error"), 1);
+        EXPECT_GE(messages.Count(Tavrel::Platform::EMessageLevel::kWarning, c.alert), 1);
+    }
 }
 
 } // namespace

@@ -130,13 +130,7 @@ TEST_F(ScreenPresenterTest, TheXWindowFollowsTheWindowAndItsCloseRequestIsTheClo
     window.SetVisible(true);
 
     CCounted closed(window.GetClosedEventProvider());
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = shown;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, shown, False, NoEventMask, &event);
+    SendXCloseRequest(display, shown);
     ASSERT_TRUE(PumpUntil([&] { return !window.HasSystemObject(); }));
     EXPECT_EQ(closed.Count(), 1);
     EXPECT_EQ(GetPresentedWindow(native), 0ul) << "the X window went with the window";
@@ -177,6 +171,169 @@ TEST_F(ScreenPresenterTest, DragsAndKeysArriveAsTheDriversEvents)
     EXPECT_EQ(widget->Entries("drag"), std::vector<std::string>{"drag (40, 50)"});
     EXPECT_EQ(widget->Entries("left up"), std::vector<std::string>{"left up (40, 50)"});
     EXPECT_EQ(widget->Entries("key down").size(), 1u);
+}
+
+namespace {
+
+std::vector<std::pair<CGFloat, NSUInteger>> s_wheels;
+void RecordWheel(id, SEL, id argument)
+{
+    NSEvent* event = static_cast<NSEvent*>(argument);
+    s_wheels.emplace_back(event->deltaY, event->modifierFlags);
+}
+
+// A view class whose method of that selector records what it gets.
+Class MakeRecordingViewClass(const char* name, const char* selector, void (*record)(id, SEL, id))
+{
+    Class c = objc_allocateClassPair(NSView::GetNativeClass(), name, 0);
+    AddMethod(c, selector, record);
+    objc_registerClassPair(c);
+    return c;
+}
+
+// A view of the class over the whole content of the window.
+void AddRecordingView(Class cls, NSWindow* window)
+{
+    const NSSize size = window->GetContentView()->GetFrame().size;
+    NSView* view = Send<NSView*>(Send<id>(cls, "alloc"), "initWithFrame:", NSMakeRect(0, 0, size.width, size.height));
+    Send<void>(window->GetContentView(), "addSubview:", view);
+    view->Release();
+}
+
+// A view that records the wheel events it gets.
+Class GetWheelViewClass()
+{
+    static Class cls = MakeRecordingViewClass("ScreenPresenterTest_WheelView", "scrollWheel:", &RecordWheel);
+    return cls;
+}
+
+void SendXKey(::Display* display, ::Window window, KeySym symbol)
+{
+    XEvent key = {};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display;
+    key.xkey.window = window;
+    key.xkey.keycode = XKeysymToKeycode(display, symbol);
+    key.xkey.same_screen = True;
+    XSendEvent(display, window, True, KeyPressMask, &key);
+    XFlush(display);
+}
+
+} // namespace
+
+// The wheel's buttons (4 up, 5 down) turn it a notch each, with the
+// modifier keys that are held.
+TEST_F(ScreenPresenterTest, TheWheelsButtonsTurnItANotchWithTheModifiersHeld)
+{
+    AddRecordingView(GetWheelViewClass(), Window());
+    Display();
+    const ::Window shown = GetPresentedWindow(Window());
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    s_wheels.clear();
+    ::Display* display = GetScreenPresenterDisplay();
+    const struct
+    {
+        unsigned button;
+        unsigned state;
+    } turns[] = {{Button4, 0}, {Button5, ShiftMask}, {Button4, ControlMask}};
+    for (const auto& turn : turns)
+    {
+        XEvent event = {};
+        event.xbutton.type = ButtonPress;
+        event.xbutton.display = display;
+        event.xbutton.window = shown;
+        event.xbutton.x = 50;
+        event.xbutton.y = 50;
+        event.xbutton.button = turn.button;
+        event.xbutton.state = turn.state;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, shown, True, ButtonPressMask, &event);
+    }
+    XFlush(display);
+    ASSERT_TRUE(PumpUntil([&] { return s_wheels.size() == 3; }));
+    EXPECT_EQ(s_wheels, (std::vector<std::pair<CGFloat, NSUInteger>>{
+                            {1, 0}, {-1, NSShiftKeyMask}, {1, NSControlKeyMask}}));
+}
+
+namespace {
+
+std::vector<std::pair<NSWindow*, NSInteger>> s_presses;
+void RecordPress(id self, SEL, id argument)
+{
+    NSEvent* event = static_cast<NSEvent*>(argument);
+    s_presses.emplace_back(static_cast<NSView*>(self)->GetWindow(), event->clickCount);
+}
+
+// A view that records the click count of each press it gets.
+Class GetPressViewClass()
+{
+    static Class cls = MakeRecordingViewClass("ScreenPresenterTest_PressView", "mouseDown:", &RecordPress);
+    return cls;
+}
+
+} // namespace
+
+// Presses soon after each other at one place in one window count as a
+// double click; a press in another window in between (a menu's, a
+// dialog's) starts the count afresh.
+TEST_F(ScreenPresenterTest, APressInAnotherWindowInBetweenMakesTheNextOneASingleClick)
+{
+    AddRecordingView(GetPressViewClass(), Window());
+    NSWindow* other = Platform::Testing::MakeHostWindow(100, 50, 400, 100);
+    ASSERT_NE(other, nullptr);
+    AddRecordingView(GetPressViewClass(), other);
+    Display();
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()) && IsPresentedWindowExposed(other); }));
+    s_presses.clear();
+    // All sent at one server time, well within a double click's.
+    const auto click = [this](NSWindow* window) {
+        SendButton(GetPresentedWindow(window), ButtonPress, Button1, 10, 10);
+        SendButton(GetPresentedWindow(window), ButtonRelease, Button1, 10, 10);
+    };
+    click(Window());
+    click(Window());
+    click(other);
+    click(Window());
+    ASSERT_TRUE(PumpUntil([&] { return s_presses.size() == 4; }));
+    EXPECT_EQ(s_presses, (std::vector<std::pair<NSWindow*, NSInteger>>{
+                             {Window(), 1}, {Window(), 2}, {other, 1}, {Window(), 1}}));
+    Send<void>(other, "close");
+    other->Release();
+}
+
+// Keys without a character of their own (arrows, Return, delete, Escape,
+// Home) arrive as the platform gives them to the application; and keys
+// that reach another of the program's windows go to the key window, as a
+// window manager would send them.
+TEST_F(ScreenPresenterTest, FunctionKeysArriveAsThePlatformsAndGoToTheKeyWindow)
+{
+    CLoggingWidget* widget = AddWidget(Core::C2DRectangle(0, 0, 200, 100));
+    Display();
+    ASSERT_TRUE(PumpUntil([&] { return IsPresentedWindowExposed(Window()); }));
+    Input().Click(20, 30);
+    widget->log.clear();
+    widget->only = {"key down"};
+    const char16_t units[] = {NSLeftArrowFunctionKey, NSUpArrowFunctionKey, u'\r', 0x7F, NSDeleteFunctionKey, 0x1B,
+                              NSHomeFunctionKey};
+    for (char16_t unit : units)
+        Input().KeyDown(unit);
+    const std::vector<std::string> expected = widget->log;
+    ASSERT_EQ(expected.size(), 7u);
+    widget->log.clear();
+
+    CTestWindow other;
+    other.SetPosition(Core::C2DPoint(400, 300));
+    other.SetSize(Core::C2DSize(100, 80));
+    ASSERT_TRUE(other.CreateNative(nullptr));
+    Send<void>(Window(), "makeKeyWindow");
+    const ::Window otherShown = GetPresentedWindow(other.Native());
+    ASSERT_NE(otherShown, 0ul);
+    const KeySym symbols[] = {XK_Left, XK_Up, XK_Return, XK_BackSpace, XK_Delete, XK_Escape, XK_Home};
+    for (KeySym symbol : symbols)
+        SendXKey(GetScreenPresenterDisplay(), otherShown, symbol);
+    ASSERT_TRUE(PumpUntil([&] { return widget->log.size() == expected.size(); }));
+    EXPECT_EQ(widget->log, expected);
+    other.DestroySystemObject();
 }
 
 namespace {
@@ -304,6 +461,18 @@ TEST_F(ScreenPresenterTest, WindowsShownBeforeThePresenterStartsKeepTheirOrder)
     EXPECT_EQ(stacked, (std::vector<::Window>{hostShown, editorShown}));
     editor.DestroySystemObject();
     host.DestroySystemObject();
+}
+
+// Stopping the presenter closes the server's only client; starting it again
+// at once must connect every time (a server that resets when its last
+// client leaves drops the clients that come meanwhile).
+TEST_F(ScreenPresenterTest, StartingAgainRightAfterAStopConnectsEveryTime)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        StopScreenPresenter();
+        ASSERT_TRUE(StartScreenPresenter(m_screen->GetDisplayName())) << "round " << round;
+    }
 }
 
 namespace {

@@ -223,6 +223,83 @@ TEST_F(AppKitTest, ATimerOfTheModalModeEndsARunInVirtualTime)
     CFRelease(timer);
 }
 
+// Nobody can answer a modal run that no display shows and no test answers:
+// it never waits. In virtual time it runs out what is scheduled first; in
+// real time it answers at once, before a far time-out. An alert
+// answers its first button and reports both its texts; any other window is
+// cancelled and reported by its title.
+TEST_F(AppKitTest, AModalRunNobodyCanSeeTakesItsDefaultAnswerAndReportsWhatItSays)
+{
+    const struct
+    {
+        const char* name;
+        bool virtualTime;
+        bool alert;
+        NSInteger answer;
+        const char* reported;
+    } cases[] = {
+        {"an alert, virtual time", true, true, NSAlertFirstButtonReturn, "Nothing to load"},
+        {"an alert, real time", false, true, NSAlertFirstButtonReturn, "Nothing to load"},
+        {"a window, virtual time", true, false, NSRunAbortedResponse, "Settings"},
+        {"a window, real time", false, false, NSRunAbortedResponse, "Settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetVirtualClock(c.virtualTime, 0.0);
+        const int before = CountWarnings(c.reported);
+        // What a person would have had to wait half a minute for.
+        CFRunLoopTimerRef timeOut = nullptr;
+        if (!c.virtualTime)
+        {
+            CFRunLoopTimerContext context{0, nullptr, nullptr, nullptr};
+            timeOut = CFRunLoopTimerCreate(
+                nullptr, CFAbsoluteTimeGetCurrent() + 30, 0, 0, 0,
+                [](CFRunLoopTimerRef, void*) {
+                    Send<void>(NSApplication::GetShared(), "stopModalWithCode:", NSInteger(7));
+                },
+                &context);
+            CFRunLoopAddTimer(CFRunLoopGetMain(), timeOut, NSModalPanelRunLoopMode);
+        }
+        NSInteger answer = 0;
+        if (c.alert)
+        {
+            NSAlert* alert = Send<NSAlert*>(Send<id>(NSAlert::GetNativeClass(), "alloc"), "init");
+            NSString* title = NSString::Create("Nothing to load");
+            NSString* text = NSString::Create("The folder is empty.");
+            NSString* yes = NSString::Create("Yes");
+            NSString* no = NSString::Create("No");
+            Send<void>(alert, "setMessageText:", title);
+            Send<void>(alert, "setInformativeText:", text);
+            Send<NSButton*>(alert, "addButtonWithTitle:", yes);
+            Send<NSButton*>(alert, "addButtonWithTitle:", no);
+            answer = Send<NSInteger>(alert, "runModal");
+            for (NSString* string : {title, text, yes, no})
+                string->Release();
+            alert->Release();
+            EXPECT_EQ(CountWarnings("The folder is empty."), before + 1) << "the informative text is reported";
+            EXPECT_EQ(CountWarnings("\"Yes\""), before + 1) << "with the button it answers";
+        }
+        else
+        {
+            NSWindow* window = MakeWindow(NSMakeRect(0, 0, 100, 100));
+            NSString* title = NSString::Create("Settings");
+            Send<void>(window, "setTitle:", title);
+            title->Release();
+            answer = Send<NSInteger>(NSApplication::GetShared(), "runModalForWindow:", window);
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(CountWarnings(c.reported), before + 1);
+        EXPECT_EQ(Send<id>(NSApplication::GetShared(), "modalWindow"), nullptr);
+        if (timeOut != nullptr)
+        {
+            CFRunLoopTimerInvalidate(timeOut);
+            CFRelease(timeOut);
+        }
+    }
+    SetVirtualClock(true, 0.0);
+}
+
 TEST_F(AppKitTest, ViewsHearWhenTheyMoveToAWindowAndWhenTheyHide)
 {
     NSWindow* window = MakeWindow(NSMakeRect(0, 0, 100, 100));

@@ -45,6 +45,10 @@ namespace {
 using Tavrel::Tools::Testing::CScratchFolder;
 using Tavrel::Tools::Testing::WaitFor;
 
+// How long a run's windows may take to appear: a sanitizer's build of the
+// program starting on a busy machine can take a minute.
+const double kShowSeconds = 120;
+
 const char* const kProgram = TAVREL_HOST_PROGRAM;
 const char* const kProductModule = TAVREL_RTAS_MODULE;
 const char* const kHostTitle = "tavrel-host editor";
@@ -344,17 +348,7 @@ void SendDrag(Display* display, Window window, int x0, int y0, int x1, int y1)
 
 void SendClick(Display* display, Window window, int x, int y) { SendDrag(display, window, x, y, x, y); }
 
-void SendClose(Display* display, Window window)
-{
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
+void SendClose(Display* display, Window window) { Tavrel::GUI::Testing::SendXCloseRequest(display, window); }
 
 class RTASPluginEditorWindowTest : public ::testing::Test
 {
@@ -397,14 +391,14 @@ protected:
 
     // The host's window of a run and the editor's in front of it, once
     // both are shown; false (with a failure) when they are not there
-    // within 30 seconds.
+    // within kShowSeconds.
     bool FindWindows(CProgramRun& run, SWindow& host, SWindow& editor)
     {
         std::vector<SWindow> windows;
         const bool shown = WaitFor([&] {
             windows = ShownWindows(m_display);
             return windows.size() >= 2 || run.Wait(0);
-        }, 30);
+        }, kShowSeconds);
         if (!shown || windows.size() != 2 || WindowName(m_display, windows[0].id) != kHostTitle)
         {
             ADD_FAILURE() << windows.size() << " windows: " << run.Err();
@@ -486,7 +480,7 @@ TEST_F(RTASPluginEditorWindowTest, TheWindowIsTheSnapshotAClickTogglesASwitchAnd
     ASSERT_TRUE(WaitFor([&] {
         windows = ShownWindows(m_display);
         return windows.size() >= 2 || shown.Wait(0);
-    }, 30)) << "no windows: " << shown.Err();
+    }, kShowSeconds)) << "no windows: " << shown.Err();
     ASSERT_EQ(windows.size(), 2u) << shown.Err();
     // Bottom first: the host's window (its title names it), the editor's
     // in front of it.

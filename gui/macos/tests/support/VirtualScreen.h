@@ -4,6 +4,12 @@
 // with a display number of its own choosing (so that parallel tests never
 // share one) and ended by its process id. Without Xvfb, or when it does not
 // come up within a few seconds, IsRunning is false and the test skips.
+//
+// The server never resets (-noreset). By default an X server resets when
+// its last client disconnects, and while it resets it drops every client
+// that connects: a test that stops the presenter (its display, the only
+// client) and starts it again at once would find its new connection closed
+// whenever the reset is still running, which on a busy machine it often is.
 
 #include <csignal>
 #include <string>
@@ -31,7 +37,7 @@ public:
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
-                   "-nocursor", static_cast<char*>(nullptr));
+                   "-nocursor", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);
