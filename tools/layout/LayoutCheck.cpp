@@ -550,8 +550,6 @@ const SRules& TreeRules()
             {{"gui", "gui/macos"},
              "one layer by design: the toolkit's adapter, custom widget and windows derive from the native "
              "layer's classes, which derive from the toolkit's roots"},
-            {{"platform/appkit", "platform/testing"},
-             "the screen presenter still takes what it shares with the test driver from the driver's folder"},
         },
     };
     return rules;
