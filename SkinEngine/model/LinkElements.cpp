@@ -152,6 +152,21 @@ bool CSkinModelFactory::BuildMultiLink(const Attributes& attributes, Link& link)
     return SetupEnabledAttribute(link, attributes, nullptr);
 }
 
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
+{
+    return BuildMultiLink(attributes, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
+{
+    return BuildMultiLink(attributes, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
+{
+    return BuildMultiLink(attributes, link);
+}
+
 bool CSkinModelFactory::OnParamLinkStart(const Attributes& attributes)
 {
     Core::CCharString from;
@@ -261,7 +276,7 @@ bool CSkinModelFactory::OnParamMultiLinkStart(const Attributes& attributes)
 {
     CMultipleCaptureParamLink* link = new CMultipleCaptureParamLink();
     m_model->AddLink(link, true);
-    bool result = BuildMultiLink(attributes, *link);
+    bool result = ConnectMultipleLink(attributes, *link);
     result = SetupLinkMapping(*link, attributes, m_parser->GetCurrentElementName(), m_log) && result;
     link->SetMuxFunction(ReadMuxFunction(attributes));
     link->SetNormalized(IsValue(attributes, "normalized", "true"));
@@ -283,7 +298,7 @@ bool CSkinModelFactory::OnCurveMultiLinkStart(const Attributes& attributes)
 {
     CMultipleCaptureCurveLink* link = new CMultipleCaptureCurveLink();
     m_model->AddLink(link, true);
-    const bool result = BuildMultiLink(attributes, *link);
+    const bool result = ConnectMultipleLink(attributes, *link);
     Math::TNFunctionsAggregate<Math::IFunction>* operation = CreateCurveMuxOperation(attributes);
     if (operation != nullptr)
     {
@@ -298,7 +313,7 @@ bool CSkinModelFactory::OnStringMultiLinkStart(const Attributes& attributes)
 {
     CMultipleCaptureStringLink* link = new CMultipleCaptureStringLink();
     m_model->AddLink(link, true);
-    const bool result = BuildMultiLink(attributes, *link);
+    const bool result = ConnectMultipleLink(attributes, *link);
     link->SetSeparator(attributes.GetValue("separator"));
     return result;
 }

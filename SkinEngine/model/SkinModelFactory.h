@@ -105,6 +105,13 @@ public:
     // Shared attribute readers of the model elements.
     bool ReadLinkEnds(const Attributes& attributes, Core::CCharString& from, Core::CCharString& to);
     bool ReadConnectionEnds(const Attributes& attributes, Core::CCharString& id1, Core::CCharString& id2);
+    // The wiring of a multiple link: trigger on modify from
+    // "trigger_condition", then one add-source command per id of the
+    // ';'-separated "from" and one add-target command per id of "to", in list
+    // order, then "enabled". A missing end fails before anything is queued.
+    bool ConnectMultipleLink(const Attributes& attributes, DataModel::Objects::CMultipleCaptureParamLink& link);
+    bool ConnectMultipleLink(const Attributes& attributes, DataModel::Objects::CMultipleCaptureCurveLink& link);
+    bool ConnectMultipleLink(const Attributes& attributes, DataModel::Objects::CMultipleCaptureStringLink& link);
     bool ReadValueFormatAttribute(DataModel::Objects::CParamValueToText& converter, const Attributes& attributes);
     bool ApplyModelAttributes(const Attributes& attributes, bool preCompile);
     bool SetupEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix);

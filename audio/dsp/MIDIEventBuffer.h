@@ -7,6 +7,7 @@
 
 #include "audio/dsp/MIDIEvent.h"
 #include "foundation/containers/Containers.h"
+#include "foundation/containers/VectorAdapters.h"
 #include "foundation/core/Array.h"
 
 namespace Tavrel {
@@ -23,88 +24,17 @@ public:
     virtual ~IMIDITarget() {}
 };
 
-namespace Detail {
-
-// Presents an Item as its own Interface base.
-template <class Interface, class Item>
-struct TIdentityConverter
-{
-    static const Interface& Convert(const Item& item) { return item; }
-    static Interface& Convert(Item& item) { return item; }
-};
-
-// Read-only and writable views of an array of Item as vectors of Interface:
-// a start offset, a count (-1: up to the array's size) and the array. A count
-// that was set is never allowed to reach past the array's size, so a view
-// never shows places whose events are no longer stored.
-template <class Item, class Interface, class Storage, class Converter>
-class TConstVectorAdapter : public virtual Containers::IConstVector<Interface>
-{
-public:
-    explicit TConstVectorAdapter(const Storage& storage, int start = 0, int count = -1)
-        : m_start(start), m_count(count), m_storage(storage)
-    {
-    }
-
-    int GetCount() const override
-    {
-        const int available = m_storage.GetSize() - m_start;
-        if (m_count < 0 || m_count > available)
-            return available < 0 ? 0 : available;
-        return m_count;
-    }
-
-    const Interface& GetItem(int index) const override { return Converter::Convert(m_storage[m_start + index]); }
-
-    void SetCount(int count) { m_count = count; }
-    int GetSetCount() const { return m_count; }
-
-private:
-    int m_start;
-    int m_count;
-    const Storage& m_storage;
-};
-
-template <class Item, class Interface, class Storage, class Converter>
-class TVectorAdapter : public virtual Containers::IVector<Interface>
-{
-public:
-    explicit TVectorAdapter(Storage& storage, int start = 0, int count = -1)
-        : m_start(start), m_count(count), m_storage(storage)
-    {
-    }
-
-    int GetCount() const override
-    {
-        const int available = m_storage.GetSize() - m_start;
-        if (m_count < 0 || m_count > available)
-            return available < 0 ? 0 : available;
-        return m_count;
-    }
-
-    // The same writable event from both slots.
-    const Interface& GetItem(int index) const override { return Converter::Convert(m_storage[m_start + index]); }
-    Interface& GetItem(int index) override { return Converter::Convert(m_storage[m_start + index]); }
-
-private:
-    int m_start;
-    int m_count;
-    Storage& m_storage;
-};
-
-} // namespace Detail
-
 // Collects events in a fixed array (growing only when canGrow is set, which
 // nothing sets). Takes no lock: its user serialises the calls.
 class CBufferMIDITarget : public virtual IMIDITarget
 {
 public:
     typedef Core::Array<CMIDIEvent> CEventArray;
-    typedef Detail::TConstVectorAdapter<CMIDIEvent, IConstMIDIEvent, CEventArray,
-                                        Detail::TIdentityConverter<IConstMIDIEvent, CMIDIEvent>>
+    typedef Containers::TConstVectorAdapter<CMIDIEvent, IConstMIDIEvent, CEventArray,
+                                            Core::TIdentityConverter<IConstMIDIEvent, CMIDIEvent>>
         CConstEventsView;
-    typedef Detail::TVectorAdapter<CMIDIEvent, IMIDIEvent, CEventArray,
-                                   Detail::TIdentityConverter<IMIDIEvent, CMIDIEvent>>
+    typedef Containers::TVectorAdapter<CMIDIEvent, IMIDIEvent, CEventArray,
+                                       Core::TIdentityConverter<IMIDIEvent, CMIDIEvent>>
         CEventsView;
 
     // Constructs all capacity events at once; 0 or below leaves no storage.

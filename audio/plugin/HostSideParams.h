@@ -7,9 +7,9 @@
 // the inputs on its own thread and MIDI control on the audio thread; the
 // audio thread reads them once per block.
 
-#include "audio/dsp/MIDIEventBuffer.h"
 #include "audio/plugin/GUIConnections.h"
 #include "datamodel/capture/ThreadSafeParam.h"
+#include "foundation/containers/VectorAdapters.h"
 #include "foundation/core/DynamicVector.h"
 
 namespace Tavrel {
@@ -40,10 +40,9 @@ public:
 private:
     CParams m_params;
     int m_inputsCount;
-    MIDI::Detail::TVectorAdapter<CParam, IParam, CParams, MIDI::Detail::TIdentityConverter<IParam, CParam>> m_inputs;
-    MIDI::Detail::TVectorAdapter<CParam, IConstParam, CParams, MIDI::Detail::TIdentityConverter<IConstParam, CParam>>
-        m_outputs;
-    MIDI::Detail::TVectorAdapter<CParam, IParam, CParams, MIDI::Detail::TIdentityConverter<IParam, CParam>> m_all;
+    Containers::TVectorAdapter<CParam, IParam, CParams, Core::TIdentityConverter<IParam, CParam>> m_inputs;
+    Containers::TVectorAdapter<CParam, IConstParam, CParams, Core::TIdentityConverter<IConstParam, CParam>> m_outputs;
+    Containers::TVectorAdapter<CParam, IParam, CParams, Core::TIdentityConverter<IParam, CParam>> m_all;
 };
 
 } // namespace Plugin

@@ -2,7 +2,7 @@
 
 // One integer member of a structured property (the x or y of a C2DPoint, the
 // width or height of a C2DSize, a part of a C2DVector) published as a
-// parameter of its own, so that a skin addresses, say, the horizontal and
+// parameter of its own, so that a user interface addresses, say, the horizontal and
 // the vertical position of a window as two independent numbers.
 //
 // Reading calls the owner's structure getter and takes the member from the

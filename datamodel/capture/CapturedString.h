@@ -1,9 +1,9 @@
 #pragma once
 
 // String objects: a text value with a string description and an edit gesture.
-// The skin model creates one for every string a skin declares and shapes its
-// description afterwards; a change of the description never touches the
-// value.
+// A model creates one for every string its description declares and shapes
+// the string's description afterwards; a change of the description never
+// touches the value.
 
 #include "datamodel/capture/CaptureObject.h"
 #include "datamodel/objects/StringInfo.h"

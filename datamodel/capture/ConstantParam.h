@@ -2,8 +2,8 @@
 
 // A constant expression of the math library presented as a read-only
 // parameter object. The adapter itself has no setter and fires nothing: a
-// derived class that knows when the expression's inputs change (the formula
-// object of skins) fires the value-changed event, and the begin- and
+// derived class that knows when the expression's inputs change (a formula
+// object) fires the value-changed event, and the begin- and
 // end-capture events around its inputs' edit gestures.
 
 #include "datamodel/capture/CaptureObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Actions: named commands of the data model that a user can trigger (skin
-// actions, editor menu commands and buttons). An action has an enabled state,
+// Actions: named commands of the data model that a user can trigger (model
+// actions, menu commands and buttons). An action has an enabled state,
 // a running state and a description (name, comment and icon). Widgets run it
 // through ICommand::Execute.
 

@@ -8,7 +8,7 @@
 //                              a y parameter, described like the surface's z
 //                              axis.
 //
-// A skin shows with them, say, the gain of a response curve at a frequency a
+// A user interface shows with them, say, the gain of a response curve at a frequency a
 // knob chooses. The object keeps no value of its own: every change of a
 // source is announced as its own value change, and the edit gestures of its
 // sources are presented as one gesture that begins when the first source

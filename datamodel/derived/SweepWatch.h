@@ -45,7 +45,7 @@ private:
     uint64_t m_startTicks;
 };
 
-// The longest ring a recorder asks for. The history length comes from skin
+// The longest ring a recorder asks for. The history length comes from element
 // attributes: a huge duration over a short period must not make the ring
 // allocate gigabytes (or overflow the count).
 constexpr int kMaxSweepPoints = 1 << 20;

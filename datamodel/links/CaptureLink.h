@@ -32,7 +32,7 @@ class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
 } // namespace Objects
 
-// The face of a link that a skin model keeps: pausing keeps every connection
+// The face of a link that its owner keeps: pausing keeps every connection
 // but makes the implementer ignore what it observes; resuming re-synchronises.
 class IDisconnectAndPause : public virtual Core::IDisconnect
 {

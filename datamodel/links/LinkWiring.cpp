@@ -1,8 +1,10 @@
 #include "datamodel/links/LinkWiring.h"
 
 namespace Tavrel {
-namespace AppEngine {
-namespace LinkWiring {
+namespace DataModel
+{
+namespace Objects
+{
 
 using Containers::CNamedAttributesUtilities;
 using Containers::IConstNamedAttributes;
@@ -10,7 +12,7 @@ using Containers::IConstNamedAttributes;
 namespace {
 
 // Reads one end attribute; a missing or empty one is reported.
-bool ReadEnd(const ISkinModel& model, const IConstNamedAttributes& attributes, const char* name,
+bool ReadEnd(const ILinkOwner& owner, const IConstNamedAttributes& attributes, const char* name,
              Core::CCharString& value)
 {
     const char* text = attributes.GetValue(name);
@@ -19,7 +21,7 @@ bool ReadEnd(const ISkinModel& model, const IConstNamedAttributes& attributes, c
         Core::CCharString message(": invalid link, missing ");
         message.Append(name);
         message.Append(" attribute.");
-        LogSkinError(model, message.GetString());
+        LogLinkError(owner, message.GetString());
         return false;
     }
     value = text;
@@ -28,35 +30,35 @@ bool ReadEnd(const ISkinModel& model, const IConstNamedAttributes& attributes, c
 
 } // namespace
 
-void LogSkinError(const ISkinModel& model, const char* text)
+void LogLinkError(const ILinkOwner& owner, const char* text)
 {
-    Core::IMessageLog* log = model.GetMessageLog();
+    Core::IMessageLog* log = owner.GetMessageLog();
     if (log != nullptr)
         log->Log(Core::IMessageLog::kError, text, 0);
 }
 
-CSkinModelFactory::CSkinModelFactory(ISkinModel& model) : m_model(model) {}
+CLinkWiring::CLinkWiring(ILinkOwner& owner) : m_owner(owner) {}
 
-CSkinModelFactory::~CSkinModelFactory()
+CLinkWiring::~CLinkWiring()
 {
     for (IDeferredCommand* command : m_deferredCommands)
         delete command;
 }
 
-void CSkinModelFactory::AddDeferredCommand(IDeferredCommand* command)
+void CLinkWiring::AddDeferredCommand(IDeferredCommand* command)
 {
     if (command != nullptr)
         m_deferredCommands.push_back(command);
 }
 
-IDeferredCommand* CSkinModelFactory::GetDeferredCommand(int index) const
+IDeferredCommand* CLinkWiring::GetDeferredCommand(int index) const
 {
     if (index < 0 || index >= GetDeferredCommandCount())
         return nullptr;
     return m_deferredCommands[static_cast<size_t>(index)];
 }
 
-int CSkinModelFactory::RunLinkPass()
+int CLinkWiring::RunLinkPass()
 {
     // Taken out first: a command may queue further ones, which wait for the
     // next pass.
@@ -72,14 +74,13 @@ int CSkinModelFactory::RunLinkPass()
     return found;
 }
 
-bool CSkinModelFactory::ReadLinkEnds(const IConstNamedAttributes& attributes, Core::CCharString& from,
-                                     Core::CCharString& to)
+bool CLinkWiring::ReadLinkEnds(const IConstNamedAttributes& attributes, Core::CCharString& from, Core::CCharString& to)
 {
-    return ReadEnd(m_model, attributes, "from", from) && ReadEnd(m_model, attributes, "to", to);
+    return ReadEnd(m_owner, attributes, "from", from) && ReadEnd(m_owner, attributes, "to", to);
 }
 
-bool CSkinModelFactory::SetupEnabledAttribute(Core::IEnable& object, const IConstNamedAttributes& attributes,
-                                              const char* prefix)
+bool CLinkWiring::SetupEnabledAttribute(Core::IEnable& object, const IConstNamedAttributes& attributes,
+                                        const char* prefix)
 {
     object.SetEnabled(!CNamedAttributesUtilities::IsValueEqual(attributes, "enabled", "false"));
     const char* id = attributes.GetValue("id");
@@ -88,46 +89,42 @@ bool CSkinModelFactory::SetupEnabledAttribute(Core::IEnable& object, const ICons
     Core::CCharString name(prefix);
     name.Append(id);
     name.Append(".enabled");
-    return m_model.PublishEnabledParameter(name.GetString(), object);
+    return m_owner.PublishEnabledParameter(name.GetString(), object);
 }
 
-bool CSkinModelFactory::IsTriggerOnModify(const IConstNamedAttributes& attributes)
+bool CLinkWiring::IsTriggerOnModify(const IConstNamedAttributes& attributes)
 {
     return CNamedAttributesUtilities::IsValueEqual(attributes, "trigger_condition", "modify");
 }
 
-bool CSkinModelFactory::ConnectParamConnection(const IConstNamedAttributes& attributes,
-                                               DataModel::Objects::CCaptureParamConnection& connection)
+bool CLinkWiring::ConnectParamConnection(const IConstNamedAttributes& attributes, CCaptureParamConnection& connection)
 {
-    typedef DataModel::Objects::CCaptureParamConnection Connection;
+    typedef CCaptureParamConnection Connection;
 
     Core::CCharString id1;
     Core::CCharString id2;
-    if (!ReadEnd(m_model, attributes, "id1", id1) || !ReadEnd(m_model, attributes, "id2", id2))
+    if (!ReadEnd(m_owner, attributes, "id1", id1) || !ReadEnd(m_owner, attributes, "id2", id2))
         return false;
     QueueConnect<Connection, Connection::Param>(connection, &Connection::SetParam1, id1.GetString());
     QueueConnect<Connection, Connection::Param>(connection, &Connection::SetParam2, id2.GetString());
     return SetupEnabledAttribute(connection, attributes);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const IConstNamedAttributes& attributes,
-                                            DataModel::Objects::CMultipleCaptureParamLink& link)
+bool CLinkWiring::ConnectMultipleLink(const IConstNamedAttributes& attributes, CMultipleCaptureParamLink& link)
 {
     return ConnectMultipleLinkOf(attributes, link);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const IConstNamedAttributes& attributes,
-                                            DataModel::Objects::CMultipleCaptureCurveLink& link)
+bool CLinkWiring::ConnectMultipleLink(const IConstNamedAttributes& attributes, CMultipleCaptureCurveLink& link)
 {
     return ConnectMultipleLinkOf(attributes, link);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const IConstNamedAttributes& attributes,
-                                            DataModel::Objects::CMultipleCaptureStringLink& link)
+bool CLinkWiring::ConnectMultipleLink(const IConstNamedAttributes& attributes, CMultipleCaptureStringLink& link)
 {
     return ConnectMultipleLinkOf(attributes, link);
 }
 
-} // namespace LinkWiring
-} // namespace AppEngine
+} // namespace Objects
+} // namespace DataModel
 } // namespace Tavrel

@@ -1,10 +1,10 @@
 #pragma once
 
-// Wiring of links read from a skin. A skin element may name objects that are
-// defined later in the skin, so each link is created disabled and unattached,
-// and deferred connect commands are queued: in the link pass each one looks
-// up one object by its id, typed as the link expects, and hands it to one
-// attaching operation of the link.
+// Wiring of links read from mark-up elements. An element may name objects
+// that are defined later in the same text, so each link is created disabled
+// and unattached, and deferred connect commands are queued: in the link pass
+// each one looks up one object by its id, typed as the link expects, and
+// hands it to one attaching operation of the link.
 //
 //   "PARAM_LINK", "PARAM_TO_STRING_LINK", "PARAM_ANIMATED_LINK",
 //   "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PROPERTY_LINK"
@@ -33,35 +33,35 @@
 #include <vector>
 
 namespace Tavrel {
-namespace AppEngine {
-// Kept apart from the skin model factory of the model elements, which
-// shares the namespace.
-namespace LinkWiring {
+namespace DataModel
+{
+namespace Objects
+{
 
-// What the wiring uses of the skin model: its objects by id, its message log
-// and the publishing of an element's enabled state.
-class ISkinModel
+// What the wiring needs of the owner of the links: its objects by id, its
+// message log and the publishing of an element's enabled state.
+class ILinkOwner
 {
 public:
-    // The object registered under `id`, or null. Every model object that a
+    // The object registered under `id`, or null. Every object that a
     // link joins has a value-changed event; the typed lookup narrows it.
     virtual Core::IValueChangedEventProvider* FindObject(const char* id) const = 0;
-    // Where problems of the skin are reported; may be null.
+    // Where problems of the elements are reported; may be null.
     virtual Core::IMessageLog* GetMessageLog() const = 0;
     // Publishes `object`'s enabled state as the boolean parameter `name`.
     virtual bool PublishEnabledParameter(const char* name, Core::IEnable& object) = 0;
-    virtual ~ISkinModel() = default;
+    virtual ~ILinkOwner() = default;
 };
 
-// Reports an error of the skin in the model's log (when it has one).
-void LogSkinError(const ISkinModel& model, const char* text);
+// Reports an error of an element in the owner's log (when it has one).
+void LogLinkError(const ILinkOwner& owner, const char* text);
 
 // The object of `id` as interface T, or null. With `log`, an id that names no
-// object, or an object of another type, is reported in the model's log.
+// object, or an object of another type, is reported in the owner's log.
 template <class T>
-T* GetDictionaryObject(const ISkinModel& model, const char* id, bool log)
+T* FindLinkEnd(const ILinkOwner& owner, const char* id, bool log)
 {
-    Core::IValueChangedEventProvider* object = model.FindObject(id);
+    Core::IValueChangedEventProvider* object = owner.FindObject(id);
     if (object == nullptr)
     {
         if (log)
@@ -69,7 +69,7 @@ T* GetDictionaryObject(const ISkinModel& model, const char* id, bool log)
             Core::CCharString text("Object not found: '");
             text.Append(id);
             text.Append("'.");
-            LogSkinError(model, text.GetString());
+            LogLinkError(owner, text.GetString());
         }
         return nullptr;
     }
@@ -81,7 +81,7 @@ T* GetDictionaryObject(const ISkinModel& model, const char* id, bool log)
         text.Append("' is not of the expected type ");
         text.Append(Runtime::TTypeInfo<T>::TypeName());
         text.Append(".");
-        LogSkinError(model, text.GetString());
+        LogLinkError(owner, text.GetString());
     }
     return typed;
 }
@@ -90,20 +90,22 @@ T* GetDictionaryObject(const ISkinModel& model, const char* id, bool log)
 typedef Core::TIReturnCommand<bool> IDeferredCommand;
 
 // Looks one object up by id and, when found, calls one attaching operation
-// of the link with it. The id is copied; model and link must outlive the
+// of the link with it. The id is copied; owner and link must outlive the
 // command.
 template <class Link, class Object>
-class TConnectCommand : public virtual IDeferredCommand
+class TLinkEndCommand : public virtual IDeferredCommand
 {
 public:
     typedef void (Link::*MethodType)(Object*);
 
-    TConnectCommand(const ISkinModel& model, Link& link, MethodType method, const char* id)
-        : m_model(model), m_link(link), m_method(method), m_id(id) {}
+    TLinkEndCommand(const ILinkOwner& owner, Link& link, MethodType method, const char* id)
+        : m_owner(owner), m_link(link), m_method(method), m_id(id)
+    {
+    }
 
     bool Execute() override
     {
-        Object* object = GetDictionaryObject<Object>(m_model, m_id.GetString(), true);
+        Object* object = FindLinkEnd<Object>(m_owner, m_id.GetString(), true);
         if (object == nullptr)
             return false;
         (m_link.*m_method)(object);
@@ -115,23 +117,22 @@ public:
     const char* GetId() const { return m_id.GetString(); }
 
 private:
-    const ISkinModel& m_model;
+    const ILinkOwner& m_owner;
     Link& m_link;
     MethodType m_method;
     Core::CCharString m_id;
 };
 
-// The part of the skin model factory that wires links: the list of deferred
-// commands, the readers of the link attributes and the connection of each
-// kind of link element.
-class CSkinModelFactory
+// The wiring of links: the list of deferred commands, the readers of the
+// link attributes and the connection of each kind of link element.
+class CLinkWiring
 {
 public:
-    explicit CSkinModelFactory(ISkinModel& model);
-    CSkinModelFactory(const CSkinModelFactory&) = delete;
-    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+    explicit CLinkWiring(ILinkOwner& owner);
+    CLinkWiring(const CLinkWiring&) = delete;
+    CLinkWiring& operator=(const CLinkWiring&) = delete;
     // Deletes the commands that did not run.
-    ~CSkinModelFactory();
+    ~CLinkWiring();
 
     // Deferred commands, run in the order they were appended. The list owns
     // them; null is ignored.
@@ -159,18 +160,15 @@ public:
     // The connection ("id1" -> SetParam1, "id2" -> SetParam2), then
     // "enabled". A missing or empty id fails before anything is queued.
     bool ConnectParamConnection(const Containers::IConstNamedAttributes& attributes,
-                                DataModel::Objects::CCaptureParamConnection& connection);
+                                CCaptureParamConnection& connection);
 
     // Multiple links: one AddSource command per id of "from" and one
     // AddTarget command per id of "to", in list order (an empty id between
     // two ';' counts and finds nothing). A missing "from" or "to" fails
     // before anything is queued and leaves the link disabled.
-    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes,
-                             DataModel::Objects::CMultipleCaptureParamLink& link);
-    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes,
-                             DataModel::Objects::CMultipleCaptureCurveLink& link);
-    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes,
-                             DataModel::Objects::CMultipleCaptureStringLink& link);
+    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes, CMultipleCaptureParamLink& link);
+    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes, CMultipleCaptureCurveLink& link);
+    bool ConnectMultipleLink(const Containers::IConstNamedAttributes& attributes, CMultipleCaptureStringLink& link);
 
     // Whether the element asks for trigger on modify ("trigger_condition" is
     // exactly "modify").
@@ -183,7 +181,7 @@ private:
     template <class Link, class Object>
     void QueueConnect(Link& link, void (Link::*method)(Object*), const char* id)
     {
-        AddDeferredCommand(new TConnectCommand<Link, Object>(m_model, link, method, id));
+        AddDeferredCommand(new TLinkEndCommand<Link, Object>(m_owner, link, method, id));
     }
 
     template <class Link, class Object>
@@ -194,12 +192,12 @@ private:
             QueueConnect<Link, Object>(link, method, tokens.GetString());
     }
 
-    ISkinModel& m_model;
+    ILinkOwner& m_owner;
     std::vector<IDeferredCommand*> m_deferredCommands;
 };
 
 template <class Link>
-bool CSkinModelFactory::ConnectLink(const Containers::IConstNamedAttributes& attributes, Link& link)
+bool CLinkWiring::ConnectLink(const Containers::IConstNamedAttributes& attributes, Link& link)
 {
     typedef typename Link::SourceType Source;
     typedef typename Link::TargetType Target;
@@ -215,7 +213,7 @@ bool CSkinModelFactory::ConnectLink(const Containers::IConstNamedAttributes& att
 }
 
 template <class Link>
-bool CSkinModelFactory::ConnectMultipleLinkOf(const Containers::IConstNamedAttributes& attributes, Link& link)
+bool CLinkWiring::ConnectMultipleLinkOf(const Containers::IConstNamedAttributes& attributes, Link& link)
 {
     typedef typename Link::SourceType Source;
     typedef typename Link::TargetType Target;
@@ -230,6 +228,6 @@ bool CSkinModelFactory::ConnectMultipleLinkOf(const Containers::IConstNamedAttri
     return SetupEnabledAttribute(link, attributes);
 }
 
-} // namespace LinkWiring
-} // namespace AppEngine
+} // namespace Objects
+} // namespace DataModel
 } // namespace Tavrel

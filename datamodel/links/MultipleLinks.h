@@ -330,7 +330,7 @@ double MuxDecreasing(Containers::IConstIterator<Core::TIConstValue<double>>& val
 double MuxNotIncreasing(Containers::IConstIterator<Core::TIConstValue<double>>& values);   // ">="
 double MuxEqual(Containers::IConstIterator<Core::TIConstValue<double>>& values);           // "="
 
-// The mux function a skin names by "mux_function": "max", "min", "mean",
+// The mux function named by "mux_function": "max", "min", "mean",
 // "-max", "-min", "-mean", "<", "<=", ">", ">=", "="; a null or any other name
 // gives "mean".
 MuxFunction GetMuxFunction(const char* name);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Collections of the data model: a counted set of items that a skin repeats
+// Collections of the data model: a counted set of items that a user interface repeats
 // (its items are built from recorded content). The read-only side tells the
 // count and announces its changes; the writable side sets it.
 

@@ -106,7 +106,7 @@ TEST_F(SurfaceFromCurveFixture, DurationAndRefreshPeriodSizeTheRing)
         int timerPeriod;
     };
     const SCase cases[] = {
-        {5000, 100, -5.0, 64, 100, 100},  // the skin's default duration: 50 curves
+        {5000, 100, -5.0, 64, 100, 100},  // the elements' default duration: 50 curves
         {10000, 100, -10.0, 128, 100, 100},
         {1000, 10, -1.0, 128, 10, 10},    // 100 curves
         {1000, 0, -1.0, 1024, 1, 1},      // 1000 curves at the shortest period

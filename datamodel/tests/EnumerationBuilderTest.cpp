@@ -28,7 +28,7 @@ std::string Show(const IConstParamInfo& info, double value)
 
 CParamValueToText* NewFallBack() { return new CParamValueToText("%.1f", false, "{value}"); }
 
-// The description outlives the builder, as the skin model releases them.
+// The description outlives the builder, as the model releases them.
 class EnumerationBuilderTest : public ::testing::Test
 {
 protected:

@@ -19,23 +19,13 @@
 #include "math/Constants.h"
 
 namespace Tavrel {
-namespace AppEngine {
-namespace LinkWiring {
+namespace DataModel
+{
+namespace Objects
+{
 namespace {
 
 using Containers::CNamedAttributes;
-using DataModel::Objects::CCaptureCurve;
-using DataModel::Objects::CCaptureParam;
-using DataModel::Objects::CCaptureParamConnection;
-using DataModel::Objects::CCaptureParamLink;
-using DataModel::Objects::CCaptureParamTimeLink;
-using DataModel::Objects::CCaptureParamToStringLink;
-using DataModel::Objects::CCaptureString;
-using DataModel::Objects::CCaptureStringLink;
-using DataModel::Objects::CConstantToCaptureParamAdapter;
-using DataModel::Objects::CMultipleCaptureCurveLink;
-using DataModel::Objects::CMultipleCaptureParamLink;
-using DataModel::Objects::CMultipleCaptureStringLink;
 
 class CTestLog : public Core::IMessageLog
 {
@@ -57,8 +47,8 @@ public:
     std::vector<std::pair<int, std::string>> messages;
 };
 
-// A skin model with objects registered by id.
-class CTestSkinModel : public ISkinModel
+// An owner with objects registered by id.
+class CTestLinkOwner : public ILinkOwner
 {
 public:
     Core::IValueChangedEventProvider* FindObject(const char* id) const override
@@ -95,34 +85,34 @@ void SetRange(CCaptureParam& param, double minimum, double maximum, double value
 }
 
 // Parameters "a", "b", "c" (0.2, 0.8, 0.5) and "t", "u" over 0..1, a string
-// "s" and a curve "k", a read-only parameter "ro", and a factory.
+// "s" and a curve "k", a read-only parameter "ro", and a wiring.
 class LinkWiringFixture : public ::testing::Test
 {
 protected:
-    LinkWiringFixture() : factory(model)
+    LinkWiringFixture() : wiring(owner)
     {
         SetRange(a, 0.0, 1.0, 0.2);
         SetRange(b, 0.0, 1.0, 0.8);
         SetRange(c, 0.0, 1.0, 0.5);
         SetRange(t, 0.0, 1.0, 0.0);
         SetRange(u, 0.0, 1.0, 0.0);
-        model.objects = {{"a", &a}, {"b", &b}, {"c", &c}, {"t", &t},  {"u", &u},
+        owner.objects = {{"a", &a}, {"b", &b}, {"c", &c},   {"t", &t},  {"u", &u},
                          {"s", &s}, {"k", &k}, {"ro", &ro}, {"s2", &s2}};
     }
 
     typedef CMultipleCaptureParamLink::SourceParam SourceParam;
     typedef CMultipleCaptureParamLink::TargetParam TargetParam;
-    typedef TConnectCommand<CMultipleCaptureParamLink, SourceParam> CAddSource;
-    typedef TConnectCommand<CMultipleCaptureParamLink, TargetParam> CAddTarget;
+    typedef TLinkEndCommand<CMultipleCaptureParamLink, SourceParam> CAddSource;
+    typedef TLinkEndCommand<CMultipleCaptureParamLink, TargetParam> CAddTarget;
 
     // "AddSource:<id>" / "AddTarget:<id>" for every queued command of a
     // parameter multiple link.
     std::vector<std::string> QueuedParamMultiLinkCommands() const
     {
         std::vector<std::string> queued;
-        for (int i = 0; i < factory.GetDeferredCommandCount(); ++i)
+        for (int i = 0; i < wiring.GetDeferredCommandCount(); ++i)
         {
-            IDeferredCommand* command = factory.GetDeferredCommand(i);
+            IDeferredCommand* command = wiring.GetDeferredCommand(i);
             if (auto* add = dynamic_cast<CAddSource*>(command))
             {
                 EXPECT_TRUE(add->GetMethod() == static_cast<CAddSource::MethodType>(&CMultipleCaptureParamLink::AddSource));
@@ -147,8 +137,8 @@ protected:
     CCaptureString s2{"more"};
     CCaptureCurve k;
     CConstantToCaptureParamAdapter ro{new Math::CConstant(0.25), true};
-    CTestSkinModel model;
-    CSkinModelFactory factory;
+    CTestLinkOwner owner;
+    CLinkWiring wiring;
 };
 
 typedef std::vector<std::string> Texts;
@@ -156,34 +146,34 @@ typedef std::vector<std::string> Texts;
 TEST_F(LinkWiringFixture, MultipleLinkQueuesOneCommandPerIdInListOrder)
 {
     CMultipleCaptureParamLink link;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "a;b;c"}, {"to", "t"}}), link));
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "a;b;c"}, {"to", "t"}}), link));
     EXPECT_EQ(QueuedParamMultiLinkCommands(), (Texts{"AddSource:a", "AddSource:b", "AddSource:c", "AddTarget:t"}));
     // Enabled before the link pass, with nothing to write yet.
     EXPECT_TRUE(link.IsEnabled());
     EXPECT_EQ(link.GetSourceCount(), 0);
     EXPECT_EQ(t.GetValue(), 0.0);
 
-    EXPECT_EQ(factory.RunLinkPass(), 4);
-    EXPECT_EQ(factory.GetDeferredCommandCount(), 0);
+    EXPECT_EQ(wiring.RunLinkPass(), 4);
+    EXPECT_EQ(wiring.GetDeferredCommandCount(), 0);
     ASSERT_EQ(link.GetSourceCount(), 3);
     EXPECT_EQ(link.GetSource(0), static_cast<SourceParam*>(&a));
     EXPECT_EQ(link.GetSource(2), static_cast<SourceParam*>(&c));
     EXPECT_EQ(t.GetValue(), 0.8); // "max" over the three
     b.SetValue(0.6);
     EXPECT_EQ(t.GetValue(), 0.6);
-    EXPECT_TRUE(model.log.messages.empty());
+    EXPECT_TRUE(owner.log.messages.empty());
 }
 
 TEST_F(LinkWiringFixture, EmptyIdsCountAndFindNothing)
 {
     CMultipleCaptureParamLink link;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "a;;b;"}, {"to", "t;u"}}), link));
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "a;;b;"}, {"to", "t;u"}}), link));
     EXPECT_EQ(QueuedParamMultiLinkCommands(),
               (Texts{"AddSource:a", "AddSource:", "AddSource:b", "AddSource:", "AddTarget:t", "AddTarget:u"}));
-    EXPECT_EQ(factory.RunLinkPass(), 4);
+    EXPECT_EQ(wiring.RunLinkPass(), 4);
     EXPECT_EQ(link.GetSourceCount(), 2);
     EXPECT_EQ(link.GetTargetCount(), 2);
-    EXPECT_EQ(model.log.messages.size(), 2u);
+    EXPECT_EQ(owner.log.messages.size(), 2u);
     EXPECT_EQ(u.GetValue(), 0.8);
 }
 
@@ -202,9 +192,9 @@ TEST_F(LinkWiringFixture, TriggerOnModifyOnlyForTheExactWord)
         CNamedAttributes attributes = Attributes({{"from", "a"}, {"to", "t"}});
         if (c.condition != nullptr)
             attributes.SetValue("trigger_condition", c.condition);
-        ASSERT_TRUE(factory.ConnectMultipleLink(attributes, link));
+        ASSERT_TRUE(wiring.ConnectMultipleLink(attributes, link));
         EXPECT_EQ(link.IsTriggerOnModify(), c.expected);
-        factory.RunLinkPass();
+        wiring.RunLinkPass();
         EXPECT_EQ(t.GetValue(), c.expected ? 0.0 : 0.2);
         t.SetValue(0.0);
     }
@@ -228,41 +218,42 @@ TEST_F(LinkWiringFixture, MissingEndIsRefusedCleanly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message);
-        model.log.Clear();
+        owner.log.Clear();
         CNamedAttributes attributes;
         if (c.from != nullptr)
             attributes.SetValue("from", c.from);
         if (c.to != nullptr)
             attributes.SetValue("to", c.to);
         CMultipleCaptureParamLink link;
-        EXPECT_FALSE(factory.ConnectMultipleLink(attributes, link));
-        EXPECT_EQ(factory.GetDeferredCommandCount(), 0);
+        EXPECT_FALSE(wiring.ConnectMultipleLink(attributes, link));
+        EXPECT_EQ(wiring.GetDeferredCommandCount(), 0);
         EXPECT_FALSE(link.IsEnabled());
-        EXPECT_EQ(model.log.Texts(), (Texts{c.message}));
-        EXPECT_TRUE(model.published.empty());
+        EXPECT_EQ(owner.log.Texts(), (Texts{c.message}));
+        EXPECT_TRUE(owner.published.empty());
     }
 }
 
 TEST_F(LinkWiringFixture, EnabledAttributeAndItsPublishedParameter)
 {
     CMultipleCaptureParamLink off;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "t"}, {"enabled", "false"}}), off));
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "t"}, {"enabled", "false"}}), off));
     EXPECT_FALSE(off.IsEnabled());
 
     CMultipleCaptureParamLink on;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "t"}, {"enabled", "FALSE"}, {"id", "mix"}}), on));
+    ASSERT_TRUE(
+        wiring.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "t"}, {"enabled", "FALSE"}, {"id", "mix"}}), on));
     EXPECT_TRUE(on.IsEnabled());
-    EXPECT_EQ(model.published, (Texts{"mix.enabled"}));
+    EXPECT_EQ(owner.published, (Texts{"mix.enabled"}));
 
     // A failure to publish is the operation's result.
-    model.publishResult = false;
+    owner.publishResult = false;
     CMultipleCaptureParamLink third;
-    EXPECT_FALSE(factory.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "u"}, {"id", "m2"}}), third));
+    EXPECT_FALSE(wiring.ConnectMultipleLink(Attributes({{"from", "a"}, {"to", "u"}, {"id", "m2"}}), third));
 
-    EXPECT_TRUE(factory.SetupEnabledAttribute(off, Attributes({}), "pre."));
-    model.publishResult = true;
-    EXPECT_TRUE(factory.SetupEnabledAttribute(off, Attributes({{"id", "x"}}), "pre."));
-    EXPECT_EQ(model.published.back(), "pre.x.enabled");
+    EXPECT_TRUE(wiring.SetupEnabledAttribute(off, Attributes({}), "pre."));
+    owner.publishResult = true;
+    EXPECT_TRUE(wiring.SetupEnabledAttribute(off, Attributes({{"id", "x"}}), "pre."));
+    EXPECT_EQ(owner.published.back(), "pre.x.enabled");
 }
 
 // The "from" side is looked up read-only, the "to" side writable: a
@@ -271,33 +262,33 @@ TEST_F(LinkWiringFixture, EnabledAttributeAndItsPublishedParameter)
 TEST_F(LinkWiringFixture, EndsAreLookedUpByType)
 {
     CMultipleCaptureParamLink link;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "ro;s;missing"}, {"to", "ro;k;t"}}), link));
-    EXPECT_EQ(factory.RunLinkPass(), 2);
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "ro;s;missing"}, {"to", "ro;k;t"}}), link));
+    EXPECT_EQ(wiring.RunLinkPass(), 2);
     EXPECT_EQ(link.GetSourceCount(), 1);
     EXPECT_EQ(link.GetTargetCount(), 1);
     EXPECT_EQ(t.GetValue(), 0.25);
-    EXPECT_EQ(model.log.Texts(), (Texts{"Object 's' is not of the expected type IConstCaptureParam.",
-                                        "Object not found: 'missing'.",
-                                        "Object 'ro' is not of the expected type ICaptureParam.",
-                                        "Object 'k' is not of the expected type ICaptureParam."}));
+    EXPECT_EQ(owner.log.Texts(),
+              (Texts{"Object 's' is not of the expected type IConstCaptureParam.", "Object not found: 'missing'.",
+                     "Object 'ro' is not of the expected type ICaptureParam.",
+                     "Object 'k' is not of the expected type ICaptureParam."}));
 }
 
 TEST_F(LinkWiringFixture, CurveAndStringMultipleLinks)
 {
     CCaptureCurve f, target;
     f.SetValue(Math::CConstantFunction(2.0));
-    model.objects["f"] = &f;
-    model.objects["target"] = &target;
+    owner.objects["f"] = &f;
+    owner.objects["target"] = &target;
     CMultipleCaptureCurveLink curves;
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "f;k"}, {"to", "target"}}), curves));
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "f;k"}, {"to", "target"}}), curves));
 
     CCaptureString joined;
-    model.objects["joined"] = &joined;
+    owner.objects["joined"] = &joined;
     CMultipleCaptureStringLink strings;
     strings.SetSeparator("+");
-    ASSERT_TRUE(factory.ConnectMultipleLink(Attributes({{"from", "s;s2"}, {"to", "joined"}}), strings));
+    ASSERT_TRUE(wiring.ConnectMultipleLink(Attributes({{"from", "s;s2"}, {"to", "joined"}}), strings));
 
-    EXPECT_EQ(factory.RunLinkPass(), 6);
+    EXPECT_EQ(wiring.RunLinkPass(), 6);
     EXPECT_DOUBLE_EQ(target.GetValue().Evaluate(3.0), 2.0 + 3.0); // f + identity
     EXPECT_STREQ(joined.GetValue(), "text+more");
 }
@@ -305,15 +296,15 @@ TEST_F(LinkWiringFixture, CurveAndStringMultipleLinks)
 TEST_F(LinkWiringFixture, SingleLinksReachSetSourceAndSetTarget)
 {
     CCaptureParamLink paramLink(nullptr, nullptr);
-    ASSERT_TRUE(factory.ConnectLink(Attributes({{"from", "a"}, {"to", "t"}}), paramLink));
+    ASSERT_TRUE(wiring.ConnectLink(Attributes({{"from", "a"}, {"to", "t"}}), paramLink));
     CCaptureParamToStringLink textLink(nullptr, nullptr);
-    ASSERT_TRUE(factory.ConnectLink(Attributes({{"from", "b"}, {"to", "s"}}), textLink));
+    ASSERT_TRUE(wiring.ConnectLink(Attributes({{"from", "b"}, {"to", "s"}}), textLink));
     CCaptureStringLink stringLink(nullptr, nullptr);
-    ASSERT_TRUE(factory.ConnectLink(Attributes({{"from", "s"}, {"to", "s2"}, {"trigger_condition", "modify"}}),
-                                    stringLink));
-    EXPECT_EQ(factory.GetDeferredCommandCount(), 6);
+    ASSERT_TRUE(
+        wiring.ConnectLink(Attributes({{"from", "s"}, {"to", "s2"}, {"trigger_condition", "modify"}}), stringLink));
+    EXPECT_EQ(wiring.GetDeferredCommandCount(), 6);
 
-    EXPECT_EQ(factory.RunLinkPass(), 6);
+    EXPECT_EQ(wiring.RunLinkPass(), 6);
     EXPECT_EQ(paramLink.GetSource(), static_cast<CCaptureParamLink::SourceParam*>(&a));
     EXPECT_EQ(paramLink.GetTarget(), static_cast<CCaptureParamLink::TargetParam*>(&t));
     EXPECT_EQ(t.GetValue(), 0.2);
@@ -324,9 +315,9 @@ TEST_F(LinkWiringFixture, SingleLinksReachSetSourceAndSetTarget)
     EXPECT_STREQ(s2.GetValue(), "0.50 ");
 
     CCaptureParamLink refused(nullptr, nullptr);
-    EXPECT_FALSE(factory.ConnectLink(Attributes({{"to", "t"}}), refused));
+    EXPECT_FALSE(wiring.ConnectLink(Attributes({{"to", "t"}}), refused));
     EXPECT_FALSE(refused.IsEnabled());
-    EXPECT_EQ(factory.GetDeferredCommandCount(), 0);
+    EXPECT_EQ(wiring.GetDeferredCommandCount(), 0);
 }
 
 TEST_F(LinkWiringFixture, TimedLinkIsWiredLikeTheOthers)
@@ -335,18 +326,18 @@ TEST_F(LinkWiringFixture, TimedLinkIsWiredLikeTheOthers)
     DataModel::Testing::CTestClock clock;
     CCaptureParamTimeLink link(&timers, nullptr, nullptr, &clock);
     link.SetDuration(0);
-    ASSERT_TRUE(factory.ConnectLink(Attributes({{"from", "c"}, {"to", "u"}}), link));
-    EXPECT_EQ(factory.RunLinkPass(), 2);
+    ASSERT_TRUE(wiring.ConnectLink(Attributes({{"from", "c"}, {"to", "u"}}), link));
+    EXPECT_EQ(wiring.RunLinkPass(), 2);
     EXPECT_EQ(u.GetValue(), 0.5);
 }
 
 TEST_F(LinkWiringFixture, ConnectionReachesSetParam1AndSetParam2)
 {
     CCaptureParamConnection connection;
-    ASSERT_TRUE(factory.ConnectParamConnection(Attributes({{"id1", "a"}, {"id2", "t"}, {"trigger_condition", "modify"}}),
-                                               connection));
+    ASSERT_TRUE(wiring.ConnectParamConnection(Attributes({{"id1", "a"}, {"id2", "t"}, {"trigger_condition", "modify"}}),
+                                              connection));
     EXPECT_TRUE(connection.IsEnabled());
-    EXPECT_EQ(factory.RunLinkPass(), 2);
+    EXPECT_EQ(wiring.RunLinkPass(), 2);
     EXPECT_EQ(connection.GetParam1(), &a);
     EXPECT_EQ(connection.GetParam2(), &t);
     EXPECT_EQ(t.GetValue(), 0.2);
@@ -354,18 +345,18 @@ TEST_F(LinkWiringFixture, ConnectionReachesSetParam1AndSetParam2)
     EXPECT_EQ(a.GetValue(), 0.7);
 
     CCaptureParamConnection refused;
-    EXPECT_FALSE(factory.ConnectParamConnection(Attributes({{"id1", "a"}}), refused));
-    EXPECT_EQ(factory.GetDeferredCommandCount(), 0);
-    EXPECT_EQ(model.log.Texts(), (Texts{": invalid link, missing id2 attribute."}));
+    EXPECT_FALSE(wiring.ConnectParamConnection(Attributes({{"id1", "a"}}), refused));
+    EXPECT_EQ(wiring.GetDeferredCommandCount(), 0);
+    EXPECT_EQ(owner.log.Texts(), (Texts{": invalid link, missing id2 attribute."}));
     connection.Disconnect();
 }
 
-// Commands that never ran are released with the factory.
+// Commands that never ran are released with the wiring.
 TEST_F(LinkWiringFixture, UnrunCommandsAreReleasedWithTheFactory)
 {
     CMultipleCaptureParamLink link;
     {
-        CSkinModelFactory local(model);
+        CLinkWiring local(owner);
         ASSERT_TRUE(local.ConnectMultipleLink(Attributes({{"from", "a;b"}, {"to", "t"}}), link));
         EXPECT_EQ(local.GetDeferredCommandCount(), 3);
     }
@@ -373,6 +364,6 @@ TEST_F(LinkWiringFixture, UnrunCommandsAreReleasedWithTheFactory)
 }
 
 } // namespace
-} // namespace LinkWiring
-} // namespace AppEngine
+} // namespace Objects
+} // namespace DataModel
 } // namespace Tavrel

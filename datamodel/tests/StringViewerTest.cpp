@@ -219,7 +219,7 @@ TEST_F(StringViewerTest, ControlIsAStringToWhoeverHoldsIt)
     asString.EndCapture();
     EXPECT_STREQ("through the interface", first.GetValue());
 
-    // Re-attaching through TIConnect is what a skin binding does.
+    // Re-attaching through TIConnect is what a binding does.
     Core::TIConnect<ICaptureString>& connect = control;
     connect.Connect(second);
     EXPECT_STREQ("beta", asString.GetValue());

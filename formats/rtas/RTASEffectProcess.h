@@ -17,6 +17,7 @@
 #include "audio/plugin/MIDICCMessage.h"
 #include "audio/plugin/PluginInternals.h"
 #include "formats/rtas/RTASParamAdapter.h"
+#include "foundation/containers/VectorAdapters.h"
 #include "foundation/core/CharString.h"
 #include "foundation/core/Command.h"
 #include "foundation/core/DynamicVector.h"
@@ -120,10 +121,9 @@ private:
     typedef Tavrel::Core::TDynamicVector<Tavrel::Audio::MIDI::CMIDIEvent, Tavrel::Core::CStepGrowthStrategy,
                                          Tavrel::Core::TEqualOperatorCopier>
         CBlockEvents;
-    typedef Tavrel::Audio::MIDI::Detail::TConstVectorAdapter<
+    typedef Tavrel::Containers::TConstVectorAdapter<
         Tavrel::Audio::MIDI::CMIDIEvent, Tavrel::Audio::MIDI::IConstMIDIEvent, CBlockEvents,
-        Tavrel::Audio::MIDI::Detail::TIdentityConverter<Tavrel::Audio::MIDI::IConstMIDIEvent,
-                                                        Tavrel::Audio::MIDI::CMIDIEvent>>
+        Tavrel::Core::TIdentityConverter<Tavrel::Audio::MIDI::IConstMIDIEvent, Tavrel::Audio::MIDI::CMIDIEvent>>
         CBlockEventsView;
 
     const Tavrel::Audio::DSP::IIOConfiguration& GetHostConfiguration() const;

@@ -1,26 +1,15 @@
 #pragma once
 
-// Read-only and writable container interfaces, and the vectors that implement
-// them over the framework's dynamic vectors.
+// Read-only and writable container interfaces over the counting faces of
+// foundation/core/ContainerInterfaces.h, and the vectors that implement them
+// over the framework's dynamic vectors.
 
 #include "foundation/containers/Collections.h"
+#include "foundation/core/ContainerInterfaces.h"
 #include "foundation/core/DynamicVector.h"
 
 namespace Tavrel {
 namespace Containers {
-
-class IConstCount
-{
-public:
-    virtual int GetCount() const = 0;
-    virtual ~IConstCount() = default;
-};
-
-class ICount : public virtual IConstCount
-{
-public:
-    virtual void SetCount(int count) = 0;
-};
 
 template <class I>
 class IConstVector : public virtual IConstCount
@@ -52,21 +41,6 @@ class IValueVector : public virtual IConstCount
 public:
     virtual R GetValue(int index) const = 0;
     virtual void SetValue(int index, R value) = 0;
-};
-
-// Iterators handed out by containers are new objects that start at their
-// end; GoFirst moves to the first item. GetValue and GoNext are not called at
-// end; Reset puts the iterator back at end. The caller deletes it.
-template <class T>
-class IConstValueIterator
-{
-public:
-    virtual bool IsEnd() const = 0;
-    virtual void Reset() = 0;
-    virtual void GoFirst() = 0;
-    virtual void GoNext() = 0;
-    virtual T GetValue() const = 0;
-    virtual ~IConstValueIterator() = default;
 };
 
 // An IVector of Interface over a vector of Item (one allocation per growth:

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/containers/Containers.h"
+#include "foundation/core/ContainerInterfaces.h"
 
 namespace Tavrel {
 namespace Core {

@@ -15,7 +15,6 @@
 #include "foundation/core/Ownership.h"
 #include "foundation/core/RelaxedAtomic.h"
 #include "foundation/core/ValueCopy.h"
-#include "foundation/runtime/SharedTypeInfo.h"
 
 #include <cstring>
 

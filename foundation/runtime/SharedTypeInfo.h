@@ -6,7 +6,11 @@
 // IConstant, a stored property value through IDynamicPropertyValue).
 //
 // The types are only declared here; the headers that define them include
-// this file instead of giving the types descriptors of their own.
+// this file instead of giving the types descriptors of their own. The
+// foundation core's interfaces (IRefreshTime, IEventProvider,
+// IValueChangedEventProvider) are the exception: their headers lie below the
+// run time, so code that names those types to the run time includes this
+// file itself.
 
 #include "foundation/runtime/TypeInfo.h"
 

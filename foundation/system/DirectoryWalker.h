@@ -11,7 +11,7 @@
 // is closed and the walker is at end. Destroying a walker closes a stream
 // that is still open.
 
-#include "foundation/containers/Containers.h"
+#include "foundation/core/ContainerInterfaces.h"
 #include "foundation/core/CharString.h"
 
 #include <dirent.h>
