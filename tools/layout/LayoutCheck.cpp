@@ -542,11 +542,6 @@ const SRules& TreeRules()
              true},
         },
         {
-            {{"foundation/core", "foundation/system", "foundation/runtime", "foundation/containers"},
-             "the core types and the system services, the runtime registry and the containers are being "
-             "put in one order"},
-            {{"datamodel/binding", "datamodel/proxies"},
-             "the binding templates and the proxies they wrap are being put in one order"},
             {{"gui", "gui/macos"},
              "one layer by design: the toolkit's adapter, custom widget and windows derive from the native "
              "layer's classes, which derive from the toolkit's roots"},
