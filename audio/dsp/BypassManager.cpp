@@ -515,6 +515,18 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
         m_filter->Process(block);
         return;
     }
+    // Steady and bypassed without latency, once the filter's tail has
+    // passed: the filter counts the silence it skips and the dry signal is
+    // the block's input (the bypassed path below, without its block copy).
+    const bool skips = m_state == kStateSteady && !m_active && m_latency < 1 && block.inputs != nullptr &&
+                       m_coreFilter != nullptr && block.propertiesVariations == nullptr;
+    if (skips && m_coreFilter->SkipDiscardedSilence(samplesCount))
+    {
+        if (block.midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0)
+            block.midiOutput->SendEvents(*block.midiInput);
+        CopyDry(*block.inputs, block.outputs, samplesCount);
+        return;
+    }
 
     CProcessingBlock copy = block;
     if (!m_active)
@@ -552,7 +564,7 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
         // Steady and bypassed. A filter whose tail has passed only counts
         // the silence it skips: its outputs, which would be discarded, are
         // not written (the scratch is written again before it is next read).
-        if (m_coreFilter != nullptr && block.propertiesVariations == nullptr &&
+        if (!skips && m_coreFilter != nullptr && block.propertiesVariations == nullptr &&
             m_coreFilter->SkipDiscardedSilence(samplesCount))
         {
             CopyDry(dry, block.outputs, samplesCount);

@@ -306,25 +306,31 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const int count = GetFilterCount();
     const bool plain = block.propertiesVariations == nullptr;
     MIDI::IMIDITarget* midiOutput = block.midiOutput != nullptr ? &m_midiOutput : nullptr;
-    for (int m = first; m < count; ++m)
-    {
+    // Most members of an effect at rest are bypassed and silent: they only
+    // count the silence they skip, reading the list they write (as
+    // ProcessInPlace would give it to them).
+    const auto run = [&](int m, bool skips) {
         CFilterItem& entry = *GetFilterItem(m);
-        // From the second member on, inputs and outputs are the same
-        // streams.
-        if (m == 1 && m_routedChannelsCount != 0)
-        {
-            FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
-            m_tablesShareStreams = true;
-        }
-        // Most members of an effect at rest are bypassed and silent: they
-        // only count the silence they skip, reading the list they write (as
-        // ProcessInPlace would give it to them).
         CFilterBypassManager* manager = entry.GetBypassManager();
-        if (manager != nullptr && !manager->IsActive() && plain && m_tablesShareStreams && WorksInPlace(m, entry) &&
+        if (skips && manager != nullptr && !manager->IsActive() && WorksInPlace(m, entry) &&
             manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
-            continue;
+            return;
         ProcessInPlace(m, entry, block);
+    };
+    int m = first;
+    if (m == 0 && m < count)
+        run(m++, plain && m_tablesShareStreams);
+    if (m >= count)
+        return;
+    // From the second member on, inputs and outputs are the same streams.
+    if (m == 1 && m_routedChannelsCount != 0)
+    {
+        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+        m_tablesShareStreams = true;
     }
+    const bool skips = plain && m_tablesShareStreams;
+    for (; m < count; ++m)
+        run(m, skips);
 }
 
 void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block)

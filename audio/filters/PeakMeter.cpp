@@ -524,7 +524,15 @@ bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
         int i = 0;
         if (stride == 1)
         {
-            // Blocks are short: copied in place, without a call.
+            // Blocks are short: copied in place, without a call, eight
+            // samples a step.
+            for (; i + 8 <= samplesCount; i += 8)
+            {
+                const __m128 low = _mm_loadu_ps(data + i);
+                const __m128 high = _mm_loadu_ps(data + i + 4);
+                _mm_storeu_ps(kept + i, low);
+                _mm_storeu_ps(kept + i + 4, high);
+            }
             for (; i + 4 <= samplesCount; i += 4)
                 _mm_storeu_ps(kept + i, _mm_loadu_ps(data + i));
             for (; i < samplesCount; ++i)
