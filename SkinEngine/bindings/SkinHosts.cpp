@@ -7,7 +7,7 @@
 namespace Tavrel {
 namespace AppEngine {
 
-void CGUISubSkinLightWidget::SetSrc(const char* path)
+void CSubSkinSourceWidget::SetSrc(const char* path)
 {
     System::CFilePath normalized(path != nullptr ? path : "");
     normalized.Normalize();
@@ -19,7 +19,7 @@ void CGUISubSkinLightWidget::SetSrc(const char* path)
     m_srcChanged.Notify();
 }
 
-void CGUISubSkinLightWidget::SetInnerTUIML(const char* text)
+void CSubSkinSourceWidget::SetInnerTUIML(const char* text)
 {
     const char* given = text != nullptr ? text : "";
     if (m_kind == kSourceInnerTUIML && std::strcmp(given, m_innerTUIML.GetString()) == 0)
@@ -30,12 +30,12 @@ void CGUISubSkinLightWidget::SetInnerTUIML(const char* text)
     m_innerTUIMLChanged.Notify();
 }
 
-void CGUISubSkinLightWidget::Reload()
+void CSubSkinSourceWidget::Reload()
 {
     SetLoaded(LoadSource(m_kind, m_kind == kSourcePath ? m_src.GetString() : m_innerTUIML.GetString()));
 }
 
-void CGUISubSkinLightWidget::SetLoaded(bool loaded)
+void CSubSkinSourceWidget::SetLoaded(bool loaded)
 {
     if (loaded == m_loaded)
         return;

@@ -63,11 +63,12 @@ public:
     virtual ~ISkinWidget() = default;
 };
 
-// The window-less host of a sub-skin. Its source is either a file path or
+// What the bindings see of a window-less sub-skin host (the skin UI's
+// CGUISubSkinLightWidget derives from it): its source, either a file path or
 // an inner TUIML text; setting the one in use to the text it already holds
 // does nothing, anything else makes the text the source of its kind,
 // reloads the sub-skin (LoadSource) and fires the event of that kind.
-class CGUISubSkinLightWidget : public GUI::CLightWidget, public virtual ISkinWidget
+class CSubSkinSourceWidget : public GUI::CLightWidget, public virtual ISkinWidget
 {
 public:
     enum ESourceKind
@@ -77,8 +78,8 @@ public:
         kSourceInnerTUIML
     };
 
-    CGUISubSkinLightWidget() = default;
-    ~CGUISubSkinLightWidget() override = default;
+    CSubSkinSourceWidget() = default;
+    ~CSubSkinSourceWidget() override = default;
 
     // Never null; empty when unset.
     const char* GetSrc() const { return m_src.GetString(); }

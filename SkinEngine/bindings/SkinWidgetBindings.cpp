@@ -21,16 +21,16 @@ CSkinLoadedWrapper* NewLoadedWrapper(ISkinWidget& skin, const char* name)
 }
 
 bool PublishSource(ISkinModel& model, ISkinModelExposure* required, const char* id, const char* suffix,
-                   CGUISubSkinLightWidget& widget, bool inner, const char* defaultText)
+                   CSubSkinSourceWidget& widget, bool inner, const char* defaultText)
 {
     const Core::CCharString objectId = Bindings::MakeObjectId(id, suffix);
     if (!Bindings::IsRequired(required, objectId.GetString()))
         return true;
     auto* wrapper =
-        inner ? new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetInnerTUIML,
-                                          &CGUISubSkinLightWidget::SetInnerTUIML, nullptr, nullptr,
+        inner ? new CSubSkinSourceWrapper(&widget, &CSubSkinSourceWidget::GetInnerTUIML,
+                                          &CSubSkinSourceWidget::SetInnerTUIML, nullptr, nullptr,
                                           &widget.GetInnerTUIMLChangedEvent(), nullptr, nullptr)
-              : new CSubSkinSourceWrapper(&widget, &CGUISubSkinLightWidget::GetSrc, &CGUISubSkinLightWidget::SetSrc,
+              : new CSubSkinSourceWrapper(&widget, &CSubSkinSourceWidget::GetSrc, &CSubSkinSourceWidget::SetSrc,
                                           nullptr, nullptr, &widget.GetSrcChangedEvent(), nullptr, nullptr);
     CStringInfo info;
     info.SetName(objectId.GetString());
@@ -50,7 +50,7 @@ bool PublishSkinLoaded(ISkinModel& model, ISkinModelExposure* required, ISkinWid
 }
 
 bool PublishSubSkinProperties(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                              CGUISubSkinLightWidget& widget, const char* src, const char* innerTUIML)
+                              CSubSkinSourceWidget& widget, const char* src, const char* innerTUIML)
 {
     if (!Bindings::HasId(id))
         return true;

@@ -20,7 +20,7 @@ namespace AppEngine {
 typedef DataModel::TConstCaptureValueWrapper<ISkinWidget, DataModel::Objects::IConstParamInfo,
                                              DataModel::Objects::CParamInfo, bool>
     CSkinLoadedWrapper;
-typedef DataModel::TCaptureValueWrapper<CGUISubSkinLightWidget, DataModel::Objects::IConstStringInfo,
+typedef DataModel::TCaptureValueWrapper<CSubSkinSourceWidget, DataModel::Objects::IConstStringInfo,
                                         DataModel::Objects::CStringInfo, const char*, const char*>
     CSubSkinSourceWrapper;
 
@@ -31,7 +31,7 @@ bool PublishSkinLoaded(ISkinModel& model, ISkinModelExposure* required, ISkinWid
 // attributes as written (null when absent), the strings' default texts.
 // Every registration is attempted; the result says whether all succeeded.
 bool PublishSubSkinProperties(ISkinModel& model, ISkinModelExposure* required, const char* id,
-                              CGUISubSkinLightWidget& widget, const char* src, const char* innerTUIML);
+                              CSubSkinSourceWidget& widget, const char* src, const char* innerTUIML);
 
 } // namespace AppEngine
 } // namespace Tavrel

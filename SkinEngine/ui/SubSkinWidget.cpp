@@ -52,16 +52,16 @@ Graphics::I2DGraphics* NewEmptyLook() { return new Graphics::C2DEmptyGraphics(Co
 } // namespace
 
 // Runs a reload that was posted, unless the widget has gone meanwhile.
-class CGUISubSkinWidget::CPostedReload : public Core::ICommand
+class CGUISubSkinLightWidget::CPostedReload : public Core::ICommand
 {
 public:
-    CPostedReload(std::shared_ptr<CGUISubSkinWidget*> token, std::unique_ptr<CModelState> state)
+    CPostedReload(std::shared_ptr<CGUISubSkinLightWidget*> token, std::unique_ptr<CModelState> state)
         : m_token(std::move(token)), m_state(std::move(state))
     {
     }
     void Execute() override
     {
-        CGUISubSkinWidget* widget = *m_token;
+        CGUISubSkinLightWidget* widget = *m_token;
         if (widget == nullptr)
             return;
         widget->m_runningPost = true;
@@ -70,24 +70,24 @@ public:
     }
 
 private:
-    std::shared_ptr<CGUISubSkinWidget*> m_token;
+    std::shared_ptr<CGUISubSkinLightWidget*> m_token;
     std::unique_ptr<CModelState> m_state;
 };
 
-CGUISubSkinWidget::CGUISubSkinWidget(ISkinUI& outerSkin, GUI::CResourcesManager* resources,
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& outerSkin, GUI::CResourcesManager* resources,
                                      const CSkinUIElementsHandler::CHandlerState& state,
                                      const CSkinParser::CPublicState& imported)
     : m_outer(outerSkin), m_resources(resources), m_state(state),
       m_skin(outerSkin.GetSkinModel().GetTimerProvider(), outerSkin.GetSkinModel().GetThreadInvoker(), &m_log),
-      m_outerEnabledCommand(this, &CGUISubSkinWidget::OnOuterEnabledChanged),
-      m_postToken(std::make_shared<CGUISubSkinWidget*>(this))
+      m_outerEnabledCommand(this, &CGUISubSkinLightWidget::OnOuterEnabledChanged),
+      m_postToken(std::make_shared<CGUISubSkinLightWidget*>(this))
 {
     imported.Serialize(m_publicState);
     m_outer.GetSkinModel().GetEnabledChangedEvent().Connect(m_outerEnabledCommand);
     m_graphics.SetGraphics(NewEmptyLook());
 }
 
-CGUISubSkinWidget::~CGUISubSkinWidget()
+CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
 {
     *m_postToken = nullptr;
     m_outer.GetSkinModel().GetEnabledChangedEvent().DisconnectAll(&m_outerEnabledCommand);
@@ -95,15 +95,15 @@ CGUISubSkinWidget::~CGUISubSkinWidget()
     delete m_graphics.SetGraphics(nullptr);
 }
 
-void CGUISubSkinWidget::SetDefaultSrc(const char* path) { m_defaultSrc = path != nullptr ? path : ""; }
+void CGUISubSkinLightWidget::SetDefaultSrc(const char* path) { m_defaultSrc = path != nullptr ? path : ""; }
 
-void CGUISubSkinWidget::GetDefaultSource(CSubSkinPersistentData& data) const
+void CGUISubSkinLightWidget::GetDefaultSource(CSubSkinPersistentData& data) const
 {
     data.sourceType = m_defaultSrc.GetLength() == 0 && m_defaultInnerTUIML.GetLength() > 0 ? 1 : 0;
     data.src = data.sourceType == 1 ? m_defaultInnerTUIML : m_defaultSrc;
 }
 
-void CGUISubSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
+void CGUISubSkinLightWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
 {
     Graphics::I2DGraphics* replaced = m_graphics.SetGraphics(graphics);
     const Core::C2DSize size = replaced != nullptr ? replaced->GetSize() : Core::C2DSize(0, 0);
@@ -113,13 +113,13 @@ void CGUISubSkinWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
     Invalidate();
 }
 
-void CGUISubSkinWidget::Import(CSkinParser& parser) const
+void CGUISubSkinLightWidget::Import(CSkinParser& parser) const
 {
     CSkinParser::CPublicState state(parser, kAllStateFlags);
     state.DeSerialize(m_publicState);
 }
 
-bool CGUISubSkinWidget::LoadIfNeeded()
+bool CGUISubSkinLightWidget::LoadIfNeeded()
 {
     m_holdLoads = false;
     if (m_loadDone)
@@ -128,7 +128,7 @@ bool CGUISubSkinWidget::LoadIfNeeded()
     return m_loadDone;
 }
 
-void CGUISubSkinWidget::Disconnect()
+void CGUISubSkinLightWidget::Disconnect()
 {
     m_outer.RemoveCaptureSource(&m_skin);
     // The sub-skin's cells leave the outer cell without laying it out: the
@@ -141,7 +141,7 @@ void CGUISubSkinWidget::Disconnect()
     m_skin.Close();
 }
 
-void CGUISubSkinWidget::Unload()
+void CGUISubSkinLightWidget::Unload()
 {
     Disconnect();
     // The next load places the widget again.
@@ -153,7 +153,7 @@ void CGUISubSkinWidget::Unload()
     SetLoaded(false);
 }
 
-bool CGUISubSkinWidget::LoadSource(ESourceKind, const char*)
+bool CGUISubSkinLightWidget::LoadSource(ESourceKind, const char*)
 {
     std::unique_ptr<CModelState> state = std::move(m_nextState);
     if (m_holdLoads)
@@ -176,7 +176,7 @@ bool CGUISubSkinWidget::LoadSource(ESourceKind, const char*)
     return LoadSkin(state.get());
 }
 
-bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
+bool CGUISubSkinLightWidget::LoadSkin(const CModelState* given)
 {
     const ESourceKind kind = GetSourceKind();
     const char* source = kind == kSourcePath ? GetSrc() : kind == kSourceInnerTUIML ? GetInnerTUIML() : "";
@@ -225,7 +225,7 @@ bool CGUISubSkinWidget::LoadSkin(const CModelState* given)
     return result && !m_waitingForEnable;
 }
 
-bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, const CModelState* state, bool& found)
+bool CGUISubSkinLightWidget::LoadFrom(const char* text, ESourceKind kind, const CModelState* state, bool& found)
 {
     found = true;
     // The root element of the skin read now says these again.
@@ -270,7 +270,7 @@ bool CGUISubSkinWidget::LoadFrom(const char* text, ESourceKind kind, const CMode
     return loaded;
 }
 
-bool CGUISubSkinWidget::IsInsideOuterFolder(const char* path) const
+bool CGUISubSkinLightWidget::IsInsideOuterFolder(const char* path) const
 {
     char* root = nullptr;
     if (!m_publicState.ReadString("rootFilePath", root) || root == nullptr || *root == 0)
@@ -291,7 +291,7 @@ bool CGUISubSkinWidget::IsInsideOuterFolder(const char* path) const
     return std::strncmp(rest, "../", 3) != 0 && std::strcmp(rest, "..") != 0 && std::strstr(rest, "/../") == nullptr;
 }
 
-void CGUISubSkinWidget::ApplyOrKeepState(const CModelState& state)
+void CGUISubSkinLightWidget::ApplyOrKeepState(const CModelState& state)
 {
     if (IsLoaded() || m_waitingForEnable)
         SetModelState(state);
@@ -299,7 +299,7 @@ void CGUISubSkinWidget::ApplyOrKeepState(const CModelState& state)
         m_nextState = std::make_unique<CModelState>(state);
 }
 
-void CGUISubSkinWidget::SetSource(const char* text, ESourceKind kind, const CModelState* state)
+void CGUISubSkinLightWidget::SetSource(const char* text, ESourceKind kind, const CModelState* state)
 {
     const char* given = text != nullptr ? text : "";
     const bool same = kind == GetSourceKind() &&
@@ -321,7 +321,7 @@ void CGUISubSkinWidget::SetSource(const char* text, ESourceKind kind, const CMod
         m_nextState.reset();
 }
 
-void CGUISubSkinWidget::RestorePersistentData(const CSubSkinPersistentData& data)
+void CGUISubSkinLightWidget::RestorePersistentData(const CSubSkinPersistentData& data)
 {
     if (data.sourceType == 1)
         SetSource(data.src.GetString(), kSourceInnerTUIML, &data.state);
@@ -335,13 +335,13 @@ void CGUISubSkinWidget::RestorePersistentData(const CSubSkinPersistentData& data
     }
 }
 
-void CGUISubSkinWidget::GetPersistentSource(CSubSkinPersistentData& data) const
+void CGUISubSkinLightWidget::GetPersistentSource(CSubSkinPersistentData& data) const
 {
     data.sourceType = GetSourceKind() == kSourceInnerTUIML ? 1 : 0;
     data.src = data.sourceType == 1 ? GetInnerTUIML() : GetSrc();
 }
 
-void CGUISubSkinWidget::OnOuterEnabledChanged()
+void CGUISubSkinLightWidget::OnOuterEnabledChanged()
 {
     const bool enabled = m_outer.GetSkinModel().IsEnabled();
     m_skin.GetSkinModel().SetEnabled(enabled);
@@ -361,7 +361,7 @@ namespace AppEngine {
 // ---------------------------------------------------------------------------
 // The persistent value
 
-CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinWidget& widget)
+CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinLightWidget& widget)
     : m_widget(&widget), m_sourceCommand(this, &CSubSkinPersistentWrapper::OnSourceChanged),
       m_stateCommand(this, &CSubSkinPersistentWrapper::OnStateChanged)
 {

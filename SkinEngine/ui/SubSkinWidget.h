@@ -42,16 +42,16 @@
 namespace Tavrel {
 namespace AppEngine {
 
-class CGUISubSkinWidget : public CGUISubSkinLightWidget, public virtual Core::IDisconnect
+class CGUISubSkinLightWidget : public CSubSkinSourceWidget, public virtual Core::IDisconnect
 {
 public:
     // The import state is read now (the caller keeps it); nothing else is
     // owned. `resources` may be null for the process's.
-    CGUISubSkinWidget(ISkinUI& outerSkin, GUI::CResourcesManager* resources,
+    CGUISubSkinLightWidget(ISkinUI& outerSkin, GUI::CResourcesManager* resources,
                       const CSkinUIElementsHandler::CHandlerState& state, const CSkinParser::CPublicState& imported);
-    CGUISubSkinWidget(const CGUISubSkinWidget&) = delete;
-    CGUISubSkinWidget& operator=(const CGUISubSkinWidget&) = delete;
-    ~CGUISubSkinWidget() override;
+    CGUISubSkinLightWidget(const CGUISubSkinLightWidget&) = delete;
+    CGUISubSkinLightWidget& operator=(const CGUISubSkinLightWidget&) = delete;
+    ~CGUISubSkinLightWidget() override;
 
     // The element's own file, tried when a file source fails.
     void SetDefaultSrc(const char* path);
@@ -154,7 +154,7 @@ private:
     GraphicsWrapper m_graphics;
     // Forwards what it does not handle to the light widget's own target.
     CSkinWidgetMouseTarget m_mouseTarget{GUI::CLightWidget::GetOwnMouseTarget()};
-    Core::TCommand<CGUISubSkinWidget> m_outerEnabledCommand;
+    Core::TCommand<CGUISubSkinLightWidget> m_outerEnabledCommand;
     bool m_holdLoads = true;
     bool m_waitingForEnable = false;
     bool m_loadDone = false;
@@ -165,7 +165,7 @@ private:
     // A load has put content into the outer cell since the last Disconnect.
     bool m_holdsContent = false;
     // Shared with the posted reloads; cleared at teardown.
-    std::shared_ptr<CGUISubSkinWidget*> m_postToken;
+    std::shared_ptr<CGUISubSkinLightWidget*> m_postToken;
 };
 
 // The persistent value of a sub-skin as a custom property of the outer
@@ -174,7 +174,7 @@ private:
 class CSubSkinPersistentWrapper : public virtual CCustomPropertyFaces::Disconnectable, public Core::CCapture
 {
 public:
-    explicit CSubSkinPersistentWrapper(CGUISubSkinWidget& widget);
+    explicit CSubSkinPersistentWrapper(CGUISubSkinLightWidget& widget);
     CSubSkinPersistentWrapper(const CSubSkinPersistentWrapper&) = delete;
     CSubSkinPersistentWrapper& operator=(const CSubSkinPersistentWrapper&) = delete;
     ~CSubSkinPersistentWrapper() override;
@@ -192,7 +192,7 @@ private:
     void OnSourceChanged() { m_valueChanged.Notify(); }
     void OnStateChanged();
 
-    CGUISubSkinWidget* m_widget;
+    CGUISubSkinLightWidget* m_widget;
     mutable CSubSkinPersistentData m_value;
     mutable bool m_stale = true;
     bool m_applying = false;

@@ -63,7 +63,7 @@ bool CWidgetElements::OnTUIMLWidgetBegin(const Attributes& attributes)
     std::unique_ptr<CSkinParser::CPublicState> imported(
         m_handler.GetParser().CreatePublicState(ReadImportFlags(attributes)));
     ISkinUI& outer = m_handler.GetParentSkin() != nullptr ? *m_handler.GetParentSkin() : m_handler.GetSkin();
-    auto* widget = new CGUISubSkinWidget(outer, m_handler.GetResources(), m_handler.CaptureCurrentContext(), *imported);
+    auto* widget = new CGUISubSkinLightWidget(outer, m_handler.GetResources(), m_handler.CaptureCurrentContext(), *imported);
     imported.reset();
     const char* src = attributes.GetValue("src");
     const char* inner = attributes.GetValue("innerTUIML");
@@ -84,7 +84,7 @@ bool CWidgetElements::OnTUIMLWidgetBegin(const Attributes& attributes)
     }
     if (IsGiven(src) || IsGiven(inner))
         m_handler.AddPostOpenCommand(
-            new Core::TReturnCommand<CGUISubSkinWidget, bool>(widget, &CGUISubSkinWidget::LoadIfNeeded));
+            new Core::TReturnCommand<CGUISubSkinLightWidget, bool>(widget, &CGUISubSkinLightWidget::LoadIfNeeded));
     m_handler.Model().AddDisconnectable(widget, false);
     bool result = true;
     const char* id = attributes.GetValue("id");

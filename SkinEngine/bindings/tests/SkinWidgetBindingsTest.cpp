@@ -14,14 +14,14 @@
 
 using namespace Tavrel;
 using namespace Tavrel::ModelTests;
-using AppEngine::CGUISubSkinLightWidget;
+using AppEngine::CSubSkinSourceWidget;
 using AppEngine::CSkinModel;
 
 namespace {
 
 // A sub-skin whose loading is scripted: every load is recorded and succeeds
 // unless the text is "broken".
-class CScriptedSubSkin : public CGUISubSkinLightWidget
+class CScriptedSubSkin : public CSubSkinSourceWidget
 {
 public:
     std::vector<std::string> loads;

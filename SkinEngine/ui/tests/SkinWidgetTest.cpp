@@ -82,28 +82,28 @@ private:
 };
 
 // The first sub-skin widget in the light-widget tree below the widget.
-CGUISubSkinWidget* FindSubSkin(const GUI::ILightWidget& widget)
+CGUISubSkinLightWidget* FindSubSkin(const GUI::ILightWidget& widget)
 {
     std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget*>> children(widget.GetChildren());
     for (children->GoFirst(); !children->IsAtEnd(); children->GoNext())
     {
         GUI::ILightWidget* child = children->GetCurrent();
-        if (auto* sub = dynamic_cast<CGUISubSkinWidget*>(child))
+        if (auto* sub = dynamic_cast<CGUISubSkinLightWidget*>(child))
             return sub;
-        if (CGUISubSkinWidget* below = FindSubSkin(*child))
+        if (CGUISubSkinLightWidget* below = FindSubSkin(*child))
             return below;
     }
     return nullptr;
 }
 
 // The same below a native widget: in the light-widget trees its views host.
-CGUISubSkinWidget* FindSubSkin(const GUI::IWidget& widget)
+CGUISubSkinLightWidget* FindSubSkin(const GUI::IWidget& widget)
 {
     std::unique_ptr<Containers::IIterator<GUI::IWidget>> children(widget.GetChildren());
     for (children->GoFirst(); !children->IsEnd(); children->GoNext())
     {
         GUI::IWidget* child = children->GetValue();
-        CGUISubSkinWidget* found = nullptr;
+        CGUISubSkinLightWidget* found = nullptr;
         if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(child))
             found = adapter->GetRootWidget() != nullptr ? FindSubSkin(*adapter->GetRootWidget()) : nullptr;
         if (found == nullptr)
@@ -366,7 +366,7 @@ TEST_F(SkinWidgetTest, ASkinOpenedByARelativePathFindsTheSubSkinsBesideIt)
     ASSERT_EQ(0, chdir(folder.GetPath().c_str()));
     const bool opened = widget->Open(Content(), "dir/outer.xml", true);
     ASSERT_EQ(0, chdir("dir"));
-    CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+    CGUISubSkinLightWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
     auto* src = Find<DataModel::ICaptureString>(Model(), "sub.src");
     if (src != nullptr)
         src->SetValue("other.xml");
@@ -600,7 +600,7 @@ protected:
         outer = "<SKIN id=\"main\"><TUIML_WIDGET id=\"sub\" src=\"inner.xml\" persistent=\"true\" width=\"40\" "
                 "height=\"30\"/><EXPOSED_OBJECTS object_ids=\"sub.src\"/></SKIN>";
     }
-    CGUISubSkinWidget* Sub() { return FindSubSkin(static_cast<const GUI::IWidget&>(*widget)); }
+    CGUISubSkinLightWidget* Sub() { return FindSubSkin(static_cast<const GUI::IWidget&>(*widget)); }
     DataModel::ICaptureParam* SubLevel()
     {
         return Sub() != nullptr ? Find<DataModel::ICaptureParam>(Sub()->GetSkinUI()->GetSkinModel(), "level")
@@ -743,7 +743,7 @@ TEST_F(SkinWidgetTest, APersistentSubSkinOfSkinTextDrawsAndSavesItsText)
         widget->SetSize(Core::C2DSize(120, 80));
         ASSERT_TRUE(widget->DeSerialize(saved));
         ASSERT_TRUE(widget->Open(Content(), path.c_str(), true));
-        CGUISubSkinWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
+        CGUISubSkinLightWidget* sub = FindSubSkin(static_cast<const GUI::IWidget&>(*widget));
         ASSERT_NE(nullptr, sub);
         EXPECT_STREQ("red", sub->GetSkinUI()->GetSkinModel().GetName());
         Display();

@@ -30,18 +30,18 @@ protected:
         sub.reset();
         CElementsTest::TearDown();
     }
-    CGUISubSkinWidget& Make()
+    CGUISubSkinLightWidget& Make()
     {
         // The outer skin runs, as it does once it has loaded.
         Model().SetEnabled(true);
         std::unique_ptr<CSkinParser::CPublicState> imported(builder->parser.CreatePublicState(15));
-        sub = std::make_unique<CGUISubSkinWidget>(*skin, nullptr, CSkinUIElementsHandler::CHandlerState(), *imported);
+        sub = std::make_unique<CGUISubSkinLightWidget>(*skin, nullptr, CSkinUIElementsHandler::CHandlerState(), *imported);
         return *sub;
     }
     std::string SubModelName() const { return sub->GetSkinUI()->GetSkinModel().GetName(); }
 
     CScratchFolder folder;
-    std::unique_ptr<CGUISubSkinWidget> sub;
+    std::unique_ptr<CGUISubSkinLightWidget> sub;
 };
 
 TEST_F(SubSkinTest, NothingLoadsBeforeTheOuterSkinOpensAndThenTheSourceInUseDoes)
@@ -62,7 +62,7 @@ TEST_F(SubSkinTest, NothingLoadsBeforeTheOuterSkinOpensAndThenTheSourceInUseDoes
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CGUISubSkinWidget& widget = Make();
+        CGUISubSkinLightWidget& widget = Make();
         if (c.text)
             widget.SetInnerTUIML("<SKIN id=\"from_text\"/>");
         if (c.file)
@@ -77,7 +77,7 @@ TEST_F(SubSkinTest, NothingLoadsBeforeTheOuterSkinOpensAndThenTheSourceInUseDoes
 TEST_F(SubSkinTest, TheSamePathWrittenDifferentlyChangesNothing)
 {
     const std::string file = folder.Write("inner.xml", "<SKIN/>");
-    CGUISubSkinWidget& widget = Make();
+    CGUISubSkinLightWidget& widget = Make();
     widget.SetSrc(file.c_str());
     ASSERT_TRUE(widget.LoadIfNeeded());
     GUI::Testing::CCounted changes(widget.GetSrcChangedEvent());
@@ -91,7 +91,7 @@ TEST_F(SubSkinTest, TheSamePathWrittenDifferentlyChangesNothing)
 
 TEST_F(SubSkinTest, ALoadWhileTheOuterModelIsDisabledReportsLoadedOnEnable)
 {
-    CGUISubSkinWidget& widget = Make();
+    CGUISubSkinLightWidget& widget = Make();
     widget.SetInnerTUIML("<SKIN/>");
     GUI::Testing::CCounted loads(widget.GetLoadedEvent());
     Model().SetEnabled(false);
@@ -110,7 +110,7 @@ TEST_F(SubSkinTest, AFailingFileFallsBackToTheElementsOwnFile)
     const std::string bad = folder.Write("bad.xml", "<SKIN><ROW></SKIN>");
     Platform::Testing::CModalResponder responder;
     responder.PressButton(0);
-    CGUISubSkinWidget& widget = Make();
+    CGUISubSkinLightWidget& widget = Make();
     widget.SetDefaultSrc(good.c_str());
     widget.SetSrc(bad.c_str());
     EXPECT_TRUE(widget.LoadIfNeeded());
@@ -142,7 +142,7 @@ TEST_F(SubSkinTest, ItsRootElementDecidesWhatItsReportListsAndNamesIt)
         SCOPED_TRACE(c.name);
         Platform::Testing::CModalResponder responder;
         responder.PressButton(0);
-        CGUISubSkinWidget& widget = Make();
+        CGUISubSkinLightWidget& widget = Make();
         widget.SetInnerTUIML((std::string("<SKIN name=\"Panel\" author=\"Ann\" comment=\"A panel\" "
                                           "language_version=\"1.2\"") +
                               c.attributes + content)
@@ -201,14 +201,14 @@ TEST_F(SubSkinTest, ThePersistentValueRoundTripsByItsClassId)
 class CMakeSubSkin : public virtual CSkinParser::IStartHandler
 {
 public:
-    CMakeSubSkin(CSkinParser& parser, ISkinUI& outer, std::unique_ptr<CGUISubSkinWidget>& made)
+    CMakeSubSkin(CSkinParser& parser, ISkinUI& outer, std::unique_ptr<CGUISubSkinLightWidget>& made)
         : m_parser(parser), m_outer(outer), m_made(made)
     {
     }
     bool Execute(const Containers::IConstNamedAttributes&) override
     {
         std::unique_ptr<CSkinParser::CPublicState> imported(m_parser.CreatePublicState(15));
-        m_made = std::make_unique<CGUISubSkinWidget>(m_outer, nullptr, CSkinUIElementsHandler::CHandlerState(),
+        m_made = std::make_unique<CGUISubSkinLightWidget>(m_outer, nullptr, CSkinUIElementsHandler::CHandlerState(),
                                                      *imported);
         return true;
     }
@@ -216,7 +216,7 @@ public:
 private:
     CSkinParser& m_parser;
     ISkinUI& m_outer;
-    std::unique_ptr<CGUISubSkinWidget>& m_made;
+    std::unique_ptr<CGUISubSkinLightWidget>& m_made;
 };
 
 TEST_F(SubSkinTest, ARestoredFileOutsideTheOuterSkinsFolderGivesTheElementsOwnFile)
@@ -289,7 +289,7 @@ TEST_F(SubSkinTest, ASubSkinLeadingBackToTheSkinBeingLoadedIsRefused)
 // the empty look back. Whoever asks for the look's events gets them.
 TEST_F(SubSkinTest, ItsLookIsEmptyUntilABackgroundTakesThePlaceAndSizeOfTheLookBefore)
 {
-    CGUISubSkinWidget& widget = Make();
+    CGUISubSkinLightWidget& widget = Make();
     Graphics::I2DGraphics* look = widget.GetGraphics();
     ASSERT_NE(nullptr, look);
     GUI::Testing::CCounted resized(widget.GetRecursiveGraphics()->GetSizeChangedEventProvider());
@@ -323,7 +323,7 @@ TEST_F(SubSkinTest, ARightClickOrAControlClickOnTheSubSkinRunsItsAction)
     };
     auto* count = new CCount;
     DataModel::Objects::CAction action(count, true);
-    CGUISubSkinWidget& widget = Make();
+    CGUISubSkinLightWidget& widget = Make();
     widget.SetRightClickAction(&action);
     EXPECT_EQ(widget.GetRightClickAction(), &action);
     using DataModel::GUIWidgets::Testing::CMouse;

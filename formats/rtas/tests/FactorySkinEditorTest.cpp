@@ -570,7 +570,7 @@ TEST_F(FactorySkinEditorTest, ARightClickThenMIDILearnThenAControllerMovesTheCon
     Tavrel::DataModel::GUIWidgets::CGUIImageParamKnob* knob = FindKnob("In Gain");
     ASSERT_NE(knob, nullptr);
     Tavrel::GUI::ILightWidget* control = knob->GetParent();
-    while (control != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(control) == nullptr)
+    while (control != nullptr && dynamic_cast<Tavrel::AppEngine::CSubSkinSourceWidget*>(control) == nullptr)
         control = control->GetParent();
     ASSERT_NE(control, nullptr) << "the knob sits in a skin of its own";
     const Tavrel::Core::C2DPoint beside = InWindow(*control, 1, knob->GetPosition().y + knob->GetSize().height / 2);
@@ -656,10 +656,10 @@ TEST_F(FactorySkinEditorTest, EveryControlsOwnSkinRunsItsParametersMIDISetupOnAR
                 continue;
             ++found;
             Tavrel::GUI::ILightWidget* own = control.first->GetParent();
-            while (own != nullptr && dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own) == nullptr)
+            while (own != nullptr && dynamic_cast<Tavrel::AppEngine::CSubSkinSourceWidget*>(own) == nullptr)
                 own = own->GetParent();
             ASSERT_NE(own, nullptr);
-            EXPECT_EQ(dynamic_cast<Tavrel::AppEngine::CGUISubSkinLightWidget*>(own)->GetRightClickAction(), setup);
+            EXPECT_EQ(dynamic_cast<Tavrel::AppEngine::CSubSkinSourceWidget*>(own)->GetRightClickAction(), setup);
             EXPECT_GE(own->GetSize().width, control.first->GetSize().width + 6) << "room beside the control";
         }
         EXPECT_EQ(found, 1);
