@@ -9,6 +9,9 @@ packages=(
   libantlr3c-dev antlr3 default-jre-headless
   libcairo2-dev libpng-dev zlib1g-dev libosmesa6-dev
   libx11-dev xvfb
+  # The X test extension's client library: the on-screen tests press keys and
+  # buttons through it (they skip where it is missing).
+  libxtst6
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libsimpleini-dev libboost-dev libsndfile1-dev libsmf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
