@@ -1,5 +1,6 @@
 #include "effect/CoreBlocks.h"
 
+#include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "effect/DistortionCoreDisplay.h"
 
@@ -91,11 +92,12 @@ constexpr int kLanes = 2;
 
 inline V Load(const double* p) { return _mm_loadu_pd(p); }
 inline void Store(double* p, V value) { _mm_storeu_pd(p, value); }
-inline V Both(double value) { return _mm_set1_pd(value); }
+using Tavrel::Audio::DSP::Lanes::Add;
+using Tavrel::Audio::DSP::Lanes::Both;
+using Tavrel::Audio::DSP::Lanes::Mul;
+using Tavrel::Audio::DSP::Lanes::Select;
+using Tavrel::Audio::DSP::Lanes::Sub;
 inline V Zero() { return _mm_setzero_pd(); }
-inline V Add(V a, V b) { return _mm_add_pd(a, b); }
-inline V Sub(V a, V b) { return _mm_sub_pd(a, b); }
-inline V Mul(V a, V b) { return _mm_mul_pd(a, b); }
 inline V Div(V a, V b) { return _mm_div_pd(a, b); }
 inline V And(V a, V b) { return _mm_and_pd(a, b); }
 inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
@@ -111,7 +113,6 @@ inline V NotLess(V a, V b) { return _mm_cmpnlt_pd(a, b); }
 inline V Min(V a, V b) { return _mm_min_pd(a, b); }
 inline V Max(V a, V b) { return _mm_max_pd(a, b); }
 inline int Mask(V value) { return _mm_movemask_pd(value); }
-inline V Select(V mask, V ifSet, V otherwise) { return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise)); }
 inline VI Bits(V value) { return _mm_castpd_si128(value); }
 inline V FromBits(VI value) { return _mm_castsi128_pd(value); }
 inline VI Both64(long long value) { return _mm_set1_epi64x(value); }
