@@ -1117,6 +1117,55 @@ TEST(StereoDrevakTest, InputEQIsTheSumOfTheBandsInDecibels)
     EXPECT_NEAR(-1.0, curves.GetValue(effect.GetPostResponseIndex()).Evaluate(500.0), 1e-5);
 }
 
+// A band's own curve is flagged and moves with its gain, next to the
+// section's "Input EQ"; the other bands' curves stay unflagged. Moving the
+// members' flags to the "Input EQ" must leave the band curves' own flags to
+// the chain, or the editor's band lines stay where they were.
+TEST(StereoDrevakTest, ABandsOwnCurveFollowsItsGainBesideTheInputEQ)
+{
+    struct SBand
+    {
+        const char* gain;
+        bool post;
+        int offset; // after the section's "Input EQ": LC 1, LS 2, P1 3, P2 4, P3 5
+        double centre;
+    };
+    const SBand bands[] = {
+        {"Pre P1 Gain", false, 3, 250.0},
+        {"Pre P3 Gain", false, 5, 1000.0},
+        {"Post P2 Gain", true, 4, 500.0},
+    };
+    for (const SBand& band : bands)
+    {
+        SCOPED_TRACE(band.gain);
+        CStereoDrevak effect;
+        InitEffect(effect);
+        CValues values = Defaults(effect);
+        auto& dirty = effect.GetOutputCurvesDirty();
+        const auto& curves = effect.GetOutputCurves();
+        const int eq = band.post ? effect.GetPostResponseIndex() : effect.GetPreResponseIndex();
+        effect.UpdateOutputData();
+        for (int i = 0; i < dirty.GetCount(); ++i)
+            dirty.GetItem(i).ClearDirty();
+        for (double gain : {40.0, -7.5, 0.0})
+        {
+            Set(effect, values, band.gain, gain);
+            SetParams(effect, values);
+            Render(effect, 4, 2, 2);
+            effect.UpdateOutputParams();
+            effect.UpdateOutputData();
+            EXPECT_TRUE(dirty.GetItem(eq).IsDirty()) << gain;
+            for (int offset = 1; offset <= 8; ++offset)
+                EXPECT_EQ(offset == band.offset, dirty.GetItem(eq + offset).IsDirty()) << gain << ", band " << offset;
+            // A bell's gain at its centre is its own gain exactly.
+            EXPECT_NEAR(gain, curves.GetValue(eq + band.offset).Evaluate(band.centre), 1e-6) << gain;
+            EXPECT_NEAR(gain, curves.GetValue(eq).Evaluate(band.centre), 1e-5) << gain;
+            for (int i = 0; i < dirty.GetCount(); ++i)
+                dirty.GetItem(i).ClearDirty();
+        }
+    }
+}
+
 // A full notch of the comb reads the floor, never minus infinity.
 TEST(StereoDrevakTest, InputEQNeverReadsMinusInfinity)
 {

@@ -7,11 +7,13 @@
 // gives: Drive set changes only Drive's knob, texts and curve; a loud sine
 // lights the output meters and the spectra where silence leaves them dark;
 // a boost of the pre filter's P1 raises its input EQ curve at P1's
-// frequency.
+// frequency and bends P1's own line; edited while the editor is open, a
+// band's gain moves the values its line and the input EQ are drawn from.
 
 #include "tools/host/RTASEditorCommandLine.h"
 
 #include "SkinEngine/reader/ObjectsDictionary.h"
+#include "audio/dsp/AudioStreams.h"
 #include "audio/plugin/AudioPluginFromCore.h"
 #include "audio/plugin/PluginConfig.h"
 #include "audio/plugin/PluginModule.h"
@@ -381,6 +383,45 @@ public:
         const Tavrel::Core::C2DPoint at = widget.GetAbsolutePosition();
         return SArea{host.x - skin.x + at.x, host.y - skin.y + at.y, widget.GetSize().width, widget.GetSize().height};
     }
+    // Plays `blocks` silent blocks of 256 frames through the plug-in as a
+    // host's audio thread does, initialising it at 44.1 kHz on first use,
+    // then lets the editor's timers run.
+    void Play(int blocks)
+    {
+        const int frames = 256;
+        Tavrel::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
+        if (!m_playing)
+        {
+            Tavrel::Audio::DSP::CAudioInitSettings settings;
+            settings.maxBlockSize = frames;
+            processor.Init(44100.0, settings);
+            m_playing = true;
+        }
+        const int inputs = processor.GetIOConfiguration().GetInputs().GetCount();
+        const int outputs = processor.GetIOConfiguration().GetOutputs().GetCount();
+        std::vector<std::vector<float>> buffers(inputs + outputs, std::vector<float>(frames, 0.0f));
+        Tavrel::Audio::DSP::CAudioStreams in(inputs);
+        Tavrel::Audio::DSP::CAudioStreams out(outputs);
+        for (int c = 0; c < inputs; ++c)
+            in.GetStream(c).SetBuffer(buffers[c].data(), frames, 1);
+        for (int c = 0; c < outputs; ++c)
+            out.GetStream(c).SetBuffer(buffers[inputs + c].data(), frames, 1);
+        Tavrel::Audio::DSP::CProcessingBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.samplesCount = frames;
+        for (int b = 0; b < blocks; ++b)
+            processor.Process(block);
+        Tavrel::Platform::Testing::Advance(200);
+    }
+    // The parameter a variable names as the knobs write it; null when it
+    // names no writable parameter.
+    Tavrel::DataModel::ICaptureParam* WritableParam(const std::string& variable) const
+    {
+        const char* id = IdOf(variable);
+        return id != nullptr ? Tavrel::AppEngine::GetDictionaryObject<Tavrel::DataModel::ICaptureParam>(Objects(), id, false)
+                             : nullptr;
+    }
     // The default of the core's input parameter of that name.
     double GetDefault(const std::string& name) const
     {
@@ -413,25 +454,32 @@ private:
             m_variables.emplace_back((*it)[1].str(), (*it)[2].str());
         EXPECT_FALSE(m_variables.empty()) << path;
     }
+    const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& Objects() const
+    {
+        return m_editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
+    }
+    // The model id a variable stands for; null when the file has no such
+    // variable.
+    const char* IdOf(const std::string& variable) const
+    {
+        for (const auto& entry : m_variables)
+            if (entry.first == variable)
+                return entry.second.c_str();
+        return nullptr;
+    }
     // The core's object a variable names, as the widgets hold it.
     const void* Object(const std::string& variable) const
     {
         using namespace Tavrel::DataModel;
-        const Tavrel::AppEngine::IConstSkinDynamicObjectsDictionary& objects =
-            m_editor->GetSkinWidget().GetUIFactory().GetHandler().GetModelFactory().GetObjects();
-        for (const auto& entry : m_variables)
-        {
-            if (entry.first != variable)
-                continue;
-            const char* id = entry.second.c_str();
-            if (const ICaptureParam* param = Tavrel::AppEngine::GetDictionaryObject<ICaptureParam>(objects, id, false))
-                return static_cast<const IConstCaptureParam*>(param);
-            if (const IConstCaptureParam* param =
-                    Tavrel::AppEngine::GetDictionaryObject<IConstCaptureParam>(objects, id, false))
-                return param;
-            return Tavrel::AppEngine::GetDictionaryObject<IConstCaptureCurve>(objects, id, false);
-        }
-        return nullptr;
+        const char* id = IdOf(variable);
+        if (id == nullptr)
+            return nullptr;
+        if (const ICaptureParam* param = WritableParam(variable))
+            return static_cast<const IConstCaptureParam*>(param);
+        if (const IConstCaptureParam* param =
+                Tavrel::AppEngine::GetDictionaryObject<IConstCaptureParam>(Objects(), id, false))
+            return param;
+        return Tavrel::AppEngine::GetDictionaryObject<IConstCaptureCurve>(Objects(), id, false);
     }
     void Add(const void* object, EKind kind, const Tavrel::GUI::ILightWidget& widget,
              Tavrel::DataModel::GUIWidgets::CGUICurveViewer* graph = nullptr)
@@ -471,6 +519,7 @@ private:
     std::unique_ptr<Tavrel::Audio::Plugin::CAudioPluginSkinGUI> m_editor;
     std::vector<std::pair<std::string, std::string>> m_variables;
     std::vector<SShown> m_shown;
+    bool m_playing = false;
 };
 
 // The pixels at which two snapshots differ, in the editor's coordinates.
@@ -641,54 +690,138 @@ int TopmostRow(const CImage& image, const SArea& area, int column, Tavrel::Graph
     return -1;
 }
 
-TEST_F(FactorySkinSnapshotTest, APreP1BoostRaisesThePreInputEQCurveAtP1sFrequency)
+// A filter graph as the editor lays it out: its area, its line colour and
+// its scales, a log frequency axis and a linear gain axis (row 0 at the
+// top).
+struct SGraph
 {
     SArea area = {0, 0, 0, 0};
     Tavrel::Graphics::CColor colour;
-    double frequency = 0.0;
     double xMin = 0.0;
     double xMax = 0.0;
     double yMin = 0.0;
     double yMax = 0.0;
+
+    // The one graph of a curve variable.
+    static SGraph Of(const CFactorySkinLayout& layout, const char* variable)
+    {
+        SGraph graph;
+        const auto graphs = layout.FindGraphs(variable);
+        EXPECT_EQ(graphs.size(), 1u) << variable;
+        if (graphs.empty())
+            return graph;
+        graph.area = layout.AreaOf(*graphs[0]);
+        graph.colour = graphs[0]->GetCurveGraphics().GetColor();
+        const auto& viewer = graphs[0]->GetViewer();
+        graph.xMin = viewer.GetXConfig().GetParamInfo().GetMin();
+        graph.xMax = viewer.GetXConfig().GetParamInfo().GetMax();
+        graph.yMin = viewer.GetYConfig().GetParamInfo().GetMin();
+        graph.yMax = viewer.GetYConfig().GetParamInfo().GetMax();
+        return graph;
+    }
+    bool Usable() const { return area.width > 10 && xMin > 0.0 && yMax > yMin; }
+    int Column(double frequency) const
+    {
+        return area.left +
+               static_cast<int>(std::lround(std::log(frequency / xMin) / std::log(xMax / xMin) * (area.width - 1)));
+    }
+    double Row(double gain) const { return (area.height - 1) * (yMax - gain) / (yMax - yMin); }
+};
+
+TEST_F(FactorySkinSnapshotTest, APreP1BoostRaisesThePreInputEQCurveAtP1sFrequency)
+{
+    SGraph graph;
+    double frequency = 0.0;
     {
         CFactorySkinLayout layout(m_layoutRoot.GetPath());
-        const auto graphs = layout.FindGraphs("PRE_INPUT_EQ_CURVE_ID");
-        ASSERT_EQ(graphs.size(), 1u);
-        area = layout.AreaOf(*graphs[0]);
-        colour = graphs[0]->GetCurveGraphics().GetColor();
-        const auto& viewer = graphs[0]->GetViewer();
-        xMin = viewer.GetXConfig().GetParamInfo().GetMin();
-        xMax = viewer.GetXConfig().GetParamInfo().GetMax();
-        yMin = viewer.GetYConfig().GetParamInfo().GetMin();
-        yMax = viewer.GetYConfig().GetParamInfo().GetMax();
+        graph = SGraph::Of(layout, "PRE_INPUT_EQ_CURVE_ID");
         frequency = layout.GetDefault("Pre P1 Frequency");
     }
-    ASSERT_GT(area.width, 10);
-    ASSERT_GT(xMin, 0.0);
-    ASSERT_GT(yMax, yMin);
+    ASSERT_TRUE(graph.Usable());
+    const SArea& area = graph.area;
 
     const std::unique_ptr<CImage> flat = Snapshot("flat", {});
     const std::unique_ptr<CImage> boosted = Snapshot("boosted", {"--set", "Pre Enable=On", "--set", "Pre P1 Gain=12"});
     ASSERT_TRUE(flat != nullptr && boosted != nullptr);
 
-    // P1's column on the graph's log frequency scale; the rows of 0 dB and
-    // of +12 dB on its linear gain scale (row 0 at the top).
-    const int column =
-        area.left + static_cast<int>(std::lround(std::log(frequency / xMin) / std::log(xMax / xMin) * (area.width - 1)));
-    const double flatRow = (area.height - 1) * (yMax - 0.0) / (yMax - yMin);
-    const double boostedRow = (area.height - 1) * (yMax - 12.0) / (yMax - yMin);
-    const int flatTop = TopmostRow(*flat, area, column, colour);
-    const int boostedTop = TopmostRow(*boosted, area, column, colour);
+    // P1's column; the rows of 0 dB and of +12 dB.
+    const int column = graph.Column(frequency);
+    const int flatTop = TopmostRow(*flat, area, column, graph.colour);
+    const int boostedTop = TopmostRow(*boosted, area, column, graph.colour);
     ASSERT_GE(flatTop, 0) << "the curve crosses P1's column";
     ASSERT_GE(boostedTop, 0) << "the curve crosses P1's column";
     // The line is two pixels wide and smoothed: its top lies within a few
     // pixels of the exact row.
-    EXPECT_NEAR(flatTop, flatRow, 3.0);
-    EXPECT_NEAR(boostedTop, boostedRow, 3.0);
+    EXPECT_NEAR(flatTop, graph.Row(0.0), 3.0);
+    EXPECT_NEAR(boostedTop, graph.Row(12.0), 3.0);
     EXPECT_LT(boostedTop, flatTop - 8) << "raised";
     // Far from P1 the curve stays where it was.
     const int far = area.left + area.width - 3;
-    EXPECT_NEAR(TopmostRow(*boosted, area, far, colour), TopmostRow(*flat, area, far, colour), 1.0);
+    EXPECT_NEAR(TopmostRow(*boosted, area, far, graph.colour), TopmostRow(*flat, area, far, graph.colour), 1.0);
+}
+
+// P1 boosted by 12 dB with the section's gain 12 dB down: the Input EQ
+// lies on its 0 dB row at P1's frequency and P1's own thin line, no longer
+// under it, bends up to +12 dB there.
+TEST_F(FactorySkinSnapshotTest, APreP1BoostBendsP1sOwnLineApartFromTheInputEQ)
+{
+    SGraph band;
+    SGraph eq;
+    double frequency = 0.0;
+    {
+        CFactorySkinLayout layout(m_layoutRoot.GetPath());
+        band = SGraph::Of(layout, "PRE_P1_RESPONSE_CURVE_ID");
+        eq = SGraph::Of(layout, "PRE_INPUT_EQ_CURVE_ID");
+        frequency = layout.GetDefault("Pre P1 Frequency");
+    }
+    ASSERT_TRUE(band.Usable());
+    ASSERT_TRUE(eq.Usable());
+
+    const std::unique_ptr<CImage> boosted =
+        Snapshot("band", {"--set", "Pre P1 Gain=12", "--set", "Pre Gain=-12"});
+    ASSERT_TRUE(boosted != nullptr);
+    const int column = band.Column(frequency);
+    // One pixel wide and smoothed: within a few pixels of the exact row.
+    EXPECT_NEAR(TopmostRow(*boosted, band.area, column, band.colour), band.Row(12.0), 3.0) << "P1's line bends up";
+    EXPECT_NEAR(TopmostRow(*boosted, eq.area, column, eq.colour), eq.Row(0.0), 3.0) << "the Input EQ at 0 dB";
+}
+
+// Edited while the editor is open, a band's gain moves the values its own
+// thin line is drawn from, during the gesture and after it, as it moves
+// the section's Input EQ; the other bands stay flat.
+TEST_F(FactorySkinSnapshotTest, WhileTheEditorIsOpenABandsGainMovesItsOwnLineAndTheInputEQ)
+{
+    CFactorySkinLayout layout(m_layoutRoot.GetPath());
+    const auto p1 = layout.FindGraphs("PRE_P1_RESPONSE_CURVE_ID");
+    const auto ls = layout.FindGraphs("PRE_LS_RESPONSE_CURVE_ID");
+    const auto eq = layout.FindGraphs("PRE_INPUT_EQ_CURVE_ID");
+    ASSERT_EQ(p1.size(), 1u);
+    ASSERT_EQ(ls.size(), 1u);
+    ASSERT_EQ(eq.size(), 1u);
+    Tavrel::DataModel::ICaptureParam* gain = layout.WritableParam("PRE_P1_GAIN_ID");
+    ASSERT_NE(gain, nullptr);
+    const double centre = layout.GetDefault("Pre P1 Frequency");
+    // The value a graph draws at P1's centre, in dB.
+    const auto at = [centre](Tavrel::DataModel::GUIWidgets::CGUICurveViewer* graph) {
+        return graph->GetViewer().GetCurve().GetValue().Evaluate(centre);
+    };
+    layout.Play(20);
+    EXPECT_NEAR(at(p1[0]), 0.0, 1e-6);
+
+    gain->BeginCapture();
+    for (double value : {12.0, 40.0})
+    {
+        gain->SetValue(value);
+        layout.Play(20);
+        EXPECT_NEAR(at(p1[0]), value, 1e-3) << "P1's line during the gesture";
+        EXPECT_NEAR(at(eq[0]), value, 1e-3) << "the Input EQ during the gesture";
+        EXPECT_NEAR(at(ls[0]), 0.0, 1e-6) << "LS stays flat";
+    }
+    gain->SetValue(-6.0);
+    gain->EndCapture();
+    layout.Play(20);
+    EXPECT_NEAR(at(p1[0]), -6.0, 1e-3) << "P1's line after the gesture";
+    EXPECT_NEAR(at(eq[0]), -6.0, 1e-3);
 }
 
 } // namespace
