@@ -81,7 +81,8 @@ CButterworthFilter::CButterworthFilter(const CSettings& settings, CCascade::ERes
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
       m_gaindBResponse(3, 0),
       m_curvesChanged(false),
-      m_outputCurvesDirty(kCurvesCount)
+      m_outputCurvesDirty(kCurvesCount),
+      m_rampGains(NonNegative(settings.maxOrder) / 2 > 0 ? NonNegative(settings.maxOrder) / 2 : 1, true)
 {
     CParamInfoCollection inputs(kParamsCount);
     inputs.GetStorage()[kParamFrequency] =
@@ -113,8 +114,18 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
       m_gaindBResponse(3, 0),
       m_curvesChanged(false),
-      m_outputCurvesDirty(kCurvesCount)
+      m_outputCurvesDirty(kCurvesCount),
+      m_rampGains(other.m_rampGains),
+      m_rampSine(other.m_rampSine),
+      m_rampCosine(other.m_rampCosine),
+      m_rampForm(other.m_rampForm)
 {
+    for (int i = 0; i < 2; ++i)
+    {
+        m_rampInput[i] = other.m_rampInput[i];
+        m_rampFeedback[i] = other.m_rampFeedback[i];
+        m_rampMiddle[i] = other.m_rampMiddle[i];
+    }
     // A copy holds only the sections the source published: the room of the
     // cascade's maximum structure again, as Init gives it.
     ReserveResponse(m_response, m_cascade.GetSections().GetCapacity());
@@ -166,7 +177,93 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     if (order > maxOrder)
         order = maxOrder;
     m_cascade.Design(response, params.w, order, exactPoles);
+    m_rampForm = false;
     m_curvesChanged = true;
+}
+
+void CButterworthFilter::RampDesign(CCascade::EResponse response)
+{
+    const CParams& params = m_parameterSets[0];
+    double order = params.order;
+    if (!(order > 0.0))
+        order = 0.0;
+    const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
+    if (order > maxOrder)
+        order = maxOrder;
+
+    // The structure and the weights, as the cascade's Design sets them.
+    int n = static_cast<int>(order);
+    if (static_cast<double>(n) < order)
+        ++n;
+    const int sectionsCount = n / 2;
+    m_cascade.GetSections().SetSize(sectionsCount);
+    const bool odd = (n % 2) != 0;
+    const double d = static_cast<double>(n) - order;
+    m_cascade.SetOdd(odd);
+    m_cascade.SetSectionWeight(odd ? 0.0 : 1.0 - d);
+    m_cascade.SetStageWeight(odd ? 1.0 - d : d);
+    m_cascade.SetPoleStep(order > 0.0 ? 3.141592653589793 / order : 0.0);
+    m_cascade.FollowOrder(n);
+
+    double s;
+    double c;
+    m_cascade.AngleSineCosine(CCascade::HoldAngularFrequency(params.w), false, s, c);
+    m_cascade.PoleSines(sectionsCount, false);
+
+    // g = 1 / (1 + alpha) of two sections at a time.
+    CRampGain* gains = m_rampGains.GetData();
+    const __m128d sine = _mm_set1_pd(s);
+    const __m128d one = _mm_set1_pd(1.0);
+    int k = 0;
+    for (; k + 1 < sectionsCount; k += 2)
+    {
+        const __m128d poles = _mm_set_pd(m_cascade.GetPoleSine(k + 1), m_cascade.GetPoleSine(k));
+        const __m128d g = _mm_div_pd(one, _mm_add_pd(one, _mm_mul_pd(sine, poles)));
+        _mm_store_pd(gains[k].g, _mm_unpacklo_pd(g, g));
+        _mm_store_pd(gains[k + 1].g, _mm_unpackhi_pd(g, g));
+    }
+    if (k < sectionsCount)
+        gains[k].g[0] = gains[k].g[1] = 1.0 / (1.0 + s * m_cascade.GetPoleSine(k));
+
+    const bool highPass = response == CCascade::kHighPass;
+    m_rampInput[0] = m_rampInput[1] = 0.5 * (highPass ? 1.0 + c : 1.0 - c);
+    m_rampFeedback[0] = m_rampFeedback[1] = 2.0 * c;
+    m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
+    if (m_cascade.GetStageWeight() != 0.0)
+    {
+        const double l = 1.0 / (1.0 + c + s);
+        if (highPass)
+            m_cascade.GetFirstOrderCoefficients().Set((1.0 + c) * l, -(1.0 + c) * l, (1.0 + c - s) * l);
+        else
+            m_cascade.GetFirstOrderCoefficients().Set(s * l, s * l, (1.0 + c - s) * l);
+    }
+    m_rampSine = s;
+    m_rampCosine = c;
+    m_rampForm = true;
+    m_curvesChanged = true;
+}
+
+void CButterworthFilter::EndRamp()
+{
+    if (!m_rampForm)
+        return;
+    m_rampForm = false;
+    // The coefficients of the cascade's own design for the last ramp
+    // design's values (F and 2 cos w are the high-pass's or the
+    // low-pass's, as m_rampMiddle tells).
+    const bool highPass = m_rampMiddle[0] < 0.0;
+    const double s = m_rampSine;
+    const double c = m_rampCosine;
+    Core::Array<CCascade::CSectionCoefficients>& sections = m_cascade.GetSections();
+    const int count = sections.GetSize();
+    for (int k = 0; k < count; ++k)
+    {
+        const double alpha = s * m_cascade.GetPoleSine(k);
+        const double g = m_rampGains[k].g[0];
+        const double c1 = highPass ? -(1.0 + c) * g : (1.0 - c) * g;
+        const double c0 = (highPass ? -0.5 : 0.5) * c1;
+        sections[k].Set(c0, c1, c0, 2.0 * c * g, (alpha - 1.0) * g);
+    }
 }
 
 bool CButterworthFilter::UpdateResponse(Functions::CFilterCascadeGainResponse& response, const CCascade& cascade)
@@ -299,7 +396,7 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
     return info;
 }
 
-void CButterworthHighPassFilter::UpdateCoefficients() { Design(CCascade::kHighPass, false); }
+void CButterworthHighPassFilter::UpdateCoefficients() { RampDesign(CCascade::kHighPass); }
 
 void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
@@ -313,6 +410,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_state.ProcessBlock(*this, *this, block);
+    EndRamp();
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +439,7 @@ const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
     return info;
 }
 
-void CButterworthLowPassFilter::UpdateCoefficients() { Design(CCascade::kLowPass, false); }
+void CButterworthLowPassFilter::UpdateCoefficients() { RampDesign(CCascade::kLowPass); }
 
 void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
@@ -355,6 +453,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_state.ProcessBlock(*this, *this, block);
+    EndRamp();
 }
 
 } // namespace Filters

@@ -21,6 +21,7 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "audio/filters/GainFilter.h"
 #include "math/Constants.h"
@@ -99,11 +100,31 @@ public:
     void AdvanceRamp(int set);
     // Every channel memory's sample through the cascade, channel pairs two
     // lanes at a time. Inline in the frame loop.
+    // While a ramp's designs are in force (RampDesign), the sections run in
+    // the ramp's factored form instead.
     __attribute__((always_inline)) void ProcessFrame(double* frame)
     {
         CCascade::CChannelPair* pairs = m_cascade.GetChannelPairs().GetData();
         const int count = m_cascade.GetChannels().GetSize();
         int i = 0;
+        if (m_rampForm)
+        {
+            for (; i + 1 < count; i += 2)
+            {
+                Lanes::CPair value = _mm_loadu_pd(&frame[i]);
+                RampPair(pairs[i / 2], value);
+                _mm_storeu_pd(&frame[i], value);
+            }
+            if (i < count)
+            {
+                // The odd last channel in the low lane; the unused high
+                // lane's memories are 0 and stay 0.
+                Lanes::CPair value = Lanes::Make(frame[i], 0.0);
+                RampPair(pairs[i / 2], value);
+                frame[i] = Lanes::Low(value);
+            }
+            return;
+        }
         for (; i + 1 < count; i += 2)
             m_cascade.ProcessPair(pairs[i / 2], frame[i], frame[i + 1]);
         if (i < count)
@@ -147,6 +168,24 @@ protected:
     // compute them.
     void Design(CCascade::EResponse response, bool exactPoles = true);
 
+    // The design of a ramp's sample (the frame loop's UpdateCoefficients).
+    // The structure, the weights, the first-order stage and the pole sines
+    // are the cascade's (as Design with exactPoles false makes them), but
+    // the sections keep only what changes from one to the next: with
+    // g = 1 / (1 + alpha) every section of the design is
+    //   y = y2 + g (F (x + 2 sigma x1 + x2) + 2 cos w y1 - 2 y2),
+    // F = (1 - cos w) / 2 and sigma = 1 for the low-pass, F = (1 + cos w) / 2
+    // and sigma = -1 for the high-pass: the section of Design with its
+    // products gathered (c0 = c2 = F g, c1 = 2 sigma F g, c3 = 2 cos w g,
+    // c4 = (alpha - 1) g = 1 - 2 g), so a design writes one value per
+    // section instead of five. The memories are the cascade's own, so the
+    // two forms hand over sample for sample. The section coefficients are
+    // written out (EndRamp) when a block ends in the ramp's form.
+    void RampDesign(CCascade::EResponse response);
+    // The cascade's coefficients from the last ramp design, the ramp's form
+    // left. Nothing when no ramp design is in force.
+    void EndRamp();
+
     CCascade::EResponse m_responseKind;
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
@@ -159,7 +198,65 @@ protected:
     int m_maxOrder;
 
 private:
+    // A section's g of the ramp's form, with its twin for both lanes.
+    struct alignas(16) CRampGain
+    {
+        double g[2];
+    };
+
     void LinkOutputCurves();
+
+    // One sample of both channels of `pair` through the ramp's form, in the
+    // order of ProcessPair: plain sections, the last one crossfaded when
+    // the section weight is not 0, then the first-order stage.
+    __attribute__((always_inline)) void RampPair(CCascade::CChannelPair& pair, Lanes::CPair& value) const
+    {
+        namespace L = Lanes;
+        const int sectionsCount = m_cascade.GetSections().GetSize();
+        const CRampGain* gains = m_rampGains.GetData();
+        CCascade::CSectionPairState* memories = pair.sections.GetData();
+        const double sectionWeight = m_cascade.GetSectionWeight();
+        const int plainCount = sectionWeight != 0.0 && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
+        const L::CPair input = _mm_load_pd(m_rampInput);
+        const L::CPair feedback = _mm_load_pd(m_rampFeedback);
+        const L::CPair middle = _mm_load_pd(m_rampMiddle);
+        const auto section = [&](const CRampGain& gain, CCascade::CSectionPairState& m, L::CPair x) {
+            const L::CPair x1 = _mm_load_pd(m.x1);
+            const L::CPair x2 = _mm_load_pd(m.x2);
+            const L::CPair y1 = _mm_load_pd(m.y1);
+            const L::CPair y2 = _mm_load_pd(m.y2);
+            const L::CPair u = L::Add(L::Add(x, x2), L::Mul(middle, x1));
+            const L::CPair t = L::Sub(L::Add(L::Mul(input, u), L::Mul(feedback, y1)), L::Add(y2, y2));
+            const L::CPair y = L::FlushTinyRarely(L::Add(y2, L::Mul(_mm_load_pd(gain.g), t)));
+            _mm_store_pd(m.x2, x1);
+            _mm_store_pd(m.x1, x);
+            _mm_store_pd(m.y2, y1);
+            _mm_store_pd(m.y1, y);
+            return y;
+        };
+        L::CPair v = value;
+        for (int j = 0; j < plainCount; ++j)
+            v = section(gains[j], memories[j], v);
+        if (plainCount < sectionsCount)
+        {
+            const L::CPair y = section(gains[plainCount], memories[plainCount], L::Mul(L::Both(sectionWeight), v));
+            v = L::Add(y, L::Mul(L::Both(1.0 - sectionWeight), v));
+        }
+        const double stageWeight = m_cascade.GetStageWeight();
+        if (stageWeight != 0.0)
+        {
+            const CCascade::CFirstOrderCoefficients& d = m_cascade.GetFirstOrderCoefficients();
+            auto& memory = pair.firstOrder;
+            const L::CPair w = L::Mul(L::Both(stageWeight), v);
+            const L::CPair sum = L::Add(L::Mul(_mm_load_pd(&d.d0), w), L::Mul(_mm_load_pd(&d.d1), _mm_load_pd(memory.x1)));
+            const L::CPair y = L::FlushTinyRarely(L::Add(sum, L::Mul(_mm_load_pd(&d.d2), _mm_load_pd(memory.y1))));
+            _mm_store_pd(memory.x1, w);
+            _mm_store_pd(memory.y1, y);
+            v = L::Add(y, L::Mul(L::Both(1.0 - stageWeight), v));
+        }
+        value = v;
+    }
+
 
     Functions::CFilterCascadeGainResponse m_response;
     // max (x, floor): keeps a magnitude of 0 out of the logarithm.
@@ -170,6 +267,17 @@ private:
     bool m_curvesChanged;
     CDirtyFlags m_outputCurvesDirty;
     TFunctionPointers<kCurvesCount> m_outputCurves;
+
+    // The ramp's form: one g per section (room for the maximum order), F,
+    // 2 cos w and 2 sigma with their twins, sin and cos w of the last ramp
+    // design, and whether its designs are in force.
+    Core::Array<CRampGain> m_rampGains;
+    alignas(16) double m_rampInput[2] = {0.0, 0.0};
+    alignas(16) double m_rampFeedback[2] = {0.0, 0.0};
+    alignas(16) double m_rampMiddle[2] = {2.0, 2.0};
+    double m_rampSine = 0.0;
+    double m_rampCosine = 1.0;
+    bool m_rampForm = false;
 };
 
 class CButterworthHighPassFilter : public CButterworthFilter
