@@ -1,5 +1,6 @@
 #include "audio/filters/ButterworthFilters.h"
 
+#include "audio/dsp/SineCosineLanes.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "foundation/core/CharString.h"
@@ -82,7 +83,7 @@ CButterworthFilter::CButterworthFilter(const CSettings& settings, CCascade::ERes
       m_gaindBResponse(3, 0),
       m_curvesChanged(false),
       m_outputCurvesDirty(kCurvesCount),
-      m_rampGains(NonNegative(settings.maxOrder) / 2 > 0 ? NonNegative(settings.maxOrder) / 2 : 1, true)
+      m_rampGains((NonNegative(settings.maxOrder) / 2 > 0 ? NonNegative(settings.maxOrder) / 2 : 1) * kRampAhead, true)
 {
     CParamInfoCollection inputs(kParamsCount);
     inputs.GetStorage()[kParamFrequency] =
@@ -116,16 +117,15 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_curvesChanged(false),
       m_outputCurvesDirty(kCurvesCount),
       m_rampGains(other.m_rampGains),
-      m_rampSine(other.m_rampSine),
-      m_rampCosine(other.m_rampCosine),
+      m_ramp(other.m_ramp),
+      m_rampCount(other.m_rampCount),
+      m_rampNext(other.m_rampNext),
+      m_rampCurrent(other.m_rampCurrent),
+      m_rampOrders(other.m_rampOrders),
       m_rampForm(other.m_rampForm)
 {
-    for (int i = 0; i < 2; ++i)
-    {
-        m_rampInput[i] = other.m_rampInput[i];
-        m_rampFeedback[i] = other.m_rampFeedback[i];
-        m_rampMiddle[i] = other.m_rampMiddle[i];
-    }
+    m_rampMiddle[0] = other.m_rampMiddle[0];
+    m_rampMiddle[1] = other.m_rampMiddle[1];
     // A copy holds only the sections the source published: the room of the
     // cascade's maximum structure again, as Init gives it.
     ReserveResponse(m_response, m_cascade.GetSections().GetCapacity());
@@ -152,6 +152,12 @@ void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>&
     CParams& params = m_parameterSets[set];
     params.w = values.GetValue(kParamFrequency) * m_angularFactor;
     params.order = values.GetValue(kParamSlope);
+    if (set > 0)
+    {
+        // Set 1 is read first for every ramp: its orders are counted anew.
+        m_rampOrders = set;
+        ForgetRampDesigns();
+    }
 }
 
 void CButterworthFilter::AdvanceRamp(int set)
@@ -178,67 +184,126 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
         order = maxOrder;
     m_cascade.Design(response, params.w, order, exactPoles);
     m_rampForm = false;
+    ForgetRampDesigns();
     m_curvesChanged = true;
 }
 
-void CButterworthFilter::RampDesign(CCascade::EResponse response)
+void CButterworthFilter::RampDesigns(CCascade::EResponse response)
 {
-    const CParams& params = m_parameterSets[0];
-    double order = params.order;
-    if (!(order > 0.0))
-        order = 0.0;
+    // The values of each design: set 0 now, then moved as the frame loop
+    // moves the sets after every sample (the highest order first).
+    double w[kRampAhead];
+    double order[kRampAhead];
+    int n[kRampAhead];
+    CParams value = m_parameterSets[0];
+    CParams step = m_parameterSets[1];
+    const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
-    if (order > maxOrder)
-        order = maxOrder;
-
-    // The structure and the weights, as the cascade's Design sets them.
-    int n = static_cast<int>(order);
-    if (static_cast<double>(n) < order)
-        ++n;
-    const int sectionsCount = n / 2;
-    m_cascade.GetSections().SetSize(sectionsCount);
-    const bool odd = (n % 2) != 0;
-    const double d = static_cast<double>(n) - order;
-    m_cascade.SetOdd(odd);
-    m_cascade.SetSectionWeight(odd ? 0.0 : 1.0 - d);
-    m_cascade.SetStageWeight(odd ? 1.0 - d : d);
-    m_cascade.SetPoleStep(order > 0.0 ? 3.141592653589793 / order : 0.0);
-    m_cascade.FollowOrder(n);
-
-    double s;
-    double c;
-    m_cascade.AngleSineCosine(CCascade::HoldAngularFrequency(params.w), false, s, c);
-    m_cascade.PoleSines(sectionsCount, false);
-
-    // g = 1 / (1 + alpha) of two sections at a time.
-    CRampGain* gains = m_rampGains.GetData();
-    const __m128d sine = _mm_set1_pd(s);
-    const __m128d one = _mm_set1_pd(1.0);
-    int k = 0;
-    for (; k + 1 < sectionsCount; k += 2)
+    int count = 0;
+    for (; count < kRampAhead; ++count)
     {
-        const __m128d poles = _mm_set_pd(m_cascade.GetPoleSine(k + 1), m_cascade.GetPoleSine(k));
-        const __m128d g = _mm_div_pd(one, _mm_add_pd(one, _mm_mul_pd(sine, poles)));
-        _mm_store_pd(gains[k].g, _mm_unpacklo_pd(g, g));
-        _mm_store_pd(gains[k + 1].g, _mm_unpackhi_pd(g, g));
+        if (count > 0)
+        {
+            if (m_rampOrders >= 2)
+            {
+                step.w += step2.w;
+                step.order += step2.order;
+            }
+            value.w += step.w;
+            value.order += step.order;
+        }
+        // The order held within the slope range, as Design holds it, and
+        // its ceiling: the designs made together share the structure.
+        double o = value.order;
+        if (!(o > 0.0))
+            o = 0.0;
+        if (o > maxOrder)
+            o = maxOrder;
+        int ceiling = static_cast<int>(o);
+        if (static_cast<double>(ceiling) < o)
+            ++ceiling;
+        if (count > 0 && ceiling != n[0])
+            break;
+        w[count] = CCascade::HoldAngularFrequency(value.w);
+        order[count] = o;
+        n[count] = ceiling;
     }
-    if (k < sectionsCount)
-        gains[k].g[0] = gains[k].g[1] = 1.0 / (1.0 + s * m_cascade.GetPoleSine(k));
+    // Pairs of designs: the last one of an odd count is made twice.
+    if (count % 2 != 0)
+    {
+        w[count] = w[count - 1];
+        order[count] = order[count - 1];
+    }
+
+    // The structure, as the cascade's Design sets it.
+    const int structure = n[0];
+    const int sectionsCount = structure / 2;
+    const bool odd = (structure % 2) != 0;
+    m_cascade.GetSections().SetSize(sectionsCount);
+    m_cascade.SetOdd(odd);
+    m_cascade.FollowOrder(structure);
 
     const bool highPass = response == CCascade::kHighPass;
-    m_rampInput[0] = m_rampInput[1] = 0.5 * (highPass ? 1.0 + c : 1.0 - c);
-    m_rampFeedback[0] = m_rampFeedback[1] = 2.0 * c;
     m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
-    if (m_cascade.GetStageWeight() != 0.0)
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
+    double* gains = m_rampGains.GetData();
+    for (int j = 0; j < count; j += 2)
     {
-        const double l = 1.0 / (1.0 + c + s);
-        if (highPass)
-            m_cascade.GetFirstOrderCoefficients().Set((1.0 + c) * l, -(1.0 + c) * l, (1.0 + c - s) * l);
-        else
-            m_cascade.GetFirstOrderCoefficients().Set(s * l, s * l, (1.0 + c - s) * l);
+        __m128d s;
+        __m128d c;
+        SineCosineLanes(_mm_loadu_pd(&w[j]), s, c);
+        const __m128d o = _mm_loadu_pd(&order[j]);
+
+        // Crossfade weights between the integer orders n - 1 and n.
+        const __m128d d = _mm_sub_pd(ceilingValue, o);
+        const __m128d complement = _mm_sub_pd(one, d);
+        _mm_store_pd(&m_ramp.sectionWeight[j], odd ? _mm_setzero_pd() : complement);
+        _mm_store_pd(&m_ramp.stageWeight[j], odd ? complement : d);
+        // pi / order, 0 for order 0.
+        const __m128d positive = _mm_cmpgt_pd(o, _mm_setzero_pd());
+        _mm_store_pd(&m_ramp.poleStep[j],
+                     _mm_and_pd(positive, _mm_div_pd(_mm_set1_pd(3.141592653589793), _mm_or_pd(o, _mm_andnot_pd(positive, one)))));
+
+        const __m128d cosinePlus = highPass ? _mm_add_pd(one, c) : _mm_sub_pd(one, c);
+        _mm_store_pd(&m_ramp.input[j], _mm_mul_pd(half, cosinePlus));
+        _mm_store_pd(&m_ramp.feedback[j], _mm_mul_pd(two, c));
+
+        // The first-order stage (its weight is 0 only at an even integer
+        // order, where it is skipped).
+        const __m128d l = _mm_div_pd(one, _mm_add_pd(_mm_add_pd(one, c), s));
+        const __m128d last = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(one, c), s), l);
+        const __m128d first = _mm_mul_pd(highPass ? _mm_add_pd(one, c) : s, l);
+        _mm_store_pd(&m_ramp.d0[j], first);
+        _mm_store_pd(&m_ramp.d1[j], highPass ? _mm_xor_pd(first, _mm_set1_pd(-0.0)) : first);
+        _mm_store_pd(&m_ramp.d2[j], last);
+
+        if (sectionsCount == 0)
+            continue;
+        // sin ((k + 0.5) a) for a = pi / order (above 1 here, so a / 2 is
+        // below pi / 2), by s(k + 1) = 2 cos (a) s(k) - s(k - 1) from
+        // s(-1) = -sin (a / 2) and s(0) = sin (a / 2).
+        __m128d halfSine;
+        __m128d halfCosine;
+        SineCosineLanes(_mm_div_pd(_mm_set1_pd(0.5 * 3.141592653589793), o), halfSine, halfCosine);
+        const __m128d twiceCos = _mm_mul_pd(two, _mm_sub_pd(one, _mm_mul_pd(two, _mm_mul_pd(halfSine, halfSine))));
+        __m128d previous = _mm_xor_pd(halfSine, _mm_set1_pd(-0.0));
+        __m128d current = halfSine;
+        for (int k = 0; k < sectionsCount; ++k)
+        {
+            // g = 1 / (1 + sin w sin ((k + 0.5) a)).
+            _mm_storeu_pd(&gains[k * kRampAhead + j], _mm_div_pd(one, _mm_add_pd(one, _mm_mul_pd(s, current))));
+            const __m128d next = _mm_sub_pd(_mm_mul_pd(twiceCos, current), previous);
+            previous = current;
+            current = next;
+        }
     }
-    m_rampSine = s;
-    m_rampCosine = c;
+    m_rampCount = count;
+    m_rampNext = 1;
+    m_rampCurrent = 0;
+    ApplyRampDesign();
     m_rampForm = true;
     m_curvesChanged = true;
 }
@@ -248,21 +313,20 @@ void CButterworthFilter::EndRamp()
     if (!m_rampForm)
         return;
     m_rampForm = false;
-    // The coefficients of the cascade's own design for the last ramp
-    // design's values (F and 2 cos w are the high-pass's or the
-    // low-pass's, as m_rampMiddle tells).
-    const bool highPass = m_rampMiddle[0] < 0.0;
-    const double s = m_rampSine;
-    const double c = m_rampCosine;
+    // The cascade's own form of the design in force (its structure is
+    // already the cascade's): c0 = c2 = +-F g, c1 = 2 sigma F g (F g times
+    // -(1 + c) or 1 - c over F), c3 = 2 cos w g, c4 = 1 - 2 g.
+    const int current = m_rampCurrent;
+    const double input = m_ramp.input[current];
+    const double feedback = m_ramp.feedback[current];
+    const double sigma = 0.5 * m_rampMiddle[0];
     Core::Array<CCascade::CSectionCoefficients>& sections = m_cascade.GetSections();
     const int count = sections.GetSize();
     for (int k = 0; k < count; ++k)
     {
-        const double alpha = s * m_cascade.GetPoleSine(k);
-        const double g = m_rampGains[k].g[0];
-        const double c1 = highPass ? -(1.0 + c) * g : (1.0 - c) * g;
-        const double c0 = (highPass ? -0.5 : 0.5) * c1;
-        sections[k].Set(c0, c1, c0, 2.0 * c * g, (alpha - 1.0) * g);
+        const double g = m_rampGains[k * kRampAhead + current];
+        const double c0 = input * g;
+        sections[k].Set(c0, 2.0 * sigma * c0, c0, feedback * g, 1.0 - 2.0 * g);
     }
 }
 
@@ -396,7 +460,7 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
     return info;
 }
 
-void CButterworthHighPassFilter::UpdateCoefficients() { RampDesign(CCascade::kHighPass); }
+void CButterworthHighPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
 
 void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
@@ -439,7 +503,7 @@ const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
     return info;
 }
 
-void CButterworthLowPassFilter::UpdateCoefficients() { RampDesign(CCascade::kLowPass); }
+void CButterworthLowPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
 
 void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
