@@ -285,9 +285,7 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
         // sin ((k + 0.5) a) for a = pi / order (above 1 here, so a / 2 is
         // below pi / 2), by s(k + 1) = 2 cos (a) s(k) - s(k - 1) from
         // s(-1) = -sin (a / 2) and s(0) = sin (a / 2).
-        __m128d halfSine;
-        __m128d halfCosine;
-        SineCosineLanes(_mm_div_pd(_mm_set1_pd(0.5 * 3.141592653589793), o), halfSine, halfCosine);
+        const __m128d halfSine = SineLanes(_mm_div_pd(_mm_set1_pd(0.5 * 3.141592653589793), o));
         const __m128d twiceCos = _mm_mul_pd(two, _mm_sub_pd(one, _mm_mul_pd(two, _mm_mul_pd(halfSine, halfSine))));
         __m128d previous = _mm_xor_pd(halfSine, _mm_set1_pd(-0.0));
         __m128d current = halfSine;
