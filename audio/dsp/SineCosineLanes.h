@@ -48,15 +48,26 @@ __attribute__((always_inline)) inline void Reduce(__m128d x, __m128d& k, __m128d
                    _mm_mul_pd(k, _mm_set1_pd(6.123233995736766e-17)));
 }
 
+// z = r^2 and its square, fourth and eighth powers.
+struct CPowers
+{
+    explicit CPowers(__m128d r)
+        : z(_mm_mul_pd(r, r)), z2(_mm_mul_pd(z, z)), z4(_mm_mul_pd(z2, z2)), z8(_mm_mul_pd(z4, z4))
+    {
+    }
+    __m128d z, z2, z4, z8;
+};
+
 // One of the series (`first` 0 for sin r / r, 10 for cos r) at z = r^2, by
 // SineCosine's Estrin scheme.
-__attribute__((always_inline)) inline __m128d Series(int first, __m128d z)
+__attribute__((always_inline)) inline __m128d Series(int first, const CPowers& powers)
 {
     const auto fma = [](__m128d a, __m128d b, __m128d c) { return _mm_add_pd(_mm_mul_pd(a, b), c); };
     const auto term = [first](int i) { return _mm_load_pd(kTerms[first + i]); };
-    const __m128d z2 = _mm_mul_pd(z, z);
-    const __m128d z4 = _mm_mul_pd(z2, z2);
-    const __m128d z8 = _mm_mul_pd(z4, z4);
+    const __m128d z = powers.z;
+    const __m128d z2 = powers.z2;
+    const __m128d z4 = powers.z4;
+    const __m128d z8 = powers.z8;
     const __m128d t01 = fma(term(1), z, term(0));
     const __m128d t23 = fma(term(3), z, term(2));
     const __m128d t45 = fma(term(5), z, term(4));
@@ -81,9 +92,9 @@ __attribute__((always_inline)) inline void SineCosineLanes(__m128d x, __m128d& s
     __m128d k;
     __m128d r;
     D::Reduce(x, k, r);
-    const __m128d z = _mm_mul_pd(r, r);
-    const __m128d s = _mm_mul_pd(r, D::Series(0, z));
-    const __m128d c = D::Series(10, z);
+    const D::CPowers powers(r);
+    const __m128d s = _mm_mul_pd(r, D::Series(0, powers));
+    const __m128d c = D::Series(10, powers);
 
     // sin (k pi/2 + r), cos (k pi/2 + r): k = 1 gives (c, -s), k = 2
     // gives (-s, -c).
@@ -103,13 +114,13 @@ __attribute__((always_inline)) inline __m128d SineLanes(__m128d x)
     __m128d k;
     __m128d r;
     D::Reduce(x, k, r);
-    const __m128d z = _mm_mul_pd(r, r);
+    const D::CPowers powers(r);
     const __m128d one = _mm_cmpeq_pd(k, _mm_set1_pd(1.0));
     // k = 1 gives cos r; the cosine's series only where a lane needs it.
-    const __m128d s = _mm_mul_pd(r, D::Series(0, z));
+    const __m128d s = _mm_mul_pd(r, D::Series(0, powers));
     if (_mm_movemask_pd(one) == 0)
         return s;
-    return D::Select(one, D::Series(10, z), s);
+    return D::Select(one, D::Series(10, powers), s);
 }
 
 } // namespace DSP

@@ -1,7 +1,6 @@
 #include "audio/filters/BiquadFilter.h"
 
 #include "audio/dsp/SineCosine.h"
-#include "audio/dsp/SineCosineLanes.h"
 #include "audio/dsp/TwoLanes.h"
 
 #include "audio/dsp/PropertiesVariations.h"
@@ -242,38 +241,6 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
     params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
-    if (set > 0)
-        m_rampDesigns.SetOrders(set);
-}
-
-void CPeakFilter::RampDesigns()
-{
-    CParams values[CBiquadRampDesigns::kAhead];
-    m_rampDesigns.Values(m_parameterSets, values, &CPeakFilter::Advance);
-    CBiquadRampDesigns::CDesigns& d = m_rampDesigns.Designs();
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d two = _mm_set1_pd(2.0);
-    for (int j = 0; j < CBiquadRampDesigns::kAhead; j += 2)
-    {
-        const __m128d w0 = _mm_set_pd(ClampAngularFrequency(values[j + 1].w0), ClampAngularFrequency(values[j].w0));
-        const __m128d halfBandwidth = _mm_max_pd(_mm_set_pd(values[j + 1].halfBandwidth, values[j].halfBandwidth),
-                                                 _mm_set1_pd(kMinHalfBandwidth));
-        const __m128d A = _mm_set_pd(values[j + 1].gain, values[j].gain);
-        __m128d s;
-        __m128d c;
-        SineCosineLanes(w0, s, c);
-        const __m128d alpha = _mm_mul_pd(s, halfBandwidth);
-        const __m128d m = _mm_div_pd(one, _mm_add_pd(A, alpha));
-        const __m128d n = _mm_mul_pd(A, m);
-        const __m128d alphaA = _mm_mul_pd(alpha, A);
-        const __m128d cn = _mm_mul_pd(_mm_mul_pd(two, c), n);
-        _mm_store_pd(&d.b0[j], _mm_mul_pd(_mm_add_pd(one, alphaA), n));
-        _mm_store_pd(&d.b1[j], _mm_xor_pd(cn, _mm_set1_pd(-0.0)));
-        _mm_store_pd(&d.b2[j], _mm_mul_pd(_mm_sub_pd(one, alphaA), n));
-        _mm_store_pd(&d.a1[j], cn);
-        _mm_store_pd(&d.a2[j], _mm_xor_pd(_mm_mul_pd(_mm_sub_pd(A, alpha), m), _mm_set1_pd(-0.0)));
-    }
-    RampDesignsMade();
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

@@ -165,74 +165,6 @@ inline void CBiquadSection::ProcessFrame(double* frame)
     }
 }
 
-// The designs a ramp makes ahead: the sections of this sample and of the
-// next samples, made two at a time in register lanes (see the filters'
-// RampDesigns), handed out one per sample.
-class CBiquadRampDesigns
-{
-public:
-    static constexpr int kAhead = 8;
-
-    // The five coefficients of each design.
-    struct CDesigns
-    {
-        alignas(16) double b0[kAhead];
-        alignas(16) double b1[kAhead];
-        alignas(16) double b2[kAhead];
-        alignas(16) double a1[kAhead];
-        alignas(16) double a2[kAhead];
-    };
-
-    // The parameter values of the designs, set 0 first and then moved as
-    // the frame loop moves the sets after every sample, highest order first
-    // (`advance` (value, step) is the filter's own move of one set by the
-    // next).
-    template <class TSets, class TParams, class TAdvance>
-    void Values(const TSets& sets, TParams (&values)[kAhead], TAdvance advance) const
-    {
-        TParams step = sets[1];
-        values[0] = sets[0];
-        for (int j = 1; j < kAhead; ++j)
-        {
-            if (m_orders >= 2)
-                advance(step, sets[2]);
-            values[j] = values[j - 1];
-            advance(values[j], step);
-        }
-    }
-
-    CDesigns& Designs() { return m_designs; }
-    // The designs are made: the first is in force.
-    void Made() { m_next = 1; m_count = kAhead; }
-    // The next design made ahead, if any is left.
-    bool Next(int& index)
-    {
-        if (m_next >= m_count)
-            return false;
-        index = m_next++;
-        return true;
-    }
-    // New values or increments: the designs made are of no use.
-    void Forget()
-    {
-        m_next = 0;
-        m_count = 0;
-    }
-    // The ramp orders the frame loop moves (set 1 is read first for every
-    // ramp, so reading set k means k orders so far).
-    void SetOrders(int orders)
-    {
-        m_orders = orders;
-        Forget();
-    }
-
-private:
-    CDesigns m_designs = {};
-    int m_count = 0;
-    int m_next = 0;
-    int m_orders = 0;
-};
-
 class CBiquadFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -323,29 +255,9 @@ protected:
         m_section.a2 = a2;
     }
 
-    // A ramp's sample: the next design made ahead put in force; false when
-    // none is left.
-    bool NextRampDesign()
-    {
-        int j;
-        if (!m_rampDesigns.Next(j))
-            return false;
-        const CBiquadRampDesigns::CDesigns& d = m_rampDesigns.Designs();
-        SetCoefficients(d.b0[j], d.b1[j], d.b2[j], d.a1[j], d.a2[j]);
-        return true;
-    }
-    // Design 0 of those just made put in force.
-    void RampDesignsMade()
-    {
-        m_rampDesigns.Made();
-        const CBiquadRampDesigns::CDesigns& d = m_rampDesigns.Designs();
-        SetCoefficients(d.b0[0], d.b1[0], d.b2[0], d.a1[0], d.a2[0]);
-    }
-
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CBiquadSection m_section;
-    CBiquadRampDesigns m_rampDesigns;
     // Set when skipped silence has cleared the memories; processing sets it
     // back. A run of skipped blocks clears them once.
     bool m_skippedClear = false;
@@ -429,28 +341,17 @@ public:
     {
         if (set < 0 || set + 1 >= CParameterSets::kCount)
             return;
-        Advance(m_parameterSets[set], m_parameterSets[set + 1]);
-    }
-    // One set moved by the next.
-    static void Advance(CParams& params, const CParams& step)
-    {
+        CParams& params = m_parameterSets[set];
+        const CParams& step = m_parameterSets[set + 1];
         params.w0 += step.w0;
         params.halfBandwidth += step.halfBandwidth;
         params.gain *= step.gain;
     }
-    // The section from set 0: exactly for a parameter update; for a ramp's
-    // sample (the frame loop's call) the next of the designs made ahead
-    // (RampDesigns). Inline, like AdvanceRamp, so that the frame loop runs
-    // them without a call.
+    // The section from set 0: exactly for a parameter update, through
+    // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
+    // like AdvanceRamp, so that the frame loop runs them without a call.
     void UpdateCoefficients(bool exact = false)
     {
-        if (!exact)
-        {
-            if (!NextRampDesign())
-                RampDesigns();
-            return;
-        }
-        m_rampDesigns.Forget();
         const CParams& params = m_parameterSets[0];
         const double w0 = ClampAngularFrequency(params.w0);
         const double halfBandwidth =
@@ -461,17 +362,20 @@ public:
         double c;
         m_angleSineCosine.Design(w0, exact, s, c);
         const double alpha = s * halfBandwidth;
-        const double n = 1.0 / (1.0 + alpha / A);
-        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
-                        -(1.0 - alpha / A) * n);
+        if (exact)
+        {
+            const double n = 1.0 / (1.0 + alpha / A);
+            SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n,
+                            -(1.0 - alpha / A) * n);
+            return;
+        }
+        // A ramp's design takes one division where the formula above takes
+        // two in a row: n = A / (A + alpha) and (1 - alpha / A) n =
+        // (A - alpha) / (A + alpha), within a unit or two in the last place.
+        const double m = 1.0 / (A + alpha);
+        const double n = A * m;
+        SetCoefficients((1.0 + alpha * A) * n, -2.0 * c * n, (1.0 - alpha * A) * n, 2.0 * c * n, -(A - alpha) * m);
     }
-    // The designs of a ramp's next kAhead samples (this one first), from
-    // the sets moved as the frame loop will move them, two at a time in
-    // register lanes: sin and cos w0 from SineCosine's series
-    // (SineCosineLanes), and one division where the formula above takes
-    // two in a row: n = A / (A + alpha) and (1 - alpha / A) n =
-    // (A - alpha) / (A + alpha), within a unit or two in the last place.
-    void RampDesigns();
 
     // The narrowest bandwidth the parameter allows, halved: a width of 0 or
     // below would put the poles on the unit circle.
@@ -486,7 +390,7 @@ protected:
 
 private:
     CParameterSets m_parameterSets;
-    // sin and cos w0 of the designs of settled values.
+    // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };
 

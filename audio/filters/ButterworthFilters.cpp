@@ -188,6 +188,21 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     m_curvesChanged = true;
 }
 
+namespace {
+
+// CCascade::HoldAngularFrequency in both lanes (a NaN gives the bottom of
+// the range there too).
+__m128d HoldAngularFrequency(__m128d w)
+{
+    const double twoPi = 6.283185307179586;
+    const __m128d lowest = _mm_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
+    const __m128d highest = _mm_set1_pd(twoPi * CButterworthFilter::CCascade::kMaxNormalisedFrequency);
+    // max (w, lowest) gives lowest for a NaN in w.
+    return _mm_min_pd(_mm_max_pd(w, lowest), highest);
+}
+
+} // namespace
+
 void CButterworthFilter::RampDesigns(CCascade::EResponse response)
 {
     // The values of each design: set 0 now, then moved as the frame loop
@@ -224,7 +239,7 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
             ++ceiling;
         if (count > 0 && ceiling != n[0])
             break;
-        w[count] = CCascade::HoldAngularFrequency(value.w);
+        w[count] = value.w;
         order[count] = o;
         n[count] = ceiling;
     }
@@ -254,7 +269,7 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
     {
         __m128d s;
         __m128d c;
-        SineCosineLanes(_mm_loadu_pd(&w[j]), s, c);
+        SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
         const __m128d o = _mm_loadu_pd(&order[j]);
 
         // Crossfade weights between the integer orders n - 1 and n.

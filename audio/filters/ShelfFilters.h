@@ -52,11 +52,8 @@ public:
     {
         if (set < 0 || set + 1 >= CParameterSets::kCount)
             return;
-        Advance(m_parameterSets[set], m_parameterSets[set + 1]);
-    }
-    // One set moved by the next.
-    static void Advance(CParams& params, const CParams& step)
-    {
+        CParams& params = m_parameterSets[set];
+        const CParams& step = m_parameterSets[set + 1];
         params.w0 += step.w0;
         params.s *= step.s;
     }
@@ -68,29 +65,9 @@ protected:
     CShelfFilter(const CShelfFilter& other);
     CShelfFilter& operator=(const CShelfFilter&) = delete;
 
-    // The designs of a ramp's next kAhead samples (this one first), from
-    // the sets moved as the frame loop will move them, two at a time in
-    // register lanes, by the formulas of UpdateCoefficients with sin and cos
-    // w0 from SineCosine's series (SineCosineLanes) and the five terms times
-    // one reciprocal of a0 (within a unit in the last place of the
-    // quotients). `high`: the high shelf's formulas, else the low shelf's.
-    void RampDesigns(bool high);
-    // A ramp's sample (exact false): the next of the designs made ahead,
-    // true when so; an exact design forgets them (false).
-    bool RampDesign(bool exact, bool high)
-    {
-        if (exact)
-        {
-            m_rampDesigns.Forget();
-            return false;
-        }
-        if (!NextRampDesign())
-            RampDesigns(high);
-        return true;
-    }
-
     // The common terms of both designs from set 0: A = s^2, cos w0 and the
-    // slope-1 term K T = 2 sqrt(A) alpha.
+    // slope-1 term K T = 2 sqrt(A) alpha; `exact` false (a ramp's sample)
+    // takes sin and cos w0 from CRampSineCosine.
     void ComputeTerms(double& A, double& c, double& kt, bool exact)
     {
         // sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
@@ -104,14 +81,23 @@ protected:
         kt = slopeOne * (2.0 * s * sine);
     }
 
-    // The section's five terms over a0.
-    void SetOverA0(double b0, double b1, double b2, double a1, double a2, double a0)
+    // The section's five terms over a0: divided for a design of settled
+    // values; for a ramp's design, times one reciprocal (within a unit in
+    // the last place of the quotients, and four divisions fewer every
+    // sample).
+    void SetOverA0(double b0, double b1, double b2, double a1, double a2, double a0, bool exact)
     {
-        SetCoefficients(b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0);
+        if (exact)
+        {
+            SetCoefficients(b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0);
+            return;
+        }
+        const double r = 1.0 / a0;
+        SetCoefficients(b0 * r, b1 * r, b2 * r, a1 * r, a2 * r);
     }
 
     CParameterSets m_parameterSets;
-    // sin and cos w0 of the designs of settled values.
+    // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };
 
@@ -126,18 +112,16 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0: exactly for a parameter update, the next of
-    // the designs made ahead for a ramp's sample (the frame loop's call).
+    // The section from set 0: exactly for a parameter update, through
+    // CRampSineCosine for a ramp's sample (the frame loop's call).
     void UpdateCoefficients(bool exact = false)
     {
-        if (RampDesign(exact, false))
-            return;
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
         SetOverA0(A * ((A + 1.0) - (A - 1.0) * c + kt), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
                   A * ((A + 1.0) - (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c + (A - 1.0)),
-                  -((A + 1.0) + (A - 1.0) * c - kt), a0);
+                  -((A + 1.0) + (A - 1.0) * c - kt), a0, exact);
     }
 
 protected:
@@ -157,18 +141,16 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0: exactly for a parameter update, the next of
-    // the designs made ahead for a ramp's sample (the frame loop's call).
+    // The section from set 0: exactly for a parameter update, through
+    // CRampSineCosine for a ramp's sample (the frame loop's call).
     void UpdateCoefficients(bool exact = false)
     {
-        if (RampDesign(exact, true))
-            return;
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
         SetOverA0(A * ((A + 1.0) + (A - 1.0) * c + kt), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
                   A * ((A + 1.0) + (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c - (A - 1.0)),
-                  -((A + 1.0) - (A - 1.0) * c - kt), a0);
+                  -((A + 1.0) - (A - 1.0) * c - kt), a0, exact);
     }
 
 protected:
