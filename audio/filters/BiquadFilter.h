@@ -350,7 +350,7 @@ public:
     // The section from set 0: exactly for a parameter update, through
     // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
     // like AdvanceRamp, so that the frame loop runs them without a call.
-    void UpdateCoefficients(bool exact = false)
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
         const CParams& params = m_parameterSets[0];
         const double w0 = ClampAngularFrequency(params.w0);
