@@ -398,6 +398,9 @@ bool CButterworthFilter::UpdateResponse(Functions::CFilterCascadeGainResponse& r
 
 void CButterworthFilter::UpdateOutputData()
 {
+    // A ramp's design still in force (a block that ended without new
+    // values, then only skipped silence) is published as the cascade's.
+    EndRamp();
     if (!m_curvesChanged)
         return;
     m_curvesChanged = false;

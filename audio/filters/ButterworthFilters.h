@@ -100,7 +100,7 @@ public:
     void AdvanceRamp(int set);
     // Every channel memory's sample through the cascade, channel pairs two
     // lanes at a time. Inline in the frame loop.
-    // While a ramp's designs are in force (RampDesign), the sections run in
+    // While a ramp's designs are in force (RampDesigns), the sections run in
     // the ramp's factored form instead.
     __attribute__((always_inline)) void ProcessFrame(double* frame)
     {
@@ -162,10 +162,9 @@ protected:
     void OnReset() override;
 
     // The cascade from set 0 for the given response; the order is held
-    // within 0 and the maximum order. Designs made while a ramp moves the
-    // parameters (the frame loop's UpdateCoefficients) take the pole sines
-    // from the cascade's recurrence (exactPoles false); parameter updates
-    // compute them.
+    // within 0 and the maximum order. `exactPoles` false takes the pole
+    // sines from the cascade's recurrence; parameter updates compute them.
+    // The designs of a ramp's samples are RampDesigns'.
     void Design(CCascade::EResponse response, bool exactPoles = true);
 
     // The design of a ramp's sample (the frame loop's UpdateCoefficients,
@@ -195,7 +194,9 @@ protected:
     // it, as far as the integer structure stays the same, from the sets
     // moved as the frame loop will move them (each design's values are the
     // ones the loop's sets will hold then, bit for bit). Each design is the
-    // cascade's (Design with exactPoles false) in the ramp's factored form:
+    // cascade's Butterworth design (structure, crossfade weights, pole
+    // pairs, first-order stage, as Design makes them) in the ramp's
+    // factored form:
     // with g = 1 / (1 + alpha) every section is
     //   y = y2 + g (F (x + 2 sigma x1 + x2) + 2 cos w y1 - 2 y2),
     // F = (1 - cos w) / 2 and sigma = 1 for the low-pass, F = (1 + cos w) / 2
@@ -211,8 +212,7 @@ protected:
     // ramp's form.
     void RampDesigns(CCascade::EResponse response);
     // The cascade's section coefficients from the design in force, the
-    // ramp's form left. Nothing when no ramp design is
-    // in force.
+    // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
     // The designs made ahead are forgotten (new values or increments).
     void ForgetRampDesigns()
@@ -233,12 +233,6 @@ protected:
     int m_maxOrder;
 
 private:
-    // A section's g of the ramp's form, with its twin for both lanes.
-    struct alignas(16) CRampGain
-    {
-        double g[2];
-    };
-
     void LinkOutputCurves();
 
     // One sample of both channels of `pair` through the ramp's form with

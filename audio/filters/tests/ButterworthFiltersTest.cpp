@@ -777,8 +777,9 @@ private:
 // way up and down, at a step that keeps a design's run of samples short or
 // long) run in the ramp's factored form with designs made ahead: every
 // output sample equals that of the cascade designed from the formulas at
-// that sample, within rounding. A block that then runs without new values
-// leaves the cascade's coefficients at the last ramp design.
+// that sample, within rounding. A block that then runs without new values,
+// or an output update, leaves the cascade's coefficients (and the published
+// response) at the last ramp design.
 TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
 {
     const double angularFactor = 6.283185307179586 / 44100.0;
@@ -838,10 +839,22 @@ TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
             }
             EXPECT_GT(worst, 0.0);
 
-            // A block without new values: the ramp's last design stays, in
-            // the cascade's own coefficients afterwards.
-            CBlockDriver driver(*filter, channels, 16);
-            driver.Process();
+            // A block without new values (or, for three channels, an output
+            // update before any further block): the ramp's last design
+            // stays, in the cascade's own coefficients afterwards.
+            if (channels == 2)
+            {
+                CBlockDriver driver(*filter, channels, 16);
+                driver.Process();
+            }
+            else
+            {
+                filter->UpdateOutputData();
+                const auto& biquads = filter->GetResponse().GetBiquads();
+                ASSERT_EQ(biquads.GetSize(), filter->GetCascade().GetSections().GetSize());
+                for (int k = 0; k < biquads.GetSize(); ++k)
+                    EXPECT_NEAR(biquads[k].outputCoeff2, references[0].Coefficients(k)[4], 1e-13) << k;
+            }
             const auto& sections = filter->GetCascade().GetSections();
             ASSERT_EQ(sections.GetSize(), static_cast<int>(std::ceil(std::min(order, 20.0))) / 2);
             for (int k = 0; k < sections.GetSize(); ++k)
