@@ -109,6 +109,14 @@ public:
         int i = 0;
         if (m_rampForm)
         {
+            if (count == 2)
+            {
+                // Stereo, the common case, without the loop.
+                Lanes::CPair value = _mm_loadu_pd(frame);
+                RampPair(pairs[0], value);
+                _mm_storeu_pd(frame, value);
+                return;
+            }
             for (; i + 1 < count; i += 2)
             {
                 Lanes::CPair value = _mm_loadu_pd(&frame[i]);
@@ -123,6 +131,11 @@ public:
                 RampPair(pairs[i / 2], value);
                 frame[i] = Lanes::Low(value);
             }
+            return;
+        }
+        if (count == 2)
+        {
+            m_cascade.ProcessPair(pairs[0], frame[0], frame[1]);
             return;
         }
         for (; i + 1 < count; i += 2)
