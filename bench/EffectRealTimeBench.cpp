@@ -12,12 +12,14 @@
 //                             published after every block
 //
 // Blocks of 512 samples are the reference; 16-sample blocks show the
-// per-block bookkeeping.
+// per-block bookkeeping. TAVREL_BENCH_SECONDS=<n> renders n seconds instead
+// of 60 (a short render for instruction counts under callgrind).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -35,7 +37,13 @@ using namespace Tavrel::Audio::DSP;
 namespace {
 
 const double kRate = 44100.0;
-const int kSeconds = 60;
+int RenderSeconds()
+{
+    const char* text = std::getenv("TAVREL_BENCH_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 60;
+}
+const int kSeconds = RenderSeconds();
 const int kFrames = kSeconds * static_cast<int>(kRate);
 const int kChannels = 4;
 

@@ -129,14 +129,11 @@ inline void CBiquadSection::ProcessFrame(double* frame)
 {
     CChannelPairState* pairs = m_pairs.GetData();
     const int count = m_channelsCount;
-    int j = 0;
     // Channel pairs in the two lanes of one register, each lane with the
     // scalar step's operations in the same order.
-    for (; j + 1 < count; j += 2)
-    {
+    const auto pair = [this](CChannelPairState& m, double* values) {
         namespace L = Lanes;
-        CChannelPairState& m = pairs[j / 2];
-        const L::CPair x = _mm_loadu_pd(&frame[j]);
+        const L::CPair x = _mm_loadu_pd(values);
         const L::CPair x1 = _mm_load_pd(m.x1);
         const L::CPair x2 = _mm_load_pd(m.x2);
         const L::CPair y1 = _mm_load_pd(m.y1);
@@ -149,8 +146,17 @@ inline void CBiquadSection::ProcessFrame(double* frame)
         _mm_store_pd(m.x1, x);
         _mm_store_pd(m.y2, y1);
         _mm_store_pd(m.y1, y);
-        _mm_storeu_pd(&frame[j], y);
+        _mm_storeu_pd(values, y);
+    };
+    // Stereo, the common case, without the loop.
+    if (count == 2)
+    {
+        pair(pairs[0], frame);
+        return;
     }
+    int j = 0;
+    for (; j + 1 < count; j += 2)
+        pair(pairs[j / 2], &frame[j]);
     if (j < count)
     {
         // The odd last channel, in the low lane of its pair.
@@ -350,7 +356,7 @@ public:
     // The section from set 0: exactly for a parameter update, through
     // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
     // like AdvanceRamp, so that the frame loop runs them without a call.
-    void UpdateCoefficients(bool exact = false)
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
         const CParams& params = m_parameterSets[0];
         const double w0 = ClampAngularFrequency(params.w0);

@@ -1,5 +1,6 @@
 #include "audio/filters/ButterworthFilters.h"
 
+#include "audio/dsp/SineCosineLanes.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "foundation/core/CharString.h"
@@ -81,7 +82,8 @@ CButterworthFilter::CButterworthFilter(const CSettings& settings, CCascade::ERes
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
       m_gaindBResponse(3, 0),
       m_curvesChanged(false),
-      m_outputCurvesDirty(kCurvesCount)
+      m_outputCurvesDirty(kCurvesCount),
+      m_rampGains((NonNegative(settings.maxOrder) / 2 > 0 ? NonNegative(settings.maxOrder) / 2 : 1) * kRampAhead, true)
 {
     CParamInfoCollection inputs(kParamsCount);
     inputs.GetStorage()[kParamFrequency] =
@@ -113,8 +115,17 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
                     Math::TBinaryFunction<&FunctionsLibrary::Max>::GetInstance(), 0),
       m_gaindBResponse(3, 0),
       m_curvesChanged(false),
-      m_outputCurvesDirty(kCurvesCount)
+      m_outputCurvesDirty(kCurvesCount),
+      m_rampGains(other.m_rampGains),
+      m_ramp(other.m_ramp),
+      m_rampCount(other.m_rampCount),
+      m_rampNext(other.m_rampNext),
+      m_rampCurrent(other.m_rampCurrent),
+      m_rampOrders(other.m_rampOrders),
+      m_rampForm(other.m_rampForm)
 {
+    m_rampMiddle[0] = other.m_rampMiddle[0];
+    m_rampMiddle[1] = other.m_rampMiddle[1];
     // A copy holds only the sections the source published: the room of the
     // cascade's maximum structure again, as Init gives it.
     ReserveResponse(m_response, m_cascade.GetSections().GetCapacity());
@@ -141,6 +152,12 @@ void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>&
     CParams& params = m_parameterSets[set];
     params.w = values.GetValue(kParamFrequency) * m_angularFactor;
     params.order = values.GetValue(kParamSlope);
+    if (set > 0)
+    {
+        // Set 1 is read first for every ramp: its orders are counted anew.
+        m_rampOrders = set;
+        ForgetRampDesigns();
+    }
 }
 
 void CButterworthFilter::AdvanceRamp(int set)
@@ -166,7 +183,164 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     if (order > maxOrder)
         order = maxOrder;
     m_cascade.Design(response, params.w, order, exactPoles);
+    m_rampForm = false;
+    ForgetRampDesigns();
     m_curvesChanged = true;
+}
+
+namespace {
+
+// CCascade::HoldAngularFrequency in both lanes (a NaN gives the bottom of
+// the range there too).
+__m128d HoldAngularFrequency(__m128d w)
+{
+    const double twoPi = 6.283185307179586;
+    const __m128d lowest = _mm_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
+    const __m128d highest = _mm_set1_pd(twoPi * CButterworthFilter::CCascade::kMaxNormalisedFrequency);
+    // max (w, lowest) gives lowest for a NaN in w.
+    return _mm_min_pd(_mm_max_pd(w, lowest), highest);
+}
+
+} // namespace
+
+void CButterworthFilter::RampDesigns(CCascade::EResponse response)
+{
+    // The values of each design: set 0 now, then moved as the frame loop
+    // moves the sets after every sample (the highest order first).
+    double w[kRampAhead];
+    double order[kRampAhead];
+    int n[kRampAhead];
+    CParams value = m_parameterSets[0];
+    CParams step = m_parameterSets[1];
+    const CParams& step2 = m_parameterSets[2];
+    const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
+    int count = 0;
+    for (; count < kRampAhead; ++count)
+    {
+        if (count > 0)
+        {
+            if (m_rampOrders >= 2)
+            {
+                step.w += step2.w;
+                step.order += step2.order;
+            }
+            value.w += step.w;
+            value.order += step.order;
+        }
+        // The order held within the slope range, as Design holds it, and
+        // its ceiling: the designs made together share the structure.
+        double o = value.order;
+        if (!(o > 0.0))
+            o = 0.0;
+        if (o > maxOrder)
+            o = maxOrder;
+        int ceiling = static_cast<int>(o);
+        if (static_cast<double>(ceiling) < o)
+            ++ceiling;
+        if (count > 0 && ceiling != n[0])
+            break;
+        w[count] = value.w;
+        order[count] = o;
+        n[count] = ceiling;
+    }
+    // Pairs of designs: the last one of an odd count is made twice.
+    if (count % 2 != 0)
+    {
+        w[count] = w[count - 1];
+        order[count] = order[count - 1];
+    }
+
+    // The structure, as the cascade's Design sets it.
+    const int structure = n[0];
+    const int sectionsCount = structure / 2;
+    const bool odd = (structure % 2) != 0;
+    m_cascade.GetSections().SetSize(sectionsCount);
+    m_cascade.SetOdd(odd);
+    m_cascade.FollowOrder(structure);
+
+    const bool highPass = response == CCascade::kHighPass;
+    m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
+    double* gains = m_rampGains.GetData();
+    for (int j = 0; j < count; j += 2)
+    {
+        __m128d s;
+        __m128d c;
+        SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
+        const __m128d o = _mm_loadu_pd(&order[j]);
+
+        // Crossfade weights between the integer orders n - 1 and n.
+        const __m128d d = _mm_sub_pd(ceilingValue, o);
+        const __m128d complement = _mm_sub_pd(one, d);
+        _mm_store_pd(&m_ramp.sectionWeight[j], odd ? _mm_setzero_pd() : complement);
+        _mm_store_pd(&m_ramp.stageWeight[j], odd ? complement : d);
+        // pi / order, 0 for order 0.
+        const __m128d positive = _mm_cmpgt_pd(o, _mm_setzero_pd());
+        _mm_store_pd(&m_ramp.poleStep[j],
+                     _mm_and_pd(positive, _mm_div_pd(_mm_set1_pd(3.141592653589793), _mm_or_pd(o, _mm_andnot_pd(positive, one)))));
+
+        const __m128d cosinePlus = highPass ? _mm_add_pd(one, c) : _mm_sub_pd(one, c);
+        _mm_store_pd(&m_ramp.input[j], _mm_mul_pd(half, cosinePlus));
+        _mm_store_pd(&m_ramp.feedback[j], _mm_mul_pd(two, c));
+
+        // The first-order stage (its weight is 0 only at an even integer
+        // order, where it is skipped).
+        const __m128d l = _mm_div_pd(one, _mm_add_pd(_mm_add_pd(one, c), s));
+        const __m128d last = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(one, c), s), l);
+        const __m128d first = _mm_mul_pd(highPass ? _mm_add_pd(one, c) : s, l);
+        _mm_store_pd(&m_ramp.d0[j], first);
+        _mm_store_pd(&m_ramp.d1[j], highPass ? _mm_xor_pd(first, _mm_set1_pd(-0.0)) : first);
+        _mm_store_pd(&m_ramp.d2[j], last);
+
+        if (sectionsCount == 0)
+            continue;
+        // sin ((k + 0.5) a) for a = pi / order (above 1 here, so a / 2 is
+        // below pi / 2), by s(k + 1) = 2 cos (a) s(k) - s(k - 1) from
+        // s(-1) = -sin (a / 2) and s(0) = sin (a / 2).
+        const __m128d halfSine = SineLanes(_mm_div_pd(_mm_set1_pd(0.5 * 3.141592653589793), o));
+        const __m128d twiceCos = _mm_mul_pd(two, _mm_sub_pd(one, _mm_mul_pd(two, _mm_mul_pd(halfSine, halfSine))));
+        __m128d previous = _mm_xor_pd(halfSine, _mm_set1_pd(-0.0));
+        __m128d current = halfSine;
+        for (int k = 0; k < sectionsCount; ++k)
+        {
+            // g = 1 / (1 + sin w sin ((k + 0.5) a)).
+            _mm_storeu_pd(&gains[k * kRampAhead + j], _mm_div_pd(one, _mm_add_pd(one, _mm_mul_pd(s, current))));
+            const __m128d next = _mm_sub_pd(_mm_mul_pd(twiceCos, current), previous);
+            previous = current;
+            current = next;
+        }
+    }
+    m_rampCount = count;
+    m_rampNext = 1;
+    m_rampCurrent = 0;
+    ApplyRampDesign();
+    m_rampForm = true;
+    m_curvesChanged = true;
+}
+
+void CButterworthFilter::EndRamp()
+{
+    if (!m_rampForm)
+        return;
+    m_rampForm = false;
+    // The cascade's own form of the design in force (its structure is
+    // already the cascade's): c0 = c2 = +-F g, c1 = 2 sigma F g (F g times
+    // -(1 + c) or 1 - c over F), c3 = 2 cos w g, c4 = 1 - 2 g.
+    const int current = m_rampCurrent;
+    const double input = m_ramp.input[current];
+    const double feedback = m_ramp.feedback[current];
+    const double sigma = 0.5 * m_rampMiddle[0];
+    Core::Array<CCascade::CSectionCoefficients>& sections = m_cascade.GetSections();
+    const int count = sections.GetSize();
+    for (int k = 0; k < count; ++k)
+    {
+        const double g = m_rampGains[k * kRampAhead + current];
+        const double c0 = input * g;
+        sections[k].Set(c0, 2.0 * sigma * c0, c0, feedback * g, 1.0 - 2.0 * g);
+    }
 }
 
 bool CButterworthFilter::UpdateResponse(Functions::CFilterCascadeGainResponse& response, const CCascade& cascade)
@@ -224,6 +398,9 @@ bool CButterworthFilter::UpdateResponse(Functions::CFilterCascadeGainResponse& r
 
 void CButterworthFilter::UpdateOutputData()
 {
+    // A ramp's design still in force (a block that ended without new
+    // values, then only skipped silence) is published as the cascade's.
+    EndRamp();
     if (!m_curvesChanged)
         return;
     m_curvesChanged = false;
@@ -299,7 +476,7 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
     return info;
 }
 
-void CButterworthHighPassFilter::UpdateCoefficients() { Design(CCascade::kHighPass, false); }
+void CButterworthHighPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
 
 void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
@@ -313,6 +490,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_state.ProcessBlock(*this, *this, block);
+    EndRamp();
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +519,7 @@ const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
     return info;
 }
 
-void CButterworthLowPassFilter::UpdateCoefficients() { Design(CCascade::kLowPass, false); }
+void CButterworthLowPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
 
 void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
@@ -355,6 +533,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_state.ProcessBlock(*this, *this, block);
+    EndRamp();
 }
 
 } // namespace Filters

@@ -21,6 +21,7 @@
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/ProcessInfo.h"
+#include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "audio/filters/GainFilter.h"
 #include "math/Constants.h"
@@ -99,11 +100,44 @@ public:
     void AdvanceRamp(int set);
     // Every channel memory's sample through the cascade, channel pairs two
     // lanes at a time. Inline in the frame loop.
+    // While a ramp's designs are in force (RampDesigns), the sections run in
+    // the ramp's factored form instead.
     __attribute__((always_inline)) void ProcessFrame(double* frame)
     {
         CCascade::CChannelPair* pairs = m_cascade.GetChannelPairs().GetData();
         const int count = m_cascade.GetChannels().GetSize();
         int i = 0;
+        if (m_rampForm)
+        {
+            if (count == 2)
+            {
+                // Stereo, the common case, without the loop.
+                Lanes::CPair value = _mm_loadu_pd(frame);
+                RampPair(pairs[0], value);
+                _mm_storeu_pd(frame, value);
+                return;
+            }
+            for (; i + 1 < count; i += 2)
+            {
+                Lanes::CPair value = _mm_loadu_pd(&frame[i]);
+                RampPair(pairs[i / 2], value);
+                _mm_storeu_pd(&frame[i], value);
+            }
+            if (i < count)
+            {
+                // The odd last channel in the low lane; the unused high
+                // lane's memories are 0 and stay 0.
+                Lanes::CPair value = Lanes::Make(frame[i], 0.0);
+                RampPair(pairs[i / 2], value);
+                frame[i] = Lanes::Low(value);
+            }
+            return;
+        }
+        if (count == 2)
+        {
+            m_cascade.ProcessPair(pairs[0], frame[0], frame[1]);
+            return;
+        }
         for (; i + 1 < count; i += 2)
             m_cascade.ProcessPair(pairs[i / 2], frame[i], frame[i + 1]);
         if (i < count)
@@ -141,11 +175,64 @@ protected:
     void OnReset() override;
 
     // The cascade from set 0 for the given response; the order is held
-    // within 0 and the maximum order. Designs made while a ramp moves the
-    // parameters (the frame loop's UpdateCoefficients) take the pole sines
-    // from the cascade's recurrence (exactPoles false); parameter updates
-    // compute them.
+    // within 0 and the maximum order. `exactPoles` false takes the pole
+    // sines from the cascade's recurrence; parameter updates compute them.
+    // The designs of a ramp's samples are RampDesigns'.
     void Design(CCascade::EResponse response, bool exactPoles = true);
+
+    // The design of a ramp's sample (the frame loop's UpdateCoefficients,
+    // after the sets moved): the next of the designs made ahead, or, when
+    // none is left, RampDesigns from here on.
+    __attribute__((always_inline)) void NextRampDesign(CCascade::EResponse response)
+    {
+        if (m_rampNext < m_rampCount)
+        {
+            m_rampCurrent = m_rampNext++;
+            ApplyRampDesign();
+        }
+        else
+            RampDesigns(response);
+    }
+    // The cascade's weights, pole step and first-order stage from the
+    // design in force.
+    __attribute__((always_inline)) void ApplyRampDesign()
+    {
+        const int current = m_rampCurrent;
+        m_cascade.SetSectionWeight(m_ramp.sectionWeight[current]);
+        m_cascade.SetStageWeight(m_ramp.stageWeight[current]);
+        m_cascade.SetPoleStep(m_ramp.poleStep[current]);
+        m_cascade.GetFirstOrderCoefficients().Set(m_ramp.d0[current], m_ramp.d1[current], m_ramp.d2[current]);
+    }
+    // The designs of this sample and of up to kRampAhead - 1 samples after
+    // it, as far as the integer structure stays the same, from the sets
+    // moved as the frame loop will move them (each design's values are the
+    // ones the loop's sets will hold then, bit for bit). Each design is the
+    // cascade's Butterworth design (structure, crossfade weights, pole
+    // pairs, first-order stage, as Design makes them) in the ramp's
+    // factored form:
+    // with g = 1 / (1 + alpha) every section is
+    //   y = y2 + g (F (x + 2 sigma x1 + x2) + 2 cos w y1 - 2 y2),
+    // F = (1 - cos w) / 2 and sigma = 1 for the low-pass, F = (1 + cos w) / 2
+    // and sigma = -1 for the high-pass: the section of Design with its
+    // products gathered (c0 = c2 = F g, c1 = 2 sigma F g, c3 = 2 cos w g,
+    // c4 = (alpha - 1) g = 1 - 2 g), so a design keeps one value per
+    // section. Two samples' designs are made at a time, one per register
+    // lane: sin and cos w and the half pole step's sine from SineCosine's
+    // series (SineCosineLanes), the pole sines from their recurrence
+    // s(k + 1) = 2 cos (a) s(k) - s(k - 1). The memories are the cascade's
+    // own, so the two forms hand over sample for sample; the section
+    // coefficients are written out (EndRamp) when a block ends in the
+    // ramp's form.
+    void RampDesigns(CCascade::EResponse response);
+    // The cascade's section coefficients from the design in force, the
+    // ramp's form left. Nothing when no ramp design is in force.
+    void EndRamp();
+    // The designs made ahead are forgotten (new values or increments).
+    void ForgetRampDesigns()
+    {
+        m_rampCount = 0;
+        m_rampNext = 0;
+    }
 
     CCascade::EResponse m_responseKind;
     CFilterProcessingState<double> m_state;
@@ -161,6 +248,61 @@ protected:
 private:
     void LinkOutputCurves();
 
+    // One sample of both channels of `pair` through the ramp's form with
+    // the design in force, in the order of ProcessPair: plain sections, the
+    // last one crossfaded when the section weight is not 0, then the
+    // first-order stage.
+    __attribute__((always_inline)) void RampPair(CCascade::CChannelPair& pair, Lanes::CPair& value) const
+    {
+        namespace L = Lanes;
+        const int current = m_rampCurrent;
+        const int sectionsCount = m_cascade.GetSections().GetSize();
+        const double* gains = m_rampGains.GetData() + current;
+        CCascade::CSectionPairState* memories = pair.sections.GetData();
+        const double sectionWeight = m_cascade.GetSectionWeight();
+        const int plainCount = sectionWeight != 0.0 && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
+        const L::CPair input = _mm_load1_pd(&m_ramp.input[current]);
+        const L::CPair feedback = _mm_load1_pd(&m_ramp.feedback[current]);
+        const L::CPair middle = _mm_load_pd(m_rampMiddle);
+        const auto section = [&](int k, CCascade::CSectionPairState& m, L::CPair x) {
+            const L::CPair x1 = _mm_load_pd(m.x1);
+            const L::CPair x2 = _mm_load_pd(m.x2);
+            const L::CPair y1 = _mm_load_pd(m.y1);
+            const L::CPair y2 = _mm_load_pd(m.y2);
+            const L::CPair u = L::Add(L::Add(x, x2), L::Mul(middle, x1));
+            const L::CPair t = L::Sub(L::Add(L::Mul(input, u), L::Mul(feedback, y1)), L::Add(y2, y2));
+            const L::CPair y = L::FlushTinyRarely(L::Add(y2, L::Mul(_mm_load1_pd(&gains[k * kRampAhead]), t)));
+            _mm_store_pd(m.x2, x1);
+            _mm_store_pd(m.x1, x);
+            _mm_store_pd(m.y2, y1);
+            _mm_store_pd(m.y1, y);
+            return y;
+        };
+        L::CPair v = value;
+        for (int j = 0; j < plainCount; ++j)
+            v = section(j, memories[j], v);
+        if (plainCount < sectionsCount)
+        {
+            const L::CPair y = section(plainCount, memories[plainCount], L::Mul(L::Both(sectionWeight), v));
+            v = L::Add(y, L::Mul(L::Both(1.0 - sectionWeight), v));
+        }
+        const double stageWeight = m_cascade.GetStageWeight();
+        if (stageWeight != 0.0)
+        {
+            const CCascade::CFirstOrderCoefficients& d = m_cascade.GetFirstOrderCoefficients();
+            auto& memory = pair.firstOrder;
+            const L::CPair w = L::Mul(L::Both(stageWeight), v);
+            const L::CPair sum =
+                L::Add(L::Mul(_mm_load_pd(&d.d0), w), L::Mul(_mm_load_pd(&d.d1), _mm_load_pd(memory.x1)));
+            const L::CPair y = L::FlushTinyRarely(L::Add(sum, L::Mul(_mm_load_pd(&d.d2), _mm_load_pd(memory.y1))));
+            _mm_store_pd(memory.x1, w);
+            _mm_store_pd(memory.y1, y);
+            v = L::Add(y, L::Mul(L::Both(1.0 - stageWeight), v));
+        }
+        value = v;
+    }
+
+
     Functions::CFilterCascadeGainResponse m_response;
     // max (x, floor): keeps a magnitude of 0 out of the logarithm.
     Math::CConstantFunction m_gainFloor;
@@ -170,6 +312,33 @@ private:
     bool m_curvesChanged;
     CDirtyFlags m_outputCurvesDirty;
     TFunctionPointers<kCurvesCount> m_outputCurves;
+
+    // The designs made ahead for a ramp: g of each section of each design
+    // (section k of design j at k kRampAhead + j; room for the maximum
+    // order), and per design F, 2 cos w, the weights and the first-order
+    // stage; 2 sigma with its twin; how many designs are made, the next one
+    // and the one in force; the ramp orders the frame loop moves; whether
+    // the ramp's form is in force.
+    static constexpr int kRampAhead = 8;
+    struct CRampDesigns
+    {
+        alignas(16) double input[kRampAhead];
+        alignas(16) double feedback[kRampAhead];
+        alignas(16) double sectionWeight[kRampAhead];
+        alignas(16) double stageWeight[kRampAhead];
+        alignas(16) double poleStep[kRampAhead];
+        alignas(16) double d0[kRampAhead];
+        alignas(16) double d1[kRampAhead];
+        alignas(16) double d2[kRampAhead];
+    };
+    Core::Array<double> m_rampGains;
+    CRampDesigns m_ramp = {};
+    alignas(16) double m_rampMiddle[2] = {2.0, 2.0};
+    int m_rampCount = 0;
+    int m_rampNext = 0;
+    int m_rampCurrent = 0;
+    int m_rampOrders = 0;
+    bool m_rampForm = false;
 };
 
 class CButterworthHighPassFilter : public CButterworthFilter

@@ -114,7 +114,7 @@ public:
 
     // The section from set 0: exactly for a parameter update, through
     // CRampSineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false)
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
@@ -143,7 +143,7 @@ public:
 
     // The section from set 0: exactly for a parameter update, through
     // CRampSineCosine for a ramp's sample (the frame loop's call).
-    void UpdateCoefficients(bool exact = false)
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);

@@ -680,3 +680,189 @@ TEST(ButterworthFiltersTest, InitWithoutValuesRunsTheCurrentSet)
     EXPECT_EQ(early.GetParameterSets()[0].order, 0.0);
     EXPECT_EQ(early.GetAngularFactor(), 0.0);
 }
+
+namespace {
+
+// The cascade of one channel from the formulas, sample for sample: every
+// design from the library's sine and cosine, every section in the direct
+// form, memories following the structure as the cascade's do.
+class CReferenceCascade
+{
+public:
+    explicit CReferenceCascade(bool highPass) : m_highPass(highPass) {}
+
+    void Design(double w, double order)
+    {
+        order = std::min(std::max(order, 0.0), 20.0);
+        int n = static_cast<int>(std::ceil(order));
+        const int sections = n / 2;
+        m_odd = n % 2 != 0;
+        const double d = n - order;
+        m_sectionWeight = m_odd ? 0.0 : 1.0 - d;
+        m_stageWeight = m_odd ? 1.0 - d : d;
+        for (int k = m_size; k < sections; ++k)
+            for (double& m : m_memory[k])
+                m = 0.0;
+        m_size = sections;
+        if (m_odd && m_recorded < n)
+            m_firstMemory[0] = m_firstMemory[1] = 0.0;
+        m_recorded = n;
+        w = std::min(std::max(w, 2.0 * kPi * 1e-7), 2.0 * kPi * 22000.0 / 44100.0);
+        const double s = std::sin(w);
+        const double c = std::cos(w);
+        for (int k = 0; k < sections; ++k)
+        {
+            const double alpha = s * std::sin((k + 0.5) * kPi / order);
+            const double g = 1.0 / (1.0 + alpha);
+            const double c1 = m_highPass ? -(1.0 + c) * g : (1.0 - c) * g;
+            const double c0 = (m_highPass ? -0.5 : 0.5) * c1;
+            const double coefficients[5] = {c0, c1, c0, 2.0 * c * g, (alpha - 1.0) * g};
+            std::memcpy(m_sections[k], coefficients, sizeof(coefficients));
+        }
+        const double l = 1.0 / (1.0 + c + s);
+        m_first[0] = m_highPass ? (1.0 + c) * l : s * l;
+        m_first[1] = m_highPass ? -(1.0 + c) * l : s * l;
+        m_first[2] = (1.0 + c - s) * l;
+    }
+
+    double Process(double x)
+    {
+        const int plain = m_sectionWeight != 0.0 && m_size > 0 ? m_size - 1 : m_size;
+        for (int k = 0; k < plain; ++k)
+            x = Section(k, x);
+        if (plain < m_size)
+            x = Section(plain, m_sectionWeight * x) + (1.0 - m_sectionWeight) * x;
+        if (m_stageWeight != 0.0)
+        {
+            const double v = m_stageWeight * x;
+            const double y = m_first[0] * v + m_first[1] * m_firstMemory[0] + m_first[2] * m_firstMemory[1];
+            m_firstMemory[0] = v;
+            m_firstMemory[1] = y;
+            x = y + (1.0 - m_stageWeight) * x;
+        }
+        return x;
+    }
+
+    // Section k's coefficients c0 to c4.
+    const double* Coefficients(int k) const { return m_sections[k]; }
+
+private:
+    double Section(int k, double x)
+    {
+        const double* c = m_sections[k];
+        double* m = m_memory[k];
+        const double y = c[0] * x + c[1] * m[0] + c[2] * m[1] + c[3] * m[2] + c[4] * m[3];
+        m[1] = m[0];
+        m[0] = x;
+        m[3] = m[2];
+        m[2] = y;
+        return y;
+    }
+
+    bool m_highPass;
+    bool m_odd = false;
+    double m_sectionWeight = 0.0;
+    double m_stageWeight = 0.0;
+    int m_size = 0;
+    int m_recorded = 0;
+    double m_sections[10][5] = {};
+    double m_memory[10][4] = {};
+    double m_first[3] = {};
+    double m_firstMemory[2] = {};
+};
+
+} // namespace
+
+// Ramps of the cut-off and of the slope (across every integer order on the
+// way up and down, at a step that keeps a design's run of samples short or
+// long) run in the ramp's factored form with designs made ahead: every
+// output sample equals that of the cascade designed from the formulas at
+// that sample, within rounding. A block that then runs without new values,
+// or an output update, leaves the cascade's coefficients (and the published
+// response) at the last ramp design.
+TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
+{
+    const double angularFactor = 6.283185307179586 / 44100.0;
+    for (bool highPass : {false, true})
+        for (int channels : {2, 3})
+        {
+            SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << ", channels " << channels);
+            std::unique_ptr<CButterworthFilter> filter = MakeFilter(highPass, channels);
+            filter->Init(44100.0, InitSettings());
+            double frequency = 300.0;
+            double order = 1.5;
+            SetParams(*filter, {frequency, order});
+            std::vector<CReferenceCascade> references(channels, CReferenceCascade(highPass));
+            double w = frequency * angularFactor;
+            for (auto& reference : references)
+                reference.Design(w, order);
+
+            struct Ramp
+            {
+                double frequencyStep;
+                double orderStep;
+                int samples;
+            };
+            double worst = 0.0;
+            long sample = 0;
+            for (const Ramp& ramp : {Ramp{14.5, 0.0095, 600}, Ramp{-9.0, -0.011, 600}, Ramp{3.0, 0.37, 40}})
+            {
+                Tavrel::Audio::DSP::CDynamicParamsValues step(2);
+                step.SetValue(0, ramp.frequencyStep);
+                step.SetValue(1, ramp.orderStep);
+                filter->ReadParams(step, 1);
+                const double wStep = ramp.frequencyStep * angularFactor;
+                for (int s = 0; s < ramp.samples; ++s, ++sample)
+                {
+                    double frame[3];
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = 0.5 * std::sin(0.031 * (c + 1) * sample) + 0.3 * std::sin(0.9 * sample + c);
+                    double expected[3];
+                    for (int c = 0; c < channels; ++c)
+                        expected[c] = references[c].Process(frame[c]);
+                    filter->ProcessFrame(frame);
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        worst = std::max(worst, std::fabs(frame[c] - expected[c]));
+                        ASSERT_NEAR(frame[c], expected[c], 1e-9) << "sample " << sample << " channel " << c;
+                    }
+                    filter->AdvanceRamp(0);
+                    w += wStep;
+                    order += ramp.orderStep;
+                    if (highPass)
+                        static_cast<CButterworthHighPassFilter&>(*filter).UpdateCoefficients();
+                    else
+                        static_cast<CButterworthLowPassFilter&>(*filter).UpdateCoefficients();
+                    for (auto& reference : references)
+                        reference.Design(w, order);
+                }
+            }
+            EXPECT_GT(worst, 0.0);
+
+            // A block without new values (or, for three channels, an output
+            // update before any further block): the ramp's last design
+            // stays, in the cascade's own coefficients afterwards.
+            if (channels == 2)
+            {
+                CBlockDriver driver(*filter, channels, 16);
+                driver.Process();
+            }
+            else
+            {
+                filter->UpdateOutputData();
+                const auto& biquads = filter->GetResponse().GetBiquads();
+                ASSERT_EQ(biquads.GetSize(), filter->GetCascade().GetSections().GetSize());
+                for (int k = 0; k < biquads.GetSize(); ++k)
+                    EXPECT_NEAR(biquads[k].outputCoeff2, references[0].Coefficients(k)[4], 1e-13) << k;
+            }
+            const auto& sections = filter->GetCascade().GetSections();
+            ASSERT_EQ(sections.GetSize(), static_cast<int>(std::ceil(std::min(order, 20.0))) / 2);
+            for (int k = 0; k < sections.GetSize(); ++k)
+            {
+                const double* c = references[0].Coefficients(k);
+                const double actual[5] = {sections[k].c0, sections[k].c1, sections[k].c2, sections[k].c3, sections[k].c4};
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_NEAR(actual[i], c[i], 1e-13 * (1.0 + std::fabs(c[i]))) << "section " << k << " term " << i;
+            }
+        }
+}
