@@ -1,5 +1,5 @@
 // Real-time factor of the whole stereo effect on one reference signal: 60 s
-// of stereo 44.1 kHz (two main and two side-chain channels), rendered from
+// (TAVREL_BENCH_SECONDS: fewer) of stereo 44.1 kHz (two main and two side-chain channels), rendered from
 // memory in blocks of the given size on one thread. Each iteration renders
 // the whole minute; the "rtf" counter is audio seconds per CPU second.
 //
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -35,7 +36,15 @@ using namespace Tavrel::Audio::DSP;
 namespace {
 
 const double kRate = 44100.0;
-const int kSeconds = 60;
+// TAVREL_BENCH_SECONDS (a whole number from 1 to 60) shortens the signal,
+// for instruction counts under a simulator.
+int SignalSeconds()
+{
+    const char* text = std::getenv("TAVREL_BENCH_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 0;
+    return seconds >= 1 && seconds <= 60 ? seconds : 60;
+}
+const int kSeconds = SignalSeconds();
 const int kFrames = kSeconds * static_cast<int>(kRate);
 const int kChannels = 4;
 

@@ -65,6 +65,16 @@ struct CLinearPath
     double Evaluate(double x) const { return x; }
 };
 
+// An oversampled frame's shaped values through the transfer in four-double
+// lanes (CoreBlocks::Evaluate: the transfer's values bit for bit), where
+// the two-double pairs of its EvaluateFour and EvaluateEight would take
+// twice the steps.
+void EvaluateFrameInWideLanes(const void* transfer, double* values, int count)
+{
+    CoreBlocks::Evaluate(true, *static_cast<const DrevakCoreCurves::CTransferFunction*>(transfer), values, nullptr,
+                         count);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -596,8 +606,9 @@ void CDrevakCore::ProcessFrame(double* frame)
         // The dry path runs through filters like the shaped one's, so that
         // it lines up with it; nothing is shaped on it.
         if (level > 0)
-            PluginsFilters::ShapeOversampledPairWithLinear(m_oversampler, m_dryOversampler, m_transfer, x0, x1,
-                                                           linear0, linear1, i, i + 1, level, m_wideLanes);
+            PluginsFilters::ShapeOversampledPairWithLinear(
+                m_oversampler, m_dryOversampler, m_transfer, x0, x1, linear0, linear1, i, i + 1, level, m_wideLanes,
+                m_wideLanes ? &EvaluateFrameInWideLanes : nullptr, &m_transfer);
         else
             PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
         m_display.AddOutputValues(x0, x1);
