@@ -363,23 +363,50 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
 {
     const int inputsCount = m_state.GetInputsCount();
     const int outputsCount = m_state.GetOutputsCount();
-    if (block.propertiesVariations != nullptr || outputsCount != m_channelsCount || outputsCount == 0 ||
-        inputsCount > kMaxRunChannels || m_runValues.GetSize() == 0 || m_decimatorsCount < m_channelsCount)
+    if (outputsCount != m_channelsCount || outputsCount == 0 || inputsCount > kMaxRunChannels ||
+        m_runValues.GetSize() == 0 || m_runTransfers.GetSize() < CoreBlocks::kRunFrames ||
+        m_decimatorsCount < m_channelsCount)
         return false;
-    const int level = m_oversampler.GetActiveCount();
-    if (level > 2 || (level > 0 && (!CoreBlocks::CanShape(m_oversampler, level) ||
-                                    !CoreBlocks::CanShape(m_dryOversampler, level))))
+    const auto runs = [this](int level, bool ramps) {
+        // Ramps rebuild the transfer after every frame: the runs take it
+        // frame by frame at 2x and 4x only.
+        if (level > 2 || (ramps && level == 0))
+            return false;
+        return level == 0 ||
+               (CoreBlocks::CanShape(m_oversampler, level) && CoreBlocks::CanShape(m_dryOversampler, level));
+    };
+    const auto* variations = block.propertiesVariations;
+    if (!runs(m_oversampler.GetActiveCount(), variations != nullptr))
         return false;
     Tavrel::Audio::DSP::CRunCursors cursors;
     if (!cursors.Map(block, inputsCount, outputsCount))
         return false;
+
+    // The block's start values and the increments, as the frame loop takes
+    // them. Should the start values leave the runs' forms, the frame loop
+    // takes the block: applying the same values again changes nothing.
+    int rampOrders = 0;
+    if (variations != nullptr)
+    {
+        SetProperties(variations->GetStartProperties());
+        if (!runs(m_oversampler.GetActiveCount(), true))
+            return false;
+        const auto& points = variations->GetVariationPoints(0);
+        rampOrders = points.GetCount() < CValueSets::kCount - 1 ? points.GetCount() : CValueSets::kCount - 1;
+        for (int k = 0; k < rampOrders; ++k)
+            ReadParams(points.GetItem(k), k + 1);
+    }
     const int n = block.samplesCount;
     for (int offset = 0; offset < n; offset += CoreBlocks::kRunFrames)
-        ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames);
+        ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames,
+                   rampOrders);
+    // The exact end values, as after the frame loop.
+    if (variations != nullptr)
+        SetProperties(variations->GetEndProperties());
     return true;
 }
 
-void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames)
+void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders)
 {
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
     constexpr int K = CoreBlocks::kRunFrames;
@@ -420,18 +447,69 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     // The side chain's mean level and the envelope.
     const int first = m_firstSideChainInput < inputsCount ? m_firstSideChainInput : inputsCount;
     CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
-    bool constantAmount = false;
-    m_transfer.SetShapeAmount(m_envelope.ProcessRun(m_envelopeState, sideChain, amounts, frames, constantAmount));
-    const double* p = constantAmount ? nullptr : amounts;
-
-    // The phase shifter.
+    const bool ramps = rampOrders > 0;
+    const double* p = amounts;
     const double* shifted[kMaxRunChannels] = {};
-    if (ShiftsNothing())
+    if (ramps)
+    {
+        // Frame by frame, as ProcessFrame and the ramp's steps take them:
+        // the envelope and the phase shifter with the coefficients of the
+        // frame, which shapes through the transfer as it stands then; then
+        // the ramp's step and the rebuild for the next frame.
+        CPhaseShifter::CChannelState* states = m_phaseShifter.GetChannels().GetData();
+        CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
+        double* mixes = m_runMixes.GetData();
+        const int updateMask = m_state.GetUpdateMask();
+        bool anyShift = false;
+        for (int s = 0; s < frames; ++s)
+        {
+            const double amount = m_envelope.Process(m_envelopeState, sideChain[s]);
+            m_transfer.SetShapeAmount(amount);
+            amounts[s] = amount;
+            const bool shifts = !ShiftsNothing();
+            anyShift = anyShift || shifts;
+            int c = 0;
+            for (; c + 1 < channels; c += 2)
+            {
+                double x0 = dry[c][s];
+                double x1 = dry[c + 1][s];
+                if (shifts)
+                    PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0, x1);
+                shiftedStore[c][s] = x0;
+                shiftedStore[c + 1][s] = x1;
+            }
+            if (c < channels)
+            {
+                double x = dry[c][s];
+                if (shifts)
+                    PhaseShifter::Process(m_phaseShifter, states[c], x);
+                shiftedStore[c][s] = x;
+            }
+            transfers[s] = CoreBlocks::FieldsOf(m_transfer);
+            mixes[s] = m_sets[0][kMix];
+            for (int k = rampOrders - 1; k >= 0; --k)
+                AdvanceRamp(k);
+            if (((offset + s) & updateMask) == 0)
+                UpdateCoefficients();
+        }
+        for (int c = 0; c < channels; ++c)
+            shifted[c] = anyShift ? shiftedStore[c] : dry[c];
+    }
+    else
+    {
+        bool constantAmount = false;
+        m_transfer.SetShapeAmount(m_envelope.ProcessRun(m_envelopeState, sideChain, amounts, frames, constantAmount));
+        if (constantAmount)
+            p = nullptr;
+    }
+
+    // The phase shifter (a ramping run's has run frame by frame above).
+    if (!ramps && ShiftsNothing())
     {
         for (int c = 0; c < channels; ++c)
             shifted[c] = dry[c];
     }
-    else
+    else if (!ramps)
     {
         CPhaseShifter::CChannelState* states = m_phaseShifter.GetChannels().GetData();
         int c = 0;
@@ -471,7 +549,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The shaping, and the dry values "Mix" blends in.
     const int level = m_oversampler.GetActiveCount();
-    const bool shapesNothing = ShapesNothing();
+    const bool shapesNothing = !ramps && ShapesNothing();
     const bool decimates = m_decimators[0].GetLevels() > 0;
     const double* wet[kMaxRunChannels] = {};
     const double* linear[kMaxRunChannels] = {};
@@ -514,6 +592,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             run.p = p;
             run.top[0] = share ? top[c] : nullptr;
             run.top[1] = share && both ? top[c + 1] : nullptr;
+            run.frameTransfers = ramps ? m_runTransfers.GetData() : nullptr;
             CoreBlocks::ShapeRun(wide, run);
             double* const linearOut[2] = {linearStore[c], both ? linearStore[c + 1] : nullptr};
             if (share)
@@ -530,6 +609,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                 run.out[0] = linearOut[0];
                 run.out[1] = linearOut[1];
                 run.p = nullptr;
+                run.frameTransfers = nullptr;
                 CoreBlocks::ShapeRun(wide, run);
             }
         }
@@ -564,7 +644,13 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         }
     const double mix = m_sets[0][kMix];
     for (int c = 0; c < channels; ++c)
-        CoreBlocks::MixOut(wet[c], linear[c], mix, cursors.Output(c, offset), cursors.OutputStride(c), frames);
+    {
+        if (ramps)
+            CoreBlocks::MixOutFrames(wet[c], linear[c], m_runMixes.GetData(), cursors.Output(c, offset),
+                                     cursors.OutputStride(c), frames);
+        else
+            CoreBlocks::MixOut(wet[c], linear[c], mix, cursors.Output(c, offset), cursors.OutputStride(c), frames);
+    }
 
     // The waveform: the shifted inputs' sum, scaled as the side chain.
     CoreBlocks::Sums(shifted, channels, false, m_sideChainScale, points, frames);
@@ -674,6 +760,8 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
     for (int i = 0; i < m_runValues.GetSize(); ++i)
         m_runValues[i] = 0.0;
     m_runBins.SetSize(2 * outputsCount * K);
+    m_runTransfers.SetSize(K);
+    m_runMixes.SetSize(K);
 
     const int sideChainCount = inputsCount - m_firstSideChainInput;
     m_sideChainScale = sideChainCount > 0 ? 1.0 / static_cast<double>(sideChainCount) : 0.0;
