@@ -3,7 +3,7 @@
 #include "effect/CoreBlocks.h"
 #include "math/FunctionsLibrary.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -57,6 +57,18 @@ void AddFields(double* target, const double* step)
     AddFieldPairs<kFirst>(target, step, std::make_index_sequence<kPairs>());
     if ((kEnd - kFirst) % 2 != 0)
         target[kEnd - 1] += step[kEnd - 1];
+}
+
+// AddFields<0, kEnd> in four-double lanes (each field still takes its one
+// addition), for processors with AVX2.
+template <int kEnd>
+__attribute__((target("avx2"))) void AddFieldsWide(double* target, const double* step)
+{
+    int k = 0;
+    for (; k + 4 <= kEnd; k += 4)
+        _mm256_storeu_pd(target + k, _mm256_add_pd(_mm256_loadu_pd(target + k), _mm256_loadu_pd(step + k)));
+    for (; k < kEnd; ++k)
+        target[k] += step[k];
 }
 
 // The dry path's "shaping": none, only the oversampling filters run.
@@ -200,7 +212,10 @@ void CDrevakCore::AdvanceRamp(int set)
         return;
     double* target = m_sets[set].values;
     const double* step = m_sets[set + 1].values;
-    AddFields<0, kDrive>(target, step);
+    if (m_wideLanes)
+        AddFieldsWide<kDrive>(target, step);
+    else
+        AddFields<0, kDrive>(target, step);
     // The drive gain moves geometrically (linearly in decibels).
     target[kDrive] *= step[kDrive];
     AddFields<kDrive + 1, kParamsCount>(target, step);
