@@ -61,13 +61,21 @@ void AddFields(double* target, const double* step)
 
 // AddFields<0, kEnd> in four-double lanes (each field still takes its one
 // addition), for processors with AVX2.
+template <std::size_t... kQuad>
+__attribute__((target("avx2"))) inline void AddFieldQuads(double* target, const double* step,
+                                                          std::index_sequence<kQuad...>)
+{
+    ((_mm256_storeu_pd(target + 4 * kQuad,
+                       _mm256_add_pd(_mm256_loadu_pd(target + 4 * kQuad), _mm256_loadu_pd(step + 4 * kQuad)))),
+     ...);
+}
+
 template <int kEnd>
 __attribute__((target("avx2"))) void AddFieldsWide(double* target, const double* step)
 {
-    int k = 0;
-    for (; k + 4 <= kEnd; k += 4)
-        _mm256_storeu_pd(target + k, _mm256_add_pd(_mm256_loadu_pd(target + k), _mm256_loadu_pd(step + k)));
-    for (; k < kEnd; ++k)
+    constexpr int kQuads = kEnd / 4;
+    AddFieldQuads(target, step, std::make_index_sequence<kQuads>());
+    for (int k = 4 * kQuads; k < kEnd; ++k)
         target[k] += step[k];
 }
 
