@@ -286,15 +286,27 @@ void CDrevakCore::Rebuild(bool ramping)
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
     const bool positiveChanged =
         !built.valid || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax);
-    if (positiveChanged)
+    // While the negative half is a copy, its own fields were not what it
+    // was built from: it is made again when it stops being one.
+    const bool negativeChanged =
+        s[kSymmetric] <= 0.5 &&
+        (!built.valid || built.negativeIsCopy ||
+         changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax));
+    if (positiveChanged && negativeChanged)
+    {
+        // Both halves at once (a ramp moves both after every sample).
+        CWaveShapingFunction::SetPointsPair(
+            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
+            curve.GetNegativeFunction(),
+            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, s[kDrive]);
+        built.negativeIsCopy = false;
+    }
+    else if (positiveChanged)
         positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
                            s[kYPlusMax]);
     if (s[kSymmetric] <= 0.5)
     {
-        // While the negative half is a copy, its own fields were not what
-        // it was built from: it is made again when it stops being one.
-        if (!built.valid || built.negativeIsCopy ||
-            changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax))
+        if (negativeChanged && !positiveChanged)
         {
             curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
                                                   s[kSmooth], s[kDrive], s[kYMinusMax]);
