@@ -1,7 +1,9 @@
 // Real-time factor of the whole stereo effect on one reference signal: 60 s
-// (TAVREL_BENCH_SECONDS: fewer) of stereo 44.1 kHz (two main and two side-chain channels), rendered from
+// of stereo 44.1 kHz (two main and two side-chain channels), rendered from
 // memory in blocks of the given size on one thread. Each iteration renders
-// the whole minute; the "rtf" counter is audio seconds per CPU second.
+// the whole minute (TAVREL_BENCH_SECONDS: fewer seconds, for instruction
+// counts under a simulator); the "rtf" counter is audio seconds per CPU
+// second.
 //
 //   Defaults                  every parameter at its default
 //   Oversampled4x             4x oversampling through a driven, smoothed,
