@@ -112,6 +112,14 @@ void CHalfBandFilter::Design(int sections, bool steep)
     const double* pathA = nullptr;
     const double* pathB = nullptr;
     const int count = GetDesign(sections, steep, pathA, pathB);
+    // A design the filter holds already, coefficient for coefficient,
+    // changes nothing (every parameter update designs the active stages
+    // and the decimators again).
+    bool same = count == m_sectionsCount && steep == m_steep;
+    for (int i = 0; same && i < kMaxSections; ++i)
+        same = m_pathA[i] == (i < count ? pathA[i] : 0.0) && m_pathB[i] == (i < count ? pathB[i] : 0.0);
+    if (same)
+        return;
     for (int i = 0; i < count; ++i)
     {
         m_pathA[i] = pathA[i];
