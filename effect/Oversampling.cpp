@@ -444,7 +444,7 @@ void COversampler::Reset()
 // ---------------------------------------------------------------------------
 // CDecimator
 
-CDecimator::CDecimator() : m_levels(0), m_antiAlias(false), m_phase(), m_pending()
+CDecimator::CDecimator() : m_levels(0), m_antiAlias(false), m_designed(0), m_phase(), m_pending()
 {
     for (int k = 0; k < kMaxLevels; ++k)
     {
@@ -475,8 +475,11 @@ void CDecimator::SetAntiAlias(int level)
 {
     const int n = level < 0 ? 0 : (level > CHalfBandFilter::kMaxSections ? CHalfBandFilter::kMaxSections : level);
     m_antiAlias = n > 0;
-    if (n == 0)
+    // The filters hold that design already (every parameter update sets
+    // the choice again).
+    if (n == 0 || n == m_designed)
         return;
+    m_designed = n;
     for (int k = 0; k < kMaxLevels; ++k)
     {
         // The stages are only reachable through this class: design in place.

@@ -734,6 +734,8 @@ private:
 
     int m_levels;
     bool m_antiAlias;
+    // The gentle design every filter holds (0: none yet).
+    int m_designed;
     COversamplingStage m_stages[kMaxLevels];
     Tavrel::Core::TCircularBuffer<double> m_down[kMaxLevels];
     Tavrel::Core::TCircularBuffer<double> m_up[kMaxLevels];
