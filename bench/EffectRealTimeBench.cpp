@@ -1,7 +1,9 @@
 // Real-time factor of the whole stereo effect on one reference signal: 60 s
 // of stereo 44.1 kHz (two main and two side-chain channels), rendered from
 // memory in blocks of the given size on one thread. Each iteration renders
-// the whole minute; the "rtf" counter is audio seconds per CPU second.
+// the whole minute (TAVREL_BENCH_SECONDS: fewer seconds, for instruction
+// counts under a simulator); the "rtf" counter is audio seconds per CPU
+// second.
 //
 //   Defaults                  every parameter at its default
 //   Oversampled4x             4x oversampling through a driven, smoothed,
@@ -12,8 +14,7 @@
 //                             published after every block
 //
 // Blocks of 512 samples are the reference; 16-sample blocks show the
-// per-block bookkeeping. TAVREL_BENCH_SECONDS=<n> renders n seconds instead
-// of 60 (a short render for instruction counts under callgrind).
+// per-block bookkeeping.
 
 #include <benchmark/benchmark.h>
 
@@ -37,13 +38,15 @@ using namespace Tavrel::Audio::DSP;
 namespace {
 
 const double kRate = 44100.0;
-int RenderSeconds()
+// TAVREL_BENCH_SECONDS (a whole number from 1 to 60) shortens the signal,
+// for instruction counts under a simulator.
+int SignalSeconds()
 {
     const char* text = std::getenv("TAVREL_BENCH_SECONDS");
     const int seconds = text != nullptr ? std::atoi(text) : 0;
-    return seconds > 0 ? seconds : 60;
+    return seconds >= 1 && seconds <= 60 ? seconds : 60;
 }
-const int kSeconds = RenderSeconds();
+const int kSeconds = SignalSeconds();
 const int kFrames = kSeconds * static_cast<int>(kRate);
 const int kChannels = 4;
 

@@ -18,13 +18,6 @@ namespace {
 using DrevakCoreCurves::CTransferFunction;
 using DrevakCoreCurves::CWaveShapingFunction;
 
-// The fields of one curve half, in the order the lane steps load them.
-struct CCurveFields
-{
-    double upKnee, downKnee, xUp, yUp, upRatio, midRatio, xDown, yDown, downRatio, upKneeCurvature, upKneeSlope,
-        downKneeCurvature, downKneeSlope;
-};
-
 CCurveFields FieldsOf(const CWaveShapingFunction& f)
 {
     return {f.GetUpKnee(),      f.GetDownKnee(),          f.GetXUp(),         f.GetYUp(),
@@ -33,42 +26,9 @@ CCurveFields FieldsOf(const CWaveShapingFunction& f)
             f.GetDownKneeSlope()};
 }
 
-// What the lane steps need of a transfer function.
-struct CTransferFields
-{
-    CCurveFields positive;
-    CCurveFields negative;
-    // The two halves hold the same fields, bit for bit: no lane needs the
-    // other half's.
-    bool sameHalves;
-    // A half whose knees have no width never enters them.
-    bool knees;
-    double rectify;
-    double levels;
-    bool quantizes;
-    double shapeAmount;
-};
-
 bool Quantizes(double levels)
 {
     return !(levels == CTransferFunction::kNoQuantization || levels != levels || levels == 0.0);
-}
-
-CTransferFields FieldsOf(const CTransferFunction& transfer)
-{
-    CTransferFields fields;
-    fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
-    fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
-    fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
-    // A knee of width 0 is never entered (b >= 0 takes the segment above
-    // it); a width that is not a number never either (both tests fail).
-    fields.knees = fields.positive.upKnee != 0.0 || fields.positive.downKnee != 0.0 ||
-                   fields.negative.upKnee != 0.0 || fields.negative.downKnee != 0.0;
-    fields.rectify = transfer.GetRectify();
-    fields.levels = transfer.GetMaxValue();
-    fields.quantizes = Quantizes(fields.levels);
-    fields.shapeAmount = transfer.GetShapeAmount();
-    return fields;
 }
 
 // The library's two powers of the blend, for the lanes outside the lanes'
@@ -267,6 +227,24 @@ TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int
 // ---------------------------------------------------------------------------
 // Entry points
 
+CTransferFields FieldsOf(const CTransferFunction& transfer)
+{
+    CTransferFields fields;
+    fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
+    fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
+    fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
+    // A knee of width 0 is never entered (b >= 0 takes the segment above
+    // it); a width that is not a number never either (both tests fail).
+    fields.knees = fields.positive.upKnee != 0.0 || fields.positive.downKnee != 0.0 ||
+                   fields.negative.upKnee != 0.0 || fields.negative.downKnee != 0.0;
+    fields.rectify = transfer.GetRectify();
+    fields.levels = transfer.GetMaxValue();
+    fields.quantizes = Quantizes(fields.levels);
+    fields.shapeAmount = transfer.GetShapeAmount();
+    return fields;
+}
+
+
 void Evaluate(bool wide, const CTransferFunction& transfer, double* x, const double* p, int n)
 {
     if (n <= 0)
@@ -331,10 +309,13 @@ bool ShapeRun(bool wide, const CShapingRun& run)
     if (run.transfer != nullptr)
         fields = FieldsOf(*run.transfer);
     const CTransferFields* transfer = run.transfer != nullptr ? &fields : nullptr;
+    const bool perFrame = transfer != nullptr && run.frameTransfers != nullptr;
+    if (perFrame)
+        transfer = run.frameTransfers;
     if (wide && run.both)
-        WideLanes::ShapeGroups(run, transfer, sections);
+        WideLanes::ShapeGroups(run, transfer, perFrame, sections);
     else
-        NarrowLanes::ShapeGroups(run, transfer, sections);
+        NarrowLanes::ShapeGroups(run, transfer, perFrame, sections);
     return true;
 }
 
@@ -371,6 +352,27 @@ void MixOut(const double* wet, const double* dry, double mix, float* out, std::p
     {
         const double shaped = std::fabs(wet[s]) < 0x1p-1021 ? 0.0 : wet[s];
         out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix + dry[s]);
+    }
+}
+
+void MixOutFrames(const double* wet, const double* dry, const double* mix, float* out, std::ptrdiff_t stride, int n)
+{
+    const __m128d tiny = _mm_set1_pd(0x1p-1021);
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d x = _mm_loadu_pd(wet + s);
+        const __m128d shaped = _mm_and_pd(x, _mm_cmpnlt_pd(_mm_and_pd(x, magnitudeMask), tiny));
+        const __m128d l = _mm_loadu_pd(dry + s);
+        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(shaped, l), _mm_loadu_pd(mix + s)), l);
+        FL::StoreOutputLanes(FL::ToOutputLanes(value), out + s * stride, stride);
+    }
+    for (; s < n; ++s)
+    {
+        const double shaped = std::fabs(wet[s]) < 0x1p-1021 ? 0.0 : wet[s];
+        out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix[s] + dry[s]);
     }
 }
 

@@ -26,6 +26,32 @@ namespace CoreBlocks {
 // The most frames one run takes: the core's scratch is sized for it.
 constexpr int kRunFrames = 64;
 
+// The fields of one curve half, in the order the lane steps load them.
+struct CCurveFields
+{
+    double upKnee, downKnee, xUp, yUp, upRatio, midRatio, xDown, yDown, downRatio, upKneeCurvature, upKneeSlope,
+        downKneeCurvature, downKneeSlope;
+};
+
+// What the lane steps need of a transfer function.
+struct CTransferFields
+{
+    CCurveFields positive;
+    CCurveFields negative;
+    // The two halves hold the same fields, bit for bit: no lane needs the
+    // other half's.
+    bool sameHalves;
+    // A half whose knees have no width never enters them.
+    bool knees;
+    double rectify;
+    double levels;
+    bool quantizes;
+    double shapeAmount;
+};
+
+// A transfer's fields, its shape amount included.
+CTransferFields FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer);
+
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
 // transfer's own, for i below n; p null: the transfer's shape amount for
 // every value.
@@ -58,6 +84,10 @@ struct CShapingRun
     // (per frame and channel the interpolator's outputs in time order);
     // null: not wanted.
     double* top[2];
+    // Each frame's own transfer (a ramp rebuilds it after every frame), in
+    // place of `transfer`, with `p` the frames' shape amounts; null: not
+    // used. Takes effect only with `transfer` set.
+    const CTransferFields* frameTransfers = nullptr;
 };
 
 // False, having run nothing, when the oversampler's stages up to `level`
@@ -77,6 +107,9 @@ bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, i
 // stride] = the nearest float to (flushed wet - dry) x mix + dry, zeros and
 // subnormal floats written as +0.
 void MixOut(const double* wet, const double* dry, double mix, float* out, std::ptrdiff_t stride, int n);
+
+// MixOut with each frame's own mix, mix[s].
+void MixOutFrames(const double* wet, const double* dry, const double* mix, float* out, std::ptrdiff_t stride, int n);
 
 // out[s] = (sum over k of values[k][s], or of their magnitudes) x scale,
 // each sum taken from 0 in the order of k.

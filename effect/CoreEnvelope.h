@@ -12,6 +12,8 @@
 // The coefficient rule (90 % of a step covered in the given time with
 // exponent 1) is part of the sound of stored presets: keep it as it is.
 
+#include "audio/dsp/ExpLogLanes.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -70,10 +72,17 @@ public:
 
     // Coefficients from the times in samples, and the two exponents
     // (1 + shape percentage / 100, 0 to 2).
+    // The two exponentials come from one two-lane Exp (ExpLogLanes.h:
+    // within 1e-12 of the library's, relative; a ramp sets the envelope up
+    // after every sample).
     void Setup(double attackSamples, double attackExponent, double releaseSamples, double releaseExponent)
     {
-        m_attack = TimeToCoefficient(attackSamples);
-        m_release = TimeToCoefficient(releaseSamples);
+        double attackDecay;
+        double releaseDecay;
+        Lanes::ExpOfTwo(attackSamples != 0.0 ? -kLnTen / attackSamples : 0.0,
+                        releaseSamples != 0.0 ? -kLnTen / releaseSamples : 0.0, attackDecay, releaseDecay);
+        m_attack = attackSamples != 0.0 ? 1.0 - attackDecay : 1.0;
+        m_release = releaseSamples != 0.0 ? 1.0 - releaseDecay : 1.0;
         m_attackExponent = attackExponent;
         m_releaseExponent = releaseExponent;
     }
@@ -228,7 +237,6 @@ private:
     // v^e; the straight shapes (exponent 1, the default) take no power:
     // v^1 is v exactly.
     static T Power(T v, T e) { return e == T(1) ? v : std::pow(v, e); }
-
     double m_release;
     double m_attack;
     double m_attackExponent;

@@ -3,7 +3,7 @@
 #include "effect/CoreBlocks.h"
 #include "math/FunctionsLibrary.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -59,11 +59,41 @@ void AddFields(double* target, const double* step)
         target[kEnd - 1] += step[kEnd - 1];
 }
 
+// AddFields<0, kEnd> in four-double lanes (each field still takes its one
+// addition), for processors with AVX2.
+template <std::size_t... kQuad>
+__attribute__((target("avx2"))) inline void AddFieldQuads(double* target, const double* step,
+                                                          std::index_sequence<kQuad...>)
+{
+    ((_mm256_storeu_pd(target + 4 * kQuad,
+                       _mm256_add_pd(_mm256_loadu_pd(target + 4 * kQuad), _mm256_loadu_pd(step + 4 * kQuad)))),
+     ...);
+}
+
+template <int kEnd>
+__attribute__((target("avx2"))) void AddFieldsWide(double* target, const double* step)
+{
+    constexpr int kQuads = kEnd / 4;
+    AddFieldQuads(target, step, std::make_index_sequence<kQuads>());
+    for (int k = 4 * kQuads; k < kEnd; ++k)
+        target[k] += step[k];
+}
+
 // The dry path's "shaping": none, only the oversampling filters run.
 struct CLinearPath
 {
     double Evaluate(double x) const { return x; }
 };
+
+// An oversampled frame's shaped values through the transfer in four-double
+// lanes (CoreBlocks::Evaluate: the transfer's values bit for bit), where
+// the two-double pairs of its EvaluateFour and EvaluateEight would take
+// twice the steps.
+void EvaluateFrameInWideLanes(const void* transfer, double* values, int count)
+{
+    CoreBlocks::Evaluate(true, *static_cast<const DrevakCoreCurves::CTransferFunction*>(transfer), values, nullptr,
+                         count);
+}
 
 } // namespace
 
@@ -190,7 +220,10 @@ void CDrevakCore::AdvanceRamp(int set)
         return;
     double* target = m_sets[set].values;
     const double* step = m_sets[set + 1].values;
-    AddFields<0, kDrive>(target, step);
+    if (m_wideLanes)
+        AddFieldsWide<kDrive>(target, step);
+    else
+        AddFields<0, kDrive>(target, step);
     // The drive gain moves geometrically (linearly in decibels).
     target[kDrive] *= step[kDrive];
     AddFields<kDrive + 1, kParamsCount>(target, step);
@@ -253,15 +286,27 @@ void CDrevakCore::Rebuild(bool ramping)
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
     const bool positiveChanged =
         !built.valid || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax);
-    if (positiveChanged)
+    // While the negative half is a copy, its own fields were not what it
+    // was built from: it is made again when it stops being one.
+    const bool negativeChanged =
+        s[kSymmetric] <= 0.5 &&
+        (!built.valid || built.negativeIsCopy ||
+         changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax));
+    if (positiveChanged && negativeChanged)
+    {
+        // Both halves at once (a ramp moves both after every sample).
+        CWaveShapingFunction::SetPointsPair(
+            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
+            curve.GetNegativeFunction(),
+            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, s[kDrive]);
+        built.negativeIsCopy = false;
+    }
+    else if (positiveChanged)
         positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
                            s[kYPlusMax]);
     if (s[kSymmetric] <= 0.5)
     {
-        // While the negative half is a copy, its own fields were not what
-        // it was built from: it is made again when it stops being one.
-        if (!built.valid || built.negativeIsCopy ||
-            changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax))
+        if (negativeChanged && !positiveChanged)
         {
             curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
                                                   s[kSmooth], s[kDrive], s[kYMinusMax]);
@@ -353,23 +398,50 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
 {
     const int inputsCount = m_state.GetInputsCount();
     const int outputsCount = m_state.GetOutputsCount();
-    if (block.propertiesVariations != nullptr || outputsCount != m_channelsCount || outputsCount == 0 ||
-        inputsCount > kMaxRunChannels || m_runValues.GetSize() == 0 || m_decimatorsCount < m_channelsCount)
+    if (outputsCount != m_channelsCount || outputsCount == 0 || inputsCount > kMaxRunChannels ||
+        m_runValues.GetSize() == 0 || m_runTransfers.GetSize() < CoreBlocks::kRunFrames ||
+        m_decimatorsCount < m_channelsCount)
         return false;
-    const int level = m_oversampler.GetActiveCount();
-    if (level > 2 || (level > 0 && (!CoreBlocks::CanShape(m_oversampler, level) ||
-                                    !CoreBlocks::CanShape(m_dryOversampler, level))))
+    const auto runs = [this](int level, bool ramps) {
+        // Ramps rebuild the transfer after every frame: the runs take it
+        // frame by frame at 2x and 4x only.
+        if (level > 2 || (ramps && level == 0))
+            return false;
+        return level == 0 ||
+               (CoreBlocks::CanShape(m_oversampler, level) && CoreBlocks::CanShape(m_dryOversampler, level));
+    };
+    const auto* variations = block.propertiesVariations;
+    if (!runs(m_oversampler.GetActiveCount(), variations != nullptr))
         return false;
     Tavrel::Audio::DSP::CRunCursors cursors;
     if (!cursors.Map(block, inputsCount, outputsCount))
         return false;
+
+    // The block's start values and the increments, as the frame loop takes
+    // them. Should the start values leave the runs' forms, the frame loop
+    // takes the block: applying the same values again changes nothing.
+    int rampOrders = 0;
+    if (variations != nullptr)
+    {
+        SetProperties(variations->GetStartProperties());
+        if (!runs(m_oversampler.GetActiveCount(), true))
+            return false;
+        const auto& points = variations->GetVariationPoints(0);
+        rampOrders = points.GetCount() < CValueSets::kCount - 1 ? points.GetCount() : CValueSets::kCount - 1;
+        for (int k = 0; k < rampOrders; ++k)
+            ReadParams(points.GetItem(k), k + 1);
+    }
     const int n = block.samplesCount;
     for (int offset = 0; offset < n; offset += CoreBlocks::kRunFrames)
-        ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames);
+        ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames,
+                   rampOrders);
+    // The exact end values, as after the frame loop.
+    if (variations != nullptr)
+        SetProperties(variations->GetEndProperties());
     return true;
 }
 
-void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames)
+void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders)
 {
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
     constexpr int K = CoreBlocks::kRunFrames;
@@ -410,18 +482,69 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     // The side chain's mean level and the envelope.
     const int first = m_firstSideChainInput < inputsCount ? m_firstSideChainInput : inputsCount;
     CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
-    bool constantAmount = false;
-    m_transfer.SetShapeAmount(m_envelope.ProcessRun(m_envelopeState, sideChain, amounts, frames, constantAmount));
-    const double* p = constantAmount ? nullptr : amounts;
-
-    // The phase shifter.
+    const bool ramps = rampOrders > 0;
+    const double* p = amounts;
     const double* shifted[kMaxRunChannels] = {};
-    if (ShiftsNothing())
+    if (ramps)
+    {
+        // Frame by frame, as ProcessFrame and the ramp's steps take them:
+        // the envelope and the phase shifter with the coefficients of the
+        // frame, which shapes through the transfer as it stands then; then
+        // the ramp's step and the rebuild for the next frame.
+        CPhaseShifter::CChannelState* states = m_phaseShifter.GetChannels().GetData();
+        CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
+        double* mixes = m_runMixes.GetData();
+        const int updateMask = m_state.GetUpdateMask();
+        bool anyShift = false;
+        for (int s = 0; s < frames; ++s)
+        {
+            const double amount = m_envelope.Process(m_envelopeState, sideChain[s]);
+            m_transfer.SetShapeAmount(amount);
+            amounts[s] = amount;
+            const bool shifts = !ShiftsNothing();
+            anyShift = anyShift || shifts;
+            int c = 0;
+            for (; c + 1 < channels; c += 2)
+            {
+                double x0 = dry[c][s];
+                double x1 = dry[c + 1][s];
+                if (shifts)
+                    PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0, x1);
+                shiftedStore[c][s] = x0;
+                shiftedStore[c + 1][s] = x1;
+            }
+            if (c < channels)
+            {
+                double x = dry[c][s];
+                if (shifts)
+                    PhaseShifter::Process(m_phaseShifter, states[c], x);
+                shiftedStore[c][s] = x;
+            }
+            transfers[s] = CoreBlocks::FieldsOf(m_transfer);
+            mixes[s] = m_sets[0][kMix];
+            for (int k = rampOrders - 1; k >= 0; --k)
+                AdvanceRamp(k);
+            if (((offset + s) & updateMask) == 0)
+                UpdateCoefficients();
+        }
+        for (int c = 0; c < channels; ++c)
+            shifted[c] = anyShift ? shiftedStore[c] : dry[c];
+    }
+    else
+    {
+        bool constantAmount = false;
+        m_transfer.SetShapeAmount(m_envelope.ProcessRun(m_envelopeState, sideChain, amounts, frames, constantAmount));
+        if (constantAmount)
+            p = nullptr;
+    }
+
+    // The phase shifter (a ramping run's has run frame by frame above).
+    if (!ramps && ShiftsNothing())
     {
         for (int c = 0; c < channels; ++c)
             shifted[c] = dry[c];
     }
-    else
+    else if (!ramps)
     {
         CPhaseShifter::CChannelState* states = m_phaseShifter.GetChannels().GetData();
         int c = 0;
@@ -461,7 +584,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The shaping, and the dry values "Mix" blends in.
     const int level = m_oversampler.GetActiveCount();
-    const bool shapesNothing = ShapesNothing();
+    const bool shapesNothing = !ramps && ShapesNothing();
     const bool decimates = m_decimators[0].GetLevels() > 0;
     const double* wet[kMaxRunChannels] = {};
     const double* linear[kMaxRunChannels] = {};
@@ -504,6 +627,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             run.p = p;
             run.top[0] = share ? top[c] : nullptr;
             run.top[1] = share && both ? top[c + 1] : nullptr;
+            run.frameTransfers = ramps ? m_runTransfers.GetData() : nullptr;
             CoreBlocks::ShapeRun(wide, run);
             double* const linearOut[2] = {linearStore[c], both ? linearStore[c + 1] : nullptr};
             if (share)
@@ -520,6 +644,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                 run.out[0] = linearOut[0];
                 run.out[1] = linearOut[1];
                 run.p = nullptr;
+                run.frameTransfers = nullptr;
                 CoreBlocks::ShapeRun(wide, run);
             }
         }
@@ -554,7 +679,13 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         }
     const double mix = m_sets[0][kMix];
     for (int c = 0; c < channels; ++c)
-        CoreBlocks::MixOut(wet[c], linear[c], mix, cursors.Output(c, offset), cursors.OutputStride(c), frames);
+    {
+        if (ramps)
+            CoreBlocks::MixOutFrames(wet[c], linear[c], m_runMixes.GetData(), cursors.Output(c, offset),
+                                     cursors.OutputStride(c), frames);
+        else
+            CoreBlocks::MixOut(wet[c], linear[c], mix, cursors.Output(c, offset), cursors.OutputStride(c), frames);
+    }
 
     // The waveform: the shifted inputs' sum, scaled as the side chain.
     CoreBlocks::Sums(shifted, channels, false, m_sideChainScale, points, frames);
@@ -596,8 +727,9 @@ void CDrevakCore::ProcessFrame(double* frame)
         // The dry path runs through filters like the shaped one's, so that
         // it lines up with it; nothing is shaped on it.
         if (level > 0)
-            PluginsFilters::ShapeOversampledPairWithLinear(m_oversampler, m_dryOversampler, m_transfer, x0, x1,
-                                                           linear0, linear1, i, i + 1, level, m_wideLanes);
+            PluginsFilters::ShapeOversampledPairWithLinear(
+                m_oversampler, m_dryOversampler, m_transfer, x0, x1, linear0, linear1, i, i + 1, level, m_wideLanes,
+                m_wideLanes ? &EvaluateFrameInWideLanes : nullptr, &m_transfer);
         else
             PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
         m_display.AddOutputValues(x0, x1);
@@ -663,6 +795,8 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
     for (int i = 0; i < m_runValues.GetSize(); ++i)
         m_runValues[i] = 0.0;
     m_runBins.SetSize(2 * outputsCount * K);
+    m_runTransfers.SetSize(K);
+    m_runMixes.SetSize(K);
 
     const int sideChainCount = inputsCount - m_firstSideChainInput;
     m_sideChainScale = sideChainCount > 0 ? 1.0 / static_cast<double>(sideChainCount) : 0.0;

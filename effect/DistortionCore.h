@@ -37,6 +37,7 @@
 #include "audio/dsp/ParamValueVectors.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "audio/filters/FrameLoop.h"
+#include "effect/CoreBlocks.h"
 #include "effect/CoreEnvelope.h"
 #include "effect/DistortionCoreDisplay.h"
 #include "effect/DistortionCoreParams.h"
@@ -182,8 +183,10 @@ private:
     // (CoreBlocks): the values ProcessFrame gives frame by frame. False,
     // having done nothing, for a block the frame loop must take.
     bool ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block);
-    // One run of `frames` frames from `offset` on.
-    void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames);
+    // One run of `frames` frames from `offset` on; with `rampOrders` above
+    // 0 the block's sets ramp, and every frame is shaped through the
+    // transfer as the rebuild after the frame before left it.
+    void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders = 0);
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
     // The processing transfer leaves every value as it is, but for the
@@ -235,6 +238,9 @@ private:
     // The runs' scratch (sized at initialisation): sample values and bins.
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
+    // A ramping run's transfer and mix of every frame.
+    Tavrel::Core::Array<CoreBlocks::CTransferFields> m_runTransfers;
+    Tavrel::Core::Array<double> m_runMixes;
 };
 
 } // namespace PluginsFilters

@@ -155,10 +155,42 @@ public:
         {
             const int* first = bins[0];
             const int* second = bins[1];
-            for (int s = 0; s < frames; ++s)
+            int s = 0;
+            while (s < frames)
             {
-                add(first[s]);
-                add(second[s]);
+                // The frames whose entries neither wrap the ring (leaving
+                // nor written) take the same steps on plain pointers.
+                int stretch = frames - s;
+                const int beforeLeavingWraps = (mask + 1 - leaving) / 2;
+                const int beforeWrittenWraps = (mask - position) / 2;
+                stretch = stretch < beforeLeavingWraps ? stretch : beforeLeavingWraps;
+                stretch = stretch < beforeWrittenWraps ? stretch : beforeWrittenWraps;
+                if (stretch == 0)
+                {
+                    add(first[s]);
+                    add(second[s]);
+                    ++s;
+                    continue;
+                }
+                const int* out = history + leaving;
+                int* in = history + position + 1;
+                for (int k = 0; k < stretch; ++k, ++s)
+                {
+                    const int a = first[s];
+                    counts[a] += 1.0f;
+                    const int oldA = out[2 * k];
+                    if (oldA >= 0)
+                        counts[oldA] -= 1.0f;
+                    in[2 * k] = a;
+                    const int b = second[s];
+                    counts[b] += 1.0f;
+                    const int oldB = out[2 * k + 1];
+                    if (oldB >= 0)
+                        counts[oldB] -= 1.0f;
+                    in[2 * k + 1] = b;
+                }
+                leaving = (leaving + 2 * stretch) & mask;
+                position += 2 * stretch;
             }
         }
         else

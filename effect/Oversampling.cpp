@@ -112,6 +112,14 @@ void CHalfBandFilter::Design(int sections, bool steep)
     const double* pathA = nullptr;
     const double* pathB = nullptr;
     const int count = GetDesign(sections, steep, pathA, pathB);
+    // A design the filter holds already, coefficient for coefficient,
+    // changes nothing (every parameter update designs the active stages
+    // and the decimators again).
+    bool same = count == m_sectionsCount && steep == m_steep;
+    for (int i = 0; same && i < kMaxSections; ++i)
+        same = m_pathA[i] == (i < count ? pathA[i] : 0.0) && m_pathB[i] == (i < count ? pathB[i] : 0.0);
+    if (same)
+        return;
     for (int i = 0; i < count; ++i)
     {
         m_pathA[i] = pathA[i];
@@ -436,7 +444,7 @@ void COversampler::Reset()
 // ---------------------------------------------------------------------------
 // CDecimator
 
-CDecimator::CDecimator() : m_levels(0), m_antiAlias(false), m_phase(), m_pending()
+CDecimator::CDecimator() : m_levels(0), m_antiAlias(false), m_designed(0), m_phase(), m_pending()
 {
     for (int k = 0; k < kMaxLevels; ++k)
     {
@@ -467,8 +475,11 @@ void CDecimator::SetAntiAlias(int level)
 {
     const int n = level < 0 ? 0 : (level > CHalfBandFilter::kMaxSections ? CHalfBandFilter::kMaxSections : level);
     m_antiAlias = n > 0;
-    if (n == 0)
+    // The filters hold that design already (every parameter update sets
+    // the choice again).
+    if (n == 0 || n == m_designed)
         return;
+    m_designed = n;
     for (int k = 0; k < kMaxLevels; ++k)
     {
         // The stages are only reachable through this class: design in place.
@@ -490,6 +501,41 @@ void CDecimator::Reset()
     }
 }
 
+namespace {
+
+// CHalfBandFilter::Decimate and Interpolate of channel 0 through the forms
+// unrolled for the filter's section count (the same values: the flushing
+// form runs only where a value is tiny).
+double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
+{
+    switch (filter.GetSectionsCount())
+    {
+    case 1: return filter.DecimateSections<1>(0, first, second);
+    case 2: return filter.DecimateSections<2>(0, first, second);
+    case 3: return filter.DecimateSections<3>(0, first, second);
+    case 4: return filter.DecimateSections<4>(0, first, second);
+    case 5: return filter.DecimateSections<5>(0, first, second);
+    case 6: return filter.DecimateSections<6>(0, first, second);
+    default: return filter.Decimate(0, first, second);
+    }
+}
+
+void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first, double& second)
+{
+    switch (filter.GetSectionsCount())
+    {
+    case 1: filter.InterpolateSections<1>(0, x, first, second); break;
+    case 2: filter.InterpolateSections<2>(0, x, first, second); break;
+    case 3: filter.InterpolateSections<3>(0, x, first, second); break;
+    case 4: filter.InterpolateSections<4>(0, x, first, second); break;
+    case 5: filter.InterpolateSections<5>(0, x, first, second); break;
+    case 6: filter.InterpolateSections<6>(0, x, first, second); break;
+    default: filter.Interpolate(0, x, first, second); break;
+    }
+}
+
+} // namespace
+
 void CDecimator::ProcessLevels(double& sample)
 {
     const int levels = m_levels;
@@ -508,7 +554,7 @@ void CDecimator::ProcessLevels(double& sample)
         }
         m_phase[k] = 0;
         if (m_antiAlias)
-            x = m_stages[k].GetDecimator().Decimate(0, down[down.GetPosition() - 1], x);
+            x = DecimateUnrolled(m_stages[k].GetDecimator(), down[down.GetPosition() - 1], x);
     }
 
     // Going up: the top level's sample becomes a pair, every lower level
@@ -523,7 +569,7 @@ void CDecimator::ProcessLevels(double& sample)
             {
                 double s0;
                 double s1;
-                interpolator.Interpolate(0, x, s0, s1);
+                InterpolateUnrolled(interpolator, x, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 m_pending[j] += 2;
@@ -536,7 +582,7 @@ void CDecimator::ProcessLevels(double& sample)
                 double s0 = a;
                 double s1 = a;
                 if (m_antiAlias)
-                    interpolator.Interpolate(0, a, s0, s1);
+                    InterpolateUnrolled(interpolator, a, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 --m_pending[j + 1];

@@ -630,12 +630,16 @@ bool ShapeFrame(bool wide, CFrame& frame, CEvaluateFrame evaluate, const void* t
 // between them). A channel pair (channel0 even, channel1 = channel0 + 1) at
 // 2x or 4x runs as OversamplingDetail::ShapeFrame, the two paths' filters
 // side by side; other channels and levels, and filters it does not take,
-// make the two calls.
+// make the two calls. `evaluate` (with `context`), when given, shapes the
+// frame's values in place of the transfer's own EvaluateFour and
+// EvaluateEight, with the same values.
 template <class Transfer>
 void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& linearOversampler,
                                     const Transfer& transfer, double& sample0, double& sample1, double& linear0,
                                     double& linear1, int channel0, int channel1, int level,
-                                    bool wide = Tavrel::Audio::DSP::Lanes::WideLanes())
+                                    bool wide = Tavrel::Audio::DSP::Lanes::WideLanes(),
+                                    OversamplingDetail::CEvaluateFrame evaluate = nullptr,
+                                    const void* context = nullptr)
 {
     struct CIdentity
     {
@@ -659,7 +663,9 @@ void ShapeOversampledPairWithLinear(COversampler& oversampler, COversampler& lin
         frame.oversamplers[1] = &linearOversampler;
         frame.pair = channel0 >> 1;
         frame.level = level;
-        if (OversamplingDetail::ShapeFrame(wide, frame, &OversamplingDetail::EvaluateFrame<Transfer>, &transfer))
+        const bool own = evaluate != nullptr;
+        if (OversamplingDetail::ShapeFrame(wide, frame, own ? evaluate : &OversamplingDetail::EvaluateFrame<Transfer>,
+                                           own ? context : static_cast<const void*>(&transfer)))
         {
             sample0 = frame.out[0];
             sample1 = frame.out[1];
@@ -728,6 +734,8 @@ private:
 
     int m_levels;
     bool m_antiAlias;
+    // The gentle design every filter holds (0: none yet).
+    int m_designed;
     COversamplingStage m_stages[kMaxLevels];
     Tavrel::Core::TCircularBuffer<double> m_down[kMaxLevels];
     Tavrel::Core::TCircularBuffer<double> m_up[kMaxLevels];

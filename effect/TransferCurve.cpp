@@ -1,5 +1,7 @@
 #include "effect/TransferCurve.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "serialization/DataStream.h"
@@ -117,6 +119,62 @@ void CWaveShapingFunction::SetPoints(double xDownValue, double yDownValue, doubl
     upKnee = upReach < half ? upReach : half;
     downKnee = half < downReach ? half : downReach;
     UpdateKneeCoefficients();
+}
+
+void CWaveShapingFunction::SetPointsPair(CWaveShapingFunction& first, const CPoints& a, CWaveShapingFunction& second,
+                                         const CPoints& b, double driveGain)
+{
+    // SetPoints' steps with selects in place of its branches; the
+    // comparisons are the scalar ones (!= true for a not-a-number, < and >
+    // false), and the minimum instruction answers a < b ? a : b.
+    const auto pair = [](double low, double high) { return _mm_set_pd(high, low); };
+    const auto select = [](__m128d mask, __m128d ifSet, __m128d otherwise) {
+        return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
+    };
+    const __m128d gain = _mm_set1_pd(driveGain);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d xDownIn = pair(a.xDown, b.xDown);
+    const __m128d yDownIn = pair(a.yDown, b.yDown);
+    const __m128d xUpIn = pair(a.xUp, b.xUp);
+    const __m128d yUpIn = pair(a.yUp, b.yUp);
+    const __m128d smooth = pair(a.smooth, b.smooth);
+    const __m128d yMax = pair(a.yMax, b.yMax);
+    const __m128d xDownMoved = select(_mm_cmpneq_pd(xDownIn, yDownIn), _mm_mul_pd(xDownIn, gain), xDownIn);
+    const __m128d xUpMoved = select(_mm_cmpneq_pd(xUpIn, yUpIn), _mm_mul_pd(xUpIn, gain), xUpIn);
+    const __m128d swap = _mm_cmpgt_pd(xDownMoved, xUpMoved);
+    const __m128d xD = select(swap, xUpMoved, xDownMoved);
+    const __m128d yD = select(swap, yUpIn, yDownIn);
+    const __m128d xU = select(swap, xDownMoved, xUpMoved);
+    const __m128d yU = select(swap, yDownIn, yUpIn);
+    const __m128d downRatio = select(_mm_cmpneq_pd(xD, zero), _mm_div_pd(yD, xD), one);
+    const __m128d midRatio = select(_mm_cmpneq_pd(xU, xD), _mm_div_pd(_mm_sub_pd(yU, yD), _mm_sub_pd(xU, xD)), one);
+    const __m128d oneMinusXU = _mm_sub_pd(one, xU);
+    const __m128d upRatio = select(_mm_cmpneq_pd(xU, one), _mm_div_pd(_mm_sub_pd(yMax, yU), oneMinusXU), midRatio);
+    const __m128d half = _mm_mul_pd(_mm_sub_pd(xU, xD), _mm_set1_pd(0.5));
+    const __m128d upKnee = _mm_min_pd(_mm_mul_pd(oneMinusXU, smooth), half);
+    const __m128d downKnee = _mm_min_pd(half, _mm_mul_pd(xD, smooth));
+    const __m128d upKneeCurvature = _mm_mul_pd(_mm_sub_pd(upRatio, midRatio), _mm_set1_pd(0.25));
+    const __m128d upKneeSlope = _mm_mul_pd(_mm_add_pd(upRatio, midRatio), _mm_set1_pd(0.5));
+    const __m128d downKneeCurvature = _mm_mul_pd(_mm_sub_pd(midRatio, downRatio), _mm_set1_pd(0.25));
+    const __m128d downKneeSlope = _mm_mul_pd(_mm_add_pd(midRatio, downRatio), _mm_set1_pd(0.5));
+    const auto store = [](__m128d value, double& low, double& high) {
+        _mm_storel_pd(&low, value);
+        _mm_storeh_pd(&high, value);
+    };
+    store(upKnee, first.upKnee, second.upKnee);
+    store(downKnee, first.downKnee, second.downKnee);
+    store(xU, first.xUp, second.xUp);
+    store(yU, first.yUp, second.yUp);
+    store(upRatio, first.upRatio, second.upRatio);
+    store(midRatio, first.midRatio, second.midRatio);
+    store(xD, first.xDown, second.xDown);
+    store(yD, first.yDown, second.yDown);
+    store(downRatio, first.downRatio, second.downRatio);
+    store(upKneeCurvature, first.upKneeCurvature, second.upKneeCurvature);
+    store(upKneeSlope, first.upKneeSlope, second.upKneeSlope);
+    store(downKneeCurvature, first.downKneeCurvature, second.downKneeCurvature);
+    store(downKneeSlope, first.downKneeSlope, second.downKneeSlope);
 }
 
 void CWaveShapingFunction::UpdateKneeCoefficients()

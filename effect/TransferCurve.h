@@ -75,6 +75,15 @@ public:
     // the nearer end of the unit range, never more than half the distance
     // between the points.
     void SetPoints(double xDown, double yDown, double xUp, double yUp, double smooth, double driveGain, double yMax);
+    // SetPoints of two curves at once, each with its own points, smooth
+    // and yMax and the one drive gain, in the two lanes of one register:
+    // each curve gets exactly SetPoints' fields.
+    struct CPoints
+    {
+        double xDown, yDown, xUp, yUp, smooth, yMax;
+    };
+    static void SetPointsPair(CWaveShapingFunction& first, const CPoints& firstPoints, CWaveShapingFunction& second,
+                              const CPoints& secondPoints, double driveGain);
 
     double GetUpKnee() const { return upKnee; }
     double GetDownKnee() const { return downKnee; }

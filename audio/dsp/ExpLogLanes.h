@@ -26,9 +26,15 @@
 // Outside those ranges the lanes hold no meaningful value: callers check
 // the range first (ExpRange, LogRange; both operands for LogRatio) and
 // take the library there.
+//
+//   ExpOfTwo  e^a and e^b in the two lanes of one Exp, for the pairs of
+//        per-sample coefficients (attack and release) that a ramp sets up
+//        after every sample; an argument outside Exp's range (or not a
+//        number) takes the library's exp.
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace Tavrel {
@@ -175,6 +181,15 @@ inline __m128d LogRatio(__m128d a, __m128d b)
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d e = _mm_sub_pd(_mm_add_pd(difference, _mm_and_pd(high, one)), _mm_and_pd(low, one));
     return AtanhLog(_mm_sub_pd(m, mb), _mm_add_pd(m, mb), e);
+}
+
+inline void ExpOfTwo(double a, double b, double& ea, double& eb)
+{
+    const __m128d x = _mm_set_pd(b, a);
+    const __m128d results = Exp(_mm_and_pd(x, ExpRange(x)));
+    const int inRange = _mm_movemask_pd(ExpRange(x));
+    ea = (inRange & 1) != 0 ? _mm_cvtsd_f64(results) : std::exp(a);
+    eb = (inRange & 2) != 0 ? _mm_cvtsd_f64(_mm_unpackhi_pd(results, results)) : std::exp(b);
 }
 
 } // namespace Lanes

@@ -147,7 +147,8 @@ public:
 
     // ProcessFrame on n frames at once, channel c's value of frame s at
     // x[c][s] (one array per record): peaks[s] receives frame s's largest
-    // envelope. The records' values are ProcessFrame's, frame after frame;
+    // envelope. The records' values are ProcessFrame's, frame after frame,
+    // for finite values (the frame loop reads non-finite samples as 0);
     // each channel pair's memories stay in registers for the run.
     void ProcessFrames(const T* const* x, int n, T* peaks)
     {
@@ -164,6 +165,30 @@ public:
             const L::CPair holdLength = L::Both(static_cast<double>(m_holdLength));
             const L::CPair one = L::Both(1.0);
             const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+            // An instant attack without hold (the limiter's): a rising input
+            // becomes the envelope itself (a + 0 (e - a) is a for the finite
+            // values the frames hold) and no counter moves.
+            const bool instant = m_attackCoefficient == 0.0 && m_holdLength == 0;
+            for (; instant && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
+                 c += 2)
+            {
+                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
+                const T* first = x[c];
+                const T* second = x[c + 1];
+                for (int s = 0; s < n; ++s)
+                {
+                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
+                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                    envelope = L::FlushTinyRarely(L::Select(rising, a, released));
+                    __m128d level = _mm_load_sd(peaks + s);
+                    level = _mm_max_sd(envelope, level);
+                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
+                    _mm_store_sd(peaks + s, level);
+                }
+                channels[c].envelope = L::Low(envelope);
+                channels[c + 1].envelope = L::High(envelope);
+            }
             for (; c + 1 < count; c += 2)
             {
                 // ProcessSamplePair's steps.

@@ -1,5 +1,7 @@
 #include "audio/filters/GateCompressor.h"
 
+#include "audio/dsp/ExpLogLanes.h"
+
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "datamodel/objects/ParamValueToText.h"
@@ -228,8 +230,14 @@ void TSimpleDynamicsFilter<kExpander>::UpdateCoefficients()
     CFollower& follower = m_gainComputer.follower;
     follower.SetHoldLength(0);
     follower.SetReleaseLength(TruncateSamples(current.release));
-    follower.SetReleaseCoefficient(CFollower::TimeToCoefficient(current.release));
-    follower.SetAttackCoefficient(CFollower::TimeToCoefficient(current.attack));
+    // TimeToCoefficient's two exponentials in one two-lane Exp (within
+    // 1e-12 of the library's, relative): a ramp comes here after every
+    // sample.
+    double release;
+    double attack;
+    Lanes::ExpOfTwo(CFollower::kLogTenth / current.release, CFollower::kLogTenth / current.attack, release, attack);
+    follower.SetReleaseCoefficient(current.release > 0.0 ? release : 0.0);
+    follower.SetAttackCoefficient(current.attack > 0.0 ? attack : 0.0);
     m_gainComputer.exponent = current.ratio - 1.0;
     m_gainComputer.threshold = current.thresholdGain;
 }

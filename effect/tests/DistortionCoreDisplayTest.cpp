@@ -220,6 +220,39 @@ TEST(DistortionCoreDisplayTest, PairsCountAsTwoValuesInOrder)
             ASSERT_EQ(singles.GetHistory()[k], pairs.GetHistory()[k]) << "entry " << k;
     }
 
+    // Runs of bins, of one and of two channels, against single values:
+    // runs of every length up to 64 frames, over windows whose rings wrap
+    // inside runs, at every offset.
+    for (int channels : {1, 2})
+        for (int window : {1, 2, 3, 7, 8, 100})
+        {
+            SCOPED_TRACE(::testing::Message() << channels << " channels, window " << window);
+            CValueHistogram runs;
+            CValueHistogram singles;
+            runs.SetWindow(window);
+            singles.SetWindow(window);
+            std::vector<int> bins[2] = {std::vector<int>(64), std::vector<int>(64)};
+            for (int frames = 1; frames <= 64; frames += frames < 8 ? 1 : 5)
+            {
+                for (int s = 0; s < frames; ++s)
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        const double value = spread(random);
+                        bins[c][s] = CValueHistogram::BinOf(value);
+                    }
+                for (int s = 0; s < frames; ++s)
+                    for (int c = 0; c < channels; ++c)
+                        singles.Add(-1.0 + bins[c][s] * 2.0 / (CValueHistogram::kBinsCount - 1));
+                const int* const lists[2] = {bins[0].data(), bins[1].data()};
+                runs.AddBins(lists, channels, frames);
+            }
+            for (int bin = 0; bin < CValueHistogram::kBinsCount; ++bin)
+                ASSERT_EQ(singles.GetTable().GetSamples()[bin], runs.GetTable().GetSamples()[bin]) << "bin " << bin;
+            ASSERT_EQ(singles.GetHistory().GetPosition(), runs.GetHistory().GetPosition());
+            for (int k = 0; k < singles.GetCapacity(); ++k)
+                ASSERT_EQ(singles.GetHistory()[k], runs.GetHistory()[k]) << "entry " << k;
+        }
+
     // Window 0 counts nothing.
     CValueHistogram idle;
     idle.AddPair(0.0, 0.0);

@@ -979,6 +979,61 @@ TEST(DistortionCoreTest, CloneMidSignalRendersBitExactlyWhatTheSourceRenders)
     }
 }
 
+// Blocks whose parameters ramp at 2x and 4x run stage by stage over runs of
+// frames; the real frame loop over the core's hooks takes them frame by
+// frame. Both render the same bits, with one and two increment vectors,
+// for one channel and a pair, over blocks longer and shorter than a run.
+TEST(DistortionCoreTest, RampingRunsRenderTheFrameLoopsBits)
+{
+    for (int channels : {1, 2})
+        for (double oversample : {1.0, 2.0})
+            for (int pointsCount : {1, 2})
+            {
+                SCOPED_TRACE(::testing::Message() << channels << " channel(s), oversample " << oversample << ", "
+                                                  << pointsCount << " point(s)");
+                std::mt19937 random(41);
+                const auto values = [&](bool symmetric) {
+                    CValues v = RandomValues(CDrevakCore(channels), random);
+                    v[kOversample] = oversample;
+                    v[kSymmetric] = symmetric ? 1.0 : 0.0;
+                    v[kShiftAmount] = v[kShiftAmount] * 0.1;
+                    return v;
+                };
+                const CValues start = values(false);
+                std::unique_ptr<CDrevakCore> runs = MakeCore(channels, 44100.0, start);
+                std::unique_ptr<CDrevakCore> frames = MakeCore(channels, 44100.0, start);
+                CRamps runRamps(*runs, start, pointsCount);
+                CRamps frameRamps(*frames, start, pointsCount);
+                CFilterProcessingState<double> state(2 * channels, channels, 0);
+                for (int block = 0; block < 12; ++block)
+                {
+                    const int samples = block % 3 == 0 ? 150 : (block % 3 == 1 ? 64 : 23);
+                    CBuffers runBuffers(2 * channels, channels, samples);
+                    runBuffers.Randomize(random, 0.9f);
+                    CBuffers frameBuffers(2 * channels, channels, samples);
+                    frameBuffers.in = runBuffers.in;
+                    const CValues end = values(block % 4 == 3);
+                    CFilterPropertiesVariations* a = runRamps.Next(end, samples);
+                    CFilterPropertiesVariations* b = frameRamps.Next(end, samples);
+                    if (pointsCount == 2)
+                        for (CFilterPropertiesVariations* v : {a, b})
+                        {
+                            v->SetPointsCount(2);
+                            for (int k = 0; k < kInputParamsCount; ++k)
+                                v->GetPoints(0)->GetStorage()[1].SetValue(k, k == kDrive ? 1.0 : 1e-6);
+                        }
+                    runs->Process(runBuffers.Block(samples, a));
+                    state.ProcessBlock(*frames, *frames, frameBuffers.Block(samples, b));
+                    for (int c = 0; c < channels; ++c)
+                        for (int s = 0; s < samples; ++s)
+                            ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
+                                << "block " << block << ", channel " << c << ", sample " << s;
+                }
+                EXPECT_EQ(frames->GetEnvelopeState().level, runs->GetEnvelopeState().level);
+                EXPECT_EQ(frames->GetTransferFunction().GetShapeAmount(), runs->GetTransferFunction().GetShapeAmount());
+            }
+}
+
 TEST(DistortionCoreTest, NoAllocationPerBlockWhileEveryParameterRamps)
 {
     std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, BusySetting(CDrevakCore(2)));

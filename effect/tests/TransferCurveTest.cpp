@@ -1032,3 +1032,48 @@ TEST(TransferFunctionTest, QuantizationRoundsAsStdRound)
             ASSERT_EQ(0, std::memcmp(&expected, &actual, sizeof(double))) << v << " at " << levels;
         }
 }
+
+// Two curves set up at once in lanes get every field SetPoints gives each,
+// bit for bit: points on and off the diagonal, exchanged points, points at
+// 0 and at 1, equal x, knees limited either way, drives of 1 and below, and
+// values that are not numbers.
+TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
+{
+    typedef PluginsFilters::DrevakCoreCurves::CWaveShapingFunction CCurve;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<CCurve::CPoints> cases = {
+        {0.2, 0.3, 0.6, 0.7, 0.4, 0.8}, {0.5, 0.5, 0.8, 0.8, 0.3, 1.0}, {0.7, 0.2, 0.3, 0.6, 0.5, 0.9},
+        {0.0, 0.4, 1.0, 0.9, 1.0, 0.95}, {0.4, 0.1, 0.4, 0.6, 0.2, 0.7}, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {1.0, 1.0, 1.0, 1.0, 1.0, 1.0},  {nan, 0.2, 0.5, 0.6, 0.3, 0.8}, {0.2, 0.3, nan, 0.6, 0.3, 0.8},
+        {0.2, 0.3, 0.5, 0.6, nan, 0.8},  {0.1, 0.9, 0.9, 0.1, 0.0, 0.0}, {-0.0, 0.0, 0.5, 0.25, 0.5, 0.5}};
+    unsigned seed = 5;
+    const auto unit = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 400; ++i)
+        cases.push_back({unit(), unit(), unit(), unit(), unit(), unit()});
+    const auto fields = [](const CCurve& f) {
+        return std::vector<double>{f.GetUpKnee(),         f.GetDownKnee(),         f.GetXUp(),
+                                   f.GetYUp(),            f.GetUpRatio(),          f.GetMidRatio(),
+                                   f.GetXDown(),          f.GetYDown(),            f.GetDownRatio(),
+                                   f.GetUpKneeCurvature(), f.GetUpKneeSlope(),     f.GetDownKneeCurvature(),
+                                   f.GetDownKneeSlope()};
+    };
+    const auto sameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    for (double gain : {1.0, 0.5011872336272722, 0.0005011872336272725})
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            const CCurve::CPoints& a = cases[i];
+            const CCurve::CPoints& b = cases[(i * 5 + 1) % cases.size()];
+            CCurve single[2];
+            single[0].SetPoints(a.xDown, a.yDown, a.xUp, a.yUp, a.smooth, gain, a.yMax);
+            single[1].SetPoints(b.xDown, b.yDown, b.xUp, b.yUp, b.smooth, gain, b.yMax);
+            CCurve paired[2];
+            CCurve::SetPointsPair(paired[0], a, paired[1], b, gain);
+            ASSERT_TRUE(sameBits(fields(single[0]), fields(paired[0]))) << "case " << i << ", gain " << gain;
+            ASSERT_TRUE(sameBits(fields(single[1]), fields(paired[1]))) << "case " << i << ", gain " << gain;
+        }
+}

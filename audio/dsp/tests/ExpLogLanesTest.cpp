@@ -154,3 +154,49 @@ TEST(ExpLogLanesTest, RangesAcceptExactlyTheValuesTheFunctionsServe)
         EXPECT_EQ(c.log ? 3 : 0, _mm_movemask_pd(L::LogRange(_mm_set1_pd(c.x)))) << c.x;
     }
 }
+
+// ExpOfTwo over the arguments of the per-sample coefficients, -ln 10 / N
+// for every time N from 0.001 samples up to a minute at 192 kHz (both
+// orders of the pair), within 1e-12 of the library's exp, relative; and
+// the library's value itself outside Exp's range and for infinities.
+TEST(ExpLogLanesTest, ExpOfTwoFollowsTheLibraryOverTheCoefficientsArguments)
+{
+    std::vector<double> xs = {0.0, -0.0, 708.0, -708.0};
+    for (int i = 0; i <= 100000; ++i)
+        xs.push_back(-2.302585092994046 / std::pow(10.0, -3.0 + 10.06 * i / 100000.0));
+    double worst = 0.0;
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        const double other = xs[(i * 7 + 3) % xs.size()];
+        double a = 0.0;
+        double b = 0.0;
+        L::ExpOfTwo(xs[i], other, a, b);
+        double c = 0.0;
+        double d = 0.0;
+        L::ExpOfTwo(other, xs[i], c, d);
+        ASSERT_EQ(a, d) << xs[i];
+        const double expected = std::exp(xs[i]);
+        const double relative = expected > 0.0 ? std::fabs(a - expected) / expected : std::fabs(a);
+        worst = std::max(worst, relative);
+        ASSERT_LE(relative, 1e-12) << xs[i];
+        ASSERT_LE(std::fabs(b - std::exp(other)), 1e-12 * std::exp(other)) << other;
+    }
+    EXPECT_LT(worst, 5e-13);
+    const struct
+    {
+        double x;
+    } outside[] = {{-2302.585092994046}, {-1e300}, {709.5}, {-INFINITY}, {INFINITY}};
+    for (const auto& c : outside)
+    {
+        double a = 1.0;
+        double b = 1.0;
+        L::ExpOfTwo(c.x, 0.0, a, b);
+        EXPECT_EQ(std::exp(c.x), a) << c.x;
+        EXPECT_EQ(1.0, b);
+    }
+    double a = 0.0;
+    double b = 0.0;
+    L::ExpOfTwo(NAN, -1.0, a, b);
+    EXPECT_TRUE(std::isnan(a));
+    EXPECT_EQ(Low(L::Exp(_mm_set1_pd(-1.0))), b);
+}
