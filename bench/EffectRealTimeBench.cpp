@@ -1,4 +1,5 @@
 // Real-time factor of the whole stereo effect on one reference signal: 60 s
+// (or TAVREL_BENCH_SECONDS)
 // of stereo 44.1 kHz (two main and two side-chain channels), rendered from
 // memory in blocks of the given size on one thread. Each iteration renders
 // the whole minute; the "rtf" counter is audio seconds per CPU second.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -35,8 +37,15 @@ using namespace Tavrel::Audio::DSP;
 namespace {
 
 const double kRate = 44100.0;
-const int kSeconds = 60;
-const int kFrames = kSeconds * static_cast<int>(kRate);
+// TAVREL_BENCH_SECONDS shortens the render (for instruction counts under a
+// simulator); the figures in rtf are unaffected by the length.
+int RenderSeconds()
+{
+    const char* text = std::getenv("TAVREL_BENCH_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 0;
+    return seconds > 0 ? std::min(seconds, 60) : 60;
+}
+const int kFrames = RenderSeconds() * static_cast<int>(kRate);
 const int kChannels = 4;
 
 // Two tones with a slow tremolo and a little noise on the main channels,
