@@ -304,33 +304,40 @@ CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessing
 void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
 {
     const int count = GetFilterCount();
+    int m = first;
+    if (m >= count)
+        return;
     const bool plain = block.propertiesVariations == nullptr;
     MIDI::IMIDITarget* midiOutput = block.midiOutput != nullptr ? &m_midiOutput : nullptr;
+    if (m == 0)
+    {
+        CFilterItem& entry = *GetFilterItem(0);
+        if (!(plain && m_tablesShareStreams && SkipsInPlace(0, entry, block, midiOutput)))
+            ProcessInPlace(0, entry, block);
+        if (++m >= count)
+            return;
+        // From the second member on, inputs and outputs are the same streams.
+        if (m_routedChannelsCount != 0)
+        {
+            FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+            m_tablesShareStreams = true;
+        }
+    }
     // Most members of an effect at rest are bypassed and silent: they only
     // count the silence they skip, reading the list they write (as
     // ProcessInPlace would give it to them).
-    const auto run = [&](int m, bool skips) {
-        CFilterItem& entry = *GetFilterItem(m);
-        CFilterBypassManager* manager = entry.GetBypassManager();
-        if (skips && manager != nullptr && !manager->IsActive() && WorksInPlace(m, entry) &&
-            manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
-            return;
-        ProcessInPlace(m, entry, block);
-    };
-    int m = first;
-    if (m == 0 && m < count)
-        run(m++, plain && m_tablesShareStreams);
-    if (m >= count)
-        return;
-    // From the second member on, inputs and outputs are the same streams.
-    if (m == 1 && m_routedChannelsCount != 0)
+    if (!(plain && m_tablesShareStreams))
     {
-        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
-        m_tablesShareStreams = true;
+        for (; m < count; ++m)
+            ProcessInPlace(m, *GetFilterItem(m), block);
+        return;
     }
-    const bool skips = plain && m_tablesShareStreams;
     for (; m < count; ++m)
-        run(m, skips);
+    {
+        CFilterItem& entry = *GetFilterItem(m);
+        if (!SkipsInPlace(m, entry, block, midiOutput))
+            ProcessInPlace(m, entry, block);
+    }
 }
 
 void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block)

@@ -18,6 +18,7 @@
 
 #include "audio/dsp/AggregateFilter.h"
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/BypassManager.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "foundation/containers/VectorMapper.h"
 
@@ -153,6 +154,16 @@ private:
         const CMemberChannels& channels = m_memberChannels[position];
         return channels.filter == entry.GetFilter() && channels.filter != nullptr &&
                channels.inputsCount >= channels.outputsCount;
+    }
+    // True when the member at `position`, steadily bypassed, only counted
+    // the silence it skips (for a block without variations, while both
+    // tables hold the same streams).
+    bool SkipsInPlace(int position, CFilterItem& entry, const CProcessingBlock& block,
+                      MIDI::IMIDITarget* midiOutput)
+    {
+        CFilterBypassManager* manager = entry.GetBypassManager();
+        return manager != nullptr && !manager->IsActive() && WorksInPlace(position, entry) &&
+               manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput);
     }
     // The member's share of the block's variations, or null.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);
