@@ -332,11 +332,36 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
             ProcessInPlace(m, *GetFilterItem(m), block);
         return;
     }
+    // Both tables hold all routed streams: each member that is the one read
+    // at Init only has them cut to its own channels (which the routed count
+    // covers), and they are set back once after the last.
+    CProcessingBlock memberBlock = block;
+    memberBlock.midiOutput = midiOutput;
+    memberBlock.outputs = &m_outputTable;
+    const int routed = m_routedChannelsCount;
+    const int known = std::min(count, m_memberChannels.GetSize());
     for (; m < count; ++m)
     {
         CFilterItem& entry = *GetFilterItem(m);
-        if (!SkipsInPlace(m, entry, block, midiOutput))
+        if (SkipsInPlace(m, entry, block, midiOutput))
+            continue;
+        const CMemberChannels* channels = m < known ? &m_memberChannels[m] : nullptr;
+        if (routed == 0 || channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        {
             ProcessInPlace(m, entry, block);
+            continue;
+        }
+        m_inputTable.SetCountWithin(channels->inputsCount);
+        m_outputTable.SetCountWithin(channels->outputsCount);
+        // One list for both where the member reads as many as it writes, as
+        // in ProcessInPlace.
+        memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
+        ProcessMember(entry, memberBlock);
+    }
+    if (routed != 0)
+    {
+        m_inputTable.SetCountWithin(routed);
+        m_outputTable.SetCountWithin(routed);
     }
 }
 

@@ -54,6 +54,9 @@ public:
         else
             Resize(count, free);
     }
+    // SetSize within the entries there are: 0 .. the count of the last
+    // SetSize that made or kept room.
+    void SetCountWithin(int count) { m_count = count; }
     void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
     {
         CBase::SetItem(position, source, index);
