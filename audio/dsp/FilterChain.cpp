@@ -229,33 +229,13 @@ void CFilterChain::ReadMemberChannels(const IFilter* member, int& inputsCount, i
     outputsCount = configuration.GetOutputs().GetCount();
 }
 
-int CFilterChain::ConfiguredInputsCount() const
-{
-    return m_configuredInputsCount >= 0 ? m_configuredInputsCount : GetIOConfiguration().GetInputs().GetCount();
-}
+int CFilterChain::ReadConfiguredInputsCount() const { return GetIOConfiguration().GetInputs().GetCount(); }
 
-int CFilterChain::ConfiguredOutputsCount() const
-{
-    return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : GetIOConfiguration().GetOutputs().GetCount();
-}
+int CFilterChain::ReadConfiguredOutputsCount() const { return GetIOConfiguration().GetOutputs().GetCount(); }
 
-int CFilterChain::BlockInputsCount(const CProcessingBlock& block) const
+int CFilterChain::ScratchNeeded(int inputsCount, int outputsCount) const
 {
-    const int configured = ConfiguredInputsCount();
-    const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
-    return std::min(configured, given);
-}
-
-int CFilterChain::BlockOutputsCount(const CProcessingBlock& block) const
-{
-    const int configured = ConfiguredOutputsCount();
-    const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
-    return std::min(configured, given);
-}
-
-int CFilterChain::ScratchNeeded(const CProcessingBlock& block) const
-{
-    const int needed = m_routedChannelsCount - std::min(BlockInputsCount(block), BlockOutputsCount(block));
+    const int needed = m_routedChannelsCount - std::min(inputsCount, outputsCount);
     return std::max(needed, 0);
 }
 
@@ -317,9 +297,10 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
         if (++m >= count)
             return;
         // From the second member on, inputs and outputs are the same streams.
+        // (The output table holds them already.)
         if (m_routedChannelsCount != 0)
         {
-            FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
+            m_inputTable.CopyEntries(m_outputTable);
             m_tablesShareStreams = true;
         }
     }
@@ -421,15 +402,17 @@ void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProce
 void CFilterChain::Process(const CProcessingBlock& block)
 {
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    const int scratchNeeded = ScratchNeeded(block);
+    const int inputsCount = BlockInputsCount(block);
+    const int outputsCount = BlockOutputsCount(block);
+    const int scratchNeeded = ScratchNeeded(inputsCount, outputsCount);
     if (m_scratch.GetStorage().GetSize() != scratchNeeded)
         m_scratch.GetStorage().SetSize(scratchNeeded, false);
     SizeScratch(samplesCount);
     m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
     {
-        FillTable(m_inputTable, block.inputs, BlockInputsCount(block));
-        FillTable(m_outputTable, block.outputs, BlockOutputsCount(block));
+        FillTable(m_inputTable, block.inputs, inputsCount);
+        FillTable(m_outputTable, block.outputs, outputsCount);
     }
 
     m_midiOutput.Begin(block.midiInput, block.midiOutput);

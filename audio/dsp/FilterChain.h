@@ -62,6 +62,18 @@ public:
         CBase::SetItem(position, source, index);
         m_streams[position] = &source->GetItem(index);
     }
+    // The entries of `other` (as many as it has, within the entries this
+    // table has room for), without looking the streams up again.
+    void CopyEntries(const CRoutingTable& other)
+    {
+        SetSize(other.m_count, false);
+        for (int i = 0; i < other.m_count; ++i)
+        {
+            const CDataMapItem& item = other.GetMapItem(i);
+            CBase::SetItem(i, item.source, item.index);
+            m_streams[i] = other.m_streams[i];
+        }
+    }
 
 private:
     // SetSize beyond the entries there are, or giving back capacity (kept
@@ -140,8 +152,9 @@ private:
     // Table entries 0 .. count - 1 from `streams` (the block's list, limited
     // to what it holds), the rest from the scratch streams.
     void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
-    // Scratch streams needed for a block with these lists.
-    int ScratchNeeded(const CProcessingBlock& block) const;
+    // Scratch streams needed for a block with lists of these counts
+    // (BlockInputsCount and BlockOutputsCount).
+    int ScratchNeeded(int inputsCount, int outputsCount) const;
     // The members from `first` on, each in place (a bypassed one that only
     // counts the silence it skips without its block).
     void ProcessMembers(int first, const CProcessingBlock& block);
@@ -173,8 +186,18 @@ private:
     // A member's block as the chain gives it: the block with the chain's
     // MIDI output in place of the block's (none when the block has none).
     CProcessingBlock MemberBlock(CFilterItem& entry, const CProcessingBlock& block);
-    int BlockInputsCount(const CProcessingBlock& block) const;
-    int BlockOutputsCount(const CProcessingBlock& block) const;
+    int BlockInputsCount(const CProcessingBlock& block) const
+    {
+        const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
+        const int configured = ConfiguredInputsCount();
+        return configured < given ? configured : given;
+    }
+    int BlockOutputsCount(const CProcessingBlock& block) const
+    {
+        const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
+        const int configured = ConfiguredOutputsCount();
+        return configured < given ? configured : given;
+    }
     // The input and output counts of the member's configuration: read at
     // Init (a member's configuration changes only when it is initialised,
     // which the chain's Init does), looked up again for a member entry that
@@ -196,8 +219,16 @@ private:
     // A member's counts from its configuration (0 for none).
     static void ReadMemberChannels(const IFilter* filter, int& inputsCount, int& outputsCount);
     // The chain's own configured counts, read at Init (looked up before).
-    int ConfiguredInputsCount() const;
-    int ConfiguredOutputsCount() const;
+    int ConfiguredInputsCount() const
+    {
+        return m_configuredInputsCount >= 0 ? m_configuredInputsCount : ReadConfiguredInputsCount();
+    }
+    int ConfiguredOutputsCount() const
+    {
+        return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : ReadConfiguredOutputsCount();
+    }
+    int ReadConfiguredInputsCount() const;
+    int ReadConfiguredOutputsCount() const;
 
     // A member's channel counts as read at Init.
     struct CMemberChannels
