@@ -1,8 +1,8 @@
 // Real-time factor of the whole stereo effect on one reference signal: 60 s
-// (or TAVREL_BENCH_SECONDS)
 // of stereo 44.1 kHz (two main and two side-chain channels), rendered from
 // memory in blocks of the given size on one thread. Each iteration renders
-// the whole minute; the "rtf" counter is audio seconds per CPU second.
+// the whole minute (or the seconds TAVREL_BENCH_SECONDS gives); the "rtf"
+// counter is audio seconds per CPU second.
 //
 //   Defaults                  every parameter at its default
 //   Oversampled4x             4x oversampling through a driven, smoothed,
@@ -37,8 +37,8 @@ using namespace Tavrel::Audio::DSP;
 namespace {
 
 const double kRate = 44100.0;
-// TAVREL_BENCH_SECONDS shortens the render (for instruction counts under a
-// simulator); the figures in rtf are unaffected by the length.
+// TAVREL_BENCH_SECONDS shortens the render (1 to 60 s), for instruction
+// counts under a simulator.
 int RenderSeconds()
 {
     const char* text = std::getenv("TAVREL_BENCH_SECONDS");
