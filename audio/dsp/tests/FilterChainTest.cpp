@@ -1011,6 +1011,33 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
     }
 }
 
+// The channel counts the chain read at Init belong to the members it read
+// then: a member put into an entry since is handed its own.
+TEST(FilterChain, AMemberPutInSinceInitIsHandedItsOwnChannels)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(2, 2, 2.0f));
+    f.Add(new CChannelFilter(2, 2, 3.0f));
+    f.Add(new CChannelFilter(2, 2, 5.0f));
+    f.Init(8);
+    CChannels in(2, 8, 0.5f);
+    CChannels out(2, 8);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 8);
+    f.chain.Process(block);
+    EXPECT_EQ(out[0][3], 0.5f * 2.0f * 3.0f * 5.0f);
+
+    CChannelFilter* narrow = new CChannelFilter(1, 1, 7.0f);
+    CAudioInitSettings settings;
+    settings.maxBlockSize = 8;
+    narrow->Init(44100.0, settings);
+    f.chain.GetFilterItem(1)->SetFilter(narrow, true);
+    f.chain.Process(block);
+    EXPECT_EQ(narrow->seenInputs, 1);
+    EXPECT_EQ(out[0][3], 0.5f * 2.0f * 7.0f * 5.0f);
+    // The channel it does not write carries the first member's output on.
+    EXPECT_EQ(out[1][3], 0.5f * 2.0f * 5.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Copies and allocations
 
