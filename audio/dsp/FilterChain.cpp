@@ -298,7 +298,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
             return;
         // From the second member on, inputs and outputs are the same streams.
         // (The output table holds them already.)
-        if (m_routedChannelsCount != 0)
+        if (m_routedChannelsCount != 0 && !m_tablesShareStreams)
         {
             m_inputTable.CopyEntries(m_outputTable);
             m_tablesShareStreams = true;
@@ -412,7 +412,17 @@ void CFilterChain::Process(const CProcessingBlock& block)
     if (m_routedChannelsCount != 0)
     {
         FillTable(m_inputTable, block.inputs, inputsCount);
-        FillTable(m_outputTable, block.outputs, outputsCount);
+        // A block whose inputs are its outputs (a chain inside a chain, most
+        // often) has both tables alike from the first member on: its copy
+        // of the channels it does not write would copy each stream onto
+        // itself.
+        if (block.outputs == block.inputs && outputsCount == inputsCount)
+        {
+            m_outputTable.CopyEntries(m_inputTable);
+            m_tablesShareStreams = true;
+        }
+        else
+            FillTable(m_outputTable, block.outputs, outputsCount);
     }
 
     m_midiOutput.Begin(block.midiInput, block.midiOutput);
