@@ -660,17 +660,6 @@ void CAggregateFilter::Reset()
     }
 }
 
-void CAggregateFilter::ProcessMember(CFilterItem& entry, const CProcessingBlock& block)
-{
-    IFilter* member = entry.GetFilter();
-    if (member == nullptr)
-        return;
-    if (entry.m_bypassManager != nullptr)
-        entry.m_bypassManager->Process(block);
-    else
-        member->Process(block);
-}
-
 bool CAggregateFilter::ProcessMemberSilentInput(CFilterItem& entry, const CProcessingBlock& block)
 {
     IFilter* member = entry.GetFilter();

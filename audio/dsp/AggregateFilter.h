@@ -30,6 +30,7 @@
 // and processing allocate nothing.
 
 #include "audio/dsp/AggregateMapping.h"
+#include "audio/dsp/BypassManager.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/FilterProperties.h"
@@ -44,8 +45,6 @@
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
-
-class CFilterBypassManager;
 
 class CAggregateFilter : public virtual IFilter
 {
@@ -349,7 +348,16 @@ public:
                                CFilterPropertiesVariations& memberVariations, bool aggregateBypassed);
     // Processes one member: through its bypass manager when it has one,
     // nothing for an entry without a member.
-    void ProcessMember(CFilterItem& entry, const CProcessingBlock& block);
+    void ProcessMember(CFilterItem& entry, const CProcessingBlock& block)
+    {
+        IFilter* member = entry.GetFilter();
+        if (member == nullptr)
+            return;
+        if (entry.m_bypassManager != nullptr)
+            entry.m_bypassManager->Process(block);
+        else
+            member->Process(block);
+    }
     // The same for a silent block; false for an entry without a member.
     bool ProcessMemberSilentInput(CFilterItem& entry, const CProcessingBlock& block);
 

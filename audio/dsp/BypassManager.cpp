@@ -154,6 +154,7 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch
       m_active(true),
       m_constantLatency(false),
       m_linesHoldInput(true),
+      m_skipSettled(false),
       m_gain(0.0f),
       m_step(0.0f),
       m_scratch(scratch),
@@ -172,6 +173,7 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       m_active(other.m_active),
       m_constantLatency(false),
       m_linesHoldInput(other.m_linesHoldInput),
+      m_skipSettled(false),
       m_gain(other.m_gain),
       m_step(other.m_step),
       m_scratch(scratch),
@@ -197,6 +199,7 @@ void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other,
     m_inputsCount = -1;
     m_outputsCount = -1;
     m_constantLatency = false;
+    m_skipSettled = false;
 }
 
 CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
@@ -217,6 +220,7 @@ void CFilterBypassManagerBase::ReadChannelCounts(int& inputsCount, int& outputsC
 
 void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxBlockSize)
 {
+    m_skipSettled = false;
     m_filter = &filter;
     m_coreFilter = dynamic_cast<CBaseCoreDSPFilter*>(m_filter);
     m_filter->SetBypass(!m_active);
@@ -257,6 +261,7 @@ void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxB
 
 void CFilterBypassManagerBase::SetRampTime(double milliseconds)
 {
+    m_skipSettled = false;
     if (m_sampleRate <= 0.0 || !(milliseconds > 0.0))
     {
         m_step = 0.0f;
@@ -288,6 +293,7 @@ void CFilterBypassManagerBase::SetRampTime(double milliseconds)
 
 void CFilterBypassManagerBase::SetBypass(bool bypassed)
 {
+    m_skipSettled = false;
     if (m_filter != nullptr)
         m_filter->SetBypass(bypassed);
     const bool active = !bypassed;
@@ -316,12 +322,14 @@ void CFilterBypassManagerBase::SetBypass(bool bypassed)
 
 void CFilterBypassManagerBase::ResetRamp()
 {
+    m_skipSettled = false;
     m_state = kStateSteady;
     m_gain = m_active ? 1.0f : 0.0f;
 }
 
 int CFilterBypassManagerBase::RefreshLatency()
 {
+    m_skipSettled = false;
     if (m_filter == nullptr)
         return 0;
     const int latency = m_filter->GetLatency();
@@ -488,6 +496,7 @@ void CFilterBypassManagerBase::EndInputFadeIfDone()
 
 void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
 {
+    m_skipSettled = false;
     if (m_filter == nullptr)
         return;
     // (Asked through the core filter where there is one: its own table is
@@ -579,7 +588,7 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     }
 }
 
-bool CFilterBypassManagerBase::SkipInPlaceBypass(int samplesCount,
+bool CFilterBypassManagerBase::SkipInPlaceBypassChecked(int samplesCount,
                                                  const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
                                                  MIDI::IMIDITarget* midiOutput)
 {
@@ -593,6 +602,7 @@ bool CFilterBypassManagerBase::SkipInPlaceBypass(int samplesCount,
         return false;
     if (!m_coreFilter->SkipDiscardedSilence(samplesCount > 0 ? samplesCount : 0))
         return false;
+    m_skipSettled = true;
     if (midiOutput != nullptr && midiInput != nullptr && midiInput->GetCount() > 0)
         midiOutput->SendEvents(*midiInput);
     return true;
@@ -600,6 +610,7 @@ bool CFilterBypassManagerBase::SkipInPlaceBypass(int samplesCount,
 
 bool CFilterBypassManagerBase::ProcessSilentInput(const CProcessingBlock& block)
 {
+    m_skipSettled = false;
     if (m_filter == nullptr)
         return false;
     if (m_filter->HandlesBypass())

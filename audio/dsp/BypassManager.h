@@ -20,6 +20,7 @@
 // change their sample counts within their capacity.
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "foundation/core/Holder.h"
@@ -41,8 +42,6 @@ public:
     bool SendEvent(const MIDI::IConstMIDIEvent&) override { return true; }
     bool SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>&) override { return true; }
 };
-
-class CBaseCoreDSPFilter;
 
 class CFilterBypassManagerBase
 {
@@ -90,8 +89,21 @@ public:
     // the block's MIDI input goes to its MIDI output (either may be null)
     // and true is answered. False, having done nothing, in any other state:
     // Process the block.
+    // After a block skipped so, the next one needs none of the checks while
+    // neither this manager nor the filter was called otherwise (both keep a
+    // flag that every other call clears): the filter is told of the skip at
+    // once.
     bool SkipInPlaceBypass(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
-                           MIDI::IMIDITarget* midiOutput);
+                           MIDI::IMIDITarget* midiOutput)
+    {
+        if (m_skipSettled && m_coreFilter->SkipSettledSilence(samplesCount > 0 ? samplesCount : 0))
+        {
+            if (midiOutput != nullptr && midiInput != nullptr && midiInput->GetCount() > 0)
+                midiOutput->SendEvents(*midiInput);
+            return true;
+        }
+        return SkipInPlaceBypassChecked(samplesCount, midiInput, midiOutput);
+    }
     // True when the outputs carry sound: the filter's answer, or the dry
     // signal (the delayed tail of earlier input) while it is heard.
     bool ProcessSilentInput(const CProcessingBlock& block);
@@ -116,6 +128,9 @@ protected:
     void AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter);
 
 private:
+    // SkipInPlaceBypass with every check.
+    bool SkipInPlaceBypassChecked(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
+                                  MIDI::IMIDITarget* midiOutput);
     // The counts read at Init, or the filter's current ones before.
     void GetChannelCounts(int& inputsCount, int& outputsCount) const
     {
@@ -169,6 +184,9 @@ private:
     // active and without latency): their history is then that silence,
     // never older samples.
     bool m_linesHoldInput;
+    // The last block was skipped by SkipInPlaceBypass, and nothing has been
+    // asked of this manager since.
+    bool m_skipSettled;
     // 4. 1 = fully processed (or full input), 0 = fully dry (or no input).
     float m_gain;
     // 5. Per sample; negative towards dry.

@@ -73,7 +73,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter()
       m_inputsCount(0),
       m_outputsCount(0),
       m_ioConfigurationIndex(-1),
-      m_silentSamplesCount(0)
+      m_silentSamplesCount(0),
+      m_silenceSkipSettled(false)
 {
 }
 
@@ -87,6 +88,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_outputsCount(other.m_outputsCount),
       m_ioConfigurationIndex(other.m_ioConfigurationIndex),
       m_silentSamplesCount(other.m_silentSamplesCount),
+      m_silenceSkipSettled(false),
       m_inputParamInfos(other.m_inputParamInfos),
       m_inputStringInfos(other.m_inputStringInfos),
       m_inputCurveInfos(other.m_inputCurveInfos),
@@ -123,6 +125,7 @@ CBaseCoreDSPFilter& CBaseCoreDSPFilter::operator=(const CBaseCoreDSPFilter& othe
     AssignCollection(m_outputSurfaceInfos, other.m_outputSurfaceInfos);
     AssignCollection(m_outputCustomPropertyInfos, other.m_outputCustomPropertyInfos);
     m_silentSamplesCount = other.m_silentSamplesCount;
+    m_silenceSkipSettled = false;
     m_ioConfigurationIndex = other.m_ioConfigurationIndex;
     return *this;
 }
@@ -135,6 +138,7 @@ CBaseCoreDSPFilter::~CBaseCoreDSPFilter() {}
 
 void CBaseCoreDSPFilter::Init(double sampleRate, const CAudioInitSettings& settings)
 {
+    m_silenceSkipSettled = false;
     m_ioConfigurationIndex = settings.ioConfigurationIndex;
     m_inputsCount = settings.inputsCount;
     m_outputsCount = settings.outputsCount;
@@ -164,6 +168,7 @@ void CBaseCoreDSPFilter::Init(double sampleRate, const CAudioInitSettings& setti
 
 void CBaseCoreDSPFilter::SetProperties(const IConstFilterProperties& properties)
 {
+    m_silenceSkipSettled = false;
     if (HasChanges(properties, kParamValues))
         UpdateParams(properties.GetParamValues());
 }
@@ -179,6 +184,7 @@ const IIOConfiguration& CBaseCoreDSPFilter::GetIOConfiguration() const
 void CBaseCoreDSPFilter::Process(const CProcessingBlock& block)
 {
     m_silentSamplesCount = 0;
+    m_silenceSkipSettled = false;
     if (block.inputs != nullptr && block.outputs != nullptr)
         AnalyzeInput(*block.inputs, *block.outputs, block.samplesCount, block.propertiesVariations);
     DoProcess(block);
@@ -186,6 +192,7 @@ void CBaseCoreDSPFilter::Process(const CProcessingBlock& block)
 
 bool CBaseCoreDSPFilter::ProcessSilentInput(const CProcessingBlock& block)
 {
+    m_silenceSkipSettled = false;
     if (block.outputs == nullptr)
         return false;
 
@@ -235,6 +242,7 @@ bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
     SkipSilence(samplesCount);
     if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
         m_silentSamplesCount += added;
+    m_silenceSkipSettled = true;
     return true;
 }
 

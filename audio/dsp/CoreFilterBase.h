@@ -31,6 +31,7 @@
 #include "datamodel/objects/DescriptionCollections.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace Tavrel {
 namespace Audio {
@@ -92,9 +93,32 @@ public:
     // ProcessSilentInput. A filter whose ProcessSilentInput differs from the
     // base's answers for its own path.
     virtual bool SkipDiscardedSilence(int samplesCount);
-    void Reset() override { OnReset(); }
+    // SkipDiscardedSilence once more, without asking again what it asked,
+    // when its last call skipped and the filter was not called otherwise
+    // since (no block, properties, reset, bypass state or Init: nothing that
+    // could change its tail or its decision). False, having done nothing,
+    // otherwise.
+    bool SkipSettledSilence(int samplesCount)
+    {
+        if (!m_silenceSkipSettled)
+            return false;
+        const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
+        SkipSilence(samplesCount);
+        if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
+            m_silentSamplesCount += added;
+        return true;
+    }
+    void Reset() override
+    {
+        m_silenceSkipSettled = false;
+        OnReset();
+    }
     bool HandlesBypass() const override { return false; }
-    void SetBypass(bool bypass) override { m_bypassed = bypass; }
+    void SetBypass(bool bypass) override
+    {
+        m_silenceSkipSettled = false;
+        m_bypassed = bypass;
+    }
     Serialization::ISerializable* GetInternalState() override { return nullptr; }
     IOutputDataSync* GetOutputDataSync() override { return nullptr; }
     // UpdateOutputParamValues, then UpdateDisplayData.
@@ -177,7 +201,11 @@ protected:
     void SetOutputStringInfos(const IConstStringInfos& infos);
     void SetOutputCurveInfos(const IConstCurveInfos& infos);
     void SetOutputSurfaceInfos(const IConstSurfaceInfos& infos);
-    void ClearSilenceCount() { m_silentSamplesCount = 0; }
+    void ClearSilenceCount()
+    {
+        m_silentSamplesCount = 0;
+        m_silenceSkipSettled = false;
+    }
 
     // The fields every block reads come first, beside the table pointer:
     // a chain runs dozens of filters per block.
@@ -191,6 +219,9 @@ protected:
     int m_ioConfigurationIndex;
     // Samples handed to ProcessSilentInput since the last Process or Init.
     std::int64_t m_silentSamplesCount;
+    // The last SkipDiscardedSilence skipped, and nothing since could change
+    // what it would decide.
+    bool m_silenceSkipSettled;
     CParamInfos m_inputParamInfos;
     CStringInfos m_inputStringInfos;
     CCurveInfos m_inputCurveInfos;

@@ -229,33 +229,13 @@ void CFilterChain::ReadMemberChannels(const IFilter* member, int& inputsCount, i
     outputsCount = configuration.GetOutputs().GetCount();
 }
 
-int CFilterChain::ConfiguredInputsCount() const
-{
-    return m_configuredInputsCount >= 0 ? m_configuredInputsCount : GetIOConfiguration().GetInputs().GetCount();
-}
+int CFilterChain::ReadConfiguredInputsCount() const { return GetIOConfiguration().GetInputs().GetCount(); }
 
-int CFilterChain::ConfiguredOutputsCount() const
-{
-    return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : GetIOConfiguration().GetOutputs().GetCount();
-}
+int CFilterChain::ReadConfiguredOutputsCount() const { return GetIOConfiguration().GetOutputs().GetCount(); }
 
-int CFilterChain::BlockInputsCount(const CProcessingBlock& block) const
+int CFilterChain::ScratchNeeded(int inputsCount, int outputsCount) const
 {
-    const int configured = ConfiguredInputsCount();
-    const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
-    return std::min(configured, given);
-}
-
-int CFilterChain::BlockOutputsCount(const CProcessingBlock& block) const
-{
-    const int configured = ConfiguredOutputsCount();
-    const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
-    return std::min(configured, given);
-}
-
-int CFilterChain::ScratchNeeded(const CProcessingBlock& block) const
-{
-    const int needed = m_routedChannelsCount - std::min(BlockInputsCount(block), BlockOutputsCount(block));
+    const int needed = m_routedChannelsCount - std::min(inputsCount, outputsCount);
     return std::max(needed, 0);
 }
 
@@ -304,33 +284,66 @@ CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessing
 void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
 {
     const int count = GetFilterCount();
+    int m = first;
+    if (m >= count)
+        return;
     const bool plain = block.propertiesVariations == nullptr;
     MIDI::IMIDITarget* midiOutput = block.midiOutput != nullptr ? &m_midiOutput : nullptr;
+    if (m == 0)
+    {
+        CFilterItem& entry = *GetFilterItem(0);
+        if (!(plain && m_tablesShareStreams && SkipsInPlace(0, entry, block, midiOutput)))
+            ProcessInPlace(0, entry, block);
+        if (++m >= count)
+            return;
+        // From the second member on, inputs and outputs are the same streams.
+        // (The output table holds them already.)
+        if (m_routedChannelsCount != 0 && !m_tablesShareStreams)
+        {
+            m_inputTable.CopyEntries(m_outputTable);
+            m_tablesShareStreams = true;
+        }
+    }
     // Most members of an effect at rest are bypassed and silent: they only
     // count the silence they skip, reading the list they write (as
     // ProcessInPlace would give it to them).
-    const auto run = [&](int m, bool skips) {
-        CFilterItem& entry = *GetFilterItem(m);
-        CFilterBypassManager* manager = entry.GetBypassManager();
-        if (skips && manager != nullptr && !manager->IsActive() && WorksInPlace(m, entry) &&
-            manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
-            return;
-        ProcessInPlace(m, entry, block);
-    };
-    int m = first;
-    if (m == 0 && m < count)
-        run(m++, plain && m_tablesShareStreams);
-    if (m >= count)
-        return;
-    // From the second member on, inputs and outputs are the same streams.
-    if (m == 1 && m_routedChannelsCount != 0)
+    if (!(plain && m_tablesShareStreams))
     {
-        FillTable(m_inputTable, block.outputs, BlockOutputsCount(block));
-        m_tablesShareStreams = true;
+        for (; m < count; ++m)
+            ProcessInPlace(m, *GetFilterItem(m), block);
+        return;
     }
-    const bool skips = plain && m_tablesShareStreams;
+    // Both tables hold all routed streams: each member that is the one read
+    // at Init only has them cut to its own channels (which the routed count
+    // covers), and they are set back once after the last.
+    CProcessingBlock memberBlock = block;
+    memberBlock.midiOutput = midiOutput;
+    memberBlock.outputs = &m_outputTable;
+    const int routed = m_routedChannelsCount;
+    const int known = std::min(count, m_memberChannels.GetSize());
     for (; m < count; ++m)
-        run(m, skips);
+    {
+        CFilterItem& entry = *GetFilterItem(m);
+        if (SkipsInPlace(m, entry, block, midiOutput))
+            continue;
+        const CMemberChannels* channels = m < known ? &m_memberChannels[m] : nullptr;
+        if (routed == 0 || channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        {
+            ProcessInPlace(m, entry, block);
+            continue;
+        }
+        m_inputTable.SetCountWithin(channels->inputsCount);
+        m_outputTable.SetCountWithin(channels->outputsCount);
+        // One list for both where the member reads as many as it writes, as
+        // in ProcessInPlace.
+        memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
+        ProcessMember(entry, memberBlock);
+    }
+    if (routed != 0)
+    {
+        m_inputTable.SetCountWithin(routed);
+        m_outputTable.SetCountWithin(routed);
+    }
 }
 
 void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block)
@@ -389,15 +402,27 @@ void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProce
 void CFilterChain::Process(const CProcessingBlock& block)
 {
     const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
-    const int scratchNeeded = ScratchNeeded(block);
+    const int inputsCount = BlockInputsCount(block);
+    const int outputsCount = BlockOutputsCount(block);
+    const int scratchNeeded = ScratchNeeded(inputsCount, outputsCount);
     if (m_scratch.GetStorage().GetSize() != scratchNeeded)
         m_scratch.GetStorage().SetSize(scratchNeeded, false);
     SizeScratch(samplesCount);
     m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
     {
-        FillTable(m_inputTable, block.inputs, BlockInputsCount(block));
-        FillTable(m_outputTable, block.outputs, BlockOutputsCount(block));
+        FillTable(m_inputTable, block.inputs, inputsCount);
+        // A block whose inputs are its outputs (a chain inside a chain, most
+        // often) has both tables alike from the first member on: its copy
+        // of the channels it does not write would copy each stream onto
+        // itself.
+        if (block.outputs == block.inputs && outputsCount == inputsCount)
+        {
+            m_outputTable.CopyEntries(m_inputTable);
+            m_tablesShareStreams = true;
+        }
+        else
+            FillTable(m_outputTable, block.outputs, outputsCount);
     }
 
     m_midiOutput.Begin(block.midiInput, block.midiOutput);

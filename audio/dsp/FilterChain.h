@@ -18,6 +18,7 @@
 
 #include "audio/dsp/AggregateFilter.h"
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/BypassManager.h"
 #include "audio/dsp/MIDIEventBuffer.h"
 #include "foundation/containers/VectorMapper.h"
 
@@ -53,10 +54,25 @@ public:
         else
             Resize(count, free);
     }
+    // SetSize within the entries there are: 0 .. the count of the last
+    // SetSize that made or kept room.
+    void SetCountWithin(int count) { m_count = count; }
     void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
     {
         CBase::SetItem(position, source, index);
         m_streams[position] = &source->GetItem(index);
+    }
+    // The entries of `other` (as many as it has, within the entries this
+    // table has room for), without looking the streams up again.
+    void CopyEntries(const CRoutingTable& other)
+    {
+        SetSize(other.m_count, false);
+        for (int i = 0; i < other.m_count; ++i)
+        {
+            const CDataMapItem& item = other.GetMapItem(i);
+            CBase::SetItem(i, item.source, item.index);
+            m_streams[i] = other.m_streams[i];
+        }
     }
 
 private:
@@ -136,8 +152,9 @@ private:
     // Table entries 0 .. count - 1 from `streams` (the block's list, limited
     // to what it holds), the rest from the scratch streams.
     void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
-    // Scratch streams needed for a block with these lists.
-    int ScratchNeeded(const CProcessingBlock& block) const;
+    // Scratch streams needed for a block with lists of these counts
+    // (BlockInputsCount and BlockOutputsCount).
+    int ScratchNeeded(int inputsCount, int outputsCount) const;
     // The members from `first` on, each in place (a bypassed one that only
     // counts the silence it skips without its block).
     void ProcessMembers(int first, const CProcessingBlock& block);
@@ -154,13 +171,33 @@ private:
         return channels.filter == entry.GetFilter() && channels.filter != nullptr &&
                channels.inputsCount >= channels.outputsCount;
     }
+    // True when the member at `position`, steadily bypassed, only counted
+    // the silence it skips (for a block without variations, while both
+    // tables hold the same streams).
+    bool SkipsInPlace(int position, CFilterItem& entry, const CProcessingBlock& block,
+                      MIDI::IMIDITarget* midiOutput)
+    {
+        CFilterBypassManager* manager = entry.GetBypassManager();
+        return manager != nullptr && !manager->IsActive() && WorksInPlace(position, entry) &&
+               manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput);
+    }
     // The member's share of the block's variations, or null.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& entry, const CProcessingBlock& block);
     // A member's block as the chain gives it: the block with the chain's
     // MIDI output in place of the block's (none when the block has none).
     CProcessingBlock MemberBlock(CFilterItem& entry, const CProcessingBlock& block);
-    int BlockInputsCount(const CProcessingBlock& block) const;
-    int BlockOutputsCount(const CProcessingBlock& block) const;
+    int BlockInputsCount(const CProcessingBlock& block) const
+    {
+        const int given = block.inputs != nullptr ? block.inputs->GetCount() : 0;
+        const int configured = ConfiguredInputsCount();
+        return configured < given ? configured : given;
+    }
+    int BlockOutputsCount(const CProcessingBlock& block) const
+    {
+        const int given = block.outputs != nullptr ? block.outputs->GetCount() : 0;
+        const int configured = ConfiguredOutputsCount();
+        return configured < given ? configured : given;
+    }
     // The input and output counts of the member's configuration: read at
     // Init (a member's configuration changes only when it is initialised,
     // which the chain's Init does), looked up again for a member entry that
@@ -182,8 +219,16 @@ private:
     // A member's counts from its configuration (0 for none).
     static void ReadMemberChannels(const IFilter* filter, int& inputsCount, int& outputsCount);
     // The chain's own configured counts, read at Init (looked up before).
-    int ConfiguredInputsCount() const;
-    int ConfiguredOutputsCount() const;
+    int ConfiguredInputsCount() const
+    {
+        return m_configuredInputsCount >= 0 ? m_configuredInputsCount : ReadConfiguredInputsCount();
+    }
+    int ConfiguredOutputsCount() const
+    {
+        return m_configuredOutputsCount >= 0 ? m_configuredOutputsCount : ReadConfiguredOutputsCount();
+    }
+    int ReadConfiguredInputsCount() const;
+    int ReadConfiguredOutputsCount() const;
 
     // A member's channel counts as read at Init.
     struct CMemberChannels

@@ -865,6 +865,179 @@ TEST(FilterChain, ABypassedMemberOfTheChainIsSkippedAsItsManagerSkipsIt)
     }
 }
 
+namespace {
+
+// A member whose tail some calls change: a "Gain" above 6 gives it a tail of
+// 1000 samples, and a reset the tail set beforehand. It adds up the silence
+// it is told it skipped.
+class CSettlingFilter : public CChannelFilter
+{
+public:
+    CSettlingFilter() : CChannelFilter(2, 2, 5.0f, 1.0f) { constantLatency = true; }
+
+    int resetTail = 0;
+    std::int64_t skipped = 0;
+
+protected:
+    void UpdateParams(const Tavrel::Containers::IConstValueVector<double>& values) override
+    {
+        CChannelFilter::UpdateParams(values);
+        m_tailSize = values.GetValue(0) > 6.0 ? 1000 : 0;
+    }
+    void OnReset() override
+    {
+        CChannelFilter::OnReset();
+        m_tailSize = resetTail;
+    }
+    void SkipSilence(int samplesCount) override { skipped += samplesCount; }
+};
+
+} // namespace
+
+// A bypassed member past its tail skips block after block without being
+// asked again whether it may; whatever could change that answer, through
+// the chain or around it, is seen in the very next block.
+TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
+{
+    enum EChange
+    {
+        kNothing,
+        kSwitchedOn,
+        kMemberPropertiesRaiseTheTail,
+        kChainResetRaisesTheTail,
+        kMemberResetRaisesTheTail,
+        kInitRaisesTheTail,
+        kManagerReset,
+    };
+    struct
+    {
+        const char* what;
+        EChange change;
+        bool processed;
+        bool silentPath;
+    } cases[] = {
+        {"nothing", kNothing, false, false},
+        {"switched on", kSwitchedOn, true, false},
+        {"member's own properties set", kMemberPropertiesRaiseTheTail, false, true},
+        {"chain reset", kChainResetRaisesTheTail, false, true},
+        {"member reset alone", kMemberResetRaisesTheTail, false, true},
+        {"chain initialised again", kInitRaisesTheTail, false, true},
+        {"bypass fade reset", kManagerReset, false, false},
+    };
+    const int kBlock = 16;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CChainFixture f(2, 2);
+        f.Add(new CChannelFilter(2, 2, 2.0f));
+        CSettlingFilter* member = new CSettlingFilter;
+        f.chain.AddFilter(member, true);
+        f.chain.AddBypassParam("B", true);
+        f.Add(new CChannelFilter(2, 2, 3.0f));
+        f.chain.SetBypassRampTime(0.0);
+        f.Init(kBlock);
+        CFilterProperties values;
+        values.Init(f.chain);
+        values.GetParamValues().SetValue(0, 0.0);
+        f.chain.SetProperties(values);
+
+        const auto run = [&](int b) {
+            CChannels in(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                in[0][i] = Signal(b * kBlock + i);
+                in[1][i] = -Signal(b * kBlock + i);
+            }
+            CChannels out(2, kBlock, 9.0f);
+            CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), kBlock);
+            f.chain.Process(block);
+            return std::vector<float>(out[0].begin(), out[0].end());
+        };
+        // Skipped from the first block on, and told so every block.
+        for (int b = 0; b < 3; ++b)
+        {
+            const std::vector<float> out = run(b);
+            EXPECT_EQ(out[5], Signal(b * kBlock + 5) * 2.0f * 3.0f);
+        }
+        EXPECT_EQ(member->processCalls, 0);
+        EXPECT_EQ(member->silentCalls, 0);
+        EXPECT_EQ(member->skipped, 3 * kBlock);
+        EXPECT_EQ(member->GetSilentSamplesCount(), 3 * kBlock);
+
+        switch (c.change)
+        {
+        case kNothing:
+            break;
+        case kSwitchedOn:
+            values.GetParamValues().SetValue(0, 1.0);
+            f.chain.SetProperties(values);
+            break;
+        case kMemberPropertiesRaiseTheTail:
+        {
+            CFilterProperties own;
+            own.Init(*member);
+            own.GetParamValues().SetValue(0, 8.0);
+            member->SetProperties(own);
+            ASSERT_EQ(member->GetTailSize(), 1000);
+            break;
+        }
+        case kChainResetRaisesTheTail:
+            member->resetTail = 1000;
+            f.chain.Reset();
+            break;
+        case kMemberResetRaisesTheTail:
+            member->resetTail = 1000;
+            member->Reset();
+            break;
+        case kInitRaisesTheTail:
+            member->resetTail = 1000;
+            f.Init(kBlock);
+            break;
+        case kManagerReset:
+            f.chain.GetFilterItem(1)->GetBypassManager()->ResetRamp();
+            break;
+        }
+        const int processedBefore = member->processCalls;
+        const int silentBefore = member->silentCalls;
+        const std::vector<float> out = run(3);
+        EXPECT_EQ(member->processCalls - processedBefore, c.processed ? 1 : 0);
+        EXPECT_EQ(member->silentCalls - silentBefore, c.silentPath ? 1 : 0);
+        const float dry = Signal(3 * kBlock + 5) * 2.0f;
+        EXPECT_EQ(out[5], (c.processed ? dry * 5.0f + 1.0f : dry) * 3.0f);
+        if (!c.processed && !c.silentPath)
+        {
+            EXPECT_EQ(member->skipped, 4 * kBlock);
+        }
+    }
+}
+
+// The channel counts the chain read at Init belong to the members it read
+// then: a member put into an entry since is handed its own.
+TEST(FilterChain, AMemberPutInSinceInitIsHandedItsOwnChannels)
+{
+    CChainFixture f(2, 2);
+    f.Add(new CChannelFilter(2, 2, 2.0f));
+    f.Add(new CChannelFilter(2, 2, 3.0f));
+    f.Add(new CChannelFilter(2, 2, 5.0f));
+    f.Init(8);
+    CChannels in(2, 8, 0.5f);
+    CChannels out(2, 8);
+    CProcessingBlock block = f.Block(&in.Streams(), &out.Streams(), 8);
+    f.chain.Process(block);
+    EXPECT_EQ(out[0][3], 0.5f * 2.0f * 3.0f * 5.0f);
+
+    CChannelFilter* narrow = new CChannelFilter(1, 1, 7.0f);
+    CAudioInitSettings settings;
+    settings.maxBlockSize = 8;
+    narrow->Init(44100.0, settings);
+    f.chain.GetFilterItem(1)->SetFilter(narrow, true);
+    f.chain.Process(block);
+    EXPECT_EQ(narrow->seenInputs, 1);
+    EXPECT_EQ(out[0][3], 0.5f * 2.0f * 7.0f * 5.0f);
+    // The channel it does not write carries the first member's output on.
+    EXPECT_EQ(out[1][3], 0.5f * 2.0f * 5.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Copies and allocations
 
