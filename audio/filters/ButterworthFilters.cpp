@@ -1,6 +1,8 @@
 #include "audio/filters/ButterworthFilters.h"
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosineLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
 #include "foundation/core/CharString.h"
@@ -9,6 +11,7 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <immintrin.h>
 
 namespace Tavrel {
 namespace Audio {
@@ -201,7 +204,102 @@ __m128d HoldAngularFrequency(__m128d w)
     return _mm_min_pd(_mm_max_pd(w, lowest), highest);
 }
 
+// Where RampDesigns writes a ramp's designs: per design the crossfade
+// weights, the pole step, F, 2 cos w and the first-order stage, and g of
+// section k of design j at gains[k stride + j].
+struct CRampDesignOutputs
+{
+    double* sectionWeight;
+    double* stageWeight;
+    double* poleStep;
+    double* input;
+    double* feedback;
+    double* d0;
+    double* d1;
+    double* d2;
+    double* gains;
+    int stride;
+};
+
 } // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel
+#include "audio/dsp/SineCosineWideLanes.h"
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+namespace {
+
+// RampDesigns' designs four at a time, one per lane of the four-double
+// lanes, with the operations of its two-lane loop in the same order, so each
+// design's values are the same bit for bit. `count` is a multiple of 4.
+void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
+                     const CRampDesignOutputs& out)
+{
+    const double twoPi = 6.283185307179586;
+    const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMaxNormalisedFrequency);
+    const int sectionsCount = structure / 2;
+    const bool odd = (structure % 2) != 0;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d minusZero = _mm256_set1_pd(-0.0);
+    const __m256d ceilingValue = _mm256_set1_pd(static_cast<double>(structure));
+    for (int j = 0; j < count; j += 4)
+    {
+        __m256d s;
+        __m256d c;
+        // max (w, lowest) gives lowest for a NaN in w, as in two lanes.
+        SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), s, c);
+        const __m256d o = _mm256_loadu_pd(&order[j]);
+
+        const __m256d d = _mm256_sub_pd(ceilingValue, o);
+        const __m256d complement = _mm256_sub_pd(one, d);
+        _mm256_storeu_pd(&out.sectionWeight[j], odd ? zero : complement);
+        _mm256_storeu_pd(&out.stageWeight[j], odd ? complement : d);
+        const __m256d positive = _mm256_cmp_pd(o, zero, _CMP_GT_OQ);
+        _mm256_storeu_pd(&out.poleStep[j],
+                         _mm256_and_pd(positive, _mm256_div_pd(_mm256_set1_pd(3.141592653589793),
+                                                               _mm256_or_pd(o, _mm256_andnot_pd(positive, one)))));
+
+        const __m256d cosinePlus = highPass ? _mm256_add_pd(one, c) : _mm256_sub_pd(one, c);
+        _mm256_storeu_pd(&out.input[j], _mm256_mul_pd(half, cosinePlus));
+        _mm256_storeu_pd(&out.feedback[j], _mm256_mul_pd(two, c));
+
+        const __m256d l = _mm256_div_pd(one, _mm256_add_pd(_mm256_add_pd(one, c), s));
+        const __m256d last = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(one, c), s), l);
+        const __m256d first = _mm256_mul_pd(highPass ? _mm256_add_pd(one, c) : s, l);
+        _mm256_storeu_pd(&out.d0[j], first);
+        _mm256_storeu_pd(&out.d1[j], highPass ? _mm256_xor_pd(first, minusZero) : first);
+        _mm256_storeu_pd(&out.d2[j], last);
+
+        if (sectionsCount == 0)
+            continue;
+        const __m256d halfSine = SineWideLanes(_mm256_div_pd(_mm256_set1_pd(0.5 * 3.141592653589793), o));
+        const __m256d twiceCos =
+            _mm256_mul_pd(two, _mm256_sub_pd(one, _mm256_mul_pd(two, _mm256_mul_pd(halfSine, halfSine))));
+        __m256d previous = _mm256_xor_pd(halfSine, minusZero);
+        __m256d current = halfSine;
+        for (int k = 0; k < sectionsCount; ++k)
+        {
+            _mm256_storeu_pd(&out.gains[k * out.stride + j],
+                             _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
+            const __m256d next = _mm256_sub_pd(_mm256_mul_pd(twiceCos, current), previous);
+            previous = current;
+            current = next;
+        }
+    }
+}
+
+} // namespace
+TAVREL_END_WIDE_LANES
 
 void CButterworthFilter::RampDesigns(CCascade::EResponse response)
 {
@@ -243,11 +341,14 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
         order[count] = o;
         n[count] = ceiling;
     }
-    // Pairs of designs: the last one of an odd count is made twice.
-    if (count % 2 != 0)
+    // Whole groups of lanes: the last design is made again in the lanes
+    // left over.
+    const bool wide = Lanes::WideLanes();
+    const int width = wide ? 4 : 2;
+    for (int j = count; j % width != 0; ++j)
     {
-        w[count] = w[count - 1];
-        order[count] = order[count - 1];
+        w[j] = w[count - 1];
+        order[j] = order[count - 1];
     }
 
     // The structure, as the cascade's Design sets it.
@@ -265,7 +366,14 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
     const __m128d two = _mm_set1_pd(2.0);
     const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
     double* gains = m_rampGains.GetData();
-    for (int j = 0; j < count; j += 2)
+    if (wide)
+    {
+        const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
+                                        m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
+                                        gains,                kRampAhead};
+        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, out);
+    }
+    for (int j = 0; !wide && j < count; j += 2)
     {
         __m128d s;
         __m128d c;

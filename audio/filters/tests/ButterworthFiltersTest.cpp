@@ -3,6 +3,7 @@
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
@@ -865,4 +866,85 @@ TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
                     EXPECT_NEAR(actual[i], c[i], 1e-13 * (1.0 + std::fabs(c[i]))) << "section " << k << " term " << i;
             }
         }
+}
+
+// A ramp's designs are made four at a time where the processor has the
+// four-double lanes and two at a time otherwise: both give the same values
+// bit for bit, for every count of designs the structure leaves (ramps that
+// cross integer orders at every few samples), slopes from 0 to the maximum,
+// ramps of first and second order, and one, two and three channels.
+TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
+{
+    using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
+    struct Ramp
+    {
+        double frequency;
+        double order;
+        double frequencyStep;
+        double orderStep;
+        double orderStep2;
+        int samples;
+    };
+    const Ramp ramps[] = {{300.0, 0.0, 14.5, 0.37, 0.0, 60},    {5000.0, 20.0, -40.0, -0.29, 0.0, 70},
+                          {1000.0, 3.5, 3.0, 0.0095, 0.0, 50},  {20.0, 1.0, 2.0, 0.05, 0.004, 80},
+                          {21000.0, 12.2, 9.0, -0.6, 0.01, 40}, {80.0, 19.5, 1.0, 0.02, 0.0, 30}};
+    for (bool highPass : {false, true})
+        for (int channels : {1, 2, 3})
+            for (const Ramp& ramp : ramps)
+            {
+                SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << ", channels "
+                                                  << channels << ", from order " << ramp.order);
+                std::vector<double> outputs[2];
+                std::vector<double> coefficients[2];
+                for (int form = 0; form < 2; ++form)
+                {
+                    AllowWideLanes(form == 0);
+                    std::unique_ptr<CButterworthFilter> filter = MakeFilter(highPass, channels);
+                    filter->Init(44100.0, InitSettings());
+                    SetParams(*filter, {ramp.frequency, ramp.order});
+                    Tavrel::Audio::DSP::CDynamicParamsValues step(2);
+                    step.SetValue(0, ramp.frequencyStep);
+                    step.SetValue(1, ramp.orderStep);
+                    filter->ReadParams(step, 1);
+                    if (ramp.orderStep2 != 0.0)
+                    {
+                        step.SetValue(0, 0.0);
+                        step.SetValue(1, ramp.orderStep2);
+                        filter->ReadParams(step, 2);
+                    }
+                    for (int s = 0; s < ramp.samples; ++s)
+                    {
+                        double frame[3];
+                        for (int c = 0; c < channels; ++c)
+                            frame[c] = 0.5 * std::sin(0.031 * (c + 1) * s) + 0.3 * std::sin(0.9 * s + c);
+                        filter->ProcessFrame(frame);
+                        outputs[form].insert(outputs[form].end(), frame, frame + channels);
+                        if (ramp.orderStep2 != 0.0)
+                            filter->AdvanceRamp(1);
+                        filter->AdvanceRamp(0);
+                        if (highPass)
+                            static_cast<CButterworthHighPassFilter&>(*filter).UpdateCoefficients();
+                        else
+                            static_cast<CButterworthLowPassFilter&>(*filter).UpdateCoefficients();
+                    }
+                    // The ramp's last design in the cascade's own form.
+                    filter->UpdateOutputData();
+                    const CCascade& cascade = filter->GetCascade();
+                    for (int k = 0; k < cascade.GetSections().GetSize(); ++k)
+                    {
+                        const auto& c = cascade.GetSections()[k];
+                        coefficients[form].insert(coefficients[form].end(), {c.c0, c.c1, c.c2, c.c3, c.c4});
+                    }
+                    const auto& d = cascade.GetFirstOrderCoefficients();
+                    coefficients[form].insert(coefficients[form].end(),
+                                              {d.d0, d.d1, d.d2, cascade.GetSectionWeight(), cascade.GetStageWeight(),
+                                               cascade.GetPoleStep()});
+                }
+                AllowWideLanes(true);
+                ASSERT_EQ(outputs[0].size(), outputs[1].size());
+                EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(double)));
+                ASSERT_EQ(coefficients[0].size(), coefficients[1].size());
+                EXPECT_EQ(0, std::memcmp(coefficients[0].data(), coefficients[1].data(),
+                                         coefficients[0].size() * sizeof(double)));
+            }
 }
