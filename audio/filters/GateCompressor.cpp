@@ -132,8 +132,9 @@ void TDynamicsGainComputer<kExpander>::ProcessFrame(double* frame)
 {
     const double level = follower.ProcessFrame(frame);
 
+    // x^0 is 1 for every x: a ratio of 1 takes no power.
     double gain = 1.0;
-    if (kExpander ? level < threshold : level > threshold)
+    if (exponent != 0.0 && (kExpander ? level < threshold : level > threshold))
         gain = std::pow(level / threshold, exponent);
     currentGain = gain;
 
@@ -314,7 +315,9 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block
             FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
         follower.ProcessFrames(channels, n, peaks);
         // ProcessFrame's gains.
-        for (int s = 0; s < n; ++s)
+        for (int s = 0; s < n && exponent == 0.0; ++s)
+            gains[s] = 1.0;
+        for (int s = 0; s < n && exponent != 0.0; ++s)
         {
             const double level = peaks[s];
             gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent)

@@ -687,7 +687,8 @@ TEST(GateCompressorTest, ProcessingAllocatesNothingAfterInit)
 }
 
 // A block without ramps takes the run form; the same block with ramps that
-// keep every value where it is takes the frame loop. Both give the same
+// keep every value where it is takes the frame loop (whose ratio-1 shortcut
+// is checked against the library's pow in the other tests). Both give the same
 // samples and the same attenuation, bit for bit, over blocks of odd lengths
 // (shorter and longer than a run), a closing gate, a working compressor,
 // values the products flush and samples that are not numbers.
@@ -695,10 +696,15 @@ TEST(GateCompressorTest, BlocksWithoutRampsMatchTheFrameLoopBitForBit)
 {
     const int kLengths[] = {1, 7, 63, 64, 65, 129, 300, 3, 513};
     const int kLongest = 513;
-    for (bool gate : {true, false})
+    for (int kind = 0; kind < 4; ++kind)
     {
-        SCOPED_TRACE(gate ? "gate" : "compressor");
-        const CParams params = gate ? CParams{-30.0, 4.0, 2.0, 40.0} : CParams{-20.0, 0.3, 1.0, 30.0};
+        // The last two at a ratio of 1, which takes no power.
+        const bool gate = kind % 2 == 0;
+        const bool unity = kind >= 2;
+        SCOPED_TRACE(std::string(gate ? "gate" : "compressor") + (unity ? " at ratio 1" : ""));
+        CParams params = gate ? CParams{-30.0, 4.0, 2.0, 40.0} : CParams{-20.0, 0.3, 1.0, 30.0};
+        if (unity)
+            params.ratio = 1.0;
         const std::unique_ptr<IFilter> runs = MakeFilter(gate, 2);
         const std::unique_ptr<IFilter> frames = MakeFilter(gate, 2);
         for (IFilter* filter : {runs.get(), frames.get()})
@@ -763,7 +769,11 @@ TEST(GateCompressorTest, BlocksWithoutRampsMatchTheFrameLoopBitForBit)
             ASSERT_EQ(Attenuation(*runs), Attenuation(*frames)) << "block " << b;
             lowest = std::min(lowest, Attenuation(*runs));
         }
-        // The gain computer worked: the gate closed or the compressor pressed.
-        EXPECT_LT(lowest, -1.0);
+        // The gain computer worked: the gate closed or the compressor pressed
+        // (at a ratio of 1 nothing moves).
+        if (unity)
+            EXPECT_EQ(lowest, 0.0);
+        else
+            EXPECT_LT(lowest, -1.0);
     }
 }
