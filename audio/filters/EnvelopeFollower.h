@@ -189,6 +189,31 @@ public:
                 channels[c].envelope = L::Low(envelope);
                 channels[c + 1].envelope = L::High(envelope);
             }
+            // No hold (the gate's and the compressor's): with every counter
+            // at 0 no lane ever holds, a falling input is released from and
+            // the counters stay at +0.
+            const bool holdless = m_holdLength == 0;
+            for (; holdless && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
+                 c += 2)
+            {
+                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
+                const T* first = x[c];
+                const T* second = x[c + 1];
+                for (int s = 0; s < n; ++s)
+                {
+                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
+                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                    const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                    envelope = L::FlushTinyRarely(L::Select(rising, attacked, released));
+                    __m128d level = _mm_load_sd(peaks + s);
+                    level = _mm_max_sd(envelope, level);
+                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
+                    _mm_store_sd(peaks + s, level);
+                }
+                channels[c].envelope = L::Low(envelope);
+                channels[c + 1].envelope = L::High(envelope);
+            }
             for (; c + 1 < count; c += 2)
             {
                 // ProcessSamplePair's steps.

@@ -1,6 +1,9 @@
 #include "audio/filters/GateCompressor.h"
 
 #include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/PropertiesVariations.h"
+
+#include <emmintrin.h>
 
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -129,8 +132,9 @@ void TDynamicsGainComputer<kExpander>::ProcessFrame(double* frame)
 {
     const double level = follower.ProcessFrame(frame);
 
+    // x^0 is 1 for every x: a ratio of 1 takes no power.
     double gain = 1.0;
-    if (kExpander ? level < threshold : level > threshold)
+    if (exponent != 0.0 && (kExpander ? level < threshold : level > threshold))
         gain = std::pow(level / threshold, exponent);
     currentGain = gain;
 
@@ -285,9 +289,68 @@ void TSimpleDynamicsFilter<kExpander>::OnReset()
 }
 
 template <bool kExpander>
+bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block)
+{
+    constexpr int kRun = 64;
+    Algorithm::PeakEnvelopeProc<double>& follower = m_gainComputer.follower;
+    const int count = follower.GetChannelsCount();
+    if (block.propertiesVariations != nullptr || m_state.GetInputsCount() != count ||
+        m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
+        return false;
+    CRunCursors cursors;
+    if (!cursors.Map(block, count, count))
+        return false;
+    alignas(16) double values[CRunCursors::kMaxStreams][kRun];
+    alignas(16) double peaks[kRun];
+    alignas(16) double gains[kRun];
+    double* channels[CRunCursors::kMaxStreams] = {};
+    for (int c = 0; c < count; ++c)
+        channels[c] = values[c];
+    const double threshold = m_gainComputer.threshold;
+    const double exponent = m_gainComputer.exponent;
+    for (int offset = 0; offset < block.samplesCount; offset += kRun)
+    {
+        const int n = block.samplesCount - offset < kRun ? block.samplesCount - offset : kRun;
+        for (int c = 0; c < count; ++c)
+            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
+        follower.ProcessFrames(channels, n, peaks);
+        // ProcessFrame's gains.
+        for (int s = 0; s < n && exponent == 0.0; ++s)
+            gains[s] = 1.0;
+        for (int s = 0; s < n && exponent != 0.0; ++s)
+        {
+            const double level = peaks[s];
+            gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent)
+                                                                             : 1.0;
+        }
+        m_gainComputer.currentGain = gains[n - 1];
+        // ProcessFrame's product, flushed, and the frame loop's output step.
+        const __m128d tiny = _mm_set1_pd(0x1p-1021);
+        const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+        for (int c = 0; c < count; ++c)
+        {
+            float* out = cursors.Output(c, offset);
+            const std::ptrdiff_t stride = cursors.OutputStride(c);
+            int s = 0;
+            for (; s + 2 <= n; s += 2)
+            {
+                const __m128d product = _mm_mul_pd(_mm_load_pd(values[c] + s), _mm_load_pd(gains + s));
+                const __m128d kept = _mm_cmpnlt_pd(_mm_and_pd(product, magnitudeMask), tiny);
+                FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_and_pd(product, kept)),
+                                                  out + s * stride, stride);
+            }
+            for (; s < n; ++s)
+                out[s * stride] = FrameLoopDetail::ToOutputSample(FlushTiny(values[c][s] * gains[s]));
+        }
+    }
+    return true;
+}
+
+template <bool kExpander>
 void TSimpleDynamicsFilter<kExpander>::DoProcess(const CProcessingBlock& block)
 {
-    m_state.ProcessBlock(*this, m_gainComputer, block);
+    if (!ProcessRuns(block))
+        m_state.ProcessBlock(*this, m_gainComputer, block);
 }
 
 template struct TDynamicsGainComputer<true>;

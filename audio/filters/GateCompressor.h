@@ -115,6 +115,10 @@ protected:
     // parameter sets stay.
     void OnReset() override;
     void DoProcess(const CProcessingBlock& block) override;
+    // A block without ramps, its inputs and outputs one per follower
+    // channel, in runs: the follower over a run of frames, then the gains,
+    // then the products; false (nothing done) for any other block.
+    bool ProcessRuns(const CProcessingBlock& block);
 
 private:
     CFilterProcessingState<double> m_state;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 using Tavrel::Audio::DSP::Algorithm::PeakEnvelopeProc;
 
@@ -295,4 +297,67 @@ TEST(EnvelopeFollowerTest, PairedRecordsStepExactlyAsSingleOnes)
             ASSERT_EQ(single.GetChannels()[c].holdCounter, paired.GetChannels()[c].holdCounter) << n << " " << c;
         }
     }
+}
+
+// ProcessFrames gives ProcessFrame's peaks and leaves the same envelopes and
+// counters, bit for bit, for every form it picks: an instant attack without
+// hold, no hold, a hold (counters running across runs), odd channel counts
+// and runs of odd lengths, with tiny values the envelopes flush.
+TEST(EnvelopeFollowerTest, RunsOfFramesMatchFrameAfterFrameBitForBit)
+{
+    struct CCase
+    {
+        double attack;
+        int hold;
+    };
+    const CCase cases[] = {{0.0, 0}, {0.9, 0}, {0.99, 7}, {0.0, 3}};
+    const int runs[] = {1, 5, 64, 33, 2, 127};
+    for (const CCase& k : cases)
+        for (int channels = 1; channels <= 5; ++channels)
+        {
+            SCOPED_TRACE("attack " + std::to_string(k.attack) + " hold " + std::to_string(k.hold) + " channels " +
+                         std::to_string(channels));
+            PeakEnvelopeProc<double> framewise(channels);
+            for (PeakEnvelopeProc<double>* f : {&framewise})
+            {
+                f->SetAttackCoefficient(k.attack);
+                f->SetReleaseCoefficient(0.95);
+                f->SetHoldLength(k.hold);
+            }
+            PeakEnvelopeProc<double> runwise(framewise);
+            unsigned seed = 7;
+            std::vector<std::vector<double>> x(channels, std::vector<double>(127));
+            std::vector<double> peaks(127);
+            int position = 0;
+            for (int r = 0; r < 18; ++r)
+            {
+                const int n = runs[r % 6];
+                for (int s = 0; s < n; ++s, ++position)
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        const double noise = (static_cast<int>(seed >> 8) - (1 << 23)) / double(1 << 23);
+                        x[c][s] = (position / 50) % 3 == 2 ? 1e-300 * noise : noise * ((position / 17) % 2 ? 1.0 : 0.1);
+                    }
+                const double* rows[8];
+                for (int c = 0; c < channels; ++c)
+                    rows[c] = x[c].data();
+                runwise.ProcessFrames(rows, n, peaks.data());
+                double frame[8];
+                for (int s = 0; s < n; ++s)
+                {
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = x[c][s];
+                    const double level = framewise.ProcessFrame(frame);
+                    ASSERT_EQ(0, std::memcmp(&level, &peaks[s], sizeof(level))) << "run " << r << " frame " << s;
+                }
+                for (int c = 0; c < channels; ++c)
+                {
+                    ASSERT_EQ(0, std::memcmp(&framewise.GetChannels()[c].envelope, &runwise.GetChannels()[c].envelope,
+                                             sizeof(double)))
+                        << "run " << r << " channel " << c;
+                    ASSERT_EQ(framewise.GetChannels()[c].holdCounter, runwise.GetChannels()[c].holdCounter);
+                }
+            }
+        }
 }

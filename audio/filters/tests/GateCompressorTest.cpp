@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -682,5 +683,97 @@ TEST(GateCompressorTest, ProcessingAllocatesNothingAfterInit)
             driver.Commit();
         }
         EXPECT_EQ(allocations, 0);
+    }
+}
+
+// A block without ramps takes the run form; the same block with ramps that
+// keep every value where it is takes the frame loop (whose ratio-1 shortcut
+// is checked against the library's pow in the other tests). Both give the same
+// samples and the same attenuation, bit for bit, over blocks of odd lengths
+// (shorter and longer than a run), a closing gate, a working compressor,
+// values the products flush and samples that are not numbers.
+TEST(GateCompressorTest, BlocksWithoutRampsMatchTheFrameLoopBitForBit)
+{
+    const int kLengths[] = {1, 7, 63, 64, 65, 129, 300, 3, 513};
+    const int kLongest = 513;
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        // The last two at a ratio of 1, which takes no power.
+        const bool gate = kind % 2 == 0;
+        const bool unity = kind >= 2;
+        SCOPED_TRACE(std::string(gate ? "gate" : "compressor") + (unity ? " at ratio 1" : ""));
+        CParams params = gate ? CParams{-30.0, 4.0, 2.0, 40.0} : CParams{-20.0, 0.3, 1.0, 30.0};
+        if (unity)
+            params.ratio = 1.0;
+        const std::unique_ptr<IFilter> runs = MakeFilter(gate, 2);
+        const std::unique_ptr<IFilter> frames = MakeFilter(gate, 2);
+        for (IFilter* filter : {runs.get(), frames.get()})
+        {
+            filter->Init(kSampleRate, Settings(true));
+            SetParams(*filter, params);
+        }
+        CFilterPropertiesVariations variations;
+        variations.Init(*frames, 1);
+        const double values[] = {params.threshold, params.ratio, params.attack, params.release};
+        for (int i = 0; i < 4; ++i)
+        {
+            variations.GetStartProperties().GetParams().SetValue(i, values[i]);
+            variations.GetEndProperties().GetParams().SetValue(i, values[i]);
+        }
+        CStreams in(2, kLongest);
+        CStreams outRuns(2, kLongest);
+        CStreams outFrames(2, kLongest);
+        unsigned seed = 99;
+        int position = 0;
+        double lowest = 0.0;
+        for (int b = 0; b < 3 * static_cast<int>(sizeof(kLengths) / sizeof(kLengths[0])); ++b)
+        {
+            const int n = kLengths[b % (sizeof(kLengths) / sizeof(kLengths[0]))];
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < n; ++s, ++position)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    const float noise = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                    // Loud, quiet (the gate closes) and tiny stretches.
+                    const int stretch = (position / 700) % 3;
+                    const float scale = stretch == 0 ? 0.9f : stretch == 1 ? 0.003f : 1e-37f;
+                    in.buffers[c][s] = scale * noise;
+                }
+            if (b == 5)
+                in.buffers[0][2] = std::nanf("");
+            if (b == 6)
+                in.buffers[1][0] = INFINITY;
+            for (int c = 0; c < 2; ++c)
+                for (CStreams* out : {&outRuns, &outFrames})
+                    out->list.GetStream(c).SetBuffer(out->buffers[c].data(), n, 1);
+            for (int c = 0; c < 2; ++c)
+                in.list.GetStream(c).SetBuffer(in.buffers[c].data(), n, 1);
+
+            CProcessingBlock block;
+            block.inputs = &in.list;
+            block.outputs = &outRuns.list;
+            block.samplesCount = n;
+            runs->Process(block);
+
+            for (int i = 0; i < 4; ++i)
+                variations.GetEndProperties().GetDirtyFlags(0).GetItem(i).SetDirty();
+            variations.ComputeVariations(n);
+            block.outputs = &outFrames.list;
+            block.propertiesVariations = &variations;
+            frames->Process(block);
+            variations.CommitChanges();
+
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(0, std::memcmp(outRuns.buffers[c].data(), outFrames.buffers[c].data(), n * sizeof(float)))
+                    << "block " << b << " channel " << c;
+            ASSERT_EQ(Attenuation(*runs), Attenuation(*frames)) << "block " << b;
+            lowest = std::min(lowest, Attenuation(*runs));
+        }
+        // The gain computer worked: the gate closed or the compressor pressed
+        // (at a ratio of 1 nothing moves).
+        if (unity)
+            EXPECT_EQ(lowest, 0.0);
+        else
+            EXPECT_LT(lowest, -1.0);
     }
 }
