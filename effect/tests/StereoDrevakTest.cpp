@@ -547,6 +547,28 @@ TEST(StereoDrevakTest, MembersBypassedAtTheDefaults)
             EXPECT_EQ(equaliser[m], Bypassed(*chain, m)) << "equaliser member " << m;
 }
 
+// Every member's latency is fixed until the next Init, so the bypass
+// managers keep the latency they read at Init instead of reading every
+// member's again and recording dry lines each block.
+TEST(StereoDrevakTest, EveryMemberDeclaresAConstantLatency)
+{
+    CStereoDrevak effect;
+    InitEffect(effect);
+    const auto constant = [](const IFilter* filter) {
+        const auto* declared = dynamic_cast<const Tavrel::Audio::DSP::IConstantLatency*>(filter);
+        return declared != nullptr && declared->HasConstantLatency();
+    };
+    for (const CFilterChain* chain : {&effect.GetPreChain(), &effect.GetPostChain()})
+    {
+        for (int m = 0; m < CDrevak::kEqualiserMembersCount; ++m)
+            EXPECT_TRUE(constant(chain->GetFilter(m))) << "equaliser member " << m;
+        EXPECT_TRUE(chain->HasConstantLatency());
+    }
+    for (int m = 0; m < CDrevak::kMembersCount; ++m)
+        EXPECT_TRUE(constant(effect.GetFilter(m))) << "member " << m;
+    EXPECT_TRUE(effect.HasConstantLatency());
+}
+
 // The tail is what is heard after the input ends: the core's and the
 // limiter's at the defaults; meters and analysers (watching only) and
 // bypassed members add nothing, a member switched on adds its own.
