@@ -326,10 +326,6 @@ public:
                 return MapInPlaceShort(block, inputsCount, channelByChannel);
             return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
         }
-        if (inputsCount == outputsCount && inputsCount == 1)
-            return MapSeparate<1>(block, 1, 1, channelByChannel);
-        if (inputsCount == outputsCount && inputsCount == 2)
-            return MapSeparate<2>(block, 2, 2, channelByChannel);
         return MapSeparate(block, inputsCount, outputsCount, channelByChannel);
     }
 
@@ -360,16 +356,10 @@ private:
                block.outputs->GetCount() >= outputsCount;
     }
 
-    // Map for separate input and output lists; kCount, when not 0, is both
-    // counts, known to the compiler so that its loops unroll.
-    template <int kCount = 0, class TBlock>
+    // Map for separate input and output lists.
+    template <class TBlock>
     bool MapSeparate(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
     {
-        if (kCount > 0)
-        {
-            inputsCount = kCount;
-            outputsCount = kCount;
-        }
         const float* const zero = FrameLoopDetail::ZeroInputCell();
         for (int i = 0; i < inputsCount; ++i)
         {
