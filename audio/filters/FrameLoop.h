@@ -316,13 +316,51 @@ public:
     template <class TBlock>
     bool Map(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
     {
-        if (block.inputs == nullptr || block.outputs == nullptr || inputsCount > kMaxStreams ||
-            outputsCount > kMaxStreams || block.inputs->GetCount() < inputsCount ||
-            block.outputs->GetCount() < outputsCount)
+        if (!Listed(block, inputsCount, outputsCount))
             return false;
-        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
+        {
+            // A chain's member working in place on one or two channels, the
+            // common case, takes the short steps.
+            if (inputsCount == outputsCount && (inputsCount == 1 || inputsCount == 2))
+                return MapInPlaceShort(block, inputsCount, channelByChannel);
+            return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
+        }
+        return MapSeparate(block, inputsCount, outputsCount, channelByChannel);
+    }
+
+    // Map by the general steps alone, for every layout: the same mapping
+    // and result as Map, which tests hold it to.
+    template <class TBlock>
+    bool MapGeneral(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
+    {
+        if (!Listed(block, inputsCount, outputsCount))
+            return false;
         if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
             return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
+        return MapSeparate(block, inputsCount, outputsCount, channelByChannel);
+    }
+
+    // Sample `offset` of each stream, and the step to the next.
+    const float* Input(int i, int offset) const { return m_in[i] + offset * m_inStride[i]; }
+    std::ptrdiff_t InputStride(int i) const { return m_inStride[i]; }
+    float* Output(int o, int offset) const { return m_out[o] + offset * m_outStride[o]; }
+    std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
+
+private:
+    template <class TBlock>
+    static bool Listed(const TBlock& block, int inputsCount, int outputsCount)
+    {
+        return block.inputs != nullptr && block.outputs != nullptr && inputsCount <= kMaxStreams &&
+               outputsCount <= kMaxStreams && block.inputs->GetCount() >= inputsCount &&
+               block.outputs->GetCount() >= outputsCount;
+    }
+
+    // Map for separate input and output lists.
+    template <class TBlock>
+    bool MapSeparate(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
+    {
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
         for (int i = 0; i < inputsCount; ++i)
         {
             const auto& stream = block.inputs->GetItem(i);
@@ -375,13 +413,42 @@ public:
         return true;
     }
 
-    // Sample `offset` of each stream, and the step to the next.
-    const float* Input(int i, int offset) const { return m_in[i] + offset * m_inStride[i]; }
-    std::ptrdiff_t InputStride(int i) const { return m_inStride[i]; }
-    float* Output(int o, int offset) const { return m_out[o] + offset * m_outStride[o]; }
-    std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
+    // MapInPlace for `count` (1 or 2) streams that are inputs and outputs
+    // alike: the same look-ups in the same order, and the one pair there
+    // is to test.
+    template <class TBlock>
+    bool MapInPlaceShort(const TBlock& block, int count, bool channelByChannel)
+    {
+        const float* const zero = FrameLoopDetail::ZeroInputCell();
+        float* data[2];
+        std::ptrdiff_t stride[2];
+        for (int k = 0; k < count; ++k)
+        {
+            // Taking write access clears the stream's silent flag.
+            auto& stream = block.outputs->GetItem(k);
+            data[k] = stream.GetData();
+            stride[k] = stream.GetStride();
+            const bool present = data[k] != nullptr;
+            m_in[k] = present ? data[k] : zero;
+            m_inStride[k] = present ? stride[k] : 0;
+            m_out[k] = present ? data[k] : &m_sink;
+            m_outStride[k] = present ? stride[k] : 0;
+        }
+        const int n = block.samplesCount;
+        if (count < 2 || n <= 1 || data[0] == nullptr || data[1] == nullptr)
+            return true;
+        // Both streams are written: the same memory sample for sample is
+        // fine only when channels run side by side, other shared memory
+        // never.
+        if (data[0] == data[1] && stride[0] == stride[1])
+            return !channelByChannel;
+        std::uintptr_t low[2];
+        std::uintptr_t high[2];
+        Span(data[0], stride[0], n, low[0], high[0]);
+        Span(data[1], stride[1], n, low[1], high[1]);
+        return !(low[0] < high[1] && low[1] < high[0]);
+    }
 
-private:
     // Map for a block whose inputs are its outputs, stream for stream (a
     // chain's member working in place): each stream is looked up once, and
     // only different streams can overlap.

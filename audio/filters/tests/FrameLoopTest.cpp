@@ -828,3 +828,107 @@ TEST(FrameLoopTest, CoreFilterRampsThroughTheFrameworkVariations)
     for (int s = 0; s < samples; ++s)
         EXPECT_EQ(out.buffers[1][s], 2.0f);
 }
+
+// The short steps of CRunCursors::Map (in place or not) against its general steps,
+// over a run of blocks that change counts, strides and aliasing from one
+// call to the next: the same result, the same cursors and the same silent
+// flags cleared.
+TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
+{
+    using Tavrel::Audio::DSP::CRunCursors;
+    struct CStreamShape
+    {
+        int offset; // -1: no data
+        int stride;
+    };
+    struct CLayout
+    {
+        CStreamShape first;
+        CStreamShape second;
+    };
+    const CLayout layouts[] = {
+        {{0, 1}, {32, 1}},  // separate, contiguous
+        {{0, 1}, {0, 1}},   // the same memory sample for sample
+        {{0, 1}, {4, 1}},   // overlapping from the fifth sample
+        {{0, 2}, {1, 2}},   // interleaved
+        {{0, 2}, {2, 2}},   // interleaved, one frame apart
+        {{40, -1}, {30, 1}}, // backwards, meeting the other past ten samples
+        {{-1, 1}, {0, 1}},  // the first without data
+        {{8, 1}, {-1, 1}},  // the second without data
+        {{3, 0}, {3, 0}},   // one cell each
+        {{0, 3}, {1, 1}},   // strides of their own
+    };
+    const int counts[][2] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}, {2, 2}, {1, 1}};
+    const int samples[] = {16, 1, 0, 5, 12, 3, 7};
+
+    std::vector<float> memory(64, 0.5f);
+    const float* const low = memory.data();
+    const float* const high = memory.data() + memory.size();
+    CAudioStreams shortList(2);
+    CAudioStreams generalList(2);
+    CAudioStreams shortOutList(2);
+    CAudioStreams generalOutList(2);
+    CRunCursors shortCursors;
+    CRunCursors generalCursors;
+    // Every layout with every count, one call after the other on the same
+    // cursors, the sample count changing too.
+    int call = 0;
+    for (const bool separate : {false, true})
+        for (const auto& count : counts)
+            for (const CLayout& layout : layouts)
+                for (const bool channelByChannel : {false, true})
+                {
+                    const int n = samples[call % 7];
+                    ++call;
+                    const CStreamShape shapes[2] = {layout.first, layout.second};
+                    // The separate output lists see the same streams, on
+                    // every other call each on the other channel's.
+                    for (CAudioStreams* list : {&shortList, &generalList, &shortOutList, &generalOutList})
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            // Flagged silent before it has memory (raising
+                            // the flag clears the samples); the flag stays.
+                            auto& stream = list->GetStream(c);
+                            stream.SetBuffer(nullptr, 0, 1);
+                            stream.SetSilent(false);
+                            stream.SetSilent(true);
+                            const bool output = list == &shortOutList || list == &generalOutList;
+                            const CStreamShape shape = output && call % 2 == 0 ? shapes[1 - c] : shapes[c];
+                            stream.SetBuffer(shape.offset < 0 ? nullptr : memory.data(), 64, shape.stride);
+                            stream.SetOffset(shape.offset < 0 ? 0 : shape.offset);
+                        }
+                    SCOPED_TRACE(testing::Message() << "call " << call << " counts " << count[0] << "/" << count[1]
+                                                    << " samples " << n << " channel by channel " << channelByChannel);
+                    // In place, or the first list read and the second written.
+                    CAudioStreams* const shortOutputs = separate ? &shortOutList : &shortList;
+                    CAudioStreams* const generalOutputs = separate ? &generalOutList : &generalList;
+                    const bool shortResult = shortCursors.Map(MakeBlock(&shortList, shortOutputs, n, nullptr), count[0],
+                                                              count[1], channelByChannel);
+                    const bool generalResult = generalCursors.MapGeneral(
+                        MakeBlock(&generalList, generalOutputs, n, nullptr), count[0], count[1], channelByChannel);
+                    ASSERT_EQ(shortResult, generalResult);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        EXPECT_EQ(shortList.GetStream(c).IsSilent(), generalList.GetStream(c).IsSilent()) << c;
+                        EXPECT_EQ(shortOutList.GetStream(c).IsSilent(), generalOutList.GetStream(c).IsSilent()) << c;
+                    }
+                    if (!generalResult)
+                        continue;
+                    for (int i = 0; i < count[0]; ++i)
+                    {
+                        EXPECT_EQ(shortCursors.Input(i, 0), generalCursors.Input(i, 0)) << i;
+                        EXPECT_EQ(shortCursors.InputStride(i), generalCursors.InputStride(i)) << i;
+                    }
+                    for (int o = 0; o < count[1]; ++o)
+                    {
+                        // A stream without data writes to each object's own sink.
+                        const float* const general = generalCursors.Output(o, 0);
+                        const float* const mine = shortCursors.Output(o, 0);
+                        if (general >= low && general < high)
+                            EXPECT_EQ(mine, general) << o;
+                        else
+                            EXPECT_TRUE(mine < low || mine >= high) << o;
+                        EXPECT_EQ(shortCursors.OutputStride(o), generalCursors.OutputStride(o)) << o;
+                    }
+                }
+}
