@@ -1,5 +1,7 @@
 #include "audio/filters/BrickwallLimiter.h"
 
+#include "audio/filters/FollowerRuns.h"
+
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/ParamInfo.h"
@@ -253,50 +255,12 @@ void CBrickwallLimiter::OnReset()
 
 bool CBrickwallLimiter::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = 64;
-    const int count = m_follower.GetChannelsCount();
-    if (block.propertiesVariations != nullptr || m_state.GetInputsCount() != count ||
-        m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
-        return false;
-    CRunCursors cursors;
-    if (!cursors.Map(block, count, count))
-        return false;
-    alignas(16) double values[CRunCursors::kMaxStreams][kRun];
-    alignas(16) double peaks[kRun];
-    alignas(16) double gains[kRun];
-    double* channels[CRunCursors::kMaxStreams] = {};
-    for (int c = 0; c < count; ++c)
-        channels[c] = values[c];
     const double k = m_kneeFactor;
-    for (int offset = 0; offset < block.samplesCount; offset += kRun)
-    {
-        const int n = block.samplesCount - offset < kRun ? block.samplesCount - offset : kRun;
-        for (int c = 0; c < count; ++c)
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        m_follower.ProcessFrames(channels, n, peaks);
-        for (int s = 0; s < n; ++s)
-            gains[s] = ComputeGain(peaks[s], k);
-        m_currentGain = gains[n - 1];
-        // ProcessFrame's product, flushed, and the frame loop's output step.
-        const __m128d tiny = _mm_set1_pd(0x1p-1021);
-        const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-        for (int c = 0; c < count; ++c)
-        {
-            float* out = cursors.Output(c, offset);
-            const std::ptrdiff_t stride = cursors.OutputStride(c);
-            int s = 0;
-            for (; s + 2 <= n; s += 2)
-            {
-                const __m128d product = _mm_mul_pd(_mm_load_pd(values[c] + s), _mm_load_pd(gains + s));
-                const __m128d kept = _mm_cmpnlt_pd(_mm_and_pd(product, magnitudeMask), tiny);
-                FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_and_pd(product, kept)),
-                                                  out + s * stride, stride);
-            }
-            for (; s < n; ++s)
-                out[s * stride] = FrameLoopDetail::ToOutputSample(FlushTiny(values[c][s] * gains[s]));
-        }
-    }
-    return true;
+    return ProcessPeakFollowerRuns(block, m_state, m_follower, m_currentGain,
+                                   [k](const double* peaks, double* gains, int n) {
+                                       for (int s = 0; s < n; ++s)
+                                           gains[s] = ComputeGain(peaks[s], k);
+                                   });
 }
 
 void CBrickwallLimiter::DoProcess(const CProcessingBlock& block)

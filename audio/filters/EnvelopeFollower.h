@@ -164,7 +164,6 @@ public:
             const L::CPair release = L::Both(m_releaseCoefficient);
             const L::CPair holdLength = L::Both(static_cast<double>(m_holdLength));
             const L::CPair one = L::Both(1.0);
-            const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
             // An instant attack without hold (the limiter's): a rising input
             // becomes the envelope itself (a + 0 (e - a) is a for the finite
             // values the frames hold) and no counter moves.
@@ -172,22 +171,12 @@ public:
             for (; instant && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
                  c += 2)
             {
-                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
-                const T* first = x[c];
-                const T* second = x[c + 1];
-                for (int s = 0; s < n; ++s)
-                {
-                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
-                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                    envelope = L::FlushTinyRarely(L::Select(rising, a, released));
-                    __m128d level = _mm_load_sd(peaks + s);
-                    level = _mm_max_sd(envelope, level);
-                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
-                    _mm_store_sd(peaks + s, level);
-                }
-                channels[c].envelope = L::Low(envelope);
-                channels[c + 1].envelope = L::High(envelope);
+                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
+                           [&](L::CPair a, L::CPair envelope) {
+                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                               return L::FlushTinyRarely(L::Select(rising, a, released));
+                           });
             }
             // No hold (the gate's and the compressor's): with every counter
             // at 0 no lane ever holds, a falling input is released from and
@@ -196,50 +185,29 @@ public:
             for (; holdless && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
                  c += 2)
             {
-                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
-                const T* first = x[c];
-                const T* second = x[c + 1];
-                for (int s = 0; s < n; ++s)
-                {
-                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
-                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                    const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
-                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                    envelope = L::FlushTinyRarely(L::Select(rising, attacked, released));
-                    __m128d level = _mm_load_sd(peaks + s);
-                    level = _mm_max_sd(envelope, level);
-                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
-                    _mm_store_sd(peaks + s, level);
-                }
-                channels[c].envelope = L::Low(envelope);
-                channels[c + 1].envelope = L::High(envelope);
+                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
+                           [&](L::CPair a, L::CPair envelope) {
+                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                               const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                               return L::FlushTinyRarely(L::Select(rising, attacked, released));
+                           });
             }
             for (; c + 1 < count; c += 2)
             {
                 // ProcessSamplePair's steps.
-                L::CPair envelope = L::Make(channels[c].envelope, channels[c + 1].envelope);
                 L::CPair counter = L::Make(static_cast<double>(channels[c].holdCounter),
                                            static_cast<double>(channels[c + 1].holdCounter));
-                const T* first = x[c];
-                const T* second = x[c + 1];
-                for (int s = 0; s < n; ++s)
-                {
-                    const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
-                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                    const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
-                    const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
-                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                    envelope = L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
-                    counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
-                    // The largest so far, channel after channel, as
-                    // ProcessFrame takes them.
-                    __m128d level = _mm_load_sd(peaks + s);
-                    level = _mm_max_sd(envelope, level);
-                    level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
-                    _mm_store_sd(peaks + s, level);
-                }
-                channels[c].envelope = L::Low(envelope);
-                channels[c + 1].envelope = L::High(envelope);
+                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
+                           [&](L::CPair a, L::CPair envelope) {
+                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                               const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
+                               const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                               counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
+                               return L::FlushTinyRarely(
+                                   L::Select(rising, attacked, L::Select(holding, envelope, released)));
+                           });
                 channels[c].holdCounter = static_cast<int>(L::Low(counter));
                 channels[c + 1].holdCounter = static_cast<int>(L::High(counter));
             }
@@ -266,6 +234,30 @@ public:
     const Core::Array<CChannelData>& GetChannels() const { return m_channels; }
 
 private:
+    // Runs two channels' envelopes over n frames through step(|x|, envelope)
+    // (the new envelope), each frame's peak the largest so far, channel
+    // after channel, as ProcessFrame takes them; the envelopes stay in
+    // registers for the run.
+    template <typename TStep>
+    __attribute__((always_inline)) static void FollowPair(CChannelData& firstChannel, CChannelData& secondChannel,
+                                                          const double* first, const double* second, int n,
+                                                          double* peaks, TStep&& step)
+    {
+        namespace L = Lanes;
+        const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+        L::CPair envelope = L::Make(firstChannel.envelope, secondChannel.envelope);
+        for (int s = 0; s < n; ++s)
+        {
+            envelope = step(_mm_and_pd(L::Make(first[s], second[s]), magnitudeMask), envelope);
+            __m128d level = _mm_load_sd(peaks + s);
+            level = _mm_max_sd(envelope, level);
+            level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
+            _mm_store_sd(peaks + s, level);
+        }
+        firstChannel.envelope = L::Low(envelope);
+        secondChannel.envelope = L::High(envelope);
+    }
+
     // An envelope whose biased exponent is 0 or 1 (magnitude below 2^-1021,
     // zero included) becomes 0.
     static double FlushTiny(double value)

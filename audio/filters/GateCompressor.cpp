@@ -1,5 +1,7 @@
 #include "audio/filters/GateCompressor.h"
 
+#include "audio/filters/FollowerRuns.h"
+
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/PropertiesVariations.h"
 
@@ -291,59 +293,22 @@ void TSimpleDynamicsFilter<kExpander>::OnReset()
 template <bool kExpander>
 bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = 64;
-    Algorithm::PeakEnvelopeProc<double>& follower = m_gainComputer.follower;
-    const int count = follower.GetChannelsCount();
-    if (block.propertiesVariations != nullptr || m_state.GetInputsCount() != count ||
-        m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
-        return false;
-    CRunCursors cursors;
-    if (!cursors.Map(block, count, count))
-        return false;
-    alignas(16) double values[CRunCursors::kMaxStreams][kRun];
-    alignas(16) double peaks[kRun];
-    alignas(16) double gains[kRun];
-    double* channels[CRunCursors::kMaxStreams] = {};
-    for (int c = 0; c < count; ++c)
-        channels[c] = values[c];
     const double threshold = m_gainComputer.threshold;
     const double exponent = m_gainComputer.exponent;
-    for (int offset = 0; offset < block.samplesCount; offset += kRun)
-    {
-        const int n = block.samplesCount - offset < kRun ? block.samplesCount - offset : kRun;
-        for (int c = 0; c < count; ++c)
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        follower.ProcessFrames(channels, n, peaks);
-        // ProcessFrame's gains.
-        for (int s = 0; s < n && exponent == 0.0; ++s)
-            gains[s] = 1.0;
-        for (int s = 0; s < n && exponent != 0.0; ++s)
-        {
-            const double level = peaks[s];
-            gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent)
-                                                                             : 1.0;
-        }
-        m_gainComputer.currentGain = gains[n - 1];
-        // ProcessFrame's product, flushed, and the frame loop's output step.
-        const __m128d tiny = _mm_set1_pd(0x1p-1021);
-        const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-        for (int c = 0; c < count; ++c)
-        {
-            float* out = cursors.Output(c, offset);
-            const std::ptrdiff_t stride = cursors.OutputStride(c);
-            int s = 0;
-            for (; s + 2 <= n; s += 2)
+    return ProcessPeakFollowerRuns(
+        block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
+        [threshold, exponent](const double* peaks, double* gains, int n) {
+            // ProcessFrame's gains.
+            for (int s = 0; s < n && exponent == 0.0; ++s)
+                gains[s] = 1.0;
+            for (int s = 0; s < n && exponent != 0.0; ++s)
             {
-                const __m128d product = _mm_mul_pd(_mm_load_pd(values[c] + s), _mm_load_pd(gains + s));
-                const __m128d kept = _mm_cmpnlt_pd(_mm_and_pd(product, magnitudeMask), tiny);
-                FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_and_pd(product, kept)),
-                                                  out + s * stride, stride);
+                const double level = peaks[s];
+                gains[s] = (kExpander ? level < threshold : level > threshold)
+                               ? std::pow(level / threshold, exponent)
+                               : 1.0;
             }
-            for (; s < n; ++s)
-                out[s * stride] = FrameLoopDetail::ToOutputSample(FlushTiny(values[c][s] * gains[s]));
-        }
-    }
-    return true;
+        });
 }
 
 template <bool kExpander>
