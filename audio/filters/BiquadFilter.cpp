@@ -1,7 +1,9 @@
 #include "audio/filters/BiquadFilter.h"
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 namespace Tavrel {
 namespace Audio {
@@ -114,6 +117,10 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
       m_state(other.m_state),
       m_processInfo(other.m_processInfo),
       m_section(other.m_section),
+      m_rampDesigns(other.m_rampDesigns),
+      m_rampCount(other.m_rampCount),
+      m_rampNext(other.m_rampNext),
+      m_rampOrders(other.m_rampOrders),
       m_sampleRateReciprocal(other.m_sampleRateReciprocal),
       m_gainResponse(other.m_gainResponse),
       m_gainFloor(other.m_gainFloor),
@@ -241,6 +248,103 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
     params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
+    ForgetRampDesigns(set);
+}
+
+namespace {
+
+// Set 0 of a ramp's next `count` samples (this one first), as the frame
+// loop's AdvanceRamp calls will move it: the highest order first.
+void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, double* w0, double* halfBandwidth,
+                double* gain)
+{
+    CPeakFilter::CParams value = sets[0];
+    CPeakFilter::CParams step = sets[1];
+    const CPeakFilter::CParams& step2 = sets[2];
+    for (int j = 0; j < count; ++j)
+    {
+        if (j > 0)
+        {
+            if (orders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.halfBandwidth += step2.halfBandwidth;
+                step.gain *= step2.gain;
+            }
+            value.w0 += step.w0;
+            value.halfBandwidth += step.halfBandwidth;
+            value.gain *= step.gain;
+        }
+        w0[j] = value.w0;
+        halfBandwidth[j] = value.halfBandwidth;
+        gain[j] = value.gain;
+    }
+}
+
+} // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel
+#include "audio/dsp/SineCosineWideLanes.h"
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+namespace {
+
+// The peak's ramp designs four at a time: the scalar ramp formula of
+// UpdateCoefficients, operation for operation, with SineCosine's series for
+// sin and cos w0. `count` is a multiple of 4.
+void WidePeakDesigns(const double* w0, const double* halfBandwidth, const double* gain, int count,
+                     CBiquadFilter::CRampDesigns& out)
+{
+    const double twoPi = 6.283185307179586;
+    const __m256d lowest = _mm256_set1_pd(twoPi * CBiquadFilter::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(twoPi * CBiquadFilter::kMaxNormalisedFrequency);
+    const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d minusTwo = _mm256_set1_pd(-2.0);
+    const __m256d minusZero = _mm256_set1_pd(-0.0);
+    for (int j = 0; j < count; j += 4)
+    {
+        // max (x, bound) gives the bound for a NaN in x, as the scalar
+        // comparisons do.
+        const __m256d w = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w0[j]), lowest), highest);
+        const __m256d hb = _mm256_max_pd(_mm256_loadu_pd(&halfBandwidth[j]), narrowest);
+        const __m256d A = _mm256_loadu_pd(&gain[j]);
+        __m256d s;
+        __m256d c;
+        SineCosineWideLanes(w, s, c);
+        const __m256d alpha = _mm256_mul_pd(s, hb);
+        const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
+        const __m256d n = _mm256_mul_pd(A, m);
+        const __m256d alphaA = _mm256_mul_pd(alpha, A);
+        _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_add_pd(one, alphaA), n));
+        _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(minusTwo, c), n));
+        _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_sub_pd(one, alphaA), n));
+        _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(two, c), n));
+        _mm256_storeu_pd(&out.a2[j], _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(A, alpha), minusZero), m));
+    }
+}
+
+} // namespace
+TAVREL_END_WIDE_LANES
+
+bool CPeakFilter::RampDesigns()
+{
+    if (!Lanes::WideLanes())
+        return false;
+    alignas(32) double w0[kRampAhead];
+    alignas(32) double halfBandwidth[kRampAhead];
+    alignas(32) double gain[kRampAhead];
+    RampValues(m_parameterSets, m_rampOrders, kRampAhead, w0, halfBandwidth, gain);
+    WidePeakDesigns(w0, halfBandwidth, gain, kRampAhead, m_rampDesigns);
+    StartRampDesigns(kRampAhead);
+    return true;
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

@@ -83,8 +83,8 @@ public:
     // above pass unchanged. An output below 2^-1021 in magnitude (zero and
     // subnormals included) is stored and written as +0, so tiny values never
     // circulate in the recursion. Defined here so that the frame loops
-    // inline it.
-    inline void ProcessFrame(double* frame);
+    // inline it (forced: a call per sample costs more than the step).
+    __attribute__((always_inline)) inline void ProcessFrame(double* frame);
 
     // One channel's memory (the channel below the count).
     CChannelState GetState(int channel) const
@@ -125,7 +125,7 @@ private:
     int m_channelsCount;
 };
 
-inline void CBiquadSection::ProcessFrame(double* frame)
+__attribute__((always_inline)) inline void CBiquadSection::ProcessFrame(double* frame)
 {
     CChannelPairState* pairs = m_pairs.GetData();
     const int count = m_channelsCount;
@@ -210,6 +210,18 @@ public:
         return w0;
     }
 
+    // The designs a ramp makes ahead (see NextRampDesign): the five
+    // coefficients of each.
+    static constexpr int kRampAhead = 8;
+    struct alignas(32) CRampDesigns
+    {
+        double b0[kRampAhead];
+        double b1[kRampAhead];
+        double b2[kRampAhead];
+        double a1[kRampAhead];
+        double a2[kRampAhead];
+    };
+
     ~CBiquadFilter() override;
 
     // IFilter
@@ -261,9 +273,50 @@ protected:
         m_section.a2 = a2;
     }
 
+    // A ramp's designs made ahead, in the four-double lanes (LaneWidth.h):
+    // the sections of this sample and of up to kRampAhead - 1 samples after
+    // it, from parameter sets moved as the frame loop will move them (each
+    // design's values are the ones the loop's sets will hold then, bit for
+    // bit), so that a ramp's design costs a share of one lane group instead
+    // of a design of its own. Where the wide lanes are not allowed, every
+    // sample makes its own design.
+    // The next design made ahead in force; false when none is left.
+    __attribute__((always_inline)) bool NextRampDesign()
+    {
+        if (m_rampNext >= m_rampCount)
+            return false;
+        const int j = m_rampNext++;
+        SetCoefficients(m_rampDesigns.b0[j], m_rampDesigns.b1[j], m_rampDesigns.b2[j], m_rampDesigns.a1[j],
+                        m_rampDesigns.a2[j]);
+        return true;
+    }
+    // Designs `count` made ahead are in `m_rampDesigns`: the first one in
+    // force.
+    void StartRampDesigns(int count)
+    {
+        m_rampCount = count;
+        m_rampNext = 0;
+        NextRampDesign();
+    }
+    // The designs made ahead are forgotten (new values or increments); a
+    // ramp's increments read into `set` (1 or 2) count its orders anew.
+    void ForgetRampDesigns(int set = 0)
+    {
+        m_rampCount = 0;
+        m_rampNext = 0;
+        if (set > 0)
+            m_rampOrders = set;
+    }
+
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CBiquadSection m_section;
+    CRampDesigns m_rampDesigns = {};
+    int m_rampCount = 0;
+    int m_rampNext = 0;
+    // The ramp orders whose increments were read last (set 1 is read first
+    // for every ramp).
+    int m_rampOrders = 0;
     // Set when skipped silence has cleared the memories; processing sets it
     // back. A run of skipped blocks clears them once.
     bool m_skippedClear = false;
@@ -358,6 +411,10 @@ public:
     // like AdvanceRamp, so that the frame loop runs them without a call.
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
+        if (exact)
+            ForgetRampDesigns();
+        else if (NextRampDesign() || RampDesigns())
+            return;
         const CParams& params = m_parameterSets[0];
         const double w0 = ClampAngularFrequency(params.w0);
         const double halfBandwidth =
@@ -395,6 +452,12 @@ protected:
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
+    // The designs of this sample and the next kRampAhead - 1 in the wide
+    // lanes, the first one in force: with SineCosine's series for sin and
+    // cos w0 and the ramp's formula above, operation for operation. False
+    // (nothing made) where the wide lanes are not allowed.
+    bool RampDesigns();
+
     CParameterSets m_parameterSets;
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;

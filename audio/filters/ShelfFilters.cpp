@@ -1,12 +1,15 @@
 #include "audio/filters/ShelfFilters.h"
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/WideLanesTarget.h"
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
 #include <cmath>
+#include <immintrin.h>
 #include <iterator>
 
 namespace Tavrel {
@@ -73,6 +76,99 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
     CParams& params = m_parameterSets[set];
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.s = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.25);
+    ForgetRampDesigns(set);
+}
+
+TAVREL_BEGIN_WIDE_LANES
+} // namespace Filters
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel
+#include "audio/dsp/SineCosineWideLanes.h"
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+namespace {
+
+// The shelves' ramp designs four at a time: UpdateCoefficients' formula
+// with its terms over a0 taken times one reciprocal, operation for
+// operation, and SineCosine's series for sin and cos w0. The high shelf's
+// formula is the low shelf's with the sign of every (A - 1) cos w0 term and
+// of the (A - 1) beside (A + 1) cos w0 turned (exact), and -2 A for 2 A.
+// `count` is a multiple of 4.
+void WideShelfDesigns(const double* w0, const double* root, int count, bool highShelf,
+                      CBiquadFilter::CRampDesigns& out)
+{
+    const double twoPi = 6.283185307179586;
+    const __m256d lowest = _mm256_set1_pd(twoPi * CBiquadFilter::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(twoPi * CBiquadFilter::kMaxNormalisedFrequency);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d slopeOne = _mm256_set1_pd(0.7071067811865476);
+    const __m256d minusZero = _mm256_set1_pd(-0.0);
+    const __m256d turn = highShelf ? minusZero : _mm256_setzero_pd();
+    for (int j = 0; j < count; j += 4)
+    {
+        const __m256d w = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w0[j]), lowest), highest);
+        const __m256d s = _mm256_loadu_pd(&root[j]);
+        const __m256d A = _mm256_mul_pd(s, s);
+        __m256d sine;
+        __m256d c;
+        SineCosineWideLanes(w, sine, c);
+        const __m256d kt = _mm256_mul_pd(slopeOne, _mm256_mul_pd(_mm256_mul_pd(two, s), sine));
+        const __m256d plus = _mm256_add_pd(A, one);
+        const __m256d minus = _mm256_sub_pd(A, one);
+        // (A - 1) cos w0 with the low shelf's sign, and (A + 1) cos w0.
+        const __m256d p = _mm256_xor_pd(_mm256_mul_pd(minus, c), turn);
+        const __m256d q = _mm256_mul_pd(plus, c);
+        const __m256d r = _mm256_div_pd(one, _mm256_add_pd(_mm256_add_pd(plus, p), kt));
+        const __m256d edge = _mm256_sub_pd(plus, p);
+        _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_add_pd(edge, kt)), r));
+        _mm256_storeu_pd(&out.b1[j],
+                         _mm256_mul_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_mul_pd(two, A), turn),
+                                                     _mm256_sub_pd(minus, _mm256_xor_pd(q, turn))),
+                                       r));
+        _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_sub_pd(edge, kt)), r));
+        _mm256_storeu_pd(&out.a1[j],
+                         _mm256_mul_pd(_mm256_mul_pd(two, _mm256_add_pd(q, _mm256_xor_pd(minus, turn))), r));
+        _mm256_storeu_pd(&out.a2[j],
+                         _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(_mm256_add_pd(plus, p), kt), minusZero), r));
+    }
+}
+
+} // namespace
+TAVREL_END_WIDE_LANES
+
+bool CShelfFilter::RampDesigns(bool highShelf)
+{
+    if (!Lanes::WideLanes())
+        return false;
+    // Set 0 of this sample and the next ones, as the frame loop's
+    // AdvanceRamp calls will move it (the highest order first).
+    alignas(32) double w0[kRampAhead];
+    alignas(32) double root[kRampAhead];
+    CParams value = m_parameterSets[0];
+    CParams step = m_parameterSets[1];
+    const CParams& step2 = m_parameterSets[2];
+    for (int j = 0; j < kRampAhead; ++j)
+    {
+        if (j > 0)
+        {
+            if (m_rampOrders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.s *= step2.s;
+            }
+            value.w0 += step.w0;
+            value.s *= step.s;
+        }
+        w0[j] = value.w0;
+        root[j] = value.s;
+    }
+    WideShelfDesigns(w0, root, kRampAhead, highShelf, m_rampDesigns);
+    StartRampDesigns(kRampAhead);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,23 @@ protected:
         SetCoefficients(b0 * r, b1 * r, b2 * r, a1 * r, a2 * r);
     }
 
+    // For a design of settled values (`exact`): forgets the designs made
+    // ahead, false. For a ramp's design: the next design made ahead, or the
+    // designs of this sample and the next kRampAhead - 1 made in the wide
+    // lanes (the shelf formula of UpdateCoefficients, operation for
+    // operation, with SineCosine's series for sin and cos w0), true; false
+    // where the wide lanes are not allowed.
+    __attribute__((always_inline)) bool RampDesignsInForce(bool exact, bool highShelf)
+    {
+        if (exact)
+        {
+            ForgetRampDesigns();
+            return false;
+        }
+        return NextRampDesign() || RampDesigns(highShelf);
+    }
+    bool RampDesigns(bool highShelf);
+
     CParameterSets m_parameterSets;
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
@@ -116,6 +133,8 @@ public:
     // CRampSineCosine for a ramp's sample (the frame loop's call).
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
+        if (RampDesignsInForce(exact, false))
+            return;
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
@@ -145,6 +164,8 @@ public:
     // CRampSineCosine for a ramp's sample (the frame loop's call).
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
     {
+        if (RampDesignsInForce(exact, true))
+            return;
         double A, c, kt;
         ComputeTerms(A, c, kt, exact);
         const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
