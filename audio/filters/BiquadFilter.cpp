@@ -352,13 +352,15 @@ void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& valu
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients(true);
+    UpdateCoefficients(true, m_rampBlock);
 }
 
 void CPeakFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
+    m_rampBlock = block.propertiesVariations != nullptr;
     m_state.ProcessBlock(*this, m_section, block);
+    m_rampBlock = false;
 }
 
 } // namespace Filters

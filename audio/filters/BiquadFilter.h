@@ -317,6 +317,11 @@ protected:
     // The ramp orders whose increments were read last (set 1 is read first
     // for every ramp).
     int m_rampOrders = 0;
+    // Set while a block with parameter ramps runs: the designs of its start
+    // and end values (parameter updates inside the block) take SineCosine's
+    // series for sin and cos w0, within a few units in the last place of the
+    // library's, where settled values outside ramps keep the library's.
+    bool m_rampBlock = false;
     // Set when skipped silence has cleared the memories; processing sets it
     // back. A run of skipped blocks clears them once.
     bool m_skippedClear = false;
@@ -409,7 +414,8 @@ public:
     // The section from set 0: exactly for a parameter update, through
     // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
     // like AdvanceRamp, so that the frame loop runs them without a call.
-    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
+    // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (exact)
             ForgetRampDesigns();
@@ -423,7 +429,13 @@ public:
 
         double s;
         double c;
-        m_angleSineCosine.Design(w0, exact, s, c);
+        if (seriesAngle)
+        {
+            m_angleSineCosine.Reset();
+            SineCosine(w0, s, c);
+        }
+        else
+            m_angleSineCosine.Design(w0, exact, s, c);
         const double alpha = s * halfBandwidth;
         if (exact)
         {

@@ -591,13 +591,15 @@ void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVecto
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    Design(CCascade::kHighPass, true);
+    Design(CCascade::kHighPass, !m_rampBlock);
 }
 
 void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
+    m_rampBlock = block.propertiesVariations != nullptr;
     m_state.ProcessBlock(*this, *this, block);
+    m_rampBlock = false;
     EndRamp();
 }
 
@@ -634,13 +636,15 @@ void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    Design(CCascade::kLowPass, true);
+    Design(CCascade::kLowPass, !m_rampBlock);
 }
 
 void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
+    m_rampBlock = block.propertiesVariations != nullptr;
     m_state.ProcessBlock(*this, *this, block);
+    m_rampBlock = false;
     EndRamp();
 }
 

@@ -241,6 +241,11 @@ protected:
     // Set when skipped silence has cleared the memories; processing sets it
     // back. A run of skipped blocks clears them once.
     bool m_skippedClear = false;
+    // Set while a block with parameter ramps runs: the designs of its start
+    // and end values (parameter updates inside the block) take the sines of
+    // the cascade's ramp designs (within about 1e-14 of the library's),
+    // where settled values outside ramps keep the library's.
+    bool m_rampBlock = false;
     double m_angularFactor;
     CParameterSets m_parameterSets;
     int m_maxOrder;

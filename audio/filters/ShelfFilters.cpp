@@ -203,13 +203,15 @@ void CLowShelfFilter::UpdateParams(const Containers::IConstValueVector<double>& 
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients(true);
+    UpdateCoefficients(true, m_rampBlock);
 }
 
 void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
+    m_rampBlock = block.propertiesVariations != nullptr;
     m_state.ProcessBlock(*this, m_section, block);
+    m_rampBlock = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,13 +246,15 @@ void CHighShelfFilter::UpdateParams(const Containers::IConstValueVector<double>&
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    UpdateCoefficients(true);
+    UpdateCoefficients(true, m_rampBlock);
 }
 
 void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
+    m_rampBlock = block.propertiesVariations != nullptr;
     m_state.ProcessBlock(*this, m_section, block);
+    m_rampBlock = false;
 }
 
 } // namespace Filters

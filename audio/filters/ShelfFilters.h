@@ -68,7 +68,8 @@ protected:
     // The common terms of both designs from set 0: A = s^2, cos w0 and the
     // slope-1 term K T = 2 sqrt(A) alpha; `exact` false (a ramp's sample)
     // takes sin and cos w0 from CRampSineCosine.
-    void ComputeTerms(double& A, double& c, double& kt, bool exact)
+    // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    void ComputeTerms(double& A, double& c, double& kt, bool exact, bool seriesAngle)
     {
         // sqrt (1/2): with T = 2 s sin w0, K T = 2 sqrt(A) alpha for slope 1.
         const double slopeOne = 0.7071067811865476;
@@ -77,7 +78,13 @@ protected:
         const double s = params.s;
         A = s * s;
         double sine;
-        m_angleSineCosine.Design(w0, exact, sine, c);
+        if (seriesAngle)
+        {
+            m_angleSineCosine.Reset();
+            SineCosine(w0, sine, c);
+        }
+        else
+            m_angleSineCosine.Design(w0, exact, sine, c);
         kt = slopeOne * (2.0 * s * sine);
     }
 
@@ -130,13 +137,14 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override;
 
     // The section from set 0: exactly for a parameter update, through
-    // CRampSineCosine for a ramp's sample (the frame loop's call).
-    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
+    // CRampSineCosine for a ramp's sample (the frame loop's call);
+    // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (RampDesignsInForce(exact, false))
             return;
         double A, c, kt;
-        ComputeTerms(A, c, kt, exact);
+        ComputeTerms(A, c, kt, exact, seriesAngle);
         const double a0 = (A + 1.0) + (A - 1.0) * c + kt;
         SetOverA0(A * ((A + 1.0) - (A - 1.0) * c + kt), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
                   A * ((A + 1.0) - (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c + (A - 1.0)),
@@ -161,13 +169,14 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override;
 
     // The section from set 0: exactly for a parameter update, through
-    // CRampSineCosine for a ramp's sample (the frame loop's call).
-    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false)
+    // CRampSineCosine for a ramp's sample (the frame loop's call);
+    // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (RampDesignsInForce(exact, true))
             return;
         double A, c, kt;
-        ComputeTerms(A, c, kt, exact);
+        ComputeTerms(A, c, kt, exact, seriesAngle);
         const double a0 = (A + 1.0) - (A - 1.0) * c + kt;
         SetOverA0(A * ((A + 1.0) + (A - 1.0) * c + kt), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
                   A * ((A + 1.0) + (A - 1.0) * c - kt), 2.0 * ((A + 1.0) * c - (A - 1.0)),
