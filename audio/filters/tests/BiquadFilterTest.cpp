@@ -479,6 +479,40 @@ TEST(BiquadFilterTest, RampDesignsStayWithinAFewUnitsOfSettledDesigns)
     }
 }
 
+// Ramps of every parameter, of first and second order, up and down, near
+// the ends of the frequency range (and across the clamps), at the extreme
+// gains and bandwidths: in either lane width each sample's design stays
+// within a few units in the last place of the settled design of the same
+// values, through and beyond the designs made ahead.
+TEST(BiquadFilterTest, RampDesignsOfEveryParameterStayNearSettledDesigns)
+{
+    struct Case
+    {
+        std::vector<double> start;  // Frequency, Bandwidth, Gain
+        std::vector<double> step;   // per sample
+        std::vector<double> step2;  // per sample and sample
+    };
+    const Case cases[] = {
+        {{20.0, 0.01, -40.0}, {0.01, 0.0001, 0.02}, {0.0, 0.0, 0.0}},
+        {{21900.0, 5.0, 40.0}, {0.5, -0.001, -0.01}, {0.001, 0.0, 0.0}},
+        {{22050.0, 1.0, 12.0}, {-2.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+        {{2.0, 0.3, -3.0}, {0.0, 0.0, 0.0}, {1e-4, 1e-6, 1e-5}},
+        {{1000.0, 2.0, 24.0}, {3.0, 0.002, -0.05}, {-0.01, -1e-6, 1e-4}},
+    };
+    for (bool wide : {true, false})
+        for (const Case& c : cases)
+        {
+            CPeakFilter ramped(2);
+            CPeakFilter exact(2);
+            InitFilter(ramped, 44100.0);
+            InitFilter(exact, 44100.0);
+            SetParams(ramped, c.start);
+            SetParams(exact, c.start);
+            const double worst = LargestRelativeRampDesignDistance(ramped, exact, c.step, c.step2, 203, wide);
+            EXPECT_LT(worst, 2e-14) << c.start[0] << " Hz, wide " << wide;
+        }
+}
+
 TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
 {
     CPeakFilter filter(1);

@@ -288,6 +288,46 @@ TEST(ShelfFiltersTest, RampDesignsStayWithinAFewUnitsOfSettledDesigns)
     ExpectRampDesignsNearSettledDesigns<CHighShelfFilter>();
 }
 
+// Ramps of both parameters, of first and second order, up and down, near
+// the ends of the frequency range (and across the clamps) and at the
+// extreme gains: in either lane width each sample's design stays within a
+// few units in the last place of the settled design of the same values.
+template <class TShelf>
+void ExpectEveryRampNearSettledDesigns()
+{
+    struct Case
+    {
+        std::vector<double> start;  // Frequency, Gain
+        std::vector<double> step;   // per sample
+        std::vector<double> step2;  // per sample and sample
+    };
+    const Case cases[] = {
+        {{10.0, -40.0}, {0.01, 0.02}, {0.0, 0.0}},
+        {{21900.0, 40.0}, {0.5, -0.01}, {0.001, 0.0}},
+        {{22050.0, 12.0}, {-2.0, 0.0}, {0.0, 0.0}},
+        {{2.0, -3.0}, {0.0, 0.0}, {1e-4, 1e-5}},
+        {{1000.0, 24.0}, {3.0, -0.05}, {-0.01, 1e-4}},
+    };
+    for (bool wide : {true, false})
+        for (const Case& c : cases)
+        {
+            TShelf ramped(2);
+            TShelf exact(2);
+            InitFilter(ramped, 44100.0);
+            InitFilter(exact, 44100.0);
+            SetParams(ramped, c.start);
+            SetParams(exact, c.start);
+            const double worst = LargestRelativeRampDesignDistance(ramped, exact, c.step, c.step2, 203, wide);
+            EXPECT_LT(worst, 4e-14) << typeid(TShelf).name() << " " << c.start[0] << " Hz, wide " << wide;
+        }
+}
+
+TEST(ShelfFiltersTest, RampDesignsOfEveryParameterStayNearSettledDesigns)
+{
+    ExpectEveryRampNearSettledDesigns<CLowShelfFilter>();
+    ExpectEveryRampNearSettledDesigns<CHighShelfFilter>();
+}
+
 TEST(ShelfFiltersTest, CloneContinuesExactlyWhereItsSourceStands)
 {
     const int samples = 256;

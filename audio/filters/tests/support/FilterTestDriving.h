@@ -9,6 +9,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/Filter.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ParamValueVectors.h"
 #include "audio/dsp/PropertiesVariations.h"
@@ -102,6 +103,50 @@ double LargestRampDesignDistance(TFilter& ramped, TFilter& exact, const std::vec
         for (double d : {a.b0 - e.b0, a.b1 - e.b1, a.b2 - e.b2, a.a1 - e.a1, a.a2 - e.a2})
             worst = std::max(worst, std::fabs(d));
     }
+    return worst;
+}
+
+// A ramp of first and second order (`step` as set 1, `step2` as set 2),
+// moved as the frame loop moves them (set 1 by set 2, then set 0 by set 1)
+// on two filters set up alike, `ramped` designing as a ramp does and
+// `exact` as for settled values; `wideLanes` allows the four-double lanes or
+// not for the ramp (both allowed again afterwards). The largest difference between their section
+// coefficients over the ramp, relative to the larger of 1 and the settled
+// coefficient.
+template <class TFilter>
+double LargestRelativeRampDesignDistance(TFilter& ramped, TFilter& exact, const std::vector<double>& step,
+                                         const std::vector<double>& step2, int samples, bool wideLanes)
+{
+    const auto values = [](const std::vector<double>& v) {
+        Tavrel::Audio::DSP::CParamsValues result(static_cast<int>(v.size()));
+        for (size_t i = 0; i < v.size(); ++i)
+            result.SetValue(static_cast<int>(i), v[i]);
+        return result;
+    };
+    for (TFilter* filter : {&ramped, &exact})
+    {
+        filter->ReadParams(values(step), 1);
+        filter->ReadParams(values(step2), 2);
+    }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(wideLanes);
+    double worst = 0.0;
+    for (int n = 0; n < samples; ++n)
+    {
+        for (TFilter* filter : {&ramped, &exact})
+        {
+            filter->AdvanceRamp(1);
+            filter->AdvanceRamp(0);
+        }
+        ramped.UpdateCoefficients();
+        exact.UpdateCoefficients(true);
+        const auto& a = ramped.GetSection();
+        const auto& e = exact.GetSection();
+        const double pairs[5][2] = {{a.b0, e.b0}, {a.b1, e.b1}, {a.b2, e.b2}, {a.a1, e.a1}, {a.a2, e.a2}};
+        for (const auto& pair : pairs)
+            worst = std::max(worst, std::fabs(pair[0] - pair[1]) / std::max(1.0, std::fabs(pair[1])));
+    }
+    // The lanes the processor offers again.
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
     return worst;
 }
 
