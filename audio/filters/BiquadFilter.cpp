@@ -247,7 +247,12 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     CParams& params = m_parameterSets[set];
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
     params.halfBandwidth = values.GetValue(kParamBandwidth) * 0.5;
-    params.gain = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.5);
+    // 10^(Gain / 40); a ramp's factors and the values inside ramped blocks
+    // through exp (within a unit or two in the last place of the power, at a
+    // fraction of its cost), settled values through FromdB.
+    const double gaindB = values.GetValue(kParamGain);
+    params.gain = set == 0 && !m_rampBlock ? FunctionsLibrary::FromdB(gaindB * 0.5)
+                                           : std::exp(gaindB * 0.057564627324851146); // ln 10 / 40
     ForgetRampDesigns(set);
 }
 

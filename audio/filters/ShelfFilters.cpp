@@ -75,7 +75,12 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
         return;
     CParams& params = m_parameterSets[set];
     params.w0 = values.GetValue(kParamFrequency) * kTwoPi * m_sampleRateReciprocal;
-    params.s = FunctionsLibrary::FromdB(values.GetValue(kParamGain) * 0.25);
+    // 10^(Gain / 80); a ramp's factors and the values inside ramped blocks
+    // through exp (within a unit or two in the last place of the power, at a
+    // fraction of its cost), settled values through FromdB.
+    const double gaindB = values.GetValue(kParamGain);
+    params.s = set == 0 && !m_rampBlock ? FunctionsLibrary::FromdB(gaindB * 0.25)
+                                        : std::exp(gaindB * 0.028782313662425573); // ln 10 / 80
     ForgetRampDesigns(set);
 }
 
