@@ -513,6 +513,34 @@ TEST(BiquadFilterTest, RampDesignsOfEveryParameterStayNearSettledDesigns)
         }
 }
 
+// Ramped blocks design their start and end values with the series sines;
+// settled values given outside ramps still get the library's design, bit
+// for bit what a filter that never ramped designs for them.
+TEST(BiquadFilterTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNeverRamped)
+{
+    CPeakFilter ramped(2);
+    CPeakFilter fresh(2);
+    InitFilter(ramped, 44100.0);
+    InitFilter(fresh, 44100.0);
+    SetParams(ramped, {500.0, 1.0, 0.0});
+    CRamps ramps(ramped, {500.0, 1.0, 0.0});
+    CBuffers buffers(2, 16);
+    for (int block = 0; block < 5; ++block)
+        ramped.Process(buffers.Block(16, ramps.Next({500.0 + 300.0 * (block + 1), 1.0 + 0.1 * block, 3.0 * block}, 16)));
+    const CCoefficients endOfRamp = Coefficients(ramped);
+    SetParams(fresh, {2000.0, 1.4, 12.0});
+    ExpectCoefficientsNear(endOfRamp, Coefficients(fresh), 1e-15);
+    for (const std::vector<double>& values :
+         {std::vector<double>{2500.0, 0.4, -7.5}, std::vector<double>{21000.0, 5.0, 40.0}})
+    {
+        SetParams(ramped, values);
+        SetParams(fresh, values);
+        const CCoefficients a = Coefficients(ramped);
+        const CCoefficients b = Coefficients(fresh);
+        EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << values[0] << " Hz";
+    }
+}
+
 TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
 {
     CPeakFilter filter(1);

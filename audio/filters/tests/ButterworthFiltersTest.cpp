@@ -873,6 +873,56 @@ TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
 // bit for bit, for every count of designs the structure leaves (ramps that
 // cross integer orders at every few samples), slopes from 0 to the maximum,
 // ramps of first and second order, and one, two and three channels.
+// Ramped blocks design their start and end values with the ramp designs'
+// sines; settled values given outside ramps still get the library's
+// design, bit for bit what a filter that never ramped designs for them.
+TEST(ButterworthFiltersTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNeverRamped)
+{
+    for (bool highPass : {false, true})
+    {
+        std::unique_ptr<CButterworthFilter> ramped = MakeFilter(highPass, 2);
+        std::unique_ptr<CButterworthFilter> fresh = MakeFilter(highPass, 2);
+        ramped->Init(44100.0, InitSettings());
+        fresh->Init(44100.0, InitSettings());
+        SetParams(*ramped, {300.0, 3.0});
+        FilterTesting::CRamps ramps(*ramped, {300.0, 3.0});
+        FilterTesting::CBuffers buffers(2, 16);
+        for (int block = 0; block < 6; ++block)
+            ramped->Process(buffers.Block(16, ramps.Next({300.0 + 500.0 * (block + 1), 3.0 + 2.0 * block}, 16)));
+        const auto same = [](const CButterworthFilter& a, const CButterworthFilter& b, double tolerance) {
+            const auto& x = a.GetCascade();
+            const auto& y = b.GetCascade();
+            ASSERT_EQ(x.GetSections().GetSize(), y.GetSections().GetSize());
+            for (int k = 0; k < x.GetSections().GetSize(); ++k)
+            {
+                const auto& p = x.GetSections()[k];
+                const auto& q = y.GetSections()[k];
+                for (const auto& pair : {std::make_pair(p.c0, q.c0), std::make_pair(p.c1, q.c1),
+                                         std::make_pair(p.c2, q.c2), std::make_pair(p.c3, q.c3),
+                                         std::make_pair(p.c4, q.c4)})
+                {
+                    if (tolerance == 0.0)
+                        EXPECT_EQ(pair.first, pair.second) << "section " << k;
+                    else
+                        EXPECT_NEAR(pair.first, pair.second, tolerance) << "section " << k;
+                }
+            }
+            EXPECT_EQ(x.GetSectionWeight(), y.GetSectionWeight());
+            EXPECT_EQ(x.GetStageWeight(), y.GetStageWeight());
+            EXPECT_NEAR(x.GetFirstOrderCoefficients().d0, y.GetFirstOrderCoefficients().d0, tolerance);
+            EXPECT_NEAR(x.GetFirstOrderCoefficients().d2, y.GetFirstOrderCoefficients().d2, tolerance);
+        };
+        SetParams(*fresh, {3300.0, 13.0});
+        same(*ramped, *fresh, 1e-14);
+        for (const std::vector<double>& values : {std::vector<double>{2500.0, 7.0}, std::vector<double>{21900.0, 20.0}})
+        {
+            SetParams(*ramped, values);
+            SetParams(*fresh, values);
+            same(*ramped, *fresh, 0.0);
+        }
+    }
+}
+
 TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
 {
     using Tavrel::Audio::DSP::Lanes::AllowWideLanes;

@@ -328,6 +328,40 @@ TEST(ShelfFiltersTest, RampDesignsOfEveryParameterStayNearSettledDesigns)
     ExpectEveryRampNearSettledDesigns<CHighShelfFilter>();
 }
 
+// Ramped blocks design their start and end values with the series sines;
+// settled values given outside ramps still get the library's design, bit
+// for bit what a shelf that never ramped designs for them.
+template <class TShelf>
+void ExpectSettledDesignsAfterRampsAsWithoutRamps()
+{
+    TShelf ramped(2);
+    TShelf fresh(2);
+    InitFilter(ramped, 44100.0);
+    InitFilter(fresh, 44100.0);
+    SetParams(ramped, {500.0, 0.0});
+    CRamps ramps(ramped, {500.0, 0.0});
+    CBuffers buffers(2, 16);
+    for (int block = 0; block < 5; ++block)
+        ramped.Process(buffers.Block(16, ramps.Next({500.0 + 300.0 * (block + 1), 3.0 * block}, 16)));
+    const CCoefficients endOfRamp = Coefficients(ramped);
+    SetParams(fresh, {2000.0, 12.0});
+    ExpectCoefficientsNear(endOfRamp, Coefficients(fresh), 1e-15);
+    for (const std::vector<double>& values : {std::vector<double>{2500.0, -7.5}, std::vector<double>{21000.0, 40.0}})
+    {
+        SetParams(ramped, values);
+        SetParams(fresh, values);
+        const CCoefficients a = Coefficients(ramped);
+        const CCoefficients b = Coefficients(fresh);
+        EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << typeid(TShelf).name() << " " << values[0] << " Hz";
+    }
+}
+
+TEST(ShelfFiltersTest, SettledValuesAfterRampsGetTheDesignOfAShelfThatNeverRamped)
+{
+    ExpectSettledDesignsAfterRampsAsWithoutRamps<CLowShelfFilter>();
+    ExpectSettledDesignsAfterRampsAsWithoutRamps<CHighShelfFilter>();
+}
+
 TEST(ShelfFiltersTest, CloneContinuesExactlyWhereItsSourceStands)
 {
     const int samples = 256;
