@@ -125,7 +125,8 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
-      m_rampForm(other.m_rampForm)
+      m_rampForm(other.m_rampForm),
+      m_rampWide(other.m_rampWide)
 {
     m_rampMiddle[0] = other.m_rampMiddle[0];
     m_rampMiddle[1] = other.m_rampMiddle[1];
@@ -299,6 +300,14 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
 }
 
 } // namespace
+
+void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* frame) const
+{
+    Lanes::CPair value = _mm_loadu_pd(frame);
+    RampPair(pair, value);
+    _mm_storeu_pd(frame, value);
+}
+
 TAVREL_END_WIDE_LANES
 
 void CButterworthFilter::RampDesigns(CCascade::EResponse response)
@@ -426,6 +435,7 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
     m_rampCurrent = 0;
     ApplyRampDesign();
     m_rampForm = true;
+    m_rampWide = wide;
     m_curvesChanged = true;
 }
 

@@ -111,7 +111,14 @@ public:
         {
             if (count == 2)
             {
-                // Stereo, the common case, without the loop.
+                // Stereo, the common case, without the loop; where the
+                // four-double lanes are allowed, the same operations in
+                // their encoding (three operands: fewer register copies).
+                if (m_rampWide)
+                {
+                    RampFrameWide(pairs[0], frame);
+                    return;
+                }
                 Lanes::CPair value = _mm_loadu_pd(frame);
                 RampPair(pairs[0], value);
                 _mm_storeu_pd(frame, value);
@@ -253,6 +260,11 @@ protected:
 private:
     void LinkOutputCurves();
 
+    // RampPair on the two channels of `frame`, compiled for the four-double
+    // lanes' instruction set (LaneWidth.h), with the same operations in the
+    // same order: the same values bit for bit. Only where WideLanes() allows.
+    void RampFrameWide(CCascade::CChannelPair& pair, double* frame) const;
+
     // One sample of both channels of `pair` through the ramp's form with
     // the design in force, in the order of ProcessPair: plain sections, the
     // last one crossfaded when the section weight is not 0, then the
@@ -344,6 +356,9 @@ private:
     int m_rampCurrent = 0;
     int m_rampOrders = 0;
     bool m_rampForm = false;
+    // The ramp's frames take RampFrameWide (the wide lanes were allowed when
+    // the designs in force were made).
+    bool m_rampWide = false;
 };
 
 class CButterworthHighPassFilter : public CButterworthFilter
