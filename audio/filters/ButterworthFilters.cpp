@@ -594,8 +594,6 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
     return info;
 }
 
-void CButterworthHighPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
-
 void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {
     if (GetSampleRate() == 0.0)
@@ -638,8 +636,6 @@ const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
                                          kFilterCategoryUnclassified, "");
     return info;
 }
-
-void CButterworthLowPassFilter::UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
 
 void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {

@@ -372,8 +372,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The high-pass design from set 0, for a ramp's sample.
-    void UpdateCoefficients();
+    // The high-pass design from set 0, for a ramp's sample. Inline, so that
+    // the frame loop makes no call for a design made ahead.
+    __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
 
 protected:
     // Ignored before Init (sample rate 0).
@@ -392,8 +393,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The low-pass design from set 0, for a ramp's sample.
-    void UpdateCoefficients();
+    // The low-pass design from set 0, for a ramp's sample. Inline, so that
+    // the frame loop makes no call for a design made ahead.
+    __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
 
 protected:
     // Ignored before Init (sample rate 0).
