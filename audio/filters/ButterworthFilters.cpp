@@ -310,19 +310,22 @@ void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* fra
 
 TAVREL_END_WIDE_LANES
 
-void CButterworthFilter::RampDesigns(CCascade::EResponse response)
+void CButterworthFilter::RampDesigns(CCascade::EResponse response, int limit)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
     double w[kRampAhead];
     double order[kRampAhead];
-    int n[kRampAhead];
+    int n[kRampAhead] = {};
+    // At least the design of this sample, at most kRampAhead.
+    if (limit < 1 || limit > kRampAhead)
+        limit = limit < 1 ? 1 : kRampAhead;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
     int count = 0;
-    for (; count < kRampAhead; ++count)
+    for (; count < limit; ++count)
     {
         if (count > 0)
         {
@@ -599,7 +602,10 @@ void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVecto
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    Design(CCascade::kHighPass, !m_rampBlock);
+    if (m_rampBlock)
+        RampDesigns(CCascade::kHighPass, 1);
+    else
+        Design(CCascade::kHighPass, true);
 }
 
 void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
@@ -642,7 +648,10 @@ void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector
     if (GetSampleRate() == 0.0)
         return;
     ReadParams(values, 0);
-    Design(CCascade::kLowPass, !m_rampBlock);
+    if (m_rampBlock)
+        RampDesigns(CCascade::kLowPass, 1);
+    else
+        Design(CCascade::kLowPass, true);
 }
 
 void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)

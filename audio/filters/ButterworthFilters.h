@@ -229,8 +229,9 @@ protected:
     // s(k + 1) = 2 cos (a) s(k) - s(k - 1). The memories are the cascade's
     // own, so the two forms hand over sample for sample; the section
     // coefficients are written out (EndRamp) when a block ends in the
-    // ramp's form.
-    void RampDesigns(CCascade::EResponse response);
+    // ramp's form. `limit` (1 to kRampAhead) caps the designs made: 1 for
+    // the start and end values of a ramped block.
+    void RampDesigns(CCascade::EResponse response, int limit = kRampAhead);
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
@@ -249,9 +250,9 @@ protected:
     // back. A run of skipped blocks clears them once.
     bool m_skippedClear = false;
     // Set while a block with parameter ramps runs: the designs of its start
-    // and end values (parameter updates inside the block) take the sines of
-    // the cascade's ramp designs (within about 1e-14 of the library's),
-    // where settled values outside ramps keep the library's.
+    // and end values (parameter updates inside the block) are ramp designs
+    // (RampDesigns), written out in the cascade's form when the block ends,
+    // where settled values outside ramps keep the library's sines.
     bool m_rampBlock = false;
     double m_angularFactor;
     CParameterSets m_parameterSets;
