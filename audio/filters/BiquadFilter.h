@@ -411,10 +411,12 @@ public:
         params.halfBandwidth += step.halfBandwidth;
         params.gain *= step.gain;
     }
-    // The section from set 0: exactly for a parameter update, through
-    // CRampSineCosine for a ramp's sample (the frame loop's call). Inline,
-    // like AdvanceRamp, so that the frame loop runs them without a call.
-    // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    // The section from set 0: exactly for a parameter update; for a ramp's
+    // sample (the frame loop's call) the next design made ahead in the wide
+    // lanes (RampDesigns), or, where they are not allowed, the ramp formula
+    // below with CRampSineCosine. Inline, like AdvanceRamp, so that the
+    // frame loop runs them without a call. `seriesAngle` (with `exact`):
+    // sin and cos w0 from SineCosine's series.
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (exact)

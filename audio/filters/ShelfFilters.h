@@ -136,8 +136,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0: exactly for a parameter update, through
-    // CRampSineCosine for a ramp's sample (the frame loop's call);
+    // The section from set 0: exactly for a parameter update; for a ramp's
+    // sample (the frame loop's call) the next design made ahead in the wide
+    // lanes, or, where they are not allowed, through CRampSineCosine;
     // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
@@ -168,8 +169,9 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
-    // The section from set 0: exactly for a parameter update, through
-    // CRampSineCosine for a ramp's sample (the frame loop's call);
+    // The section from set 0: exactly for a parameter update; for a ramp's
+    // sample (the frame loop's call) the next design made ahead in the wide
+    // lanes, or, where they are not allowed, through CRampSineCosine;
     // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
