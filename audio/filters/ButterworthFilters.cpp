@@ -310,16 +310,18 @@ void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* fra
 
 TAVREL_END_WIDE_LANES
 
-void CButterworthFilter::RampDesigns(CCascade::EResponse response, int limit)
+void CButterworthFilter::RampDesigns(CCascade::EResponse response) { MakeRampDesigns(response, kRampAhead); }
+
+void CButterworthFilter::RampDesign(CCascade::EResponse response) { MakeRampDesigns(response, 1); }
+
+__attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(CCascade::EResponse response,
+                                                                               int limit)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
     double w[kRampAhead];
     double order[kRampAhead];
     int n[kRampAhead] = {};
-    // At least the design of this sample, at most kRampAhead.
-    if (limit < 1 || limit > kRampAhead)
-        limit = limit < 1 ? 1 : kRampAhead;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
@@ -603,7 +605,7 @@ void CButterworthHighPassFilter::UpdateParams(const Containers::IConstValueVecto
         return;
     ReadParams(values, 0);
     if (m_rampBlock)
-        RampDesigns(CCascade::kHighPass, 1);
+        RampDesign(CCascade::kHighPass);
     else
         Design(CCascade::kHighPass, true);
 }
@@ -649,7 +651,7 @@ void CButterworthLowPassFilter::UpdateParams(const Containers::IConstValueVector
         return;
     ReadParams(values, 0);
     if (m_rampBlock)
-        RampDesigns(CCascade::kLowPass, 1);
+        RampDesign(CCascade::kLowPass);
     else
         Design(CCascade::kLowPass, true);
 }

@@ -229,9 +229,11 @@ protected:
     // s(k + 1) = 2 cos (a) s(k) - s(k - 1). The memories are the cascade's
     // own, so the two forms hand over sample for sample; the section
     // coefficients are written out (EndRamp) when a block ends in the
-    // ramp's form. `limit` (1 to kRampAhead) caps the designs made: 1 for
-    // the start and end values of a ramped block.
-    void RampDesigns(CCascade::EResponse response, int limit = kRampAhead);
+    // ramp's form.
+    void RampDesigns(CCascade::EResponse response);
+    // RampDesigns for this sample alone: the design of the start and end
+    // values of a ramped block.
+    void RampDesign(CCascade::EResponse response);
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
@@ -260,6 +262,9 @@ protected:
 
 private:
     void LinkOutputCurves();
+    // RampDesigns' designs, `limit` (1 to kRampAhead, a constant at each
+    // call) at most.
+    void MakeRampDesigns(CCascade::EResponse response, int limit);
 
     // RampPair on the two channels of `frame`, compiled for the four-double
     // lanes' instruction set (LaneWidth.h), with the same operations in the
