@@ -213,7 +213,7 @@ public:
     // The designs a ramp makes ahead (see NextRampDesign): the five
     // coefficients of each.
     static constexpr int kRampAhead = 8;
-    struct alignas(32) CRampDesigns
+    struct CRampDesigns
     {
         double b0[kRampAhead];
         double b1[kRampAhead];
