@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 namespace PluginsFilters {
 
 namespace {
@@ -505,9 +507,13 @@ namespace {
 
 // CHalfBandFilter::Decimate and Interpolate of channel 0 through the forms
 // unrolled for the filter's section count (the same values: the flushing
-// form runs only where a value is tiny).
-double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
+// form runs only where a value is tiny); kSections above 0 is the count
+// already known.
+template <int kSections>
+__attribute__((always_inline)) inline double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
 {
+    if (kSections > 0)
+        return filter.DecimateSections<kSections>(0, first, second);
     switch (filter.GetSectionsCount())
     {
     case 1: return filter.DecimateSections<1>(0, first, second);
@@ -520,8 +526,15 @@ double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
     }
 }
 
-void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first, double& second)
+template <int kSections>
+__attribute__((always_inline)) inline void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first,
+                                                               double& second)
 {
+    if (kSections > 0)
+    {
+        filter.InterpolateSections<kSections>(0, x, first, second);
+        return;
+    }
     switch (filter.GetSectionsCount())
     {
     case 1: filter.InterpolateSections<1>(0, x, first, second); break;
@@ -536,7 +549,10 @@ void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first, doubl
 
 } // namespace
 
-void CDecimator::ProcessLevels(double& sample)
+void CDecimator::ProcessLevels(double& sample) { ProcessLevelsWith<0>(sample); }
+
+template <int kSections>
+__attribute__((always_inline)) inline void CDecimator::ProcessLevelsWith(double& sample)
 {
     const int levels = m_levels;
 
@@ -554,7 +570,7 @@ void CDecimator::ProcessLevels(double& sample)
         }
         m_phase[k] = 0;
         if (m_antiAlias)
-            x = DecimateUnrolled(m_stages[k].GetDecimator(), down[down.GetPosition() - 1], x);
+            x = DecimateUnrolled<kSections>(m_stages[k].GetDecimator(), down[down.GetPosition() - 1], x);
     }
 
     // Going up: the top level's sample becomes a pair, every lower level
@@ -569,7 +585,7 @@ void CDecimator::ProcessLevels(double& sample)
             {
                 double s0;
                 double s1;
-                InterpolateUnrolled(interpolator, x, s0, s1);
+                InterpolateUnrolled<kSections>(interpolator, x, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 m_pending[j] += 2;
@@ -582,7 +598,7 @@ void CDecimator::ProcessLevels(double& sample)
                 double s0 = a;
                 double s1 = a;
                 if (m_antiAlias)
-                    InterpolateUnrolled(interpolator, a, s0, s1);
+                    InterpolateUnrolled<kSections>(interpolator, a, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 --m_pending[j + 1];
@@ -596,6 +612,39 @@ void CDecimator::ProcessLevels(double& sample)
         sample = Oldest(m_up[0], m_pending[0]);
         --m_pending[0];
     }
+}
+
+void CDecimator::ProcessRun(double* x, int n)
+{
+    const int levels = m_levels;
+    if (levels <= 0)
+        return;
+    // Every level's filters hold one design (SetAntiAlias designs them
+    // all), but the run relies on it only after looking.
+    const int sections = m_stages[0].GetDecimator().GetSectionsCount();
+    bool uniform = true;
+    for (int k = 0; k < levels; ++k)
+        uniform = uniform && m_stages[k].GetDecimator().GetSectionsCount() == sections &&
+                  m_stages[k].GetInterpolator().GetSectionsCount() == sections;
+    const auto run = [this, x, n](auto* with) {
+        (void)with;
+        constexpr int kSections = std::remove_pointer<decltype(with)>::type::value;
+        for (int s = 0; s < n; ++s)
+            ProcessLevelsWith<kSections>(x[s]);
+    };
+    if (!uniform)
+        run(static_cast<std::integral_constant<int, 0>*>(nullptr));
+    else
+        switch (sections)
+        {
+        case 1: run(static_cast<std::integral_constant<int, 1>*>(nullptr)); break;
+        case 2: run(static_cast<std::integral_constant<int, 2>*>(nullptr)); break;
+        case 3: run(static_cast<std::integral_constant<int, 3>*>(nullptr)); break;
+        case 4: run(static_cast<std::integral_constant<int, 4>*>(nullptr)); break;
+        case 5: run(static_cast<std::integral_constant<int, 5>*>(nullptr)); break;
+        case 6: run(static_cast<std::integral_constant<int, 6>*>(nullptr)); break;
+        default: run(static_cast<std::integral_constant<int, 0>*>(nullptr)); break;
+        }
 }
 
 // ---------------------------------------------------------------------------

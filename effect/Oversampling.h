@@ -707,6 +707,10 @@ public:
             ProcessLevels(sample);
     }
 
+    // Process of x[0] to x[n - 1] in order, with the same values; the
+    // filters' section count is read once for the run.
+    void ProcessRun(double* x, int n);
+
     int GetLevels() const { return m_levels; }
     bool GetAntiAlias() const { return m_antiAlias; }
     const COversamplingStage& GetStage(int level) const { return m_stages[level]; }
@@ -718,6 +722,10 @@ private:
 
     // Process with at least one level.
     void ProcessLevels(double& sample);
+    // ProcessLevels with every filter of the levels in use holding
+    // kSections sections (0: each filter's own count, read at every step).
+    template <int kSections>
+    void ProcessLevelsWith(double& sample);
 
     // Pushes a sample into a ring, newest at the advanced position.
     static void Push(Tavrel::Core::TCircularBuffer<double>& buffer, double value)

@@ -970,6 +970,60 @@ TEST(DecimatorTest, RampWithoutAntiAliasGivesTheExactDecimatedSequence)
     }
 }
 
+// A run gives every sample and every memory exactly what the calls one
+// sample at a time give: for each level count and design, runs of uneven
+// lengths (so that they start at every phase), a signal that passes through
+// tiny values (the flushing steps), and level changes between runs.
+TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
+{
+    for (int antiAlias = 0; antiAlias <= CHalfBandFilter::kMaxSections; ++antiAlias)
+        for (int levels : {1, 2, 3, 8})
+        {
+            SCOPED_TRACE(::testing::Message() << "anti-alias " << antiAlias << ", levels " << levels);
+            CDecimator single;
+            single.SetLevels(levels);
+            single.SetAntiAlias(antiAlias);
+            CDecimator runs(single);
+            int n = 0;
+            for (int run = 0; run < 40; ++run)
+            {
+                if (run == 25)
+                {
+                    // Fewer levels: waiting samples of the dropped ones stay.
+                    single.SetLevels(levels - 1);
+                    runs.SetLevels(levels - 1);
+                }
+                const int length = 1 + (run * 7) % 23;
+                std::vector<double> x(static_cast<size_t>(length));
+                for (double& value : x)
+                {
+                    // Silence with tiny values from n = 300 to 400.
+                    const double scale = n >= 300 && n < 400 ? 0x1p-1060 : 1.0;
+                    value = scale * std::sin(0.3 * n) * (1.0 + 0.5 * std::cos(0.01 * n));
+                    ++n;
+                }
+                std::vector<double> expected = x;
+                for (double& value : expected)
+                    single.Process(value);
+                runs.ProcessRun(x.data(), length);
+                for (int s = 0; s < length; ++s)
+                    ASSERT_EQ(0, std::memcmp(&expected[static_cast<size_t>(s)], &x[static_cast<size_t>(s)],
+                                             sizeof(double)))
+                        << "run " << run << ", sample " << s << ": " << expected[static_cast<size_t>(s)] << " vs "
+                        << x[static_cast<size_t>(s)];
+            }
+            for (int k = 0; k < CDecimator::kMaxLevels; ++k)
+            {
+                EXPECT_EQ(single.GetPhase(k), runs.GetPhase(k));
+                EXPECT_EQ(single.GetPending(k), runs.GetPending(k));
+                EXPECT_TRUE(SameMemories(single.GetStage(k).GetDecimator().GetChannelState(0),
+                                         runs.GetStage(k).GetDecimator().GetChannelState(0)));
+                EXPECT_TRUE(SameMemories(single.GetStage(k).GetInterpolator().GetChannelState(0),
+                                         runs.GetStage(k).GetInterpolator().GetChannelState(0)));
+            }
+        }
+}
+
 TEST(DecimatorTest, AfterResetTheFirstSamplesPassUnchanged)
 {
     for (int levels : {1, 3, 8})
