@@ -235,27 +235,8 @@ private:
     }
 
     // v^e; the straight shapes (exponent 1, the default) take no power:
-    // v^1 is v exactly. Otherwise, for a positive, finite, normal v (a
-    // difference of levels) whose power lies in the exponential's range,
-    // e^(e ln v) through the lanes' logarithm and exponential (ExpLogLanes.h:
-    // within about 3e-12 of the library's power, relative, for exponents up
-    // to 2), and the library's power elsewhere (0, not a number, infinities).
-    static T Power(T v, T e)
-    {
-        if (e == T(1))
-            return v;
-        if constexpr (std::is_same<T, double>::value)
-        {
-            const __m128d value = _mm_set_sd(v);
-            if ((_mm_movemask_pd(Lanes::LogRange(value)) & 1) != 0)
-            {
-                const __m128d exponent = _mm_mul_sd(_mm_set_sd(e), Lanes::Log(value));
-                if ((_mm_movemask_pd(Lanes::ExpRange(exponent)) & 1) != 0)
-                    return _mm_cvtsd_f64(Lanes::Exp(exponent));
-            }
-        }
-        return std::pow(v, e);
-    }
+    // v^1 is v exactly.
+    static T Power(T v, T e) { return e == T(1) ? v : std::pow(v, e); }
     double m_release;
     double m_attack;
     double m_attackExponent;
