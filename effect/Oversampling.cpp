@@ -82,6 +82,7 @@ CHalfBandFilter::CHalfBandFilter(int channels, int sections)
       m_gains{0.5, 0.5, 0.5, 0.5},
       m_pathA(),
       m_pathB(),
+      m_heldDesign(nullptr),
       m_sectionsCount(HoldSections(sections)),
       m_gain(0.5),
       m_steep(false),
@@ -116,12 +117,17 @@ void CHalfBandFilter::Design(int sections, bool steep)
     const int count = GetDesign(sections, steep, pathA, pathB);
     // A design the filter holds already, coefficient for coefficient,
     // changes nothing (every parameter update designs the active stages
-    // and the decimators again).
+    // and the decimators again): at once when the last design left it.
+    if (pathA != nullptr && pathA == m_heldDesign && count == m_sectionsCount && steep == m_steep)
+        return;
     bool same = count == m_sectionsCount && steep == m_steep;
     for (int i = 0; same && i < kMaxSections; ++i)
         same = m_pathA[i] == (i < count ? pathA[i] : 0.0) && m_pathB[i] == (i < count ? pathB[i] : 0.0);
     if (same)
+    {
+        m_heldDesign = pathA;
         return;
+    }
     for (int i = 0; i < count; ++i)
     {
         m_pathA[i] = pathA[i];
@@ -134,6 +140,7 @@ void CHalfBandFilter::Design(int sections, bool steep)
     }
     m_sectionsCount = count;
     m_steep = steep;
+    m_heldDesign = pathA;
     PairCoefficients();
 }
 
@@ -208,6 +215,7 @@ void CHalfBandFilter::SetSectionsCount(int sections)
         m_pathB[i] = 0.0;
     }
     m_sectionsCount = count;
+    m_heldDesign = nullptr;
     PairCoefficients();
 }
 

@@ -364,6 +364,10 @@ private:
     alignas(32) double m_gains[4];
     double m_pathA[kMaxSections];
     double m_pathB[kMaxSections];
+    // The table design whose coefficients the paths hold as Design left
+    // them (null after anything else set them), so that designing the same
+    // again is known at once.
+    const double* m_heldDesign;
     int m_sectionsCount;
     double m_gain;
     bool m_steep;

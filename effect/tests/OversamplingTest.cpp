@@ -237,6 +237,44 @@ TEST(HalfBandFilterTest, DesignsCopyTheTableExactly)
     }
 }
 
+// Designing again gives the table's design whatever came between: the same
+// design, another one, or a section count set directly (which leaves
+// coefficients of its own).
+TEST(HalfBandFilterTest, DesigningAgainAlwaysGivesTheTablesDesign)
+{
+    const auto expectDesign = [](const CHalfBandFilter& filter, const CDesignCase& design) {
+        ASSERT_EQ(design.sections, filter.GetSectionsCount());
+        EXPECT_EQ(design.steep, filter.IsSteep());
+        for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+        {
+            const double a = i < design.sections ? design.pathA[static_cast<size_t>(i)] : 0.0;
+            const double b = i < design.sections ? design.pathB[static_cast<size_t>(i)] : 0.0;
+            EXPECT_EQ(0, std::memcmp(&a, &filter.GetPathA()[i], sizeof(double))) << i;
+            EXPECT_EQ(0, std::memcmp(&b, &filter.GetPathB()[i], sizeof(double))) << i;
+        }
+    };
+    for (const CDesignCase& design : Designs())
+        for (int between = 0; between < 4; ++between)
+        {
+            SCOPED_TRACE(::testing::Message() << design.name << ", " << between);
+            CHalfBandFilter filter(1, 6);
+            filter.Design(design.sections, design.steep);
+            if (between == 1)
+                filter.Design(design.sections == 3 ? 5 : 3, !design.steep);
+            else if (between == 2)
+                filter.SetSectionsCount(design.sections > 1 ? design.sections - 1 : 6);
+            else if (between == 3)
+            {
+                filter.SetSectionsCount(1);
+                filter.SetSectionsCount(6);
+            }
+            filter.Design(design.sections, design.steep);
+            expectDesign(filter, design);
+            filter.Design(design.sections, design.steep);
+            expectDesign(filter, design);
+        }
+}
+
 TEST(HalfBandFilterTest, CountsOutsideTheTableGiveTheFamilysFourSectionDesign)
 {
     const struct
