@@ -327,7 +327,7 @@ void CDrevakCore::Rebuild(bool ramping)
     // again with exact ones when the values settle.
     if (!built.valid || changed(kShiftAmount, kShiftFreq) || (!ramping && !built.shiftExact))
     {
-        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !ramping, m_wideLanes);
+        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !ramping);
         built.shiftExact = !ramping;
     }
     built.values = s;

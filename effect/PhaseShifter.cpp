@@ -3,8 +3,6 @@
 #include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 
-#include <immintrin.h>
-
 #include <cmath>
 
 namespace PluginsFilters {
@@ -13,53 +11,6 @@ namespace PhaseShifter {
 namespace {
 
 const double kPi = 3.141592653589793;
-
-// The sections from `first` on, four at a time while four remain, one per
-// lane, with the operations of Design's two-lane loop (so the values are
-// its values); returns the index after the last section designed. Each
-// coefficient is stored with its twin: the lanes' values are spread in
-// pairs and each section's five pairs written in three stores.
-__attribute__((target("avx2"))) int DesignFourAtATime(const CCascade& shifter, double sinW, double cosW,
-                                                       CCascade::CSectionCoefficients* coefficients, int first,
-                                                       int count)
-{
-    const __m256d sine = _mm256_set1_pd(sinW);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d minusTwoCos = _mm256_set1_pd(-2.0 * cosW);
-    const __m256d twoCos = _mm256_set1_pd(2.0 * cosW);
-    int i = first;
-    for (; i + 3 < count; i += 4)
-    {
-        const __m256d poles = _mm256_set_pd(shifter.GetPoleSine(i + 3), shifter.GetPoleSine(i + 2),
-                                            shifter.GetPoleSine(i + 1), shifter.GetPoleSine(i));
-        const __m256d m = _mm256_mul_pd(poles, sine);
-        const __m256d inverse = _mm256_div_pd(one, _mm256_add_pd(one, m));
-        const __m256d oneMinus = _mm256_sub_pd(one, m);
-        const __m256d c0 = _mm256_mul_pd(oneMinus, inverse);
-        const __m256d c1 = _mm256_mul_pd(minusTwoCos, inverse);
-        const __m256d c3 = _mm256_mul_pd(twoCos, inverse);
-        // -(1 - m) x inverse: the negation is exact, so it is taken last.
-        const __m256d c4 = _mm256_xor_pd(c0, _mm256_set1_pd(-0.0));
-        // Lanes 0 and 2 (sections i and i + 2) and lanes 1 and 3 apart:
-        // (c0, c1, c0', c1') and (1, c3, 1, c3'), and c4 with its twin.
-        const __m256d c01[2] = {_mm256_unpacklo_pd(c0, c1), _mm256_unpackhi_pd(c0, c1)};
-        const __m256d c23[2] = {_mm256_unpacklo_pd(one, c3), _mm256_unpackhi_pd(one, c3)};
-        const __m256d c44[2] = {_mm256_unpacklo_pd(c4, c4), _mm256_unpackhi_pd(c4, c4)};
-        for (int k = 0; k < 2; ++k)
-        {
-            CCascade::CSectionCoefficients& low = coefficients[i + k];
-            CCascade::CSectionCoefficients& high = coefficients[i + k + 2];
-            // (a, b, ...) -> (a, a, b, b) and (..., c, d) -> (c, c, d, d).
-            _mm256_storeu_pd(&low.c0, _mm256_permute4x64_pd(c01[k], 0x50));
-            _mm256_storeu_pd(&high.c0, _mm256_permute4x64_pd(c01[k], 0xFA));
-            _mm256_storeu_pd(&low.c2, _mm256_permute4x64_pd(c23[k], 0x50));
-            _mm256_storeu_pd(&high.c2, _mm256_permute4x64_pd(c23[k], 0xFA));
-            _mm_store_pd(&low.c4, _mm256_castpd256_pd128(c44[k]));
-            _mm_store_pd(&high.c4, _mm256_extractf128_pd(c44[k], 1));
-        }
-    }
-    return i;
-}
 
 } // namespace
 
@@ -75,7 +26,7 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void Design(CCascade& shifter, double order, double w, bool exactPoles, bool wideLanes)
+void Design(CCascade& shifter, double order, double w, bool exactPoles)
 {
     if (!(order > 0.0))
         order = 0.0;
@@ -119,8 +70,6 @@ void Design(CCascade& shifter, double order, double w, bool exactPoles, bool wid
     shifter.PoleSines(sectionsCount, exactPoles);
     CCascade::CSectionCoefficients* coefficients = sections.GetData();
     int i = 0;
-    if (wideLanes)
-        i = DesignFourAtATime(shifter, sinW, cosW, coefficients, 0, sectionsCount);
     {
         // Two sections at a time, one per register lane, with the scalar
         // loop's operations below.

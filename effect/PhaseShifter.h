@@ -46,10 +46,8 @@ double HoldAngle(double w);
 // a ramp makes every sample, takes the pole sines from the cascade's
 // recurrence when the order moved (ButterworthFilterProc::PoleSines) and
 // sin and cos w from the cascade's AngleSineCosine (a rotation of the last
-// values while w moves by a constant step). `wideLanes` (for processors
-// with AVX2, Lanes::WideLanes) designs four sections at a time: the same
-// coefficients, bit for bit.
-void Design(CCascade& shifter, double order, double w, bool exactPoles = true, bool wideLanes = false);
+// values while w moves by a constant step).
+void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
 
 // One sample of one channel, in place: the cascade's own per-sample step.
 inline void Process(const CCascade& shifter, CCascade::CChannelState& state, double& x)

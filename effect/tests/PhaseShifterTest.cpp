@@ -1,6 +1,5 @@
 #include "effect/PhaseShifter.h"
 
-#include "audio/dsp/LaneWidth.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -442,36 +441,5 @@ TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
                 EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
                     << "order " << order << " w " << w << " section " << i;
             }
-        }
-}
-
-// Four sections at a time give the two-lane design's coefficients bit for
-// bit: every order from 0 to the largest in fractional steps (every count of
-// sections, so every remainder after the groups of four), settled designs
-// and a ramp's designs, with the weights and the first-order stage alike.
-TEST(PhaseShifterDesignTest, FourSectionsAtATimeGiveTheSameCoefficients)
-{
-    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
-        GTEST_SKIP() << "no four-double lanes on this processor";
-    CCascade narrow = MakeShifter(2);
-    CCascade wide = MakeShifter(2);
-    for (bool exact : {true, false})
-        for (int step = 0; step <= 4 * PhaseShifter::kMaxOrder + 3; ++step)
-        {
-            const double order = 0.25 * step + (exact ? 0.0 : 0.1);
-            const double w = 0.02 + 0.0007 * step;
-            SCOPED_TRACE(::testing::Message() << "order " << order << (exact ? " exact" : " ramp"));
-            PhaseShifter::Design(narrow, order, w, exact, false);
-            PhaseShifter::Design(wide, order, w, exact, true);
-            const int count = narrow.GetSections().GetSize();
-            ASSERT_EQ(count, wide.GetSections().GetSize());
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ(0, std::memcmp(&narrow.GetSections()[i], &wide.GetSections()[i],
-                                         sizeof(CCascade::CSectionCoefficients)))
-                    << "section " << i;
-            EXPECT_EQ(narrow.GetSectionWeight(), wide.GetSectionWeight());
-            EXPECT_EQ(narrow.GetStageWeight(), wide.GetStageWeight());
-            EXPECT_EQ(0, std::memcmp(&narrow.GetFirstOrderCoefficients(), &wide.GetFirstOrderCoefficients(),
-                                     sizeof(narrow.GetFirstOrderCoefficients())));
         }
 }
