@@ -230,6 +230,12 @@ TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int
 CTransferFields FieldsOf(const CTransferFunction& transfer)
 {
     CTransferFields fields;
+    FieldsOf(transfer, fields);
+    return fields;
+}
+
+void FieldsOf(const CTransferFunction& transfer, CTransferFields& fields)
+{
     fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
     fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
     fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
@@ -241,7 +247,6 @@ CTransferFields FieldsOf(const CTransferFunction& transfer)
     fields.levels = transfer.GetMaxValue();
     fields.quantizes = Quantizes(fields.levels);
     fields.shapeAmount = transfer.GetShapeAmount();
-    return fields;
 }
 
 

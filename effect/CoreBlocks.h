@@ -51,6 +51,9 @@ struct CTransferFields
 
 // A transfer's fields, its shape amount included.
 CTransferFields FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer);
+// The same fields written into `fields` (a ramping run's record of every
+// frame, without a copy).
+void FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer, CTransferFields& fields);
 
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
 // transfer's own, for i below n; p null: the transfer's shape amount for

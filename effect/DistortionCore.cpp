@@ -520,7 +520,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     PhaseShifter::Process(m_phaseShifter, states[c], x);
                 shiftedStore[c][s] = x;
             }
-            transfers[s] = CoreBlocks::FieldsOf(m_transfer);
+            CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
             for (int k = rampOrders - 1; k >= 0; --k)
                 AdvanceRamp(k);
