@@ -622,6 +622,56 @@ __attribute__((always_inline)) inline void CDecimator::ProcessLevelsWith(double&
     }
 }
 
+template <int kSections>
+void CDecimator::ProcessFirstLevelRun(double* x, int n)
+{
+    // ProcessLevelsWith for one level, with the rings' positions and the
+    // counters in locals for the run: the same steps on the same values.
+    Tavrel::Core::TCircularBuffer<double>& downRing = m_down[0];
+    Tavrel::Core::TCircularBuffer<double>& upRing = m_up[0];
+    double* down = downRing.GetData();
+    double* up = upRing.GetData();
+    const int downMask = downRing.GetMask();
+    const int upMask = upRing.GetMask();
+    int downPosition = downRing.GetPosition();
+    int upPosition = upRing.GetPosition();
+    int phase = m_phase[0];
+    int pending = m_pending[0];
+    const bool antiAlias = m_antiAlias;
+    CHalfBandFilter& decimator = m_stages[0].GetDecimator();
+    CHalfBandFilter& interpolator = m_stages[0].GetInterpolator();
+    for (int s = 0; s < n; ++s)
+    {
+        double value = x[s];
+        const int previous = downPosition;
+        downPosition = (downPosition + 1) & downMask;
+        down[downPosition] = value;
+        if (++phase == 2)
+        {
+            phase = 0;
+            if (antiAlias)
+                value = DecimateUnrolled<kSections>(decimator, down[previous & downMask], value);
+            double s0;
+            double s1;
+            InterpolateUnrolled<kSections>(interpolator, value, s0, s1);
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s0;
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s1;
+            pending += 2;
+        }
+        if (pending > 0)
+        {
+            x[s] = up[(upPosition + 1 - pending) & upMask];
+            --pending;
+        }
+    }
+    downRing.SetPosition(downPosition);
+    upRing.SetPosition(upPosition);
+    m_phase[0] = phase;
+    m_pending[0] = pending;
+}
+
 void CDecimator::ProcessRun(double* x, int n)
 {
     const int levels = m_levels;
@@ -634,11 +684,14 @@ void CDecimator::ProcessRun(double* x, int n)
     for (int k = 0; k < levels; ++k)
         uniform = uniform && m_stages[k].GetDecimator().GetSectionsCount() == sections &&
                   m_stages[k].GetInterpolator().GetSectionsCount() == sections;
-    const auto run = [this, x, n](auto* with) {
+    const auto run = [this, x, n, levels](auto* with) {
         (void)with;
         constexpr int kSections = std::remove_pointer<decltype(with)>::type::value;
-        for (int s = 0; s < n; ++s)
-            ProcessLevelsWith<kSections>(x[s]);
+        if (levels == 1)
+            ProcessFirstLevelRun<kSections>(x, n);
+        else
+            for (int s = 0; s < n; ++s)
+                ProcessLevelsWith<kSections>(x[s]);
     };
     if (!uniform)
         run(static_cast<std::integral_constant<int, 0>*>(nullptr));

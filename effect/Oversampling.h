@@ -730,6 +730,9 @@ private:
     // kSections sections (0: each filter's own count, read at every step).
     template <int kSections>
     void ProcessLevelsWith(double& sample);
+    // A run of ProcessLevelsWith with one level.
+    template <int kSections>
+    void ProcessFirstLevelRun(double* x, int n);
 
     // Pushes a sample into a ring, newest at the advanced position.
     static void Push(Tavrel::Core::TCircularBuffer<double>& buffer, double value)
