@@ -227,13 +227,6 @@ TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int
 // ---------------------------------------------------------------------------
 // Entry points
 
-CTransferFields FieldsOf(const CTransferFunction& transfer)
-{
-    CTransferFields fields;
-    FieldsOf(transfer, fields);
-    return fields;
-}
-
 void FieldsOf(const CTransferFunction& transfer, CTransferFields& fields)
 {
     fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
@@ -254,7 +247,8 @@ void Evaluate(bool wide, const CTransferFunction& transfer, double* x, const dou
 {
     if (n <= 0)
         return;
-    const CTransferFields fields = FieldsOf(transfer);
+    CTransferFields fields;
+    FieldsOf(transfer, fields);
     if (wide)
         WideLanes::EvaluateValues(fields, x, p, n);
     else
@@ -312,7 +306,7 @@ bool ShapeRun(bool wide, const CShapingRun& run)
     ArrangeStages(*run.oversampler, run.level);
     CTransferFields fields = {};
     if (run.transfer != nullptr)
-        fields = FieldsOf(*run.transfer);
+        FieldsOf(*run.transfer, fields);
     const CTransferFields* transfer = run.transfer != nullptr ? &fields : nullptr;
     const bool perFrame = transfer != nullptr && run.frameTransfers != nullptr;
     if (perFrame)

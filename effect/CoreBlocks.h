@@ -49,10 +49,8 @@ struct CTransferFields
     double shapeAmount;
 };
 
-// A transfer's fields, its shape amount included.
-CTransferFields FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer);
-// The same fields written into `fields` (a ramping run's record of every
-// frame, without a copy).
+// A transfer's fields, its shape amount included, written into `fields`
+// (in place: a ramping run records every frame's).
 void FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer, CTransferFields& fields);
 
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
