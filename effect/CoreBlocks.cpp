@@ -227,9 +227,8 @@ TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int
 // ---------------------------------------------------------------------------
 // Entry points
 
-CTransferFields FieldsOf(const CTransferFunction& transfer)
+void FieldsOf(const CTransferFunction& transfer, CTransferFields& fields)
 {
-    CTransferFields fields;
     fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
     fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
     fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
@@ -241,7 +240,6 @@ CTransferFields FieldsOf(const CTransferFunction& transfer)
     fields.levels = transfer.GetMaxValue();
     fields.quantizes = Quantizes(fields.levels);
     fields.shapeAmount = transfer.GetShapeAmount();
-    return fields;
 }
 
 
@@ -249,7 +247,8 @@ void Evaluate(bool wide, const CTransferFunction& transfer, double* x, const dou
 {
     if (n <= 0)
         return;
-    const CTransferFields fields = FieldsOf(transfer);
+    CTransferFields fields;
+    FieldsOf(transfer, fields);
     if (wide)
         WideLanes::EvaluateValues(fields, x, p, n);
     else
@@ -307,7 +306,7 @@ bool ShapeRun(bool wide, const CShapingRun& run)
     ArrangeStages(*run.oversampler, run.level);
     CTransferFields fields = {};
     if (run.transfer != nullptr)
-        fields = FieldsOf(*run.transfer);
+        FieldsOf(*run.transfer, fields);
     const CTransferFields* transfer = run.transfer != nullptr ? &fields : nullptr;
     const bool perFrame = transfer != nullptr && run.frameTransfers != nullptr;
     if (perFrame)

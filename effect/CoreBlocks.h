@@ -49,8 +49,9 @@ struct CTransferFields
     double shapeAmount;
 };
 
-// A transfer's fields, its shape amount included.
-CTransferFields FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer);
+// A transfer's fields, its shape amount included, written into `fields`
+// (in place: a ramping run records every frame's).
+void FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer, CTransferFields& fields);
 
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
 // transfer's own, for i below n; p null: the transfer's shape amount for

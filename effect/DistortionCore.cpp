@@ -520,7 +520,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     PhaseShifter::Process(m_phaseShifter, states[c], x);
                 shiftedStore[c][s] = x;
             }
-            transfers[s] = CoreBlocks::FieldsOf(m_transfer);
+            CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
             for (int k = rampOrders - 1; k >= 0; --k)
                 AdvanceRamp(k);
@@ -672,11 +672,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     // the flush and the mix, and the frames out.
     if (decimates)
         for (int c = 0; c < channels; ++c)
-        {
-            double* x = wetStore[c];
-            for (int s = 0; s < frames; ++s)
-                m_decimators[c].Process(x[s]);
-        }
+            m_decimators[c].ProcessRun(wetStore[c], frames);
     const double mix = m_sets[0][kMix];
     for (int c = 0; c < channels; ++c)
     {

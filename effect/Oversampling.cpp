@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 namespace PluginsFilters {
 
 namespace {
@@ -80,6 +82,7 @@ CHalfBandFilter::CHalfBandFilter(int channels, int sections)
       m_gains{0.5, 0.5, 0.5, 0.5},
       m_pathA(),
       m_pathB(),
+      m_heldDesign(nullptr),
       m_sectionsCount(HoldSections(sections)),
       m_gain(0.5),
       m_steep(false),
@@ -114,12 +117,17 @@ void CHalfBandFilter::Design(int sections, bool steep)
     const int count = GetDesign(sections, steep, pathA, pathB);
     // A design the filter holds already, coefficient for coefficient,
     // changes nothing (every parameter update designs the active stages
-    // and the decimators again).
+    // and the decimators again): at once when the last design left it.
+    if (pathA != nullptr && pathA == m_heldDesign && count == m_sectionsCount && steep == m_steep)
+        return;
     bool same = count == m_sectionsCount && steep == m_steep;
     for (int i = 0; same && i < kMaxSections; ++i)
         same = m_pathA[i] == (i < count ? pathA[i] : 0.0) && m_pathB[i] == (i < count ? pathB[i] : 0.0);
     if (same)
+    {
+        m_heldDesign = pathA;
         return;
+    }
     for (int i = 0; i < count; ++i)
     {
         m_pathA[i] = pathA[i];
@@ -132,6 +140,7 @@ void CHalfBandFilter::Design(int sections, bool steep)
     }
     m_sectionsCount = count;
     m_steep = steep;
+    m_heldDesign = pathA;
     PairCoefficients();
 }
 
@@ -206,6 +215,7 @@ void CHalfBandFilter::SetSectionsCount(int sections)
         m_pathB[i] = 0.0;
     }
     m_sectionsCount = count;
+    m_heldDesign = nullptr;
     PairCoefficients();
 }
 
@@ -505,9 +515,13 @@ namespace {
 
 // CHalfBandFilter::Decimate and Interpolate of channel 0 through the forms
 // unrolled for the filter's section count (the same values: the flushing
-// form runs only where a value is tiny).
-double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
+// form runs only where a value is tiny); kSections above 0 is the count
+// already known.
+template <int kSections>
+__attribute__((always_inline)) inline double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
 {
+    if (kSections > 0)
+        return filter.DecimateSections<kSections>(0, first, second);
     switch (filter.GetSectionsCount())
     {
     case 1: return filter.DecimateSections<1>(0, first, second);
@@ -520,8 +534,15 @@ double DecimateUnrolled(CHalfBandFilter& filter, double first, double second)
     }
 }
 
-void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first, double& second)
+template <int kSections>
+__attribute__((always_inline)) inline void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first,
+                                                               double& second)
 {
+    if (kSections > 0)
+    {
+        filter.InterpolateSections<kSections>(0, x, first, second);
+        return;
+    }
     switch (filter.GetSectionsCount())
     {
     case 1: filter.InterpolateSections<1>(0, x, first, second); break;
@@ -536,7 +557,10 @@ void InterpolateUnrolled(CHalfBandFilter& filter, double x, double& first, doubl
 
 } // namespace
 
-void CDecimator::ProcessLevels(double& sample)
+void CDecimator::ProcessLevels(double& sample) { ProcessLevelsWith<0>(sample); }
+
+template <int kSections>
+__attribute__((always_inline)) inline void CDecimator::ProcessLevelsWith(double& sample)
 {
     const int levels = m_levels;
 
@@ -554,7 +578,7 @@ void CDecimator::ProcessLevels(double& sample)
         }
         m_phase[k] = 0;
         if (m_antiAlias)
-            x = DecimateUnrolled(m_stages[k].GetDecimator(), down[down.GetPosition() - 1], x);
+            x = DecimateUnrolled<kSections>(m_stages[k].GetDecimator(), down[down.GetPosition() - 1], x);
     }
 
     // Going up: the top level's sample becomes a pair, every lower level
@@ -569,7 +593,7 @@ void CDecimator::ProcessLevels(double& sample)
             {
                 double s0;
                 double s1;
-                InterpolateUnrolled(interpolator, x, s0, s1);
+                InterpolateUnrolled<kSections>(interpolator, x, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 m_pending[j] += 2;
@@ -582,7 +606,7 @@ void CDecimator::ProcessLevels(double& sample)
                 double s0 = a;
                 double s1 = a;
                 if (m_antiAlias)
-                    InterpolateUnrolled(interpolator, a, s0, s1);
+                    InterpolateUnrolled<kSections>(interpolator, a, s0, s1);
                 Push(up, s0);
                 Push(up, s1);
                 --m_pending[j + 1];
@@ -596,6 +620,92 @@ void CDecimator::ProcessLevels(double& sample)
         sample = Oldest(m_up[0], m_pending[0]);
         --m_pending[0];
     }
+}
+
+template <int kSections>
+void CDecimator::ProcessFirstLevelRun(double* x, int n)
+{
+    // ProcessLevelsWith for one level, with the rings' positions and the
+    // counters in locals for the run: the same steps on the same values.
+    Tavrel::Core::TCircularBuffer<double>& downRing = m_down[0];
+    Tavrel::Core::TCircularBuffer<double>& upRing = m_up[0];
+    double* down = downRing.GetData();
+    double* up = upRing.GetData();
+    const int downMask = downRing.GetMask();
+    const int upMask = upRing.GetMask();
+    int downPosition = downRing.GetPosition();
+    int upPosition = upRing.GetPosition();
+    int phase = m_phase[0];
+    int pending = m_pending[0];
+    const bool antiAlias = m_antiAlias;
+    CHalfBandFilter& decimator = m_stages[0].GetDecimator();
+    CHalfBandFilter& interpolator = m_stages[0].GetInterpolator();
+    for (int s = 0; s < n; ++s)
+    {
+        double value = x[s];
+        const int previous = downPosition;
+        downPosition = (downPosition + 1) & downMask;
+        down[downPosition] = value;
+        if (++phase == 2)
+        {
+            phase = 0;
+            if (antiAlias)
+                value = DecimateUnrolled<kSections>(decimator, down[previous & downMask], value);
+            double s0;
+            double s1;
+            InterpolateUnrolled<kSections>(interpolator, value, s0, s1);
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s0;
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s1;
+            pending += 2;
+        }
+        if (pending > 0)
+        {
+            x[s] = up[(upPosition + 1 - pending) & upMask];
+            --pending;
+        }
+    }
+    downRing.SetPosition(downPosition);
+    upRing.SetPosition(upPosition);
+    m_phase[0] = phase;
+    m_pending[0] = pending;
+}
+
+void CDecimator::ProcessRun(double* x, int n)
+{
+    const int levels = m_levels;
+    if (levels <= 0)
+        return;
+    // Every level's filters hold one design (SetAntiAlias designs them
+    // all), but the run relies on it only after looking.
+    const int sections = m_stages[0].GetDecimator().GetSectionsCount();
+    bool uniform = true;
+    for (int k = 0; k < levels; ++k)
+        uniform = uniform && m_stages[k].GetDecimator().GetSectionsCount() == sections &&
+                  m_stages[k].GetInterpolator().GetSectionsCount() == sections;
+    const auto run = [this, x, n, levels](auto* with) {
+        (void)with;
+        constexpr int kSections = std::remove_pointer<decltype(with)>::type::value;
+        if (levels == 1)
+            ProcessFirstLevelRun<kSections>(x, n);
+        else
+            for (int s = 0; s < n; ++s)
+                ProcessLevelsWith<kSections>(x[s]);
+    };
+    if (!uniform)
+        run(static_cast<std::integral_constant<int, 0>*>(nullptr));
+    else
+        switch (sections)
+        {
+        case 1: run(static_cast<std::integral_constant<int, 1>*>(nullptr)); break;
+        case 2: run(static_cast<std::integral_constant<int, 2>*>(nullptr)); break;
+        case 3: run(static_cast<std::integral_constant<int, 3>*>(nullptr)); break;
+        case 4: run(static_cast<std::integral_constant<int, 4>*>(nullptr)); break;
+        case 5: run(static_cast<std::integral_constant<int, 5>*>(nullptr)); break;
+        case 6: run(static_cast<std::integral_constant<int, 6>*>(nullptr)); break;
+        default: run(static_cast<std::integral_constant<int, 0>*>(nullptr)); break;
+        }
 }
 
 // ---------------------------------------------------------------------------

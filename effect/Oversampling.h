@@ -364,6 +364,10 @@ private:
     alignas(32) double m_gains[4];
     double m_pathA[kMaxSections];
     double m_pathB[kMaxSections];
+    // The table design whose coefficients the paths hold as Design left
+    // them (null after anything else set them), so that designing the same
+    // again is known at once.
+    const double* m_heldDesign;
     int m_sectionsCount;
     double m_gain;
     bool m_steep;
@@ -707,6 +711,10 @@ public:
             ProcessLevels(sample);
     }
 
+    // Process of x[0] to x[n - 1] in order, with the same values; the
+    // filters' section count is read once for the run.
+    void ProcessRun(double* x, int n);
+
     int GetLevels() const { return m_levels; }
     bool GetAntiAlias() const { return m_antiAlias; }
     const COversamplingStage& GetStage(int level) const { return m_stages[level]; }
@@ -718,6 +726,13 @@ private:
 
     // Process with at least one level.
     void ProcessLevels(double& sample);
+    // ProcessLevels with every filter of the levels in use holding
+    // kSections sections (0: each filter's own count, read at every step).
+    template <int kSections>
+    void ProcessLevelsWith(double& sample);
+    // A run of ProcessLevelsWith with one level.
+    template <int kSections>
+    void ProcessFirstLevelRun(double* x, int n);
 
     // Pushes a sample into a ring, newest at the advanced position.
     static void Push(Tavrel::Core::TCircularBuffer<double>& buffer, double value)

@@ -126,6 +126,64 @@ TEST(ShapedEnvelopeTest, ExponentTwoSlowsSmallDifferences)
     EXPECT_NEAR(0.5 * 0.2 * 0.2, state.level, 1e-15);
 }
 
+// Shaped steps against the rule written with the library's power: every
+// step's level within 1e-11 of the rule's (relative) for exponents across
+// their range, on a signal with large and tiny differences; inputs that are
+// infinite or not a number give what the rule gives.
+TEST(ShapedEnvelopeTest, ShapedStepsFollowTheRuleWithTheLibrarysPower)
+{
+    const auto ruleStep = [](const Envelope& envelope, double level, double x) {
+        x = std::fabs(x);
+        if (x > level)
+        {
+            level = level + envelope.GetAttackCoefficient() * std::pow(x - level, envelope.GetAttackExponent());
+            if (level > x)
+                level = x;
+        }
+        else
+        {
+            level = level - envelope.GetReleaseCoefficient() * std::pow(level - x, envelope.GetReleaseExponent());
+            if (level < 0.0)
+                level = 0.0;
+        }
+        return std::fabs(level) < 0x1p-1021 ? 0.0 : level;
+    };
+    for (double attackExponent : {0.0, 0.01, 0.37, 0.999, 1.5, 1.93, 2.0})
+        for (double releaseExponent : {0.0, 0.5, 1.0, 1.77, 2.0})
+        {
+            SCOPED_TRACE(::testing::Message() << attackExponent << ", " << releaseExponent);
+            const Envelope envelope = MakeEnvelope(30.0, attackExponent, 300.0, releaseExponent);
+            Envelope::CState state;
+            for (int n = 0; n < 4000; ++n)
+            {
+                // Bursts, silences and a stretch of tiny values. Each step
+                // starts from the level the envelope holds: the error of a
+                // step is measured against the size of its terms (a falling
+                // level may cancel most of itself).
+                const double scale = n % 1000 < 400 ? 1.0 : (n % 1000 < 700 ? 1e-150 : 0.0);
+                const double x = scale * std::sin(0.07 * n) * std::sin(0.0031 * n);
+                const double previous = state.level;
+                envelope.Process(state, x);
+                const double expected = ruleStep(envelope, previous, x);
+                ASSERT_NEAR(expected, state.level, 1e-11 * (previous + std::fabs(x))) << "n = " << n;
+                ASSERT_FALSE(std::signbit(state.level));
+            }
+            // The library's power where the lanes have no meaning.
+            for (double x : {std::numeric_limits<double>::infinity(), 0.25, std::numeric_limits<double>::quiet_NaN()})
+            {
+                Envelope::CState from = state;
+                envelope.Process(from, x);
+                const double expected = ruleStep(envelope, state.level, x);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(from.level)) << x;
+                else if (std::isinf(expected))
+                    EXPECT_EQ(expected, from.level) << x;
+                else
+                    EXPECT_NEAR(expected, from.level, 1e-11 * std::fabs(expected)) << x;
+            }
+        }
+}
+
 TEST(ShapedEnvelopeTest, HoldKeepsAFallingLevelForTheHoldLength)
 {
     Envelope envelope = MakeEnvelope(0.0, 1.0, 1.0, 1.0);

@@ -237,6 +237,44 @@ TEST(HalfBandFilterTest, DesignsCopyTheTableExactly)
     }
 }
 
+// Designing again gives the table's design whatever came between: the same
+// design, another one, or a section count set directly (which leaves
+// coefficients of its own).
+TEST(HalfBandFilterTest, DesigningAgainAlwaysGivesTheTablesDesign)
+{
+    const auto expectDesign = [](const CHalfBandFilter& filter, const CDesignCase& design) {
+        ASSERT_EQ(design.sections, filter.GetSectionsCount());
+        EXPECT_EQ(design.steep, filter.IsSteep());
+        for (int i = 0; i < CHalfBandFilter::kMaxSections; ++i)
+        {
+            const double a = i < design.sections ? design.pathA[static_cast<size_t>(i)] : 0.0;
+            const double b = i < design.sections ? design.pathB[static_cast<size_t>(i)] : 0.0;
+            EXPECT_EQ(0, std::memcmp(&a, &filter.GetPathA()[i], sizeof(double))) << i;
+            EXPECT_EQ(0, std::memcmp(&b, &filter.GetPathB()[i], sizeof(double))) << i;
+        }
+    };
+    for (const CDesignCase& design : Designs())
+        for (int between = 0; between < 4; ++between)
+        {
+            SCOPED_TRACE(::testing::Message() << design.name << ", " << between);
+            CHalfBandFilter filter(1, 6);
+            filter.Design(design.sections, design.steep);
+            if (between == 1)
+                filter.Design(design.sections == 3 ? 5 : 3, !design.steep);
+            else if (between == 2)
+                filter.SetSectionsCount(design.sections > 1 ? design.sections - 1 : 6);
+            else if (between == 3)
+            {
+                filter.SetSectionsCount(1);
+                filter.SetSectionsCount(6);
+            }
+            filter.Design(design.sections, design.steep);
+            expectDesign(filter, design);
+            filter.Design(design.sections, design.steep);
+            expectDesign(filter, design);
+        }
+}
+
 TEST(HalfBandFilterTest, CountsOutsideTheTableGiveTheFamilysFourSectionDesign)
 {
     const struct
@@ -968,6 +1006,60 @@ TEST(DecimatorTest, RampWithoutAntiAliasGivesTheExactDecimatedSequence)
             ASSERT_EQ(expected, out[static_cast<size_t>(n)]) << "n = " << n;
         }
     }
+}
+
+// A run gives every sample and every memory exactly what the calls one
+// sample at a time give: for each level count and design, runs of uneven
+// lengths (so that they start at every phase), a signal that passes through
+// tiny values (the flushing steps), and level changes between runs.
+TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
+{
+    for (int antiAlias = 0; antiAlias <= CHalfBandFilter::kMaxSections; ++antiAlias)
+        for (int levels : {1, 2, 3, 8})
+        {
+            SCOPED_TRACE(::testing::Message() << "anti-alias " << antiAlias << ", levels " << levels);
+            CDecimator single;
+            single.SetLevels(levels);
+            single.SetAntiAlias(antiAlias);
+            CDecimator runs(single);
+            int n = 0;
+            for (int run = 0; run < 40; ++run)
+            {
+                if (run == 25)
+                {
+                    // Fewer levels: waiting samples of the dropped ones stay.
+                    single.SetLevels(levels - 1);
+                    runs.SetLevels(levels - 1);
+                }
+                const int length = 1 + (run * 7) % 23;
+                std::vector<double> x(static_cast<size_t>(length));
+                for (double& value : x)
+                {
+                    // Silence with tiny values from n = 300 to 400.
+                    const double scale = n >= 300 && n < 400 ? 0x1p-1060 : 1.0;
+                    value = scale * std::sin(0.3 * n) * (1.0 + 0.5 * std::cos(0.01 * n));
+                    ++n;
+                }
+                std::vector<double> expected = x;
+                for (double& value : expected)
+                    single.Process(value);
+                runs.ProcessRun(x.data(), length);
+                for (int s = 0; s < length; ++s)
+                    ASSERT_EQ(0, std::memcmp(&expected[static_cast<size_t>(s)], &x[static_cast<size_t>(s)],
+                                             sizeof(double)))
+                        << "run " << run << ", sample " << s << ": " << expected[static_cast<size_t>(s)] << " vs "
+                        << x[static_cast<size_t>(s)];
+            }
+            for (int k = 0; k < CDecimator::kMaxLevels; ++k)
+            {
+                EXPECT_EQ(single.GetPhase(k), runs.GetPhase(k));
+                EXPECT_EQ(single.GetPending(k), runs.GetPending(k));
+                EXPECT_TRUE(SameMemories(single.GetStage(k).GetDecimator().GetChannelState(0),
+                                         runs.GetStage(k).GetDecimator().GetChannelState(0)));
+                EXPECT_TRUE(SameMemories(single.GetStage(k).GetInterpolator().GetChannelState(0),
+                                         runs.GetStage(k).GetInterpolator().GetChannelState(0)));
+            }
+        }
 }
 
 TEST(DecimatorTest, AfterResetTheFirstSamplesPassUnchanged)
