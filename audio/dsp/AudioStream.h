@@ -13,6 +13,8 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
+struct CResolvedStream;
+
 class IAudioStream
 {
 public:
@@ -66,6 +68,10 @@ public:
     bool OwnsData() const { return m_owns; }
 
 private:
+    // Resolves the stream's memory and flag once per block for a routing
+    // table (see RoutingTable.h).
+    friend struct CResolvedStream;
+
     void CopyFrom(const CAudioStream& other);
     void FreeData();
 
@@ -114,6 +120,8 @@ public:
     const CSamples& GetSamples() const { return m_samples; }
 
 private:
+    friend struct CResolvedStream;
+
     void Resize(int n);
     void ZeroStorage();
 

@@ -499,6 +499,14 @@ void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
     m_skipSettled = false;
     if (m_filter == nullptr)
         return;
+    // Steady and enabled without latency, the common case: whether or not
+    // the filter handles bypass itself, it has the block as it came, and
+    // there is no dry line to keep (see below).
+    if (m_state == kStateSteady && m_active && m_constantLatency && m_latency < 1)
+    {
+        m_filter->Process(block);
+        return;
+    }
     // (Asked through the core filter where there is one: its own table is
     // at its start, beside the fields its calls read.)
     if (m_coreFilter != nullptr ? m_coreFilter->HandlesBypass() : m_filter->HandlesBypass())

@@ -43,6 +43,7 @@ class IConstFilterPropertiesVariations;
 class IConstFilterProductInfo;
 class ILegacyPresets;
 class ITransportInfo;
+struct CResolvedRouting;
 
 // One block of processing.
 struct CProcessingBlock
@@ -62,6 +63,10 @@ struct CProcessingBlock
     MIDI::IMIDITarget* midiOutput = nullptr;
     // The host transport for this block; may be null.
     ITransportInfo* transport = nullptr;
+    // The routing tables the block's owner filled for it (a chain for its
+    // members), with their streams resolved; null when there are none. A
+    // member reads them only for the lists above that are one of them.
+    const CResolvedRouting* routing = nullptr;
 };
 
 // What Init is given with the sample rate. The host bridge passes

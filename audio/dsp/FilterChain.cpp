@@ -40,18 +40,6 @@ bool ShapesOutput(const CAggregateFilter::CFilterItem& entry)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// CRoutingTable
-
-void CRoutingTable::Resize(int count, bool free)
-{
-    if (count < 0)
-        count = 0;
-    CBase::SetSize(count, free);
-    m_streams.SetSize(count, free);
-    m_count = count;
-}
-
-// ---------------------------------------------------------------------------
 // CChainMIDIOutput
 
 void CChainMIDIOutput::Begin(const Containers::IConstVector<MIDI::IConstMIDIEvent>* input, MIDI::IMIDITarget* output)
@@ -89,6 +77,8 @@ CFilterChain::CFilterChain(int memberCapacity)
       m_configuredOutputsCount(-1),
       m_tablesShareStreams(false)
 {
+    m_routing.first = &m_inputTable;
+    m_routing.second = &m_outputTable;
 }
 
 CFilterChain::CFilterChain(const CFilterChain& other)
@@ -100,6 +90,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       m_configuredOutputsCount(-1),
       m_tablesShareStreams(false)
 {
+    m_routing.first = &m_inputTable;
+    m_routing.second = &m_outputTable;
     // Routing tables sized like the source's: a copy that processes before
     // its own Init finds a table for every routed channel, never an entry
     // past the end.
@@ -276,6 +268,7 @@ CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessing
 {
     CProcessingBlock memberBlock = block;
     memberBlock.propertiesVariations = MemberVariations(entry, block);
+    memberBlock.routing = &m_routing;
     if (block.midiOutput != nullptr)
         memberBlock.midiOutput = &m_midiOutput;
     return memberBlock;
@@ -319,6 +312,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     CProcessingBlock memberBlock = block;
     memberBlock.midiOutput = midiOutput;
     memberBlock.outputs = &m_outputTable;
+    memberBlock.routing = &m_routing;
     const int routed = m_routedChannelsCount;
     const int known = std::min(count, m_memberChannels.GetSize());
     for (; m < count; ++m)

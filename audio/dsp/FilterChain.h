@@ -20,6 +20,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/BypassManager.h"
 #include "audio/dsp/MIDIEventBuffer.h"
+#include "audio/dsp/RoutingTable.h"
 #include "foundation/containers/VectorMapper.h"
 
 namespace Tavrel {
@@ -27,62 +28,6 @@ namespace Audio {
 namespace DSP {
 
 using Containers::TVectorMapper;
-
-// The chain's routing table: a TVectorMapper whose entries also keep the
-// stream they stand for, found when the entry is set. The chain sets its
-// tables at the start of a block from lists that stay as they are while the
-// block is processed, so every look-up of a member goes straight to the
-// stream instead of through the lists (which, for a chain inside a chain,
-// are the outer chain's tables).
-class CRoutingTable : public TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>>
-{
-public:
-    typedef TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> CBase;
-
-    int GetCount() const override { return m_count; }
-    const IAudioStream& GetItem(int index) const override { return *m_streams[index]; }
-    IAudioStream& GetItem(int index) override { return *m_streams[index]; }
-
-    // As the base's, for both the entries and the streams they stand for.
-    // The chain cuts its tables to a member's channels and back twice per
-    // member and block: within the entries already there only the count
-    // moves.
-    void SetSize(int count, bool free)
-    {
-        if (!free && count >= 0 && count <= m_streams.GetSize())
-            m_count = count;
-        else
-            Resize(count, free);
-    }
-    // SetSize within the entries there are: 0 .. the count of the last
-    // SetSize that made or kept room.
-    void SetCountWithin(int count) { m_count = count; }
-    void SetItem(int position, Containers::IVector<IAudioStream>* source, int index)
-    {
-        CBase::SetItem(position, source, index);
-        m_streams[position] = &source->GetItem(index);
-    }
-    // The entries of `other` (as many as it has, within the entries this
-    // table has room for), without looking the streams up again.
-    void CopyEntries(const CRoutingTable& other)
-    {
-        SetSize(other.m_count, false);
-        for (int i = 0; i < other.m_count; ++i)
-        {
-            const CDataMapItem& item = other.GetMapItem(i);
-            CBase::SetItem(i, item.source, item.index);
-            m_streams[i] = other.m_streams[i];
-        }
-    }
-
-private:
-    // SetSize beyond the entries there are, or giving back capacity (kept
-    // out of SetSize, so that its common case stays a few instructions).
-    [[gnu::noinline]] void Resize(int count, bool free);
-
-    Core::TDynamicVector<IAudioStream*, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_streams;
-    int m_count = 0;
-};
 
 // The MIDI output a chain gives its members for one block. A bypassed member
 // passes the block's input events straight to its output, and every member
@@ -251,6 +196,8 @@ private:
     // member on, and on the silent-input path).
     bool m_tablesShareStreams;
     CChainMIDIOutput m_midiOutput;
+    // The two tables, as the members' blocks carry them.
+    CResolvedRouting m_routing;
 };
 
 } // namespace DSP

@@ -16,6 +16,7 @@
 
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 
 #include <emmintrin.h>
 
@@ -290,6 +291,73 @@ void RunFixedBlock(TFilter& filter, TFrameProcessor& frameProcessor, const float
 
 } // namespace FrameLoopDetail
 
+namespace FrameLoopDetail {
+
+// The routing a block carries (a CProcessingBlock's), none for other blocks.
+inline const CResolvedRouting* RoutingOf(const CProcessingBlock& block) { return block.routing; }
+template <class TBlock>
+const CResolvedRouting* RoutingOf(const TBlock&)
+{
+    return nullptr;
+}
+
+// A block's stream list, asked stream by stream.
+template <class TList>
+class CAskedStreams
+{
+public:
+    explicit CAskedStreams(TList* list) : m_list(list) {}
+    int GetCount() const { return m_list->GetCount(); }
+    // Read access and the stride.
+    const float* Read(int k, std::ptrdiff_t& stride) const
+    {
+        const auto& stream = m_list->GetItem(k);
+        stride = stream.GetStride();
+        return stream.GetData();
+    }
+    // Write access (it clears the stream's silent flag) and the stride.
+    float* Write(int k, std::ptrdiff_t& stride) const
+    {
+        auto& stream = m_list->GetItem(k);
+        float* data = stream.GetData();
+        stride = stream.GetStride();
+        return data;
+    }
+
+private:
+    TList* m_list;
+};
+template <class TList>
+CAskedStreams<TList> MakeAskedStreams(TList* list)
+{
+    return CAskedStreams<TList>(list);
+}
+
+// A routing table's entries as resolved for the block.
+class CResolvedStreams
+{
+public:
+    explicit CResolvedStreams(const CRoutingTable* table) : m_table(table) {}
+    int GetCount() const { return m_table->GetCount(); }
+    const float* Read(int k, std::ptrdiff_t& stride) const
+    {
+        const CResolvedStream& entry = m_table->GetResolved(k);
+        stride = entry.stride;
+        return entry.data;
+    }
+    float* Write(int k, std::ptrdiff_t& stride) const
+    {
+        const CResolvedStream& entry = m_table->GetResolved(k);
+        stride = entry.stride;
+        return entry.Write();
+    }
+
+private:
+    const CRoutingTable* m_table;
+};
+
+} // namespace FrameLoopDetail
+
 // The streams of a block for filters that take their stages over runs of
 // frames instead of frame after frame (when no parameter ramps): the
 // cursors of ProcessBlock (a stream without data reads 0, one without
@@ -312,33 +380,44 @@ public:
     // short, a count is above kMaxStreams, or the streams overlap as said.
     // `channelByChannel`: a filter that runs the whole block of one channel
     // after the other, so that an output may share memory only with its
-    // own channel's input.
+    // own channel's input. Lists that are routing tables the block carries
+    // resolved are read from their entries; the streams are asked only for
+    // write access.
     template <class TBlock>
-    bool Map(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
+    [[gnu::always_inline]] bool Map(const TBlock& block, int inputsCount, int outputsCount,
+                                    bool channelByChannel = false)
     {
-        if (!Listed(block, inputsCount, outputsCount))
-            return false;
-        if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
+        if (const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block))
         {
-            // A chain's member working in place on one or two channels, the
-            // common case, takes the short steps.
-            if (inputsCount == outputsCount && (inputsCount == 1 || inputsCount == 2))
-                return MapInPlaceShort(block, inputsCount, channelByChannel);
-            return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
+            const CRoutingTable* inputs = routing->Find(block.inputs);
+            const CRoutingTable* outputs = inputs != nullptr ? routing->Find(block.outputs) : nullptr;
+            if (outputs != nullptr)
+                return MapShortOrGeneral(FrameLoopDetail::CResolvedStreams(inputs),
+                                         FrameLoopDetail::CResolvedStreams(outputs), inputs == outputs,
+                                         block.samplesCount, inputsCount, outputsCount, channelByChannel);
         }
-        return MapSeparate(block, inputsCount, outputsCount, channelByChannel);
+        if (block.inputs == nullptr || block.outputs == nullptr)
+            return false;
+        return MapShortOrGeneral(FrameLoopDetail::MakeAskedStreams(block.inputs),
+                                 FrameLoopDetail::MakeAskedStreams(block.outputs),
+                                 static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs),
+                                 block.samplesCount, inputsCount, outputsCount, channelByChannel);
     }
 
-    // Map by the general steps alone, for every layout: the same mapping
-    // and result as Map, which tests hold it to.
+    // Map by the general steps alone, asking every stream, for every
+    // layout: the same mapping and result as Map, which tests hold it to.
     template <class TBlock>
     bool MapGeneral(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
     {
-        if (!Listed(block, inputsCount, outputsCount))
+        if (block.inputs == nullptr || block.outputs == nullptr)
+            return false;
+        const auto inputs = FrameLoopDetail::MakeAskedStreams(block.inputs);
+        const auto outputs = FrameLoopDetail::MakeAskedStreams(block.outputs);
+        if (!Listed(inputs, outputs, inputsCount, outputsCount))
             return false;
         if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
-            return MapInPlace(block, inputsCount, outputsCount, channelByChannel);
-        return MapSeparate(block, inputsCount, outputsCount, channelByChannel);
+            return MapInPlace(outputs, block.samplesCount, inputsCount, outputsCount, channelByChannel);
+        return MapSeparate(inputs, outputs, block.samplesCount, inputsCount, outputsCount, channelByChannel);
     }
 
     // Sample `offset` of each stream, and the step to the next.
@@ -348,24 +427,40 @@ public:
     std::ptrdiff_t OutputStride(int o) const { return m_outStride[o]; }
 
 private:
-    template <class TBlock>
-    static bool Listed(const TBlock& block, int inputsCount, int outputsCount)
+    template <class TInputs, class TOutputs>
+    [[gnu::always_inline]] static bool Listed(const TInputs& inputs, const TOutputs& outputs, int inputsCount, int outputsCount)
     {
-        return block.inputs != nullptr && block.outputs != nullptr && inputsCount <= kMaxStreams &&
-               outputsCount <= kMaxStreams && block.inputs->GetCount() >= inputsCount &&
-               block.outputs->GetCount() >= outputsCount;
+        return inputsCount <= kMaxStreams && outputsCount <= kMaxStreams && inputs.GetCount() >= inputsCount &&
+               outputs.GetCount() >= outputsCount;
+    }
+
+    // The short steps where they apply, the general ones elsewhere.
+    template <class TInputs, class TOutputs>
+    [[gnu::always_inline]] bool MapShortOrGeneral(const TInputs& inputs, const TOutputs& outputs, bool inPlace, int n, int inputsCount,
+                           int outputsCount, bool channelByChannel)
+    {
+        if (!Listed(inputs, outputs, inputsCount, outputsCount))
+            return false;
+        if (inPlace)
+        {
+            // A chain's member working in place on one or two channels, the
+            // common case, takes the short steps.
+            if (inputsCount == outputsCount && (inputsCount == 1 || inputsCount == 2))
+                return MapInPlaceShort(outputs, n, inputsCount, channelByChannel);
+            return MapInPlace(outputs, n, inputsCount, outputsCount, channelByChannel);
+        }
+        return MapSeparate(inputs, outputs, n, inputsCount, outputsCount, channelByChannel);
     }
 
     // Map for separate input and output lists.
-    template <class TBlock>
-    bool MapSeparate(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
+    template <class TInputs, class TOutputs>
+    [[gnu::noinline]] bool MapSeparate(const TInputs& inputs, const TOutputs& outputs, int n, int inputsCount, int outputsCount,
+                     bool channelByChannel)
     {
         const float* const zero = FrameLoopDetail::ZeroInputCell();
         for (int i = 0; i < inputsCount; ++i)
         {
-            const auto& stream = block.inputs->GetItem(i);
-            m_in[i] = stream.GetData();
-            m_inStride[i] = stream.GetStride();
+            m_in[i] = inputs.Read(i, m_inStride[i]);
             if (m_in[i] == nullptr)
             {
                 m_in[i] = zero;
@@ -376,9 +471,7 @@ private:
         for (int o = 0; o < outputsCount; ++o)
         {
             // Taking write access clears the stream's silent flag.
-            auto& stream = block.outputs->GetItem(o);
-            m_out[o] = stream.GetData();
-            m_outStride[o] = stream.GetStride();
+            m_out[o] = outputs.Write(o, m_outStride[o]);
             if (m_out[o] == nullptr)
             {
                 m_out[o] = &m_sink;
@@ -388,7 +481,6 @@ private:
         }
         // A single frame is read whole before it is written, as the frame
         // loop reads it.
-        const int n = block.samplesCount;
         if (n <= 1)
             return true;
         // Each stream's memory as [low, high).
@@ -416,8 +508,8 @@ private:
     // MapInPlace for `count` (1 or 2) streams that are inputs and outputs
     // alike: the same look-ups in the same order, and the one pair there
     // is to test.
-    template <class TBlock>
-    bool MapInPlaceShort(const TBlock& block, int count, bool channelByChannel)
+    template <class TStreams>
+    [[gnu::noinline]] bool MapInPlaceShort(const TStreams& streams, int n, int count, bool channelByChannel)
     {
         const float* const zero = FrameLoopDetail::ZeroInputCell();
         float* data[2];
@@ -425,16 +517,13 @@ private:
         for (int k = 0; k < count; ++k)
         {
             // Taking write access clears the stream's silent flag.
-            auto& stream = block.outputs->GetItem(k);
-            data[k] = stream.GetData();
-            stride[k] = stream.GetStride();
+            data[k] = streams.Write(k, stride[k]);
             const bool present = data[k] != nullptr;
             m_in[k] = present ? data[k] : zero;
             m_inStride[k] = present ? stride[k] : 0;
             m_out[k] = present ? data[k] : &m_sink;
             m_outStride[k] = present ? stride[k] : 0;
         }
-        const int n = block.samplesCount;
         if (count < 2 || n <= 1 || data[0] == nullptr || data[1] == nullptr)
             return true;
         // Both streams are written: the same memory sample for sample is
@@ -452,8 +541,8 @@ private:
     // Map for a block whose inputs are its outputs, stream for stream (a
     // chain's member working in place): each stream is looked up once, and
     // only different streams can overlap.
-    template <class TBlock>
-    bool MapInPlace(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel)
+    template <class TStreams>
+    [[gnu::noinline]] bool MapInPlace(const TStreams& streams, int n, int inputsCount, int outputsCount, bool channelByChannel)
     {
         const float* const zero = FrameLoopDetail::ZeroInputCell();
         const int count = inputsCount > outputsCount ? inputsCount : outputsCount;
@@ -461,21 +550,18 @@ private:
         std::uintptr_t high[kMaxStreams];
         const float* starts[kMaxStreams];
         std::ptrdiff_t strides[kMaxStreams];
-        const int n = block.samplesCount;
         for (int k = 0; k < count; ++k)
         {
-            auto& stream = block.outputs->GetItem(k);
-            const auto& view = stream;
             const float* data;
+            std::ptrdiff_t stride;
             if (k < outputsCount)
             {
                 // Taking write access clears the stream's silent flag.
-                m_out[k] = stream.GetData();
+                m_out[k] = streams.Write(k, stride);
                 data = m_out[k];
             }
             else
-                data = view.GetData();
-            const std::ptrdiff_t stride = view.GetStride();
+                data = streams.Read(k, stride);
             starts[k] = data;
             strides[k] = stride;
             if (k < inputsCount)

@@ -3,6 +3,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -21,6 +22,30 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 namespace Filters {
+
+namespace {
+
+// What the meter reads of one input channel: from the routing table's entry
+// when the inputs are a table the block carries, else from the stream.
+struct CChannelView
+{
+    const float* data;
+    std::ptrdiff_t stride;
+    bool silent;
+};
+
+inline CChannelView ViewChannel(const IAudioStreams& inputs, const CRoutingTable* resolved, int c)
+{
+    if (resolved != nullptr)
+    {
+        const CResolvedStream& entry = resolved->GetResolved(c);
+        return CChannelView{entry.data, entry.stride, entry.IsSilent()};
+    }
+    const IAudioStream& stream = inputs.GetItem(c);
+    return CChannelView{stream.GetData(), stream.GetStride(), stream.IsSilent()};
+}
+
+} // namespace
 
 namespace {
 
@@ -495,7 +520,7 @@ const CPeakMeter::CHoldFollower& CPeakMeter::GetHoldFollower() const
     return m_holdFollower;
 }
 
-bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
+bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, const CRoutingTable* resolved, int samplesCount)
 {
     const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
     // The next run's flags are the block's, until it joins the last run.
@@ -513,14 +538,14 @@ bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, int samplesCount)
     {
         // The samples themselves, whatever the flag says: a stream flagged
         // silent over memory that is not is metered as it reads.
-        const IAudioStream& stream = inputs.GetItem(c);
-        const float* data = stream.GetData();
-        flags[c] = static_cast<unsigned char>((stream.IsSilent() ? kKeptSilent : 0) | (data ? kKeptData : 0));
+        const CChannelView channel = ViewChannel(inputs, resolved, c);
+        const float* data = channel.data;
+        flags[c] = static_cast<unsigned char>((channel.silent ? kKeptSilent : 0) | (data ? kKeptData : 0));
         continues = continues && flags[c] == last[c] && flags[c] != (kKeptSilent | kKeptData);
         if (data == nullptr)
             continue;
         float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity + m_keptSamples;
-        const long long stride = stream.GetStride();
+        const long long stride = channel.stride;
         int i = 0;
         if (stride == 1)
         {
@@ -640,13 +665,14 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         return;
 
     const int n = block.samplesCount;
+    const CRoutingTable* resolved = block.routing != nullptr ? block.routing->Find(block.inputs) : nullptr;
     if (m_deferred && block.propertiesVariations == nullptr && n > 0)
     {
         // After what is kept, or else alone.
-        if (KeepBlock(inputs, n))
+        if (KeepBlock(inputs, resolved, n))
             return;
         Settle();
-        if (KeepBlock(inputs, n))
+        if (KeepBlock(inputs, resolved, n))
             return;
     }
     Settle();
@@ -662,15 +688,15 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     CLaneSet set;
     for (int c = 0; c < channels; ++c)
     {
-        const IAudioStream& stream = inputs.GetItem(c);
+        const CChannelView channel = ViewChannel(inputs, resolved, c);
         CPeakChannel& peak = m_peakChannels[c];
         CHoldFollower::CChannelData& hold = holdChannels[c];
-        if (stream.IsSilent() && peak.envelope <= silenceLevel && hold.envelope <= silenceLevel)
+        if (channel.silent && peak.envelope <= silenceLevel && hold.envelope <= silenceLevel)
             continue;
-        const float* data = stream.GetData();
+        const float* data = channel.data;
         if (data == nullptr)
             continue;
-        set.Add(CMeterLane{&peak, &hold, data, stream.GetStride(), m_peakAttackCoefficient, m_peakReleaseCoefficient,
+        set.Add(CMeterLane{&peak, &hold, data, channel.stride, m_peakAttackCoefficient, m_peakReleaseCoefficient,
                            static_cast<double>(m_peakHoldLength), m_holdFollower.GetAttackCoefficient(),
                            m_holdFollower.GetReleaseCoefficient(), static_cast<double>(m_holdFollower.GetHoldLength())},
                 n);

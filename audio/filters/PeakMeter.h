@@ -21,6 +21,8 @@
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
+class CRoutingTable;
+
 namespace Filters {
 
 class CPeakMeter : public CBaseCoreDSPFilter
@@ -153,8 +155,9 @@ private:
     // Meters the kept block, if there is one.
     void Settle();
     // Keeps the block's input for later, after what is kept; false (keeping
-    // nothing) when it does not fit the copy.
-    bool KeepBlock(const IAudioStreams& inputs, int samplesCount);
+    // nothing) when it does not fit the copy. `resolved`: the routing table
+    // the inputs are, when the block carries it, or null.
+    bool KeepBlock(const IAudioStreams& inputs, const CRoutingTable* resolved, int samplesCount);
     // The channels of the first kept run that take steps, with its samples.
     template <class TLaneSet>
     void CollectKeptLanes(TLaneSet& set);

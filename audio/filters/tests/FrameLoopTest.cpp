@@ -6,6 +6,7 @@
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ProcessInfo.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/FrameLoop.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -832,7 +833,8 @@ TEST(FrameLoopTest, CoreFilterRampsThroughTheFrameworkVariations)
 // The short steps of CRunCursors::Map (in place or not) against its general steps,
 // over a run of blocks that change counts, strides and aliasing from one
 // call to the next: the same result, the same cursors and the same silent
-// flags cleared.
+// flags cleared. A third set of lists is read through routing tables that
+// the block carries resolved, as a chain hands them to its members.
 TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
 {
     using Tavrel::Audio::DSP::CRunCursors;
@@ -868,8 +870,16 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
     CAudioStreams generalList(2);
     CAudioStreams shortOutList(2);
     CAudioStreams generalOutList(2);
+    CAudioStreams resolvedList(2);
+    CAudioStreams resolvedOutList(2);
+    Tavrel::Audio::DSP::CRoutingTable inTable;
+    Tavrel::Audio::DSP::CRoutingTable outTable;
+    Tavrel::Audio::DSP::CResolvedRouting routing;
+    routing.first = &inTable;
+    routing.second = &outTable;
     CRunCursors shortCursors;
     CRunCursors generalCursors;
+    CRunCursors resolvedCursors;
     // Every layout with every count, one call after the other on the same
     // cursors, the sample count changing too.
     int call = 0;
@@ -883,7 +893,8 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
                     const CStreamShape shapes[2] = {layout.first, layout.second};
                     // The separate output lists see the same streams, on
                     // every other call each on the other channel's.
-                    for (CAudioStreams* list : {&shortList, &generalList, &shortOutList, &generalOutList})
+                    for (CAudioStreams* list :
+                         {&shortList, &generalList, &shortOutList, &generalOutList, &resolvedList, &resolvedOutList})
                         for (int c = 0; c < 2; ++c)
                         {
                             // Flagged silent before it has memory (raising
@@ -892,7 +903,8 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
                             stream.SetBuffer(nullptr, 0, 1);
                             stream.SetSilent(false);
                             stream.SetSilent(true);
-                            const bool output = list == &shortOutList || list == &generalOutList;
+                            const bool output =
+                                list == &shortOutList || list == &generalOutList || list == &resolvedOutList;
                             const CStreamShape shape = output && call % 2 == 0 ? shapes[1 - c] : shapes[c];
                             stream.SetBuffer(shape.offset < 0 ? nullptr : memory.data(), 64, shape.stride);
                             stream.SetOffset(shape.offset < 0 ? 0 : shape.offset);
@@ -906,11 +918,31 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
                                                               count[1], channelByChannel);
                     const bool generalResult = generalCursors.MapGeneral(
                         MakeBlock(&generalList, generalOutputs, n, nullptr), count[0], count[1], channelByChannel);
+                    // The tables are filled once the streams are set, as a
+                    // chain fills them at the start of its block.
+                    inTable.SetSize(2, false);
+                    outTable.SetSize(2, false);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        inTable.SetItem(c, &resolvedList, c);
+                        outTable.SetItem(c, &resolvedOutList, c);
+                    }
+                    CProcessingBlock resolvedBlock =
+                        MakeBlock(nullptr, nullptr, n, nullptr);
+                    resolvedBlock.inputs = &inTable;
+                    resolvedBlock.outputs = separate ? &outTable : &inTable;
+                    resolvedBlock.routing = &routing;
+                    const bool resolvedResult =
+                        resolvedCursors.Map(resolvedBlock, count[0], count[1], channelByChannel);
                     ASSERT_EQ(shortResult, generalResult);
+                    ASSERT_EQ(resolvedResult, generalResult);
                     for (int c = 0; c < 2; ++c)
                     {
                         EXPECT_EQ(shortList.GetStream(c).IsSilent(), generalList.GetStream(c).IsSilent()) << c;
                         EXPECT_EQ(shortOutList.GetStream(c).IsSilent(), generalOutList.GetStream(c).IsSilent()) << c;
+                        EXPECT_EQ(resolvedList.GetStream(c).IsSilent(), generalList.GetStream(c).IsSilent()) << c;
+                        EXPECT_EQ(resolvedOutList.GetStream(c).IsSilent(), generalOutList.GetStream(c).IsSilent())
+                            << c;
                     }
                     if (!generalResult)
                         continue;
@@ -918,17 +950,22 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
                     {
                         EXPECT_EQ(shortCursors.Input(i, 0), generalCursors.Input(i, 0)) << i;
                         EXPECT_EQ(shortCursors.InputStride(i), generalCursors.InputStride(i)) << i;
+                        EXPECT_EQ(resolvedCursors.Input(i, 0), generalCursors.Input(i, 0)) << i;
+                        EXPECT_EQ(resolvedCursors.InputStride(i), generalCursors.InputStride(i)) << i;
                     }
                     for (int o = 0; o < count[1]; ++o)
                     {
                         // A stream without data writes to each object's own sink.
                         const float* const general = generalCursors.Output(o, 0);
-                        const float* const mine = shortCursors.Output(o, 0);
-                        if (general >= low && general < high)
-                            EXPECT_EQ(mine, general) << o;
-                        else
-                            EXPECT_TRUE(mine < low || mine >= high) << o;
-                        EXPECT_EQ(shortCursors.OutputStride(o), generalCursors.OutputStride(o)) << o;
+                        for (const CRunCursors* cursors : {&shortCursors, &resolvedCursors})
+                        {
+                            const float* const mine = cursors->Output(o, 0);
+                            if (general >= low && general < high)
+                                EXPECT_EQ(mine, general) << o;
+                            else
+                                EXPECT_TRUE(mine < low || mine >= high) << o;
+                            EXPECT_EQ(cursors->OutputStride(o), generalCursors.OutputStride(o)) << o;
+                        }
                     }
                 }
 }

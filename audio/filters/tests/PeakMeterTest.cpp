@@ -5,6 +5,7 @@
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -589,16 +590,27 @@ void ProcessBoth(CPeakMeter& deferred, CPeakMeter& immediate, int channels, std:
     CAudioStreams streams(channels);
     CAudioStreams none(0);
     for (int c = 0; c < channels; ++c)
-    {
         streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+    // The deferred meter reads its inputs through a routing table the block
+    // carries resolved, as in a chain; the flags are raised after the table
+    // was filled, as members raise them during a chain's block.
+    Tavrel::Audio::DSP::CRoutingTable table;
+    table.SetSize(channels, false);
+    for (int c = 0; c < channels; ++c)
+        table.SetItem(c, &streams, c);
+    Tavrel::Audio::DSP::CResolvedRouting routing;
+    routing.first = &table;
+    for (int c = 0; c < channels; ++c)
         streams.GetStream(c).SetSilent(silent(c));
-    }
     CProcessingBlock block;
     block.inputs = &streams;
     block.outputs = &none;
     block.samplesCount = n;
     block.propertiesVariations = variations;
-    deferred.Process(block);
+    CProcessingBlock routed = block;
+    routed.inputs = &table;
+    routed.routing = &routing;
+    deferred.Process(routed);
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
     immediate.Process(block);
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
@@ -616,9 +628,10 @@ void ExpectSamePublished(CPeakMeter& deferred, CPeakMeter& immediate, int channe
 
 } // namespace
 
-// Meters that keep their blocks and are metered together later reach the
-// states, and publish the values, of meters that meter each block at once
-// in two-double lanes: in either lane width, the block lengths (one longer than the kept
+// Meters that keep their blocks and are metered together later (reading
+// their inputs through resolved routing tables) reach the states, and
+// publish the values, of meters that meter each block at once in two-double
+// lanes (asking their streams): in either lane width, the block lengths (one longer than the kept
 // copy holds), blocks with variations among them, reads and copies between
 // blocks, and blocks left unsettled by the owner.
 TEST(PeakMeterTest, DeferredMetersMeterAsImmediateOnes)
