@@ -412,8 +412,15 @@ private:
     // The last entry when it has a member, otherwise null.
     CFilterItem* GetLastMemberEntry() const;
     int GetLastPosition() const { return m_filters.GetCount() - 1; }
-    void EvaluateMemberEnable(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
-                              bool aggregateBypassed);
+    // The member's enable state from its controlling value. `managerState`
+    // is the state last handed to the member's manager during the current
+    // hand-over (-1 before the first: 0 enabled, 1 bypassed); an evaluation
+    // that arrives at the same state does not call the manager again, which
+    // would change nothing.
+    void EvaluateMemberEnable(CFilterItem& entry, double value, bool aggregateBypassed, int& managerState);
+    // BuildMemberProperties with the enable state of the current hand-over.
+    void HandOverProperties(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
+                            CFilterProperties& memberValues, bool aggregateBypassed, int& managerState);
     void CreateBypassManager(CFilterItem& entry);
     // Grows each kind of `properties` to at least the member's input counts.
     static void ReserveFor(CFilterProperties& properties, const IFilter& filter);
