@@ -57,8 +57,8 @@ void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& f
 template <class TItems>
 bool NothingToHandOver(const TItems& defaults, const TItems& target, CFilterProperties& memberValues, int kind)
 {
-    return defaults.GetStorage().GetSize() == 0 && target.GetStorage().GetSize() == 0 &&
-           memberValues.GetFlags(kind).GetStorage().GetSize() == 0;
+    return (defaults.GetStorage().GetSize() | target.GetStorage().GetSize() |
+            memberValues.GetFlags(kind).GetStorage().GetSize()) == 0;
 }
 
 // Slot i of `target` takes a reference to default value i; flagged changed on
@@ -628,7 +628,7 @@ bool FillPoint(const CMemberParamMapper* mappers, int count, const Values& sourc
 
 // The flags of a kind sized to `count`; an unchanged size is not asked for
 // again.
-CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
+inline CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
 {
     CDirtyFlags& flags = properties.GetFlags(kind);
     if (flags.GetStorage().GetSize() != count)
@@ -736,7 +736,7 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
     const IConstVariationPoints& sourcePoints =
         plain != nullptr ? plain->GetKindPoints(kParamValues) : aggregateVariations.GetVariationPoints(kParamValues);
-    CVariationPoints& points = *memberVariations.GetPoints(kParamValues);
+    CVariationPoints& points = memberVariations.GetKindPoints(kParamValues);
     Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
         points.GetStorage();
     const int pointsCount = plain != nullptr ? plain->GetKindPoints(kParamValues).GetStorage().GetSize()
@@ -764,7 +764,7 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
     {
         Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& other =
-            memberVariations.GetPoints(kind)->GetStorage();
+            memberVariations.GetKindPoints(kind).GetStorage();
         if (other.GetSize() != 0)
             other.SetSize(0, false);
     }

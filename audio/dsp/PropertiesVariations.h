@@ -78,6 +78,7 @@ public:
     const CFilterProperties& GetStartSet() const { return m_sets[m_start]; }
     const CFilterProperties& GetEndSet() const { return m_sets[1 - m_start]; }
     const CVariationPoints& GetKindPoints(int kind) const { return m_points[kind]; }
+    CVariationPoints& GetKindPoints(int kind) { return m_points[kind]; }
 
     // Both sets Init from the filter, then the end set's flags are cleared
     // (the start set has every flag set, the end set none). Every list gets
