@@ -535,11 +535,15 @@ struct CMemberView
     std::vector<bool> startFlags, endFlags;
     std::vector<std::vector<double>> points;
     bool bypassed = false;
+    // Of the member itself and of its manager, when it has one.
+    bool memberBypassed = false;
+    bool managerActive = true;
 
     bool operator==(const CMemberView& other) const
     {
         return start == other.start && end == other.end && startFlags == other.startFlags &&
-               endFlags == other.endFlags && points == other.points && bypassed == other.bypassed;
+               endFlags == other.endFlags && points == other.points && bypassed == other.bypassed &&
+               memberBypassed == other.memberBypassed && managerActive == other.managerActive;
     }
 };
 
@@ -631,6 +635,8 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
         if (flag(end, 1))
             expected[1].points = {{step(1)}};
         expected[1].bypassed = !(value(end, 2) >= 0.5);
+        expected[1].memberBypassed = expected[1].bypassed;
+        expected[1].managerActive = !expected[1].bypassed;
         expected[2].start = expected[2].end = {-1.0};
         expected[2].startFlags = {first};
         expected[2].endFlags = {false};
@@ -654,6 +660,9 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
                 for (int p = 0; p < points.GetCount(); ++p)
                     seen.points.push_back(ValuesOf(points.GetItem(p)));
                 seen.bypassed = entry.IsFilterBypassed();
+                seen.memberBypassed = dynamic_cast<const CProbeFilter&>(*entry.GetFilter()).IsBypassed();
+                if (entry.GetBypassManager() != nullptr)
+                    seen.managerActive = entry.GetBypassManager()->IsActive();
                 EXPECT_TRUE(seen == expected[m]) << "member " << m << (k == 0 ? ", plain source" : ", view");
                 for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
                     EXPECT_EQ(member.GetVariationPoints(kind).GetCount(), 0);
