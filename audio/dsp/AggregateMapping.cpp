@@ -608,6 +608,43 @@ void HandOverParams(const CMemberParamMapper* mappers, int count, const Params& 
     }
 }
 
+// HandOverParams for the start and the end set in one pass; fixed values are
+// flagged changed in the start set on a first hand-over only, never in the
+// end set.
+template <class Params>
+inline void HandOverParamPair(const CMemberParamMapper* mappers, int count, const Params& start, const Params& end,
+                              double* startValues, Core::CDirty* startFlags, double* endValues, Core::CDirty* endFlags,
+                              bool firstUpdate)
+{
+    const int startCount = start.GetCount();
+    const int endCount = end.GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = mappers[i].index;
+        const bool mapped = index >= 0;
+        if (mapped && index < startCount)
+        {
+            startValues[i] = start.GetValue(index);
+            SetPlainFlag(startFlags[i], start.IsDirty(index));
+        }
+        else
+        {
+            startValues[i] = mappers[i].fixedValue;
+            SetPlainFlag(startFlags[i], firstUpdate);
+        }
+        if (mapped && index < endCount)
+        {
+            endValues[i] = end.GetValue(index);
+            SetPlainFlag(endFlags[i], end.IsDirty(index));
+        }
+        else
+        {
+            endValues[i] = mappers[i].fixedValue;
+            endFlags[i].Core::CDirty::ClearDirty();
+        }
+    }
+}
+
 // One point of the member's ramps: the mapped parameters' values, 0.0 for
 // the others (a fixed value does not vary). True when a value is non-zero
 // (a NaN counts as zero, as in TrimZeroPoints).
@@ -636,18 +673,20 @@ inline CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int coun
     return flags;
 }
 
+// The parameter values and flags of a member set, sized to `count`.
+void SizeParams(CFilterProperties& set, int count, double*& values, Core::CDirty*& flags)
+{
+    CDynamicParamsValues& params = set.GetParams();
+    if (params.GetSize() != count)
+        params.SetCount(count);
+    values = params.GetData();
+    flags = SizedFlags(set, kParamValues, count).GetStorage().GetData();
+}
+
 } // namespace
 
 void CAggregateFilter::BuildMemberProperties(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
                                              CFilterProperties& memberValues, bool aggregateBypassed)
-{
-    int managerState = -1;
-    HandOverProperties(entry, aggregateValues, memberValues, aggregateBypassed, managerState);
-}
-
-void CAggregateFilter::HandOverProperties(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
-                                          CFilterProperties& memberValues, bool aggregateBypassed,
-                                          int& managerState)
 {
     if (entry.GetFilter() == nullptr)
         return;
@@ -657,24 +696,26 @@ void CAggregateFilter::HandOverProperties(CFilterItem& entry, const IConstFilter
     // parameters: mapped ones carry the aggregate's value and flag, the
     // others their fixed value.
     const int count = entry.m_paramMappers.GetSize();
-    CDynamicParamsValues& values = memberValues.GetParams();
-    if (values.GetSize() != count)
-        values.SetCount(count);
-    CDirtyFlags& flags = SizedFlags(memberValues, kParamValues, count);
+    double* values = nullptr;
+    Core::CDirty* flags = nullptr;
+    SizeParams(memberValues, count, values, flags);
     auto handOver = [&](const auto& params) {
-        const int bypassIndex = entry.m_bypassParamIndex;
-        // Values that do not reach the controlling parameter leave the
-        // state as it was.
-        if (bypassIndex >= 0 && entry.m_bypassManager != nullptr && bypassIndex < params.GetCount())
-            EvaluateMemberEnable(entry, params.GetValue(bypassIndex), aggregateBypassed, managerState);
-        HandOverParams(entry.m_paramMappers.GetData(), count, params, values.GetData(),
-                       flags.GetStorage().GetData(), firstUpdate);
+        int managerState = -1;
+        EvaluateMemberEnableFrom(params, entry, aggregateBypassed, managerState);
+        HandOverParams(entry.m_paramMappers.GetData(), count, params, values, flags, firstUpdate);
     };
     if (const CFilterProperties* plain = AsPlainProperties(aggregateValues))
         handOver(CPlainParams(*plain));
     else
         handOver(CListedParams(aggregateValues));
 
+    HandOverOtherKinds(entry, aggregateValues, memberValues, firstUpdate);
+    entry.m_firstUpdate = false;
+}
+
+void CAggregateFilter::HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
+                                          CFilterProperties& memberValues, bool firstUpdate)
+{
     // Strings, curves and surfaces are never mapped: the member's defaults.
     CFilterProperties& defaults = entry.m_defaultProperties;
     if (!NothingToHandOver(defaults.GetStringItems(), memberValues.GetStringItems(), memberValues, kStringValues))
@@ -713,8 +754,6 @@ void CAggregateFilter::HandOverProperties(CFilterItem& entry, const IConstFilter
             }
         }
     }
-
-    entry.m_firstUpdate = false;
 }
 
 void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
@@ -723,17 +762,43 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
 {
     if (entry.GetFilter() == nullptr)
         return;
-    // Start and end values; the end value decides the enable state, and the
-    // manager is called again only when it differs from the start's.
-    int managerState = -1;
-    HandOverProperties(entry, aggregateVariations.GetStartProperties(), memberVariations.GetStartProperties(),
-                       aggregateBypassed, managerState);
-    HandOverProperties(entry, aggregateVariations.GetEndProperties(), memberVariations.GetEndProperties(),
-                       aggregateBypassed, managerState);
+    const bool firstUpdate = entry.m_firstUpdate;
+    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
+
+    // Start and end values, as two hand-overs one after the other: the
+    // first-update flag reaches the start set only, and the end value
+    // decides the enable state (the manager is called for it only when it
+    // differs from the start's).
+    const int count = entry.m_paramMappers.GetSize();
+    const CMemberParamMapper* mappers = entry.m_paramMappers.GetData();
+    CFilterProperties& memberStart = memberVariations.GetStartProperties();
+    CFilterProperties& memberEnd = memberVariations.GetEndProperties();
+    double* startValues = nullptr;
+    double* endValues = nullptr;
+    Core::CDirty* startFlags = nullptr;
+    Core::CDirty* endFlags = nullptr;
+    SizeParams(memberStart, count, startValues, startFlags);
+    SizeParams(memberEnd, count, endValues, endFlags);
+    auto handOver = [&](const auto& start, const auto& end) {
+        int managerState = -1;
+        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
+        entry.m_firstUpdate = false;
+        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
+        HandOverParamPair(mappers, count, start, end, startValues, startFlags, endValues, endFlags, firstUpdate);
+    };
+    const IConstFilterProperties& aggregateStart =
+        plain != nullptr ? plain->GetStartSet() : aggregateVariations.GetStartProperties();
+    const IConstFilterProperties& aggregateEnd =
+        plain != nullptr ? plain->GetEndSet() : aggregateVariations.GetEndProperties();
+    if (plain != nullptr)
+        handOver(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()));
+    else
+        handOver(CListedParams(aggregateStart), CListedParams(aggregateEnd));
+    HandOverOtherKinds(entry, aggregateStart, memberStart, firstUpdate);
+    HandOverOtherKinds(entry, aggregateEnd, memberEnd, false);
 
     // Parameter ramps: a mapped parameter follows its aggregate parameter, a
     // fixed one does not vary. Trailing points of zeros are dropped.
-    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
     const IConstVariationPoints& sourcePoints =
         plain != nullptr ? plain->GetKindPoints(kParamValues) : aggregateVariations.GetVariationPoints(kParamValues);
     CVariationPoints& points = memberVariations.GetKindPoints(kParamValues);
@@ -741,8 +806,6 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
         points.GetStorage();
     const int pointsCount = plain != nullptr ? plain->GetKindPoints(kParamValues).GetStorage().GetSize()
                                              : sourcePoints.GetCount();
-    const int count = entry.m_paramMappers.GetSize();
-    const CMemberParamMapper* mappers = entry.m_paramMappers.GetData();
     if (storage.GetSize() != pointsCount)
         storage.SetSize(pointsCount, false);
     int used = 0;
