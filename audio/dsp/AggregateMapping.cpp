@@ -585,32 +585,38 @@ private:
 
 typedef CAggregateFilter::CFilterParamMapper CMemberParamMapper;
 
-// Member parameter i: the aggregate's value and flag at its mapper index, or
-// its fixed value, changed on a first hand-over only.
+// One member parameter: the aggregate's value and flag at its mapper index,
+// or its fixed value with `fixedDirty` as its flag.
+template <class Params>
+inline void HandOverParam(const CMemberParamMapper& mapper, const Params& source, int sourceCount, double& value,
+                          Core::CDirty& flag, bool fixedDirty)
+{
+    const int index = mapper.index;
+    if (index >= 0 && index < sourceCount)
+    {
+        value = source.GetValue(index);
+        SetPlainFlag(flag, source.IsDirty(index));
+    }
+    else
+    {
+        value = mapper.fixedValue;
+        SetPlainFlag(flag, fixedDirty);
+    }
+}
+
+// Every member parameter of one set; fixed values are flagged changed on a
+// first hand-over only.
 template <class Params>
 void HandOverParams(const CMemberParamMapper* mappers, int count, const Params& source, double* values,
                     Core::CDirty* flags, bool firstUpdate)
 {
     const int sourceCount = source.GetCount();
     for (int i = 0; i < count; ++i)
-    {
-        const int index = mappers[i].index;
-        if (index >= 0 && index < sourceCount)
-        {
-            values[i] = source.GetValue(index);
-            SetPlainFlag(flags[i], source.IsDirty(index));
-        }
-        else
-        {
-            values[i] = mappers[i].fixedValue;
-            SetPlainFlag(flags[i], firstUpdate);
-        }
-    }
+        HandOverParam(mappers[i], source, sourceCount, values[i], flags[i], firstUpdate);
 }
 
-// HandOverParams for the start and the end set in one pass; fixed values are
-// flagged changed in the start set on a first hand-over only, never in the
-// end set.
+// The same for the start and the end set in one pass: the end set follows
+// the start set's hand-over, so its fixed values are never flagged.
 template <class Params>
 inline void HandOverParamPair(const CMemberParamMapper* mappers, int count, const Params& start, const Params& end,
                               double* startValues, Core::CDirty* startFlags, double* endValues, Core::CDirty* endFlags,
@@ -620,28 +626,8 @@ inline void HandOverParamPair(const CMemberParamMapper* mappers, int count, cons
     const int endCount = end.GetCount();
     for (int i = 0; i < count; ++i)
     {
-        const int index = mappers[i].index;
-        const bool mapped = index >= 0;
-        if (mapped && index < startCount)
-        {
-            startValues[i] = start.GetValue(index);
-            SetPlainFlag(startFlags[i], start.IsDirty(index));
-        }
-        else
-        {
-            startValues[i] = mappers[i].fixedValue;
-            SetPlainFlag(startFlags[i], firstUpdate);
-        }
-        if (mapped && index < endCount)
-        {
-            endValues[i] = end.GetValue(index);
-            SetPlainFlag(endFlags[i], end.IsDirty(index));
-        }
-        else
-        {
-            endValues[i] = mappers[i].fixedValue;
-            endFlags[i].Core::CDirty::ClearDirty();
-        }
+        HandOverParam(mappers[i], start, startCount, startValues[i], startFlags[i], firstUpdate);
+        HandOverParam(mappers[i], end, endCount, endValues[i], endFlags[i], false);
     }
 }
 
