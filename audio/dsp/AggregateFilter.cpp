@@ -464,24 +464,21 @@ void CAggregateFilter::SetBypassRampTime(double milliseconds)
             m_filters[i].m_bypassManager->SetRampTime(milliseconds);
 }
 
-void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
-                                            bool aggregateBypassed)
+void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, double value, bool aggregateBypassed,
+                                            int& managerState)
 {
-    if (entry.m_bypassParamIndex < 0 || entry.m_bypassManager == nullptr)
-        return;
-    const Containers::IConstValueVector<double>& values = aggregateValues.GetParamValues();
-    // Values that do not reach the controlling parameter leave the state as
-    // it was.
-    if (entry.m_bypassParamIndex >= values.GetCount())
-        return;
-    const double value = values.GetValue(entry.m_bypassParamIndex);
     bool bypassed;
     if (entry.m_enableCondition != nullptr)
         bypassed = !entry.m_enableCondition(value);
     else
         bypassed = !(value >= 0.5); // not-a-number counts as bypassed
     entry.m_filterBypassed = bypassed;
-    entry.m_bypassManager->SetBypass(bypassed || aggregateBypassed);
+    const int state = bypassed || aggregateBypassed ? 1 : 0;
+    if (state != managerState)
+    {
+        entry.m_bypassManager->SetBypass(state != 0);
+        managerState = state;
+    }
     // The first values after Init say how the member starts: Init left the
     // manager enabled, and a member that starts bypassed must be dry from
     // its first sample instead of fading out over the ramp time.

@@ -412,8 +412,25 @@ private:
     // The last entry when it has a member, otherwise null.
     CFilterItem* GetLastMemberEntry() const;
     int GetLastPosition() const { return m_filters.GetCount() - 1; }
-    void EvaluateMemberEnable(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
-                              bool aggregateBypassed);
+    // The member's enable state from its controlling value. `managerState`
+    // is the state last handed to the member's manager during the current
+    // hand-over (-1 before the first: 0 enabled, 1 bypassed); an evaluation
+    // that arrives at the same state does not call the manager again, which
+    // would change nothing.
+    void EvaluateMemberEnable(CFilterItem& entry, double value, bool aggregateBypassed, int& managerState);
+    // The same from a reader of the aggregate's parameter values (GetCount,
+    // GetValue); values that do not reach the controlling parameter leave
+    // the state as it was.
+    template <class Params>
+    void EvaluateMemberEnableFrom(const Params& params, CFilterItem& entry, bool aggregateBypassed, int& managerState)
+    {
+        const int index = entry.m_bypassParamIndex;
+        if (index >= 0 && entry.m_bypassManager != nullptr && index < params.GetCount())
+            EvaluateMemberEnable(entry, params.GetValue(index), aggregateBypassed, managerState);
+    }
+    // The strings, curves, surfaces and custom properties of one hand-over.
+    static void HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
+                                   CFilterProperties& memberValues, bool firstUpdate);
     void CreateBypassManager(CFilterItem& entry);
     // Grows each kind of `properties` to at least the member's input counts.
     static void ReserveFor(CFilterProperties& properties, const IFilter& filter);

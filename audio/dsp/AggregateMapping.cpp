@@ -23,20 +23,6 @@ using DataModel::Objects::IConstParamInfo;
 using DataModel::Objects::IConstStringInfo;
 using DataModel::Objects::IConstSurfaceInfo;
 
-// See AggregateFilter.cpp: the set's own flag collection of a kind, sized
-// without ever giving capacity back.
-CDirtyFlags& FlagsOf(CFilterProperties& properties, int kind)
-{
-    return static_cast<CDirtyFlags&>(properties.GetDirtyFlags(kind));
-}
-
-CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
-{
-    CDirtyFlags& flags = FlagsOf(properties, kind);
-    flags.GetStorage().SetSize(count, false);
-    return flags;
-}
-
 void SetFlag(Core::IDirty& flag, bool dirty)
 {
     if (dirty)
@@ -71,7 +57,8 @@ void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& f
 template <class TItems>
 bool NothingToHandOver(const TItems& defaults, const TItems& target, CFilterProperties& memberValues, int kind)
 {
-    return defaults.GetCount() == 0 && target.GetCount() == 0 && FlagsOf(memberValues, kind).GetCount() == 0;
+    return (defaults.GetStorage().GetSize() | target.GetStorage().GetSize() |
+            memberValues.GetFlags(kind).GetStorage().GetSize()) == 0;
 }
 
 // Slot i of `target` takes a reference to default value i; flagged changed on
@@ -533,40 +520,188 @@ const CAggregateFilter::MappedFilterItem* CAggregateFilter::GetPrivateOutputPara
 // ---------------------------------------------------------------------------
 // Hand-over to one member
 
+namespace {
+
+// The aggregate's parameter values and flags, read in place from a plain
+// set (the common case: the caller's own variations or an enclosing
+// aggregate's scratch set).
+class CPlainParams
+{
+public:
+    explicit CPlainParams(const CFilterProperties& set)
+        : m_values(set.GetParams().GetData()),
+          m_count(set.GetParams().GetSize()),
+          m_flags(set.GetFlags(kParamValues).GetStorage().GetData()),
+          m_flagsCount(set.GetFlags(kParamValues).GetStorage().GetSize())
+    {
+    }
+    int GetCount() const { return m_count; }
+    double GetValue(int index) const { return m_values[index]; }
+    bool IsDirty(int index) const { return index < m_flagsCount && PlainFlagIsSet(m_flags[index]); }
+
+private:
+    const double* m_values;
+    int m_count;
+    const Core::CDirty* m_flags;
+    int m_flagsCount;
+};
+
+// The same through the interface, for any other set.
+class CListedParams
+{
+public:
+    explicit CListedParams(const IConstFilterProperties& set)
+        : m_values(set.GetParamValues()),
+          m_count(m_values.GetCount()),
+          m_flags(set.GetDirtyFlags(kParamValues)),
+          m_flagsCount(m_flags.GetCount())
+    {
+    }
+    int GetCount() const { return m_count; }
+    double GetValue(int index) const { return m_values.GetValue(index); }
+    bool IsDirty(int index) const { return index < m_flagsCount && m_flags.GetItem(index).IsDirty(); }
+
+private:
+    const Containers::IConstValueVector<double>& m_values;
+    int m_count;
+    const IConstDirtyFlags& m_flags;
+    int m_flagsCount;
+};
+
+// The values of one variation point, read in place.
+class CPlainValues
+{
+public:
+    explicit CPlainValues(const CDynamicParamsValues& values) : m_values(values.GetData()), m_count(values.GetSize())
+    {
+    }
+    int GetCount() const { return m_count; }
+    double GetValue(int index) const { return m_values[index]; }
+
+private:
+    const double* m_values;
+    int m_count;
+};
+
+typedef CAggregateFilter::CFilterParamMapper CMemberParamMapper;
+
+// One member parameter: the aggregate's value and flag at its mapper index,
+// or its fixed value with `fixedDirty` as its flag.
+template <class Params>
+inline void HandOverParam(const CMemberParamMapper& mapper, const Params& source, int sourceCount, double& value,
+                          Core::CDirty& flag, bool fixedDirty)
+{
+    const int index = mapper.index;
+    if (index >= 0 && index < sourceCount)
+    {
+        value = source.GetValue(index);
+        SetPlainFlag(flag, source.IsDirty(index));
+    }
+    else
+    {
+        value = mapper.fixedValue;
+        SetPlainFlag(flag, fixedDirty);
+    }
+}
+
+// Every member parameter of one set; fixed values are flagged changed on a
+// first hand-over only.
+template <class Params>
+void HandOverParams(const CMemberParamMapper* mappers, int count, const Params& source, double* values,
+                    Core::CDirty* flags, bool firstUpdate)
+{
+    const int sourceCount = source.GetCount();
+    for (int i = 0; i < count; ++i)
+        HandOverParam(mappers[i], source, sourceCount, values[i], flags[i], firstUpdate);
+}
+
+// The same for the start and the end set in one pass: the end set follows
+// the start set's hand-over, so its fixed values are never flagged.
+template <class Params>
+inline void HandOverParamPair(const CMemberParamMapper* mappers, int count, const Params& start, const Params& end,
+                              double* startValues, Core::CDirty* startFlags, double* endValues, Core::CDirty* endFlags,
+                              bool firstUpdate)
+{
+    const int startCount = start.GetCount();
+    const int endCount = end.GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        HandOverParam(mappers[i], start, startCount, startValues[i], startFlags[i], firstUpdate);
+        HandOverParam(mappers[i], end, endCount, endValues[i], endFlags[i], false);
+    }
+}
+
+// One point of the member's ramps: the mapped parameters' values, 0.0 for
+// the others (a fixed value does not vary). True when a value is non-zero
+// (a NaN counts as zero, as in TrimZeroPoints).
+template <class Values>
+bool FillPoint(const CMemberParamMapper* mappers, int count, const Values& source, double* point)
+{
+    const int sourceCount = source.GetCount();
+    bool used = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = mappers[i].index;
+        const double value = index >= 0 && index < sourceCount ? source.GetValue(index) : 0.0;
+        point[i] = value;
+        used |= value < 0.0 || value > 0.0;
+    }
+    return used;
+}
+
+// The flags of a kind sized to `count`; an unchanged size is not asked for
+// again.
+inline CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
+{
+    CDirtyFlags& flags = properties.GetFlags(kind);
+    if (flags.GetStorage().GetSize() != count)
+        flags.GetStorage().SetSize(count, false);
+    return flags;
+}
+
+// The parameter values and flags of a member set, sized to `count`.
+void SizeParams(CFilterProperties& set, int count, double*& values, Core::CDirty*& flags)
+{
+    CDynamicParamsValues& params = set.GetParams();
+    if (params.GetSize() != count)
+        params.SetCount(count);
+    values = params.GetData();
+    flags = SizedFlags(set, kParamValues, count).GetStorage().GetData();
+}
+
+} // namespace
+
 void CAggregateFilter::BuildMemberProperties(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
                                              CFilterProperties& memberValues, bool aggregateBypassed)
 {
     if (entry.GetFilter() == nullptr)
         return;
-    EvaluateMemberEnable(entry, aggregateValues, aggregateBypassed);
     const bool firstUpdate = entry.m_firstUpdate;
 
-    // Parameters: mapped ones carry the aggregate's value and flag, the
-    // others their fixed value, changed on a first hand-over only.
-    {
-        const int count = entry.m_paramMappers.GetSize();
-        CDynamicParamsValues& values = memberValues.GetParams();
-        values.SetCount(count);
-        CDirtyFlags& flags = SizedFlags(memberValues, kParamValues, count);
-        const Containers::IConstValueVector<double>& source = aggregateValues.GetParamValues();
-        const IConstDirtyFlags& sourceFlags = aggregateValues.GetDirtyFlags(kParamValues);
-        const int sourceCount = source.GetCount();
-        for (int i = 0; i < count; ++i)
-        {
-            const CFilterParamMapper& mapper = entry.m_paramMappers[i];
-            if (mapper.index >= 0 && mapper.index < sourceCount)
-            {
-                values.SetValue(i, source.GetValue(mapper.index));
-                SetFlag(flags.GetItem(i), IsFlagSet(sourceFlags, mapper.index));
-            }
-            else
-            {
-                values.SetValue(i, mapper.fixedValue);
-                SetFlag(flags.GetItem(i), firstUpdate);
-            }
-        }
-    }
+    // The enable state first (it reads the first-update flag), then the
+    // parameters: mapped ones carry the aggregate's value and flag, the
+    // others their fixed value.
+    const int count = entry.m_paramMappers.GetSize();
+    double* values = nullptr;
+    Core::CDirty* flags = nullptr;
+    SizeParams(memberValues, count, values, flags);
+    auto handOver = [&](const auto& params) {
+        int managerState = -1;
+        EvaluateMemberEnableFrom(params, entry, aggregateBypassed, managerState);
+        HandOverParams(entry.m_paramMappers.GetData(), count, params, values, flags, firstUpdate);
+    };
+    if (const CFilterProperties* plain = AsPlainProperties(aggregateValues))
+        handOver(CPlainParams(*plain));
+    else
+        handOver(CListedParams(aggregateValues));
 
+    HandOverOtherKinds(entry, aggregateValues, memberValues, firstUpdate);
+    entry.m_firstUpdate = false;
+}
+
+void CAggregateFilter::HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
+                                          CFilterProperties& memberValues, bool firstUpdate)
+{
     // Strings, curves and surfaces are never mapped: the member's defaults.
     CFilterProperties& defaults = entry.m_defaultProperties;
     if (!NothingToHandOver(defaults.GetStringItems(), memberValues.GetStringItems(), memberValues, kStringValues))
@@ -585,28 +720,26 @@ void CAggregateFilter::BuildMemberProperties(CFilterItem& entry, const IConstFil
     {
         CCustomPropertyItems& items = memberValues.GetCustomPropertyItems();
         CCustomPropertyItems& defaultItems = defaults.GetCustomPropertyItems();
-        const int count = defaultItems.GetCount();
-        items.SetCount(count);
-        CDirtyFlags& flags = SizedFlags(memberValues, kCustomPropertyValues, count);
+        const int customCount = defaultItems.GetCount();
+        items.SetCount(customCount);
+        CDirtyFlags& customFlags = SizedFlags(memberValues, kCustomPropertyValues, customCount);
         const IConstCustomPropertyItems& source = aggregateValues.GetCustomProperties();
         const IConstDirtyFlags& sourceFlags = aggregateValues.GetDirtyFlags(kCustomPropertyValues);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < customCount; ++i)
         {
             const int mapped = i < entry.m_customPropertyMappings.GetSize() ? entry.m_customPropertyMappings[i] : -1;
             if (mapped >= 0 && mapped < source.GetCount())
             {
                 items.GetStorage()[i].Reset(source.GetValue(mapped));
-                SetFlag(flags.GetItem(i), IsFlagSet(sourceFlags, mapped));
+                SetFlag(customFlags.GetItem(i), IsFlagSet(sourceFlags, mapped));
             }
             else
             {
                 items.GetStorage()[i].Reset(defaultItems.GetStorage()[i].Get());
-                SetFlag(flags.GetItem(i), firstUpdate);
+                SetFlag(customFlags.GetItem(i), firstUpdate);
             }
         }
     }
-
-    entry.m_firstUpdate = false;
 }
 
 void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
@@ -615,35 +748,75 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
 {
     if (entry.GetFilter() == nullptr)
         return;
-    BuildMemberProperties(entry, aggregateVariations.GetStartProperties(), memberVariations.GetStartProperties(),
-                          aggregateBypassed);
-    BuildMemberProperties(entry, aggregateVariations.GetEndProperties(), memberVariations.GetEndProperties(),
-                          aggregateBypassed);
+    const bool firstUpdate = entry.m_firstUpdate;
+    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
+
+    // Start and end values, as two hand-overs one after the other: the
+    // first-update flag reaches the start set only, and the end value
+    // decides the enable state (the manager is called for it only when it
+    // differs from the start's).
+    const int count = entry.m_paramMappers.GetSize();
+    const CMemberParamMapper* mappers = entry.m_paramMappers.GetData();
+    CFilterProperties& memberStart = memberVariations.GetStartProperties();
+    CFilterProperties& memberEnd = memberVariations.GetEndProperties();
+    double* startValues = nullptr;
+    double* endValues = nullptr;
+    Core::CDirty* startFlags = nullptr;
+    Core::CDirty* endFlags = nullptr;
+    SizeParams(memberStart, count, startValues, startFlags);
+    SizeParams(memberEnd, count, endValues, endFlags);
+    auto handOver = [&](const auto& start, const auto& end) {
+        int managerState = -1;
+        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
+        entry.m_firstUpdate = false;
+        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
+        HandOverParamPair(mappers, count, start, end, startValues, startFlags, endValues, endFlags, firstUpdate);
+    };
+    const IConstFilterProperties& aggregateStart =
+        plain != nullptr ? plain->GetStartSet() : aggregateVariations.GetStartProperties();
+    const IConstFilterProperties& aggregateEnd =
+        plain != nullptr ? plain->GetEndSet() : aggregateVariations.GetEndProperties();
+    if (plain != nullptr)
+        handOver(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()));
+    else
+        handOver(CListedParams(aggregateStart), CListedParams(aggregateEnd));
+    HandOverOtherKinds(entry, aggregateStart, memberStart, firstUpdate);
+    HandOverOtherKinds(entry, aggregateEnd, memberEnd, false);
 
     // Parameter ramps: a mapped parameter follows its aggregate parameter, a
-    // fixed one does not vary.
-    const IConstVariationPoints& sourcePoints = aggregateVariations.GetVariationPoints(kParamValues);
-    CVariationPoints& points = *memberVariations.GetPoints(kParamValues);
+    // fixed one does not vary. Trailing points of zeros are dropped.
+    const IConstVariationPoints& sourcePoints =
+        plain != nullptr ? plain->GetKindPoints(kParamValues) : aggregateVariations.GetVariationPoints(kParamValues);
+    CVariationPoints& points = memberVariations.GetKindPoints(kParamValues);
     Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
         points.GetStorage();
-    const int pointsCount = sourcePoints.GetCount();
-    const int count = entry.m_paramMappers.GetSize();
-    storage.SetSize(pointsCount, false);
+    const int pointsCount = plain != nullptr ? plain->GetKindPoints(kParamValues).GetStorage().GetSize()
+                                             : sourcePoints.GetCount();
+    if (storage.GetSize() != pointsCount)
+        storage.SetSize(pointsCount, false);
+    int used = 0;
     for (int p = 0; p < pointsCount; ++p)
     {
-        const Containers::IConstValueVector<double>& source = sourcePoints.GetItem(p);
-        const int sourceCount = source.GetCount();
         CDynamicParamsValues& point = storage[p];
-        point.SetCount(count);
-        for (int i = 0; i < count; ++i)
-        {
-            const int mapped = entry.m_paramMappers[i].index;
-            point.SetValue(i, mapped >= 0 && mapped < sourceCount ? source.GetValue(mapped) : 0.0);
-        }
+        if (point.GetSize() != count)
+            point.SetCount(count);
+        const bool nonZero =
+            plain != nullptr
+                ? FillPoint(mappers, count, CPlainValues(plain->GetKindPoints(kParamValues).GetStorage()[p]),
+                            point.GetData())
+                : FillPoint(mappers, count, sourcePoints.GetItem(p), point.GetData());
+        if (nonZero)
+            used = p + 1;
     }
-    TrimZeroPoints(points);
+    if (used != pointsCount)
+        storage.SetSize(used, false);
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
-        memberVariations.GetPoints(kind)->GetStorage().SetSize(0, false);
+    {
+        Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& other =
+            memberVariations.GetKindPoints(kind).GetStorage();
+        if (other.GetSize() != 0)
+            other.SetSize(0, false);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -270,6 +270,15 @@ void CFilterProperties::ClearAllDirty()
 
 bool HasChanges(const IConstFilterProperties& properties, int kind)
 {
+    // Every member asks this of its values twice a block: a plain set's
+    // flags are scanned in place.
+    if (const CFilterProperties* plain = AsPlainProperties(properties))
+    {
+        if (!IsKind(kind))
+            return false;
+        const CDirtyFlags& own = plain->GetFlags(kind);
+        return AnyPlainFlagSet(own.GetStorage().GetData(), own.GetStorage().GetSize());
+    }
     const IConstDirtyFlags& flags = properties.GetDirtyFlags(kind);
     for (int i = 0; i < flags.GetCount(); ++i)
         if (flags.GetItem(i).IsDirty())

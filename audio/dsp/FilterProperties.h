@@ -27,6 +27,8 @@
 #include "foundation/core/RefCountItem.h"
 #include "math/Function.h"
 
+#include <typeinfo>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -170,6 +172,11 @@ public:
     CCurveItems& GetCurveItems() { return m_curves; }
     CSurfaceItems& GetSurfaceItems() { return m_surfaces; }
     CCustomPropertyItems& GetCustomPropertyItems() { return m_customProperties; }
+    const CCustomPropertyItems& GetCustomPropertyItems() const { return m_customProperties; }
+    // The flag collection of a kind 0 to 4 (the caller checks the kind).
+    // Sizing its storage directly never gives capacity back.
+    CDirtyFlags& GetFlags(int kind) { return m_dirty[kind]; }
+    const CDirtyFlags& GetFlags(int kind) const { return m_dirty[kind]; }
     // The count of values of a kind (0 for a kind outside 0 to 4).
     int GetValuesCount(int kind) const;
 
@@ -205,6 +212,40 @@ private:
     CCustomPropertyItems m_customProperties;
     CDirtyFlags m_dirty[kValueKindsCount];
 };
+
+// The set itself when `properties` is a plain CFilterProperties (not an
+// adapter, not a subclass), null otherwise: the per-block hand-over reads
+// such a set's storage directly instead of through the interface.
+inline const CFilterProperties* AsPlainProperties(const IConstFilterProperties& properties)
+{
+    if (typeid(properties) != typeid(CFilterProperties))
+        return nullptr;
+    return static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&properties));
+}
+
+// The flag of a plain flag collection, read without a virtual call (the
+// elements are exactly CDirty objects).
+inline bool PlainFlagIsSet(const Core::CDirty& flag)
+{
+    return flag.Core::CDirty::IsDirty();
+}
+
+inline void SetPlainFlag(Core::CDirty& flag, bool dirty)
+{
+    if (dirty)
+        flag.Core::CDirty::SetDirty();
+    else
+        flag.Core::CDirty::ClearDirty();
+}
+
+// True when at least one of `count` plain flags is dirty.
+inline bool AnyPlainFlagSet(const Core::CDirty* flags, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (PlainFlagIsSet(flags[i]))
+            return true;
+    return false;
+}
 
 // True when at least one flag of the kind is dirty.
 bool HasChanges(const IConstFilterProperties& properties, int kind);

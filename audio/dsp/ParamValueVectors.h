@@ -97,6 +97,8 @@ public:
 
     double* GetData() { return m_values.GetData(); }
     const double* GetData() const { return m_values.GetData(); }
+    // GetCount without a virtual call, for holders of the concrete vector.
+    int GetSize() const { return m_values.GetSize(); }
     int GetCapacity() const { return m_values.GetCapacity(); }
 
 private:

@@ -241,8 +241,10 @@ void TrimZeroPoints(CVariationPoints& points)
     while (storage.GetSize() > 0)
     {
         const CDynamicParamsValues& last = storage[storage.GetSize() - 1];
-        for (int i = 0; i < last.GetCount(); ++i)
-            if (IsNonZero(last.GetValue(i)))
+        const double* values = last.GetData();
+        const int count = last.GetCount();
+        for (int i = 0; i < count; ++i)
+            if (IsNonZero(values[i]))
                 return;
         storage.SetSize(storage.GetSize() - 1, false);
     }

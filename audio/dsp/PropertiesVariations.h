@@ -28,6 +28,8 @@
 #include "foundation/containers/Containers.h"
 #include "foundation/core/DynamicVector.h"
 
+#include <typeinfo>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -71,6 +73,12 @@ public:
     CFilterProperties& GetEndProperties() { return m_sets[1 - m_start]; }
     // The writable points of a kind (null for a kind outside 0 to 4).
     CVariationPoints* GetPoints(int kind);
+    // The concrete sets and points for readers that know this type; the
+    // caller keeps the kind within 0 to 4.
+    const CFilterProperties& GetStartSet() const { return m_sets[m_start]; }
+    const CFilterProperties& GetEndSet() const { return m_sets[1 - m_start]; }
+    const CVariationPoints& GetKindPoints(int kind) const { return m_points[kind]; }
+    CVariationPoints& GetKindPoints(int kind) { return m_points[kind]; }
 
     // Both sets Init from the filter, then the end set's flags are cleared
     // (the start set has every flag set, the end set none). Every list gets
@@ -104,6 +112,15 @@ private:
     int m_start;
     CVariationPoints m_points[kValueKindsCount];
 };
+
+// The object itself when `variations` is a plain CFilterPropertiesVariations
+// (not a subclass), null otherwise.
+inline const CFilterPropertiesVariations* AsPlainVariations(const IConstFilterPropertiesVariations& variations)
+{
+    if (typeid(variations) != typeid(CFilterPropertiesVariations))
+        return nullptr;
+    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
+}
 
 // Removes points from the end of the list while the last one holds only
 // zeros (a NaN counts as zero).

@@ -499,3 +499,175 @@ TEST(AggregateMappingTest, OutputStringsSurfacesAndCustomPropertiesArePassedAsPo
     EXPECT_TRUE(aggregate.GetOutputCustomPropertiesDirty().GetItem(0).IsDirty());
     EXPECT_FALSE(member->CustomFlag(1).IsDirty());
 }
+
+// ---------------------------------------------------------------------------
+// The hand-over reads plain sets in place and any other set through its
+// interface; members see the same either way.
+
+namespace {
+
+// The same variations shown through adapters: not a plain object.
+class CVariationsView : public IConstFilterPropertiesVariations
+{
+public:
+    explicit CVariationsView(const CFilterPropertiesVariations& source)
+        : m_source(source), m_start(source.GetStartProperties()), m_end(source.GetEndProperties())
+    {
+    }
+    const IConstFilterProperties& GetStartProperties() const override { return m_start; }
+    const IConstFilterProperties& GetEndProperties() const override { return m_end; }
+    const IConstVariationPoints& GetVariationPoints(int kind) const override
+    {
+        return m_source.GetVariationPoints(kind);
+    }
+
+private:
+    const CFilterPropertiesVariations& m_source;
+    CFilterPropertiesAdapter m_start;
+    CFilterPropertiesAdapter m_end;
+};
+
+// What one member was handed: its start and end values with their flags,
+// its ramps and its enable state.
+struct CMemberView
+{
+    std::vector<double> start, end;
+    std::vector<bool> startFlags, endFlags;
+    std::vector<std::vector<double>> points;
+    bool bypassed = false;
+    // Of the member itself and of its manager, when it has one.
+    bool memberBypassed = false;
+    bool managerActive = true;
+
+    bool operator==(const CMemberView& other) const
+    {
+        return start == other.start && end == other.end && startFlags == other.startFlags &&
+               endFlags == other.endFlags && points == other.points && bypassed == other.bypassed &&
+               memberBypassed == other.memberBypassed && managerActive == other.managerActive;
+    }
+};
+
+std::vector<double> ValuesOf(const IConstValueVector<double>& values)
+{
+    std::vector<double> result;
+    for (int i = 0; i < values.GetCount(); ++i)
+        result.push_back(values.GetValue(i));
+    return result;
+}
+
+std::vector<bool> FlagsOf(const IConstFilterProperties& properties)
+{
+    std::vector<bool> result;
+    const IConstDirtyFlags& flags = properties.GetDirtyFlags(kParamValues);
+    for (int i = 0; i < flags.GetCount(); ++i)
+        result.push_back(flags.GetItem(i).IsDirty());
+    return result;
+}
+
+} // namespace
+
+TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromOtherSets)
+{
+    // Three members of different sizes, so that the shared scratch sets are
+    // resized from one to the next. Aggregate parameters:
+    //   0 A.a2   1 B.b0   2 B's enable   3 "Own" (no member's)
+    // A.a0 is fixed at 7.5, A.a1, a3 and a4 keep their defaults; C's only
+    // parameter is fixed at -1.
+    CTestAggregate plainAggregate;
+    CTestAggregate viewAggregate;
+    for (CTestAggregate* aggregate : {&plainAggregate, &viewAggregate})
+    {
+        aggregate->AddFilter(
+            new CProbeFilter(ParamsLayout({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}, {"a3", 4.0}, {"a4", 5.0}})), true);
+        ASSERT_EQ(aggregate->MapInputParam(2), 0);
+        ASSERT_EQ(aggregate->SetFixedParamValue(0, 7.5), 0);
+        aggregate->AddFilter(new CProbeFilter(ParamsLayout({{"b0", 10.0}})), true);
+        ASSERT_EQ(aggregate->MapInputParam(0), 1);
+        ASSERT_EQ(aggregate->AddBypassParam("B Enable", true), 2);
+        aggregate->AddFilter(new CProbeFilter(ParamsLayout({{"c0", 0.0}})), true);
+        ASSERT_EQ(aggregate->SetFixedParamValue(0, -1.0), 2);
+        ASSERT_EQ(aggregate->AddInputParam(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Own")), 3);
+        aggregate->Init(44100.0, Settings(false));
+    }
+
+    // The start set comes with every flag set after Init, the end set with
+    // none.
+    CFilterPropertiesVariations variations;
+    variations.Init(plainAggregate, 2);
+    struct
+    {
+        const char* name;
+        std::vector<std::pair<int, double>> changes; // aggregate parameter, end value
+        int samples;
+    } blocks[] = {
+        {"first after Init", {}, 16},
+        {"A ramps", {{0, 19.0}}, 16},
+        {"B ramps and is switched off during the block", {{1, 12.0}, {2, 0.0}, {3, 50.0}}, 16},
+        {"nothing changes", {}, 16},
+        {"B back on, A ramps down", {{2, 1.0}, {0, 3.0}}, 8},
+    };
+    for (size_t b = 0; b < sizeof(blocks) / sizeof(blocks[0]); ++b)
+    {
+        SCOPED_TRACE(blocks[b].name);
+        CFilterProperties& start = variations.GetStartProperties();
+        CFilterProperties& end = variations.GetEndProperties();
+        for (const auto& change : blocks[b].changes)
+            SetParam(end, change.first, change.second);
+        variations.ComputeVariations(blocks[b].samples);
+        const CVariationsView view(variations);
+        auto value = [](const CFilterProperties& set, int index) { return set.GetParamValues().GetValue(index); };
+        auto flag = [](const CFilterProperties& set, int index) { return IsFlagged(set, kParamValues, index); };
+        auto step = [&](int index) { return (value(end, index) - value(start, index)) * (1.0 / blocks[b].samples); };
+        const bool first = b == 0;
+
+        // What the mapping says each member must see.
+        CMemberView expected[3];
+        expected[0].start = {7.5, 2.0, value(start, 0), 4.0, 5.0};
+        expected[0].end = {7.5, 2.0, value(end, 0), 4.0, 5.0};
+        expected[0].startFlags = {first, first, flag(start, 0), first, first};
+        expected[0].endFlags = {false, false, flag(end, 0), false, false};
+        if (flag(end, 0))
+            expected[0].points = {{0.0, 0.0, step(0), 0.0, 0.0}};
+        expected[1].start = {value(start, 1)};
+        expected[1].end = {value(end, 1)};
+        expected[1].startFlags = {flag(start, 1)};
+        expected[1].endFlags = {flag(end, 1)};
+        if (flag(end, 1))
+            expected[1].points = {{step(1)}};
+        expected[1].bypassed = !(value(end, 2) >= 0.5);
+        expected[1].memberBypassed = expected[1].bypassed;
+        expected[1].managerActive = !expected[1].bypassed;
+        expected[2].start = expected[2].end = {-1.0};
+        expected[2].startFlags = {first};
+        expected[2].endFlags = {false};
+
+        for (int m = 0; m < 3; ++m)
+        {
+            CTestAggregate* aggregates[2] = {&plainAggregate, &viewAggregate};
+            const IConstFilterPropertiesVariations* sources[2] = {&variations, &view};
+            for (int k = 0; k < 2; ++k)
+            {
+                CTestAggregate& aggregate = *aggregates[k];
+                CAggregateFilter::CFilterItem& entry = *aggregate.GetFilterItem(m);
+                aggregate.BuildMemberVariations(entry, *sources[k], aggregate.GetMemberVariations(), false);
+                const CFilterPropertiesVariations& member = aggregate.GetMemberVariations();
+                CMemberView seen;
+                seen.start = ValuesOf(member.GetStartProperties().GetParamValues());
+                seen.end = ValuesOf(member.GetEndProperties().GetParamValues());
+                seen.startFlags = FlagsOf(member.GetStartProperties());
+                seen.endFlags = FlagsOf(member.GetEndProperties());
+                const IConstVariationPoints& points = member.GetVariationPoints(kParamValues);
+                for (int p = 0; p < points.GetCount(); ++p)
+                    seen.points.push_back(ValuesOf(points.GetItem(p)));
+                seen.bypassed = entry.IsFilterBypassed();
+                seen.memberBypassed = dynamic_cast<const CProbeFilter&>(*entry.GetFilter()).IsBypassed();
+                if (entry.GetBypassManager() != nullptr)
+                    seen.managerActive = entry.GetBypassManager()->IsActive();
+                EXPECT_TRUE(seen == expected[m]) << "member " << m << (k == 0 ? ", plain source" : ", view");
+                for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
+                    EXPECT_EQ(member.GetVariationPoints(kind).GetCount(), 0);
+            }
+        }
+        variations.CommitChanges();
+    }
+}
