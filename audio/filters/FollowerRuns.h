@@ -20,25 +20,20 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
-// computeGains(peaks, gains, n) fills a run's gains from its peaks;
-// currentGain is left at the last frame's gain. False, with nothing
-// processed, for a block the runs do not take (ramps, unequal channel
-// lists, streams that do not map): the caller then runs the frame loop.
-template <typename TComputeGains>
-bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
-                             Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
-                             TComputeGains&& computeGains)
+namespace FollowerRunsDetail {
+
+constexpr int kRun = 64;
+
+// The frames of a mapped block in runs of up to kRun: each run's inputs
+// into one double array per channel (channels[c]), then
+// run(channels, offset, n, gains) fills the run's gains (the run's first
+// frame is frame `offset` of the block), then the products, flushed as the
+// frame loop flushes them, go out through the frame loop's output step.
+// currentGain is left at the last frame's gain.
+template <typename TRun>
+void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
-    constexpr int kRun = 64;
-    const int count = follower.GetChannelsCount();
-    if (block.propertiesVariations != nullptr || state.GetInputsCount() != count ||
-        state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
-        return false;
-    CRunCursors cursors;
-    if (!cursors.Map(block, count, count))
-        return false;
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
-    alignas(16) double peaks[kRun];
     alignas(16) double gains[kRun];
     double* channels[CRunCursors::kMaxStreams] = {};
     for (int c = 0; c < count; ++c)
@@ -47,13 +42,12 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
     // becomes +0.
     const __m128d tiny = _mm_set1_pd(0x1p-1021);
     const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    for (int offset = 0; offset < block.samplesCount; offset += kRun)
+    for (int offset = 0; offset < samplesCount; offset += kRun)
     {
-        const int n = block.samplesCount - offset < kRun ? block.samplesCount - offset : kRun;
+        const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
         for (int c = 0; c < count; ++c)
             FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        follower.ProcessFrames(channels, n, peaks);
-        computeGains(static_cast<const double*>(peaks), static_cast<double*>(gains), n);
+        run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
         currentGain = gains[n - 1];
         for (int c = 0; c < count; ++c)
         {
@@ -78,6 +72,48 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
             }
         }
     }
+}
+
+} // namespace FollowerRunsDetail
+
+// Whether the runs may take a block of this layout: the inputs and the
+// outputs one per follower channel, and streams that map (cursors then
+// hold them).
+inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
+                            const Algorithm::PeakEnvelopeProc<double>& follower, CRunCursors& cursors)
+{
+    const int count = follower.GetChannelsCount();
+    return state.GetInputsCount() == count && state.GetOutputsCount() == count && count <= CRunCursors::kMaxStreams &&
+           cursors.Map(block, count, count);
+}
+
+// The follower over each run of frames of a mapped block, then
+// computeGains(peaks, gains, n) fills the run's gains from its peaks.
+template <typename TComputeGains>
+void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
+                     double& currentGain, TComputeGains&& computeGains)
+{
+    FollowerRunsDetail::RunGainFrames(cursors, follower.GetChannelsCount(), samplesCount, currentGain,
+                                      [&](const double* const* channels, int, int n, double* gains) {
+                                          alignas(16) double peaks[FollowerRunsDetail::kRun];
+                                          follower.ProcessFrames(channels, n, peaks);
+                                          computeGains(static_cast<const double*>(peaks), gains, n);
+                                      });
+}
+
+// computeGains(peaks, gains, n) fills a run's gains from its peaks;
+// currentGain is left at the last frame's gain. False, with nothing
+// processed, for a block the runs do not take (ramps, unequal channel
+// lists, streams that do not map): the caller then runs the frame loop.
+template <typename TComputeGains>
+bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
+                             Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
+                             TComputeGains&& computeGains)
+{
+    CRunCursors cursors;
+    if (block.propertiesVariations != nullptr || !MapFollowerRuns(block, state, follower, cursors))
+        return false;
+    RunPeakFollower(cursors, block.samplesCount, follower, currentGain, computeGains);
     return true;
 }
 

@@ -290,31 +290,249 @@ void TSimpleDynamicsFilter<kExpander>::OnReset()
     m_gainComputer.currentGain = 1.0;
 }
 
+namespace {
+
+// ProcessFrame's gains for a run of peaks against one threshold and
+// exponent.
+template <bool kExpander>
+void SteadyGains(const double* peaks, double* gains, int n, double threshold, double exponent)
+{
+    for (int s = 0; s < n && exponent == 0.0; ++s)
+        gains[s] = 1.0;
+    for (int s = 0; s < n && exponent != 0.0; ++s)
+    {
+        const double level = peaks[s];
+        gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent) : 1.0;
+    }
+}
+
+// The gains of a run whose threshold and exponent change from frame to
+// frame (thresholds[s], exponents[s]): the same law, with the power
+// (m / threshold)^exponent taken as exp (exponent ln (m / threshold)) two
+// frames at a time (within about 1e-11 of pow, relative, for the largest
+// exponent the ratios give). Frames whose level, threshold or product lie
+// outside the lanes' ranges (a silent level, a result below the normal
+// range) take pow.
+template <bool kExpander>
+void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d zero = _mm_setzero_pd();
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d level = _mm_load_pd(peaks + s);
+        const __m128d threshold = _mm_load_pd(thresholds + s);
+        const __m128d exponent = _mm_load_pd(exponents + s);
+        const __m128d reduced = _mm_and_pd(kExpander ? _mm_cmplt_pd(level, threshold) : _mm_cmpgt_pd(level, threshold),
+                                           _mm_cmpneq_pd(exponent, zero));
+        const int reducedLanes = _mm_movemask_pd(reduced);
+        if (reducedLanes == 0)
+        {
+            _mm_store_pd(gains + s, one);
+            continue;
+        }
+        const __m128d inLogRange = _mm_and_pd(reduced, _mm_and_pd(Lanes::LogRange(level), Lanes::LogRange(threshold)));
+        const __m128d power = _mm_mul_pd(exponent, Lanes::LogRatio(Lanes::Select(inLogRange, level, one),
+                                                                   Lanes::Select(inLogRange, threshold, one)));
+        const __m128d inRange = _mm_and_pd(inLogRange, Lanes::ExpRange(power));
+        const __m128d gain = Lanes::Exp(_mm_and_pd(power, inRange));
+        _mm_store_pd(gains + s, Lanes::Select(reduced, gain, one));
+        const int fallback = reducedLanes & ~_mm_movemask_pd(inRange);
+        for (int lane = 0; lane < 2; ++lane)
+            if ((fallback >> lane & 1) != 0)
+                gains[s + lane] = std::pow(peaks[s + lane] / thresholds[s + lane], exponents[s + lane]);
+    }
+    for (; s < n; ++s)
+    {
+        const double level = peaks[s];
+        const double threshold = thresholds[s];
+        const double exponent = exponents[s];
+        double gain = 1.0;
+        if (exponent != 0.0 && (kExpander ? level < threshold : level > threshold))
+        {
+            const __m128d power = _mm_mul_sd(_mm_set_sd(exponent), Lanes::LogRatio(_mm_set_sd(level), _mm_set_sd(threshold)));
+            const bool lanes = level >= 0x1p-1022 && level <= 0x1.fffffffffffffp+1023 && threshold >= 0x1p-1022 &&
+                               threshold <= 0x1.fffffffffffffp+1023 && std::fabs(_mm_cvtsd_f64(power)) <= 708.0;
+            gain = lanes ? _mm_cvtsd_f64(Lanes::Exp(power)) : std::pow(level / threshold, exponent);
+        }
+        gains[s] = gain;
+    }
+}
+
+// UpdateCoefficients' rule for the times of n frames, in place: a time of
+// N samples becomes exp (ln 0.1 / N), two frames in the lanes of one Exp
+// (ExpOfTwo's values, the library's exp outside Exp's range), and 0 for a
+// time that is not above 0.
+inline void TimesToCoefficients(double* times, int n)
+{
+    const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d time = _mm_load_pd(times + s);
+        const __m128d x = _mm_div_pd(_mm_set1_pd(k), time);
+        const __m128d range = Lanes::ExpRange(x);
+        alignas(16) double coefficients[2];
+        _mm_store_pd(coefficients, Lanes::Exp(_mm_and_pd(x, range)));
+        const int outside = ~_mm_movemask_pd(range) & 3;
+        for (int lane = 0; lane < 2; ++lane)
+            if ((outside >> lane & 1) != 0)
+                coefficients[lane] = std::exp(k / times[s + lane]);
+        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), _mm_load_pd(coefficients)));
+    }
+    for (; s < n; ++s)
+    {
+        double coefficient;
+        double unused;
+        Lanes::ExpOfTwo(k / times[s], 0.0, coefficient, unused);
+        times[s] = times[s] > 0.0 ? coefficient : 0.0;
+    }
+}
+
+// Whether a ramp's increment set leaves every value where it is.
+inline bool IsStill(const CDynamicsParameterSet& step)
+{
+    return step.thresholdGain == 1.0 && step.ratio == 0.0 && step.attack == 0.0 && step.release == 0.0;
+}
+
+} // namespace
+
 template <bool kExpander>
 bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block)
 {
     const double threshold = m_gainComputer.threshold;
     const double exponent = m_gainComputer.exponent;
-    return ProcessPeakFollowerRuns(
-        block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
-        [threshold, exponent](const double* peaks, double* gains, int n) {
-            // ProcessFrame's gains.
-            for (int s = 0; s < n && exponent == 0.0; ++s)
-                gains[s] = 1.0;
-            for (int s = 0; s < n && exponent != 0.0; ++s)
-            {
-                const double level = peaks[s];
-                gains[s] = (kExpander ? level < threshold : level > threshold)
-                               ? std::pow(level / threshold, exponent)
-                               : 1.0;
-            }
-        });
+    return ProcessPeakFollowerRuns(block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
+                                   [threshold, exponent](const double* peaks, double* gains, int n) {
+                                       SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                                   });
+}
+
+template <bool kExpander>
+bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& block)
+{
+    typedef Algorithm::PeakEnvelopeProc<double> CFollower;
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    CFollower& follower = m_gainComputer.follower;
+    if (variations == nullptr || !follower.IsHoldless())
+        return false;
+    const auto& points = variations->GetVariationPoints(0);
+    const int orders = points.GetCount() < kMaxRampOrders ? points.GetCount() : kMaxRampOrders;
+    CRunCursors cursors;
+    if (orders == 0 || !MapFollowerRuns(block, m_state, follower, cursors))
+        return false;
+
+    // The frame loop's steps: block-start values, the increments, the
+    // frames, the exact end values.
+    SetProperties(variations->GetStartProperties());
+    for (int k = 0; k < orders; ++k)
+        ReadParams(points.GetItem(k), k + 1);
+    bool still = true;
+    bool timesStill = true;
+    for (int k = 1; k <= orders; ++k)
+    {
+        still = still && IsStill(m_parameterSets[k]);
+        timesStill = timesStill && m_parameterSets[k].attack == 0.0 && m_parameterSets[k].release == 0.0;
+    }
+
+    const int samplesCount = block.samplesCount;
+    if (still)
+    {
+        // Nothing moves: the block is one without a ramp, with the sets
+        // stepped as the frame loop steps them.
+        const double threshold = m_gainComputer.threshold;
+        const double exponent = m_gainComputer.exponent;
+        RunPeakFollower(cursors, samplesCount, follower, m_gainComputer.currentGain,
+                        [threshold, exponent](const double* peaks, double* gains, int n) {
+                            SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                        });
+        for (int s = 0; s < samplesCount; ++s)
+        {
+            if (orders >= 2)
+                AdvanceRamp(1);
+            AdvanceRamp(0);
+        }
+        UpdateCoefficients();
+    }
+    else
+    {
+        // Frame 0 runs with the values in force; every later frame with
+        // those UpdateCoefficients takes from the parameters advanced once
+        // per frame before it. Times that do not ramp keep their
+        // coefficients: the values they would be rebuilt from stay.
+        const double firstAttack = follower.GetAttackCoefficient();
+        const double firstRelease = follower.GetReleaseCoefficient();
+        double threshold = m_gainComputer.threshold;
+        double exponent = m_gainComputer.exponent;
+        double steadyAttack = firstAttack;
+        double steadyRelease = firstRelease;
+        if (timesStill)
+        {
+            UpdateCoefficients();
+            steadyAttack = follower.GetAttackCoefficient();
+            steadyRelease = follower.GetReleaseCoefficient();
+            follower.SetAttackCoefficient(firstAttack);
+            follower.SetReleaseCoefficient(firstRelease);
+        }
+        FollowerRunsDetail::RunGainFrames(
+            cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
+            [&](const double* const* channels, int offset, int n, double* gains) {
+                constexpr int kRun = FollowerRunsDetail::kRun;
+                alignas(16) double thresholds[kRun];
+                alignas(16) double exponents[kRun];
+                alignas(16) double attack[kRun] = {};
+                alignas(16) double release[kRun] = {};
+                for (int s = 0; s < n; ++s)
+                {
+                    if (offset + s > 0)
+                    {
+                        if (orders >= 2)
+                            AdvanceRamp(1);
+                        AdvanceRamp(0);
+                        const CDynamicsParameterSet& current = m_parameterSets[0];
+                        threshold = current.thresholdGain;
+                        exponent = current.ratio - 1.0;
+                    }
+                    thresholds[s] = threshold;
+                    exponents[s] = exponent;
+                    attack[s] = m_parameterSets[0].attack;
+                    release[s] = m_parameterSets[0].release;
+                }
+                if (timesStill)
+                    for (int s = 0; s < n; ++s)
+                    {
+                        attack[s] = steadyAttack;
+                        release[s] = steadyRelease;
+                    }
+                else
+                {
+                    TimesToCoefficients(attack, n);
+                    TimesToCoefficients(release, n);
+                }
+                if (offset == 0)
+                {
+                    attack[0] = firstAttack;
+                    release[0] = firstRelease;
+                }
+                alignas(16) double peaks[kRun];
+                follower.ProcessFramesVarying(channels, n, peaks, attack, release);
+                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
+            });
+        // The frame loop's last update follows the last frame's advance.
+        if (orders >= 2)
+            AdvanceRamp(1);
+        AdvanceRamp(0);
+        UpdateCoefficients();
+    }
+    SetProperties(variations->GetEndProperties());
+    return true;
 }
 
 template <bool kExpander>
 void TSimpleDynamicsFilter<kExpander>::DoProcess(const CProcessingBlock& block)
 {
-    if (!ProcessRuns(block))
+    if (!ProcessRuns(block) && !ProcessRampRuns(block))
         m_state.ProcessBlock(*this, m_gainComputer, block);
 }
 

@@ -119,6 +119,14 @@ protected:
     // channel, in runs: the follower over a run of frames, then the gains,
     // then the products; false (nothing done) for any other block.
     bool ProcessRuns(const CProcessingBlock& block);
+    // A block with ramps, its inputs and outputs one per follower channel
+    // and a follower without hold, in runs with the frame loop's steps of
+    // the parameters: within a run the parameters of every frame, then
+    // their coefficients in lanes, the follower with them, the gains (the
+    // power through exp and log in lanes), the products. A block whose
+    // increments move nothing runs as one without ramps. False (nothing
+    // done) for any other block.
+    bool ProcessRampRuns(const CProcessingBlock& block);
 
 private:
     CFilterProcessingState<double> m_state;
