@@ -31,7 +31,7 @@ constexpr int kRun = 64;
 // frame loop flushes them, go out through the frame loop's output step.
 // currentGain is left at the last frame's gain.
 template <typename TRun>
-void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
+__attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
     alignas(16) double gains[kRun];
@@ -90,7 +90,7 @@ inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessi
 // The follower over each run of frames of a mapped block, then
 // computeGains(peaks, gains, n) fills the run's gains from its peaks.
 template <typename TComputeGains>
-void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
+__attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
                      double& currentGain, TComputeGains&& computeGains)
 {
     FollowerRunsDetail::RunGainFrames(cursors, follower.GetChannelsCount(), samplesCount, currentGain,
