@@ -3,6 +3,7 @@
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
+#include "audio/filters/RampSteps.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -233,16 +234,8 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     // The frame loop's steps: block-start values and the increments, the
     // frames (each followed by the ramp's step and update), the exact end
     // values.
-    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
-    int orders = 0;
-    if (variations != nullptr)
-    {
-        SetProperties(variations->GetStartProperties());
-        const auto& points = variations->GetVariationPoints(0);
-        orders = points.GetCount() < kMaxRampOrders ? points.GetCount() : kMaxRampOrders;
-        for (int k = 0; k < orders; ++k)
-            ReadParams(points.GetItem(k), k + 1);
-    }
+    TRampSteps<CCombFilter> steps(*this, block.propertiesVariations);
+    const bool ramps = steps.GetOrders() > 0;
 
     alignas(16) double values[kRun];
     int integerDelays[kRun];
@@ -263,11 +256,10 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
             fractions[s] = m_fractionalDelay;
             wets[s] = m_wetGain;
             drys[s] = m_dryGain;
-            if (orders > 0)
+            // The last frame's step is the block's end.
+            if (ramps && offset + s + 1 < samplesCount)
             {
-                if (orders >= 2)
-                    AdvanceRamp(1);
-                AdvanceRamp(0);
+                steps.Advance();
                 UpdateCoefficients();
             }
         }
@@ -301,8 +293,7 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
         }
     }
 
-    if (variations != nullptr)
-        SetProperties(variations->GetEndProperties());
+    steps.Finish();
     return true;
 }
 

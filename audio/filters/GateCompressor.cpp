@@ -1,6 +1,7 @@
 #include "audio/filters/GateCompressor.h"
 
 #include "audio/filters/FollowerRuns.h"
+#include "audio/filters/RampSteps.h"
 
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/PropertiesVariations.h"
@@ -415,19 +416,14 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
     typedef Algorithm::PeakEnvelopeProc<double> CFollower;
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     CFollower& follower = m_gainComputer.follower;
-    if (variations == nullptr || !follower.IsHoldless())
+    if (variations == nullptr || variations->GetVariationPoints(0).GetCount() == 0 || !follower.IsHoldless())
         return false;
-    const auto& points = variations->GetVariationPoints(0);
-    const int orders = points.GetCount() < kMaxRampOrders ? points.GetCount() : kMaxRampOrders;
     CRunCursors cursors;
-    if (orders == 0 || !MapFollowerRuns(block, m_state, follower, cursors))
+    if (!MapFollowerRuns(block, m_state, follower, cursors))
         return false;
 
-    // The frame loop's steps: block-start values, the increments, the
-    // frames, the exact end values.
-    SetProperties(variations->GetStartProperties());
-    for (int k = 0; k < orders; ++k)
-        ReadParams(points.GetItem(k), k + 1);
+    TRampSteps<TSimpleDynamicsFilter> steps(*this, variations);
+    const int orders = steps.GetOrders();
     bool still = true;
     bool timesStill = true;
     for (int k = 1; k <= orders; ++k)
@@ -447,13 +443,8 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                         [threshold, exponent](const double* peaks, double* gains, int n) {
                             SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
                         });
-        for (int s = 0; s < samplesCount; ++s)
-        {
-            if (orders >= 2)
-                AdvanceRamp(1);
-            AdvanceRamp(0);
-        }
-        UpdateCoefficients();
+        for (int s = 1; s < samplesCount; ++s)
+            steps.Advance();
     }
     else
     {
@@ -487,9 +478,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 {
                     if (offset + s > 0)
                     {
-                        if (orders >= 2)
-                            AdvanceRamp(1);
-                        AdvanceRamp(0);
+                        steps.Advance();
                         const CDynamicsParameterSet& current = m_parameterSets[0];
                         threshold = current.thresholdGain;
                         exponent = current.ratio - 1.0;
@@ -519,13 +508,8 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 follower.ProcessFramesVarying(channels, n, peaks, attack, release);
                 VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
             });
-        // The frame loop's last update follows the last frame's advance.
-        if (orders >= 2)
-            AdvanceRamp(1);
-        AdvanceRamp(0);
-        UpdateCoefficients();
     }
-    SetProperties(variations->GetEndProperties());
+    steps.Finish();
     return true;
 }
 
