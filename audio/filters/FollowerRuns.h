@@ -6,12 +6,14 @@
 // flushed as the frame loop flushes them, written out by the frame loop's
 // output step. The values are those of the frame loop, bit for bit.
 
+#include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +77,37 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
 }
 
 } // namespace FollowerRunsDetail
+
+// The followers' time-to-coefficient rule for the times of n frames, in
+// place, as ramps need it after every frame: a time of N samples becomes
+// exp (ln 0.1 / N), two frames in the lanes of one Exp (ExpOfTwo's values,
+// within 1e-12 of the library's exp; the library's outside Exp's range),
+// and 0 for a time that is not above 0.
+inline void TimesToCoefficients(double* times, int n)
+{
+    const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d time = _mm_load_pd(times + s);
+        const __m128d x = _mm_div_pd(_mm_set1_pd(k), time);
+        const __m128d range = Lanes::ExpRange(x);
+        alignas(16) double coefficients[2];
+        _mm_store_pd(coefficients, Lanes::Exp(_mm_and_pd(x, range)));
+        const int outside = ~_mm_movemask_pd(range) & 3;
+        for (int lane = 0; lane < 2; ++lane)
+            if ((outside >> lane & 1) != 0)
+                coefficients[lane] = std::exp(k / times[s + lane]);
+        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), _mm_load_pd(coefficients)));
+    }
+    for (; s < n; ++s)
+    {
+        double coefficient;
+        double unused;
+        Lanes::ExpOfTwo(k / times[s], 0.0, coefficient, unused);
+        times[s] = times[s] > 0.0 ? coefficient : 0.0;
+    }
+}
 
 // Whether the runs may take a block of this layout: the inputs and the
 // outputs one per follower channel, and streams that map (cursors then

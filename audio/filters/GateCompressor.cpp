@@ -361,36 +361,6 @@ void VaryingGains(const double* peaks, const double* thresholds, const double* e
     }
 }
 
-// UpdateCoefficients' rule for the times of n frames, in place: a time of
-// N samples becomes exp (ln 0.1 / N), two frames in the lanes of one Exp
-// (ExpOfTwo's values, the library's exp outside Exp's range), and 0 for a
-// time that is not above 0.
-inline void TimesToCoefficients(double* times, int n)
-{
-    const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
-    int s = 0;
-    for (; s + 2 <= n; s += 2)
-    {
-        const __m128d time = _mm_load_pd(times + s);
-        const __m128d x = _mm_div_pd(_mm_set1_pd(k), time);
-        const __m128d range = Lanes::ExpRange(x);
-        alignas(16) double coefficients[2];
-        _mm_store_pd(coefficients, Lanes::Exp(_mm_and_pd(x, range)));
-        const int outside = ~_mm_movemask_pd(range) & 3;
-        for (int lane = 0; lane < 2; ++lane)
-            if ((outside >> lane & 1) != 0)
-                coefficients[lane] = std::exp(k / times[s + lane]);
-        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), _mm_load_pd(coefficients)));
-    }
-    for (; s < n; ++s)
-    {
-        double coefficient;
-        double unused;
-        Lanes::ExpOfTwo(k / times[s], 0.0, coefficient, unused);
-        times[s] = times[s] > 0.0 ? coefficient : 0.0;
-    }
-}
-
 // Whether a ramp's increment set leaves every value where it is.
 inline bool IsStill(const CDynamicsParameterSet& step)
 {
@@ -416,7 +386,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
     typedef Algorithm::PeakEnvelopeProc<double> CFollower;
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     CFollower& follower = m_gainComputer.follower;
-    if (variations == nullptr || variations->GetVariationPoints(0).GetCount() == 0 || !follower.IsHoldless())
+    if (variations == nullptr || !follower.IsHoldless())
         return false;
     CRunCursors cursors;
     if (!MapFollowerRuns(block, m_state, follower, cursors))

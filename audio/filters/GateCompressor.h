@@ -124,7 +124,8 @@ protected:
     // the parameters: within a run the parameters of every frame, then
     // their coefficients in lanes, the follower with them, the gains (the
     // power through exp and log in lanes), the products. A block whose
-    // increments move nothing runs as one without ramps. False (nothing
+    // increments move nothing (or that holds no ramp) runs as one without
+    // ramps. False (nothing
     // done) for any other block.
     bool ProcessRampRuns(const CProcessingBlock& block);
 
