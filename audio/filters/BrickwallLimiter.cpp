@@ -177,7 +177,9 @@ void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& 
         return;
     CParams& params = m_parameterSets[set];
     params.decayLength = values.GetValue(kParamDecayTime) * 0.001 * GetSampleRate();
-    params.kneeFactor = FunctionsLibrary::FromdB(-values.GetValue(kParamKnee));
+    // A ramp's per-sample factor takes the exponential form.
+    const double knee = -values.GetValue(kParamKnee);
+    params.kneeFactor = set == 0 ? FunctionsLibrary::FromdB(knee) : FunctionsLibrary::FromdBByExp(knee);
 }
 
 void CBrickwallLimiter::AdvanceRamp(int set)

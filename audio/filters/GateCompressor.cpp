@@ -179,7 +179,9 @@ TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFil
       m_processInfo(other.m_processInfo),
       m_parameterSets(other.m_parameterSets),
       m_gainComputer(other.m_gainComputer),
-      m_privateOutputValues(other.m_privateOutputValues)
+      m_privateOutputValues(other.m_privateOutputValues),
+      m_convertedThreshold(other.m_convertedThreshold),
+      m_convertedThresholdGain(other.m_convertedThresholdGain)
 {
 }
 
@@ -212,7 +214,21 @@ void TSimpleDynamicsFilter<kExpander>::ReadParams(const Containers::IConstValueV
     CDynamicsParameterSet& target = m_parameterSets[set];
     target.attack = values.GetValue(kAttack) * samplesPerMs;
     target.release = values.GetValue(kRelease) * samplesPerMs;
-    target.thresholdGain = Math::FunctionsLibrary::FromdB(values.GetValue(kThreshold));
+    const double threshold = values.GetValue(kThreshold);
+    if (set == 0)
+    {
+        // Block after block a ramp starts where the last one ended: the
+        // conversion of the same value is taken again.
+        if (!(threshold == m_convertedThreshold))
+        {
+            m_convertedThreshold = threshold;
+            m_convertedThresholdGain = Math::FunctionsLibrary::FromdB(threshold);
+        }
+        target.thresholdGain = m_convertedThresholdGain;
+    }
+    else
+        // A ramp's per-sample factor takes the exponential form.
+        target.thresholdGain = Math::FunctionsLibrary::FromdBByExp(threshold);
     target.ratio = values.GetValue(kRatio);
 }
 
