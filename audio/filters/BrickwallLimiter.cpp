@@ -266,6 +266,10 @@ bool CBrickwallLimiter::ProcessRuns(const CProcessingBlock& block)
                                    });
 }
 
+// The run arrays are filled frame by frame up to the run's length; the
+// compiler cannot see that the follower reads no further.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
 {
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
@@ -303,11 +307,12 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
             cursors, m_follower.GetChannelsCount(), samplesCount, m_currentGain,
             [&](const double* const* channels, int offset, int n, double* gains) {
                 constexpr int kRun = FollowerRunsDetail::kRun;
-                alignas(16) double release[kRun] = {};
-                alignas(16) double instant[kRun] = {};
+                alignas(16) double release[kRun];
+                alignas(16) double instant[kRun];
                 double knees[kRun];
                 for (int s = 0; s < n; ++s)
                 {
+                    instant[s] = 0.0;
                     if (offset + s > 0)
                     {
                         steps.Advance();
@@ -329,6 +334,7 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
     steps.Finish();
     return true;
 }
+#pragma GCC diagnostic pop
 
 void CBrickwallLimiter::DoProcess(const CProcessingBlock& block)
 {

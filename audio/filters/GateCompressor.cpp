@@ -396,6 +396,10 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block
                                    });
 }
 
+// The run arrays are filled frame by frame up to the run's length; the
+// compiler cannot see that the follower reads no further.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <bool kExpander>
 bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& block)
 {
@@ -458,8 +462,9 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 constexpr int kRun = FollowerRunsDetail::kRun;
                 alignas(16) double thresholds[kRun];
                 alignas(16) double exponents[kRun];
-                alignas(16) double attack[kRun] = {};
-                alignas(16) double release[kRun] = {};
+                // Written for every frame of the run before they are read.
+                alignas(16) double attack[kRun];
+                alignas(16) double release[kRun];
                 for (int s = 0; s < n; ++s)
                 {
                     if (offset + s > 0)
@@ -498,6 +503,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
     steps.Finish();
     return true;
 }
+#pragma GCC diagnostic pop
 
 template <bool kExpander>
 void TSimpleDynamicsFilter<kExpander>::DoProcess(const CProcessingBlock& block)
