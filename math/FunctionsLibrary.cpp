@@ -48,6 +48,8 @@ double FunctionsLibrary::NormLog3(double x) { return std::log(x * 1000.0 + 1.0) 
 
 double FunctionsLibrary::TodB(double x) { return 20.0 * std::log10(x); }
 double FunctionsLibrary::FromdB(double x) { return std::pow(10.0, x * 0.05); }
+// ln 10 / 20.
+double FunctionsLibrary::FromdBByExp(double x) { return std::exp(x * 0.11512925464970229); }
 
 double FunctionsLibrary::Cos(double x) { return std::cos(x); }
 double FunctionsLibrary::Sin(double x) { return std::sin(x); }

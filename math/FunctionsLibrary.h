@@ -46,6 +46,11 @@ public:
     static double TodB(double x);
     // 10 ^ (x / 20), decibels to gain.
     static double FromdB(double x);
+    // 10 ^ (x / 20) as exp (x ln 10 / 20), for values converted again and
+    // again (a ramp's per-sample steps): a fraction of the power's cost,
+    // within 4e-16 + |x| 2e-17 of 10 ^ (x / 20) (relative: 2.8e-15 at
+    // 120 dB), but not FromdB's value bit for bit.
+    static double FromdBByExp(double x);
     static double Cos(double x);
     static double Sin(double x);
     static double Tan(double x);

@@ -1,6 +1,7 @@
 #include "audio/filters/BrickwallLimiter.h"
 
 #include "audio/filters/FollowerRuns.h"
+#include "audio/filters/RampSteps.h"
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "datamodel/objects/DescriptionCollections.h"
@@ -176,7 +177,9 @@ void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& 
         return;
     CParams& params = m_parameterSets[set];
     params.decayLength = values.GetValue(kParamDecayTime) * 0.001 * GetSampleRate();
-    params.kneeFactor = FunctionsLibrary::FromdB(-values.GetValue(kParamKnee));
+    // A ramp's per-sample factor takes the exponential form.
+    const double knee = -values.GetValue(kParamKnee);
+    params.kneeFactor = set == 0 ? FunctionsLibrary::FromdB(knee) : FunctionsLibrary::FromdBByExp(knee);
 }
 
 void CBrickwallLimiter::AdvanceRamp(int set)
@@ -263,9 +266,79 @@ bool CBrickwallLimiter::ProcessRuns(const CProcessingBlock& block)
                                    });
 }
 
+// The run arrays are filled frame by frame up to the run's length; the
+// compiler cannot see that the follower reads no further.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
+{
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    if (variations == nullptr || !m_follower.IsHoldless())
+        return false;
+    CRunCursors cursors;
+    if (!MapFollowerRuns(block, m_state, m_follower, cursors))
+        return false;
+
+    TRampSteps<CBrickwallLimiter> steps(*this, variations);
+    bool still = true;
+    for (int k = 1; k <= steps.GetOrders(); ++k)
+        still = still && m_parameterSets[k].decayLength == 0.0 && m_parameterSets[k].kneeFactor == 1.0;
+    const int samplesCount = block.samplesCount;
+    if (still)
+    {
+        // Nothing moves: the block is one without a ramp, with the sets
+        // stepped as the frame loop steps them.
+        const double k = m_kneeFactor;
+        RunPeakFollower(cursors, samplesCount, m_follower, m_currentGain,
+                        [k](const double* peaks, double* gains, int n) {
+                            for (int s = 0; s < n; ++s)
+                                gains[s] = ComputeGain(peaks[s], k);
+                        });
+        for (int s = 1; s < samplesCount; ++s)
+            steps.Advance();
+    }
+    else
+    {
+        // Frame 0 with the values in force, every later one with what
+        // UpdateCoefficients takes from the parameters advanced before it.
+        const double firstRelease = m_follower.GetReleaseCoefficient();
+        double knee = m_kneeFactor;
+        FollowerRunsDetail::RunGainFrames(
+            cursors, m_follower.GetChannelsCount(), samplesCount, m_currentGain,
+            [&](const double* const* channels, int offset, int n, double* gains) {
+                constexpr int kRun = FollowerRunsDetail::kRun;
+                alignas(16) double release[kRun];
+                alignas(16) double instant[kRun];
+                double knees[kRun];
+                for (int s = 0; s < n; ++s)
+                {
+                    instant[s] = 0.0;
+                    if (offset + s > 0)
+                    {
+                        steps.Advance();
+                        const double factor = m_parameterSets[0].kneeFactor;
+                        knee = factor <= 1.0 ? factor : 1.0;
+                    }
+                    knees[s] = knee;
+                    release[s] = m_parameterSets[0].decayLength;
+                }
+                TimesToCoefficients(release, n);
+                if (offset == 0)
+                    release[0] = firstRelease;
+                alignas(16) double peaks[kRun];
+                m_follower.ProcessFramesVarying(channels, n, peaks, instant, release);
+                for (int s = 0; s < n; ++s)
+                    gains[s] = ComputeGain(peaks[s], knees[s]);
+            });
+    }
+    steps.Finish();
+    return true;
+}
+#pragma GCC diagnostic pop
+
 void CBrickwallLimiter::DoProcess(const CProcessingBlock& block)
 {
-    if (!ProcessRuns(block))
+    if (!ProcessRuns(block) && !ProcessRampRuns(block))
         m_state.ProcessBlock(*this, *this, block);
 }
 

@@ -93,6 +93,13 @@ public:
     // frames: the same values. False, having done nothing, for a block the
     // frame loop must take.
     bool ProcessRuns(const CProcessingBlock& block);
+    // A block with ramps over runs of frames, with the frame loop's
+    // parameter steps: the decay coefficients of each frame in lanes (Exp,
+    // within 1e-12 of the library's exp), the follower with them, each
+    // frame's knee. A block whose increments move nothing (or that holds no
+    // ramp) runs as one without ramps. False, having done nothing, for a block the frame loop
+    // must take.
+    bool ProcessRampRuns(const CProcessingBlock& block);
 
     // The gain for a detected peak with the knee beginning at k.
     static double ComputeGain(double peak, double k);

@@ -1,12 +1,17 @@
 #include "audio/filters/CombFilter.h"
 
 #include "audio/dsp/Filter.h"
+#include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
+#include "audio/filters/RampSteps.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 
 namespace Tavrel {
 namespace Audio {
@@ -180,11 +185,16 @@ void CCombFilter::SplitDelay()
     m_fractionalDelay = m_currentDelay - static_cast<double>(m_integerDelay);
 }
 
-void CCombFilter::ProcessFrame(double* frame)
+void CCombFilter::GlideStep()
 {
     m_started = true;
     m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothingCoefficient);
     SplitDelay();
+}
+
+void CCombFilter::ProcessFrame(double* frame)
+{
+    GlideStep();
 
     const int integerDelay = m_integerDelay;
     const double fraction = m_fractionalDelay;
@@ -207,6 +217,84 @@ void CCombFilter::ProcessFrame(double* frame)
         const double delayed = a + (b - a) * fraction;
         frame[i] = delayed * wet + x * dry;
     }
+}
+
+bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
+{
+    constexpr int kRun = 64;
+    const int count = m_delayLines.GetSize();
+    if (m_state.GetInputsCount() != count || m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
+        return false;
+    // Channel after channel within a run: an output may share memory with
+    // its own channel's input only.
+    CRunCursors cursors;
+    if (!cursors.Map(block, count, count, true))
+        return false;
+
+    // The frame loop's steps: block-start values and the increments, the
+    // frames (each followed by the ramp's step and update), the exact end
+    // values.
+    TRampSteps<CCombFilter> steps(*this, block.propertiesVariations);
+    const bool ramps = steps.GetOrders() > 0;
+
+    alignas(16) double values[kRun];
+    int integerDelays[kRun];
+    double fractions[kRun];
+    double wets[kRun];
+    double drys[kRun];
+    CDelayLine* lines = m_delayLines.GetData();
+    const int samplesCount = block.samplesCount;
+    for (int offset = 0; offset < samplesCount; offset += kRun)
+    {
+        const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
+        // The glide and the parameters of each frame, then each channel's
+        // line over the run.
+        for (int s = 0; s < n; ++s)
+        {
+            GlideStep();
+            integerDelays[s] = m_integerDelay;
+            fractions[s] = m_fractionalDelay;
+            wets[s] = m_wetGain;
+            drys[s] = m_dryGain;
+            // The last frame's step is the block's end.
+            if (ramps && offset + s + 1 < samplesCount)
+            {
+                steps.Advance();
+                UpdateCoefficients();
+            }
+        }
+        for (int c = 0; c < count; ++c)
+        {
+            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values, n);
+            CDelayLine& line = lines[c];
+            double* data = line.GetData();
+            const int mask = line.GetMask();
+            int position = line.GetPosition();
+            for (int s = 0; s < n; ++s)
+            {
+                // ProcessFrame's steps.
+                position = (position + 1) & mask;
+                const double x = values[s];
+                data[position] = x;
+                const double a = data[(position - integerDelays[s]) & mask];
+                const double b = data[(position - integerDelays[s] - 1) & mask];
+                const double delayed = a + (b - a) * fractions[s];
+                values[s] = delayed * wets[s] + x * drys[s];
+            }
+            line.SetPosition(position);
+            float* out = cursors.Output(c, offset);
+            const std::ptrdiff_t stride = cursors.OutputStride(c);
+            int s = 0;
+            for (; s + 2 <= n; s += 2)
+                FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values + s)),
+                                                  out + s * stride, stride);
+            for (; s < n; ++s)
+                out[s * stride] = FrameLoopDetail::ToOutputSample(values[s]);
+        }
+    }
+
+    steps.Finish();
+    return true;
 }
 
 void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
@@ -268,7 +356,11 @@ void CCombFilter::OnReset()
     m_started = false;
 }
 
-void CCombFilter::DoProcess(const CProcessingBlock& block) { m_state.ProcessBlock(*this, *this, block); }
+void CCombFilter::DoProcess(const CProcessingBlock& block)
+{
+    if (!ProcessRuns(block))
+        m_state.ProcessBlock(*this, *this, block);
+}
 
 } // namespace Filters
 } // namespace DSP

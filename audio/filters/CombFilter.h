@@ -132,6 +132,13 @@ protected:
 private:
     void LinkOutputCurves();
     void SplitDelay();
+    // One glide step of the delay towards its target, split.
+    void GlideStep();
+    // A block whose inputs and outputs are one per delay line, in runs of
+    // frames: the glide and parameters of each frame of a run, then each
+    // line over the run, with ProcessFrame's values and the frame loop's
+    // ramp steps; false (nothing done) for any other block.
+    bool ProcessRuns(const CProcessingBlock& block);
 
     CProcessInfo m_processInfo;
     double m_dryGain;

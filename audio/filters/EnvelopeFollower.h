@@ -221,6 +221,58 @@ public:
             }
     }
 
+    // Whether ProcessFramesVarying may take the records: no hold length and
+    // every hold counter at 0 (without a hold no counter ever moves).
+    bool IsHoldless() const
+    {
+        const CChannelData* channels = m_channels.GetData();
+        for (int c = 0; c < m_channels.GetSize(); ++c)
+            if (channels[c].holdCounter != 0)
+                return false;
+        return m_holdLength == 0;
+    }
+
+    // ProcessFrames for a holdless follower (IsHoldless) whose coefficients
+    // change from frame to frame, as under a parameter ramp: frame s takes
+    // attack[s] and release[s]. The records' values are those of n
+    // ProcessFrame calls with the coefficients set before each; the
+    // follower's own coefficients are neither read nor changed.
+    void ProcessFramesVarying(const T* const* x, int n, T* peaks, const double* attack, const double* release)
+    {
+        static_assert(std::is_same<T, double>::value, "double followers");
+        for (int s = 0; s < n; ++s)
+            peaks[s] = T(0);
+        CChannelData* channels = m_channels.GetData();
+        const int count = m_channels.GetSize();
+        int c = 0;
+        namespace L = Lanes;
+        for (; c + 1 < count; c += 2)
+        {
+            int s = 0;
+            FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
+                       [&](L::CPair a, L::CPair envelope) {
+                           const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                           const L::CPair attacked = L::Add(a, L::Mul(L::Both(attack[s]), L::Sub(envelope, a)));
+                           const L::CPair released = L::Add(a, L::Mul(L::Both(release[s]), L::Sub(envelope, a)));
+                           ++s;
+                           return L::FlushTinyRarely(L::Select(rising, attacked, released));
+                       });
+        }
+        for (; c < count; ++c)
+        {
+            CChannelData& channel = channels[c];
+            for (int s = 0; s < n; ++s)
+            {
+                // ProcessSample's steps without a hold.
+                const T a = std::fabs(x[c][s]);
+                const double coefficient = a > channel.envelope ? attack[s] : release[s];
+                channel.envelope = FlushTiny(a + coefficient * (channel.envelope - a));
+                if (channel.envelope > peaks[s])
+                    peaks[s] = channel.envelope;
+            }
+        }
+    }
+
     double GetReleaseCoefficient() const { return m_releaseCoefficient; }
     void SetReleaseCoefficient(double coefficient) { m_releaseCoefficient = coefficient; }
     double GetAttackCoefficient() const { return m_attackCoefficient; }

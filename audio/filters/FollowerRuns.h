@@ -6,12 +6,14 @@
 // flushed as the frame loop flushes them, written out by the frame loop's
 // output step. The values are those of the frame loop, bit for bit.
 
+#include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,25 +22,20 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 
-// computeGains(peaks, gains, n) fills a run's gains from its peaks;
-// currentGain is left at the last frame's gain. False, with nothing
-// processed, for a block the runs do not take (ramps, unequal channel
-// lists, streams that do not map): the caller then runs the frame loop.
-template <typename TComputeGains>
-bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
-                             Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
-                             TComputeGains&& computeGains)
+namespace FollowerRunsDetail {
+
+constexpr int kRun = 64;
+
+// The frames of a mapped block in runs of up to kRun: each run's inputs
+// into one double array per channel (channels[c]), then
+// run(channels, offset, n, gains) fills the run's gains (the run's first
+// frame is frame `offset` of the block), then the products, flushed as the
+// frame loop flushes them, go out through the frame loop's output step.
+// currentGain is left at the last frame's gain.
+template <typename TRun>
+__attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
-    constexpr int kRun = 64;
-    const int count = follower.GetChannelsCount();
-    if (block.propertiesVariations != nullptr || state.GetInputsCount() != count ||
-        state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
-        return false;
-    CRunCursors cursors;
-    if (!cursors.Map(block, count, count))
-        return false;
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
-    alignas(16) double peaks[kRun];
     alignas(16) double gains[kRun];
     double* channels[CRunCursors::kMaxStreams] = {};
     for (int c = 0; c < count; ++c)
@@ -47,13 +44,12 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
     // becomes +0.
     const __m128d tiny = _mm_set1_pd(0x1p-1021);
     const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    for (int offset = 0; offset < block.samplesCount; offset += kRun)
+    for (int offset = 0; offset < samplesCount; offset += kRun)
     {
-        const int n = block.samplesCount - offset < kRun ? block.samplesCount - offset : kRun;
+        const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
         for (int c = 0; c < count; ++c)
             FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        follower.ProcessFrames(channels, n, peaks);
-        computeGains(static_cast<const double*>(peaks), static_cast<double*>(gains), n);
+        run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
         currentGain = gains[n - 1];
         for (int c = 0; c < count; ++c)
         {
@@ -78,6 +74,79 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
             }
         }
     }
+}
+
+} // namespace FollowerRunsDetail
+
+// The followers' time-to-coefficient rule for the times of n frames, in
+// place, as ramps need it after every frame: a time of N samples becomes
+// exp (ln 0.1 / N), two frames in the lanes of one Exp (ExpOfTwo's values,
+// within 1e-12 of the library's exp; the library's outside Exp's range),
+// and 0 for a time that is not above 0.
+inline void TimesToCoefficients(double* times, int n)
+{
+    const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d time = _mm_load_pd(times + s);
+        const __m128d x = _mm_div_pd(_mm_set1_pd(k), time);
+        const __m128d range = Lanes::ExpRange(x);
+        alignas(16) double coefficients[2];
+        _mm_store_pd(coefficients, Lanes::Exp(_mm_and_pd(x, range)));
+        const int outside = ~_mm_movemask_pd(range) & 3;
+        for (int lane = 0; lane < 2; ++lane)
+            if ((outside >> lane & 1) != 0)
+                coefficients[lane] = std::exp(k / times[s + lane]);
+        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), _mm_load_pd(coefficients)));
+    }
+    for (; s < n; ++s)
+    {
+        double coefficient;
+        double unused;
+        Lanes::ExpOfTwo(k / times[s], 0.0, coefficient, unused);
+        times[s] = times[s] > 0.0 ? coefficient : 0.0;
+    }
+}
+
+// Whether the runs may take a block of this layout: the inputs and the
+// outputs one per follower channel, and streams that map (cursors then
+// hold them).
+inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
+                            const Algorithm::PeakEnvelopeProc<double>& follower, CRunCursors& cursors)
+{
+    const int count = follower.GetChannelsCount();
+    return state.GetInputsCount() == count && state.GetOutputsCount() == count && count <= CRunCursors::kMaxStreams &&
+           cursors.Map(block, count, count);
+}
+
+// The follower over each run of frames of a mapped block, then
+// computeGains(peaks, gains, n) fills the run's gains from its peaks.
+template <typename TComputeGains>
+__attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
+                     double& currentGain, TComputeGains&& computeGains)
+{
+    FollowerRunsDetail::RunGainFrames(cursors, follower.GetChannelsCount(), samplesCount, currentGain,
+                                      [&](const double* const* channels, int, int n, double* gains) {
+                                          alignas(16) double peaks[FollowerRunsDetail::kRun];
+                                          follower.ProcessFrames(channels, n, peaks);
+                                          computeGains(static_cast<const double*>(peaks), gains, n);
+                                      });
+}
+
+// computeGains(peaks, gains, n) fills a run's gains from its peaks;
+// currentGain is left at the last frame's gain. False, with nothing
+// processed, for a block the runs do not take (ramps, unequal channel
+// lists, streams that do not map): the caller then runs the frame loop.
+template <typename TComputeGains>
+bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcessingState<double>& state,
+                             Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
+                             TComputeGains&& computeGains)
+{
+    CRunCursors cursors;
+    if (block.propertiesVariations != nullptr || !MapFollowerRuns(block, state, follower, cursors))
+        return false;
+    RunPeakFollower(cursors, block.samplesCount, follower, currentGain, computeGains);
     return true;
 }
 

@@ -101,7 +101,10 @@ void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int 
 {
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() != 1)
         return;
-    m_parameterSets[set] = static_cast<float>(Math::FunctionsLibrary::FromdB(values.GetValue(0)));
+    // A ramp's per-sample factor takes the exponential form.
+    const double dB = values.GetValue(0);
+    m_parameterSets[set] = static_cast<float>(set == 0 ? Math::FunctionsLibrary::FromdB(dB)
+                                                       : Math::FunctionsLibrary::FromdBByExp(dB));
 }
 
 void CGain::AdvanceRamp(int set)

@@ -70,8 +70,9 @@ public:
     // Hooks of the frame loop.
 
     // When `values` holds exactly one value v (the gain in dB, or its
-    // per-sample increment), set `set` becomes the factor FromdB (v); any
-    // other vector, or a set outside the three, changes nothing.
+    // per-sample increment), set `set` becomes the factor FromdB (v)
+    // (FromdBByExp (v) for the increment sets); any other vector, or a set
+    // outside the three, changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` is multiplied by set `set` + 1.
     void AdvanceRamp(int set);

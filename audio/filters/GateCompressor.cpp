@@ -1,6 +1,7 @@
 #include "audio/filters/GateCompressor.h"
 
 #include "audio/filters/FollowerRuns.h"
+#include "audio/filters/RampSteps.h"
 
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/PropertiesVariations.h"
@@ -178,7 +179,9 @@ TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFil
       m_processInfo(other.m_processInfo),
       m_parameterSets(other.m_parameterSets),
       m_gainComputer(other.m_gainComputer),
-      m_privateOutputValues(other.m_privateOutputValues)
+      m_privateOutputValues(other.m_privateOutputValues),
+      m_convertedThreshold(other.m_convertedThreshold),
+      m_convertedThresholdGain(other.m_convertedThresholdGain)
 {
 }
 
@@ -211,7 +214,21 @@ void TSimpleDynamicsFilter<kExpander>::ReadParams(const Containers::IConstValueV
     CDynamicsParameterSet& target = m_parameterSets[set];
     target.attack = values.GetValue(kAttack) * samplesPerMs;
     target.release = values.GetValue(kRelease) * samplesPerMs;
-    target.thresholdGain = Math::FunctionsLibrary::FromdB(values.GetValue(kThreshold));
+    const double threshold = values.GetValue(kThreshold);
+    if (set == 0)
+    {
+        // Block after block a ramp starts where the last one ended: the
+        // conversion of the same value is taken again.
+        if (!(threshold == m_convertedThreshold))
+        {
+            m_convertedThreshold = threshold;
+            m_convertedThresholdGain = Math::FunctionsLibrary::FromdB(threshold);
+        }
+        target.thresholdGain = m_convertedThresholdGain;
+    }
+    else
+        // A ramp's per-sample factor takes the exponential form.
+        target.thresholdGain = Math::FunctionsLibrary::FromdBByExp(threshold);
     target.ratio = values.GetValue(kRatio);
 }
 
@@ -290,31 +307,208 @@ void TSimpleDynamicsFilter<kExpander>::OnReset()
     m_gainComputer.currentGain = 1.0;
 }
 
+namespace {
+
+// ProcessFrame's gains for a run of peaks against one threshold and
+// exponent.
+template <bool kExpander>
+void SteadyGains(const double* peaks, double* gains, int n, double threshold, double exponent)
+{
+    for (int s = 0; s < n && exponent == 0.0; ++s)
+        gains[s] = 1.0;
+    for (int s = 0; s < n && exponent != 0.0; ++s)
+    {
+        const double level = peaks[s];
+        gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent) : 1.0;
+    }
+}
+
+// The gains of a run whose threshold and exponent change from frame to
+// frame (thresholds[s], exponents[s]): the same law, with the power
+// (m / threshold)^exponent taken as exp (exponent ln (m / threshold)) two
+// frames at a time (within about 1e-11 of pow, relative, for the largest
+// exponent the ratios give). Frames whose level, threshold or product lie
+// outside the lanes' ranges (a silent level, a result below the normal
+// range) take pow.
+template <bool kExpander>
+void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d zero = _mm_setzero_pd();
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d level = _mm_load_pd(peaks + s);
+        const __m128d threshold = _mm_load_pd(thresholds + s);
+        const __m128d exponent = _mm_load_pd(exponents + s);
+        const __m128d reduced = _mm_and_pd(kExpander ? _mm_cmplt_pd(level, threshold) : _mm_cmpgt_pd(level, threshold),
+                                           _mm_cmpneq_pd(exponent, zero));
+        const int reducedLanes = _mm_movemask_pd(reduced);
+        if (reducedLanes == 0)
+        {
+            _mm_store_pd(gains + s, one);
+            continue;
+        }
+        const __m128d inLogRange = _mm_and_pd(reduced, _mm_and_pd(Lanes::LogRange(level), Lanes::LogRange(threshold)));
+        const __m128d power = _mm_mul_pd(exponent, Lanes::LogRatio(Lanes::Select(inLogRange, level, one),
+                                                                   Lanes::Select(inLogRange, threshold, one)));
+        const __m128d inRange = _mm_and_pd(inLogRange, Lanes::ExpRange(power));
+        const __m128d gain = Lanes::Exp(_mm_and_pd(power, inRange));
+        _mm_store_pd(gains + s, Lanes::Select(reduced, gain, one));
+        const int fallback = reducedLanes & ~_mm_movemask_pd(inRange);
+        for (int lane = 0; lane < 2; ++lane)
+            if ((fallback >> lane & 1) != 0)
+                gains[s + lane] = std::pow(peaks[s + lane] / thresholds[s + lane], exponents[s + lane]);
+    }
+    for (; s < n; ++s)
+    {
+        const double level = peaks[s];
+        const double threshold = thresholds[s];
+        const double exponent = exponents[s];
+        double gain = 1.0;
+        if (exponent != 0.0 && (kExpander ? level < threshold : level > threshold))
+        {
+            const __m128d power = _mm_mul_sd(_mm_set_sd(exponent), Lanes::LogRatio(_mm_set_sd(level), _mm_set_sd(threshold)));
+            const bool lanes = level >= 0x1p-1022 && level <= 0x1.fffffffffffffp+1023 && threshold >= 0x1p-1022 &&
+                               threshold <= 0x1.fffffffffffffp+1023 && std::fabs(_mm_cvtsd_f64(power)) <= 708.0;
+            gain = lanes ? _mm_cvtsd_f64(Lanes::Exp(power)) : std::pow(level / threshold, exponent);
+        }
+        gains[s] = gain;
+    }
+}
+
+// Whether a ramp's increment set leaves every value where it is.
+inline bool IsStill(const CDynamicsParameterSet& step)
+{
+    return step.thresholdGain == 1.0 && step.ratio == 0.0 && step.attack == 0.0 && step.release == 0.0;
+}
+
+} // namespace
+
 template <bool kExpander>
 bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block)
 {
     const double threshold = m_gainComputer.threshold;
     const double exponent = m_gainComputer.exponent;
-    return ProcessPeakFollowerRuns(
-        block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
-        [threshold, exponent](const double* peaks, double* gains, int n) {
-            // ProcessFrame's gains.
-            for (int s = 0; s < n && exponent == 0.0; ++s)
-                gains[s] = 1.0;
-            for (int s = 0; s < n && exponent != 0.0; ++s)
-            {
-                const double level = peaks[s];
-                gains[s] = (kExpander ? level < threshold : level > threshold)
-                               ? std::pow(level / threshold, exponent)
-                               : 1.0;
-            }
-        });
+    return ProcessPeakFollowerRuns(block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
+                                   [threshold, exponent](const double* peaks, double* gains, int n) {
+                                       SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                                   });
 }
+
+// The run arrays are filled frame by frame up to the run's length; the
+// compiler cannot see that the follower reads no further.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <bool kExpander>
+bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& block)
+{
+    typedef Algorithm::PeakEnvelopeProc<double> CFollower;
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    CFollower& follower = m_gainComputer.follower;
+    if (variations == nullptr || !follower.IsHoldless())
+        return false;
+    CRunCursors cursors;
+    if (!MapFollowerRuns(block, m_state, follower, cursors))
+        return false;
+
+    TRampSteps<TSimpleDynamicsFilter> steps(*this, variations);
+    const int orders = steps.GetOrders();
+    bool still = true;
+    bool timesStill = true;
+    for (int k = 1; k <= orders; ++k)
+    {
+        still = still && IsStill(m_parameterSets[k]);
+        timesStill = timesStill && m_parameterSets[k].attack == 0.0 && m_parameterSets[k].release == 0.0;
+    }
+
+    const int samplesCount = block.samplesCount;
+    if (still)
+    {
+        // Nothing moves: the block is one without a ramp, with the sets
+        // stepped as the frame loop steps them.
+        const double threshold = m_gainComputer.threshold;
+        const double exponent = m_gainComputer.exponent;
+        RunPeakFollower(cursors, samplesCount, follower, m_gainComputer.currentGain,
+                        [threshold, exponent](const double* peaks, double* gains, int n) {
+                            SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                        });
+        for (int s = 1; s < samplesCount; ++s)
+            steps.Advance();
+    }
+    else
+    {
+        // Frame 0 runs with the values in force; every later frame with
+        // those UpdateCoefficients takes from the parameters advanced once
+        // per frame before it. Times that do not ramp keep their
+        // coefficients: the values they would be rebuilt from stay.
+        const double firstAttack = follower.GetAttackCoefficient();
+        const double firstRelease = follower.GetReleaseCoefficient();
+        double threshold = m_gainComputer.threshold;
+        double exponent = m_gainComputer.exponent;
+        double steadyAttack = firstAttack;
+        double steadyRelease = firstRelease;
+        if (timesStill)
+        {
+            UpdateCoefficients();
+            steadyAttack = follower.GetAttackCoefficient();
+            steadyRelease = follower.GetReleaseCoefficient();
+            follower.SetAttackCoefficient(firstAttack);
+            follower.SetReleaseCoefficient(firstRelease);
+        }
+        FollowerRunsDetail::RunGainFrames(
+            cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
+            [&](const double* const* channels, int offset, int n, double* gains) {
+                constexpr int kRun = FollowerRunsDetail::kRun;
+                alignas(16) double thresholds[kRun];
+                alignas(16) double exponents[kRun];
+                // Written for every frame of the run before they are read.
+                alignas(16) double attack[kRun];
+                alignas(16) double release[kRun];
+                for (int s = 0; s < n; ++s)
+                {
+                    if (offset + s > 0)
+                    {
+                        steps.Advance();
+                        const CDynamicsParameterSet& current = m_parameterSets[0];
+                        threshold = current.thresholdGain;
+                        exponent = current.ratio - 1.0;
+                    }
+                    thresholds[s] = threshold;
+                    exponents[s] = exponent;
+                    attack[s] = m_parameterSets[0].attack;
+                    release[s] = m_parameterSets[0].release;
+                }
+                if (timesStill)
+                    for (int s = 0; s < n; ++s)
+                    {
+                        attack[s] = steadyAttack;
+                        release[s] = steadyRelease;
+                    }
+                else
+                {
+                    TimesToCoefficients(attack, n);
+                    TimesToCoefficients(release, n);
+                }
+                if (offset == 0)
+                {
+                    attack[0] = firstAttack;
+                    release[0] = firstRelease;
+                }
+                alignas(16) double peaks[kRun];
+                follower.ProcessFramesVarying(channels, n, peaks, attack, release);
+                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
+            });
+    }
+    steps.Finish();
+    return true;
+}
+#pragma GCC diagnostic pop
 
 template <bool kExpander>
 void TSimpleDynamicsFilter<kExpander>::DoProcess(const CProcessingBlock& block)
 {
-    if (!ProcessRuns(block))
+    if (!ProcessRuns(block) && !ProcessRampRuns(block))
         m_state.ProcessBlock(*this, m_gainComputer, block);
 }
 

@@ -21,6 +21,8 @@
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
+#include <limits>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -86,9 +88,10 @@ public:
     // Hooks of the frame loop.
 
     // Fills set `set` from values in parameter order: threshold gain =
-    // FromdB (values[0]), ratio = values[1], attack and release = values[2]
-    // and values[3] x 0.001 x sample rate. A vector of fewer than four values,
-    // or a set outside the three, changes nothing.
+    // FromdB (values[0]) (FromdBByExp for the increment sets), ratio =
+    // values[1], attack and release = values[2] and values[3] x 0.001 x
+    // sample rate. A vector of fewer than four values, or a set outside the
+    // three, changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1: the threshold gain by multiplication
     // (a ramp linear in dB), the others by addition.
@@ -119,6 +122,15 @@ protected:
     // channel, in runs: the follower over a run of frames, then the gains,
     // then the products; false (nothing done) for any other block.
     bool ProcessRuns(const CProcessingBlock& block);
+    // A block with ramps, its inputs and outputs one per follower channel
+    // and a follower without hold, in runs with the frame loop's steps of
+    // the parameters: within a run the parameters of every frame, then
+    // their coefficients in lanes, the follower with them, the gains (the
+    // power through exp and log in lanes), the products. A block whose
+    // increments move nothing (or that holds no ramp) runs as one without
+    // ramps. False (nothing
+    // done) for any other block.
+    bool ProcessRampRuns(const CProcessingBlock& block);
 
 private:
     CFilterProcessingState<double> m_state;
@@ -126,6 +138,9 @@ private:
     CParameterSets m_parameterSets;
     CGainComputer m_gainComputer;
     CParamsValues m_privateOutputValues;
+    // The last threshold set 0 took, in dB, and its gain (NaN: none yet).
+    double m_convertedThreshold = std::numeric_limits<double>::quiet_NaN();
+    double m_convertedThresholdGain = 1.0;
 };
 
 extern template class TSimpleDynamicsFilter<true>;

@@ -1,5 +1,7 @@
 #include "audio/filters/RealFFT.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 namespace Tavrel {
@@ -93,16 +95,22 @@ void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
                 Twiddle(w, quarter, m * stride, c, s);
             if (!forward)
                 s = -s;
+            // One complex point per register, (re, im): the product with
+            // the twiddle is c (re, im) + (-s, s) (im, re), whose lanes are
+            // c re - s im and c im + s re rounded as the scalar steps
+            // round them (x - y is x + (-y), and (-s) y is -(s y)).
+            const __m128d cosine = _mm_set1_pd(c);
+            const __m128d sine = _mm_set_pd(s, -s);
             for (int start = m; start < points; start += length)
             {
                 double* p = a + 2 * start;
                 double* q = p + 2 * half;
-                const double tr = c * q[0] - s * q[1];
-                const double ti = c * q[1] + s * q[0];
-                q[0] = p[0] - tr;
-                q[1] = p[1] - ti;
-                p[0] += tr;
-                p[1] += ti;
+                const __m128d x = _mm_loadu_pd(q);
+                const __m128d swapped = _mm_shuffle_pd(x, x, 1);
+                const __m128d t = _mm_add_pd(_mm_mul_pd(cosine, x), _mm_mul_pd(sine, swapped));
+                const __m128d y = _mm_loadu_pd(p);
+                _mm_storeu_pd(q, _mm_sub_pd(y, t));
+                _mm_storeu_pd(p, _mm_add_pd(y, t));
             }
         }
     }

@@ -8,7 +8,10 @@
 #include "math/FunctionsLibrary.h"
 #include "math/RandomGenerator.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -402,35 +405,46 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
             const int channels =
                 m_readPositions.GetSize() < inputs.GetCount() ? m_readPositions.GetSize() : inputs.GetCount();
             // The streams are looked up once per block, not per sample.
-            int* positions = m_readPositions.GetData();
             const float** data = m_readData.GetData();
             int* strides = m_readStrides.GetData();
             for (int c = 0; c < channels; ++c)
             {
                 const IAudioStream& stream = inputs.GetItem(c);
-                positions[c] = 0;
                 data[c] = stream.GetData();
                 strides[c] = stream.GetStride();
             }
             CEngine& engine = *m_engines[0];
             // The sums go to the engine a chunk at a time, so that it takes
-            // runs of samples instead of one call per sample.
+            // runs of samples instead of one call per sample. Each chunk's
+            // sums take the channels one after the other, in channel order
+            // from 0 as a sample's own sum would, four samples at a time
+            // where a stream is contiguous.
             const int kChunk = 256;
-            float sums[kChunk];
+            alignas(16) float sums[kChunk];
             for (int start = 0; start < samplesCount; start += kChunk)
             {
                 const int length = samplesCount - start < kChunk ? samplesCount - start : kChunk;
                 for (int i = 0; i < length; ++i)
+                    sums[i] = 0.0f;
+                for (int c = 0; c < channels; ++c)
                 {
-                    float sum = 0.0f;
-                    for (int c = 0; c < channels; ++c)
-                    {
-                        if (data[c] != nullptr)
-                            sum += data[c][positions[c]];
-                        positions[c] += strides[c];
-                    }
-                    sums[i] = sum * m_averagingFactor;
+                    if (data[c] == nullptr)
+                        continue;
+                    const float* samples = data[c] + static_cast<std::ptrdiff_t>(start) * strides[c];
+                    const int stride = strides[c];
+                    int i = 0;
+                    if (stride == 1)
+                        for (; i + 4 <= length; i += 4)
+                            _mm_store_ps(sums + i, _mm_add_ps(_mm_load_ps(sums + i), _mm_loadu_ps(samples + i)));
+                    for (; i < length; ++i)
+                        sums[i] += samples[static_cast<std::ptrdiff_t>(i) * stride];
                 }
+                const __m128 factor = _mm_set1_ps(m_averagingFactor);
+                int i = 0;
+                for (; i + 4 <= length; i += 4)
+                    _mm_store_ps(sums + i, _mm_mul_ps(_mm_load_ps(sums + i), factor));
+                for (; i < length; ++i)
+                    sums[i] *= m_averagingFactor;
                 engine.AddSamples(sums, 1, length);
             }
         }

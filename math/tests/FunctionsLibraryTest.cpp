@@ -382,3 +382,29 @@ TEST(FunctionsLibraryTest, RoundAndModuloNeverTrapOnAnyInput)
 }
 
 } // namespace
+
+// The exponential form of the decibel conversion against 10^(x/20) in long
+// double, over the ranges parameters and their per-sample ramp steps take:
+// within 4e-16 + |x| 2e-17 relative (the rounding of the exponent grows with
+// it); 0 dB is exactly 1, and infinities and NaN go where the power takes
+// them.
+TEST(FunctionsLibraryTest, FromdBByExpFollowsThePowerOfTen)
+{
+    for (double x = -200.0; x <= 200.0; x += 0.37)
+    {
+        const long double expected = std::pow(10.0L, static_cast<long double>(x) / 20.0L);
+        const double actual = FunctionsLibrary::FromdBByExp(x);
+        const long double bound = (4e-16L + std::fabs(static_cast<long double>(x)) * 2e-17L) * expected;
+        EXPECT_LE(std::fabs(static_cast<long double>(actual) - expected), bound) << x;
+    }
+    for (double step : {1e-9, -3.5e-6, 0.0125, -0.2})
+    {
+        const long double expected = std::pow(10.0L, static_cast<long double>(step) / 20.0L);
+        EXPECT_LE(std::fabs(static_cast<long double>(FunctionsLibrary::FromdBByExp(step)) - expected), 2e-16L)
+            << step;
+    }
+    EXPECT_EQ(FunctionsLibrary::FromdBByExp(0.0), 1.0);
+    EXPECT_EQ(FunctionsLibrary::FromdBByExp(-INFINITY), 0.0);
+    EXPECT_EQ(FunctionsLibrary::FromdBByExp(INFINITY), INFINITY);
+    EXPECT_TRUE(std::isnan(FunctionsLibrary::FromdBByExp(NAN)));
+}

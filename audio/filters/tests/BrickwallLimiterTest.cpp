@@ -456,3 +456,83 @@ TEST(BrickwallLimiterTest, HooksNeverReachPastTheParameterSets)
         EXPECT_EQ(limiter->GetParameterSets()[k].kneeFactor, before[k].kneeFactor) << "set " << k;
     }
 }
+
+// The decay time and the knee ramping, alone and together, over blocks of
+// several runs of frames: the output follows the law frame by frame (an
+// envelope that rises at once and falls 90 % in the frame's decay time,
+// the knee linear in dB), within the float output's rounding; non-finite
+// samples read 0. A block that carries variations without a ramp gives the
+// bits of a block without variations.
+TEST(BrickwallLimiterTest, RampsOfDecayAndKneeFollowTheLaw)
+{
+    const double rate = 44100.0;
+    const int N = 300;
+    struct CCase
+    {
+        double decayTo;
+        double kneeTo;
+    };
+    for (const CCase& c : {CCase{40.0, 6.0}, CCase{5.0, 24.0}, CCase{0.5, 0.0}})
+        for (int channels : {1, 2, 3})
+        {
+            SCOPED_TRACE(std::to_string(c.decayTo) + " ms, " + std::to_string(c.kneeTo) + " dB, channels " +
+                         std::to_string(channels));
+            std::unique_ptr<CBrickwallLimiter> limiter = MakeLimiter(channels, rate, 5.0, 6.0);
+            std::unique_ptr<CBrickwallLimiter> plain = MakeLimiter(channels, rate, 5.0, 6.0);
+            CRamps ramps(*limiter, {5.0, 6.0});
+            CBuffers buffers(channels, N);
+            CBuffers plainBuffers(channels, N);
+            unsigned seed = 5;
+            const auto fill = [&](CBuffers& target) {
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int s = 0; s < N; ++s)
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        const float noise = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                        target.in[ch][s] = ((s / 40 + ch) % 2 == 0 ? 2.5f : 0.3f) * noise;
+                    }
+            };
+            fill(buffers);
+            plainBuffers.in = buffers.in;
+            limiter->Process(buffers.Block(N, ramps.Next({5.0, 6.0}, N)));
+            plain->Process(plainBuffers.Block(N));
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(0, std::memcmp(buffers.out[ch].data(), plainBuffers.out[ch].data(), N * sizeof(float)));
+
+            // The envelopes after the first block, as the law leaves them.
+            std::vector<double> envelopes(channels, 0.0);
+            const auto follow = [&](const std::vector<std::vector<float>>& in, int s, double decayMs) {
+                const double samples = decayMs * 0.001 * rate;
+                const double release = samples > 0.0 ? std::exp(std::log(0.1) / samples) : 0.0;
+                double peak = 0.0;
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const double x = std::isfinite(in[ch][s]) ? std::fabs(in[ch][s]) : 0.0;
+                    envelopes[ch] = x > envelopes[ch] ? x : x + release * (envelopes[ch] - x);
+                    peak = std::max(peak, envelopes[ch]);
+                }
+                return peak;
+            };
+            for (int s = 0; s < N; ++s)
+                follow(buffers.in, s, 5.0);
+
+            fill(buffers);
+            buffers.in[0][33] = std::nanf("");
+            buffers.in[channels - 1][200] = INFINITY;
+            limiter->Process(buffers.Block(N, ramps.Next({c.decayTo, c.kneeTo}, N)));
+            for (int s = 0; s < N; ++s)
+            {
+                const double t = static_cast<double>(s) / N;
+                const double peak = follow(buffers.in, s, 5.0 + (c.decayTo - 5.0) * t);
+                const double k = std::pow(10.0, -(6.0 + (c.kneeTo - 6.0) * t) / 20.0);
+                const double gain = peak > 0.0 ? ExpectedLevel(peak, std::min(k, 1.0)) / peak : 1.0;
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const double x = std::isfinite(buffers.in[ch][s]) ? buffers.in[ch][s] : 0.0;
+                    ASSERT_NEAR(buffers.out[ch][s], x * gain, 1e-6 * std::fabs(x * gain) + 1e-12)
+                        << "channel " << ch << " frame " << s;
+                }
+            }
+            EXPECT_DOUBLE_EQ(limiter->GetKneeFactor(), std::pow(10.0, -c.kneeTo / 20.0));
+        }
+}

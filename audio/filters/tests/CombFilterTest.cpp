@@ -457,3 +457,155 @@ TEST(CombFilterTest, ProcessingAllocatesNothingAfterInit)
     const long long allocations = counter.GetCount();
     EXPECT_EQ(allocations, 0);
 }
+
+namespace {
+
+// Blocks of the comb through run and frame paths with ramps of both
+// parameters: Values (b) gives block b's end frequency (Hz) and mix (%).
+struct CRampSchedule
+{
+    static void Values(int block, double& frequency, double& mix)
+    {
+        frequency = 200.0 * std::pow(1.6, block % 7);
+        mix = block % 3 == 0 ? -90.0 : 70.0 - 10.0 * block;
+    }
+};
+
+} // namespace
+
+// Frequency and mix ramping in blocks several runs long: every frame's
+// target delay is one period of the frame's frequency, the delay glides
+// 90 % in 50 ms towards it, the output is x + mix x (n - delay) with the
+// delayed sample read by linear interpolation; non-finite inputs read 0.
+TEST(CombFilterTest, RampsOfFrequencyAndMixFollowTheGlideAndTheLaw)
+{
+    const double fs = 44100.0;
+    const int N = 200;
+    for (int channels : {1, 2, 3})
+    {
+        SCOPED_TRACE(channels);
+        CCombFilter filter(Settings(channels));
+        filter.Init(fs, InitSettings(true));
+        CBlockDriver driver(filter, channels, N);
+        double frequency = 500.0;
+        double mix = 0.0;
+        driver.SetValue(0, frequency);
+        driver.SetValue(1, mix);
+        // Silence from the defaults to the start values; the glide goes on
+        // from where it stands.
+        driver.ProcessAndCommit();
+
+        // The glide's own rate (90 % in 50 ms) is held by its own test.
+        const double k = filter.GetSmoothingCoefficient();
+        double delay = filter.GetCurrentDelay();
+        // The lines hold silence as far back as they reach.
+        std::vector<std::vector<double>> history(channels, std::vector<double>(4096, 0.0));
+        unsigned seed = 3;
+        for (int block = 0; block < 6; ++block)
+        {
+            double toFrequency;
+            double toMix;
+            CRampSchedule::Values(block, toFrequency, toMix);
+            for (int c = 0; c < channels; ++c)
+                for (int s = 0; s < N; ++s)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    driver.inputs.buffers[c][s] =
+                        static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 24);
+                }
+            driver.inputs.buffers[channels - 1][block * 13] = std::nanf("");
+            driver.SetValue(0, toFrequency);
+            driver.SetValue(1, toMix);
+            driver.ProcessAndCommit();
+            for (int s = 0; s < N; ++s)
+            {
+                const double t = static_cast<double>(s) / N;
+                const double f = frequency + (toFrequency - frequency) * t;
+                const double w = (mix + (toMix - mix) * t) * 0.01;
+                delay += (fs / f - delay) * k;
+                const int whole = static_cast<int>(delay);
+                const double fraction = delay - whole;
+                for (int c = 0; c < channels; ++c)
+                {
+                    const float in = driver.inputs.buffers[c][s];
+                    const double x = std::isfinite(in) ? in : 0.0;
+                    history[c].push_back(x);
+                    const size_t now = history[c].size() - 1;
+                    const double a = history[c][now - whole];
+                    const double b = history[c][now - whole - 1];
+                    const double expected = x + w * (a + (b - a) * fraction);
+                    ASSERT_NEAR(driver.outputs.buffers[c][s], expected, 1e-6 * std::fabs(expected) + 1e-7)
+                        << "block " << block << " channel " << c << " frame " << s;
+                }
+            }
+            EXPECT_NEAR(filter.GetCurrentDelay(), delay, 1e-9 * delay) << "block " << block;
+            frequency = toFrequency;
+            mix = toMix;
+        }
+    }
+}
+
+// The runs give the frame loop's values bit for bit, ramps included: the
+// second comb writes its first output over its second input, a layout only
+// the frame loop takes (it reads each frame whole before writing it).
+TEST(CombFilterTest, RunsMatchTheFrameLoopBitForBit)
+{
+    const double fs = 44100.0;
+    const int N = 150;
+    CCombFilter runs(Settings(2));
+    CCombFilter frames(Settings(2));
+    CFilterPropertiesVariations variations;
+    for (CCombFilter* filter : {&runs, &frames})
+        filter->Init(fs, InitSettings(true));
+    variations.Init(runs, 1);
+    CStreams in(2, N);
+    CStreams out(2, N);
+    std::vector<float> shared(N);
+    std::vector<float> second(N);
+    CAudioStreams framesIn(2);
+    CAudioStreams framesOut(2);
+    framesIn.GetStream(0).SetBuffer(in.buffers[0].data(), N, 1);
+    framesIn.GetStream(1).SetBuffer(shared.data(), N, 1);
+    framesOut.GetStream(0).SetBuffer(shared.data(), N, 1);
+    framesOut.GetStream(1).SetBuffer(second.data(), N, 1);
+    unsigned seed = 11;
+    for (int block = 0; block < 12; ++block)
+    {
+        double frequency;
+        double mix;
+        CRampSchedule::Values(block, frequency, mix);
+        // Every third block keeps its values: no ramp.
+        if (block % 3 != 2)
+        {
+            variations.GetEndProperties().GetParams().SetValue(0, frequency);
+            variations.GetEndProperties().GetParams().SetValue(1, mix);
+            variations.GetEndProperties().GetDirtyFlags(0).GetItem(0).SetDirty();
+            variations.GetEndProperties().GetDirtyFlags(0).GetItem(1).SetDirty();
+            variations.ComputeVariations(N);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < N; ++s)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in.buffers[c][s] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+            }
+        in.buffers[1][block] = INFINITY;
+        shared = in.buffers[1];
+
+        CProcessingBlock block1;
+        block1.inputs = &in.list;
+        block1.outputs = &out.list;
+        block1.samplesCount = N;
+        block1.propertiesVariations = block % 3 != 2 ? &variations : nullptr;
+        CProcessingBlock block2 = block1;
+        block2.inputs = &framesIn;
+        block2.outputs = &framesOut;
+        runs.Process(block1);
+        frames.Process(block2);
+        if (block % 3 != 2)
+            variations.CommitChanges();
+        ASSERT_EQ(0, std::memcmp(out.buffers[0].data(), shared.data(), N * sizeof(float))) << "block " << block;
+        ASSERT_EQ(0, std::memcmp(out.buffers[1].data(), second.data(), N * sizeof(float))) << "block " << block;
+        ASSERT_EQ(runs.GetCurrentDelay(), frames.GetCurrentDelay());
+    }
+}

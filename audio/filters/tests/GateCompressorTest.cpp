@@ -777,3 +777,119 @@ TEST(GateCompressorTest, BlocksWithoutRampsMatchTheFrameLoopBitForBit)
             EXPECT_LT(lowest, -1.0);
     }
 }
+
+namespace {
+
+// The gate's and the compressor's law written out for one block whose
+// parameters move linearly (the threshold in dB) from `from` at frame 0 by
+// (to - from) / n per frame: linked peak envelopes of 90 % in the attack
+// and release times, then (m / threshold)^(ratio - 1) on the reduced side.
+std::vector<std::vector<double>> RampedLaw(bool gate, const CParams& from, const CParams& to,
+                                           const std::vector<std::vector<float>>& input, int n,
+                                           std::vector<double>& envelopes)
+{
+    std::vector<std::vector<double>> output(input.size(), std::vector<double>(n, 0.0));
+    for (int s = 0; s < n; ++s)
+    {
+        const double t = static_cast<double>(s) / n;
+        const double threshold = DecibelsToGain(from.threshold + (to.threshold - from.threshold) * t);
+        const double ratio = from.ratio + (to.ratio - from.ratio) * t;
+        const double attack = (from.attack + (to.attack - from.attack) * t) * 0.001 * kSampleRate;
+        const double release = (from.release + (to.release - from.release) * t) * 0.001 * kSampleRate;
+        double m = 0.0;
+        for (size_t c = 0; c < input.size(); ++c)
+        {
+            const double x = std::isfinite(input[c][s]) ? std::fabs(input[c][s]) : 0.0;
+            const double time = x > envelopes[c] ? attack : release;
+            const double coefficient = time > 0.0 ? std::exp(std::log(0.1) / time) : 0.0;
+            envelopes[c] = x + coefficient * (envelopes[c] - x);
+            m = std::max(m, envelopes[c]);
+        }
+        const bool reduced = gate ? m < threshold : m > threshold;
+        const double gain = reduced ? std::pow(m / threshold, ratio - 1.0) : 1.0;
+        for (size_t c = 0; c < input.size(); ++c)
+            output[c][s] = std::isfinite(input[c][s]) ? input[c][s] * gain : 0.0;
+    }
+    return output;
+}
+
+} // namespace
+
+// Each parameter ramping alone, and all of them at once, in blocks long
+// enough for several runs of frames: the output follows the law within the
+// float output's rounding (the ramps' own sums and the power through exp
+// and log stay far below it), non-finite samples read as 0, and the block
+// ends on the exact end values.
+TEST(GateCompressorTest, RampsOfEachParameterFollowTheLaw)
+{
+    struct CCase
+    {
+        const char* name;
+        bool gate;
+        CParams from;
+        CParams to;
+    };
+    const CCase kCases[] = {
+        {"gate threshold", true, {-40.0, 4.0, 1.0, 20.0}, {-20.0, 4.0, 1.0, 20.0}},
+        {"gate ratio", true, {-30.0, 2.0, 1.0, 20.0}, {-30.0, 12.0, 1.0, 20.0}},
+        {"gate attack", true, {-30.0, 4.0, 0.5, 20.0}, {-30.0, 4.0, 8.0, 20.0}},
+        {"gate release", true, {-30.0, 4.0, 1.0, 5.0}, {-30.0, 4.0, 1.0, 60.0}},
+        {"gate release from 0", true, {-30.0, 3.0, 0.0, 0.0}, {-30.0, 3.0, 0.0, 10.0}},
+        {"gate everything", true, {-50.0, 1.0, 0.0, 2.0}, {-10.0, 30.0, 20.0, 100.0}},
+        {"compressor threshold", false, {-30.0, 0.3, 1.0, 20.0}, {-6.0, 0.3, 1.0, 20.0}},
+        {"compressor ratio", false, {-20.0, 1.0, 1.0, 20.0}, {-20.0, 0.0, 1.0, 20.0}},
+        {"compressor attack", false, {-20.0, 0.5, 0.0, 20.0}, {-20.0, 0.5, 5.0, 20.0}},
+        {"compressor release", false, {-20.0, 0.5, 1.0, 40.0}, {-20.0, 0.5, 1.0, 2.0}},
+        {"compressor everything", false, {-60.0, 0.9, 3.0, 1.0}, {0.0, 0.1, 0.0, 30.0}},
+    };
+    const int N = 300;
+    for (const CCase& c : kCases)
+    {
+        for (int channels : {1, 2, 3})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
+            const std::unique_ptr<IFilter> filter = MakeFilter(c.gate, channels);
+            filter->Init(kSampleRate, Settings(true));
+            CBlockDriver driver(*filter, channels, N);
+            const double from[] = {c.from.threshold, c.from.ratio, c.from.attack, c.from.release};
+            const double to[] = {c.to.threshold, c.to.ratio, c.to.attack, c.to.release};
+            for (int i = 0; i < 4; ++i)
+                driver.SetValue(i, from[i]);
+            // Silence sets the start values; the envelopes stay at 0.
+            filter->Process(driver.Block());
+            driver.Commit();
+
+            unsigned seed = 7;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int s = 0; s < N; ++s)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    const float noise = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                    // Loud, quiet and silent stretches: both sides of every
+                    // threshold, and levels the lanes do not take.
+                    const int stretch = (s / 50 + ch) % 3;
+                    driver.inputs.buffers[ch][s] = stretch == 0 ? 0.8f * noise : stretch == 1 ? 0.004f * noise : 0.0f;
+                }
+            driver.inputs.buffers[0][77] = std::nanf("");
+            driver.inputs.buffers[channels - 1][151] = -INFINITY;
+            for (int i = 0; i < 4; ++i)
+                driver.SetValue(i, to[i]);
+            filter->Process(driver.Block());
+            driver.Commit();
+
+            std::vector<double> envelopes(channels, 0.0);
+            const auto expected = RampedLaw(c.gate, c.from, c.to, driver.inputs.buffers, N, envelopes);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int s = 0; s < N; ++s)
+                    ASSERT_NEAR(driver.outputs.buffers[ch][s], expected[ch][s], 1e-6 * std::fabs(expected[ch][s]) + 1e-12)
+                        << "channel " << ch << " frame " << s;
+            const auto& dynamics = dynamic_cast<const Tavrel::Audio::DSP::Filters::TSimpleDynamicsFilter<true>*>(
+                filter.get());
+            if (dynamics != nullptr)
+            {
+                EXPECT_EQ(dynamics->GetParameterSet(0).thresholdGain, DecibelsToGain(c.to.threshold));
+                EXPECT_EQ(dynamics->GetGainComputer().exponent, c.to.ratio - 1.0);
+            }
+        }
+    }
+}

@@ -765,3 +765,35 @@ TEST(SpectrumAnalyserRealTime, FirstPublicationAfterInitAllocatesNothing)
         }
     }
 }
+
+// The mono sum over interleaved streams (stride 2) and a stream without
+// data, in blocks that are no multiple of the lanes: each channel's sine
+// shows at its own bin with 1/3 of its amplitude (the average of three
+// channels, the silent one counted).
+TEST(SpectrumAnalyserAnalysis, MonoSumAveragesInterleavedAndMissingStreams)
+{
+    const double sampleRate = 44100.0;
+    const int blockSize = 301;
+    CAnalyser a(Settings(3, true), sampleRate, blockSize);
+    ASSERT_EQ(a.analyser.GetEnginesCount(), 1);
+    std::vector<float> interleaved(2 * blockSize, 0.0f);
+    a.Streams().GetStream(0).SetBuffer(interleaved.data(), blockSize, 2);
+    a.Streams().GetStream(1).SetBuffer(interleaved.data() + 1, blockSize, 2);
+    a.Streams().GetStream(2).SetBuffer(nullptr, blockSize, 1);
+    const int n = 2048;
+    const double f0 = 93 * sampleRate / n;
+    const double f1 = 141 * sampleRate / n;
+    long long position = 0;
+    for (int done = 0; done < 8 * n; done += blockSize, position += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            interleaved[2 * i] = static_cast<float>(std::sin(2.0 * kPi * f0 * (position + i) / sampleRate));
+            interleaved[2 * i + 1] = static_cast<float>(std::sin(2.0 * kPi * f1 * (position + i) / sampleRate));
+        }
+        a.analyser.Process(a.Block(blockSize));
+    }
+    a.Publish();
+    EXPECT_NEAR(a.Curve(0, BinFrequency(93, n, sampleRate)), SineLeveldB(1.0 / 3.0), 0.1);
+    EXPECT_NEAR(a.Curve(0, BinFrequency(141, n, sampleRate)), SineLeveldB(1.0 / 3.0), 0.1);
+}
