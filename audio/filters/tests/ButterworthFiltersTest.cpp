@@ -1052,7 +1052,7 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                           {1000.0, 0.5, 3.0, 0.0095, 0.0, 300},   {20.0, 1.0, 2.0, 0.05, 0.004, 100},
                           {21000.0, 12.2, -9.0, -0.6, 0.01, 50},  {80.0, 19.5, 1.0, 0.02, 0.0, 60},
                           {700.0, 8.0, 5.0, 0.0, 0.0, 70},        {40.0, 19.0, 1.0, 0.0, 0.0, 70}};
-    const int cuts[] = {16, 3, 5, 7, 1, 2};
+    const int cuts[] = {20, 16, 3, 5, 7, 11, 1, 2};
     for (bool highPass : {false, true})
         for (const Ramp& ramp : ramps)
             for (int cut : cuts)
@@ -1109,9 +1109,9 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                     s += std::max(run, 1);
                 }
                 // A settled slope keeps one structure: runs as long as the
-                // designs made ahead (8) or the cut.
+                // designs made ahead (16) or the cut.
                 if (ramp.orderStep == 0.0)
-                    EXPECT_EQ(longest, std::min(cut, 8));
+                    EXPECT_EQ(longest, std::min(cut, 16));
                 else
                     EXPECT_GE(longest, 1);
                 EXPECT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
