@@ -299,7 +299,186 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
     }
 }
 
+// One section's memories for the two channels, in registers over a run.
+struct CSectionLanes
+{
+    __m128d x1, x2, y1, y2;
+};
+
+CSectionLanes LoadSection(const CButterworthFilter::CCascade::CSectionPairState& m)
+{
+    return {_mm_load_pd(m.x1), _mm_load_pd(m.x2), _mm_load_pd(m.y1), _mm_load_pd(m.y2)};
+}
+
+void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
+{
+    _mm_store_pd(m.x1, lanes.x1);
+    _mm_store_pd(m.x2, lanes.x2);
+    _mm_store_pd(m.y1, lanes.y1);
+    _mm_store_pd(m.y2, lanes.y2);
+}
+
+// A section of the ramp's factored form on one sample of both channels,
+// with the operations of RampPair's section in its order.
+__attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
+                                                          __m128d feedback, __m128d gain)
+{
+    const __m128d u = _mm_add_pd(_mm_add_pd(x, m.x2), _mm_mul_pd(middle, m.x1));
+    const __m128d t = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(input, u), _mm_mul_pd(feedback, m.y1)), _mm_add_pd(m.y2, m.y2));
+    const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(m.y2, _mm_mul_pd(gain, t)));
+    m.x2 = m.x1;
+    m.x1 = x;
+    m.y2 = m.y1;
+    m.y1 = y;
+    return y;
+}
+
+// Lanes::FlushTinyRarely in four lanes: the same value in each.
+__attribute__((always_inline)) inline __m256d FlushTinyRarelyWide(__m256d value)
+{
+    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OS);
+    if (_mm256_movemask_pd(tiny) == 0)
+        return value;
+    return _mm256_andnot_pd(tiny, value);
+}
+
+__attribute__((always_inline)) inline __m256d Join(__m128d low, __m128d high)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
 } // namespace
+
+void CButterworthFilter::ProcessRampRun(double* frames, int count)
+{
+    const int first = m_rampCurrent;
+    const int sectionsCount = m_cascade.GetSections().GetSize();
+    CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
+    const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
+    bool sameStructure = true;
+    for (int r = 1; r < count; ++r)
+        sameStructure = sameStructure && (m_ramp.sectionWeight[first + r] != 0.0) == crossfaded;
+    if (!sameStructure)
+    {
+        // A run whose designs change which section is crossfaded goes frame
+        // by frame.
+        for (int r = 0; r < count; ++r)
+        {
+            m_rampCurrent = first + r;
+            ApplyRampDesign();
+            RampFrameWide(pair, frames + 2 * r);
+        }
+        m_rampCurrent = first;
+        ApplyRampDesign();
+        return;
+    }
+
+    const int plainCount = crossfaded ? sectionsCount - 1 : sectionsCount;
+    const double* input = m_ramp.input + first;
+    const double* feedback = m_ramp.feedback + first;
+    const double* gains = m_rampGains.GetData() + first;
+    CCascade::CSectionPairState* memories = pair.sections.GetData();
+    const __m128d middle = _mm_load_pd(m_rampMiddle);
+    const __m256d middleWide = Join(middle, middle);
+
+    // Two plain sections at a time: the first on frame r in the low half,
+    // the second on frame r - 1 in the high half; the first alone on frame
+    // 0 and the second alone on the last frame.
+    int k = 0;
+    if (k + 1 < plainCount)
+    {
+        __m256d inputs[kRampAhead];
+        __m256d feedbacks[kRampAhead];
+        for (int r = 1; r < count; ++r)
+        {
+            inputs[r] = _mm256_blend_pd(_mm256_broadcast_sd(&input[r]), _mm256_broadcast_sd(&input[r - 1]), 0xC);
+            feedbacks[r] =
+                _mm256_blend_pd(_mm256_broadcast_sd(&feedback[r]), _mm256_broadcast_sd(&feedback[r - 1]), 0xC);
+        }
+        for (; k + 1 < plainCount; k += 2)
+        {
+            const double* ga = gains + k * kRampAhead;
+            const double* gb = ga + kRampAhead;
+            CSectionLanes a = LoadSection(memories[k]);
+            CSectionLanes b = LoadSection(memories[k + 1]);
+            __m128d ya = SectionStep(a, _mm_loadu_pd(frames), middle, _mm_set1_pd(input[0]), _mm_set1_pd(feedback[0]),
+                                     _mm_set1_pd(ga[0]));
+            __m256d x1 = Join(a.x1, b.x1);
+            __m256d x2 = Join(a.x2, b.x2);
+            __m256d y1 = Join(a.y1, b.y1);
+            __m256d y2 = Join(a.y2, b.y2);
+            for (int r = 1; r < count; ++r)
+            {
+                const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
+                const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
+                const __m256d u = _mm256_add_pd(_mm256_add_pd(x, x2), _mm256_mul_pd(middleWide, x1));
+                const __m256d t = _mm256_sub_pd(
+                    _mm256_add_pd(_mm256_mul_pd(inputs[r], u), _mm256_mul_pd(feedbacks[r], y1)), _mm256_add_pd(y2, y2));
+                const __m256d y = FlushTinyRarelyWide(_mm256_add_pd(y2, _mm256_mul_pd(gain, t)));
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
+                ya = _mm256_castpd256_pd128(y);
+            }
+            a = {_mm256_castpd256_pd128(x1), _mm256_castpd256_pd128(x2), _mm256_castpd256_pd128(y1),
+                 _mm256_castpd256_pd128(y2)};
+            b = {_mm256_extractf128_pd(x1, 1), _mm256_extractf128_pd(x2, 1), _mm256_extractf128_pd(y1, 1),
+                 _mm256_extractf128_pd(y2, 1)};
+            StoreSection(a, memories[k]);
+            const int last = count - 1;
+            _mm_storeu_pd(frames + 2 * last, SectionStep(b, ya, middle, _mm_set1_pd(input[last]),
+                                                         _mm_set1_pd(feedback[last]), _mm_set1_pd(gb[last])));
+            StoreSection(b, memories[k + 1]);
+        }
+    }
+    // A plain section left over, then the crossfaded one.
+    if (k < plainCount)
+    {
+        const double* g = gains + k * kRampAhead;
+        CSectionLanes m = LoadSection(memories[k]);
+        for (int r = 0; r < count; ++r)
+            _mm_storeu_pd(frames + 2 * r, SectionStep(m, _mm_loadu_pd(frames + 2 * r), middle, _mm_set1_pd(input[r]),
+                                                      _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r])));
+        StoreSection(m, memories[k]);
+    }
+    if (crossfaded)
+    {
+        const double* g = gains + plainCount * kRampAhead;
+        const double* weights = m_ramp.sectionWeight + first;
+        CSectionLanes m = LoadSection(memories[plainCount]);
+        for (int r = 0; r < count; ++r)
+        {
+            const __m128d v = _mm_loadu_pd(frames + 2 * r);
+            const __m128d y = SectionStep(m, _mm_mul_pd(_mm_set1_pd(weights[r]), v), middle, _mm_set1_pd(input[r]),
+                                          _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r]));
+            _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - weights[r]), v)));
+        }
+        StoreSection(m, memories[plainCount]);
+    }
+    // The first-order stage, where its weight is not 0.
+    auto& memory = pair.firstOrder;
+    __m128d stageX1 = _mm_load_pd(memory.x1);
+    __m128d stageY1 = _mm_load_pd(memory.y1);
+    for (int r = 0; r < count; ++r)
+    {
+        const int j = first + r;
+        const double stageWeight = m_ramp.stageWeight[j];
+        if (stageWeight == 0.0)
+            continue;
+        const __m128d v = _mm_loadu_pd(frames + 2 * r);
+        const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
+        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w), _mm_mul_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1));
+        const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1)));
+        stageX1 = w;
+        stageY1 = y;
+        _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - stageWeight), v)));
+    }
+    _mm_store_pd(memory.x1, stageX1);
+    _mm_store_pd(memory.y1, stageY1);
+}
 
 void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* frame) const
 {

@@ -151,6 +151,27 @@ public:
             m_cascade.ProcessLane(pairs[i / 2], 0, frame[i]);
     }
 
+    // A ramp's stereo frames a run at a time (the frame loop's run hooks):
+    // as many frames as designs made ahead are left, where the wide lanes
+    // are allowed and the frame holds the two channels alone; 0 otherwise
+    // (frame after frame, ProcessFrame).
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft) const
+    {
+        if (!m_rampForm || !m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
+            return 0;
+        const int ready = m_rampCount - m_rampCurrent;
+        return ready < framesLeft ? ready : framesLeft;
+    }
+    // `count` stereo frames (two doubles each) of the run RampRunLength
+    // gave, the design in force and the ones made after it, one per frame:
+    // the values of ProcessFrame on each frame with the design the frame
+    // loop puts in force for it, bit for bit. Section after section over
+    // the run, two neighbouring plain sections in the four-double lanes as
+    // a wavefront (the first on frame r while the second is on frame r - 1).
+    // The designs in force stay as they were: the frame loop moves them
+    // after each frame.
+    void ProcessRampRun(double* frames, int count);
+
     // Brings `response` to the integer structure of `cascade`: one biquad
     // per section, the first-order stage when the order is odd, the
     // response's inverse sample rate on every biquad. True when anything
@@ -342,7 +363,7 @@ private:
     // stage; 2 sigma with its twin; how many designs are made, the next one
     // and the one in force; the ramp orders the frame loop moves; whether
     // the ramp's form is in force.
-    static constexpr int kRampAhead = 8;
+    static constexpr int kRampAhead = 16;
     struct CRampDesigns
     {
         alignas(16) double input[kRampAhead];

@@ -10,6 +10,9 @@
 //   filter.AdvanceRamp (set)                     set `set` moves by set + 1
 //   filter.UpdateCoefficients ()                 coefficients from set 0
 //   frameProcessor.ProcessFrame (T* frame)       transforms the frame in place
+// and, for frame processors that take a ramp's frames a run at a time:
+//   frameProcessor.RampRunLength (frameSize, n)  frames it takes as one run
+//   frameProcessor.ProcessRampRun (T* frames, n) transforms n frames in place
 // The block is the processing block given to DoProcess: its input and output
 // stream lists (either may be null), its sample count and its properties
 // variations (null when nothing changed in the block).
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Tavrel {
 namespace Audio {
@@ -189,6 +193,56 @@ private:
     std::ptrdiff_t m_stride;
 };
 
+// The most frames of a ramp one run takes.
+constexpr int kMaxRampRun = 16;
+
+// Whether a frame processor takes a ramp's frames in runs (RampRunLength and
+// ProcessRampRun).
+template <class TFrameProcessor, class = void>
+struct THasRampRuns : std::false_type
+{
+};
+
+template <class TFrameProcessor>
+struct THasRampRuns<TFrameProcessor,
+                    decltype(void(std::declval<TFrameProcessor&>().RampRunLength(0, 0)))> : std::true_type
+{
+};
+
+// Whether a run may read all its frames before it writes any: no output
+// shares memory with an input but sample for sample (the same memory and
+// stride). The writes keep the frame loop's order, so outputs may overlap
+// one another.
+template <int kInputs, int kOutputs>
+bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, const int* inputPositions,
+                      float* const* outputData, const int* outputStrides, const int* outputPositions,
+                      int samplesCount)
+{
+    const auto span = [samplesCount](const float* data, std::ptrdiff_t stride, std::uintptr_t& low,
+                                     std::uintptr_t& high) {
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(samplesCount - 1) * stride;
+        low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
+        high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
+    };
+    for (int o = 0; o < kOutputs; ++o)
+    {
+        const float* out = outputData[o] + outputPositions[o];
+        std::uintptr_t outLow;
+        std::uintptr_t outHigh;
+        span(out, outputStrides[o], outLow, outHigh);
+        for (int i = 0; i < kInputs; ++i)
+        {
+            const float* in = inputData[i] + inputPositions[i];
+            std::uintptr_t inLow;
+            std::uintptr_t inHigh;
+            span(in, inputStrides[i], inLow, inHigh);
+            if (inLow < outHigh && outLow < inHigh && !(in == out && inputStrides[i] == outputStrides[o]))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The frame loop for kInputs inputs, kOutputs outputs and kRampOrders ramp
 // orders known at compile time: the same steps as the general loop of
 // ProcessBlock, in the same order, with the cursors in locals, channel pairs
@@ -212,8 +266,58 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
     TFixedCursors<kInputs, kOutputs, kOneStride> cursors(inputData, inputStrides, inputPositions, outputData,
                                                          outputStrides, outputPositions);
 
+    // A frame processor that takes a ramp's frames in runs gets them read
+    // ahead into `frames`, and the ramp moves after each frame of a run as
+    // it does after each single frame (the processor made the run's
+    // coefficients ahead from the same moves).
+    constexpr bool kRuns = kRampOrders >= 1 && THasRampRuns<TFrameProcessor>::value;
+    [[maybe_unused]] const bool runs = kRuns && updateMask == 0 &&
+                      RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
+                                                          outputStrides, outputPositions, samplesCount);
     for (int s = 0; s < samplesCount; ++s)
     {
+        if constexpr (kRuns)
+        {
+            const int left = samplesCount - s < kMaxRampRun ? samplesCount - s : kMaxRampRun;
+            const int run = runs ? frameProcessor.RampRunLength(kFrameSize, left) : 0;
+            if (run > 1)
+            {
+                constexpr int kSize = kFrameSize < 2 ? 2 : kFrameSize;
+                alignas(16) T frames[kMaxRampRun * kSize];
+                TFixedCursors<kInputs, kOutputs, kOneStride> reader = cursors;
+                for (int r = 0; r < run; ++r)
+                {
+                    T* f = frames + r * kSize;
+                    int i = 0;
+                    for (; i + 1 < kInputs; i += 2)
+                        ToFramePair(reader.In(i), reader.In(i + 1), f + i);
+                    if (i < kInputs)
+                        ToFrameSample(*reader.In(i), f[i]);
+                    for (int c = kInputs; c < kOutputs; ++c)
+                        f[c] = T(0);
+                    reader.Advance();
+                }
+
+                frameProcessor.ProcessRampRun(frames, run);
+
+                for (int r = 0; r < run; ++r)
+                {
+                    const T* f = frames + r * kSize;
+                    int o = 0;
+                    for (; o + 1 < kOutputs; o += 2)
+                        ToOutputPair(f + o, cursors.Out(o), cursors.Out(o + 1));
+                    if (o < kOutputs)
+                        *cursors.Out(o) = ToOutputSample(f[o]);
+                    cursors.Advance();
+                    if (kRampOrders >= 2)
+                        filter.AdvanceRamp(1);
+                    filter.AdvanceRamp(0);
+                    filter.UpdateCoefficients();
+                }
+                s += run - 1;
+                continue;
+            }
+        }
         int i = 0;
         for (; i + 1 < kInputs; i += 2)
             ToFramePair(cursors.In(i), cursors.In(i + 1), frame + i);

@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -997,4 +998,199 @@ TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
                 EXPECT_EQ(0, std::memcmp(coefficients[0].data(), coefficients[1].data(),
                                          coefficients[0].size() * sizeof(double)));
             }
+}
+
+namespace {
+
+// Every memory of the cascade's first channel pair, in order.
+std::vector<double> PairMemories(const CButterworthFilter& filter)
+{
+    const CCascade& cascade = filter.GetCascade();
+    const auto& pair = cascade.GetChannelPairs()[0];
+    std::vector<double> memories;
+    for (int k = 0; k < pair.sections.GetSize(); ++k)
+    {
+        const auto& m = pair.sections[k];
+        memories.insert(memories.end(), {m.x1[0], m.x1[1], m.x2[0], m.x2[1], m.y1[0], m.y1[1], m.y2[0], m.y2[1]});
+    }
+    memories.insert(memories.end(), {pair.firstOrder.x1[0], pair.firstOrder.x1[1], pair.firstOrder.y1[0],
+                                     pair.firstOrder.y1[1]});
+    return memories;
+}
+
+void NextDesign(CButterworthFilter& filter, bool highPass)
+{
+    if (highPass)
+        static_cast<CButterworthHighPassFilter&>(filter).UpdateCoefficients();
+    else
+        static_cast<CButterworthLowPassFilter&>(filter).UpdateCoefficients();
+}
+
+} // namespace
+
+// A ramp's stereo frames taken a run at a time (two sections at a time in
+// the four-double lanes) give what frame after frame gives, bit for bit:
+// outputs, memories and the design in force, for ramps that pass through
+// every order from 0 to the maximum (the structure changing every few
+// samples, so many runs are shorter than the sections), slow ones whose
+// runs are as long as the designs made ahead, runs cut at any length, and
+// ramps of first and second order.
+TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "runs take the four-double lanes, which this processor lacks";
+    struct Ramp
+    {
+        double frequency;
+        double order;
+        double frequencyStep;
+        double orderStep;
+        double orderStep2;
+        int samples;
+    };
+    const Ramp ramps[] = {{300.0, 0.0, 14.5, 0.37, 0.0, 80},     {5000.0, 20.0, -40.0, -0.29, 0.0, 90},
+                          {1000.0, 0.5, 3.0, 0.0095, 0.0, 300},   {20.0, 1.0, 2.0, 0.05, 0.004, 100},
+                          {21000.0, 12.2, -9.0, -0.6, 0.01, 50},  {80.0, 19.5, 1.0, 0.02, 0.0, 60},
+                          {700.0, 8.0, 5.0, 0.0, 0.0, 70},        {40.0, 19.0, 1.0, 0.0, 0.0, 70}};
+    const int cuts[] = {20, 16, 3, 5, 7, 11, 1, 2};
+    for (bool highPass : {false, true})
+        for (const Ramp& ramp : ramps)
+            for (int cut : cuts)
+            {
+                SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << ", from order "
+                                                  << ramp.order << ", runs of at most " << cut);
+                std::unique_ptr<CButterworthFilter> filters[2] = {MakeFilter(highPass, 2), MakeFilter(highPass, 2)};
+                for (auto& filter : filters)
+                {
+                    filter->Init(44100.0, InitSettings());
+                    SetParams(*filter, {ramp.frequency, ramp.order});
+                    Tavrel::Audio::DSP::CDynamicParamsValues step(2);
+                    step.SetValue(0, ramp.frequencyStep);
+                    step.SetValue(1, ramp.orderStep);
+                    filter->ReadParams(step, 1);
+                    if (ramp.orderStep2 != 0.0)
+                    {
+                        step.SetValue(0, 0.0);
+                        step.SetValue(1, ramp.orderStep2);
+                        filter->ReadParams(step, 2);
+                    }
+                    NextDesign(*filter, highPass);
+                }
+                const auto advance = [&](CButterworthFilter& filter) {
+                    if (ramp.orderStep2 != 0.0)
+                        filter.AdvanceRamp(1);
+                    filter.AdvanceRamp(0);
+                    NextDesign(filter, highPass);
+                };
+                std::vector<double> signal(2 * ramp.samples);
+                for (int s = 0; s < ramp.samples; ++s)
+                    for (int c = 0; c < 2; ++c)
+                        signal[2 * s + c] = 0.5 * std::sin(0.031 * (c + 1) * s) + 0.3 * std::sin(0.9 * s + c);
+                std::vector<double> byFrame = signal;
+                for (int s = 0; s < ramp.samples; ++s)
+                {
+                    filters[0]->ProcessFrame(&byFrame[2 * s]);
+                    advance(*filters[0]);
+                }
+                std::vector<double> byRun = signal;
+                int longest = 0;
+                for (int s = 0; s < ramp.samples;)
+                {
+                    const int left = std::min(cut, ramp.samples - s);
+                    const int run = filters[1]->RampRunLength(2, left);
+                    ASSERT_LE(run, left);
+                    longest = std::max(longest, run);
+                    if (run > 0)
+                        filters[1]->ProcessRampRun(&byRun[2 * s], run);
+                    else
+                        filters[1]->ProcessFrame(&byRun[2 * s]);
+                    for (int r = 0; r < std::max(run, 1); ++r)
+                        advance(*filters[1]);
+                    s += std::max(run, 1);
+                }
+                // A settled slope keeps one structure: runs as long as the
+                // designs made ahead (16) or the cut.
+                if (ramp.orderStep == 0.0)
+                    EXPECT_EQ(longest, std::min(cut, 16));
+                else
+                    EXPECT_GE(longest, 1);
+                EXPECT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
+                const std::vector<double> memories[2] = {PairMemories(*filters[0]), PairMemories(*filters[1])};
+                ASSERT_EQ(memories[0].size(), memories[1].size());
+                EXPECT_EQ(0, std::memcmp(memories[0].data(), memories[1].data(), memories[0].size() * sizeof(double)));
+                const CCascade& x = filters[0]->GetCascade();
+                const CCascade& y = filters[1]->GetCascade();
+                EXPECT_EQ(x.GetSections().GetSize(), y.GetSections().GetSize());
+                EXPECT_EQ(x.GetSectionWeight(), y.GetSectionWeight());
+                EXPECT_EQ(x.GetStageWeight(), y.GetStageWeight());
+            }
+}
+
+// Ramped blocks through the frame loop take runs where the wide lanes are
+// allowed and frame after frame where not: the same output bits, for block
+// lengths odd and even, shorter and longer than the runs, inputs with NaN
+// and infinities (read as 0 either way), streams in place, and the settled
+// block after the ramps.
+TEST(ButterworthFiltersTest, RampedBlocksGiveTheSameBitsInRunsAndFrameAfterFrame)
+{
+    using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
+    const int lengths[] = {1, 2, 3, 7, 9, 16, 37, 64};
+    for (bool highPass : {false, true})
+        for (bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << (inPlace ? ", in place" : ""));
+            std::vector<float> outputs[2];
+            std::vector<double> memories[2];
+            for (int form = 0; form < 2; ++form)
+            {
+                AllowWideLanes(form == 0);
+                std::unique_ptr<CButterworthFilter> filter = MakeFilter(highPass, 2);
+                filter->Init(44100.0, InitSettings());
+                SetParams(*filter, {200.0, 0.0});
+                FilterTesting::CRamps ramps(*filter, {200.0, 0.0});
+                FilterTesting::CBuffers buffers(2, 64);
+                long sample = 0;
+                int block = 0;
+                for (int round = 0; round < 3; ++round)
+                    for (int length : lengths)
+                    {
+                        for (int s = 0; s < length; ++s, ++sample)
+                            for (int c = 0; c < 2; ++c)
+                            {
+                                float x = static_cast<float>(0.5 * std::sin(0.05 * (c + 1) * sample) +
+                                                             0.3 * std::sin(1.3 * sample + c));
+                                if (sample % 97 == 5)
+                                    x = c == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                               : -std::numeric_limits<float>::infinity();
+                                buffers.in[c][s] = x;
+                            }
+                        if (inPlace)
+                            for (int c = 0; c < 2; ++c)
+                                buffers.out[c] = buffers.in[c];
+                        ++block;
+                        // Up through every order and back, the cut-off
+                        // moving too; the last blocks settle.
+                        const double order = round == 2 ? 20.0 - 2.5 * (block % 8) : (block % 9) * 2.3;
+                        const double frequency = 200.0 + 700.0 * (block % 5);
+                        CProcessingBlock processing = buffers.Block(length, ramps.Next({frequency, order}, length));
+                        if (inPlace)
+                            processing.inputs = processing.outputs;
+                        filter->Process(processing);
+                        for (int c = 0; c < 2; ++c)
+                            outputs[form].insert(outputs[form].end(), buffers.out[c].begin(),
+                                                 buffers.out[c].begin() + length);
+                    }
+                filter->Process(buffers.Block(64));
+                for (int c = 0; c < 2; ++c)
+                    outputs[form].insert(outputs[form].end(), buffers.out[c].begin(), buffers.out[c].end());
+                memories[form] = PairMemories(*filter);
+                for (double m : memories[form])
+                    EXPECT_TRUE(std::isfinite(m));
+            }
+            AllowWideLanes(true);
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)));
+            ASSERT_EQ(memories[0].size(), memories[1].size());
+            EXPECT_EQ(0, std::memcmp(memories[0].data(), memories[1].data(), memories[0].size() * sizeof(double)));
+        }
 }
