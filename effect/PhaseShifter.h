@@ -42,7 +42,10 @@ double HoldAngle(double w);
 
 // The design for order C (held to 0..kMaxOrder; not-a-number counts as 0)
 // at w radians per sample (held by HoldAngle). Allocates nothing once Size
-// has run for an order of at least C. `exactPoles` false, for the designs
+// has run for an order of at least C: the cascade's own all-pass design
+// (ButterworthFilterProc::DesignAllPass), in the cascade's code so that the
+// pole sines, made every sample while the order ramps, are made inline
+// there. `exactPoles` false, for the designs
 // a ramp makes every sample, takes the pole sines from the cascade's
 // recurrence when the order moved (ButterworthFilterProc::PoleSines) and
 // sin and cos w from the cascade's AngleSineCosine (a rotation of the last

@@ -13,6 +13,14 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
+// A section pair's coefficient, one lane per section, stored in each
+// section with its twin.
+inline void StoreTwins(__m128d value, double& first, double& second)
+{
+    _mm_store_pd(&first, _mm_unpacklo_pd(value, value));
+    _mm_store_pd(&second, _mm_unpackhi_pd(value, value));
+}
+
 int NonNegativeCount(int count)
 {
     return count > 0 ? count : 0;
@@ -301,7 +309,7 @@ inline void ButterworthFilterProc<T>::MakePoleSines(int count, bool exact)
 }
 
 template <class T>
-void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exactPoles)
+inline int ButterworthFilterProc<T>::Structure(T order, T w, bool exactPoles, T& sine, T& cosine)
 {
     if (!(order > T(0)))
         order = T(0);
@@ -335,11 +343,17 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     // start from silence.
     this->FollowOrder(n);
 
-    const T heldW = HoldAngularFrequency(w);
+    AngleSineCosine(HoldAngularFrequency(w), exactPoles, sine, cosine);
+    MakePoleSines(sectionsCount, exactPoles);
+    return sectionsCount;
+}
+
+template <class T>
+void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exactPoles)
+{
     T s;
     T c;
-    AngleSineCosine(heldW, exactPoles, s, c);
-    MakePoleSines(sectionsCount, exactPoles);
+    const int sectionsCount = Structure(order, w, exactPoles, s, c);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;
     if constexpr (std::is_same<T, double>::value)
@@ -352,11 +366,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
         const L::CPair c1Factor = L::Both(response == kHighPass ? -(T(1) + c) : (T(1) - c));
         const L::CPair c0Factor = L::Both(response == kHighPass ? T(-0.5) : T(0.5));
         const L::CPair c3Factor = L::Both(T(2) * c);
-        // Each lane's coefficient goes to its section with its twin.
-        const auto store = [](L::CPair value, T& a, T& b) {
-            _mm_store_pd(&a, _mm_unpacklo_pd(value, value));
-            _mm_store_pd(&b, _mm_unpackhi_pd(value, value));
-        };
+        const auto store = StoreTwins;
         const int pairedCount = sectionsCount < kKeptPoleSines ? sectionsCount : kKeptPoleSines;
         for (; k + 1 < pairedCount; k += 2)
         {
@@ -399,6 +409,59 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
             m_firstOrder.Set((T(1) + c) * l, -(T(1) + c) * l, (T(1) + c - s) * l);
         else
             m_firstOrder.Set(s * l, s * l, (T(1) + c - s) * l);
+    }
+}
+
+template <class T>
+void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
+{
+    T sinW;
+    T cosW;
+    const int sectionsCount = Structure(order, w, exactPoles, sinW, cosW);
+    CSectionCoefficients* coefficients = this->m_sections.GetData();
+    int i = 0;
+    if constexpr (std::is_same<T, double>::value)
+    {
+        // Two sections at a time, one per register lane, with the scalar
+        // loop's operations below.
+        namespace L = Lanes;
+        const L::CPair sine = L::Both(sinW);
+        const L::CPair one = L::Both(1.0);
+        const L::CPair minusTwoCos = L::Both(-2.0 * cosW);
+        const L::CPair twoCos = L::Both(2.0 * cosW);
+        const auto store = StoreTwins;
+        const int pairedCount = sectionsCount < kKeptPoleSines ? sectionsCount : kKeptPoleSines;
+        for (; i + 1 < pairedCount; i += 2)
+        {
+            const L::CPair m = L::Mul(_mm_loadu_pd(&m_poleSines[i]), sine);
+            const L::CPair inverse = _mm_div_pd(one, L::Add(one, m));
+            const L::CPair oneMinus = L::Sub(one, m);
+            CSectionCoefficients& a = coefficients[i];
+            CSectionCoefficients& b = coefficients[i + 1];
+            const L::CPair c0 = L::Mul(oneMinus, inverse);
+            store(c0, a.c0, b.c0);
+            store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
+            _mm_store_pd(&a.c2, one);
+            _mm_store_pd(&b.c2, one);
+            store(L::Mul(twoCos, inverse), a.c3, b.c3);
+            // -(1 - m) x inverse: the negation is exact, so it is taken last.
+            store(_mm_xor_pd(c0, _mm_set1_pd(-0.0)), a.c4, b.c4);
+        }
+    }
+    for (; i < sectionsCount; ++i)
+    {
+        const T m = GetPoleSine(i) * sinW;
+        const T inverse = T(1) / (T(1) + m);
+        coefficients[i].Set((T(1) - m) * inverse, T(-2) * cosW * inverse, T(1), T(2) * cosW * inverse,
+                            -(T(1) - m) * inverse);
+    }
+
+    // The first-order all-pass, designed only for an odd ceiling: while an
+    // even order fades it out, it keeps the last odd design's coefficients.
+    if (m_odd)
+    {
+        const T h = (sinW - T(1) - cosW) / (sinW + T(1) + cosW);
+        m_firstOrder.Set(h, T(1), -h);
     }
 }
 

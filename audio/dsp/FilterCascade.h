@@ -341,6 +341,17 @@ public:
     // computes every sine with the library.
     void Design(EResponse response, T w, T order, bool exactPoles = true);
 
+    // The same structure, weights and pole angles with all-pass sections in
+    // place of the low-pass / high-pass ones: section k turns the phase by
+    // 180 degrees at w, its width following the pole angle, with
+    // m = sin ((k + 0.5) x the pole step) sin w and
+    //   (c0 .. c4) = (1 - m, -2 cos w, 1 + m, 2 cos w, -(1 - m)) / (1 + m),
+    // c2 stored as exactly 1; for an odd ceiling the first-order all-pass
+    // h = (sin w - 1 - cos w) / (sin w + 1 + cos w), (h, 1, -h), turning it by
+    // 90 degrees at w. While an even order fades the stage out it keeps the
+    // last odd design's coefficients. `exactPoles` as for Design.
+    void DesignAllPass(T w, T order, bool exactPoles = true);
+
     // sin w and cos w of a design: the library's for a design of settled
     // values (`exact`), which also forgets the ramp; along a ramp (double
     // cascades), the cascade's CRampSineCosine, which rotates the last
@@ -522,6 +533,11 @@ private:
     // PoleSines' work, for PoleSines and Design (inline there: while the
     // order ramps, Design runs it every sample).
     __attribute__((always_inline)) inline void MakePoleSines(int count, bool exact);
+    // The part of Design and DesignAllPass that their responses share: for
+    // `order` (held to 0..kMaxDesignOrder) the sections' count, the odd
+    // flag, the weights, the pole step and the channel memories; sin and
+    // cos of w (held) and the pole sines. Returns the sections' count.
+    __attribute__((always_inline)) inline int Structure(T order, T w, bool exactPoles, T& sine, T& cosine);
 
     static int NonNegative(int count) { return count > 0 ? count : 0; }
 
