@@ -3,12 +3,16 @@
 // SineCosineLanes (SineCosineLanes.h) for four angles in the four-double
 // lanes (AVX2; LaneWidth.h): the same reduction, the same series in the same
 // order and no fused multiply-add, so each lane's values are those of
-// SineCosine for its angle, bit for bit. Include it only inside a
-// TAVREL_BEGIN_WIDE_LANES region, and call it only where WideLanes() allows.
+// SineCosine for its angle, bit for bit. Its functions are compiled for the
+// wide lanes' target; call them only from a TAVREL_BEGIN_WIDE_LANES region,
+// where WideLanes() allows.
 
 #include "audio/dsp/SineCosineLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 
 #include <immintrin.h>
+
+TAVREL_BEGIN_WIDE_LANES
 
 namespace Tavrel {
 namespace Audio {
@@ -99,3 +103,5 @@ __attribute__((always_inline)) inline __m256d SineWideLanes(__m256d x)
 } // namespace DSP
 } // namespace Audio
 } // namespace Tavrel
+
+TAVREL_END_WIDE_LANES

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/SineCosineWideLanes.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
 
@@ -286,19 +287,7 @@ void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, 
     }
 }
 
-} // namespace
-
 TAVREL_BEGIN_WIDE_LANES
-} // namespace Filters
-} // namespace DSP
-} // namespace Audio
-} // namespace Tavrel
-#include "audio/dsp/SineCosineWideLanes.h"
-namespace Tavrel {
-namespace Audio {
-namespace DSP {
-namespace Filters {
-namespace {
 
 // The peak's ramp designs four at a time: the scalar ramp formula of
 // UpdateCoefficients, operation for operation, with SineCosine's series for

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosineLanes.h"
+#include "audio/dsp/SineCosineWideLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -222,19 +223,7 @@ struct CRampDesignOutputs
     int stride;
 };
 
-} // namespace
-
 TAVREL_BEGIN_WIDE_LANES
-} // namespace Filters
-} // namespace DSP
-} // namespace Audio
-} // namespace Tavrel
-#include "audio/dsp/SineCosineWideLanes.h"
-namespace Tavrel {
-namespace Audio {
-namespace DSP {
-namespace Filters {
-namespace {
 
 // RampDesigns' designs four at a time, one per lane of the four-double
 // lanes, with the operations of its two-lane loop in the same order, so each

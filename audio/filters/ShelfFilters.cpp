@@ -2,6 +2,7 @@
 
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/SineCosineWideLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
 
 #include "audio/dsp/PropertiesVariations.h"
@@ -85,15 +86,6 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
 }
 
 TAVREL_BEGIN_WIDE_LANES
-} // namespace Filters
-} // namespace DSP
-} // namespace Audio
-} // namespace Tavrel
-#include "audio/dsp/SineCosineWideLanes.h"
-namespace Tavrel {
-namespace Audio {
-namespace DSP {
-namespace Filters {
 namespace {
 
 // The shelves' ramp designs four at a time: UpdateCoefficients' formula
