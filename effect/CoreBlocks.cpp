@@ -332,9 +332,26 @@ bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, i
     return true;
 }
 
-void MixOut(const double* wet, const double* dry, double mix, float* out, std::ptrdiff_t stride, int n)
+namespace {
+
+// One mix for the whole run, or each frame's own.
+struct CRunMix
 {
-    const __m128d amount = _mm_set1_pd(mix);
+    double value;
+    __m128d Lanes(int) const { return _mm_set1_pd(value); }
+    double At(int) const { return value; }
+};
+
+struct CFrameMixes
+{
+    const double* values;
+    __m128d Lanes(int s) const { return _mm_loadu_pd(values + s); }
+    double At(int s) const { return values[s]; }
+};
+
+template <class TMix>
+void MixOutWith(const double* wet, const double* dry, TMix mix, float* out, std::ptrdiff_t stride, int n)
+{
     const __m128d tiny = _mm_set1_pd(0x1p-1021);
     const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
@@ -344,35 +361,26 @@ void MixOut(const double* wet, const double* dry, double mix, float* out, std::p
         const __m128d x = _mm_loadu_pd(wet + s);
         const __m128d shaped = _mm_and_pd(x, _mm_cmpnlt_pd(_mm_and_pd(x, magnitudeMask), tiny));
         const __m128d l = _mm_loadu_pd(dry + s);
-        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(shaped, l), amount), l);
+        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(shaped, l), mix.Lanes(s)), l);
         FL::StoreOutputLanes(FL::ToOutputLanes(value), out + s * stride, stride);
     }
     for (; s < n; ++s)
     {
         const double shaped = std::fabs(wet[s]) < 0x1p-1021 ? 0.0 : wet[s];
-        out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix + dry[s]);
+        out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix.At(s) + dry[s]);
     }
+}
+
+} // namespace
+
+void MixOut(const double* wet, const double* dry, double mix, float* out, std::ptrdiff_t stride, int n)
+{
+    MixOutWith(wet, dry, CRunMix{mix}, out, stride, n);
 }
 
 void MixOutFrames(const double* wet, const double* dry, const double* mix, float* out, std::ptrdiff_t stride, int n)
 {
-    const __m128d tiny = _mm_set1_pd(0x1p-1021);
-    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
-    int s = 0;
-    for (; s + 2 <= n; s += 2)
-    {
-        const __m128d x = _mm_loadu_pd(wet + s);
-        const __m128d shaped = _mm_and_pd(x, _mm_cmpnlt_pd(_mm_and_pd(x, magnitudeMask), tiny));
-        const __m128d l = _mm_loadu_pd(dry + s);
-        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(shaped, l), _mm_loadu_pd(mix + s)), l);
-        FL::StoreOutputLanes(FL::ToOutputLanes(value), out + s * stride, stride);
-    }
-    for (; s < n; ++s)
-    {
-        const double shaped = std::fabs(wet[s]) < 0x1p-1021 ? 0.0 : wet[s];
-        out[s * stride] = FL::ToOutputSample((shaped - dry[s]) * mix[s] + dry[s]);
-    }
+    MixOutWith(wet, dry, CFrameMixes{mix}, out, stride, n);
 }
 
 void Sums(const double* const* values, int count, bool magnitudes, double scale, double* out, int n)
