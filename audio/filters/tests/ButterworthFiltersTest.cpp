@@ -924,18 +924,25 @@ TEST(ButterworthFiltersTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNev
     }
 }
 
+namespace {
+
+// A ramp from (frequency, order): per-sample steps of both and a second-order
+// step of the order, over `samples` samples.
+struct Ramp
+{
+    double frequency;
+    double order;
+    double frequencyStep;
+    double orderStep;
+    double orderStep2;
+    int samples;
+};
+
+} // namespace
+
 TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
 {
     using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
-    struct Ramp
-    {
-        double frequency;
-        double order;
-        double frequencyStep;
-        double orderStep;
-        double orderStep2;
-        int samples;
-    };
     const Ramp ramps[] = {{300.0, 0.0, 14.5, 0.37, 0.0, 60},    {5000.0, 20.0, -40.0, -0.29, 0.0, 70},
                           {1000.0, 3.5, 3.0, 0.0095, 0.0, 50},  {20.0, 1.0, 2.0, 0.05, 0.004, 80},
                           {21000.0, 12.2, 9.0, -0.6, 0.01, 40}, {80.0, 19.5, 1.0, 0.02, 0.0, 30}};
@@ -1039,15 +1046,6 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
 {
     if (!Tavrel::Audio::DSP::Lanes::WideLanes())
         GTEST_SKIP() << "runs take the four-double lanes, which this processor lacks";
-    struct Ramp
-    {
-        double frequency;
-        double order;
-        double frequencyStep;
-        double orderStep;
-        double orderStep2;
-        int samples;
-    };
     const Ramp ramps[] = {{300.0, 0.0, 14.5, 0.37, 0.0, 80},     {5000.0, 20.0, -40.0, -0.29, 0.0, 90},
                           {1000.0, 0.5, 3.0, 0.0095, 0.0, 300},   {20.0, 1.0, 2.0, 0.05, 0.004, 100},
                           {21000.0, 12.2, -9.0, -0.6, 0.01, 50},  {80.0, 19.5, 1.0, 0.02, 0.0, 60},
