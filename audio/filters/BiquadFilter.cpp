@@ -253,7 +253,7 @@ void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values
     // fraction of its cost), settled values through FromdB.
     const double gaindB = values.GetValue(kParamGain);
     params.gain = set == 0 && !m_rampBlock ? FunctionsLibrary::FromdB(gaindB * 0.5)
-                                           : std::exp(gaindB * 0.057564627324851146); // ln 10 / 40
+                                           : FunctionsLibrary::FromdBByExp(gaindB * 0.5);
     ForgetRampDesigns(set);
 }
 

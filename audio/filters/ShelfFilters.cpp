@@ -81,7 +81,7 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
     // fraction of its cost), settled values through FromdB.
     const double gaindB = values.GetValue(kParamGain);
     params.s = set == 0 && !m_rampBlock ? FunctionsLibrary::FromdB(gaindB * 0.25)
-                                        : std::exp(gaindB * 0.028782313662425573); // ln 10 / 80
+                                        : FunctionsLibrary::FromdBByExp(gaindB * 0.25);
     ForgetRampDesigns(set);
 }
 
