@@ -27,10 +27,11 @@
 // the range first (ExpRange, LogRange; both operands for LogRatio) and
 // take the library there.
 //
-//   ExpOfTwo  e^a and e^b in the two lanes of one Exp, for the pairs of
-//        per-sample coefficients (attack and release) that a ramp sets up
-//        after every sample; an argument outside Exp's range (or not a
-//        number) takes the library's exp.
+//   ExpOrLibrary  e^x in both lanes through one Exp, a lane outside Exp's
+//        range (or not a number) through the library's exp.
+//   ExpOfTwo  e^a and e^b in the two lanes of one ExpOrLibrary, for the
+//        pairs of per-sample coefficients (attack and release) that a ramp
+//        sets up after every sample.
 
 #include <emmintrin.h>
 
@@ -183,13 +184,28 @@ inline __m128d LogRatio(__m128d a, __m128d b)
     return AtanhLog(_mm_sub_pd(m, mb), _mm_add_pd(m, mb), e);
 }
 
+inline __m128d ExpOrLibrary(__m128d x)
+{
+    const __m128d range = ExpRange(x);
+    const __m128d results = Exp(_mm_and_pd(x, range));
+    const int outside = ~_mm_movemask_pd(range) & 3;
+    if (outside == 0)
+        return results;
+    alignas(16) double values[2];
+    alignas(16) double arguments[2];
+    _mm_store_pd(values, results);
+    _mm_store_pd(arguments, x);
+    for (int lane = 0; lane < 2; ++lane)
+        if ((outside >> lane & 1) != 0)
+            values[lane] = std::exp(arguments[lane]);
+    return _mm_load_pd(values);
+}
+
 inline void ExpOfTwo(double a, double b, double& ea, double& eb)
 {
-    const __m128d x = _mm_set_pd(b, a);
-    const __m128d results = Exp(_mm_and_pd(x, ExpRange(x)));
-    const int inRange = _mm_movemask_pd(ExpRange(x));
-    ea = (inRange & 1) != 0 ? _mm_cvtsd_f64(results) : std::exp(a);
-    eb = (inRange & 2) != 0 ? _mm_cvtsd_f64(_mm_unpackhi_pd(results, results)) : std::exp(b);
+    const __m128d results = ExpOrLibrary(_mm_set_pd(b, a));
+    ea = _mm_cvtsd_f64(results);
+    eb = _mm_cvtsd_f64(_mm_unpackhi_pd(results, results));
 }
 
 } // namespace Lanes

@@ -80,9 +80,9 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
 
 // The followers' time-to-coefficient rule for the times of n frames, in
 // place, as ramps need it after every frame: a time of N samples becomes
-// exp (ln 0.1 / N), two frames in the lanes of one Exp (ExpOfTwo's values,
-// within 1e-12 of the library's exp; the library's outside Exp's range),
-// and 0 for a time that is not above 0.
+// exp (ln 0.1 / N), two frames at a time through ExpOrLibrary (within
+// 1e-12 of the library's exp; the library's outside Exp's range), and 0 for
+// a time that is not above 0.
 inline void TimesToCoefficients(double* times, int n)
 {
     const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
@@ -90,15 +90,8 @@ inline void TimesToCoefficients(double* times, int n)
     for (; s + 2 <= n; s += 2)
     {
         const __m128d time = _mm_load_pd(times + s);
-        const __m128d x = _mm_div_pd(_mm_set1_pd(k), time);
-        const __m128d range = Lanes::ExpRange(x);
-        alignas(16) double coefficients[2];
-        _mm_store_pd(coefficients, Lanes::Exp(_mm_and_pd(x, range)));
-        const int outside = ~_mm_movemask_pd(range) & 3;
-        for (int lane = 0; lane < 2; ++lane)
-            if ((outside >> lane & 1) != 0)
-                coefficients[lane] = std::exp(k / times[s + lane]);
-        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), _mm_load_pd(coefficients)));
+        const __m128d coefficients = Lanes::ExpOrLibrary(_mm_div_pd(_mm_set1_pd(k), time));
+        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), coefficients));
     }
     for (; s < n; ++s)
     {
