@@ -1,9 +1,100 @@
 #include "effect/CoreEnvelope.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
 namespace Algorithm {
+
+namespace {
+
+constexpr int kTableBits = 6;
+constexpr int kTableSize = 1 << kTableBits;
+
+struct CPowerTables
+{
+    // 1 / c and ln c for the fraction's centres c = 1 + (i + 0.5) / 64.
+    double inverseCentre[kTableSize];
+    double logCentre[kTableSize];
+    // 2^(j / 64).
+    double twoToFraction[kTableSize];
+    // ln 2 / 64 in two parts, the first with enough trailing zero bits that
+    // n x high is exact for every n the exponential meets (|n| < 2^17).
+    double ln2By64High;
+    double ln2By64Low;
+    double ln2;
+};
+
+CPowerTables MakePowerTables()
+{
+    CPowerTables t = {};
+    for (int i = 0; i < kTableSize; ++i)
+    {
+        const double centre = 1.0 + (i + 0.5) / kTableSize;
+        t.inverseCentre[i] = 1.0 / centre;
+        t.logCentre[i] = static_cast<double>(std::log(static_cast<long double>(centre)));
+        t.twoToFraction[i] = static_cast<double>(std::exp2(static_cast<long double>(i) / kTableSize));
+    }
+    const long double ln2By64 = std::log(2.0L) / kTableSize;
+    t.ln2By64High = static_cast<double>(static_cast<float>(ln2By64));
+    t.ln2By64Low = static_cast<double>(ln2By64 - t.ln2By64High);
+    t.ln2 = static_cast<double>(std::log(2.0L));
+    return t;
+}
+
+const CPowerTables kPowerTables = MakePowerTables();
+
+// 1.5 x 2^52 (see ExpLogLanes.h).
+constexpr double kRoundingShift = 6755399441055744.0;
+constexpr std::int64_t kRoundingShiftBits = 0x4338000000000000LL;
+
+std::uint64_t BitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+double FromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+double ShapedPower(double v, double e)
+{
+    const CPowerTables& t = kPowerTables;
+    if (!(v >= 0x1p-1022 && v <= 0x1.fffffffffffffp+1023))
+        return std::pow(v, e);
+    const std::uint64_t bits = BitsOf(v);
+    const int k = static_cast<int>(bits >> 52) - 1023;
+    const int i = static_cast<int>(bits >> (52 - kTableBits)) & (kTableSize - 1);
+    const double m = FromBits((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
+    // m - c is exact: both lie in [1, 2).
+    const double centre = 1.0 + (i + 0.5) / kTableSize;
+    const double r = (m - centre) * t.inverseCentre[i];
+    const double r2 = r * r;
+    const double series = r + r2 * ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2));
+    const double y = e * (k * t.ln2 + (t.logCentre[i] + series));
+    if (!(std::fabs(y) <= 708.0))
+        return std::pow(v, e);
+
+    const double shifted = y * (kTableSize / t.ln2) + kRoundingShift;
+    const double n = shifted - kRoundingShift;
+    const double q = (y - n * t.ln2By64High) - n * t.ln2By64Low;
+    const std::int64_t whole = static_cast<std::int64_t>(BitsOf(shifted)) - kRoundingShiftBits;
+    const double q2 = q * q;
+    const double expSeries =
+        1.0 + (q + q2 * ((0.5 + q * (1.0 / 6.0)) + q2 * ((1.0 / 24.0) + q * (1.0 / 120.0))));
+    const std::uint64_t scale = static_cast<std::uint64_t>((whole >> kTableBits) + 1023) << 52;
+    return t.twoToFraction[whole & (kTableSize - 1)] * expSeries * FromBits(scale);
+}
 
 template class ShapedEnvelopeProc<double>;
 

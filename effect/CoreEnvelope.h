@@ -26,6 +26,17 @@ namespace Audio {
 namespace DSP {
 namespace Algorithm {
 
+// v^e for the envelope's shaped steps (v >= 0, e from 0 to 2): e^(e ln v)
+// through two short tables of 64 entries. ln v = k ln 2 + ln c + ln (1 + r)
+// with c the centre of v's fraction's 64th and r = (m - c) / c, |r| <= 1/128,
+// by its series to the 5th power; e^y = 2^(n / 64) e^r with n the nearest
+// whole number to 64 y / ln 2, |r| <= ln 2 / 128, by its series to the 5th
+// power. Within about 2e-13 of the library's power (relative) while v is a
+// positive normal number and |e ln v| <= 708; the library's power elsewhere
+// (0, subnormal, infinite or not-a-number v, results beyond the normal
+// range). Some 60 instructions where the library takes twice as many.
+double ShapedPower(double v, double e);
+
 template <class T>
 class ShapedEnvelopeProc
 {
@@ -236,7 +247,15 @@ private:
 
     // v^e; the straight shapes (exponent 1, the default) take no power:
     // v^1 is v exactly.
-    static T Power(T v, T e) { return e == T(1) ? v : std::pow(v, e); }
+    static T Power(T v, T e)
+    {
+        if (e == T(1))
+            return v;
+        if constexpr (std::is_same<T, double>::value)
+            return ShapedPower(v, e);
+        else
+            return std::pow(v, e);
+    }
     double m_release;
     double m_attack;
     double m_attackExponent;

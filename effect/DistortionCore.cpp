@@ -118,7 +118,9 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_channelsCount(NonNegative(channelsCount)),
       m_privateOutputs(kPrivateOutputsCount),
       m_dryShares(true),
-      m_shiftedInFrames(false)
+      m_shiftedInFrames(false),
+      m_rampRead(false),
+      m_shiftPending(false)
 {
     SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
     SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
@@ -151,6 +153,8 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_built(other.m_built),
       m_dryShares(other.m_dryShares),
       m_shiftedInFrames(other.m_shiftedInFrames),
+      m_rampRead(other.m_rampRead),
+      m_shiftPending(other.m_shiftPending),
       m_runValues(other.m_runValues),
       m_runBins(other.m_runBins)
 {
@@ -181,6 +185,8 @@ void CDrevakCore::ReadParams(const IConstValues& values, int set)
 {
     if (values.GetCount() != kParamsCount || set < 0 || set >= CValueSets::kCount)
         return;
+    if (set > 0)
+        m_rampRead = true;
     CValueSet& s = m_sets[set];
     const auto v = [&values](int k) { return values.GetValue(k); };
     // The shape exponents are 1 + percentage / 100; their increments carry
@@ -260,6 +266,7 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
     else
         m_displayCurve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
                                                        s[kSmooth], 1.0, s[kYMinusMax]);
+    m_rampRead = false;
 }
 
 void CDrevakCore::BuildTransferFunction() { Rebuild(false); }
@@ -324,12 +331,20 @@ void CDrevakCore::Rebuild(bool ramping)
     m_envelope.SetCeiling(s[kDynCeiling]);
 
     // A design whose pole sines came from the ramp's recurrence is made
-    // again with exact ones when the values settle.
-    if (!built.valid || changed(kShiftAmount, kShiftFreq) || (!ramping && !built.shiftExact))
+    // again with exact ones when the values settle, but only before a frame
+    // that does not ramp (SettleShift): the end values of a ramp, and the
+    // same values again as the next block's start, are designed as the ramp
+    // designs them, and a next ramp replaces that design after its first
+    // frame. (New values that do not end a ramp are designed exactly at
+    // once.)
+    const bool shiftChanged = !built.valid || changed(kShiftAmount, kShiftFreq);
+    const bool rampDesign = ramping || m_rampRead;
+    if (shiftChanged)
     {
-        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !ramping);
-        built.shiftExact = !ramping;
+        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !rampDesign);
+        built.shiftExact = !rampDesign;
     }
+    m_shiftPending = !built.shiftExact;
     built.values = s;
     built.valid = true;
 }
@@ -382,6 +397,14 @@ bool CDrevakCore::ShapesNothing() const
     const CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
     return m_transfer.GetRectify() == 1.0 && !quantizes && identity(curve.GetPositiveFunction()) &&
            identity(curve.GetNegativeFunction());
+}
+
+void CDrevakCore::DesignExactShift()
+{
+    const CValueSet& s = m_built.values;
+    PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], true);
+    m_built.shiftExact = true;
+    m_shiftPending = false;
 }
 
 void CDrevakCore::SeparateDryPath()
@@ -443,6 +466,7 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
 
 void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders)
 {
+    SettleShift();
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
     constexpr int K = CoreBlocks::kRunFrames;
     const int inputsCount = m_state.GetInputsCount();
@@ -690,6 +714,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
 void CDrevakCore::ProcessFrame(double* frame)
 {
+    SettleShift();
     const int inputsCount = m_state.GetInputsCount();
     double sideChain = 0.0;
     for (int i = m_firstSideChainInput; i < inputsCount; ++i)

@@ -196,6 +196,14 @@ private:
     // The dry path's interpolators take the shaped path's memories: from
     // now on they run on their own.
     void SeparateDryPath();
+    // The exact phase-shifter design owed since a ramp ended, before a frame
+    // that does not ramp.
+    void SettleShift()
+    {
+        if (m_shiftPending && !m_rampRead)
+            DesignExactShift();
+    }
+    void DesignExactShift();
 
     Tavrel::Audio::DSP::CFilterProcessingState<double> m_state;
     COversampler m_oversampler;
@@ -235,6 +243,14 @@ private:
     bool m_dryShares;
     // Set by a frame whose phase shifter changed its input.
     bool m_shiftedInFrames;
+    // A ramp's increments were read since the last parameter update: the
+    // next update brings the ramp's end values.
+    bool m_rampRead;
+    // The phase shifter holds a ramp's design (pole sines from the
+    // recurrence) for values that have settled: the exact design is made
+    // before the next frame that does not ramp. Along blocks that keep
+    // ramping it is never needed, as every frame's rebuild replaces it.
+    bool m_shiftPending;
     // The runs' scratch (sized at initialisation): sample values and bins.
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
