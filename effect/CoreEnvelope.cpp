@@ -14,9 +14,14 @@ namespace {
 constexpr int kTableBits = 6;
 constexpr int kTableSize = 1 << kTableBits;
 
+// ln 2 and 64 / ln 2.
+constexpr double kLn2 = 0.6931471805599453;
+constexpr double kTableOverLn2 = 92.33248261689366;
+
 struct CPowerTables
 {
-    // 1 / c and ln c for the fraction's centres c = 1 + (i + 0.5) / 64.
+    // The fraction's centres c = 1 + (i + 0.5) / 64, 1 / c and ln c.
+    double centre[kTableSize];
     double inverseCentre[kTableSize];
     double logCentre[kTableSize];
     // 2^(j / 64).
@@ -25,7 +30,6 @@ struct CPowerTables
     // n x high is exact for every n the exponential meets (|n| < 2^17).
     double ln2By64High;
     double ln2By64Low;
-    double ln2;
 };
 
 CPowerTables MakePowerTables()
@@ -34,6 +38,7 @@ CPowerTables MakePowerTables()
     for (int i = 0; i < kTableSize; ++i)
     {
         const double centre = 1.0 + (i + 0.5) / kTableSize;
+        t.centre[i] = centre;
         t.inverseCentre[i] = 1.0 / centre;
         t.logCentre[i] = static_cast<double>(std::log(static_cast<long double>(centre)));
         t.twoToFraction[i] = static_cast<double>(std::exp2(static_cast<long double>(i) / kTableSize));
@@ -41,7 +46,6 @@ CPowerTables MakePowerTables()
     const long double ln2By64 = std::log(2.0L) / kTableSize;
     t.ln2By64High = static_cast<double>(static_cast<float>(ln2By64));
     t.ln2By64Low = static_cast<double>(ln2By64 - t.ln2By64High);
-    t.ln2 = static_cast<double>(std::log(2.0L));
     return t;
 }
 
@@ -77,15 +81,14 @@ double ShapedPower(double v, double e)
     const int i = static_cast<int>(bits >> (52 - kTableBits)) & (kTableSize - 1);
     const double m = FromBits((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
     // m - c is exact: both lie in [1, 2).
-    const double centre = 1.0 + (i + 0.5) / kTableSize;
-    const double r = (m - centre) * t.inverseCentre[i];
+    const double r = (m - t.centre[i]) * t.inverseCentre[i];
     const double r2 = r * r;
     const double series = r + r2 * ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2));
-    const double y = e * (k * t.ln2 + (t.logCentre[i] + series));
+    const double y = e * (k * kLn2 + (t.logCentre[i] + series));
     if (!(std::fabs(y) <= 708.0))
         return std::pow(v, e);
 
-    const double shifted = y * (kTableSize / t.ln2) + kRoundingShift;
+    const double shifted = y * kTableOverLn2 + kRoundingShift;
     const double n = shifted - kRoundingShift;
     const double q = (y - n * t.ln2By64High) - n * t.ln2By64Low;
     const std::int64_t whole = static_cast<std::int64_t>(BitsOf(shifted)) - kRoundingShiftBits;

@@ -17,6 +17,8 @@ using namespace DrevakCoreParams;
 
 int NonNegative(int count) { return count > 0 ? count : 0; }
 
+constexpr int kParamsCountOfCore = DrevakCoreParams::kInputParamsCount;
+
 // A choice parameter (a whole number in a small range) rounded to the
 // nearest integer; values that are not numbers or lie far outside any range
 // are held to 0 or a large bound, so the conversion is always defined.
@@ -70,13 +72,20 @@ __attribute__((target("avx2"))) inline void AddFieldQuads(double* target, const 
      ...);
 }
 
-template <int kEnd>
-__attribute__((target("avx2"))) void AddFieldsWide(double* target, const double* step)
+// A whole ramp step in four-double lanes: the fields before the drive by
+// AddFieldQuads, the drive gain times its ratio and the fields after it in
+// one register (each lane's product or sum selected), each field with its
+// one operation.
+__attribute__((target("avx2"))) void AdvanceFieldsWide(double* target, const double* step)
 {
-    constexpr int kQuads = kEnd / 4;
+    static_assert(kParamsCountOfCore - kDrive == 4, "the drive and the fields after it fill one register");
+    constexpr int kQuads = kDrive / 4;
     AddFieldQuads(target, step, std::make_index_sequence<kQuads>());
-    for (int k = 4 * kQuads; k < kEnd; ++k)
+    for (int k = 4 * kQuads; k < kDrive; ++k)
         target[k] += step[k];
+    const __m256d current = _mm256_loadu_pd(target + kDrive);
+    const __m256d by = _mm256_loadu_pd(step + kDrive);
+    _mm256_storeu_pd(target + kDrive, _mm256_blend_pd(_mm256_add_pd(current, by), _mm256_mul_pd(current, by), 0x1));
 }
 
 // The dry path's "shaping": none, only the oversampling filters run.
@@ -226,13 +235,15 @@ void CDrevakCore::AdvanceRamp(int set)
         return;
     double* target = m_sets[set].values;
     const double* step = m_sets[set + 1].values;
-    if (m_wideLanes)
-        AddFieldsWide<kDrive>(target, step);
-    else
-        AddFields<0, kDrive>(target, step);
     // The drive gain moves geometrically (linearly in decibels).
-    target[kDrive] *= step[kDrive];
-    AddFields<kDrive + 1, kParamsCount>(target, step);
+    if (m_wideLanes)
+        AdvanceFieldsWide(target, step);
+    else
+    {
+        AddFields<0, kDrive>(target, step);
+        target[kDrive] *= step[kDrive];
+        AddFields<kDrive + 1, kParamsCount>(target, step);
+    }
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)
