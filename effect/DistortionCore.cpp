@@ -129,7 +129,8 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_dryShares(true),
       m_shiftedInFrames(false),
       m_rampRead(false),
-      m_shiftPending(false)
+      m_shiftPending(false),
+      m_shiftFollowsRamp(false)
 {
     SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
     SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
@@ -164,6 +165,7 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_shiftedInFrames(other.m_shiftedInFrames),
       m_rampRead(other.m_rampRead),
       m_shiftPending(other.m_shiftPending),
+      m_shiftFollowsRamp(other.m_shiftFollowsRamp),
       m_runValues(other.m_runValues),
       m_runBins(other.m_runBins)
 {
@@ -233,6 +235,7 @@ void CDrevakCore::AdvanceRamp(int set)
 {
     if (set < 0 || set + 1 >= CValueSets::kCount)
         return;
+    m_shiftFollowsRamp = false;
     double* target = m_sets[set].values;
     const double* step = m_sets[set + 1].values;
     // The drive gain moves geometrically (linearly in decibels).
@@ -343,18 +346,19 @@ void CDrevakCore::Rebuild(bool ramping)
 
     // A design whose pole sines came from the ramp's recurrence is made
     // again with exact ones when the values settle, but only before a frame
-    // that does not ramp (SettleShift): the end values of a ramp, and the
-    // same values again as the next block's start, are designed as the ramp
-    // designs them, and a next ramp replaces that design after its first
-    // frame. (New values that do not end a ramp are designed exactly at
-    // once.)
+    // that does not ramp (SettleShift): a next ramp replaces the design after
+    // its first frame anyway. The end values of a ramp differ from the
+    // values its last step reached by the rounding of the steps only: while
+    // the ramp's design after its last step stands, it stands for them too.
+    // (New values that do not end a ramp are designed exactly at once.)
     const bool shiftChanged = !built.valid || changed(kShiftAmount, kShiftFreq);
     const bool rampDesign = ramping || m_rampRead;
-    if (shiftChanged)
+    if (shiftChanged && !(m_rampRead && !ramping && m_shiftFollowsRamp))
     {
         PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !rampDesign);
         built.shiftExact = !rampDesign;
     }
+    m_shiftFollowsRamp = ramping;
     m_shiftPending = !built.shiftExact;
     built.values = s;
     built.valid = true;

@@ -251,6 +251,9 @@ private:
     // before the next frame that does not ramp. Along blocks that keep
     // ramping it is never needed, as every frame's rebuild replaces it.
     bool m_shiftPending;
+    // The last ramp step's rebuild came after the step's values moved: the
+    // phase shifter's design stands for set 0 as the ramp left it.
+    bool m_shiftFollowsRamp;
     // The runs' scratch (sized at initialisation): sample values and bins.
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
