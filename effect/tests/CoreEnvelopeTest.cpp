@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using Envelope = Tavrel::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>;
 
@@ -182,6 +186,54 @@ TEST(ShapedEnvelopeTest, ShapedStepsFollowTheRuleWithTheLibrarysPower)
                     EXPECT_NEAR(expected, from.level, 1e-11 * std::fabs(expected)) << x;
             }
         }
+}
+
+// The shaped steps' power against the library's: within 2e-13 (relative,
+// in long double) for positive normal bases over the whole range and the
+// exponents of the shapes, the table edges included (fractions just below
+// and above each 64th); the library's own value, bit for bit, for bases that
+// are 0, subnormal, infinite or not a number and for powers beyond the
+// normal range.
+TEST(ShapedEnvelopeTest, ShapedPowerFollowsTheLibrarysPower)
+{
+    using Tavrel::Audio::DSP::Algorithm::ShapedPower;
+    std::vector<double> bases = {1.0, 0x1p-1022, DBL_MAX, 0.5, 2.0, 1e-150, 1e150, 0.1, 3.0};
+    for (int i = 0; i <= 64; ++i)
+    {
+        const double edge = 1.0 + i / 64.0;
+        bases.push_back(std::nextafter(edge, 0.0));
+        bases.push_back(edge);
+    }
+    for (int e = -1022; e <= 1023; e += 17)
+        bases.push_back(std::ldexp(1.618, e > 1022 ? 1022 : e));
+    double worst = 0.0;
+    for (double e : {0.0, 1e-9, 0.01, 0.37, 0.5, 0.999, 1.5, 1.93, 2.0})
+        for (double v : bases)
+        {
+            const long double exact = std::pow(static_cast<long double>(v), static_cast<long double>(e));
+            const double value = ShapedPower(v, e);
+            if (std::isnormal(static_cast<double>(exact)) && std::fabs(e * std::log(v)) <= 708.0)
+            {
+                const double error = static_cast<double>(std::fabs((value - exact) / exact));
+                ASSERT_LE(error, 2e-13) << v << "^" << e;
+                worst = std::max(worst, error);
+            }
+            else
+            {
+                const double library = std::pow(v, e);
+                EXPECT_EQ(0, std::memcmp(&library, &value, sizeof(double))) << v << "^" << e;
+            }
+        }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {0.0, DBL_TRUE_MIN, 1e-310, inf, nan})
+        for (double e : {0.0, 0.5, 2.0})
+        {
+            const double library = std::pow(v, e);
+            const double value = ShapedPower(v, e);
+            EXPECT_EQ(0, std::memcmp(&library, &value, sizeof(double))) << v << "^" << e;
+        }
+    std::printf("largest relative difference from the library's power: %.3g\n", worst);
 }
 
 TEST(ShapedEnvelopeTest, HoldKeepsAFallingLevelForTheHoldLength)

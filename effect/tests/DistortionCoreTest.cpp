@@ -1034,6 +1034,50 @@ TEST(DistortionCoreTest, RampingRunsRenderTheFrameLoopsBits)
             }
 }
 
+// Along ramps of the shift the phase shifter takes the ramp's designs; the
+// design left at a ramp's end stands for the end values (within the ramp
+// designs' rounding), and the first frame that does not ramp finds the
+// exact design of the settled values, bit for bit what a core built from
+// them holds. Through the runs (2x, 4x) and the frame loop (1x), with the
+// ramp continuing over several blocks first.
+TEST(DistortionCoreTest, ShiftRampsSettleToTheExactDesignOfTheEndValues)
+{
+    for (double oversample : {0.0, 1.0, 2.0})
+    {
+        SCOPED_TRACE(::testing::Message() << "oversample " << oversample);
+        CValues start = BusySetting(CDrevakCore(2));
+        start[kOversample] = oversample;
+        CValues end = start;
+        std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, start);
+        CRamps ramps(*core, start);
+        CBuffers buffers(4, 2, 64);
+        std::mt19937 random(5);
+        buffers.Randomize(random, 0.8f);
+        for (int block = 1; block <= 3; ++block)
+        {
+            end[kShiftAmount] = 6.6 + 2.1 * block; // an odd ceiling at the end: 13
+            end[kShiftFreq] = 800.0 + 150.0 * block;
+            core->Process(buffers.Block(64, ramps.Next(end, 64)));
+        }
+        const std::unique_ptr<CDrevakCore> settled = MakeCore(2, 44100.0, end);
+        const auto& exact = settled->GetPhaseShifter().GetSections();
+        const auto& ramped = core->GetPhaseShifter().GetSections();
+        ASSERT_EQ(exact.GetSize(), ramped.GetSize());
+        for (int k = 0; k < exact.GetSize(); ++k)
+            for (double d : {ramped[k].c0 - exact[k].c0, ramped[k].c1 - exact[k].c1, ramped[k].c3 - exact[k].c3,
+                             ramped[k].c4 - exact[k].c4})
+                EXPECT_LT(std::fabs(d), 1e-12) << "section " << k;
+
+        core->Process(buffers.Block(1));
+        ASSERT_EQ(exact.GetSize(), ramped.GetSize());
+        EXPECT_EQ(0, std::memcmp(exact.GetData(), ramped.GetData(), exact.GetSize() * sizeof(*exact.GetData())));
+        EXPECT_EQ(0, std::memcmp(&settled->GetPhaseShifter().GetFirstOrderCoefficients(),
+                                 &core->GetPhaseShifter().GetFirstOrderCoefficients(),
+                                 sizeof(core->GetPhaseShifter().GetFirstOrderCoefficients())));
+        EXPECT_EQ(settled->GetPhaseShifter().GetStageWeight(), core->GetPhaseShifter().GetStageWeight());
+    }
+}
+
 TEST(DistortionCoreTest, NoAllocationPerBlockWhileEveryParameterRamps)
 {
     std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, BusySetting(CDrevakCore(2)));
