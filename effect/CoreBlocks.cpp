@@ -304,13 +304,17 @@ bool ShapeRun(bool wide, const CShapingRun& run)
     if (sections < 0 || run.frames <= 0 || run.frames > kRunFrames)
         return sections >= 0;
     ArrangeStages(*run.oversampler, run.level);
-    CTransferFields fields = {};
-    if (run.transfer != nullptr)
-        FieldsOf(*run.transfer, fields);
-    const CTransferFields* transfer = run.transfer != nullptr ? &fields : nullptr;
-    const bool perFrame = transfer != nullptr && run.frameTransfers != nullptr;
+    // The transfer's own fields only where no frame brings its own.
+    CTransferFields fields;
+    const bool perFrame = run.transfer != nullptr && run.frameTransfers != nullptr;
+    const CTransferFields* transfer = nullptr;
     if (perFrame)
         transfer = run.frameTransfers;
+    else if (run.transfer != nullptr)
+    {
+        FieldsOf(*run.transfer, fields);
+        transfer = &fields;
+    }
     if (wide && run.both)
         WideLanes::ShapeGroups(run, transfer, perFrame, sections);
     else
