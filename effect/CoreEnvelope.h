@@ -34,7 +34,7 @@ namespace Algorithm {
 // power. Within about 2e-13 of the library's power (relative) while v is a
 // positive normal number and |e ln v| <= 708; the library's power elsewhere
 // (0, subnormal, infinite or not-a-number v, results beyond the normal
-// range). Some 60 instructions where the library takes twice as many.
+// range). About two thirds of the instructions the library takes.
 double ShapedPower(double v, double e);
 
 template <class T>
