@@ -31,13 +31,17 @@ constexpr int kRun = 64;
 // run(channels, offset, n, gains) fills the run's gains (the run's first
 // frame is frame `offset` of the block), then the products, flushed as the
 // frame loop flushes them, go out through the frame loop's output step.
+// run returns true only when every gain it gave is exactly 1: the products
+// are then the frames themselves (widened floats, never below 2^-1021 but
+// for zeros, which the output step flushes as well) and are not formed.
 // currentGain is left at the last frame's gain.
 template <typename TRun>
 __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
     alignas(16) double gains[kRun];
-    double* channels[CRunCursors::kMaxStreams] = {};
+    // Only the first count entries are read.
+    double* channels[CRunCursors::kMaxStreams];
     for (int c = 0; c < count; ++c)
         channels[c] = values[c];
     // A product whose magnitude is below 2^-1021 (biased exponent 0 or 1)
@@ -49,13 +53,17 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
         for (int c = 0; c < count; ++c)
             FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
+        const bool unity = run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
         currentGain = gains[n - 1];
         for (int c = 0; c < count; ++c)
         {
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
             int s = 0;
+            if (unity)
+                for (; s + 2 <= n; s += 2)
+                    FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),
+                                                      out + s * stride, stride);
             for (; s + 2 <= n; s += 2)
             {
                 const __m128d product = _mm_mul_pd(_mm_load_pd(values[c] + s), _mm_load_pd(gains + s));
@@ -114,7 +122,8 @@ inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessi
 }
 
 // The follower over each run of frames of a mapped block, then
-// computeGains(peaks, gains, n) fills the run's gains from its peaks.
+// computeGains(peaks, gains, n) fills the run's gains from its peaks and
+// returns true only when all of them are exactly 1.
 template <typename TComputeGains>
 __attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
                      double& currentGain, TComputeGains&& computeGains)
@@ -123,12 +132,13 @@ __attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cu
                                       [&](const double* const* channels, int, int n, double* gains) {
                                           alignas(16) double peaks[FollowerRunsDetail::kRun];
                                           follower.ProcessFrames(channels, n, peaks);
-                                          computeGains(static_cast<const double*>(peaks), gains, n);
+                                          return computeGains(static_cast<const double*>(peaks), gains, n);
                                       });
 }
 
-// computeGains(peaks, gains, n) fills a run's gains from its peaks;
-// currentGain is left at the last frame's gain. False, with nothing
+// computeGains(peaks, gains, n) fills a run's gains from its peaks (true
+// only when all are exactly 1); currentGain is left at the last frame's
+// gain. False, with nothing
 // processed, for a block the runs do not take (ramps, unequal channel
 // lists, streams that do not map): the caller then runs the frame loop.
 template <typename TComputeGains>
