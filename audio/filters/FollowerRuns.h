@@ -88,18 +88,54 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
 
 // The followers' time-to-coefficient rule for the times of n frames, in
 // place, as ramps need it after every frame: a time of N samples becomes
-// exp (ln 0.1 / N), two frames at a time through ExpOrLibrary (within
-// 1e-12 of the library's exp; the library's outside Exp's range), and 0 for
-// a time that is not above 0.
+// exp (ln 0.1 / N), and 0 for a time that is not above 0. Frames s and
+// s + 1 go in the two lanes of a register, each lane a chain that steps by
+// two frames. A chain's first pair, and any pair where a time is not above
+// 0, an exponent lies outside Exp's range or the exponent moved by more
+// than 2^-6 since the pair before, takes ExpOrLibrary (within 1e-12 of the
+// library's exp; the library's outside Exp's range). Elsewhere the
+// coefficient is the one two frames before times exp of the exponent's
+// step by its series to the 6th power (the next term is below 5e-17 of
+// the sum there): along a ramp the step is tiny, and a run's chain of at
+// most 32 such products stays within about 1e-14 of the exponentials.
 inline void TimesToCoefficients(double* times, int n)
 {
     const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    const __m128d numerator = _mm_set1_pd(k);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m128d smallStep = _mm_set1_pd(0x1p-6);
+    const auto c = [](double value) { return _mm_set1_pd(value); };
     int s = 0;
+    // Nothing in either chain yet: the first pair takes the exponentials.
+    __m128d exponent = zero;
+    __m128d coefficients = zero;
+    __m128d usable = zero;
     for (; s + 2 <= n; s += 2)
     {
         const __m128d time = _mm_load_pd(times + s);
-        const __m128d coefficients = Lanes::ExpOrLibrary(_mm_div_pd(_mm_set1_pd(k), time));
-        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), coefficients));
+        const __m128d next = _mm_div_pd(numerator, time);
+        const __m128d positive = _mm_cmpgt_pd(time, zero);
+        const __m128d step = _mm_sub_pd(next, exponent);
+        const __m128d nextUsable = _mm_and_pd(positive, Lanes::ExpRange(next));
+        const __m128d near =
+            _mm_and_pd(_mm_and_pd(usable, nextUsable), _mm_cmple_pd(_mm_and_pd(step, magnitudeMask), smallStep));
+        if (_mm_movemask_pd(near) == 3)
+        {
+            // e^d = 1 + d (1 + d/2 (1 + d/3 (1 + d/4 (1 + d/5 (1 + d/6))))).
+            __m128d series = _mm_add_pd(c(1.0 / 120.0), _mm_mul_pd(step, c(1.0 / 720.0)));
+            series = _mm_add_pd(c(1.0 / 24.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0 / 6.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0 / 2.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0), _mm_mul_pd(step, series));
+            coefficients = _mm_mul_pd(coefficients, series);
+        }
+        else
+            coefficients = _mm_and_pd(positive, Lanes::ExpOrLibrary(next));
+        _mm_store_pd(times + s, coefficients);
+        exponent = next;
+        usable = nextUsable;
     }
     for (; s < n; ++s)
     {
