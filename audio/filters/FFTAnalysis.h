@@ -473,6 +473,17 @@ void TFFTAnalyzer<TSample, TValue, TTable>::AddSamples(const TSample* data, long
             // A frame waiting for its start skips samples without writing.
             for (; i < run && p < 0; ++i)
                 ++p;
+            if constexpr (std::is_same<TValue, double>::value && std::is_same<TSample, float>::value)
+            {
+                // Two samples at a time from contiguous input: each widened
+                // exactly, then windowed.
+                if (stride == 1)
+                    for (; i + 2 <= run; i += 2, p += 2)
+                    {
+                        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)));
+                        _mm_storeu_pd(buffer + p, _mm_mul_pd(_mm_loadu_pd(window + p), _mm_cvtps_pd(pair)));
+                    }
+            }
             for (; i < run; ++i, ++p)
                 buffer[p] = window[p] * static_cast<TValue>(in[i * stride]);
             frame.position = p;

@@ -52,7 +52,19 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
         for (int c = 0; c < count; ++c)
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
+        {
+            // A stream without data (a silent input's zero cell) reads one
+            // value for the whole run.
+            if (cursors.InputStride(c) == 0)
+            {
+                double value;
+                FrameLoopDetail::ToFrameSample(*cursors.Input(c, offset), value);
+                for (int s = 0; s < n; ++s)
+                    values[c][s] = value;
+            }
+            else
+                FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
+        }
         const bool unity = run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
         currentGain = gains[n - 1];
         for (int c = 0; c < count; ++c)
