@@ -302,27 +302,31 @@ TEST(EnvelopeFollowerTest, PairedRecordsStepExactlyAsSingleOnes)
 
 // ProcessFrames gives ProcessFrame's peaks and leaves the same envelopes and
 // counters, bit for bit, for every form it picks: an instant attack without
-// hold, no hold, a hold (counters running across runs), odd channel counts
-// and runs of odd lengths, with tiny values the envelopes flush.
+// hold (releases from instant to the slowest below 1), no hold, a hold
+// (counters running across runs), odd channel counts and runs of odd
+// lengths, with tiny values the envelopes flush.
 TEST(EnvelopeFollowerTest, RunsOfFramesMatchFrameAfterFrameBitForBit)
 {
     struct CCase
     {
         double attack;
         int hold;
+        double release;
     };
-    const CCase cases[] = {{0.0, 0}, {0.9, 0}, {0.99, 7}, {0.0, 3}};
+    const CCase cases[] = {{0.0, 0, 0.95}, {0.0, 0, 0.0},   {0.0, 0, 0.9999999999999999},
+                           {0.9, 0, 0.95}, {0.9, 0, 0.0},   {0.99, 7, 0.95},
+                           {0.0, 3, 0.95}};
     const int runs[] = {1, 5, 64, 33, 2, 127};
     for (const CCase& k : cases)
         for (int channels = 1; channels <= 5; ++channels)
         {
-            SCOPED_TRACE("attack " + std::to_string(k.attack) + " hold " + std::to_string(k.hold) + " channels " +
-                         std::to_string(channels));
+            SCOPED_TRACE("attack " + std::to_string(k.attack) + " hold " + std::to_string(k.hold) + " release " +
+                         std::to_string(k.release) + " channels " + std::to_string(channels));
             PeakEnvelopeProc<double> framewise(channels);
             for (PeakEnvelopeProc<double>* f : {&framewise})
             {
                 f->SetAttackCoefficient(k.attack);
-                f->SetReleaseCoefficient(0.95);
+                f->SetReleaseCoefficient(k.release);
                 f->SetHoldLength(k.hold);
             }
             PeakEnvelopeProc<double> runwise(framewise);
