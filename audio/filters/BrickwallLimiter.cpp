@@ -256,13 +256,46 @@ void CBrickwallLimiter::OnReset()
     m_currentGain = 1.0;
 }
 
+namespace {
+
+// ComputeGain of a run of peaks against one knee, two frames at a time:
+// two peaks at or below the knee's start (so below the ceiling's range,
+// which begins above it) give 1 without the branches. True when every
+// gain is 1.
+bool SteadyGains(const double* peaks, double* gains, int n, double k)
+{
+    const __m128d knee = _mm_set1_pd(k);
+    const __m128d one = _mm_set1_pd(1.0);
+    int reduced = 0;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const int above = _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(peaks + s), knee));
+        reduced |= above;
+        if (above == 0)
+            _mm_storeu_pd(gains + s, one);
+        else
+        {
+            gains[s] = CBrickwallLimiter::ComputeGain(peaks[s], k);
+            gains[s + 1] = CBrickwallLimiter::ComputeGain(peaks[s + 1], k);
+        }
+    }
+    for (; s < n; ++s)
+    {
+        reduced |= peaks[s] > k;
+        gains[s] = CBrickwallLimiter::ComputeGain(peaks[s], k);
+    }
+    return reduced == 0;
+}
+
+} // namespace
+
 bool CBrickwallLimiter::ProcessRuns(const CProcessingBlock& block)
 {
     const double k = m_kneeFactor;
     return ProcessPeakFollowerRuns(block, m_state, m_follower, m_currentGain,
                                    [k](const double* peaks, double* gains, int n) {
-                                       for (int s = 0; s < n; ++s)
-                                           gains[s] = ComputeGain(peaks[s], k);
+                                       return SteadyGains(peaks, gains, n, k);
                                    });
 }
 
@@ -290,10 +323,7 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
         // stepped as the frame loop steps them.
         const double k = m_kneeFactor;
         RunPeakFollower(cursors, samplesCount, m_follower, m_currentGain,
-                        [k](const double* peaks, double* gains, int n) {
-                            for (int s = 0; s < n; ++s)
-                                gains[s] = ComputeGain(peaks[s], k);
-                        });
+                        [k](const double* peaks, double* gains, int n) { return SteadyGains(peaks, gains, n, k); });
         for (int s = 1; s < samplesCount; ++s)
             steps.Advance();
     }
@@ -329,6 +359,7 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
                 m_follower.ProcessFramesVarying(channels, n, peaks, instant, release);
                 for (int s = 0; s < n; ++s)
                     gains[s] = ComputeGain(peaks[s], knees[s]);
+                return false;
             });
     }
     steps.Finish();

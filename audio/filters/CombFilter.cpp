@@ -150,33 +150,52 @@ void CCombFilter::ReadParams(const Containers::IConstValueVector<double>& values
     params.mix = values.GetValue(kParamMix) * 0.01;
 }
 
+namespace {
+
+// The target delay of a frequency (in cycles per sample), or `previous` for
+// a frequency of 0.
+inline double TargetDelayOf(double frequency, double maxDelay, double previous)
+{
+    if (frequency == 0.0)
+        return previous;
+    // Held where both interpolation taps lie inside the lines: a frequency
+    // below the parameter's range (or a negative one) must not read samples
+    // the lines no longer hold.
+    double delay = 1.0 / frequency;
+    if (delay > maxDelay)
+        delay = maxDelay;
+    if (!(delay >= 0.0))
+        delay = 0.0;
+    return delay;
+}
+
+// One glide step of a delay towards its target.
+inline double Glided(double delay, double target, double coefficient)
+{
+    return FlushTiny(delay + (target - delay) * coefficient);
+}
+
+} // namespace
+
 void CCombFilter::UpdateCoefficients()
 {
     const CParams& params = m_parameterSets[0];
-    if (params.frequency != 0.0)
-    {
-        // Held where both interpolation taps lie inside the lines: a
-        // frequency below the parameter's range (or a negative one) must not
-        // read samples the lines no longer hold.
-        double delay = 1.0 / params.frequency;
-        if (delay > m_maxDelay)
-            delay = m_maxDelay;
-        if (!(delay >= 0.0))
-            delay = 0.0;
-        m_targetDelay = delay;
-    }
+    m_targetDelay = TargetDelayOf(params.frequency, m_maxDelay, m_targetDelay);
     m_wetGain = params.mix;
     m_dryGain = 1.0;
+}
+
+void CCombFilter::MoveSet(CParams& target, const CParams& step)
+{
+    target.frequency += step.frequency;
+    target.mix += step.mix;
 }
 
 void CCombFilter::AdvanceRamp(int set)
 {
     if (set < 0 || set + 1 >= CParameterSets::kCount)
         return;
-    CParams& params = m_parameterSets[set];
-    const CParams& step = m_parameterSets[set + 1];
-    params.frequency += step.frequency;
-    params.mix += step.mix;
+    MoveSet(m_parameterSets[set], m_parameterSets[set + 1]);
 }
 
 void CCombFilter::SplitDelay()
@@ -188,7 +207,7 @@ void CCombFilter::SplitDelay()
 void CCombFilter::GlideStep()
 {
     m_started = true;
-    m_currentDelay = FlushTiny(m_currentDelay + (m_targetDelay - m_currentDelay) * m_smoothingCoefficient);
+    m_currentDelay = Glided(m_currentDelay, m_targetDelay, m_smoothingCoefficient);
     SplitDelay();
 }
 
@@ -219,9 +238,54 @@ void CCombFilter::ProcessFrame(double* frame)
     }
 }
 
+void CCombFilter::StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays,
+                            const double* fractions, const double* wets, const double* drys)
+{
+    constexpr int kRun = kStereoRun;
+    alignas(16) double values[2][kRun];
+    FrameLoopDetail::ToFrameRun(cursors.Input(0, offset), cursors.InputStride(0), values[0], n);
+    FrameLoopDetail::ToFrameRun(cursors.Input(1, offset), cursors.InputStride(1), values[1], n);
+    CDelayLine* lines = m_delayLines.GetData();
+    double* first = lines[0].GetData();
+    double* second = lines[1].GetData();
+    const int mask = lines[0].GetMask();
+    int position = lines[0].GetPosition();
+    for (int s = 0; s < n; ++s)
+    {
+        // ProcessFrame's steps, one channel in each lane.
+        position = (position + 1) & mask;
+        const double x0 = values[0][s];
+        const double x1 = values[1][s];
+        first[position] = x0;
+        second[position] = x1;
+        const int newer = (position - integerDelays[s]) & mask;
+        const int older = (position - integerDelays[s] - 1) & mask;
+        const __m128d a = _mm_set_pd(second[newer], first[newer]);
+        const __m128d b = _mm_set_pd(second[older], first[older]);
+        const __m128d delayed = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(b, a), _mm_set1_pd(fractions[s])));
+        const __m128d output = _mm_add_pd(_mm_mul_pd(delayed, _mm_set1_pd(wets[s])),
+                                          _mm_mul_pd(_mm_set_pd(x1, x0), _mm_set1_pd(drys[s])));
+        values[0][s] = _mm_cvtsd_f64(output);
+        values[1][s] = _mm_cvtsd_f64(_mm_unpackhi_pd(output, output));
+    }
+    lines[0].SetPosition(position);
+    lines[1].SetPosition(position);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* out = cursors.Output(c, offset);
+        const std::ptrdiff_t stride = cursors.OutputStride(c);
+        int s = 0;
+        for (; s + 2 <= n; s += 2)
+            FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),
+                                              out + s * stride, stride);
+        for (; s < n; ++s)
+            out[s * stride] = FrameLoopDetail::ToOutputSample(values[c][s]);
+    }
+}
+
 bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = 64;
+    constexpr int kRun = kStereoRun;
     const int count = m_delayLines.GetSize();
     if (m_state.GetInputsCount() != count || m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
         return false;
@@ -244,6 +308,21 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     double drys[kRun];
     CDelayLine* lines = m_delayLines.GetData();
     const int samplesCount = block.samplesCount;
+    // Two lines of one size that stand at one position (as Init and Reset
+    // leave them, and as they step together) run side by side.
+    const bool paired = count == 2 && lines[0].GetMask() == lines[1].GetMask() &&
+                        lines[0].GetPosition() == lines[1].GetPosition();
+    // GlideStep, UpdateCoefficients and the ramp's steps on copies that
+    // stay in registers for the block, handed back before Finish.
+    double currentDelay = m_currentDelay;
+    double targetDelay = m_targetDelay;
+    double wet = m_wetGain;
+    double dry = m_dryGain;
+    const double smoothing = m_smoothingCoefficient;
+    const double maxDelay = m_maxDelay;
+    CParams current = m_parameterSets[0];
+    CParams first = m_parameterSets[1];
+    const CParams second = m_parameterSets[2];
     for (int offset = 0; offset < samplesCount; offset += kRun)
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
@@ -251,17 +330,25 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
         // line over the run.
         for (int s = 0; s < n; ++s)
         {
-            GlideStep();
-            integerDelays[s] = m_integerDelay;
-            fractions[s] = m_fractionalDelay;
-            wets[s] = m_wetGain;
-            drys[s] = m_dryGain;
+            currentDelay = Glided(currentDelay, targetDelay, smoothing);
+            const int whole = static_cast<int>(currentDelay);
+            integerDelays[s] = whole;
+            fractions[s] = currentDelay - static_cast<double>(whole);
+            wets[s] = wet;
+            drys[s] = dry;
             // The last frame's step is the block's end.
             if (ramps && offset + s + 1 < samplesCount)
             {
-                steps.Advance();
-                UpdateCoefficients();
+                steps.Advance(current, first, second, MoveSet);
+                targetDelay = TargetDelayOf(current.frequency, maxDelay, targetDelay);
+                wet = current.mix;
+                dry = 1.0;
             }
+        }
+        if (paired)
+        {
+            StereoRun(cursors, offset, n, integerDelays, fractions, wets, drys);
+            continue;
         }
         for (int c = 0; c < count; ++c)
         {
@@ -291,6 +378,17 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
             for (; s < n; ++s)
                 out[s * stride] = FrameLoopDetail::ToOutputSample(values[s]);
         }
+    }
+    if (samplesCount > 0)
+    {
+        m_started = true;
+        m_currentDelay = currentDelay;
+        SplitDelay();
+        m_targetDelay = targetDelay;
+        m_wetGain = wet;
+        m_dryGain = dry;
+        m_parameterSets[0] = current;
+        m_parameterSets[1] = first;
     }
 
     steps.Finish();

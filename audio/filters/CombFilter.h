@@ -104,6 +104,8 @@ public:
     void UpdateCoefficients();
     // Set `set` moves by set `set` + 1 (ignored for the last set).
     void AdvanceRamp(int set);
+    // One order's move: target by step, as AdvanceRamp moves its sets.
+    static void MoveSet(CParams& target, const CParams& step);
     // One glide step of the delay, then every delay line's channel.
     void ProcessFrame(double* frame);
 
@@ -139,6 +141,13 @@ private:
     // line over the run, with ProcessFrame's values and the frame loop's
     // ramp steps; false (nothing done) for any other block.
     bool ProcessRuns(const CProcessingBlock& block);
+    // The most frames of a run.
+    static constexpr int kStereoRun = 64;
+    // Frames offset to offset + n of two lines that stand at one position,
+    // side by side in the lanes of a register, with the run's delays,
+    // fractions and gains: ProcessFrame's values.
+    void StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays, const double* fractions,
+                   const double* wets, const double* drys);
 
     CProcessInfo m_processInfo;
     double m_dryGain;

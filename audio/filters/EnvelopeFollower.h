@@ -152,8 +152,6 @@ public:
     // each channel pair's memories stay in registers for the run.
     void ProcessFrames(const T* const* x, int n, T* peaks)
     {
-        for (int s = 0; s < n; ++s)
-            peaks[s] = T(0);
         CChannelData* channels = m_channels.GetData();
         const int count = m_channels.GetSize();
         int c = 0;
@@ -164,54 +162,56 @@ public:
             const L::CPair release = L::Both(m_releaseCoefficient);
             const L::CPair holdLength = L::Both(static_cast<double>(m_holdLength));
             const L::CPair one = L::Both(1.0);
+            // The first pair writes the peaks; the others raise them.
+            if (count < 2)
+                ClearPeaks(peaks, n);
             // An instant attack without hold (the limiter's): a rising input
             // becomes the envelope itself (a + 0 (e - a) is a for the finite
-            // values the frames hold) and no counter moves.
+            // values the frames hold) and no counter moves. The release from
+            // e towards a lies on a's side of e, so the larger of a and the
+            // released value is the step: a when it rises above e (the
+            // released value is then at most a), the released value
+            // otherwise (then at least a).
             const bool instant = m_attackCoefficient == 0.0 && m_holdLength == 0;
             for (; instant && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
                  c += 2)
             {
-                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
-                           [&](L::CPair a, L::CPair envelope) {
-                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                               return L::FlushTinyRarely(L::Select(rising, a, released));
-                           });
+                FollowPairOf(c, channels, x, n, peaks, [&](L::CPair a, L::CPair envelope) {
+                    return L::FlushTinyRarely(_mm_max_pd(a, L::Add(a, L::Mul(release, L::Sub(envelope, a)))));
+                });
             }
             // No hold (the gate's and the compressor's): with every counter
             // at 0 no lane ever holds, a falling input is released from and
-            // the counters stay at +0.
+            // the counters stay at +0. Each lane's step takes the
+            // coefficient of its side.
             const bool holdless = m_holdLength == 0;
             for (; holdless && c + 1 < count && channels[c].holdCounter == 0 && channels[c + 1].holdCounter == 0;
                  c += 2)
             {
-                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
-                           [&](L::CPair a, L::CPair envelope) {
-                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                               const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
-                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                               return L::FlushTinyRarely(L::Select(rising, attacked, released));
-                           });
+                FollowPairOf(c, channels, x, n, peaks, [&](L::CPair a, L::CPair envelope) {
+                    const L::CPair coefficient = L::Select(_mm_cmpgt_pd(a, envelope), attack, release);
+                    return L::FlushTinyRarely(L::Add(a, L::Mul(coefficient, L::Sub(envelope, a))));
+                });
             }
             for (; c + 1 < count; c += 2)
             {
                 // ProcessSamplePair's steps.
                 L::CPair counter = L::Make(static_cast<double>(channels[c].holdCounter),
                                            static_cast<double>(channels[c + 1].holdCounter));
-                FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
-                           [&](L::CPair a, L::CPair envelope) {
-                               const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                               const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
-                               const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
-                               const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
-                               counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
-                               return L::FlushTinyRarely(
-                                   L::Select(rising, attacked, L::Select(holding, envelope, released)));
-                           });
+                FollowPairOf(c, channels, x, n, peaks, [&](L::CPair a, L::CPair envelope) {
+                    const L::CPair rising = _mm_cmpgt_pd(a, envelope);
+                    const L::CPair holding = _mm_andnot_pd(rising, _mm_cmplt_pd(counter, holdLength));
+                    const L::CPair attacked = L::Add(a, L::Mul(attack, L::Sub(envelope, a)));
+                    const L::CPair released = L::Add(a, L::Mul(release, L::Sub(envelope, a)));
+                    counter = _mm_andnot_pd(rising, L::Add(counter, _mm_and_pd(holding, one)));
+                    return L::FlushTinyRarely(L::Select(rising, attacked, L::Select(holding, envelope, released)));
+                });
                 channels[c].holdCounter = static_cast<int>(L::Low(counter));
                 channels[c + 1].holdCounter = static_cast<int>(L::High(counter));
             }
         }
+        else
+            ClearPeaks(peaks, n);
         for (; c < count; ++c)
             for (int s = 0; s < n; ++s)
             {
@@ -240,23 +240,23 @@ public:
     void ProcessFramesVarying(const T* const* x, int n, T* peaks, const double* attack, const double* release)
     {
         static_assert(std::is_same<T, double>::value, "double followers");
-        for (int s = 0; s < n; ++s)
-            peaks[s] = T(0);
         CChannelData* channels = m_channels.GetData();
         const int count = m_channels.GetSize();
         int c = 0;
         namespace L = Lanes;
+        // The first pair writes the peaks; the others raise them.
+        if (count < 2)
+            ClearPeaks(peaks, n);
         for (; c + 1 < count; c += 2)
         {
             int s = 0;
-            FollowPair(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks,
-                       [&](L::CPair a, L::CPair envelope) {
-                           const L::CPair rising = _mm_cmpgt_pd(a, envelope);
-                           const L::CPair attacked = L::Add(a, L::Mul(L::Both(attack[s]), L::Sub(envelope, a)));
-                           const L::CPair released = L::Add(a, L::Mul(L::Both(release[s]), L::Sub(envelope, a)));
-                           ++s;
-                           return L::FlushTinyRarely(L::Select(rising, attacked, released));
-                       });
+            FollowPairOf(c, channels, x, n, peaks, [&](L::CPair a, L::CPair envelope) {
+                // Each lane's step takes the coefficient of its side.
+                const L::CPair coefficient =
+                    L::Select(_mm_cmpgt_pd(a, envelope), L::Both(attack[s]), L::Both(release[s]));
+                ++s;
+                return L::FlushTinyRarely(L::Add(a, L::Mul(coefficient, L::Sub(envelope, a))));
+            });
         }
         for (; c < count; ++c)
         {
@@ -286,14 +286,22 @@ public:
     const Core::Array<CChannelData>& GetChannels() const { return m_channels; }
 
 private:
+    static void ClearPeaks(T* peaks, int n)
+    {
+        for (int s = 0; s < n; ++s)
+            peaks[s] = T(0);
+    }
+
     // Runs two channels' envelopes over n frames through step(|x|, envelope)
     // (the new envelope), each frame's peak the largest so far, channel
     // after channel, as ProcessFrame takes them; the envelopes stay in
-    // registers for the run.
-    template <typename TStep>
+    // registers for the run. kFirst: the pair of channels 0 and 1, whose
+    // peaks are written rather than raised. Envelopes are never below +0,
+    // so the first channel's envelope is what raising 0 by it gives.
+    template <bool kFirst, typename TStep>
     __attribute__((always_inline)) static void FollowPair(CChannelData& firstChannel, CChannelData& secondChannel,
                                                           const double* first, const double* second, int n,
-                                                          double* peaks, TStep&& step)
+                                                          double* peaks, TStep& step)
     {
         namespace L = Lanes;
         const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
@@ -301,13 +309,25 @@ private:
         for (int s = 0; s < n; ++s)
         {
             envelope = step(_mm_and_pd(L::Make(first[s], second[s]), magnitudeMask), envelope);
-            __m128d level = _mm_load_sd(peaks + s);
-            level = _mm_max_sd(envelope, level);
+            __m128d level = envelope;
+            if (!kFirst)
+                level = _mm_max_sd(envelope, _mm_load_sd(peaks + s));
             level = _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), level);
             _mm_store_sd(peaks + s, level);
         }
         firstChannel.envelope = L::Low(envelope);
         secondChannel.envelope = L::High(envelope);
+    }
+
+    // FollowPair on channels c and c + 1.
+    template <typename TStep>
+    __attribute__((always_inline)) static void FollowPairOf(int c, CChannelData* channels, const double* const* x,
+                                                            int n, double* peaks, TStep&& step)
+    {
+        if (c == 0)
+            FollowPair<true>(channels[0], channels[1], x[0], x[1], n, peaks, step);
+        else
+            FollowPair<false>(channels[c], channels[c + 1], x[c], x[c + 1], n, peaks, step);
     }
 
     // An envelope whose biased exponent is 0 or 1 (magnitude below 2^-1021,

@@ -24,9 +24,12 @@
 // is no lock. AddSample allocates nothing; memory is sized only by
 // SetParameters.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/filters/RealFFT.h"
@@ -121,6 +124,8 @@ private:
 
     void RestartFrames();
     void TransformFrame(CFFTLocalData& frame);
+    // Bin k's smoothing towards its power `raw` (before the scale).
+    void SmoothBin(int k, double raw, double scale);
 
     bool m_releaseMemory;
     double m_phase;
@@ -352,7 +357,39 @@ void TFFTAnalyzer<TSample, TValue, TTable>::TransformFrame(CFFTLocalData& frame)
     const int bins = m_smoothedPower.GetSize();
     const int last = halfN + 1 < bins ? halfN + 1 : bins;
     const double scale = 4.0 / (m_windowLength * m_windowLength);
-    for (int k = 0; k < last; ++k)
+    int k = 0;
+    if constexpr (std::is_same<TValue, double>::value)
+    {
+        // The bins inside the spectrum two at a time, each lane with the
+        // steps below: the power rounded to float, scaled, smoothed with
+        // its side's coefficient and stored.
+        const int inside = halfN < last ? halfN : last;
+        const __m128d scales = _mm_set1_pd(scale);
+        const __m128d attack = _mm_set1_pd(m_attackCoeff);
+        const __m128d release = _mm_set1_pd(m_releaseCoeff);
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        float* smoothed = m_smoothedPower.GetData();
+        if (last > 0)
+            SmoothBin(0, static_cast<float>(a[0] * a[0]), scale);
+        for (k = 1; k + 2 <= inside; k += 2)
+        {
+            const __m128d first = _mm_loadu_pd(a + 2 * k);
+            const __m128d second = _mm_loadu_pd(a + 2 * k + 2);
+            const __m128d squares0 = _mm_mul_pd(first, first);
+            const __m128d squares1 = _mm_mul_pd(second, second);
+            const __m128d sums = _mm_add_pd(_mm_unpacklo_pd(squares0, squares1), _mm_unpackhi_pd(squares0, squares1));
+            const __m128d p = _mm_mul_pd(_mm_cvtps_pd(_mm_cvtpd_ps(sums)), scales);
+            const __m128d before =
+                _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(smoothed + k))));
+            const __m128d rising = _mm_cmpge_pd(p, before);
+            const __m128d c = _mm_or_pd(_mm_and_pd(rising, attack), _mm_andnot_pd(rising, release));
+            const __m128 stored = _mm_cvtpd_ps(_mm_add_pd(p, _mm_mul_pd(c, _mm_sub_pd(before, p))));
+            const __m128i tiny = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(stored), exponent), _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(smoothed + k),
+                             _mm_andnot_si128(tiny, _mm_castps_si128(stored)));
+        }
+    }
+    for (; k < last; ++k)
     {
         double raw;
         if (k == 0)
@@ -361,11 +398,17 @@ void TFFTAnalyzer<TSample, TValue, TTable>::TransformFrame(CFFTLocalData& frame)
             raw = static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
         else
             raw = a[1] * a[1];
-        const double p = raw * scale;
-        const double s = m_smoothedPower[k];
-        const double c = p >= s ? m_attackCoeff : m_releaseCoeff;
-        m_smoothedPower[k] = StoredPower(p + c * (s - p));
+        SmoothBin(k, raw, scale);
     }
+}
+
+template <class TSample, class TValue, class TTable>
+void TFFTAnalyzer<TSample, TValue, TTable>::SmoothBin(int k, double raw, double scale)
+{
+    const double p = raw * scale;
+    const double s = m_smoothedPower[k];
+    const double c = p >= s ? m_attackCoeff : m_releaseCoeff;
+    m_smoothedPower[k] = StoredPower(p + c * (s - p));
 }
 
 template <class TSample, class TValue, class TTable>
@@ -430,6 +473,17 @@ void TFFTAnalyzer<TSample, TValue, TTable>::AddSamples(const TSample* data, long
             // A frame waiting for its start skips samples without writing.
             for (; i < run && p < 0; ++i)
                 ++p;
+            if constexpr (std::is_same<TValue, double>::value && std::is_same<TSample, float>::value)
+            {
+                // Two samples at a time from contiguous input: each widened
+                // exactly, then windowed.
+                if (stride == 1)
+                    for (; i + 2 <= run; i += 2, p += 2)
+                    {
+                        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)));
+                        _mm_storeu_pd(buffer + p, _mm_mul_pd(_mm_loadu_pd(window + p), _mm_cvtps_pd(pair)));
+                    }
+            }
             for (; i < run; ++i, ++p)
                 buffer[p] = window[p] * static_cast<TValue>(in[i * stride]);
             frame.position = p;

@@ -31,13 +31,17 @@ constexpr int kRun = 64;
 // run(channels, offset, n, gains) fills the run's gains (the run's first
 // frame is frame `offset` of the block), then the products, flushed as the
 // frame loop flushes them, go out through the frame loop's output step.
+// run returns true only when every gain it gave is exactly 1: the products
+// are then the frames themselves (widened floats, never below 2^-1021 but
+// for zeros, which the output step flushes as well) and are not formed.
 // currentGain is left at the last frame's gain.
 template <typename TRun>
 __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
     alignas(16) double gains[kRun];
-    double* channels[CRunCursors::kMaxStreams] = {};
+    // Only the first count entries are read.
+    double* channels[CRunCursors::kMaxStreams];
     for (int c = 0; c < count; ++c)
         channels[c] = values[c];
     // A product whose magnitude is below 2^-1021 (biased exponent 0 or 1)
@@ -48,14 +52,30 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
         for (int c = 0; c < count; ++c)
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
-        run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
+        {
+            // A stream without data (a silent input's zero cell) reads one
+            // value for the whole run.
+            if (cursors.InputStride(c) == 0)
+            {
+                double value;
+                FrameLoopDetail::ToFrameSample(*cursors.Input(c, offset), value);
+                for (int s = 0; s < n; ++s)
+                    values[c][s] = value;
+            }
+            else
+                FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values[c], n);
+        }
+        const bool unity = run(static_cast<const double* const*>(channels), offset, n, static_cast<double*>(gains));
         currentGain = gains[n - 1];
         for (int c = 0; c < count; ++c)
         {
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
             int s = 0;
+            if (unity)
+                for (; s + 2 <= n; s += 2)
+                    FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),
+                                                      out + s * stride, stride);
             for (; s + 2 <= n; s += 2)
             {
                 const __m128d product = _mm_mul_pd(_mm_load_pd(values[c] + s), _mm_load_pd(gains + s));
@@ -80,18 +100,54 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
 
 // The followers' time-to-coefficient rule for the times of n frames, in
 // place, as ramps need it after every frame: a time of N samples becomes
-// exp (ln 0.1 / N), two frames at a time through ExpOrLibrary (within
-// 1e-12 of the library's exp; the library's outside Exp's range), and 0 for
-// a time that is not above 0.
+// exp (ln 0.1 / N), and 0 for a time that is not above 0. Frames s and
+// s + 1 go in the two lanes of a register, each lane a chain that steps by
+// two frames. A chain's first pair, and any pair where a time is not above
+// 0, an exponent lies outside Exp's range or the exponent moved by more
+// than 2^-6 since the pair before, takes ExpOrLibrary (within 1e-12 of the
+// library's exp; the library's outside Exp's range). Elsewhere the
+// coefficient is the one two frames before times exp of the exponent's
+// step by its series to the 6th power (the next term is below 5e-17 of
+// the sum there): along a ramp the step is tiny, and a run's chain of at
+// most 32 such products stays within about 1e-14 of the exponentials.
 inline void TimesToCoefficients(double* times, int n)
 {
     const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    const __m128d numerator = _mm_set1_pd(k);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m128d smallStep = _mm_set1_pd(0x1p-6);
+    const auto c = [](double value) { return _mm_set1_pd(value); };
     int s = 0;
+    // Nothing in either chain yet: the first pair takes the exponentials.
+    __m128d exponent = zero;
+    __m128d coefficients = zero;
+    __m128d usable = zero;
     for (; s + 2 <= n; s += 2)
     {
         const __m128d time = _mm_load_pd(times + s);
-        const __m128d coefficients = Lanes::ExpOrLibrary(_mm_div_pd(_mm_set1_pd(k), time));
-        _mm_store_pd(times + s, _mm_and_pd(_mm_cmpgt_pd(time, _mm_setzero_pd()), coefficients));
+        const __m128d next = _mm_div_pd(numerator, time);
+        const __m128d positive = _mm_cmpgt_pd(time, zero);
+        const __m128d step = _mm_sub_pd(next, exponent);
+        const __m128d nextUsable = _mm_and_pd(positive, Lanes::ExpRange(next));
+        const __m128d near =
+            _mm_and_pd(_mm_and_pd(usable, nextUsable), _mm_cmple_pd(_mm_and_pd(step, magnitudeMask), smallStep));
+        if (_mm_movemask_pd(near) == 3)
+        {
+            // e^d = 1 + d (1 + d/2 (1 + d/3 (1 + d/4 (1 + d/5 (1 + d/6))))).
+            __m128d series = _mm_add_pd(c(1.0 / 120.0), _mm_mul_pd(step, c(1.0 / 720.0)));
+            series = _mm_add_pd(c(1.0 / 24.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0 / 6.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0 / 2.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0), _mm_mul_pd(step, series));
+            series = _mm_add_pd(c(1.0), _mm_mul_pd(step, series));
+            coefficients = _mm_mul_pd(coefficients, series);
+        }
+        else
+            coefficients = _mm_and_pd(positive, Lanes::ExpOrLibrary(next));
+        _mm_store_pd(times + s, coefficients);
+        exponent = next;
+        usable = nextUsable;
     }
     for (; s < n; ++s)
     {
@@ -114,7 +170,8 @@ inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessi
 }
 
 // The follower over each run of frames of a mapped block, then
-// computeGains(peaks, gains, n) fills the run's gains from its peaks.
+// computeGains(peaks, gains, n) fills the run's gains from its peaks and
+// returns true only when all of them are exactly 1.
 template <typename TComputeGains>
 __attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
                      double& currentGain, TComputeGains&& computeGains)
@@ -123,12 +180,13 @@ __attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cu
                                       [&](const double* const* channels, int, int n, double* gains) {
                                           alignas(16) double peaks[FollowerRunsDetail::kRun];
                                           follower.ProcessFrames(channels, n, peaks);
-                                          computeGains(static_cast<const double*>(peaks), gains, n);
+                                          return computeGains(static_cast<const double*>(peaks), gains, n);
                                       });
 }
 
-// computeGains(peaks, gains, n) fills a run's gains from its peaks;
-// currentGain is left at the last frame's gain. False, with nothing
+// computeGains(peaks, gains, n) fills a run's gains from its peaks (true
+// only when all are exactly 1); currentGain is left at the last frame's
+// gain. False, with nothing
 // processed, for a block the runs do not take (ramps, unequal channel
 // lists, streams that do not map): the caller then runs the frame loop.
 template <typename TComputeGains>

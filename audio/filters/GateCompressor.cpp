@@ -310,9 +310,9 @@ void TSimpleDynamicsFilter<kExpander>::OnReset()
 namespace {
 
 // ProcessFrame's gains for a run of peaks against one threshold and
-// exponent.
+// exponent; true when the exponent is 0 (every gain 1).
 template <bool kExpander>
-void SteadyGains(const double* peaks, double* gains, int n, double threshold, double exponent)
+bool SteadyGains(const double* peaks, double* gains, int n, double threshold, double exponent)
 {
     for (int s = 0; s < n && exponent == 0.0; ++s)
         gains[s] = 1.0;
@@ -321,6 +321,7 @@ void SteadyGains(const double* peaks, double* gains, int n, double threshold, do
         const double level = peaks[s];
         gains[s] = (kExpander ? level < threshold : level > threshold) ? std::pow(level / threshold, exponent) : 1.0;
     }
+    return exponent == 0.0;
 }
 
 // The gains of a run whose threshold and exponent change from frame to
@@ -392,7 +393,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRuns(const CProcessingBlock& block
     const double exponent = m_gainComputer.exponent;
     return ProcessPeakFollowerRuns(block, m_state, m_gainComputer.follower, m_gainComputer.currentGain,
                                    [threshold, exponent](const double* peaks, double* gains, int n) {
-                                       SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                                       return SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
                                    });
 }
 
@@ -431,7 +432,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
         const double exponent = m_gainComputer.exponent;
         RunPeakFollower(cursors, samplesCount, follower, m_gainComputer.currentGain,
                         [threshold, exponent](const double* peaks, double* gains, int n) {
-                            SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                            return SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
                         });
         for (int s = 1; s < samplesCount; ++s)
             steps.Advance();
@@ -498,6 +499,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 alignas(16) double peaks[kRun];
                 follower.ProcessFramesVarying(channels, n, peaks, attack, release);
                 VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
+                return false;
             });
     }
     steps.Finish();

@@ -46,6 +46,19 @@ public:
             m_filter.AdvanceRamp(0);
     }
 
+    // Advance on copies of the filter's sets 0, 1 and 2 (current, first,
+    // second), each order moved by move (target, step) as the filter's
+    // AdvanceRamp moves its own: a run keeps the copies in registers while
+    // it steps them frame by frame, and hands them back before Finish.
+    template <class TSet, class TMove>
+    [[gnu::always_inline]] void Advance(TSet& current, TSet& first, const TSet& second, TMove&& move) const
+    {
+        if (m_orders >= 2)
+            move(first, second);
+        if (m_orders >= 1)
+            move(current, first);
+    }
+
     // After the block: the last frame's advance and update (with a ramp),
     // then the exact end values (with variations).
     void Finish()

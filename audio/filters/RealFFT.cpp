@@ -1,6 +1,10 @@
 #include "audio/filters/RealFFT.h"
 
+#include "audio/dsp/LaneWidth.h"
+#include "audio/dsp/WideLanesTarget.h"
+
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 
@@ -76,6 +80,52 @@ void BitReverse(int points, double* a)
 
 // X(k) = sum_j x(j) exp(sign 2 pi i jk / N), N = points; the twiddle table
 // has nw entries (Nt = 2 nw >= N).
+} // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+namespace {
+
+// One stage of ComplexCore whose half length is even, two twiddles m and
+// m + 1 at a time: two complex points per four-double register, each lane
+// with the two-double form's operations, so the same values.
+void WideStage(int points, bool forward, double* a, int half, int stride, int quarter, const double* w)
+{
+    const int length = 2 * half;
+    for (int m = 0; m < half; m += 2)
+    {
+        double c0 = 1.0;
+        double s0 = 0.0;
+        double c1;
+        double s1;
+        if (m != 0)
+            Twiddle(w, quarter, m * stride, c0, s0);
+        Twiddle(w, quarter, (m + 1) * stride, c1, s1);
+        if (!forward)
+        {
+            s0 = -s0;
+            s1 = -s1;
+        }
+        const __m256d cosine = _mm256_set_pd(c1, c1, c0, c0);
+        const __m256d sine = _mm256_set_pd(s1, -s1, s0, -s0);
+        for (int start = m; start < points; start += length)
+        {
+            double* p = a + 2 * start;
+            double* q = p + 2 * half;
+            const __m256d x = _mm256_loadu_pd(q);
+            const __m256d swapped = _mm256_permute_pd(x, 5);
+            const __m256d t = _mm256_add_pd(_mm256_mul_pd(cosine, x), _mm256_mul_pd(sine, swapped));
+            const __m256d y = _mm256_loadu_pd(p);
+            _mm256_storeu_pd(q, _mm256_sub_pd(y, t));
+            _mm256_storeu_pd(p, _mm256_add_pd(y, t));
+        }
+    }
+}
+
+} // namespace
+TAVREL_END_WIDE_LANES
+
+namespace {
+
 void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
 {
     if (points < 2)
@@ -83,10 +133,16 @@ void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
     BitReverse(points, a);
     const int tablePoints = 2 * nw;
     const int quarter = tablePoints / 4;
+    const bool wide = points >= 4 && Lanes::WideLanes();
     for (int length = 2; length <= points; length <<= 1)
     {
         const int half = length >> 1;
         const int stride = tablePoints / length;
+        if (wide && half >= 2)
+        {
+            WideStage(points, forward, a, half, stride, quarter, w);
+            continue;
+        }
         for (int m = 0; m < half; ++m)
         {
             double c = 1.0;

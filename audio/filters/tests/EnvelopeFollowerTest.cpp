@@ -1,5 +1,6 @@
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/EnvelopeFollower.h"
+#include "audio/filters/FollowerRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -301,27 +302,31 @@ TEST(EnvelopeFollowerTest, PairedRecordsStepExactlyAsSingleOnes)
 
 // ProcessFrames gives ProcessFrame's peaks and leaves the same envelopes and
 // counters, bit for bit, for every form it picks: an instant attack without
-// hold, no hold, a hold (counters running across runs), odd channel counts
-// and runs of odd lengths, with tiny values the envelopes flush.
+// hold (releases from instant to the slowest below 1), no hold, a hold
+// (counters running across runs), odd channel counts and runs of odd
+// lengths, with tiny values the envelopes flush.
 TEST(EnvelopeFollowerTest, RunsOfFramesMatchFrameAfterFrameBitForBit)
 {
     struct CCase
     {
         double attack;
         int hold;
+        double release;
     };
-    const CCase cases[] = {{0.0, 0}, {0.9, 0}, {0.99, 7}, {0.0, 3}};
+    const CCase cases[] = {{0.0, 0, 0.95}, {0.0, 0, 0.0},   {0.0, 0, 0.9999999999999999},
+                           {0.9, 0, 0.95}, {0.9, 0, 0.0},   {0.99, 7, 0.95},
+                           {0.0, 3, 0.95}};
     const int runs[] = {1, 5, 64, 33, 2, 127};
     for (const CCase& k : cases)
         for (int channels = 1; channels <= 5; ++channels)
         {
-            SCOPED_TRACE("attack " + std::to_string(k.attack) + " hold " + std::to_string(k.hold) + " channels " +
-                         std::to_string(channels));
+            SCOPED_TRACE("attack " + std::to_string(k.attack) + " hold " + std::to_string(k.hold) + " release " +
+                         std::to_string(k.release) + " channels " + std::to_string(channels));
             PeakEnvelopeProc<double> framewise(channels);
             for (PeakEnvelopeProc<double>* f : {&framewise})
             {
                 f->SetAttackCoefficient(k.attack);
-                f->SetReleaseCoefficient(0.95);
+                f->SetReleaseCoefficient(k.release);
                 f->SetHoldLength(k.hold);
             }
             PeakEnvelopeProc<double> runwise(framewise);
@@ -360,4 +365,56 @@ TEST(EnvelopeFollowerTest, RunsOfFramesMatchFrameAfterFrameBitForBit)
                 }
             }
         }
+}
+
+// The ramps' time-to-coefficient rule over runs of frames follows
+// exp (ln 0.1 / N) within 1e-12 (relative), and 0 for times not above 0,
+// along ramps that stay long (the step by series), cross 0, start from 0,
+// move fast at short times (the exponentials), bend (a second-order ramp)
+// and leave the exponential's range.
+TEST(EnvelopeFollowerTest, RampedTimesFollowTheCoefficientRule)
+{
+    struct CCase
+    {
+        const char* name;
+        double from;
+        // Per-frame step and its per-frame change.
+        double step;
+        double bend;
+        int n;
+    };
+    const CCase cases[] = {
+        {"long and slow", 44100.0, -3.0, 0.0, 64},
+        {"short and rising", 22.05, 5.2, 0.0, 64},
+        {"from 0", 0.0, 6.9, 0.0, 64},
+        {"through 0", 40.0, -1.3, 0.0, 63},
+        {"fast at short times", 1.0, 0.4, 0.0, 64},
+        {"bending", 2000.0, -40.0, 0.9, 64},
+        {"below the exponential's range", 1e-3, 1e-4, 0.0, 64},
+        {"odd and short", 300.0, 1.0, 0.0, 5},
+        {"one frame", 300.0, 1.0, 0.0, 1},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        alignas(16) double times[64];
+        std::vector<double> expected(c.n);
+        double time = c.from;
+        double step = c.step;
+        for (int s = 0; s < c.n; ++s)
+        {
+            times[s] = time;
+            expected[s] = time > 0.0 ? std::exp(CFollower::kLogTenth / time) : 0.0;
+            time += step;
+            step += c.bend;
+        }
+        Tavrel::Audio::DSP::TimesToCoefficients(times, c.n);
+        for (int s = 0; s < c.n; ++s)
+        {
+            if (expected[s] == 0.0)
+                EXPECT_EQ(0.0, times[s]) << "frame " << s;
+            else
+                EXPECT_NEAR(expected[s], times[s], 1e-12 * expected[s]) << "frame " << s;
+        }
+    }
 }

@@ -1,7 +1,11 @@
 #include "audio/filters/RealFFT.h"
 
+#include "audio/dsp/LaneWidth.h"
+
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -494,3 +498,33 @@ TEST(FFTTables, ClearedWorkAreaForcesARebuild)
 }
 
 } // namespace
+
+// The four-double lanes give the two-double lanes' values bit for bit, for
+// the real and the complex transforms in both directions and at every size
+// from the smallest the wide stages take.
+TEST(RealDFT, BothLaneWidthsGiveTheSameBits)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has two-double lanes only";
+    for (int n : {4, 8, 16, 64, 1024, 4096})
+        for (int sign : {+1, -1})
+        {
+            SCOPED_TRACE("n " + std::to_string(n) + " sign " + std::to_string(sign));
+            const std::vector<double> x = RandomSignal(n, 5u + n);
+            std::vector<double> results[2][2];
+            for (int wide = 0; wide < 2; ++wide)
+            {
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide == 1);
+                CWork realWork(n);
+                results[wide][0] = x;
+                RealDFT(n, sign, results[wide][0].data(), realWork.ip.data(), realWork.w.data());
+                CWork complexWork(n);
+                results[wide][1] = x;
+                ComplexDFT(n, sign, results[wide][1].data(), complexWork.ip.data(), complexWork.w.data());
+            }
+            Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+            for (int kind = 0; kind < 2; ++kind)
+                EXPECT_EQ(0, std::memcmp(results[0][kind].data(), results[1][kind].data(), n * sizeof(double)))
+                    << (kind == 0 ? "real" : "complex");
+        }
+}
