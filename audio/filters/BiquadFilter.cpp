@@ -206,6 +206,46 @@ void CBiquadFilter::OnInit(const CAudioInitSettings&)
 
 void CBiquadFilter::OnReset() { m_section.Clear(); }
 
+TAVREL_BEGIN_WIDE_LANES
+
+// Runs come only from designs made ahead, which only the wide lanes make.
+void CBiquadFilter::ProcessRampRun(double* frames, int count)
+{
+    namespace L = Lanes;
+    const int first = m_rampNext - 1;
+    const double* b0 = m_rampDesigns.b0 + first;
+    const double* b1 = m_rampDesigns.b1 + first;
+    const double* b2 = m_rampDesigns.b2 + first;
+    const double* a1 = m_rampDesigns.a1 + first;
+    const double* a2 = m_rampDesigns.a2 + first;
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    L::CPair x1 = _mm_load_pd(m.x1);
+    L::CPair x2 = _mm_load_pd(m.x2);
+    L::CPair y1 = _mm_load_pd(m.y1);
+    L::CPair y2 = _mm_load_pd(m.y2);
+    for (int r = 0; r < count; ++r)
+    {
+        // CBiquadSection::ProcessFrame's operations in its order.
+        const L::CPair x = _mm_loadu_pd(frames + 2 * r);
+        const L::CPair y = L::FlushTinyRarely(
+            L::Add(L::Add(L::Add(L::Add(L::Mul(_mm_set1_pd(b0[r]), x), L::Mul(_mm_set1_pd(b1[r]), x1)),
+                                 L::Mul(_mm_set1_pd(b2[r]), x2)),
+                          L::Mul(_mm_set1_pd(a1[r]), y1)),
+                   L::Mul(_mm_set1_pd(a2[r]), y2)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        _mm_storeu_pd(frames + 2 * r, y);
+    }
+    _mm_store_pd(m.x1, x1);
+    _mm_store_pd(m.x2, x2);
+    _mm_store_pd(m.y1, y1);
+    _mm_store_pd(m.y2, y2);
+}
+
+TAVREL_END_WIDE_LANES
+
 // ---------------------------------------------------------------------------
 // CPeakFilter
 
@@ -353,7 +393,7 @@ void CPeakFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 

@@ -86,6 +86,9 @@ public:
     // inline it (forced: a call per sample costs more than the step).
     __attribute__((always_inline)) inline void ProcessFrame(double* frame);
 
+    // The memories of channels 2p and 2p + 1 (p below the pairs' count).
+    CChannelPairState& GetPair(int p) { return m_pairs.GetData()[p]; }
+
     // One channel's memory (the channel below the count).
     CChannelState GetState(int channel) const
     {
@@ -212,7 +215,7 @@ public:
 
     // The designs a ramp makes ahead (see NextRampDesign): the five
     // coefficients of each.
-    static constexpr int kRampAhead = 8;
+    static constexpr int kRampAhead = 16;
     struct CRampDesigns
     {
         double b0[kRampAhead];
@@ -237,6 +240,27 @@ public:
         return m_outputCurves;
     }
     IDirtyFlags& GetOutputCurvesDirty() override { return m_outputCurvesDirty; }
+
+    // Hooks of the frame loop shared by the equalisers: the section on
+    // every frame, and a ramp's stereo frames a run at a time.
+    __attribute__((always_inline)) void ProcessFrame(double* frame) { m_section.ProcessFrame(frame); }
+    // As many frames as designs made ahead are left, counting the one in
+    // force, where the frame holds the two channels alone; 0 otherwise
+    // (frame after frame, ProcessFrame).
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft) const
+    {
+        if (m_rampCount == 0 || frameSize != 2 || m_section.GetChannelsCount() != 2)
+            return 0;
+        const int ready = m_rampCount - m_rampNext + 1;
+        return ready < framesLeft ? ready : framesLeft;
+    }
+    // `count` stereo frames of the run RampRunLength gave, the design in
+    // force on the first and the ones made after it on the next, one per
+    // frame: the values of ProcessFrame on each frame with the design the
+    // frame loop puts in force for it, bit for bit, the memories kept in
+    // registers over the run. The design in force stays as it was: the
+    // frame loop moves it after each frame.
+    void ProcessRampRun(double* frames, int count);
 
     // What owners and tests read.
     const CBiquadSection& GetSection() const { return m_section; }
@@ -290,6 +314,10 @@ protected:
                         m_rampDesigns.a2[j]);
         return true;
     }
+    // After a run of `count` frames (RampRunLength) the design in force is
+    // the last one of the run; the frame loop's design for the frame after
+    // it follows.
+    void SkipRampRunDesigns(int count) { m_rampNext += count - 1; }
     // Designs `count` made ahead are in `m_rampDesigns`: the first one in
     // force.
     void StartRampDesigns(int count)
@@ -410,6 +438,32 @@ public:
         params.w0 += step.w0;
         params.halfBandwidth += step.halfBandwidth;
         params.gain *= step.gain;
+    }
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames (`orders` the ramp's): the sets moved `count` times, the
+    // highest order first, and the design of the frame after the run in
+    // force.
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.halfBandwidth += step2.halfBandwidth;
+                step.gain *= step2.gain;
+            }
+            value.w0 += step.w0;
+            value.halfBandwidth += step.halfBandwidth;
+            value.gain *= step.gain;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        SkipRampRunDesigns(count);
+        UpdateCoefficients();
     }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide

@@ -13,6 +13,8 @@
 // and, for frame processors that take a ramp's frames a run at a time:
 //   frameProcessor.RampRunLength (frameSize, n)  frames it takes as one run
 //   frameProcessor.ProcessRampRun (T* frames, n) transforms n frames in place
+//   filter.FinishRampRun (n, orders)             (optional) the n ramp moves
+//                                                and designs after a run
 // The block is the processing block given to DoProcess: its input and output
 // stream lists (either may be null), its sample count and its properties
 // variations (null when nothing changed in the block).
@@ -209,6 +211,17 @@ struct THasRampRuns<TFrameProcessor,
 {
 };
 
+// Whether a filter moves its ramp over a whole run at once (FinishRampRun).
+template <class TFilter, class = void>
+struct THasRampRunFinish : std::false_type
+{
+};
+
+template <class TFilter>
+struct THasRampRunFinish<TFilter, decltype(void(std::declval<TFilter&>().FinishRampRun(0, 0)))> : std::true_type
+{
+};
+
 // Whether a run may read all its frames before it writes any: no output
 // shares memory with an input but sample for sample (the same memory and
 // stride). The writes keep the frame loop's order, so outputs may overlap
@@ -300,6 +313,7 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
 
                 frameProcessor.ProcessRampRun(frames, run);
 
+                constexpr bool kFinish = THasRampRunFinish<TFilter>::value;
                 for (int r = 0; r < run; ++r)
                 {
                     const T* f = frames + r * kSize;
@@ -309,11 +323,18 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                     if (o < kOutputs)
                         *cursors.Out(o) = ToOutputSample(f[o]);
                     cursors.Advance();
-                    if (kRampOrders >= 2)
-                        filter.AdvanceRamp(1);
-                    filter.AdvanceRamp(0);
-                    filter.UpdateCoefficients();
+                    if constexpr (!kFinish)
+                    {
+                        if (kRampOrders >= 2)
+                            filter.AdvanceRamp(1);
+                        filter.AdvanceRamp(0);
+                        filter.UpdateCoefficients();
+                    }
                 }
+                // A filter that can leaves its sets and its design where
+                // `run` of the steps above would.
+                if constexpr (kFinish)
+                    filter.FinishRampRun(run, kRampOrders);
                 s += run - 1;
                 continue;
             }

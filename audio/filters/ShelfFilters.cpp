@@ -207,7 +207,7 @@ void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 
@@ -250,7 +250,7 @@ void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 

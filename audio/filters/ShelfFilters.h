@@ -62,6 +62,30 @@ public:
 
 protected:
     explicit CShelfFilter(int channelsCount);
+
+    // The sets moved as the frame loop moves them after each of a run's
+    // `count` frames (`orders` the ramp's; the highest order first), and
+    // the design in force the run's last (each shelf's FinishRampRun then
+    // makes the design of the frame after the run).
+    __attribute__((always_inline)) void MoveOverRampRun(int count, int orders)
+    {
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.s *= step2.s;
+            }
+            value.w0 += step.w0;
+            value.s *= step.s;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        SkipRampRunDesigns(count);
+    }
     CShelfFilter(const CShelfFilter& other);
     CShelfFilter& operator=(const CShelfFilter&) = delete;
 
@@ -136,6 +160,13 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames, at once.
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders);
+        UpdateCoefficients();
+    }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;
@@ -169,6 +200,13 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames, at once.
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders);
+        UpdateCoefficients();
+    }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;
