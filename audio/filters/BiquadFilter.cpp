@@ -244,6 +244,73 @@ void CBiquadFilter::ProcessRampRun(double* frames, int count)
     _mm_store_pd(m.y2, y2);
 }
 
+void CBiquadFilter::WideLinearRamp(double start, double step, double* values)
+{
+    const __m256d steps = _mm256_set1_pd(4.0 * step);
+    __m256d v = _mm256_add_pd(_mm256_set1_pd(start), _mm256_mul_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set1_pd(step)));
+    for (int j = 0; j < kRampAhead; j += 4)
+    {
+        _mm256_storeu_pd(values + j, v);
+        v = _mm256_add_pd(v, steps);
+    }
+}
+
+void CBiquadFilter::WideGeometricRamp(double start, double factor, double* values)
+{
+    const double square = factor * factor;
+    const __m256d fourth = _mm256_set1_pd(square * square);
+    __m256d v = _mm256_mul_pd(_mm256_set1_pd(start), _mm256_set_pd(square * factor, square, factor, 1.0));
+    for (int j = 0; j < kRampAhead; j += 4)
+    {
+        _mm256_storeu_pd(values + j, v);
+        v = _mm256_mul_pd(v, fourth);
+    }
+}
+
+void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines)
+{
+    const double twoPi = 6.283185307179586;
+    const double lowest = twoPi * kMinNormalisedFrequency;
+    const double highest = twoPi * kMaxNormalisedFrequency;
+    const double first = w0[0];
+    const double last = w0[kRampAhead - 1];
+    if (linear && first >= lowest && first <= highest && last >= lowest && last <= highest)
+    {
+        __m256d s;
+        __m256d c;
+        SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
+        // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
+        // d) = c cos d - s sin d.
+        const double d = 4.0 * step;
+        double sd;
+        double cd;
+        SineCosine(d < 0.0 ? -d : d, sd, cd);
+        const __m256d rs = _mm256_set1_pd(d < 0.0 ? -sd : sd);
+        const __m256d rc = _mm256_set1_pd(cd);
+        for (int j = 0; j < kRampAhead; j += 4)
+        {
+            _mm256_storeu_pd(sines + j, s);
+            _mm256_storeu_pd(cosines + j, c);
+            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
+            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
+            s = next;
+        }
+        return;
+    }
+    const __m256d low = _mm256_set1_pd(lowest);
+    const __m256d high = _mm256_set1_pd(highest);
+    for (int j = 0; j < kRampAhead; j += 4)
+    {
+        __m256d s;
+        __m256d c;
+        // max (x, bound) gives the bound for a NaN in x, as the scalar
+        // comparisons do.
+        SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(w0 + j), low), high), s, c);
+        _mm256_storeu_pd(sines + j, s);
+        _mm256_storeu_pd(cosines + j, c);
+    }
+}
+
 TAVREL_END_WIDE_LANES
 
 // ---------------------------------------------------------------------------
@@ -329,15 +396,12 @@ void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, 
 
 TAVREL_BEGIN_WIDE_LANES
 
-// The peak's ramp designs four at a time: the scalar ramp formula of
-// UpdateCoefficients, operation for operation, with SineCosine's series for
-// sin and cos w0. `count` is a multiple of 4.
-void WidePeakDesigns(const double* w0, const double* halfBandwidth, const double* gain, int count,
-                     CBiquadFilter::CRampDesigns& out)
+// The peak's ramp designs four at a time from sin and cos of their angles:
+// the scalar ramp formula of UpdateCoefficients, operation for operation.
+// `count` is a multiple of 4.
+void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
+                     int count, CBiquadFilter::CRampDesigns& out)
 {
-    const double twoPi = 6.283185307179586;
-    const __m256d lowest = _mm256_set1_pd(twoPi * CBiquadFilter::kMinNormalisedFrequency);
-    const __m256d highest = _mm256_set1_pd(twoPi * CBiquadFilter::kMaxNormalisedFrequency);
     const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
@@ -346,13 +410,11 @@ void WidePeakDesigns(const double* w0, const double* halfBandwidth, const double
     for (int j = 0; j < count; j += 4)
     {
         // max (x, bound) gives the bound for a NaN in x, as the scalar
-        // comparisons do.
-        const __m256d w = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w0[j]), lowest), highest);
+        // comparison does.
         const __m256d hb = _mm256_max_pd(_mm256_loadu_pd(&halfBandwidth[j]), narrowest);
         const __m256d A = _mm256_loadu_pd(&gain[j]);
-        __m256d s;
-        __m256d c;
-        SineCosineWideLanes(w, s, c);
+        const __m256d s = _mm256_loadu_pd(&sines[j]);
+        const __m256d c = _mm256_loadu_pd(&cosines[j]);
         const __m256d alpha = _mm256_mul_pd(s, hb);
         const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
         const __m256d n = _mm256_mul_pd(A, m);
@@ -375,8 +437,23 @@ bool CPeakFilter::RampDesigns()
     alignas(32) double w0[kRampAhead];
     alignas(32) double halfBandwidth[kRampAhead];
     alignas(32) double gain[kRampAhead];
-    RampValues(m_parameterSets, m_rampOrders, kRampAhead, w0, halfBandwidth, gain);
-    WidePeakDesigns(w0, halfBandwidth, gain, kRampAhead, m_rampDesigns);
+    // A first-order ramp's values in closed form, a second-order one's as
+    // the frame loop moves them.
+    const bool linear = m_rampOrders <= 1;
+    const CParams& value = m_parameterSets[0];
+    const CParams& step = m_parameterSets[1];
+    if (linear)
+    {
+        WideLinearRamp(value.w0, step.w0, w0);
+        WideLinearRamp(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
+        WideGeometricRamp(value.gain, step.gain, gain);
+    }
+    else
+        RampValues(m_parameterSets, m_rampOrders, kRampAhead, w0, halfBandwidth, gain);
+    alignas(32) double sines[kRampAhead];
+    alignas(32) double cosines[kRampAhead];
+    WideRampSinesCosines(w0, linear, step.w0, sines, cosines);
+    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kRampAhead, m_rampDesigns);
     StartRampDesigns(kRampAhead);
     return true;
 }

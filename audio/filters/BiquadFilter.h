@@ -336,6 +336,19 @@ protected:
             m_rampOrders = set;
     }
 
+    // What the equalisers' designs made ahead share, in the four-double
+    // lanes (call them only where WideLanes() allows): the values of a
+    // first-order ramp's kRampAhead designs, start + j step and start
+    // factor^j (within a few units in the last place of the frame loop's
+    // sums and products), and sin and cos of their clamped angles w0[j].
+    // With `linear` the angles are w0[0] + j step: the first four from
+    // SineCosine's series and the others rotated from them by 4 step (a
+    // few units in the last place of the series' values), unless the
+    // clamp holds one of them; otherwise every angle takes the series.
+    static void WideLinearRamp(double start, double step, double* values);
+    static void WideGeometricRamp(double start, double factor, double* values);
+    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines);
+
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CBiquadSection m_section;
