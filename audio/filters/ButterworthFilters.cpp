@@ -1,6 +1,7 @@
 #include "audio/filters/ButterworthFilters.h"
 
 #include "audio/dsp/LaneWidth.h"
+#include "audio/dsp/SineCosine.h"
 #include "audio/dsp/SineCosineLanes.h"
 #include "audio/dsp/SineCosineWideLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
@@ -227,9 +228,13 @@ TAVREL_BEGIN_WIDE_LANES
 
 // RampDesigns' designs four at a time, one per lane of the four-double
 // lanes, with the operations of its two-lane loop in the same order, so each
-// design's values are the same bit for bit. `count` is a multiple of 4.
+// design's values are the same bit for bit; but for `rotation` (the sine and
+// cosine of 4 times a first-order ramp's step, whose angles the clamp does
+// not hold) sin and cos w after the first four come from rotating the four
+// before, within a few units in the last place of the series' values.
+// `count` is a multiple of 4.
 void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
-                     const CRampDesignOutputs& out)
+                     const double* rotation, const CRampDesignOutputs& out)
 {
     const double twoPi = 6.283185307179586;
     const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
@@ -242,12 +247,24 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d minusZero = _mm256_set1_pd(-0.0);
     const __m256d ceilingValue = _mm256_set1_pd(static_cast<double>(structure));
+    __m256d s = _mm256_setzero_pd();
+    __m256d c = _mm256_setzero_pd();
     for (int j = 0; j < count; j += 4)
     {
-        __m256d s;
-        __m256d c;
-        // max (w, lowest) gives lowest for a NaN in w, as in two lanes.
-        SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), s, c);
+        if (rotation != nullptr && j > 0)
+        {
+            // sin (x + d) = s cos d + c sin d, cos (x + d) = c cos d - s sin d.
+            const __m256d rs = _mm256_set1_pd(rotation[0]);
+            const __m256d rc = _mm256_set1_pd(rotation[1]);
+            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
+            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
+            s = next;
+        }
+        else
+        {
+            // max (w, lowest) gives lowest for a NaN in w, as in two lanes.
+            SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), s, c);
+        }
         const __m256d o = _mm256_loadu_pd(&order[j]);
 
         const __m256d d = _mm256_sub_pd(ceilingValue, o);
@@ -548,18 +565,50 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     const __m128d two = _mm_set1_pd(2.0);
     const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
     double* gains = m_rampGains.GetData();
+    // A first-order ramp whose angles stay clear of the clamp takes sin
+    // and cos w of the designs after the first four by rotating those four
+    // designs before by 4 steps, in either lane width.
+    const double lowestAngle = kTwoPi * CCascade::kMinNormalisedFrequency;
+    const double highestAngle = kTwoPi * CCascade::kMaxNormalisedFrequency;
+    const double firstAngle = w[0];
+    const double lastAngle = w[count - 1];
+    double rotation[2] = {0.0, 1.0};
+    const bool rotate = count > 4 && m_rampOrders <= 1 && firstAngle >= lowestAngle && firstAngle <= highestAngle &&
+                        lastAngle >= lowestAngle && lastAngle <= highestAngle;
+    if (rotate)
+    {
+        const double d = 4.0 * m_parameterSets[1].w;
+        SineCosine(d < 0.0 ? -d : d, rotation[0], rotation[1]);
+        if (d < 0.0)
+            rotation[0] = -rotation[0];
+    }
     if (wide)
     {
         const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
                                         m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
                                         gains,                kRampAhead};
-        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, out);
+        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, out);
     }
+    alignas(16) double sines[kRampAhead];
+    alignas(16) double cosines[kRampAhead];
+    const __m128d rs = _mm_set1_pd(rotation[0]);
+    const __m128d rc = _mm_set1_pd(rotation[1]);
     for (int j = 0; !wide && j < count; j += 2)
     {
         __m128d s;
         __m128d c;
-        SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
+        if (rotate && j >= 4)
+        {
+            // The wide lanes' rotation, lane for lane.
+            const __m128d s4 = _mm_load_pd(&sines[j - 4]);
+            const __m128d c4 = _mm_load_pd(&cosines[j - 4]);
+            s = _mm_add_pd(_mm_mul_pd(s4, rc), _mm_mul_pd(c4, rs));
+            c = _mm_sub_pd(_mm_mul_pd(c4, rc), _mm_mul_pd(s4, rs));
+        }
+        else
+            SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
+        _mm_store_pd(&sines[j], s);
+        _mm_store_pd(&cosines[j], c);
         const __m128d o = _mm_loadu_pd(&order[j]);
 
         // Crossfade weights between the integer orders n - 1 and n.

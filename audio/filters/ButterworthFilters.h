@@ -221,6 +221,30 @@ protected:
         else
             RampDesigns(response);
     }
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames (`orders` the ramp's), at once: the sets moved `count` times,
+    // the highest order first, and the design of the frame after the run
+    // in force (the designs between only pass through the cascade).
+    __attribute__((always_inline)) void MoveOverRampRun(int count, int orders, CCascade::EResponse response)
+    {
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w += step2.w;
+                step.order += step2.order;
+            }
+            value.w += step.w;
+            value.order += step.order;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        m_rampNext += count - 1;
+        NextRampDesign(response);
+    }
     // The cascade's weights, pole step and first-order stage from the
     // design in force.
     __attribute__((always_inline)) void ApplyRampDesign()
@@ -402,6 +426,10 @@ public:
     // The high-pass design from set 0, for a ramp's sample. Inline, so that
     // the frame loop makes no call for a design made ahead.
     __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders, CCascade::kHighPass);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).
@@ -423,6 +451,10 @@ public:
     // The low-pass design from set 0, for a ramp's sample. Inline, so that
     // the frame loop makes no call for a design made ahead.
     __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders, CCascade::kLowPass);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).
