@@ -127,6 +127,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
+      m_rampFramesLeft(other.m_rampFramesLeft),
       m_rampForm(other.m_rampForm),
       m_rampWide(other.m_rampWide)
 {
@@ -361,24 +362,11 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     const int first = m_rampCurrent;
     const int sectionsCount = m_cascade.GetSections().GetSize();
     CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
+    // The designs made together share their structure (RampDesigns), so
+    // the last section is crossfaded in all of them or in none: an even
+    // structure's weight 1 - (n - order) is above 0 for every order that
+    // rounds up to n, an odd structure's is 0.
     const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
-    bool sameStructure = true;
-    for (int r = 1; r < count; ++r)
-        sameStructure = sameStructure && (m_ramp.sectionWeight[first + r] != 0.0) == crossfaded;
-    if (!sameStructure)
-    {
-        // A run whose designs change which section is crossfaded goes frame
-        // by frame.
-        for (int r = 0; r < count; ++r)
-        {
-            m_rampCurrent = first + r;
-            ApplyRampDesign();
-            RampFrameWide(pair, frames + 2 * r);
-        }
-        m_rampCurrent = first;
-        ApplyRampDesign();
-        return;
-    }
 
     const int plainCount = crossfaded ? sectionsCount - 1 : sectionsCount;
     const double* input = m_ramp.input + first;
@@ -495,7 +483,16 @@ void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* fra
 
 TAVREL_END_WIDE_LANES
 
-void CButterworthFilter::RampDesigns(CCascade::EResponse response) { MakeRampDesigns(response, kRampAhead); }
+void CButterworthFilter::RampDesigns(CCascade::EResponse response)
+{
+    // Designs for the frames the block has left, one at least (a design
+    // stays in force after the block's last frame).
+    if (m_rampFramesLeft >= kRampAhead)
+        MakeRampDesigns(response, kRampAhead);
+    else
+        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1);
+    m_rampFramesLeft -= m_rampCount;
+}
 
 void CButterworthFilter::RampDesign(CCascade::EResponse response) { MakeRampDesigns(response, 1); }
 
@@ -831,6 +828,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
@@ -877,6 +875,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();

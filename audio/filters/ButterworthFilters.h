@@ -282,6 +282,10 @@ protected:
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
+    // A block of `samplesCount` frames starts: the first designs made
+    // ahead serve the frames after the first (whose design is in force when
+    // the block starts).
+    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
     // The designs made ahead are forgotten (new values or increments).
     void ForgetRampDesigns()
     {
@@ -406,6 +410,9 @@ private:
     int m_rampNext = 0;
     int m_rampCurrent = 0;
     int m_rampOrders = 0;
+    // The frames of the block in process that the next designs made ahead
+    // can serve (the processing sets it; the hooks alone leave it high).
+    int m_rampFramesLeft = 1 << 30;
     bool m_rampForm = false;
     // The ramp's frames take RampFrameWide (the wide lanes were allowed when
     // the designs in force were made).
