@@ -293,6 +293,15 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
         low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
         high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
     };
+    // Each input's span once, then each output's against them.
+    const float* in[kInputs > 0 ? kInputs : 1];
+    std::uintptr_t inLow[kInputs > 0 ? kInputs : 1];
+    std::uintptr_t inHigh[kInputs > 0 ? kInputs : 1];
+    for (int i = 0; i < kInputs; ++i)
+    {
+        in[i] = inputData[i] + inputPositions[i];
+        span(in[i], inputStrides[i], inLow[i], inHigh[i]);
+    }
     for (int o = 0; o < kOutputs; ++o)
     {
         const float* out = outputData[o] + outputPositions[o];
@@ -300,14 +309,8 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
         std::uintptr_t outHigh;
         span(out, outputStrides[o], outLow, outHigh);
         for (int i = 0; i < kInputs; ++i)
-        {
-            const float* in = inputData[i] + inputPositions[i];
-            std::uintptr_t inLow;
-            std::uintptr_t inHigh;
-            span(in, inputStrides[i], inLow, inHigh);
-            if (inLow < outHigh && outLow < inHigh && !(in == out && inputStrides[i] == outputStrides[o]))
+            if (inLow[i] < outHigh && outLow < inHigh[i] && !(in[i] == out && inputStrides[i] == outputStrides[o]))
                 return false;
-        }
     }
     return true;
 }
