@@ -122,6 +122,7 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
       m_rampCount(other.m_rampCount),
       m_rampNext(other.m_rampNext),
       m_rampOrders(other.m_rampOrders),
+      m_rampFramesLeft(other.m_rampFramesLeft),
       m_sampleRateReciprocal(other.m_sampleRateReciprocal),
       m_gainResponse(other.m_gainResponse),
       m_gainFloor(other.m_gainFloor),
@@ -244,36 +245,39 @@ void CBiquadFilter::ProcessRampRun(double* frames, int count)
     _mm_store_pd(m.y2, y2);
 }
 
+template <int kCount>
 void CBiquadFilter::WideLinearRamp(double start, double step, double* values)
 {
     const __m256d steps = _mm256_set1_pd(4.0 * step);
     __m256d v = _mm256_add_pd(_mm256_set1_pd(start), _mm256_mul_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set1_pd(step)));
-    for (int j = 0; j < kRampAhead; j += 4)
+    for (int j = 0; j < kCount; j += 4)
     {
         _mm256_storeu_pd(values + j, v);
         v = _mm256_add_pd(v, steps);
     }
 }
 
+template <int kCount>
 void CBiquadFilter::WideGeometricRamp(double start, double factor, double* values)
 {
     const double square = factor * factor;
     const __m256d fourth = _mm256_set1_pd(square * square);
     __m256d v = _mm256_mul_pd(_mm256_set1_pd(start), _mm256_set_pd(square * factor, square, factor, 1.0));
-    for (int j = 0; j < kRampAhead; j += 4)
+    for (int j = 0; j < kCount; j += 4)
     {
         _mm256_storeu_pd(values + j, v);
         v = _mm256_mul_pd(v, fourth);
     }
 }
 
+template <int kCount>
 void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines)
 {
     const double twoPi = 6.283185307179586;
     const double lowest = twoPi * kMinNormalisedFrequency;
     const double highest = twoPi * kMaxNormalisedFrequency;
     const double first = w0[0];
-    const double last = w0[kRampAhead - 1];
+    const double last = w0[kCount - 1];
     if (linear && first >= lowest && first <= highest && last >= lowest && last <= highest)
     {
         __m256d s;
@@ -287,7 +291,7 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         SineCosine(d < 0.0 ? -d : d, sd, cd);
         const __m256d rs = _mm256_set1_pd(d < 0.0 ? -sd : sd);
         const __m256d rc = _mm256_set1_pd(cd);
-        for (int j = 0; j < kRampAhead; j += 4)
+        for (int j = 0; j < kCount; j += 4)
         {
             _mm256_storeu_pd(sines + j, s);
             _mm256_storeu_pd(cosines + j, c);
@@ -299,7 +303,7 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
     }
     const __m256d low = _mm256_set1_pd(lowest);
     const __m256d high = _mm256_set1_pd(highest);
-    for (int j = 0; j < kRampAhead; j += 4)
+    for (int j = 0; j < kCount; j += 4)
     {
         __m256d s;
         __m256d c;
@@ -310,6 +314,16 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         _mm256_storeu_pd(cosines + j, c);
     }
 }
+
+// The two batch sizes.
+template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kShortBatch>(double, double, double*);
+template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, double, double*);
+template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
+template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
+template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
+                                                                             double*);
+template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
+                                                                            double*);
 
 TAVREL_END_WIDE_LANES
 
@@ -434,9 +448,19 @@ bool CPeakFilter::RampDesigns()
 {
     if (!Lanes::WideLanes())
         return false;
-    alignas(32) double w0[kRampAhead];
-    alignas(32) double halfBandwidth[kRampAhead];
-    alignas(32) double gain[kRampAhead];
+    if (LongRampBatch())
+        MakeRampDesigns<kRampAhead>();
+    else
+        MakeRampDesigns<kShortBatch>();
+    return true;
+}
+
+template <int kCount>
+void CPeakFilter::MakeRampDesigns()
+{
+    alignas(32) double w0[kCount];
+    alignas(32) double halfBandwidth[kCount];
+    alignas(32) double gain[kCount];
     // A first-order ramp's values in closed form, a second-order one's as
     // the frame loop moves them.
     const bool linear = m_rampOrders <= 1;
@@ -444,18 +468,17 @@ bool CPeakFilter::RampDesigns()
     const CParams& step = m_parameterSets[1];
     if (linear)
     {
-        WideLinearRamp(value.w0, step.w0, w0);
-        WideLinearRamp(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
-        WideGeometricRamp(value.gain, step.gain, gain);
+        WideLinearRamp<kCount>(value.w0, step.w0, w0);
+        WideLinearRamp<kCount>(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
+        WideGeometricRamp<kCount>(value.gain, step.gain, gain);
     }
     else
-        RampValues(m_parameterSets, m_rampOrders, kRampAhead, w0, halfBandwidth, gain);
-    alignas(32) double sines[kRampAhead];
-    alignas(32) double cosines[kRampAhead];
-    WideRampSinesCosines(w0, linear, step.w0, sines, cosines);
-    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kRampAhead, m_rampDesigns);
-    StartRampDesigns(kRampAhead);
-    return true;
+        RampValues(m_parameterSets, m_rampOrders, kCount, w0, halfBandwidth, gain);
+    alignas(32) double sines[kCount];
+    alignas(32) double cosines[kCount];
+    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines);
+    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns);
+    StartRampDesigns(kCount);
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
@@ -470,6 +493,7 @@ void CPeakFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }

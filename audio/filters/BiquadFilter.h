@@ -215,7 +215,7 @@ public:
 
     // The designs a ramp makes ahead (see NextRampDesign): the five
     // coefficients of each.
-    static constexpr int kRampAhead = 16;
+    static constexpr int kRampAhead = 32;
     struct CRampDesigns
     {
         double b0[kRampAhead];
@@ -345,9 +345,27 @@ protected:
     // SineCosine's series and the others rotated from them by 4 step (a
     // few units in the last place of the series' values), unless the
     // clamp holds one of them; otherwise every angle takes the series.
+    // kCount (kShortBatch or kRampAhead) designs each.
+    template <int kCount>
     static void WideLinearRamp(double start, double step, double* values);
+    template <int kCount>
     static void WideGeometricRamp(double start, double factor, double* values);
+    template <int kCount>
     static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines);
+
+    // A block of `samplesCount` frames starts: the first designs made
+    // ahead serve the frames after the first (whose design is in force when
+    // the block starts).
+    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    // Whether the next designs made ahead are kRampAhead (the block has
+    // frames left for them) or kShortBatch; the frames left count them off.
+    static constexpr int kShortBatch = 16;
+    bool LongRampBatch()
+    {
+        const bool longBatch = m_rampFramesLeft >= kRampAhead;
+        m_rampFramesLeft -= longBatch ? kRampAhead : kShortBatch;
+        return longBatch;
+    }
 
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
@@ -358,6 +376,9 @@ protected:
     // The ramp orders whose increments were read last (set 1 is read first
     // for every ramp).
     int m_rampOrders = 0;
+    // The frames of the block in process that the next designs made ahead
+    // can serve (the processing sets it; the hooks alone leave it high).
+    int m_rampFramesLeft = 1 << 30;
     // Set while a block with parameter ramps runs: the designs of its start
     // and end values (parameter updates inside the block) take SineCosine's
     // series for sin and cos w0, within a few units in the last place of the
@@ -538,6 +559,9 @@ private:
     // cos w0 and the ramp's formula above, operation for operation. False
     // (nothing made) where the wide lanes are not allowed.
     bool RampDesigns();
+    // RampDesigns' kCount designs (the batch size).
+    template <int kCount>
+    void MakeRampDesigns();
 
     CParameterSets m_parameterSets;
     // sin and cos w0 along a ramp.

@@ -136,24 +136,34 @@ bool CShelfFilter::RampDesigns(bool highShelf)
 {
     if (!Lanes::WideLanes())
         return false;
+    if (LongRampBatch())
+        MakeRampDesigns<kRampAhead>(highShelf);
+    else
+        MakeRampDesigns<kShortBatch>(highShelf);
+    return true;
+}
+
+template <int kCount>
+void CShelfFilter::MakeRampDesigns(bool highShelf)
+{
     // Set 0 of this sample and the next ones: a first-order ramp's in
     // closed form, a second-order one's as the frame loop's AdvanceRamp
     // calls will move it (the highest order first).
-    alignas(32) double w0[kRampAhead];
-    alignas(32) double root[kRampAhead];
+    alignas(32) double w0[kCount];
+    alignas(32) double root[kCount];
     const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const double angleStep = step.w0;
     if (linear)
     {
-        WideLinearRamp(value.w0, step.w0, w0);
-        WideGeometricRamp(value.s, step.s, root);
+        WideLinearRamp<kCount>(value.w0, step.w0, w0);
+        WideGeometricRamp<kCount>(value.s, step.s, root);
     }
     else
     {
         const CParams& step2 = m_parameterSets[2];
-        for (int j = 0; j < kRampAhead; ++j)
+        for (int j = 0; j < kCount; ++j)
         {
             if (j > 0)
             {
@@ -166,12 +176,11 @@ bool CShelfFilter::RampDesigns(bool highShelf)
             root[j] = value.s;
         }
     }
-    alignas(32) double sines[kRampAhead];
-    alignas(32) double cosines[kRampAhead];
-    WideRampSinesCosines(w0, linear, angleStep, sines, cosines);
-    WideShelfDesigns(sines, cosines, root, kRampAhead, highShelf, m_rampDesigns);
-    StartRampDesigns(kRampAhead);
-    return true;
+    alignas(32) double sines[kCount];
+    alignas(32) double cosines[kCount];
+    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines);
+    WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns);
+    StartRampDesigns(kCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,6 +222,7 @@ void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
@@ -256,6 +266,7 @@ void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }

@@ -143,6 +143,9 @@ protected:
         return NextRampDesign() || RampDesigns(highShelf);
     }
     bool RampDesigns(bool highShelf);
+    // RampDesigns' kCount designs (the batch size).
+    template <int kCount>
+    void MakeRampDesigns(bool highShelf);
 
     CParameterSets m_parameterSets;
     // sin and cos w0 along a ramp.
