@@ -346,6 +346,7 @@ CPeakFilter::CPeakFilter(const CPeakFilter& other)
     : IFilter(),
       CBiquadFilter(other),
       m_parameterSets(other.m_parameterSets),
+      m_rampValues(other.m_rampValues),
       m_angleSineCosine(other.m_angleSineCosine)
 {
 }
@@ -458,11 +459,12 @@ bool CPeakFilter::RampDesigns()
 template <int kCount>
 void CPeakFilter::MakeRampDesigns()
 {
-    alignas(32) double w0[kCount];
-    alignas(32) double halfBandwidth[kCount];
-    alignas(32) double gain[kCount];
-    // A first-order ramp's values in closed form, a second-order one's as
-    // the frame loop moves them.
+    double* w0 = m_rampValues.w0;
+    double* halfBandwidth = m_rampValues.halfBandwidth;
+    double* gain = m_rampValues.gain;
+    // A first-order ramp's values in closed form (and the value after the
+    // last design, for FinishRampRun), a second-order one's as the frame
+    // loop moves them.
     const bool linear = m_rampOrders <= 1;
     const CParams& value = m_parameterSets[0];
     const CParams& step = m_parameterSets[1];
@@ -471,6 +473,11 @@ void CPeakFilter::MakeRampDesigns()
         WideLinearRamp<kCount>(value.w0, step.w0, w0);
         WideLinearRamp<kCount>(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
         WideGeometricRamp<kCount>(value.gain, step.gain, gain);
+        // The next group's first value, as the lanes would make it.
+        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
+        halfBandwidth[kCount] = halfBandwidth[kCount - 4] + 4.0 * step.halfBandwidth;
+        const double square = step.gain * step.gain;
+        gain[kCount] = gain[kCount - 4] * (square * square);
     }
     else
         RampValues(m_parameterSets, m_rampOrders, kCount, w0, halfBandwidth, gain);

@@ -477,8 +477,18 @@ public:
     // frames (`orders` the ramp's): the sets moved `count` times, the
     // highest order first, and the design of the frame after the run in
     // force.
+    // A first-order ramp's sets after the run are the values its designs
+    // were made from (the frame after the run's).
     __attribute__((always_inline)) void FinishRampRun(int count, int orders)
     {
+        if (orders <= 1)
+        {
+            const int j = m_rampNext - 1 + count;
+            m_parameterSets[0] = CParams{m_rampValues.w0[j], m_rampValues.halfBandwidth[j], m_rampValues.gain[j]};
+            SkipRampRunDesigns(count);
+            UpdateCoefficients();
+            return;
+        }
         CParams value = m_parameterSets[0];
         CParams step = m_parameterSets[1];
         const CParams step2 = m_parameterSets[2];
@@ -564,6 +574,14 @@ private:
     void MakeRampDesigns();
 
     CParameterSets m_parameterSets;
+    // The values the designs made ahead come from, and the next group's.
+    struct CRampValues
+    {
+        alignas(32) double w0[kRampAhead + 4];
+        alignas(32) double halfBandwidth[kRampAhead + 4];
+        alignas(32) double gain[kRampAhead + 4];
+    };
+    CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };

@@ -64,6 +64,7 @@ CShelfFilter::CShelfFilter(const CShelfFilter& other)
     : IFilter(),
       CBiquadFilter(other),
       m_parameterSets(other.m_parameterSets),
+      m_rampValues(other.m_rampValues),
       m_angleSineCosine(other.m_angleSineCosine)
 {
 }
@@ -149,8 +150,8 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     // Set 0 of this sample and the next ones: a first-order ramp's in
     // closed form, a second-order one's as the frame loop's AdvanceRamp
     // calls will move it (the highest order first).
-    alignas(32) double w0[kCount];
-    alignas(32) double root[kCount];
+    double* w0 = m_rampValues.w0;
+    double* root = m_rampValues.s;
     const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
@@ -159,6 +160,11 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     {
         WideLinearRamp<kCount>(value.w0, step.w0, w0);
         WideGeometricRamp<kCount>(value.s, step.s, root);
+        // The next group's first value (for MoveOverRampRun), as the lanes
+        // would make it.
+        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
+        const double square = step.s * step.s;
+        root[kCount] = root[kCount - 4] * (square * square);
     }
     else
     {

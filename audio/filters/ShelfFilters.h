@@ -69,6 +69,15 @@ protected:
     // makes the design of the frame after the run).
     __attribute__((always_inline)) void MoveOverRampRun(int count, int orders)
     {
+        if (orders <= 1)
+        {
+            // A first-order ramp's sets after the run are the values its
+            // designs were made from (the frame after the run's).
+            const int j = m_rampNext - 1 + count;
+            m_parameterSets[0] = CParams{m_rampValues.w0[j], m_rampValues.s[j]};
+            SkipRampRunDesigns(count);
+            return;
+        }
         CParams value = m_parameterSets[0];
         CParams step = m_parameterSets[1];
         const CParams step2 = m_parameterSets[2];
@@ -148,6 +157,13 @@ protected:
     void MakeRampDesigns(bool highShelf);
 
     CParameterSets m_parameterSets;
+    // The values the designs made ahead come from, and the next group's.
+    struct CRampValues
+    {
+        alignas(32) double w0[kRampAhead + 4];
+        alignas(32) double s[kRampAhead + 4];
+    };
+    CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };
