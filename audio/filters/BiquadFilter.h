@@ -299,11 +299,12 @@ protected:
 
     // A ramp's designs made ahead, in the four-double lanes (LaneWidth.h):
     // the sections of this sample and of up to kRampAhead - 1 samples after
-    // it, from parameter sets moved as the frame loop will move them (each
-    // design's values are the ones the loop's sets will hold then, bit for
-    // bit), so that a ramp's design costs a share of one lane group instead
-    // of a design of its own. Where the wide lanes are not allowed, every
-    // sample makes its own design.
+    // it, from the values the sets take along the ramp (a first-order
+    // ramp's in closed form, which its runs then take as theirs; a
+    // second-order ramp's moved as the frame loop moves the sets), so that
+    // a ramp's design costs a share of one lane group instead of a design
+    // of its own. Where the wide lanes are not allowed, every sample makes
+    // its own design.
     // The next design made ahead in force; false when none is left.
     __attribute__((always_inline)) bool NextRampDesign()
     {
@@ -564,10 +565,11 @@ protected:
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
-    // The designs of this sample and the next kRampAhead - 1 in the wide
-    // lanes, the first one in force: with SineCosine's series for sin and
-    // cos w0 and the ramp's formula above, operation for operation. False
-    // (nothing made) where the wide lanes are not allowed.
+    // The designs of this sample and the next ones (LongRampBatch) in the
+    // wide lanes, the first one in force: the ramp's formula above,
+    // operation for operation, with sin and cos w0 from
+    // WideRampSinesCosines. False (nothing made) where the wide lanes are
+    // not allowed.
     bool RampDesigns();
     // RampDesigns' kCount designs (the batch size).
     template <int kCount>

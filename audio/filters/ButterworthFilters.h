@@ -256,7 +256,8 @@ protected:
         m_cascade.GetFirstOrderCoefficients().Set(m_ramp.d0[current], m_ramp.d1[current], m_ramp.d2[current]);
     }
     // The designs of this sample and of up to kRampAhead - 1 samples after
-    // it, as far as the integer structure stays the same, from the sets
+    // it, as far as the integer structure stays the same and the block has
+    // frames left for them (m_rampFramesLeft), from the sets
     // moved as the frame loop will move them (each design's values are the
     // ones the loop's sets will hold then, bit for bit). Each design is the
     // cascade's Butterworth design (structure, crossfade weights, pole
@@ -270,7 +271,9 @@ protected:
     // c4 = (alpha - 1) g = 1 - 2 g), so a design keeps one value per
     // section. Two samples' designs are made at a time, one per register
     // lane: sin and cos w and the half pole step's sine from SineCosine's
-    // series (SineCosineLanes), the pole sines from their recurrence
+    // series (SineCosineLanes; for a first-order ramp clear of the clamp,
+    // sin and cos w after the first four designs rotated from the four
+    // before by 4 steps), the pole sines from their recurrence
     // s(k + 1) = 2 cos (a) s(k) - s(k - 1). The memories are the cascade's
     // own, so the two forms hand over sample for sample; the section
     // coefficients are written out (EndRamp) when a block ends in the

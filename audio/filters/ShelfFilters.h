@@ -138,10 +138,10 @@ protected:
 
     // For a design of settled values (`exact`): forgets the designs made
     // ahead, false. For a ramp's design: the next design made ahead, or the
-    // designs of this sample and the next kRampAhead - 1 made in the wide
-    // lanes (the shelf formula of UpdateCoefficients, operation for
-    // operation, with SineCosine's series for sin and cos w0), true; false
-    // where the wide lanes are not allowed.
+    // designs of this sample and the next ones (LongRampBatch) made in the
+    // wide lanes (the shelf formula of UpdateCoefficients, operation for
+    // operation, with sin and cos w0 from WideRampSinesCosines), true;
+    // false where the wide lanes are not allowed.
     __attribute__((always_inline)) bool RampDesignsInForce(bool exact, bool highShelf)
     {
         if (exact)
