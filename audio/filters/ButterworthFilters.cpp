@@ -128,6 +128,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
       m_rampFramesLeft(other.m_rampFramesLeft),
+      m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
       m_rampWide(other.m_rampWide)
 {
@@ -190,6 +191,7 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     if (order > maxOrder)
         order = maxOrder;
     m_cascade.Design(response, params.w, order, exactPoles);
+    m_rampPending = false;
     m_rampForm = false;
     ForgetRampDesigns();
     m_curvesChanged = true;
@@ -653,13 +655,18 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     m_rampNext = 1;
     m_rampCurrent = 0;
     ApplyRampDesign();
+    m_rampPending = false;
     m_rampForm = true;
     m_rampWide = wide;
     m_curvesChanged = true;
 }
 
+void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
+
 void CButterworthFilter::EndRamp()
 {
+    if (m_rampPending)
+        MakePendingDesign();
     if (!m_rampForm)
         return;
     m_rampForm = false;
@@ -832,6 +839,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
+    EndBlock();
 }
 
 // ---------------------------------------------------------------------------
@@ -879,6 +887,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
+    EndBlock();
 }
 
 } // namespace Filters

@@ -104,6 +104,8 @@ public:
     // the ramp's factored form instead.
     __attribute__((always_inline)) void ProcessFrame(double* frame)
     {
+        if (m_rampPending)
+            MakePendingDesign();
         CCascade::CChannelPair* pairs = m_cascade.GetChannelPairs().GetData();
         const int count = m_cascade.GetChannels().GetSize();
         int i = 0;
@@ -211,6 +213,9 @@ protected:
     // The design of a ramp's sample (the frame loop's UpdateCoefficients,
     // after the sets moved): the next of the designs made ahead, or, when
     // none is left, RampDesigns from here on.
+    // After the block's last frame the design waits (MakePendingDesign)
+    // until a frame or the block's end needs it: the block's end values
+    // usually bring their own.
     __attribute__((always_inline)) void NextRampDesign(CCascade::EResponse response)
     {
         if (m_rampNext < m_rampCount)
@@ -218,9 +223,13 @@ protected:
             m_rampCurrent = m_rampNext++;
             ApplyRampDesign();
         }
+        else if (m_rampFramesLeft <= 0)
+            m_rampPending = true;
         else
             RampDesigns(response);
     }
+    // The design of set 0 that NextRampDesign left waiting (RampDesign).
+    void MakePendingDesign();
     // The frame loop's moves and designs after each of a run's `count`
     // frames (`orders` the ramp's), at once: the sets moved `count` times,
     // the highest order first, and the design of the frame after the run
@@ -289,6 +298,9 @@ protected:
     // ahead serve the frames after the first (whose design is in force when
     // the block starts).
     void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    // The block ended (EndRamp made any design left waiting): the hooks
+    // alone design every frame again.
+    void EndBlock() { m_rampFramesLeft = kNoBlock; }
     // The designs made ahead are forgotten (new values or increments).
     void ForgetRampDesigns()
     {
@@ -415,7 +427,10 @@ private:
     int m_rampOrders = 0;
     // The frames of the block in process that the next designs made ahead
     // can serve (the processing sets it; the hooks alone leave it high).
-    int m_rampFramesLeft = 1 << 30;
+    static constexpr int kNoBlock = 1 << 30;
+    int m_rampFramesLeft = kNoBlock;
+    // Set 0's design waits to be made (NextRampDesign).
+    bool m_rampPending = false;
     bool m_rampForm = false;
     // The ramp's frames take RampFrameWide (the wide lanes were allowed when
     // the designs in force were made).
