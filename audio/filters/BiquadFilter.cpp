@@ -122,6 +122,7 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
       m_rampCount(other.m_rampCount),
       m_rampNext(other.m_rampNext),
       m_rampOrders(other.m_rampOrders),
+      m_rampFramesLeft(other.m_rampFramesLeft),
       m_sampleRateReciprocal(other.m_sampleRateReciprocal),
       m_gainResponse(other.m_gainResponse),
       m_gainFloor(other.m_gainFloor),
@@ -206,6 +207,126 @@ void CBiquadFilter::OnInit(const CAudioInitSettings&)
 
 void CBiquadFilter::OnReset() { m_section.Clear(); }
 
+TAVREL_BEGIN_WIDE_LANES
+
+// Runs come only from designs made ahead, which only the wide lanes make.
+void CBiquadFilter::ProcessRampRun(double* frames, int count)
+{
+    namespace L = Lanes;
+    const int first = m_rampNext - 1;
+    const double* b0 = m_rampDesigns.b0 + first;
+    const double* b1 = m_rampDesigns.b1 + first;
+    const double* b2 = m_rampDesigns.b2 + first;
+    const double* a1 = m_rampDesigns.a1 + first;
+    const double* a2 = m_rampDesigns.a2 + first;
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    L::CPair x1 = _mm_load_pd(m.x1);
+    L::CPair x2 = _mm_load_pd(m.x2);
+    L::CPair y1 = _mm_load_pd(m.y1);
+    L::CPair y2 = _mm_load_pd(m.y2);
+    for (int r = 0; r < count; ++r)
+    {
+        // CBiquadSection::ProcessFrame's operations in its order.
+        const L::CPair x = _mm_loadu_pd(frames + 2 * r);
+        const L::CPair y = L::FlushTinyRarely(
+            L::Add(L::Add(L::Add(L::Add(L::Mul(_mm_set1_pd(b0[r]), x), L::Mul(_mm_set1_pd(b1[r]), x1)),
+                                 L::Mul(_mm_set1_pd(b2[r]), x2)),
+                          L::Mul(_mm_set1_pd(a1[r]), y1)),
+                   L::Mul(_mm_set1_pd(a2[r]), y2)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        _mm_storeu_pd(frames + 2 * r, y);
+    }
+    _mm_store_pd(m.x1, x1);
+    _mm_store_pd(m.x2, x2);
+    _mm_store_pd(m.y1, y1);
+    _mm_store_pd(m.y2, y2);
+}
+
+template <int kCount>
+void CBiquadFilter::WideLinearRamp(double start, double step, double* values)
+{
+    const __m256d steps = _mm256_set1_pd(4.0 * step);
+    __m256d v = _mm256_add_pd(_mm256_set1_pd(start), _mm256_mul_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set1_pd(step)));
+    for (int j = 0; j < kCount; j += 4)
+    {
+        _mm256_storeu_pd(values + j, v);
+        v = _mm256_add_pd(v, steps);
+    }
+}
+
+template <int kCount>
+void CBiquadFilter::WideGeometricRamp(double start, double factor, double* values)
+{
+    const double square = factor * factor;
+    const __m256d fourth = _mm256_set1_pd(square * square);
+    __m256d v = _mm256_mul_pd(_mm256_set1_pd(start), _mm256_set_pd(square * factor, square, factor, 1.0));
+    for (int j = 0; j < kCount; j += 4)
+    {
+        _mm256_storeu_pd(values + j, v);
+        v = _mm256_mul_pd(v, fourth);
+    }
+}
+
+template <int kCount>
+void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines)
+{
+    const double twoPi = 6.283185307179586;
+    const double lowest = twoPi * kMinNormalisedFrequency;
+    const double highest = twoPi * kMaxNormalisedFrequency;
+    const double first = w0[0];
+    const double last = w0[kCount - 1];
+    if (linear && first >= lowest && first <= highest && last >= lowest && last <= highest)
+    {
+        __m256d s;
+        __m256d c;
+        SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
+        // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
+        // d) = c cos d - s sin d.
+        const double d = 4.0 * step;
+        double sd;
+        double cd;
+        SineCosine(d < 0.0 ? -d : d, sd, cd);
+        const __m256d rs = _mm256_set1_pd(d < 0.0 ? -sd : sd);
+        const __m256d rc = _mm256_set1_pd(cd);
+        for (int j = 0; j < kCount; j += 4)
+        {
+            _mm256_storeu_pd(sines + j, s);
+            _mm256_storeu_pd(cosines + j, c);
+            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
+            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
+            s = next;
+        }
+        return;
+    }
+    const __m256d low = _mm256_set1_pd(lowest);
+    const __m256d high = _mm256_set1_pd(highest);
+    for (int j = 0; j < kCount; j += 4)
+    {
+        __m256d s;
+        __m256d c;
+        // max (x, bound) gives the bound for a NaN in x, as the scalar
+        // comparisons do.
+        SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(w0 + j), low), high), s, c);
+        _mm256_storeu_pd(sines + j, s);
+        _mm256_storeu_pd(cosines + j, c);
+    }
+}
+
+// The two batch sizes.
+template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kShortBatch>(double, double, double*);
+template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, double, double*);
+template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
+template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
+template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
+                                                                             double*);
+template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
+                                                                            double*);
+
+TAVREL_END_WIDE_LANES
+
 // ---------------------------------------------------------------------------
 // CPeakFilter
 
@@ -225,6 +346,7 @@ CPeakFilter::CPeakFilter(const CPeakFilter& other)
     : IFilter(),
       CBiquadFilter(other),
       m_parameterSets(other.m_parameterSets),
+      m_rampValues(other.m_rampValues),
       m_angleSineCosine(other.m_angleSineCosine)
 {
 }
@@ -289,15 +411,12 @@ void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, 
 
 TAVREL_BEGIN_WIDE_LANES
 
-// The peak's ramp designs four at a time: the scalar ramp formula of
-// UpdateCoefficients, operation for operation, with SineCosine's series for
-// sin and cos w0. `count` is a multiple of 4.
-void WidePeakDesigns(const double* w0, const double* halfBandwidth, const double* gain, int count,
-                     CBiquadFilter::CRampDesigns& out)
+// The peak's ramp designs four at a time from sin and cos of their angles:
+// the scalar ramp formula of UpdateCoefficients, operation for operation.
+// `count` is a multiple of 4.
+void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
+                     int count, CBiquadFilter::CRampDesigns& out)
 {
-    const double twoPi = 6.283185307179586;
-    const __m256d lowest = _mm256_set1_pd(twoPi * CBiquadFilter::kMinNormalisedFrequency);
-    const __m256d highest = _mm256_set1_pd(twoPi * CBiquadFilter::kMaxNormalisedFrequency);
     const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
@@ -306,13 +425,11 @@ void WidePeakDesigns(const double* w0, const double* halfBandwidth, const double
     for (int j = 0; j < count; j += 4)
     {
         // max (x, bound) gives the bound for a NaN in x, as the scalar
-        // comparisons do.
-        const __m256d w = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w0[j]), lowest), highest);
+        // comparison does.
         const __m256d hb = _mm256_max_pd(_mm256_loadu_pd(&halfBandwidth[j]), narrowest);
         const __m256d A = _mm256_loadu_pd(&gain[j]);
-        __m256d s;
-        __m256d c;
-        SineCosineWideLanes(w, s, c);
+        const __m256d s = _mm256_loadu_pd(&sines[j]);
+        const __m256d c = _mm256_loadu_pd(&cosines[j]);
         const __m256d alpha = _mm256_mul_pd(s, hb);
         const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
         const __m256d n = _mm256_mul_pd(A, m);
@@ -332,13 +449,43 @@ bool CPeakFilter::RampDesigns()
 {
     if (!Lanes::WideLanes())
         return false;
-    alignas(32) double w0[kRampAhead];
-    alignas(32) double halfBandwidth[kRampAhead];
-    alignas(32) double gain[kRampAhead];
-    RampValues(m_parameterSets, m_rampOrders, kRampAhead, w0, halfBandwidth, gain);
-    WidePeakDesigns(w0, halfBandwidth, gain, kRampAhead, m_rampDesigns);
-    StartRampDesigns(kRampAhead);
+    if (LongRampBatch())
+        MakeRampDesigns<kRampAhead>();
+    else
+        MakeRampDesigns<kShortBatch>();
     return true;
+}
+
+template <int kCount>
+void CPeakFilter::MakeRampDesigns()
+{
+    double* w0 = m_rampValues.w0;
+    double* halfBandwidth = m_rampValues.halfBandwidth;
+    double* gain = m_rampValues.gain;
+    // A first-order ramp's values in closed form (and the value after the
+    // last design, for FinishRampRun), a second-order one's as the frame
+    // loop moves them.
+    const bool linear = m_rampOrders <= 1;
+    const CParams& value = m_parameterSets[0];
+    const CParams& step = m_parameterSets[1];
+    if (linear)
+    {
+        WideLinearRamp<kCount>(value.w0, step.w0, w0);
+        WideLinearRamp<kCount>(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
+        WideGeometricRamp<kCount>(value.gain, step.gain, gain);
+        // The next group's first value, as the lanes would make it.
+        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
+        halfBandwidth[kCount] = halfBandwidth[kCount - 4] + 4.0 * step.halfBandwidth;
+        const double square = step.gain * step.gain;
+        gain[kCount] = gain[kCount - 4] * (square * square);
+    }
+    else
+        RampValues(m_parameterSets, m_rampOrders, kCount, w0, halfBandwidth, gain);
+    alignas(32) double sines[kCount];
+    alignas(32) double cosines[kCount];
+    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines);
+    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns);
+    StartRampDesigns(kCount);
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
@@ -353,7 +500,8 @@ void CPeakFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    StartBlock(block.samplesCount);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 

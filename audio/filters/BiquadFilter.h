@@ -86,6 +86,9 @@ public:
     // inline it (forced: a call per sample costs more than the step).
     __attribute__((always_inline)) inline void ProcessFrame(double* frame);
 
+    // The memories of channels 2p and 2p + 1 (p below the pairs' count).
+    CChannelPairState& GetPair(int p) { return m_pairs.GetData()[p]; }
+
     // One channel's memory (the channel below the count).
     CChannelState GetState(int channel) const
     {
@@ -212,7 +215,7 @@ public:
 
     // The designs a ramp makes ahead (see NextRampDesign): the five
     // coefficients of each.
-    static constexpr int kRampAhead = 8;
+    static constexpr int kRampAhead = 32;
     struct CRampDesigns
     {
         double b0[kRampAhead];
@@ -237,6 +240,27 @@ public:
         return m_outputCurves;
     }
     IDirtyFlags& GetOutputCurvesDirty() override { return m_outputCurvesDirty; }
+
+    // Hooks of the frame loop shared by the equalisers: the section on
+    // every frame, and a ramp's stereo frames a run at a time.
+    __attribute__((always_inline)) void ProcessFrame(double* frame) { m_section.ProcessFrame(frame); }
+    // As many frames as designs made ahead are left, counting the one in
+    // force, where the frame holds the two channels alone; 0 otherwise
+    // (frame after frame, ProcessFrame).
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft) const
+    {
+        if (m_rampCount == 0 || frameSize != 2 || m_section.GetChannelsCount() != 2)
+            return 0;
+        const int ready = m_rampCount - m_rampNext + 1;
+        return ready < framesLeft ? ready : framesLeft;
+    }
+    // `count` stereo frames of the run RampRunLength gave, the design in
+    // force on the first and the ones made after it on the next, one per
+    // frame: the values of ProcessFrame on each frame with the design the
+    // frame loop puts in force for it, bit for bit, the memories kept in
+    // registers over the run. The design in force stays as it was: the
+    // frame loop moves it after each frame.
+    void ProcessRampRun(double* frames, int count);
 
     // What owners and tests read.
     const CBiquadSection& GetSection() const { return m_section; }
@@ -275,11 +299,12 @@ protected:
 
     // A ramp's designs made ahead, in the four-double lanes (LaneWidth.h):
     // the sections of this sample and of up to kRampAhead - 1 samples after
-    // it, from parameter sets moved as the frame loop will move them (each
-    // design's values are the ones the loop's sets will hold then, bit for
-    // bit), so that a ramp's design costs a share of one lane group instead
-    // of a design of its own. Where the wide lanes are not allowed, every
-    // sample makes its own design.
+    // it, from the values the sets take along the ramp (a first-order
+    // ramp's in closed form, which its runs then take as theirs; a
+    // second-order ramp's moved as the frame loop moves the sets), so that
+    // a ramp's design costs a share of one lane group instead of a design
+    // of its own. Where the wide lanes are not allowed, every sample makes
+    // its own design.
     // The next design made ahead in force; false when none is left.
     __attribute__((always_inline)) bool NextRampDesign()
     {
@@ -290,6 +315,10 @@ protected:
                         m_rampDesigns.a2[j]);
         return true;
     }
+    // After a run of `count` frames (RampRunLength) the design in force is
+    // the last one of the run; the frame loop's design for the frame after
+    // it follows.
+    void SkipRampRunDesigns(int count) { m_rampNext += count - 1; }
     // Designs `count` made ahead are in `m_rampDesigns`: the first one in
     // force.
     void StartRampDesigns(int count)
@@ -308,6 +337,37 @@ protected:
             m_rampOrders = set;
     }
 
+    // What the equalisers' designs made ahead share, in the four-double
+    // lanes (call them only where WideLanes() allows): the values of a
+    // first-order ramp's kRampAhead designs, start + j step and start
+    // factor^j (within a few units in the last place of the frame loop's
+    // sums and products), and sin and cos of their clamped angles w0[j].
+    // With `linear` the angles are w0[0] + j step: the first four from
+    // SineCosine's series and the others rotated from them by 4 step (a
+    // few units in the last place of the series' values), unless the
+    // clamp holds one of them; otherwise every angle takes the series.
+    // kCount (kShortBatch or kRampAhead) designs each.
+    template <int kCount>
+    static void WideLinearRamp(double start, double step, double* values);
+    template <int kCount>
+    static void WideGeometricRamp(double start, double factor, double* values);
+    template <int kCount>
+    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines);
+
+    // A block of `samplesCount` frames starts: the first designs made
+    // ahead serve the frames after the first (whose design is in force when
+    // the block starts).
+    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    // Whether the next designs made ahead are kRampAhead (the block has
+    // frames left for them) or kShortBatch; the frames left count them off.
+    static constexpr int kShortBatch = 16;
+    bool LongRampBatch()
+    {
+        const bool longBatch = m_rampFramesLeft >= kRampAhead;
+        m_rampFramesLeft -= longBatch ? kRampAhead : kShortBatch;
+        return longBatch;
+    }
+
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CBiquadSection m_section;
@@ -317,6 +377,9 @@ protected:
     // The ramp orders whose increments were read last (set 1 is read first
     // for every ramp).
     int m_rampOrders = 0;
+    // The frames of the block in process that the next designs made ahead
+    // can serve (the processing sets it; the hooks alone leave it high).
+    int m_rampFramesLeft = 1 << 30;
     // Set while a block with parameter ramps runs: the designs of its start
     // and end values (parameter updates inside the block) take SineCosine's
     // series for sin and cos w0, within a few units in the last place of the
@@ -411,6 +474,42 @@ public:
         params.halfBandwidth += step.halfBandwidth;
         params.gain *= step.gain;
     }
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames (`orders` the ramp's): the sets moved `count` times, the
+    // highest order first, and the design of the frame after the run in
+    // force.
+    // A first-order ramp's sets after the run are the values its designs
+    // were made from (the frame after the run's).
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        if (orders <= 1)
+        {
+            const int j = m_rampNext - 1 + count;
+            m_parameterSets[0] = CParams{m_rampValues.w0[j], m_rampValues.halfBandwidth[j], m_rampValues.gain[j]};
+            SkipRampRunDesigns(count);
+            UpdateCoefficients();
+            return;
+        }
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.halfBandwidth += step2.halfBandwidth;
+                step.gain *= step2.gain;
+            }
+            value.w0 += step.w0;
+            value.halfBandwidth += step.halfBandwidth;
+            value.gain *= step.gain;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        SkipRampRunDesigns(count);
+        UpdateCoefficients();
+    }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes (RampDesigns), or, where they are not allowed, the ramp formula
@@ -466,13 +565,25 @@ protected:
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
-    // The designs of this sample and the next kRampAhead - 1 in the wide
-    // lanes, the first one in force: with SineCosine's series for sin and
-    // cos w0 and the ramp's formula above, operation for operation. False
-    // (nothing made) where the wide lanes are not allowed.
+    // The designs of this sample and the next ones (LongRampBatch) in the
+    // wide lanes, the first one in force: the ramp's formula above,
+    // operation for operation, with sin and cos w0 from
+    // WideRampSinesCosines. False (nothing made) where the wide lanes are
+    // not allowed.
     bool RampDesigns();
+    // RampDesigns' kCount designs (the batch size).
+    template <int kCount>
+    void MakeRampDesigns();
 
     CParameterSets m_parameterSets;
+    // The values the designs made ahead come from, and the next group's.
+    struct CRampValues
+    {
+        alignas(32) double w0[kRampAhead + 4];
+        alignas(32) double halfBandwidth[kRampAhead + 4];
+        alignas(32) double gain[kRampAhead + 4];
+    };
+    CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };

@@ -1,6 +1,7 @@
 #include "audio/filters/ButterworthFilters.h"
 
 #include "audio/dsp/LaneWidth.h"
+#include "audio/dsp/SineCosine.h"
 #include "audio/dsp/SineCosineLanes.h"
 #include "audio/dsp/SineCosineWideLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
@@ -126,6 +127,8 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
+      m_rampFramesLeft(other.m_rampFramesLeft),
+      m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
       m_rampWide(other.m_rampWide)
 {
@@ -188,6 +191,7 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     if (order > maxOrder)
         order = maxOrder;
     m_cascade.Design(response, params.w, order, exactPoles);
+    m_rampPending = false;
     m_rampForm = false;
     ForgetRampDesigns();
     m_curvesChanged = true;
@@ -227,9 +231,13 @@ TAVREL_BEGIN_WIDE_LANES
 
 // RampDesigns' designs four at a time, one per lane of the four-double
 // lanes, with the operations of its two-lane loop in the same order, so each
-// design's values are the same bit for bit. `count` is a multiple of 4.
+// design's values are the same bit for bit; but for `rotation` (the sine and
+// cosine of 4 times a first-order ramp's step, whose angles the clamp does
+// not hold) sin and cos w after the first four come from rotating the four
+// before, within a few units in the last place of the series' values.
+// `count` is a multiple of 4.
 void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
-                     const CRampDesignOutputs& out)
+                     const double* rotation, const CRampDesignOutputs& out)
 {
     const double twoPi = 6.283185307179586;
     const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
@@ -242,12 +250,24 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d minusZero = _mm256_set1_pd(-0.0);
     const __m256d ceilingValue = _mm256_set1_pd(static_cast<double>(structure));
+    __m256d s = _mm256_setzero_pd();
+    __m256d c = _mm256_setzero_pd();
     for (int j = 0; j < count; j += 4)
     {
-        __m256d s;
-        __m256d c;
-        // max (w, lowest) gives lowest for a NaN in w, as in two lanes.
-        SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), s, c);
+        if (rotation != nullptr && j > 0)
+        {
+            // sin (x + d) = s cos d + c sin d, cos (x + d) = c cos d - s sin d.
+            const __m256d rs = _mm256_set1_pd(rotation[0]);
+            const __m256d rc = _mm256_set1_pd(rotation[1]);
+            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
+            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
+            s = next;
+        }
+        else
+        {
+            // max (w, lowest) gives lowest for a NaN in w, as in two lanes.
+            SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), s, c);
+        }
         const __m256d o = _mm256_loadu_pd(&order[j]);
 
         const __m256d d = _mm256_sub_pd(ceilingValue, o);
@@ -344,24 +364,11 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     const int first = m_rampCurrent;
     const int sectionsCount = m_cascade.GetSections().GetSize();
     CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
+    // The designs made together share their structure (RampDesigns), so
+    // the last section is crossfaded in all of them or in none: an even
+    // structure's weight 1 - (n - order) is above 0 for every order that
+    // rounds up to n, an odd structure's is 0.
     const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
-    bool sameStructure = true;
-    for (int r = 1; r < count; ++r)
-        sameStructure = sameStructure && (m_ramp.sectionWeight[first + r] != 0.0) == crossfaded;
-    if (!sameStructure)
-    {
-        // A run whose designs change which section is crossfaded goes frame
-        // by frame.
-        for (int r = 0; r < count; ++r)
-        {
-            m_rampCurrent = first + r;
-            ApplyRampDesign();
-            RampFrameWide(pair, frames + 2 * r);
-        }
-        m_rampCurrent = first;
-        ApplyRampDesign();
-        return;
-    }
 
     const int plainCount = crossfaded ? sectionsCount - 1 : sectionsCount;
     const double* input = m_ramp.input + first;
@@ -478,7 +485,16 @@ void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* fra
 
 TAVREL_END_WIDE_LANES
 
-void CButterworthFilter::RampDesigns(CCascade::EResponse response) { MakeRampDesigns(response, kRampAhead); }
+void CButterworthFilter::RampDesigns(CCascade::EResponse response)
+{
+    // Designs for the frames the block has left, one at least (a design
+    // stays in force after the block's last frame).
+    if (m_rampFramesLeft >= kRampAhead)
+        MakeRampDesigns(response, kRampAhead);
+    else
+        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1);
+    m_rampFramesLeft -= m_rampCount;
+}
 
 void CButterworthFilter::RampDesign(CCascade::EResponse response) { MakeRampDesigns(response, 1); }
 
@@ -548,18 +564,50 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     const __m128d two = _mm_set1_pd(2.0);
     const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
     double* gains = m_rampGains.GetData();
+    // A first-order ramp whose angles stay clear of the clamp takes sin
+    // and cos w of the designs after the first four by rotating those four
+    // designs before by 4 steps, in either lane width.
+    const double lowestAngle = kTwoPi * CCascade::kMinNormalisedFrequency;
+    const double highestAngle = kTwoPi * CCascade::kMaxNormalisedFrequency;
+    const double firstAngle = w[0];
+    const double lastAngle = w[count - 1];
+    double rotation[2] = {0.0, 1.0};
+    const bool rotate = count > 4 && m_rampOrders <= 1 && firstAngle >= lowestAngle && firstAngle <= highestAngle &&
+                        lastAngle >= lowestAngle && lastAngle <= highestAngle;
+    if (rotate)
+    {
+        const double d = 4.0 * m_parameterSets[1].w;
+        SineCosine(d < 0.0 ? -d : d, rotation[0], rotation[1]);
+        if (d < 0.0)
+            rotation[0] = -rotation[0];
+    }
     if (wide)
     {
         const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
                                         m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
                                         gains,                kRampAhead};
-        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, out);
+        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, out);
     }
+    alignas(16) double sines[kRampAhead];
+    alignas(16) double cosines[kRampAhead];
+    const __m128d rs = _mm_set1_pd(rotation[0]);
+    const __m128d rc = _mm_set1_pd(rotation[1]);
     for (int j = 0; !wide && j < count; j += 2)
     {
         __m128d s;
         __m128d c;
-        SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
+        if (rotate && j >= 4)
+        {
+            // The wide lanes' rotation, lane for lane.
+            const __m128d s4 = _mm_load_pd(&sines[j - 4]);
+            const __m128d c4 = _mm_load_pd(&cosines[j - 4]);
+            s = _mm_add_pd(_mm_mul_pd(s4, rc), _mm_mul_pd(c4, rs));
+            c = _mm_sub_pd(_mm_mul_pd(c4, rc), _mm_mul_pd(s4, rs));
+        }
+        else
+            SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
+        _mm_store_pd(&sines[j], s);
+        _mm_store_pd(&cosines[j], c);
         const __m128d o = _mm_loadu_pd(&order[j]);
 
         // Crossfade weights between the integer orders n - 1 and n.
@@ -607,13 +655,18 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     m_rampNext = 1;
     m_rampCurrent = 0;
     ApplyRampDesign();
+    m_rampPending = false;
     m_rampForm = true;
     m_rampWide = wide;
     m_curvesChanged = true;
 }
 
+void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
+
 void CButterworthFilter::EndRamp()
 {
+    if (m_rampPending)
+        MakePendingDesign();
     if (!m_rampForm)
         return;
     m_rampForm = false;
@@ -782,9 +835,11 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
+    EndBlock();
 }
 
 // ---------------------------------------------------------------------------
@@ -828,9 +883,11 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
+    StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
+    EndBlock();
 }
 
 } // namespace Filters

@@ -104,6 +104,8 @@ public:
     // the ramp's factored form instead.
     __attribute__((always_inline)) void ProcessFrame(double* frame)
     {
+        if (m_rampPending)
+            MakePendingDesign();
         CCascade::CChannelPair* pairs = m_cascade.GetChannelPairs().GetData();
         const int count = m_cascade.GetChannels().GetSize();
         int i = 0;
@@ -211,6 +213,9 @@ protected:
     // The design of a ramp's sample (the frame loop's UpdateCoefficients,
     // after the sets moved): the next of the designs made ahead, or, when
     // none is left, RampDesigns from here on.
+    // After the block's last frame the design waits (MakePendingDesign)
+    // until a frame or the block's end needs it: the block's end values
+    // usually bring their own.
     __attribute__((always_inline)) void NextRampDesign(CCascade::EResponse response)
     {
         if (m_rampNext < m_rampCount)
@@ -218,8 +223,36 @@ protected:
             m_rampCurrent = m_rampNext++;
             ApplyRampDesign();
         }
+        else if (m_rampFramesLeft <= 0)
+            m_rampPending = true;
         else
             RampDesigns(response);
+    }
+    // The design of set 0 that NextRampDesign left waiting (RampDesign).
+    void MakePendingDesign();
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames (`orders` the ramp's), at once: the sets moved `count` times,
+    // the highest order first, and the design of the frame after the run
+    // in force (the designs between only pass through the cascade).
+    __attribute__((always_inline)) void MoveOverRampRun(int count, int orders, CCascade::EResponse response)
+    {
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w += step2.w;
+                step.order += step2.order;
+            }
+            value.w += step.w;
+            value.order += step.order;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        m_rampNext += count - 1;
+        NextRampDesign(response);
     }
     // The cascade's weights, pole step and first-order stage from the
     // design in force.
@@ -232,7 +265,8 @@ protected:
         m_cascade.GetFirstOrderCoefficients().Set(m_ramp.d0[current], m_ramp.d1[current], m_ramp.d2[current]);
     }
     // The designs of this sample and of up to kRampAhead - 1 samples after
-    // it, as far as the integer structure stays the same, from the sets
+    // it, as far as the integer structure stays the same and the block has
+    // frames left for them (m_rampFramesLeft), from the sets
     // moved as the frame loop will move them (each design's values are the
     // ones the loop's sets will hold then, bit for bit). Each design is the
     // cascade's Butterworth design (structure, crossfade weights, pole
@@ -246,7 +280,9 @@ protected:
     // c4 = (alpha - 1) g = 1 - 2 g), so a design keeps one value per
     // section. Two samples' designs are made at a time, one per register
     // lane: sin and cos w and the half pole step's sine from SineCosine's
-    // series (SineCosineLanes), the pole sines from their recurrence
+    // series (SineCosineLanes; for a first-order ramp clear of the clamp,
+    // sin and cos w after the first four designs rotated from the four
+    // before by 4 steps), the pole sines from their recurrence
     // s(k + 1) = 2 cos (a) s(k) - s(k - 1). The memories are the cascade's
     // own, so the two forms hand over sample for sample; the section
     // coefficients are written out (EndRamp) when a block ends in the
@@ -258,6 +294,13 @@ protected:
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
+    // A block of `samplesCount` frames starts: the first designs made
+    // ahead serve the frames after the first (whose design is in force when
+    // the block starts).
+    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    // The block ended (EndRamp made any design left waiting): the hooks
+    // alone design every frame again.
+    void EndBlock() { m_rampFramesLeft = kNoBlock; }
     // The designs made ahead are forgotten (new values or increments).
     void ForgetRampDesigns()
     {
@@ -382,6 +425,12 @@ private:
     int m_rampNext = 0;
     int m_rampCurrent = 0;
     int m_rampOrders = 0;
+    // The frames of the block in process that the next designs made ahead
+    // can serve (the processing sets it; the hooks alone leave it high).
+    static constexpr int kNoBlock = 1 << 30;
+    int m_rampFramesLeft = kNoBlock;
+    // Set 0's design waits to be made (NextRampDesign).
+    bool m_rampPending = false;
     bool m_rampForm = false;
     // The ramp's frames take RampFrameWide (the wide lanes were allowed when
     // the designs in force were made).
@@ -402,6 +451,10 @@ public:
     // The high-pass design from set 0, for a ramp's sample. Inline, so that
     // the frame loop makes no call for a design made ahead.
     __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kHighPass); }
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders, CCascade::kHighPass);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).
@@ -423,6 +476,10 @@ public:
     // The low-pass design from set 0, for a ramp's sample. Inline, so that
     // the frame loop makes no call for a design made ahead.
     __attribute__((always_inline)) void UpdateCoefficients() { NextRampDesign(CCascade::kLowPass); }
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders, CCascade::kLowPass);
+    }
 
 protected:
     // Ignored before Init (sample rate 0).

@@ -13,6 +13,8 @@
 // and, for frame processors that take a ramp's frames a run at a time:
 //   frameProcessor.RampRunLength (frameSize, n)  frames it takes as one run
 //   frameProcessor.ProcessRampRun (T* frames, n) transforms n frames in place
+//   filter.FinishRampRun (n, orders)             (optional) the n ramp moves
+//                                                and designs after a run
 // The block is the processing block given to DoProcess: its input and output
 // stream lists (either may be null), its sample count and its properties
 // variations (null when nothing changed in the block).
@@ -171,6 +173,9 @@ public:
     const float* In(int i) const { return kOneStride ? m_in[i] + m_offset : m_in[i]; }
     float* Out(int o) const { return kOneStride ? m_out[o] + m_offset : m_out[o]; }
 
+    // n frames on, with one stride for every stream.
+    void AdvanceFrames(int n) { m_offset += n * m_stride; }
+
     void Advance()
     {
         if (kOneStride)
@@ -196,6 +201,59 @@ private:
 // The most frames of a ramp one run takes.
 constexpr int kMaxRampRun = 16;
 
+// n frames of two channels from two streams of consecutive samples, with
+// the values of ToFramePair on each frame, four frames at a time.
+inline void ToFramePairRun(const float* first, const float* second, double* frames, int n)
+{
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    // A NaN or an infinity (exponent all ones) becomes +0 before it widens.
+    const auto finite = [exponent](__m128 samples) {
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+        return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples);
+    };
+    int r = 0;
+    for (; r + 4 <= n; r += 4)
+    {
+        const __m128 a = _mm_loadu_ps(first + r);
+        const __m128 b = _mm_loadu_ps(second + r);
+        const __m128 low = finite(_mm_unpacklo_ps(a, b));
+        const __m128 high = finite(_mm_unpackhi_ps(a, b));
+        double* f = frames + 2 * r;
+        _mm_storeu_pd(f, _mm_cvtps_pd(low));
+        _mm_storeu_pd(f + 2, _mm_cvtps_pd(_mm_movehl_ps(low, low)));
+        _mm_storeu_pd(f + 4, _mm_cvtps_pd(high));
+        _mm_storeu_pd(f + 6, _mm_cvtps_pd(_mm_movehl_ps(high, high)));
+    }
+    for (; r < n; ++r)
+        ToFramePair(first + r, second + r, frames + 2 * r);
+}
+
+// n frames of two channels to two streams of consecutive samples that are
+// the same or do not overlap, with the values of ToOutputPair on each
+// frame, four frames at a time (where both streams are one, the second's
+// values land last, as frame after frame).
+inline void ToOutputPairRun(const double* frames, float* first, float* second, int n)
+{
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    // Zeros and subnormals (exponent 0) become +0.
+    const auto flushed = [exponent](__m128 samples) {
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+        return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), samples);
+    };
+    int r = 0;
+    for (; r + 4 <= n; r += 4)
+    {
+        const double* f = frames + 2 * r;
+        const __m128 low = flushed(_mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(f)), _mm_cvtpd_ps(_mm_loadu_pd(f + 2))));
+        const __m128 high =
+            flushed(_mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(f + 4)), _mm_cvtpd_ps(_mm_loadu_pd(f + 6))));
+        _mm_storeu_ps(first + r, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(second + r, _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; r < n; ++r)
+        ToOutputPair(frames + 2 * r, first + r, second + r);
+}
+
 // Whether a frame processor takes a ramp's frames in runs (RampRunLength and
 // ProcessRampRun).
 template <class TFrameProcessor, class = void>
@@ -206,6 +264,17 @@ struct THasRampRuns : std::false_type
 template <class TFrameProcessor>
 struct THasRampRuns<TFrameProcessor,
                     decltype(void(std::declval<TFrameProcessor&>().RampRunLength(0, 0)))> : std::true_type
+{
+};
+
+// Whether a filter moves its ramp over a whole run at once (FinishRampRun).
+template <class TFilter, class = void>
+struct THasRampRunFinish : std::false_type
+{
+};
+
+template <class TFilter>
+struct THasRampRunFinish<TFilter, decltype(void(std::declval<TFilter&>().FinishRampRun(0, 0)))> : std::true_type
 {
 };
 
@@ -224,6 +293,15 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
         low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
         high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
     };
+    // Each input's span once, then each output's against them.
+    const float* in[kInputs > 0 ? kInputs : 1];
+    std::uintptr_t inLow[kInputs > 0 ? kInputs : 1];
+    std::uintptr_t inHigh[kInputs > 0 ? kInputs : 1];
+    for (int i = 0; i < kInputs; ++i)
+    {
+        in[i] = inputData[i] + inputPositions[i];
+        span(in[i], inputStrides[i], inLow[i], inHigh[i]);
+    }
     for (int o = 0; o < kOutputs; ++o)
     {
         const float* out = outputData[o] + outputPositions[o];
@@ -231,14 +309,8 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
         std::uintptr_t outHigh;
         span(out, outputStrides[o], outLow, outHigh);
         for (int i = 0; i < kInputs; ++i)
-        {
-            const float* in = inputData[i] + inputPositions[i];
-            std::uintptr_t inLow;
-            std::uintptr_t inHigh;
-            span(in, inputStrides[i], inLow, inHigh);
-            if (inLow < outHigh && outLow < inHigh && !(in == out && inputStrides[i] == outputStrides[o]))
+            if (inLow[i] < outHigh && outLow < inHigh[i] && !(in[i] == out && inputStrides[i] == outputStrides[o]))
                 return false;
-        }
     }
     return true;
 }
@@ -274,6 +346,19 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
     [[maybe_unused]] const bool runs = kRuns && updateMask == 0 &&
                       RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
                                                           outputStrides, outputPositions, samplesCount);
+    // Stereo double runs of a filter that finishes them at once, on streams
+    // of consecutive samples whose outputs are one or apart, convert four
+    // frames at a time.
+    constexpr bool kPairRuns = kRuns && kInputs == 2 && kOutputs == 2 && kOneStride &&
+                               std::is_same<T, double>::value && THasRampRunFinish<TFilter>::value;
+    [[maybe_unused]] bool pairRuns = false;
+    if constexpr (kPairRuns)
+    {
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(outputData[0] + outputPositions[0]);
+        const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(outputData[1] + outputPositions[1]);
+        const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
+        pairRuns = runs && inputStrides[0] == 1 && (first == second || first + span <= second || second + span <= first);
+    }
     for (int s = 0; s < samplesCount; ++s)
     {
         if constexpr (kRuns)
@@ -284,6 +369,19 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
             {
                 constexpr int kSize = kFrameSize < 2 ? 2 : kFrameSize;
                 alignas(16) T frames[kMaxRampRun * kSize];
+                if constexpr (kPairRuns)
+                {
+                    if (pairRuns)
+                    {
+                        ToFramePairRun(cursors.In(0), cursors.In(1), frames, run);
+                        frameProcessor.ProcessRampRun(frames, run);
+                        ToOutputPairRun(frames, cursors.Out(0), cursors.Out(1), run);
+                        cursors.AdvanceFrames(run);
+                        filter.FinishRampRun(run, kRampOrders);
+                        s += run - 1;
+                        continue;
+                    }
+                }
                 TFixedCursors<kInputs, kOutputs, kOneStride> reader = cursors;
                 for (int r = 0; r < run; ++r)
                 {
@@ -300,6 +398,7 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
 
                 frameProcessor.ProcessRampRun(frames, run);
 
+                constexpr bool kFinish = THasRampRunFinish<TFilter>::value;
                 for (int r = 0; r < run; ++r)
                 {
                     const T* f = frames + r * kSize;
@@ -309,11 +408,18 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                     if (o < kOutputs)
                         *cursors.Out(o) = ToOutputSample(f[o]);
                     cursors.Advance();
-                    if (kRampOrders >= 2)
-                        filter.AdvanceRamp(1);
-                    filter.AdvanceRamp(0);
-                    filter.UpdateCoefficients();
+                    if constexpr (!kFinish)
+                    {
+                        if (kRampOrders >= 2)
+                            filter.AdvanceRamp(1);
+                        filter.AdvanceRamp(0);
+                        filter.UpdateCoefficients();
+                    }
                 }
+                // A filter that can leaves its sets and its design where
+                // `run` of the steps above would.
+                if constexpr (kFinish)
+                    filter.FinishRampRun(run, kRampOrders);
                 s += run - 1;
                 continue;
             }

@@ -64,6 +64,7 @@ CShelfFilter::CShelfFilter(const CShelfFilter& other)
     : IFilter(),
       CBiquadFilter(other),
       m_parameterSets(other.m_parameterSets),
+      m_rampValues(other.m_rampValues),
       m_angleSineCosine(other.m_angleSineCosine)
 {
 }
@@ -88,18 +89,15 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
 TAVREL_BEGIN_WIDE_LANES
 namespace {
 
-// The shelves' ramp designs four at a time: UpdateCoefficients' formula
-// with its terms over a0 taken times one reciprocal, operation for
-// operation, and SineCosine's series for sin and cos w0. The high shelf's
-// formula is the low shelf's with the sign of every (A - 1) cos w0 term and
-// of the (A - 1) beside (A + 1) cos w0 turned (exact), and -2 A for 2 A.
-// `count` is a multiple of 4.
-void WideShelfDesigns(const double* w0, const double* root, int count, bool highShelf,
+// The shelves' ramp designs four at a time from sin and cos of their
+// angles: UpdateCoefficients' formula with its terms over a0 taken times
+// one reciprocal, operation for operation. The high shelf's formula is the
+// low shelf's with the sign of every (A - 1) cos w0 term and of the (A - 1)
+// beside (A + 1) cos w0 turned (exact), and -2 A for 2 A. `count` is a
+// multiple of 4.
+void WideShelfDesigns(const double* sines, const double* cosines, const double* root, int count, bool highShelf,
                       CBiquadFilter::CRampDesigns& out)
 {
-    const double twoPi = 6.283185307179586;
-    const __m256d lowest = _mm256_set1_pd(twoPi * CBiquadFilter::kMinNormalisedFrequency);
-    const __m256d highest = _mm256_set1_pd(twoPi * CBiquadFilter::kMaxNormalisedFrequency);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d slopeOne = _mm256_set1_pd(0.7071067811865476);
@@ -107,12 +105,10 @@ void WideShelfDesigns(const double* w0, const double* root, int count, bool high
     const __m256d turn = highShelf ? minusZero : _mm256_setzero_pd();
     for (int j = 0; j < count; j += 4)
     {
-        const __m256d w = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w0[j]), lowest), highest);
         const __m256d s = _mm256_loadu_pd(&root[j]);
         const __m256d A = _mm256_mul_pd(s, s);
-        __m256d sine;
-        __m256d c;
-        SineCosineWideLanes(w, sine, c);
+        const __m256d sine = _mm256_loadu_pd(&sines[j]);
+        const __m256d c = _mm256_loadu_pd(&cosines[j]);
         const __m256d kt = _mm256_mul_pd(slopeOne, _mm256_mul_pd(_mm256_mul_pd(two, s), sine));
         const __m256d plus = _mm256_add_pd(A, one);
         const __m256d minus = _mm256_sub_pd(A, one);
@@ -141,31 +137,56 @@ bool CShelfFilter::RampDesigns(bool highShelf)
 {
     if (!Lanes::WideLanes())
         return false;
-    // Set 0 of this sample and the next ones, as the frame loop's
-    // AdvanceRamp calls will move it (the highest order first).
-    alignas(32) double w0[kRampAhead];
-    alignas(32) double root[kRampAhead];
+    if (LongRampBatch())
+        MakeRampDesigns<kRampAhead>(highShelf);
+    else
+        MakeRampDesigns<kShortBatch>(highShelf);
+    return true;
+}
+
+template <int kCount>
+void CShelfFilter::MakeRampDesigns(bool highShelf)
+{
+    // Set 0 of this sample and the next ones: a first-order ramp's in
+    // closed form, a second-order one's as the frame loop's AdvanceRamp
+    // calls will move it (the highest order first).
+    double* w0 = m_rampValues.w0;
+    double* root = m_rampValues.s;
+    const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
-    const CParams& step2 = m_parameterSets[2];
-    for (int j = 0; j < kRampAhead; ++j)
+    const double angleStep = step.w0;
+    if (linear)
     {
-        if (j > 0)
+        WideLinearRamp<kCount>(value.w0, step.w0, w0);
+        WideGeometricRamp<kCount>(value.s, step.s, root);
+        // The next group's first value (for MoveOverRampRun), as the lanes
+        // would make it.
+        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
+        const double square = step.s * step.s;
+        root[kCount] = root[kCount - 4] * (square * square);
+    }
+    else
+    {
+        const CParams& step2 = m_parameterSets[2];
+        for (int j = 0; j < kCount; ++j)
         {
-            if (m_rampOrders >= 2)
+            if (j > 0)
             {
                 step.w0 += step2.w0;
                 step.s *= step2.s;
+                value.w0 += step.w0;
+                value.s *= step.s;
             }
-            value.w0 += step.w0;
-            value.s *= step.s;
+            w0[j] = value.w0;
+            root[j] = value.s;
         }
-        w0[j] = value.w0;
-        root[j] = value.s;
     }
-    WideShelfDesigns(w0, root, kRampAhead, highShelf, m_rampDesigns);
-    StartRampDesigns(kRampAhead);
-    return true;
+    alignas(32) double sines[kCount];
+    alignas(32) double cosines[kCount];
+    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines);
+    WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns);
+    StartRampDesigns(kCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +228,8 @@ void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    StartBlock(block.samplesCount);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 
@@ -250,7 +272,8 @@ void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
 {
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
-    m_state.ProcessBlock(*this, m_section, block);
+    StartBlock(block.samplesCount);
+    m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
 }
 

@@ -62,6 +62,39 @@ public:
 
 protected:
     explicit CShelfFilter(int channelsCount);
+
+    // The sets moved as the frame loop moves them after each of a run's
+    // `count` frames (`orders` the ramp's; the highest order first), and
+    // the design in force the run's last (each shelf's FinishRampRun then
+    // makes the design of the frame after the run).
+    __attribute__((always_inline)) void MoveOverRampRun(int count, int orders)
+    {
+        if (orders <= 1)
+        {
+            // A first-order ramp's sets after the run are the values its
+            // designs were made from (the frame after the run's).
+            const int j = m_rampNext - 1 + count;
+            m_parameterSets[0] = CParams{m_rampValues.w0[j], m_rampValues.s[j]};
+            SkipRampRunDesigns(count);
+            return;
+        }
+        CParams value = m_parameterSets[0];
+        CParams step = m_parameterSets[1];
+        const CParams step2 = m_parameterSets[2];
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+            {
+                step.w0 += step2.w0;
+                step.s *= step2.s;
+            }
+            value.w0 += step.w0;
+            value.s *= step.s;
+        }
+        m_parameterSets[0] = value;
+        m_parameterSets[1] = step;
+        SkipRampRunDesigns(count);
+    }
     CShelfFilter(const CShelfFilter& other);
     CShelfFilter& operator=(const CShelfFilter&) = delete;
 
@@ -105,10 +138,10 @@ protected:
 
     // For a design of settled values (`exact`): forgets the designs made
     // ahead, false. For a ramp's design: the next design made ahead, or the
-    // designs of this sample and the next kRampAhead - 1 made in the wide
-    // lanes (the shelf formula of UpdateCoefficients, operation for
-    // operation, with SineCosine's series for sin and cos w0), true; false
-    // where the wide lanes are not allowed.
+    // designs of this sample and the next ones (LongRampBatch) made in the
+    // wide lanes (the shelf formula of UpdateCoefficients, operation for
+    // operation, with sin and cos w0 from WideRampSinesCosines), true;
+    // false where the wide lanes are not allowed.
     __attribute__((always_inline)) bool RampDesignsInForce(bool exact, bool highShelf)
     {
         if (exact)
@@ -119,8 +152,18 @@ protected:
         return NextRampDesign() || RampDesigns(highShelf);
     }
     bool RampDesigns(bool highShelf);
+    // RampDesigns' kCount designs (the batch size).
+    template <int kCount>
+    void MakeRampDesigns(bool highShelf);
 
     CParameterSets m_parameterSets;
+    // The values the designs made ahead come from, and the next group's.
+    struct CRampValues
+    {
+        alignas(32) double w0[kRampAhead + 4];
+        alignas(32) double s[kRampAhead + 4];
+    };
+    CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.
     CRampSineCosine m_angleSineCosine;
 };
@@ -136,6 +179,13 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames, at once.
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders);
+        UpdateCoefficients();
+    }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;
@@ -169,6 +219,13 @@ public:
     IFilter* Clone() const override;
     const IConstFilterProductInfo& GetProductInfo() const override;
 
+    // The frame loop's moves and designs after each of a run's `count`
+    // frames, at once.
+    __attribute__((always_inline)) void FinishRampRun(int count, int orders)
+    {
+        MoveOverRampRun(count, orders);
+        UpdateCoefficients();
+    }
     // The section from set 0: exactly for a parameter update; for a ramp's
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;

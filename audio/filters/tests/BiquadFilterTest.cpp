@@ -1,4 +1,5 @@
 #include "audio/filters/BiquadFilter.h"
+#include "audio/filters/ShelfFilters.h"
 #include "audio/filters/tests/support/FilterMeasures.h"
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -26,6 +28,7 @@ using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
 using Tavrel::Audio::DSP::IFilter;
 using Tavrel::Audio::DSP::Filters::CBiquadFilter;
 using Tavrel::Audio::DSP::Filters::CBiquadSection;
+using Tavrel::Audio::DSP::Filters::CLowShelfFilter;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
 
 namespace {
@@ -328,6 +331,128 @@ TEST(BiquadFilterTest, GainRampMovesLinearlyInDecibelsWithCoefficientsEverySampl
     }
     // The block ends on the exact end values.
     ExpectCoefficientsNear(Coefficients(filter), CookbookPeak(rate, 3000.0, 1.2, 12.0), 1e-12);
+}
+
+// Ramped stereo blocks on streams of consecutive samples convert their
+// frames four at a time; interleaved streams convert them frame after
+// frame: the same bits either way, for block lengths odd and even, shorter
+// and longer than the runs, inputs with NaN and infinities (read as 0) and
+// subnormals, streams in place, and both outputs on one stream (the second
+// channel's samples land there).
+TEST(BiquadFilterTest, RampedStereoBlocksGiveTheSameBitsOnConsecutiveAndInterleavedStreams)
+{
+    enum ELayout
+    {
+        kInterleaved,
+        kSeparate,
+        kInPlace,
+        kOneOutput,
+        kLayouts
+    };
+    const int lengths[] = {1, 2, 3, 5, 7, 16, 17, 37, 64};
+    struct CKind
+    {
+        const char* name;
+        std::vector<double> start;
+        std::vector<double> end;
+    };
+    const CKind kinds[] = {{"peak", {300.0, 0.7, -9.0}, {2500.0, 1.6, 14.0}}, {"low shelf", {120.0, 6.0}, {900.0, -11.0}}};
+    for (const CKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        std::vector<float> renders[kLayouts];
+        for (int layout = 0; layout < kLayouts; ++layout)
+        {
+            std::unique_ptr<IFilter> filter;
+            if (kind.start.size() == 3)
+                filter.reset(new CPeakFilter(2));
+            else
+                filter.reset(new CLowShelfFilter(2));
+            InitFilter(*filter, 44100.0);
+            SetParams(*filter, kind.start);
+            CRamps ramps(*filter, kind.start);
+            long sample = 0;
+            int block = 0;
+            for (int round = 0; round < 2; ++round)
+                for (int length : lengths)
+                {
+                    std::vector<float> in[2];
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < length; ++s)
+                        {
+                            const long n = sample + s;
+                            float x = static_cast<float>(0.6 * std::sin(0.07 * (c + 1) * n) + 0.2 * std::sin(2.1 * n + c));
+                            if (n % 23 == 4)
+                                x = c == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                           : std::numeric_limits<float>::infinity();
+                            if (n % 31 == 9)
+                                x = c == 0 ? 1e-40f : -3e-42f;
+                            in[c].push_back(x);
+                        }
+                    sample += length;
+                    std::vector<float> interleavedIn(2 * length);
+                    std::vector<float> interleavedOut(2 * length, -5.0f);
+                    std::vector<float> out[2] = {std::vector<float>(length, -5.0f), std::vector<float>(length, -5.0f)};
+                    CAudioStreams inputs(2);
+                    CAudioStreams outputs(2);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        for (int s = 0; s < length; ++s)
+                            interleavedIn[2 * s + c] = in[c][s];
+                        if (layout == kInterleaved)
+                        {
+                            inputs.GetStream(c).SetBuffer(interleavedIn.data(), 2 * length, 2);
+                            inputs.GetStream(c).SetOffset(c);
+                            outputs.GetStream(c).SetBuffer(interleavedOut.data(), 2 * length, 2);
+                            outputs.GetStream(c).SetOffset(c);
+                            continue;
+                        }
+                        if (layout == kInPlace)
+                            out[c] = in[c];
+                        inputs.GetStream(c).SetBuffer(layout == kInPlace ? out[c].data() : in[c].data(), length, 1);
+                        outputs.GetStream(c).SetBuffer(out[layout == kOneOutput ? 0 : c].data(), length, 1);
+                    }
+                    ++block;
+                    std::vector<double> end = kind.end;
+                    for (double& value : end)
+                        value *= 1.0 - 0.1 * (block % 4);
+                    CProcessingBlock processing;
+                    processing.inputs = &inputs;
+                    processing.outputs = &outputs;
+                    processing.samplesCount = length;
+                    processing.propertiesVariations = ramps.Next(end, length);
+                    filter->Process(processing);
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < length; ++s)
+                        {
+                            float y = 0.0f;
+                            if (layout == kInterleaved)
+                                y = interleavedOut[2 * s + c];
+                            else if (layout == kOneOutput)
+                                y = c == 0 ? 0.0f : out[0][s];
+                            else
+                                y = out[c][s];
+                            renders[layout].push_back(y);
+                        }
+                }
+        }
+        std::vector<float> secondOnly = renders[kInterleaved];
+        for (size_t k = 0, offset = 0; k < 2 * (sizeof(lengths) / sizeof(lengths[0])); ++k)
+        {
+            const size_t length = static_cast<size_t>(lengths[k % (sizeof(lengths) / sizeof(lengths[0]))]);
+            std::fill(secondOnly.begin() + offset, secondOnly.begin() + offset + length, 0.0f);
+            offset += 2 * length;
+        }
+        for (int layout = kSeparate; layout < kLayouts; ++layout)
+        {
+            SCOPED_TRACE(layout);
+            const std::vector<float>& expected = layout == kOneOutput ? secondOnly : renders[kInterleaved];
+            ASSERT_EQ(expected.size(), renders[layout].size());
+            EXPECT_EQ(0, std::memcmp(expected.data(), renders[layout].data(), expected.size() * sizeof(float)));
+        }
+        for (float y : renders[kInterleaved])
+            ASSERT_TRUE(std::isfinite(y));
+    }
 }
 
 TEST(BiquadFilterTest, SkippedSilenceClearsTheMemories)
