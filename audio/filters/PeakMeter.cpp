@@ -666,19 +666,31 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
 
     const int n = block.samplesCount;
     const CRoutingTable* resolved = block.routing != nullptr ? block.routing->Find(block.inputs) : nullptr;
-    if (m_deferred && block.propertiesVariations == nullptr && n > 0)
+    // The block is metered with its start values: a change of values meters
+    // what is kept first (UpdateParams settles), so a kept block is metered
+    // with the values it came with, and variations that change none of the
+    // meter's values (an owner's automation of other members) leave its
+    // blocks to be kept as plain ones.
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    if (variations != nullptr)
+        SetProperties(variations->GetStartProperties());
+    if (m_deferred && n > 0)
     {
         // After what is kept, or else alone.
-        if (KeepBlock(inputs, resolved, n))
+        bool kept = KeepBlock(inputs, resolved, n);
+        if (!kept)
+        {
+            Settle();
+            kept = KeepBlock(inputs, resolved, n);
+        }
+        if (kept)
+        {
+            if (variations != nullptr)
+                SetProperties(variations->GetEndProperties());
             return;
-        Settle();
-        if (KeepBlock(inputs, resolved, n))
-            return;
+        }
     }
     Settle();
-
-    if (block.propertiesVariations != nullptr)
-        SetProperties(block.propertiesVariations->GetStartProperties());
 
     // Every channel that runs in this block, side by side; a silent channel
     // whose envelopes have fallen is skipped.
@@ -703,8 +715,8 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     }
     set.Run(n);
 
-    if (block.propertiesVariations != nullptr)
-        SetProperties(block.propertiesVariations->GetEndProperties());
+    if (variations != nullptr)
+        SetProperties(variations->GetEndProperties());
 }
 
 double CPeakMeter::TodB(double magnitude) const

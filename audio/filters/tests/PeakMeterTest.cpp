@@ -764,6 +764,9 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
         for (int b = 0; b < kBlocks; ++b)
         {
             const bool varied = b % 61 == 60;
+            // Variations that change none of the meters' values, as an
+            // owner's automation of its other members hands them.
+            const bool unchanged = !varied && b % 5 == 2;
             const int n = varied ? kLargest : 1 + (b * 7) % kLargest;
             // Bursts of -34 and -52 dB in turn, each followed by 27000
             // samples of zeros: blocks wholly inside those are flagged
@@ -792,11 +795,18 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
                 variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
                 variations.ComputeVariations(n);
             }
+            else if (unchanged)
+            {
+                variations.Init(*immediate[0], 1);
+                variations.GetStartProperties().ClearAllDirty();
+                variations.ComputeVariations(n);
+            }
             // The third channel's flag is raised over samples in some
             // blocks.
             for (int m = 0; m < kMeters; ++m)
-                ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n, varied ? &variations : nullptr,
-                            wide, [zeros, b](int c) { return zeros || (c == 2 && b % 13 == 0); });
+                ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n,
+                            varied || unchanged ? &variations : nullptr, wide,
+                            [zeros, b](int c) { return zeros || (c == 2 && b % 13 == 0); });
             // The owner's rule.
             if (deferred[0]->IsKeptFull() || deferred[1]->IsKeptFull() || deferred[2]->IsKeptFull())
             {
@@ -818,6 +828,28 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
         EXPECT_LT(settles, kBlocks / 4);
     }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
+// A deferred meter keeps blocks whose variations change none of its values
+// as it keeps plain ones: sixteen blocks of 16 samples fill its copy.
+TEST(PeakMeterTest, DeferredMeterKeepsBlocksWhoseVariationsChangeNothing)
+{
+    std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+    const int channelCounts[] = {2};
+    MakeMeterPairs(channelCounts, 1, 16, [](CFilterProperties&, int) {}, deferred, immediate);
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(16, 0.5f));
+    CFilterPropertiesVariations variations;
+    variations.Init(*immediate[0], 1);
+    variations.GetStartProperties().ClearAllDirty();
+    variations.ComputeVariations(16);
+    const int blocks = CPeakMeter::kKeptSamples / 16;
+    for (int b = 0; b < blocks; ++b)
+    {
+        EXPECT_FALSE(deferred[0]->IsKeptFull()) << "block " << b;
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, &variations, true, [](int) { return false; });
+    }
+    EXPECT_TRUE(deferred[0]->IsKeptFull());
+    ExpectSameState(*deferred[0], *immediate[0], "after the blocks");
 }
 
 TEST(PeakMeterTest, SilentChannelBelowTheSilenceLevelIsSkipped)
