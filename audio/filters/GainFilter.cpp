@@ -197,6 +197,35 @@ void ScaleStreamByRamp(const float* in, std::ptrdiff_t inStride, float* out, std
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gains[i]);
 }
 
+// The factors of `count` samples of a first-order ramp, and the factor
+// that follows: each the last times the step.
+void RampFactors1(float& gain, float step, float* gains, int count)
+{
+    float g = gain;
+    for (int i = 0; i < count; ++i)
+    {
+        gains[i] = g;
+        g *= step;
+    }
+    gain = g;
+}
+
+// The same for a second-order ramp, whose step moves by `change` before
+// each move of the factor.
+void RampFactors2(float& gain, float& step, float change, float* gains, int count)
+{
+    float g = gain;
+    float d = step;
+    for (int i = 0; i < count; ++i)
+    {
+        gains[i] = g;
+        d *= change;
+        g *= d;
+    }
+    gain = g;
+    step = d;
+}
+
 } // namespace
 
 void CGain::DoProcess(const CProcessingBlock& block)
@@ -244,19 +273,13 @@ void CGain::DoProcess(const CProcessingBlock& block)
     for (int start = 0; start < n; start += kRun)
     {
         const int count = n - start < kRun ? n - start : kRun;
-        float gain = m_parameterSets[0];
-        float step = m_parameterSets[1];
-        const float change = m_parameterSets[2];
-        for (int i = 0; i < count; ++i)
-        {
-            gains[i] = gain;
-            if (rampOrders >= 2)
-                step *= change;
-            if (rampOrders >= 1)
-                gain *= step;
-        }
-        m_parameterSets[0] = gain;
-        m_parameterSets[1] = step;
+        if (rampOrders == 2)
+            RampFactors2(m_parameterSets[0], m_parameterSets[1], m_parameterSets[2], gains, count);
+        else if (rampOrders == 1)
+            RampFactors1(m_parameterSets[0], m_parameterSets[1], gains, count);
+        else
+            for (int i = 0; i < count; ++i)
+                gains[i] = m_parameterSets[0];
         for (int c = 0; c < outputsCount; ++c)
         {
             if (c < inputsCount)
