@@ -152,24 +152,32 @@ void CGain::OnInit(const CAudioInitSettings&) { m_state.SetChannelsCount(GetInpu
 
 namespace {
 
-// out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
-// time where both streams are contiguous.
+// Four products with lanes whose exponent field is 0 (zeros, subnormals)
+// written as +0, as ProcessFrame flushes.
+inline __m128 FlushedProducts(__m128 a, __m128 b)
+{
+    const __m128 product = _mm_mul_ps(a, b);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(product), _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), product);
+}
+
+// out[i] = in[i] x gain, flushed as ProcessFrame flushes, eight or four
+// samples at a time where both streams are contiguous.
 void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
 {
     int i = 0;
     if (inStride == 1 && outStride == 1)
     {
         const __m128 factor = _mm_set1_ps(gain);
-        const __m128i exponent = _mm_set1_epi32(0x7F800000);
-        for (; i + 4 <= n; i += 4)
+        for (; i + 8 <= n; i += 8)
         {
-            const __m128 product = _mm_mul_ps(_mm_loadu_ps(in + i), factor);
-            // Lanes whose exponent field is 0 (zeros, subnormals) become +0.
-            const __m128i bits = _mm_and_si128(_mm_castps_si128(product), exponent);
-            const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()),
-                                                               _mm_set1_epi32(-1)));
-            _mm_storeu_ps(out + i, _mm_and_ps(product, keep));
+            const __m128 low = FlushedProducts(_mm_loadu_ps(in + i), factor);
+            const __m128 high = FlushedProducts(_mm_loadu_ps(in + i + 4), factor);
+            _mm_storeu_ps(out + i, low);
+            _mm_storeu_ps(out + i + 4, high);
         }
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
     }
     for (; i < n; ++i)
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gain);
@@ -183,15 +191,8 @@ void ScaleStreamByRamp(const float* in, std::ptrdiff_t inStride, float* out, std
     int i = 0;
     if (inStride == 1 && outStride == 1)
     {
-        const __m128i exponent = _mm_set1_epi32(0x7F800000);
         for (; i + 4 <= n; i += 4)
-        {
-            const __m128 product = _mm_mul_ps(_mm_loadu_ps(in + i), _mm_loadu_ps(gains + i));
-            const __m128i bits = _mm_and_si128(_mm_castps_si128(product), exponent);
-            const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()),
-                                                               _mm_set1_epi32(-1)));
-            _mm_storeu_ps(out + i, _mm_and_ps(product, keep));
-        }
+            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), _mm_loadu_ps(gains + i)));
     }
     for (; i < n; ++i)
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gains[i]);
