@@ -161,21 +161,14 @@ inline __m128 FlushedProducts(__m128 a, __m128 b)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), product);
 }
 
-// out[i] = in[i] x gain, flushed as ProcessFrame flushes, eight or four
-// samples at a time where both streams are contiguous.
+// out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
+// time where both streams are contiguous.
 void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
 {
     int i = 0;
     if (inStride == 1 && outStride == 1)
     {
         const __m128 factor = _mm_set1_ps(gain);
-        for (; i + 8 <= n; i += 8)
-        {
-            const __m128 low = FlushedProducts(_mm_loadu_ps(in + i), factor);
-            const __m128 high = FlushedProducts(_mm_loadu_ps(in + i + 4), factor);
-            _mm_storeu_ps(out + i, low);
-            _mm_storeu_ps(out + i + 4, high);
-        }
         for (; i + 4 <= n; i += 4)
             _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
     }
