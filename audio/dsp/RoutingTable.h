@@ -124,6 +124,9 @@ public:
             m_streams[i] = other.m_streams[i];
         }
     }
+    // GetCount without the interface's call, for readers that hold the
+    // table itself.
+    int GetResolvedCount() const { return m_count; }
     // Entry i as resolved when it was set (0 <= i < GetCount()).
     const CResolvedStream& GetResolved(int index) const { return m_streams[index]; }
 

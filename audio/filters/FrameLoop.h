@@ -548,7 +548,7 @@ class CResolvedStreams
 {
 public:
     explicit CResolvedStreams(const CRoutingTable* table) : m_table(table) {}
-    int GetCount() const { return m_table->GetCount(); }
+    int GetCount() const { return m_table->GetResolvedCount(); }
     const float* Read(int k, std::ptrdiff_t& stride) const
     {
         const CResolvedStream& entry = m_table->GetResolved(k);
@@ -812,6 +812,13 @@ private:
         {
             low = 1;
             high = 0;
+            return;
+        }
+        if (stride == 1)
+        {
+            // The common case, without the product and the sign tests.
+            low = reinterpret_cast<std::uintptr_t>(data);
+            high = reinterpret_cast<std::uintptr_t>(data + n);
             return;
         }
         const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n - 1) * stride;

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
 namespace Tavrel {
 namespace Audio {
@@ -35,6 +36,9 @@ inline float FlushToPositiveZero(float value) { return FrameLoopDetail::FlushToP
 CGain::CGain(const CSettings& settings)
     : CBaseCoreDSPFilter(),
       m_state(settings.channelsCount, settings.channelsCount, 0),
+      m_lastGainBits(0),
+      m_hasLastGain(false),
+      m_lastGainFactor(1.0f),
       m_gainResponse(1.0),
       m_phaseResponse(0.0),
       m_outputCurvesDirty(2),
@@ -60,6 +64,9 @@ CGain::CGain(const CGain& other)
       CBaseCoreDSPFilter(other),
       m_state(other.m_state),
       m_parameterSets(other.m_parameterSets),
+      m_lastGainBits(other.m_lastGainBits),
+      m_hasLastGain(other.m_hasLastGain),
+      m_lastGainFactor(other.m_lastGainFactor),
       m_gainResponse(other.m_gainResponse),
       m_phaseResponse(0.0),
       m_outputCurvesDirty(2),
@@ -103,8 +110,20 @@ void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int 
         return;
     // A ramp's per-sample factor takes the exponential form.
     const double dB = values.GetValue(0);
-    m_parameterSets[set] = static_cast<float>(set == 0 ? Math::FunctionsLibrary::FromdB(dB)
-                                                       : Math::FunctionsLibrary::FromdBByExp(dB));
+    if (set != 0)
+    {
+        m_parameterSets[set] = static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
+        return;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &dB, sizeof(bits));
+    if (!m_hasLastGain || bits != m_lastGainBits)
+    {
+        m_lastGainFactor = static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
+        m_lastGainBits = bits;
+        m_hasLastGain = true;
+    }
+    m_parameterSets[0] = m_lastGainFactor;
 }
 
 void CGain::AdvanceRamp(int set)
@@ -133,6 +152,15 @@ void CGain::OnInit(const CAudioInitSettings&) { m_state.SetChannelsCount(GetInpu
 
 namespace {
 
+// Four products with lanes whose exponent field is 0 (zeros, subnormals)
+// written as +0, as ProcessFrame flushes.
+inline __m128 FlushedProducts(__m128 a, __m128 b)
+{
+    const __m128 product = _mm_mul_ps(a, b);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(product), _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), product);
+}
+
 // out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
 // time where both streams are contiguous.
 void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
@@ -141,49 +169,121 @@ void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrd
     if (inStride == 1 && outStride == 1)
     {
         const __m128 factor = _mm_set1_ps(gain);
-        const __m128i exponent = _mm_set1_epi32(0x7F800000);
         for (; i + 4 <= n; i += 4)
-        {
-            const __m128 product = _mm_mul_ps(_mm_loadu_ps(in + i), factor);
-            // Lanes whose exponent field is 0 (zeros, subnormals) become +0.
-            const __m128i bits = _mm_and_si128(_mm_castps_si128(product), exponent);
-            const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()),
-                                                               _mm_set1_epi32(-1)));
-            _mm_storeu_ps(out + i, _mm_and_ps(product, keep));
-        }
+            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
     }
     for (; i < n; ++i)
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gain);
+}
+
+// out[i] = in[i] x gains[i], flushed as ProcessFrame flushes, four samples
+// at a time where both streams are contiguous.
+void ScaleStreamByRamp(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n,
+                       const float* gains)
+{
+    int i = 0;
+    if (inStride == 1 && outStride == 1)
+    {
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), _mm_loadu_ps(gains + i)));
+    }
+    for (; i < n; ++i)
+        out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gains[i]);
+}
+
+// The factors of `count` samples of a first-order ramp, and the factor
+// that follows: each the last times the step.
+void RampFactors1(float& gain, float step, float* gains, int count)
+{
+    float g = gain;
+    for (int i = 0; i < count; ++i)
+    {
+        gains[i] = g;
+        g *= step;
+    }
+    gain = g;
+}
+
+// The same for a second-order ramp, whose step moves by `change` before
+// each move of the factor.
+void RampFactors2(float& gain, float& step, float change, float* gains, int count)
+{
+    float g = gain;
+    float d = step;
+    for (int i = 0; i < count; ++i)
+    {
+        gains[i] = g;
+        d *= change;
+        g *= d;
+    }
+    gain = g;
+    step = d;
 }
 
 } // namespace
 
 void CGain::DoProcess(const CProcessingBlock& block)
 {
-    // Without a ramp every sample is one product: the channels run one
-    // after the other, with the frame loop's results, unless an output
-    // overlaps another channel's input, where only the frame loop's order
-    // is right.
+    // Every sample is one product: the channels run one after the other,
+    // with the frame loop's results, unless an output overlaps another
+    // channel's input, where only the frame loop's order is right.
     const int inputsCount = m_state.GetInputsCount();
     const int outputsCount = m_state.GetOutputsCount();
     CRunCursors cursors;
-    if (block.propertiesVariations != nullptr || inputsCount > outputsCount ||
-        !cursors.Map(block, inputsCount, outputsCount, true))
+    if (inputsCount > outputsCount || !cursors.Map(block, inputsCount, outputsCount, true))
     {
         m_state.ProcessBlock(*this, *this, block);
         return;
     }
     const int n = block.samplesCount;
-    const float gain = m_parameterSets[0];
     static const float zero = 0.0f;
-    for (int c = 0; c < outputsCount; ++c)
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    if (variations == nullptr)
     {
-        if (c < inputsCount)
-            ScaleStream(cursors.Input(c, 0), cursors.InputStride(c), cursors.Output(c, 0), cursors.OutputStride(c), n,
-                        gain);
-        else
-            ScaleStream(&zero, 0, cursors.Output(c, 0), cursors.OutputStride(c), n, gain);
+        const float gain = m_parameterSets[0];
+        for (int c = 0; c < outputsCount; ++c)
+        {
+            if (c < inputsCount)
+                ScaleStream(cursors.Input(c, 0), cursors.InputStride(c), cursors.Output(c, 0),
+                            cursors.OutputStride(c), n, gain);
+            else
+                ScaleStream(&zero, 0, cursors.Output(c, 0), cursors.OutputStride(c), n, gain);
+        }
+        return;
     }
+
+    // A ramp: the frame loop's steps, with the factor of each sample made
+    // ahead (the sets move after each sample, highest order first) and the
+    // channels then scaled a run of samples at a time.
+    SetProperties(variations->GetStartProperties());
+    const auto& points = variations->GetVariationPoints(0);
+    int rampOrders = points.GetCount();
+    if (rampOrders > kMaxRampOrders)
+        rampOrders = kMaxRampOrders;
+    for (int k = 0; k < rampOrders; ++k)
+        ReadParams(points.GetItem(k), k + 1);
+    constexpr int kRun = 64;
+    alignas(16) float gains[kRun];
+    for (int start = 0; start < n; start += kRun)
+    {
+        const int count = n - start < kRun ? n - start : kRun;
+        if (rampOrders == 2)
+            RampFactors2(m_parameterSets[0], m_parameterSets[1], m_parameterSets[2], gains, count);
+        else if (rampOrders == 1)
+            RampFactors1(m_parameterSets[0], m_parameterSets[1], gains, count);
+        else
+            for (int i = 0; i < count; ++i)
+                gains[i] = m_parameterSets[0];
+        for (int c = 0; c < outputsCount; ++c)
+        {
+            if (c < inputsCount)
+                ScaleStreamByRamp(cursors.Input(c, start), cursors.InputStride(c), cursors.Output(c, start),
+                                  cursors.OutputStride(c), count, gains);
+            else
+                ScaleStreamByRamp(&zero, 0, cursors.Output(c, start), cursors.OutputStride(c), count, gains);
+        }
+    }
+    SetProperties(variations->GetEndProperties());
 }
 
 } // namespace Filters

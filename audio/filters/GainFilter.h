@@ -20,6 +20,8 @@
 #include "math/Constants.h"
 #include "math/FunctionPointers.h"
 
+#include <cstdint>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -99,6 +101,12 @@ private:
 
     CFilterProcessingState<float> m_state;
     CParameterSets m_parameterSets;
+    // The gain set 0 was last read from (its bits; none at first) and its
+    // factor: a block's start value is most often the last block's end
+    // value, converted once.
+    std::uint64_t m_lastGainBits;
+    bool m_hasLastGain;
+    float m_lastGainFactor;
     Math::CConstantFunction m_gainResponse;
     Math::CConstantFunction m_phaseResponse;
     TFunctionPointers<2> m_outputCurves;

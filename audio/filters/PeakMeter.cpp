@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -127,7 +128,80 @@ struct CMeterLane
     double followerHoldLength;
 };
 
+// True when no envelope of the instant steps (attack and hold 0) of `lanes`
+// over n samples can come below the flush threshold 2^-1021 but to 0, so
+// that flushing them changes nothing. A released level is at least
+// release x level (1 - 2^-51) (the steps' rounding, down to subnormal
+// products), a rising one a float's magnitude (2^-149 at least) and a
+// held one what it was; a hold follower released towards an envelope of 0
+// falls the same way. So each level stays at least m x rho^n, with m the
+// smallest level above 0 at the start (2^-149 at most) and rho the smaller
+// release coefficient less a margin; the bound is tested with room to
+// spare for the rounding of rho^n.
+inline bool StaysAboveFlushing(const CMeterLane* lanes, int count, int n)
+{
+    double lastRho = -1.0;
+    double lastPower = 0.0;
+    for (int k = 0; k < count; ++k)
+    {
+        const CMeterLane& lane = lanes[k];
+        const double e = lane.peak->envelope;
+        const double f = lane.hold->envelope;
+        if (!(e >= 0.0 && f >= 0.0 && lane.release > 0.0 && lane.release <= 1.0 && lane.followerRelease > 0.0 &&
+              lane.followerRelease <= 1.0))
+            return false;
+        double m = 0x1p-149;
+        if (e > 0.0 && e < m)
+            m = e;
+        if (f > 0.0 && f < m)
+            m = f;
+        const double rho = (lane.release < lane.followerRelease ? lane.release : lane.followerRelease) * (1.0 - 0x1p-40);
+        if (rho != lastRho)
+        {
+            // rho^n by squaring.
+            double power = 1.0;
+            double base = rho;
+            for (int e2 = n; e2 > 0; e2 >>= 1)
+            {
+                if ((e2 & 1) != 0)
+                    power *= base;
+                base *= base;
+            }
+            lastRho = rho;
+            lastPower = power;
+        }
+        if (!(m * lastPower > 0x1p-1000))
+            return false;
+    }
+    return true;
+}
+
 namespace PortableLanes {
+
+// A lane's samples from a start on, held apart from the records (which the
+// stores of the magnitudes might otherwise be taken to change).
+class CLaneSamples
+{
+public:
+    CLaneSamples(const CMeterLane& lane, int start) : m_data(lane.data + start * lane.stride), m_stride(lane.stride) {}
+    bool IsUnit() const { return m_stride == 1; }
+    float One(int i) const { return m_data[i * m_stride]; }
+    // Samples i .. i + 3 (kUnit: the stride is 1).
+    template <class TUnit>
+    __m128 Four(int i, TUnit) const
+    {
+        if (TUnit::value)
+            return _mm_loadu_ps(m_data + i);
+        if (m_stride == 0)
+            return _mm_set1_ps(m_data[0]);
+        const long long at = i * m_stride;
+        return _mm_set_ps(m_data[at + 3 * m_stride], m_data[at + 2 * m_stride], m_data[at + m_stride], m_data[at]);
+    }
+
+private:
+    const float* m_data;
+    long long m_stride;
+};
 
 typedef __m128d V;
 constexpr int kLanes = 2;
@@ -145,11 +219,33 @@ inline V Max(V a, V b) { return _mm_max_pd(a, b); }
 inline V Select(V mask, V ifSet, V otherwise) { return Lanes::Select(mask, ifSet, otherwise); }
 inline V FlushTinyRarely(V value) { return Lanes::FlushTinyRarely(value); }
 inline V MagnitudeMask() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)); }
-inline V Magnitudes(const CMeterLane* lanes, int i)
+// Magnitudes of samples start .. start + count - 1, four at a time where
+// there are four: |x| of each float, widened exactly.
+inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out)
 {
-    const float x0 = lanes[0].data[i * lanes[0].stride];
-    const float x1 = lanes[1].data[i * lanes[1].stride];
-    return _mm_set_pd(std::fabs(x1), std::fabs(x0));
+    const CLaneSamples first(lanes[0], start);
+    const CLaneSamples second(lanes[1], start);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int i = 0;
+    const auto four = [&](auto unit) {
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 x = _mm_andnot_ps(sign, first.Four(i, unit));
+            const __m128 y = _mm_andnot_ps(sign, second.Four(i, unit));
+            const __m128 low = _mm_unpacklo_ps(x, y);
+            const __m128 high = _mm_unpackhi_ps(x, y);
+            out[i] = _mm_cvtps_pd(low);
+            out[i + 1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+            out[i + 2] = _mm_cvtps_pd(high);
+            out[i + 3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+        }
+    };
+    if (first.IsUnit() && second.IsUnit())
+        four(std::true_type());
+    else
+        four(std::false_type());
+    for (; i < count; ++i)
+        out[i] = _mm_set_pd(std::fabs(second.One(i)), std::fabs(first.One(i)));
 }
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
@@ -193,15 +289,37 @@ inline V FlushTinyRarely(V value)
         return value;
     return _mm256_andnot_pd(tiny, value);
 }
-inline V Magnitudes(const CMeterLane* lanes, int i)
+inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out)
 {
-    const float x0 = lanes[0].data[i * lanes[0].stride];
-    const float x1 = lanes[1].data[i * lanes[1].stride];
-    const float x2 = lanes[2].data[i * lanes[2].stride];
-    const float x3 = lanes[3].data[i * lanes[3].stride];
-    // |x| of each float, widened exactly.
-    const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ps(x3, x2, x1, x0));
-    return _mm256_cvtps_pd(magnitudes);
+    const PortableLanes::CLaneSamples l0(lanes[0], start);
+    const PortableLanes::CLaneSamples l1(lanes[1], start);
+    const PortableLanes::CLaneSamples l2(lanes[2], start);
+    const PortableLanes::CLaneSamples l3(lanes[3], start);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int i = 0;
+    const auto four = [&](auto unit) {
+        for (; i + 4 <= count; i += 4)
+        {
+            // Four samples of each lane, turned to four lanes of each
+            // sample.
+            __m128 r0 = l0.Four(i, unit);
+            __m128 r1 = l1.Four(i, unit);
+            __m128 r2 = l2.Four(i, unit);
+            __m128 r3 = l3.Four(i, unit);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            out[i] = _mm256_cvtps_pd(_mm_andnot_ps(sign, r0));
+            out[i + 1] = _mm256_cvtps_pd(_mm_andnot_ps(sign, r1));
+            out[i + 2] = _mm256_cvtps_pd(_mm_andnot_ps(sign, r2));
+            out[i + 3] = _mm256_cvtps_pd(_mm_andnot_ps(sign, r3));
+        }
+    };
+    if (l0.IsUnit() && l1.IsUnit() && l2.IsUnit() && l3.IsUnit())
+        four(std::true_type());
+    else
+        four(std::false_type());
+    for (; i < count; ++i)
+        out[i] = _mm256_cvtps_pd(
+            _mm_andnot_ps(sign, _mm_set_ps(l3.One(i), l2.One(i), l1.One(i), l0.One(i))));
 }
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
@@ -251,7 +369,9 @@ struct CLaneSet
         const bool wide = Lanes::WideLanes();
         const int width = wide ? WideLanes::kLanes : PortableLanes::kLanes;
         while (count % width != 0)
-            lanes[count++] = CMeterLane{&sparePeak, &spareHold, &kSilence, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+            // Release coefficients of 1 keep its zeros clear of the flush
+            // bound.
+            lanes[count++] = CMeterLane{&sparePeak, &spareHold, &kSilence, 0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0};
         if (wide)
             RunWideLanes(lanes, count, n);
         else
@@ -666,19 +786,31 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
 
     const int n = block.samplesCount;
     const CRoutingTable* resolved = block.routing != nullptr ? block.routing->Find(block.inputs) : nullptr;
-    if (m_deferred && block.propertiesVariations == nullptr && n > 0)
+    // The block is metered with its start values: a change of values meters
+    // what is kept first (UpdateParams settles), so a kept block is metered
+    // with the values it came with, and variations that change none of the
+    // meter's values (an owner's automation of other members) leave its
+    // blocks to be kept as plain ones.
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+    if (variations != nullptr)
+        SetProperties(variations->GetStartProperties());
+    if (m_deferred && n > 0)
     {
         // After what is kept, or else alone.
-        if (KeepBlock(inputs, resolved, n))
+        bool kept = KeepBlock(inputs, resolved, n);
+        if (!kept)
+        {
+            Settle();
+            kept = KeepBlock(inputs, resolved, n);
+        }
+        if (kept)
+        {
+            if (variations != nullptr)
+                SetProperties(variations->GetEndProperties());
             return;
-        Settle();
-        if (KeepBlock(inputs, resolved, n))
-            return;
+        }
     }
     Settle();
-
-    if (block.propertiesVariations != nullptr)
-        SetProperties(block.propertiesVariations->GetStartProperties());
 
     // Every channel that runs in this block, side by side; a silent channel
     // whose envelopes have fallen is skipped.
@@ -703,8 +835,8 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     }
     set.Run(n);
 
-    if (block.propertiesVariations != nullptr)
-        SetProperties(block.propertiesVariations->GetEndProperties());
+    if (variations != nullptr)
+        SetProperties(variations->GetEndProperties());
 }
 
 double CPeakMeter::TodB(double magnitude) const

@@ -102,11 +102,12 @@ public:
 
     // Deferred metering, for an owner that meters several points of each
     // block: while deferred (and within the largest block given at an Init
-    // that came after SetDeferred (true)), a block without variations is
-    // kept and metered later, when the owner settles its meters together
-    // (SettleAll), when the kept blocks leave no room for the next, or
-    // before anything reads or changes the meter's state, whichever comes
-    // first. The state it then reaches, and every value it publishes, is the
+    // that came after SetDeferred (true)), a block is kept (its start
+    // values applied before, its end values after, as for a block metered
+    // at once) and metered later, when the owner settles its meters
+    // together (SettleAll), when the kept blocks leave no room for the
+    // next, or before anything reads or changes the meter's state,
+    // whichever comes first. The state it then reaches, and every value it publishes, is the
     // one metering at once gives; metering several meters together keeps
     // several independent chains of steps in flight.
     //

@@ -2,7 +2,11 @@
 
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 #include "datamodel/objects/DescriptionCollections.h"
+
+#include <cstddef>
+#include <cstring>
 
 namespace Tavrel {
 namespace Audio {
@@ -39,6 +43,64 @@ struct CSelectorBusses
     explicit CSelectorBusses(int channels) : items{CBusInfo("Main", 0, channels), CBusInfo("Aux", 0, channels)} {}
 
     CBusInfo items[2];
+};
+
+// The copies of a block, from the routing tables the block carries resolved
+// where its lists are those tables, else asked stream by stream.
+class CSelectorCopies
+{
+public:
+    CSelectorCopies(const CProcessingBlock& block)
+        : m_inputs(*block.inputs), m_outputs(*block.outputs), m_n(block.samplesCount)
+    {
+        if (block.routing != nullptr)
+        {
+            m_inputTable = block.routing->Find(block.inputs);
+            m_outputTable = m_inputTable != nullptr ? block.routing->Find(block.outputs) : nullptr;
+        }
+    }
+
+    // CopyStream (input `from`, output `to`). A source not flagged silent
+    // of the framework's own classes is copied from its entry: the steps of
+    // CopyStream, which then asks nothing (a silent source hands on its
+    // flag, which needs the streams' lengths, and is left to CopyStream).
+    void Copy(int from, int to) const
+    {
+        if (m_outputTable != nullptr)
+        {
+            const CResolvedStream& source = m_inputTable->GetResolved(from);
+            const CResolvedStream& destination = m_outputTable->GetResolved(to);
+            if (source.stream == destination.stream)
+                return;
+            if (source.silent != nullptr && destination.silent != nullptr && !*source.silent)
+            {
+                if (source.data == destination.data && source.stride == destination.stride)
+                    return;
+                float* target = destination.Write();
+                if (target == nullptr || source.data == nullptr || m_n <= 0)
+                {
+                    CopyStream(m_inputs.GetItem(from), m_outputs.GetItem(to), m_n);
+                    return;
+                }
+                if (destination.stride == 0)
+                    *target = *source.data;
+                else if (destination.stride == 1 && source.stride == 1)
+                    std::memmove(target, source.data, sizeof(float) * static_cast<size_t>(m_n));
+                else
+                    for (int i = 0; i < m_n; ++i)
+                        target[i * destination.stride] = source.data[i * source.stride];
+                return;
+            }
+        }
+        CopyStream(m_inputs.GetItem(from), m_outputs.GetItem(to), m_n);
+    }
+
+private:
+    const IAudioStreams& m_inputs;
+    IAudioStreams& m_outputs;
+    int m_n;
+    const CRoutingTable* m_inputTable = nullptr;
+    const CRoutingTable* m_outputTable = nullptr;
 };
 
 } // namespace
@@ -108,13 +170,13 @@ void CSideChainSelector::DoProcess(const CProcessingBlock& block)
                 const int h = c / 2;
                 const int inputsCount = inputs.GetCount();
                 const int outputsCount = outputs.GetCount();
+                const CSelectorCopies copies(block);
                 for (int i = 0; i < h && i < inputsCount; ++i)
                 {
-                    const IAudioStream& source = inputs.GetItem(i);
                     if (i < outputsCount)
-                        CopyStream(source, outputs.GetItem(i), n);
+                        copies.Copy(i, i);
                     if (h + i < outputsCount)
-                        CopyStream(source, outputs.GetItem(h + i), n);
+                        copies.Copy(i, h + i);
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "math/FunctionsLibrary.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -569,6 +570,116 @@ TEST(GainFilterTest, VariationPointsBeyondTheSecondOrderAreIgnored)
     EXPECT_EQ(two.GetGainFactor(), static_cast<float>(DecibelsToGain(-5.0)));
     EXPECT_EQ(three.GetGainFactor(), static_cast<float>(DecibelsToGain(-5.0)));
     EXPECT_EQ(three.GetParameterSets()[2], static_cast<float>(DecibelsToGain(d2)));
+}
+
+// Ramps over successive blocks, each starting where the last ended, give
+// the plain per-sample definition bit for bit: the start factor, the output
+// sample x x factor flushed, then the step factor moved by its own step
+// (second order) and the factor by the step: for block sizes from 1 to
+// 600, first- and second-order ramps, blocks without a change among them,
+// and contiguous, interleaved and in-place streams.
+TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
+{
+    using Tavrel::Math::FunctionsLibrary;
+    const int kLargest = 600;
+    const int kSizes[] = {1, 3, 16, 64, 65, 600, -1};
+    const double kTargets[] = {-12.0, 3.5, -40.0, -40.0, 0.0, 24.0, -0.25, -60.0, 6.0, 6.0, -3.0, 12.0};
+    enum ELayout
+    {
+        kContiguous,
+        kInterleaved,
+        kInPlace
+    };
+    auto flushed = [](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        return (bits & 0x7F800000u) == 0 ? 0.0f : v;
+    };
+    for (int layout = kContiguous; layout <= kInPlace; ++layout)
+        for (int orders = 1; orders <= 2; ++orders)
+            for (int size : kSizes)
+            {
+                SCOPED_TRACE("layout " + std::to_string(layout) + ", order " + std::to_string(orders) +
+                             ", blocks of " + std::to_string(size));
+                CGain filter(GainSettings(2));
+                CAudioInitSettings settings = Settings(true);
+                settings.maxBlockSize = kLargest;
+                filter.Init(kSampleRate, settings);
+                std::vector<float> memory(static_cast<size_t>(4 * kLargest));
+                double current = 0.0;
+                // The plain definition's factor, carried across blocks.
+                float factor = static_cast<float>(FunctionsLibrary::FromdB(current));
+                long long t = 0;
+                for (int b = 0; b < 12; ++b)
+                {
+                    const int n = size > 0 ? size : 1 + (b * 151) % kLargest;
+                    const double target = kTargets[b];
+                    CAudioStreams inputs(2);
+                    CAudioStreams outputs(2);
+                    std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < n; ++s)
+                            in[c][s] = (s + t) % 13 == 5 ? 1e-39f
+                                                         : (c == 0 ? 0.9f : -0.6f) *
+                                                               static_cast<float>(std::sin(0.05 * (s + t) + c));
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const int stride = layout == kInterleaved ? 2 : 1;
+                        float* base = layout == kInterleaved ? memory.data() + c : memory.data() + c * n;
+                        for (int s = 0; s < n; ++s)
+                            base[s * stride] = in[c][s];
+                        inputs.GetStream(c).SetBuffer(base, n * stride, stride);
+                        float* out = layout == kInPlace ? base
+                                     : layout == kInterleaved ? memory.data() + 2 * kLargest + c
+                                                              : memory.data() + (2 + c) * n;
+                        outputs.GetStream(c).SetBuffer(out, n * stride, stride);
+                    }
+                    CProcessingBlock block;
+                    block.inputs = &inputs;
+                    block.outputs = layout == kInPlace ? &inputs : &outputs;
+                    block.samplesCount = n;
+                    // Every fourth block changes nothing.
+                    const bool changes = b % 4 != 3;
+                    const double d1 = (target - current) / n;
+                    const double d2 = orders == 2 ? 0.5 * d1 / n : 0.0;
+                    const CManyPointsVariations variations(filter, current, target,
+                                                           orders == 2 ? std::vector<double>{d1, d2}
+                                                                       : std::vector<double>{d1});
+                    if (changes)
+                        block.propertiesVariations = &variations;
+                    filter.Process(block);
+
+                    float step = static_cast<float>(FunctionsLibrary::FromdBByExp(d1));
+                    const float change = static_cast<float>(FunctionsLibrary::FromdBByExp(d2));
+                    if (changes)
+                        factor = static_cast<float>(FunctionsLibrary::FromdB(current));
+                    CAudioStreams& written = layout == kInPlace ? inputs : outputs;
+                    for (int s = 0; s < n; ++s)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const float expected = flushed(in[c][s] * factor);
+                            const float* out = written.GetStream(c).GetData();
+                            const float actual = out[s * written.GetStream(c).GetStride()];
+                            ASSERT_EQ(Bits(expected), Bits(actual)) << "block " << b << " sample " << s << " channel " << c;
+                        }
+                        if (changes)
+                        {
+                            if (orders == 2)
+                                step *= change;
+                            factor *= step;
+                        }
+                    }
+                    if (changes)
+                    {
+                        // The end value exactly.
+                        current = target;
+                        factor = static_cast<float>(FunctionsLibrary::FromdB(current));
+                    }
+                    EXPECT_EQ(Bits(filter.GetGainFactor()), Bits(factor)) << "block " << b;
+                    t += n;
+                }
+            }
 }
 
 TEST(GainFilterTest, MagnitudeCurveFollowsThePublishedGainWithItsDirtyFlag)

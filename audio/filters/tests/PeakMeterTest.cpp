@@ -764,6 +764,9 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
         for (int b = 0; b < kBlocks; ++b)
         {
             const bool varied = b % 61 == 60;
+            // Variations that change none of the meters' values, as an
+            // owner's automation of its other members hands them.
+            const bool unchanged = !varied && b % 5 == 2;
             const int n = varied ? kLargest : 1 + (b * 7) % kLargest;
             // Bursts of -34 and -52 dB in turn, each followed by 27000
             // samples of zeros: blocks wholly inside those are flagged
@@ -792,11 +795,18 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
                 variations.GetEndProperties().GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
                 variations.ComputeVariations(n);
             }
+            else if (unchanged)
+            {
+                variations.Init(*immediate[0], 1);
+                variations.GetStartProperties().ClearAllDirty();
+                variations.ComputeVariations(n);
+            }
             // The third channel's flag is raised over samples in some
             // blocks.
             for (int m = 0; m < kMeters; ++m)
-                ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n, varied ? &variations : nullptr,
-                            wide, [zeros, b](int c) { return zeros || (c == 2 && b % 13 == 0); });
+                ProcessBoth(*deferred[m], *immediate[m], channelCounts[m], buffers, n,
+                            varied || unchanged ? &variations : nullptr, wide,
+                            [zeros, b](int c) { return zeros || (c == 2 && b % 13 == 0); });
             // The owner's rule.
             if (deferred[0]->IsKeptFull() || deferred[1]->IsKeptFull() || deferred[2]->IsKeptFull())
             {
@@ -817,6 +827,213 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
         // Blocks of 12 samples on average: several to a settling.
         EXPECT_LT(settles, kBlocks / 4);
     }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
+// A deferred meter keeps blocks whose variations change none of its values
+// as it keeps plain ones: sixteen blocks of 16 samples fill its copy.
+TEST(PeakMeterTest, DeferredMeterKeepsBlocksWhoseVariationsChangeNothing)
+{
+    std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+    const int channelCounts[] = {2};
+    MakeMeterPairs(channelCounts, 1, 16, [](CFilterProperties&, int) {}, deferred, immediate);
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(16, 0.5f));
+    CFilterPropertiesVariations variations;
+    variations.Init(*immediate[0], 1);
+    variations.GetStartProperties().ClearAllDirty();
+    variations.ComputeVariations(16);
+    const int blocks = CPeakMeter::kKeptSamples / 16;
+    for (int b = 0; b < blocks; ++b)
+    {
+        EXPECT_FALSE(deferred[0]->IsKeptFull()) << "block " << b;
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, &variations, true, [](int) { return false; });
+    }
+    EXPECT_TRUE(deferred[0]->IsKeptFull());
+    ExpectSameState(*deferred[0], *immediate[0], "after the blocks");
+}
+
+namespace {
+
+// The plain per-sample definition of one metered channel: the peak
+// follower's scalar step, the clip test and the maximum on its input, then
+// the hold follower's scalar step on the new envelope.
+struct CPlainChannel
+{
+    CPeakMeter::CHoldFollower::CChannelData peak = {0, 0.0};
+    CPeakMeter::CHoldFollower::CChannelData hold = {0, 0.0};
+    double maximum = 0.0;
+    bool clipped = false;
+
+    void Step(const CPeakMeter::CHoldFollower& peakSteps, const CPeakMeter::CHoldFollower& holdSteps, float x)
+    {
+        peakSteps.ProcessSample(peak, static_cast<double>(x));
+        clipped = clipped || std::fabs(static_cast<double>(x)) > 1.0;
+        maximum = peak.envelope > maximum ? peak.envelope : maximum;
+        holdSteps.ProcessSample(hold, peak.envelope);
+    }
+};
+
+// The peak follower a meter's current values give.
+CPeakMeter::CHoldFollower PeakSteps(const CPeakMeter& meter)
+{
+    CPeakMeter::CHoldFollower steps(0);
+    steps.SetAttackCoefficient(meter.GetPeakAttackCoefficient());
+    steps.SetReleaseCoefficient(meter.GetPeakReleaseCoefficient());
+    steps.SetHoldLength(meter.GetPeakHoldLength());
+    return steps;
+}
+
+void ExpectPlainState(const CPeakMeter& meter, const std::vector<CPlainChannel>& plain, const std::string& where)
+{
+    for (size_t c = 0; c < plain.size(); ++c)
+    {
+        const CPeakMeter::CPeakChannel& peak = meter.GetPeakChannels()[static_cast<int>(c)];
+        const auto& hold = meter.GetHoldFollower().GetChannels()[static_cast<int>(c)];
+        ASSERT_EQ(0, std::memcmp(&peak.envelope, &plain[c].peak.envelope, sizeof(double)))
+            << where << " channel " << c << ": " << peak.envelope << " " << plain[c].peak.envelope;
+        ASSERT_EQ(peak.holdCounter, plain[c].peak.holdCounter) << where << " channel " << c;
+        ASSERT_EQ(0, std::memcmp(&peak.maximum, &plain[c].maximum, sizeof(double))) << where << " channel " << c;
+        ASSERT_EQ(peak.clipped, plain[c].clipped) << where << " channel " << c;
+        ASSERT_EQ(0, std::memcmp(&hold.envelope, &plain[c].hold.envelope, sizeof(double)))
+            << where << " channel " << c;
+        ASSERT_EQ(hold.holdCounter, plain[c].hold.holdCounter) << where << " channel " << c;
+    }
+}
+
+} // namespace
+
+// Meters that keep their blocks and settle together, as the effect's do,
+// follow the plain per-sample definition bit for bit: for block sizes from
+// 1 to 600, levels that fall below the flush threshold and those that stay
+// far above it, instant and gradual attacks, clipping, and blocks whose
+// variations change the release between blocks, in either lane width.
+TEST(PeakMeterTest, MetersFollowThePlainPerSampleDefinition)
+{
+    struct CCase
+    {
+        const char* name;
+        double attack, hold, release, meterHold, speed;
+        // Silent stretches long enough for the envelope to fall through
+        // the whole double range.
+        bool decays;
+    };
+    const CCase cases[] = {
+        {"defaults", 0.0, 0.0, 400.0, 1500.0, 15.0, false},
+        {"fast release decaying to nothing", 0.0, 0.0, 0.05, 0.0, 60.0, true},
+        {"attack and holds", 2.0, 1.0, 5.0, 3.0, 60.0, false},
+        {"attack and holds decaying to nothing", 0.5, 0.1, 0.05, 0.0, 60.0, true},
+    };
+    // Block sizes: fixed ones and a walk over 1 .. 600.
+    const int kSizes[] = {1, 16, 600, -1};
+    const int kLargest = 600;
+    const int channelCounts[] = {2, 2, 1, 2, 3};
+    const int kMeters = 5;
+    const int kSamples = 12000;
+    for (bool wide : {false, true})
+        for (const CCase& testCase : cases)
+            for (int size : kSizes)
+            {
+                const std::string name = std::string(wide ? "wide, " : "portable, ") + testCase.name +
+                                         ", blocks of " + (size > 0 ? std::to_string(size) : std::string("1..600"));
+                SCOPED_TRACE(name);
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+                std::vector<std::unique_ptr<CPeakMeter>> meters;
+                std::vector<std::vector<CPlainChannel>> plain;
+                CAudioInitSettings settings;
+                settings.applyDefaults = true;
+                settings.maxBlockSize = kLargest;
+                for (int m = 0; m < kMeters; ++m)
+                {
+                    meters.emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
+                    CPeakMeter& meter = *meters.back();
+                    meter.SetDeferred(true);
+                    meter.Init(kSampleRate, settings);
+                    CFilterProperties properties;
+                    properties.Init(meter);
+                    properties.GetParams().SetValue(CPeakMeter::kAttack, testCase.attack);
+                    properties.GetParams().SetValue(CPeakMeter::kHold, testCase.hold);
+                    properties.GetParams().SetValue(CPeakMeter::kRelease, testCase.release);
+                    properties.GetParams().SetValue(CPeakMeter::kMeterHold, testCase.meterHold);
+                    properties.GetParams().SetValue(CPeakMeter::kHoldResetSpeed, testCase.speed);
+                    meter.SetProperties(properties);
+                    plain.emplace_back(channelCounts[m]);
+                }
+                const CPeakMeter::CHoldFollower holdSteps = meters[0]->GetHoldFollower();
+                CPeakMeter* owned[kMeters];
+                for (int m = 0; m < kMeters; ++m)
+                    owned[m] = meters[m].get();
+                std::vector<std::vector<float>> buffers(3, std::vector<float>(kLargest));
+                int done = 0;
+                for (int b = 0; done < kSamples; ++b)
+                {
+                    const int n = std::min(kSamples - done, size > 0 ? size : 1 + (b * 37) % kLargest);
+                    for (int c = 0; c < 3; ++c)
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const long long s = done + i;
+                            float x;
+                            if (testCase.decays)
+                                // A pulse, then zeros, every 3000 samples.
+                                x = s % 3000 < 5 + c ? static_cast<float>(0.9 - 0.2 * c) : 0.0f;
+                            else
+                            {
+                                const double burst = (s / (700 + 130 * c)) % 3 == 0 ? 1.3 : 0.2;
+                                x = (s % 2000) >= 1900 ? 0.0f
+                                                       : static_cast<float>(burst * std::sin(0.021 * s * (c + 1)));
+                            }
+                            buffers[c][i] = x;
+                        }
+                    // Every seventh block moves the release, which the next
+                    // moves back; each block is metered with its start
+                    // values.
+                    CFilterPropertiesVariations variations;
+                    const bool varied = b % 7 == 3 || b % 7 == 4;
+                    for (int m = 0; m < kMeters; ++m)
+                    {
+                        CPeakMeter& meter = *meters[m];
+                        const CPeakMeter::CHoldFollower peakSteps = PeakSteps(meter);
+                        CAudioStreams streams(channelCounts[m]);
+                        CAudioStreams none(0);
+                        for (int c = 0; c < channelCounts[m]; ++c)
+                            streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+                        CProcessingBlock block;
+                        block.inputs = &streams;
+                        block.outputs = &none;
+                        block.samplesCount = n;
+                        if (varied)
+                        {
+                            variations.Init(meter, 1);
+                            variations.GetStartProperties().ClearAllDirty();
+                            CFilterProperties& end = variations.GetEndProperties();
+                            end.GetParams().SetValue(CPeakMeter::kAttack, testCase.attack);
+                            end.GetParams().SetValue(CPeakMeter::kHold, testCase.hold);
+                            end.GetParams().SetValue(CPeakMeter::kRelease,
+                                                     b % 7 == 3 ? testCase.release * 2.0 : testCase.release);
+                            end.GetParams().SetValue(CPeakMeter::kMeterHold, testCase.meterHold);
+                            end.GetParams().SetValue(CPeakMeter::kHoldResetSpeed, testCase.speed);
+                            end.GetDirtyFlags(0).GetItem(CPeakMeter::kRelease).SetDirty();
+                            variations.ComputeVariations(n);
+                            block.propertiesVariations = &variations;
+                        }
+                        meter.Process(block);
+                        for (int c = 0; c < channelCounts[m]; ++c)
+                            for (int i = 0; i < n; ++i)
+                                plain[m][c].Step(peakSteps, holdSteps, buffers[c][i]);
+                    }
+                    // The owner's rule.
+                    bool full = false;
+                    for (CPeakMeter* meter : owned)
+                        full = full || meter->IsKeptFull();
+                    if (full)
+                        CPeakMeter::SettleAll(owned, kMeters);
+                    done += n;
+                    if (b % 50 == 49)
+                        for (int m = 0; m < kMeters; ++m)
+                            ExpectPlainState(*meters[m], plain[m], "block " + std::to_string(b));
+                }
+                for (int m = 0; m < kMeters; ++m)
+                    ExpectPlainState(*meters[m], plain[m], "end, meter " + std::to_string(m));
+            }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 

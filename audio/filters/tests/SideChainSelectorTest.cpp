@@ -3,6 +3,7 @@
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,82 @@ TEST(SideChainSelectorTest, InPlaceSwitchOffOverwritesOnlyTheAuxiliaryHalf)
     EXPECT_TRUE(out.list.GetStream(0).IsSilent());
     EXPECT_TRUE(out.list.GetStream(2).IsSilent());
     EXPECT_FALSE(out.list.GetStream(3).IsSilent());
+}
+
+// Blocks whose lists are routing tables the block carries resolved give
+// what the same blocks asked stream by stream give: the samples and every
+// silent flag, in place and between separate lists, with a silent main
+// channel (whose flag is handed on), outputs flagged silent before, and
+// interleaved streams.
+TEST(SideChainSelectorTest, RoutedBlocksCopyAsAskedOnes)
+{
+    struct CCase
+    {
+        bool inPlace;
+        bool silentMain;
+        bool silentOutputs;
+        int stride;
+    };
+    const CCase cases[] = {{true, false, false, 1}, {true, true, false, 1},  {false, false, false, 1},
+                           {false, true, false, 1}, {false, false, true, 1}, {false, false, true, 2},
+                           {true, false, true, 2}};
+    for (const CCase& testCase : cases)
+    {
+        SCOPED_TRACE(std::string(testCase.inPlace ? "in place" : "separate") + (testCase.silentMain ? ", silent main" : "") +
+                     (testCase.silentOutputs ? ", silent outputs" : "") + ", stride " +
+                     std::to_string(testCase.stride));
+        std::vector<float> memory[2];
+        std::vector<std::unique_ptr<CAudioStreams>> inputs, outputs;
+        std::vector<std::unique_ptr<CSideChainSelector>> selectors;
+        for (int way = 0; way < 2; ++way)
+        {
+            const int stride = testCase.stride;
+            memory[way].assign(static_cast<size_t>(8 * kSamples * stride), -1.0f);
+            inputs.emplace_back(new CAudioStreams(4));
+            outputs.emplace_back(new CAudioStreams(4));
+        }
+        for (int way = 0; way < 2; ++way)
+        {
+            const int stride = testCase.stride;
+            for (int c = 0; c < 4; ++c)
+            {
+                float* in = memory[way].data() + c * kSamples * stride;
+                const std::vector<float> marked = CStreams::Marked(c, kSamples);
+                for (int i = 0; i < kSamples; ++i)
+                    in[i * stride] = marked[i];
+                inputs[way]->GetStream(c).SetBuffer(in, kSamples * stride, stride);
+                outputs[way]->GetStream(c).SetBuffer(memory[way].data() + (4 + c) * kSamples * stride,
+                                                    kSamples * stride, stride);
+                outputs[way]->GetStream(c).SetSilent(testCase.silentOutputs);
+            }
+            inputs[way]->GetStream(0).SetSilent(testCase.silentMain);
+            selectors.emplace_back(new CSideChainSelector(2));
+            selectors.back()->Init(kSampleRate, Configuration(-1));
+        }
+        // Way 0 through routing tables, way 1 asked.
+        Tavrel::Audio::DSP::CRoutingTable inputTable;
+        Tavrel::Audio::DSP::CRoutingTable outputTable;
+        inputTable.SetSize(4, false);
+        outputTable.SetSize(4, false);
+        for (int c = 0; c < 4; ++c)
+        {
+            inputTable.SetItem(c, inputs[0].get(), c);
+            outputTable.SetItem(c, testCase.inPlace ? inputs[0].get() : outputs[0].get(), c);
+        }
+        Tavrel::Audio::DSP::CResolvedRouting routing;
+        routing.first = &inputTable;
+        routing.second = testCase.inPlace ? nullptr : &outputTable;
+        CProcessingBlock routed = Block(&inputTable, testCase.inPlace ? &inputTable : &outputTable);
+        routed.routing = &routing;
+        selectors[0]->Process(routed);
+        selectors[1]->Process(Block(inputs[1].get(), testCase.inPlace ? inputs[1].get() : outputs[1].get()));
+        EXPECT_EQ(memory[0], memory[1]);
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(inputs[0]->GetStream(c).IsSilent(), inputs[1]->GetStream(c).IsSilent()) << "input " << c;
+            EXPECT_EQ(outputs[0]->GetStream(c).IsSilent(), outputs[1]->GetStream(c).IsSilent()) << "output " << c;
+        }
+    }
 }
 
 TEST(SideChainSelectorTest, BlockStartValueAppliesToThatBlock)
