@@ -696,16 +696,20 @@ inline bool HandOverPairAndFirstPoint(const CMemberParamMapper* mappers, int cou
     const Core::CDirty* startSourceFlags = start.GetFlags();
     const Core::CDirty* endSourceFlags = end.GetFlags();
     const unsigned bound = static_cast<unsigned>(sourceCount);
+    Core::CDirty fixedStartFlag;
+    SetPlainFlag(fixedStartFlag, firstUpdate);
+    const Core::CDirty clean;
     bool used = false;
     for (int i = 0; i < count; ++i)
     {
         const int index = mappers[i].index;
         if (static_cast<unsigned>(index) < bound)
         {
+            // A flag's assignment copies its state only.
             startValues[i] = startSource[index];
-            SetPlainFlag(startFlags[i], PlainFlagIsSet(startSourceFlags[index]));
+            startFlags[i] = startSourceFlags[index];
             endValues[i] = endSource[index];
-            SetPlainFlag(endFlags[i], PlainFlagIsSet(endSourceFlags[index]));
+            endFlags[i] = endSourceFlags[index];
             const double value = sourcePoint[index];
             point[i] = value;
             used |= value < 0.0 || value > 0.0;
@@ -714,9 +718,9 @@ inline bool HandOverPairAndFirstPoint(const CMemberParamMapper* mappers, int cou
         {
             const double fixed = mappers[i].fixedValue;
             startValues[i] = fixed;
-            SetPlainFlag(startFlags[i], firstUpdate);
+            startFlags[i] = fixedStartFlag;
             endValues[i] = fixed;
-            SetPlainFlag(endFlags[i], false);
+            endFlags[i] = clean;
             point[i] = 0.0;
         }
     }
@@ -818,13 +822,13 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
 
     // Parameter ramps: a mapped parameter follows its aggregate parameter, a
     // fixed one does not vary. Every point is sized to the member's count.
+    typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
+        CPointStorage;
+    const CPointStorage* plainPoints = plain != nullptr ? &plain->GetKindPoints(kParamValues).GetStorage() : nullptr;
     const IConstVariationPoints& sourcePoints =
         plain != nullptr ? plain->GetKindPoints(kParamValues) : aggregateVariations.GetVariationPoints(kParamValues);
-    CVariationPoints& points = memberVariations.GetKindPoints(kParamValues);
-    Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
-        points.GetStorage();
-    const int pointsCount = plain != nullptr ? plain->GetKindPoints(kParamValues).GetStorage().GetSize()
-                                             : sourcePoints.GetCount();
+    CPointStorage& storage = memberVariations.GetKindPoints(kParamValues).GetStorage();
+    const int pointsCount = plainPoints != nullptr ? plainPoints->GetSize() : sourcePoints.GetCount();
     SizeStorage(storage, pointsCount);
     for (int p = 0; p < pointsCount; ++p)
         if (storage[p].GetSize() != count)
@@ -837,34 +841,27 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     // source's sets and point are alike in size.
     int firstPoint = 0;
     int used = 0;
-    auto evaluateEnable = [&](const auto& start, const auto& end) {
-        int managerState = -1;
-        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
-        entry.m_firstUpdate = false;
-        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
-    };
     auto handOver = [&](const auto& start, const auto& end) {
-        evaluateEnable(start, end);
+        EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
         HandOverParamPair(mappers, count, start, end, startValues, startFlags, endValues, endFlags, firstUpdate);
     };
+    const CFilterProperties* plainStart = plain != nullptr ? &plain->GetStartSet() : nullptr;
+    const CFilterProperties* plainEnd = plain != nullptr ? &plain->GetEndSet() : nullptr;
     const IConstFilterProperties& aggregateStart =
-        plain != nullptr ? plain->GetStartSet() : aggregateVariations.GetStartProperties();
-    const IConstFilterProperties& aggregateEnd =
-        plain != nullptr ? plain->GetEndSet() : aggregateVariations.GetEndProperties();
+        plainStart != nullptr ? *plainStart : aggregateVariations.GetStartProperties();
+    const IConstFilterProperties& aggregateEnd = plainEnd != nullptr ? *plainEnd : aggregateVariations.GetEndProperties();
     if (plain != nullptr)
     {
-        const CPlainParams start(plain->GetStartSet());
-        const CPlainParams end(plain->GetEndSet());
+        const CPlainParams start(*plainStart);
+        const CPlainParams end(*plainEnd);
         const int sourceCount = start.GetCount();
-        const CDynamicParamsValues* sourcePoint =
-            pointsCount > 0 ? &plain->GetKindPoints(kParamValues).GetStorage()[0] : nullptr;
+        const CDynamicParamsValues* sourcePoint = pointsCount > 0 ? &(*plainPoints)[0] : nullptr;
         if (sourcePoint != nullptr && sourcePoint->GetSize() == sourceCount && end.GetCount() == sourceCount &&
             start.GetFlagsCount() == sourceCount && end.GetFlagsCount() == sourceCount)
         {
-            evaluateEnable(start, end);
-            if (HandOverPairAndFirstPoint(mappers, count, sourceCount, start, end, sourcePoint->GetData(),
-                                          startValues, startFlags, endValues, endFlags, storage[0].GetData(),
-                                          firstUpdate))
+            EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+            if (HandOverPairAndFirstPoint(mappers, count, sourceCount, start, end, sourcePoint->GetData(), startValues,
+                                          startFlags, endValues, endFlags, storage[0].GetData(), firstUpdate))
                 used = 1;
             firstPoint = 1;
         }
@@ -887,11 +884,9 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     // The remaining points; trailing points of zeros are dropped.
     for (int p = firstPoint; p < pointsCount; ++p)
     {
-        const bool nonZero =
-            plain != nullptr
-                ? FillPoint(mappers, count, CPlainValues(plain->GetKindPoints(kParamValues).GetStorage()[p]),
-                            storage[p].GetData())
-                : FillPoint(mappers, count, sourcePoints.GetItem(p), storage[p].GetData());
+        const bool nonZero = plainPoints != nullptr
+                                 ? FillPoint(mappers, count, CPlainValues((*plainPoints)[p]), storage[p].GetData())
+                                 : FillPoint(mappers, count, sourcePoints.GetItem(p), storage[p].GetData());
         if (nonZero)
             used = p + 1;
     }

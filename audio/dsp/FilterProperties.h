@@ -184,11 +184,12 @@ public:
     // only, and the per-block hand-over skips the other kinds for them.
     bool HoldsParamsOnly() const
     {
-        int sizes = m_strings.GetStorage().GetSize() | m_curves.GetStorage().GetSize() |
-                    m_surfaces.GetStorage().GetSize() | m_customProperties.GetStorage().GetSize();
-        for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
-            sizes |= m_dirty[kind].GetStorage().GetSize();
-        return sizes == 0;
+        static_assert(kValueKindsCount == 5, "one size per kind below");
+        return (m_strings.GetStorage().GetSize() | m_curves.GetStorage().GetSize() |
+                m_surfaces.GetStorage().GetSize() | m_customProperties.GetStorage().GetSize() |
+                m_dirty[kStringValues].GetStorage().GetSize() | m_dirty[kCurveValues].GetStorage().GetSize() |
+                m_dirty[kSurfaceValues].GetStorage().GetSize() |
+                m_dirty[kCustomPropertyValues].GetStorage().GetSize()) == 0;
     }
 
     // Sizes every kind to the filter's description count and fills it with
