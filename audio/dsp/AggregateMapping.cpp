@@ -849,7 +849,8 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     const CFilterProperties* plainEnd = plain != nullptr ? &plain->GetEndSet() : nullptr;
     const IConstFilterProperties& aggregateStart =
         plainStart != nullptr ? *plainStart : aggregateVariations.GetStartProperties();
-    const IConstFilterProperties& aggregateEnd = plainEnd != nullptr ? *plainEnd : aggregateVariations.GetEndProperties();
+    const IConstFilterProperties& aggregateEnd =
+        plainEnd != nullptr ? *plainEnd : aggregateVariations.GetEndProperties();
     if (plain != nullptr)
     {
         const CPlainParams start(*plainStart);
