@@ -42,6 +42,8 @@
 #include "foundation/core/DynamicVector.h"
 #include "foundation/core/Ownership.h"
 
+#include <cstring>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -427,6 +429,28 @@ private:
         const int index = entry.m_bypassParamIndex;
         if (index >= 0 && entry.m_bypassManager != nullptr && index < params.GetCount())
             EvaluateMemberEnable(entry, params.GetValue(index), aggregateBypassed, managerState);
+    }
+    // The enable state from the start values, then from the end values, as a
+    // block's hand-over evaluates it; the first-update flag is cleared in
+    // between. An end value bit for bit equal to the start value decides
+    // nothing new (the state, the manager and the flag are already where it
+    // would leave them) and is not evaluated again.
+    template <class Params>
+    void EvaluateMemberEnableOverBlock(const Params& start, const Params& end, CFilterItem& entry,
+                                       bool aggregateBypassed)
+    {
+        int managerState = -1;
+        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
+        entry.m_firstUpdate = false;
+        const int index = entry.m_bypassParamIndex;
+        if (index >= 0 && index < start.GetCount() && index < end.GetCount())
+        {
+            const double startValue = start.GetValue(index);
+            const double endValue = end.GetValue(index);
+            if (std::memcmp(&startValue, &endValue, sizeof(double)) == 0)
+                return;
+        }
+        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
     }
     // The strings, curves, surfaces and custom properties of one hand-over.
     static void HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,

@@ -538,6 +538,10 @@ public:
     int GetCount() const { return m_count; }
     double GetValue(int index) const { return m_values[index]; }
     bool IsDirty(int index) const { return index < m_flagsCount && PlainFlagIsSet(m_flags[index]); }
+    // The storage itself, for readers that have checked the counts.
+    const double* GetValues() const { return m_values; }
+    const Core::CDirty* GetFlags() const { return m_flags; }
+    int GetFlagsCount() const { return m_flagsCount; }
 
 private:
     const double* m_values;
@@ -649,24 +653,78 @@ bool FillPoint(const CMemberParamMapper* mappers, int count, const Values& sourc
     return used;
 }
 
-// The flags of a kind sized to `count`; an unchanged size is not asked for
-// again.
+// A scratch vector sized to `count`. The scratch sets change size from one
+// member to the next in every block: the size is compared first, and the
+// vector's own SetSize is called without the virtual dispatch (the storage
+// is exactly of this type).
+template <class Storage>
+inline void SizeStorage(Storage& storage, int count)
+{
+    if (storage.GetSize() != count)
+        storage.Storage::SetSize(count, false);
+}
+
+// The flags of a kind sized to `count`.
 inline CDirtyFlags& SizedFlags(CFilterProperties& properties, int kind, int count)
 {
     CDirtyFlags& flags = properties.GetFlags(kind);
-    if (flags.GetStorage().GetSize() != count)
-        flags.GetStorage().SetSize(count, false);
+    SizeStorage(flags.GetStorage(), count);
     return flags;
 }
 
 // The parameter values and flags of a member set, sized to `count`.
-void SizeParams(CFilterProperties& set, int count, double*& values, Core::CDirty*& flags)
+inline void SizeParams(CFilterProperties& set, int count, double*& values, Core::CDirty*& flags)
 {
     CDynamicParamsValues& params = set.GetParams();
     if (params.GetSize() != count)
         params.SetCount(count);
     values = params.GetData();
     flags = SizedFlags(set, kParamValues, count).GetStorage().GetData();
+}
+
+// The start and the end set (as HandOverParamPair) and the first point (as
+// FillPoint) in one pass, for a plain source whose two sets, their flags and
+// its first point all hold `sourceCount` values: every bound is then one
+// comparison. True when the point holds a non-zero value.
+inline bool HandOverPairAndFirstPoint(const CMemberParamMapper* mappers, int count, int sourceCount,
+                                      const CPlainParams& start, const CPlainParams& end, const double* sourcePoint,
+                                      double* startValues, Core::CDirty* startFlags, double* endValues,
+                                      Core::CDirty* endFlags, double* point, bool firstUpdate)
+{
+    const double* startSource = start.GetValues();
+    const double* endSource = end.GetValues();
+    const Core::CDirty* startSourceFlags = start.GetFlags();
+    const Core::CDirty* endSourceFlags = end.GetFlags();
+    const unsigned bound = static_cast<unsigned>(sourceCount);
+    Core::CDirty fixedStartFlag;
+    SetPlainFlag(fixedStartFlag, firstUpdate);
+    const Core::CDirty clean;
+    bool used = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = mappers[i].index;
+        if (static_cast<unsigned>(index) < bound)
+        {
+            // A flag's assignment copies its state only.
+            startValues[i] = startSource[index];
+            startFlags[i] = startSourceFlags[index];
+            endValues[i] = endSource[index];
+            endFlags[i] = endSourceFlags[index];
+            const double value = sourcePoint[index];
+            point[i] = value;
+            used |= value < 0.0 || value > 0.0;
+        }
+        else
+        {
+            const double fixed = mappers[i].fixedValue;
+            startValues[i] = fixed;
+            startFlags[i] = fixedStartFlag;
+            endValues[i] = fixed;
+            endFlags[i] = clean;
+            point[i] = 0.0;
+        }
+    }
+    return used;
 }
 
 } // namespace
@@ -751,10 +809,6 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     const bool firstUpdate = entry.m_firstUpdate;
     const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
 
-    // Start and end values, as two hand-overs one after the other: the
-    // first-update flag reaches the start set only, and the end value
-    // decides the enable state (the manager is called for it only when it
-    // differs from the start's).
     const int count = entry.m_paramMappers.GetSize();
     const CMemberParamMapper* mappers = entry.m_paramMappers.GetData();
     CFilterProperties& memberStart = memberVariations.GetStartProperties();
@@ -765,58 +819,81 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     Core::CDirty* endFlags = nullptr;
     SizeParams(memberStart, count, startValues, startFlags);
     SizeParams(memberEnd, count, endValues, endFlags);
-    auto handOver = [&](const auto& start, const auto& end) {
-        int managerState = -1;
-        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
-        entry.m_firstUpdate = false;
-        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
-        HandOverParamPair(mappers, count, start, end, startValues, startFlags, endValues, endFlags, firstUpdate);
-    };
-    const IConstFilterProperties& aggregateStart =
-        plain != nullptr ? plain->GetStartSet() : aggregateVariations.GetStartProperties();
-    const IConstFilterProperties& aggregateEnd =
-        plain != nullptr ? plain->GetEndSet() : aggregateVariations.GetEndProperties();
-    if (plain != nullptr)
-        handOver(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()));
-    else
-        handOver(CListedParams(aggregateStart), CListedParams(aggregateEnd));
-    HandOverOtherKinds(entry, aggregateStart, memberStart, firstUpdate);
-    HandOverOtherKinds(entry, aggregateEnd, memberEnd, false);
 
     // Parameter ramps: a mapped parameter follows its aggregate parameter, a
-    // fixed one does not vary. Trailing points of zeros are dropped.
+    // fixed one does not vary. Every point is sized to the member's count.
+    typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
+        CPointStorage;
+    const CPointStorage* plainPoints = plain != nullptr ? &plain->GetKindPoints(kParamValues).GetStorage() : nullptr;
     const IConstVariationPoints& sourcePoints =
         plain != nullptr ? plain->GetKindPoints(kParamValues) : aggregateVariations.GetVariationPoints(kParamValues);
-    CVariationPoints& points = memberVariations.GetKindPoints(kParamValues);
-    Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
-        points.GetStorage();
-    const int pointsCount = plain != nullptr ? plain->GetKindPoints(kParamValues).GetStorage().GetSize()
-                                             : sourcePoints.GetCount();
-    if (storage.GetSize() != pointsCount)
-        storage.SetSize(pointsCount, false);
-    int used = 0;
+    CPointStorage& storage = memberVariations.GetKindPoints(kParamValues).GetStorage();
+    const int pointsCount = plainPoints != nullptr ? plainPoints->GetSize() : sourcePoints.GetCount();
+    SizeStorage(storage, pointsCount);
     for (int p = 0; p < pointsCount; ++p)
+        if (storage[p].GetSize() != count)
+            storage[p].SetCount(count);
+
+    // Start and end values, as two hand-overs one after the other: the
+    // first-update flag reaches the start set only, and the end value
+    // decides the enable state (the manager is called for it only when it
+    // differs from the start's). The first point comes with them where the
+    // source's sets and point are alike in size.
+    int firstPoint = 0;
+    int used = 0;
+    auto handOver = [&](const auto& start, const auto& end) {
+        EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+        HandOverParamPair(mappers, count, start, end, startValues, startFlags, endValues, endFlags, firstUpdate);
+    };
+    const CFilterProperties* plainStart = plain != nullptr ? &plain->GetStartSet() : nullptr;
+    const CFilterProperties* plainEnd = plain != nullptr ? &plain->GetEndSet() : nullptr;
+    const IConstFilterProperties& aggregateStart =
+        plainStart != nullptr ? *plainStart : aggregateVariations.GetStartProperties();
+    const IConstFilterProperties& aggregateEnd =
+        plainEnd != nullptr ? *plainEnd : aggregateVariations.GetEndProperties();
+    if (plain != nullptr)
     {
-        CDynamicParamsValues& point = storage[p];
-        if (point.GetSize() != count)
-            point.SetCount(count);
-        const bool nonZero =
-            plain != nullptr
-                ? FillPoint(mappers, count, CPlainValues(plain->GetKindPoints(kParamValues).GetStorage()[p]),
-                            point.GetData())
-                : FillPoint(mappers, count, sourcePoints.GetItem(p), point.GetData());
+        const CPlainParams start(*plainStart);
+        const CPlainParams end(*plainEnd);
+        const int sourceCount = start.GetCount();
+        const CDynamicParamsValues* sourcePoint = pointsCount > 0 ? &(*plainPoints)[0] : nullptr;
+        if (sourcePoint != nullptr && sourcePoint->GetSize() == sourceCount && end.GetCount() == sourceCount &&
+            start.GetFlagsCount() == sourceCount && end.GetFlagsCount() == sourceCount)
+        {
+            EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+            if (HandOverPairAndFirstPoint(mappers, count, sourceCount, start, end, sourcePoint->GetData(), startValues,
+                                          startFlags, endValues, endFlags, storage[0].GetData(), firstUpdate))
+                used = 1;
+            firstPoint = 1;
+        }
+        else
+            handOver(start, end);
+    }
+    else
+        handOver(CListedParams(aggregateStart), CListedParams(aggregateEnd));
+
+    // Strings, curves, surfaces and custom properties, unless neither the
+    // member nor the scratch sets hold any.
+    const bool otherKinds = !(entry.m_defaultProperties.HoldsParamsOnly() && memberStart.HoldsParamsOnly() &&
+                              memberEnd.HoldsParamsOnly());
+    if (otherKinds)
+    {
+        HandOverOtherKinds(entry, aggregateStart, memberStart, firstUpdate);
+        HandOverOtherKinds(entry, aggregateEnd, memberEnd, false);
+    }
+
+    // The remaining points; trailing points of zeros are dropped.
+    for (int p = firstPoint; p < pointsCount; ++p)
+    {
+        const bool nonZero = plainPoints != nullptr
+                                 ? FillPoint(mappers, count, CPlainValues((*plainPoints)[p]), storage[p].GetData())
+                                 : FillPoint(mappers, count, sourcePoints.GetItem(p), storage[p].GetData());
         if (nonZero)
             used = p + 1;
     }
-    if (used != pointsCount)
-        storage.SetSize(used, false);
+    SizeStorage(storage, used);
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
-    {
-        Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& other =
-            memberVariations.GetKindPoints(kind).GetStorage();
-        if (other.GetSize() != 0)
-            other.SetSize(0, false);
-    }
+        SizeStorage(memberVariations.GetKindPoints(kind).GetStorage(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -169,6 +169,15 @@ void CBaseCoreDSPFilter::Init(double sampleRate, const CAudioInitSettings& setti
 void CBaseCoreDSPFilter::SetProperties(const IConstFilterProperties& properties)
 {
     m_silenceSkipSettled = false;
+    // Every member of a chain is handed a plain set twice a block: its flags
+    // are scanned and its values passed in place.
+    if (const CFilterProperties* plain = AsPlainProperties(properties))
+    {
+        const CDirtyFlags& flags = plain->GetFlags(kParamValues);
+        if (AnyPlainFlagSet(flags.GetStorage().GetData(), flags.GetStorage().GetSize()))
+            UpdateParams(plain->GetParams());
+        return;
+    }
     if (HasChanges(properties, kParamValues))
         UpdateParams(properties.GetParamValues());
 }

@@ -179,6 +179,18 @@ public:
     const CDirtyFlags& GetFlags(int kind) const { return m_dirty[kind]; }
     // The count of values of a kind (0 for a kind outside 0 to 4).
     int GetValuesCount(int kind) const;
+    // True when the set holds no strings, curves, surfaces or custom
+    // properties and no flag of those kinds: most filters take parameters
+    // only, and the per-block hand-over skips the other kinds for them.
+    bool HoldsParamsOnly() const
+    {
+        static_assert(kValueKindsCount == 5, "one size per kind below");
+        return (m_strings.GetStorage().GetSize() | m_curves.GetStorage().GetSize() |
+                m_surfaces.GetStorage().GetSize() | m_customProperties.GetStorage().GetSize() |
+                m_dirty[kStringValues].GetStorage().GetSize() | m_dirty[kCurveValues].GetStorage().GetSize() |
+                m_dirty[kSurfaceValues].GetStorage().GetSize() |
+                m_dirty[kCustomPropertyValues].GetStorage().GetSize()) == 0;
+    }
 
     // Sizes every kind to the filter's description count and fills it with
     // the descriptions' defaults; every flag is set.

@@ -1,5 +1,7 @@
 #include "audio/dsp/tests/support/AggregateTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 CAudioInitSettings Settings(bool applyDefaults = false)
@@ -378,6 +380,41 @@ TEST_F(AggregateMappingValuesTest, MembersSeeTheRampsOfTheirMappedParametersOnly
         EXPECT_EQ(memberView.GetVariationPoints(kind).GetCount(), 0);
 }
 
+TEST_F(AggregateMappingValuesTest, AMemberHandedOverAfterOneWithStringsAndCustomPropertiesSeesNone)
+{
+    // The members share one scratch set: B's strings and custom properties
+    // must not stay in it for A, and must come back for B after A.
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    SetParam(variations.GetEndProperties(), 0, 31.0);
+    variations.ComputeVariations(16);
+    const CFilterPropertiesVariations& member = aggregate.GetMemberVariations();
+    const int bCounts[kValueKindsCount] = {2, 1, 0, 0, 2};
+    for (int position : {1, 0, 0, 1})
+    {
+        SCOPED_TRACE(position == 0 ? "A" : "B");
+        aggregate.BuildMemberVariations(*aggregate.GetFilterItem(position), variations,
+                                        aggregate.GetMemberVariations(), false);
+        for (const IConstFilterProperties* set : {&member.GetStartProperties(), &member.GetEndProperties()})
+        {
+            const int counts[kValueKindsCount] = {set->GetParamValues().GetCount(), set->GetStrings().GetCount(),
+                                                  set->GetCurves().GetCount(), set->GetSurfaces().GetCount(),
+                                                  set->GetCustomProperties().GetCount()};
+            for (int kind = 0; kind < kValueKindsCount; ++kind)
+            {
+                const int expected = position == 1 ? bCounts[kind] : (kind == kParamValues ? 3 : 0);
+                EXPECT_EQ(counts[kind], expected) << "kind " << kind;
+                EXPECT_EQ(set->GetDirtyFlags(kind).GetCount(), expected) << "kind " << kind;
+            }
+        }
+        if (position == 1)
+        {
+            EXPECT_STREQ(member.GetStartProperties().GetStrings().GetValue(0)->GetValue(), "default 0");
+        }
+    }
+    aggregate.GetMemberVariations().ReleaseValues();
+}
+
 // ---------------------------------------------------------------------------
 // Outputs
 
@@ -599,12 +636,19 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
         const char* name;
         std::vector<std::pair<int, double>> changes; // aggregate parameter, end value
         int samples;
+        // A second point of the aggregate's ramps, when not empty.
+        std::vector<double> second;
     } blocks[] = {
-        {"first after Init", {}, 16},
-        {"A ramps", {{0, 19.0}}, 16},
-        {"B ramps and is switched off during the block", {{1, 12.0}, {2, 0.0}, {3, 50.0}}, 16},
-        {"nothing changes", {}, 16},
-        {"B back on, A ramps down", {{2, 1.0}, {0, 3.0}}, 8},
+        {"first after Init", {}, 16, {}},
+        {"A ramps", {{0, 19.0}}, 16, {}},
+        {"B ramps and is switched off during the block", {{1, 12.0}, {2, 0.0}, {3, 50.0}}, 16, {}},
+        {"nothing changes", {}, 16, {}},
+        {"B back on, A ramps down", {{2, 1.0}, {0, 3.0}}, 8, {}},
+        // B's second point is 0 (dropped for B), A's is not.
+        {"A and B ramp with a second order", {{0, 25.0}, {1, 11.0}}, 16, {0.25, 0.0, 0.0, -3.0}},
+        // Only the aggregate's own parameter has a second order: no member
+        // keeps a second point.
+        {"a second order no member follows", {{0, 20.0}, {3, 10.0}}, 16, {0.0, 0.0, 0.0, 2.0}},
     };
     for (size_t b = 0; b < sizeof(blocks) / sizeof(blocks[0]); ++b)
     {
@@ -614,6 +658,15 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
         for (const auto& change : blocks[b].changes)
             SetParam(end, change.first, change.second);
         variations.ComputeVariations(blocks[b].samples);
+        if (!blocks[b].second.empty())
+        {
+            CVariationPoints& aggregatePoints = variations.GetKindPoints(kParamValues);
+            aggregatePoints.GetStorage().SetSize(2, false);
+            CDynamicParamsValues& second = aggregatePoints.GetStorage()[1];
+            second.SetCount(static_cast<int>(blocks[b].second.size()));
+            for (int i = 0; i < second.GetCount(); ++i)
+                second.SetValue(i, blocks[b].second[i]);
+        }
         const CVariationsView view(variations);
         auto value = [](const CFilterProperties& set, int index) { return set.GetParamValues().GetValue(index); };
         auto flag = [](const CFilterProperties& set, int index) { return IsFlagged(set, kParamValues, index); };
@@ -626,20 +679,40 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
         expected[0].end = {7.5, 2.0, value(end, 0), 4.0, 5.0};
         expected[0].startFlags = {first, first, flag(start, 0), first, first};
         expected[0].endFlags = {false, false, flag(end, 0), false, false};
-        if (flag(end, 0))
-            expected[0].points = {{0.0, 0.0, step(0), 0.0, 0.0}};
+        // A member's point p shows the aggregate's point p at its mapped
+        // parameters (0 elsewhere); trailing points of zeros are dropped.
+        const IConstVariationPoints& aggregatePoints = variations.GetVariationPoints(kParamValues);
+        auto memberPoints = [&](const std::vector<int>& mapping) {
+            std::vector<std::vector<double>> result;
+            for (int p = 0; p < aggregatePoints.GetCount(); ++p)
+            {
+                std::vector<double> point;
+                for (int index : mapping)
+                    point.push_back(index >= 0 ? aggregatePoints.GetItem(p).GetValue(index) : 0.0);
+                result.push_back(point);
+            }
+            while (!result.empty() && std::all_of(result.back().begin(), result.back().end(),
+                                                  [](double value) { return value == 0.0; }))
+                result.pop_back();
+            return result;
+        };
+        expected[0].points = memberPoints({-1, -1, 0, -1, -1});
+        if (flag(end, 0) && blocks[b].second.empty())
+        {
+            EXPECT_EQ(expected[0].points, (std::vector<std::vector<double>>{{0.0, 0.0, step(0), 0.0, 0.0}}));
+        }
         expected[1].start = {value(start, 1)};
         expected[1].end = {value(end, 1)};
         expected[1].startFlags = {flag(start, 1)};
         expected[1].endFlags = {flag(end, 1)};
-        if (flag(end, 1))
-            expected[1].points = {{step(1)}};
+        expected[1].points = memberPoints({1});
         expected[1].bypassed = !(value(end, 2) >= 0.5);
         expected[1].memberBypassed = expected[1].bypassed;
         expected[1].managerActive = !expected[1].bypassed;
         expected[2].start = expected[2].end = {-1.0};
         expected[2].startFlags = {first};
         expected[2].endFlags = {false};
+        expected[2].points = memberPoints({-1});
 
         for (int m = 0; m < 3; ++m)
         {

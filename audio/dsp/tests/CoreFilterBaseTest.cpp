@@ -517,23 +517,33 @@ TEST_F(CoreFilterBaseTest, InitAndProcessClearTheSilenceCount)
 
 TEST_F(CoreFilterBaseTest, SetPropertiesUpdatesParametersOnlyWhenOneIsDirty)
 {
-    filter.Init(48000.0, Settings());
-    CFilterProperties properties;
-    properties.Init(filter);
-    properties.ClearAllDirty();
-    properties.GetParamValues().SetValue(0, 0.75);
+    // A plain set is read in place, any other through its interface: the
+    // filter sees the same either way.
+    for (bool plain : {true, false})
+    {
+        SCOPED_TRACE(plain ? "plain set" : "adapter");
+        filter.Init(48000.0, Settings());
+        const int updates = filter.paramsUpdates;
+        CFilterProperties properties;
+        properties.Init(filter);
+        properties.ClearAllDirty();
+        properties.GetParamValues().SetValue(0, 0.75);
+        const CFilterPropertiesAdapter view(properties);
+        const IConstFilterProperties& plainSource = properties;
+        const IConstFilterProperties& source = plain ? plainSource : view;
 
-    // Strings and curves flagged dirty do not count.
-    properties.GetDirtyFlags(kStringValues).GetItem(0).SetDirty();
-    properties.GetDirtyFlags(kCurveValues).GetItem(0).SetDirty();
-    filter.SetProperties(properties);
-    EXPECT_EQ(filter.paramsUpdates, 0);
+        // Strings and curves flagged dirty do not count.
+        properties.GetDirtyFlags(kStringValues).GetItem(0).SetDirty();
+        properties.GetDirtyFlags(kCurveValues).GetItem(0).SetDirty();
+        filter.SetProperties(source);
+        EXPECT_EQ(filter.paramsUpdates, updates);
 
-    properties.GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
-    filter.SetProperties(properties);
-    EXPECT_EQ(filter.paramsUpdates, 1);
-    EXPECT_EQ(filter.gain, 0.75);
-    EXPECT_EQ(filter.mode, 2.0);
+        properties.GetDirtyFlags(kParamValues).GetItem(1).SetDirty();
+        filter.SetProperties(source);
+        EXPECT_EQ(filter.paramsUpdates, updates + 1);
+        EXPECT_EQ(filter.gain, 0.75);
+        EXPECT_EQ(filter.mode, 2.0);
+    }
 }
 
 TEST_F(CoreFilterBaseTest, DrivenThroughVariationsRampsOverTheBlockAndEndsOnTheEndValues)
