@@ -123,6 +123,7 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_wideLanes(false),
       m_decimators(NonNegative(channelsCount)),
       m_decimatorsCount(NonNegative(channelsCount)),
+      m_pairedDecimation(2, 1),
       m_phaseShifter(NonNegative(channelsCount), kMaxShiftOrder),
       m_channelsCount(NonNegative(channelsCount)),
       m_privateOutputs(kPrivateOutputsCount),
@@ -155,6 +156,7 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_envelopeState(other.m_envelopeState),
       m_decimators(other.m_decimators),
       m_decimatorsCount(other.m_decimatorsCount),
+      m_pairedDecimation(other.m_pairedDecimation),
       m_phaseShifter(other.m_phaseShifter),
       m_channelsCount(other.m_channelsCount),
       m_privateOutputs(other.m_privateOutputs),
@@ -710,8 +712,22 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     // Decimation (on the channels' own values, never on a shared input),
     // the flush and the mix, and the frames out.
     if (decimates)
-        for (int c = 0; c < channels; ++c)
+    {
+        // A pair's decimators run side by side where the lanes hold both
+        // channels (two-double lanes hold one channel's two paths already).
+        int c = 0;
+        if (wide)
+            for (; c + 1 < channels; c += 2)
+                if (!m_decimators[c].ProcessPairRun(m_decimators[c + 1], m_pairedDecimation, wetStore[c],
+                                                    wetStore[c + 1], frames, &CoreBlocks::DecimatorPairFilters,
+                                                    &wide))
+                {
+                    m_decimators[c].ProcessRun(wetStore[c], frames);
+                    m_decimators[c + 1].ProcessRun(wetStore[c + 1], frames);
+                }
+        for (; c < channels; ++c)
             m_decimators[c].ProcessRun(wetStore[c], frames);
+    }
     const double mix = m_sets[0][kMix];
     for (int c = 0; c < channels; ++c)
     {

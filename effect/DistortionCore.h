@@ -227,6 +227,9 @@ private:
     CEnvelopeState m_envelopeState;
     Tavrel::Core::Array<CDecimator> m_decimators;
     int m_decimatorsCount;
+    // Where a channel pair's decimators run their filters side by side:
+    // their memories pass through it for each run.
+    COversampler m_pairedDecimation;
     CPhaseShifter m_phaseShifter;
     // Channels a frame processes: the output count.
     int m_channelsCount;
