@@ -492,9 +492,13 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The scratch: the inputs, a run of zeros, the side-chain levels, the
     // shape amounts, the waveform points, then per channel the shifted,
-    // shaped and dry values and the top-rate values.
+    // shaped and dry values and the top-rate values. The arrays of values
+    // per stream below are left unset: only the entries of the run's inputs
+    // and channels are written, before any read, and only those are read
+    // (clearing all of them cost a run of a small block as much as some of
+    // its stages).
     double* base = m_runValues.GetData();
-    double* in[kMaxRunChannels] = {};
+    double* in[kMaxRunChannels];
     for (int i = 0; i < inputsCount; ++i)
         in[i] = base + i * K;
     const double* zero = base + inputsCount * K;
@@ -502,11 +506,11 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     double* amounts = sideChain + K;
     double* points = amounts + K;
     double* perChannel = points + K;
-    const double* dry[kMaxRunChannels] = {};
-    double* shiftedStore[kMaxRunChannels] = {};
-    double* wetStore[kMaxRunChannels] = {};
-    double* linearStore[kMaxRunChannels] = {};
-    double* top[kMaxRunChannels] = {};
+    const double* dry[kMaxRunChannels];
+    double* shiftedStore[kMaxRunChannels];
+    double* wetStore[kMaxRunChannels];
+    double* linearStore[kMaxRunChannels];
+    double* top[kMaxRunChannels];
     for (int c = 0; c < channels; ++c)
     {
         dry[c] = c < inputsCount ? in[c] : zero;
@@ -525,7 +529,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
     const bool ramps = rampOrders > 0;
     const double* p = amounts;
-    const double* shifted[kMaxRunChannels] = {};
+    const double* shifted[kMaxRunChannels];
     if (ramps)
     {
         // Frame by frame, as ProcessFrame and the ramp's steps take them:
@@ -627,8 +631,8 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     const int level = m_oversampler.GetActiveCount();
     const bool shapesNothing = !ramps && ShapesNothing();
     const bool decimates = m_decimators[0].GetLevels() > 0;
-    const double* wet[kMaxRunChannels] = {};
-    const double* linear[kMaxRunChannels] = {};
+    const double* wet[kMaxRunChannels];
+    const double* linear[kMaxRunChannels];
     if (level == 0)
     {
         for (int c = 0; c < channels; ++c)

@@ -800,6 +800,55 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
         const int count = n - first < kPiece ? n - first : kPiece;
         const int downStart = m_down[0].GetPosition();
         const int phaseStart = m_phase[0];
+        const int upStart = m_up[0].GetPosition();
+        const int pendingStart = m_pending[0];
+        if (pendingStart <= 1 && phaseStart + pendingStart <= 1)
+        {
+            // The steady counters: every pair completes at every second
+            // sample, `lead` samples into the piece, and its two outputs go
+            // out at once, at that sample and the next; at most the second
+            // one waits across the piece. The pairs are the piece's samples
+            // in order (the first one the ring's newest when lead is 0), and
+            // the outputs are the pairs' values in order.
+            const int lead = 1 - phaseStart;
+            const int completed = (count - lead + 1) / 2;
+            for (int c = 0; c < 2; ++c)
+            {
+                double* down = decimator[c]->m_down[0].GetData();
+                const double* in = x[c] + first + lead - 1;
+                int k = 0;
+                if (lead == 0 && completed > 0)
+                    pairs[c][k++] = down[downStart & downMask];
+                for (; k < 2 * completed; ++k)
+                    pairs[c][k] = in[k];
+                const int tail = count < downMask + 1 ? count : downMask + 1;
+                for (int t = count - tail; t < count; ++t)
+                    down[(downStart + t + 1) & downMask] = x[c][first + t];
+                decimator[c]->m_down[0].SetPosition((downStart + count) & downMask);
+                decimator[c]->m_phase[0] = (phaseStart + count) & 1;
+            }
+            if (completed > 0)
+            {
+                const double* const in[2] = {pairs[0], pairs[1]};
+                double* const out[2] = {up[0], up[1]};
+                filters(paired, m_antiAlias, completed, in, out, context);
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                double* ring = decimator[c]->m_up[0].GetData();
+                if (lead == 1 && pendingStart == 1)
+                    x[c][first] = ring[upStart & upMask];
+                for (int k = 0; k < 2 * completed; ++k)
+                    ring[(upStart + k + 1) & upMask] = up[c][k];
+                double* out = x[c] + first + lead;
+                const int outputs = count - lead < 2 * completed ? count - lead : 2 * completed;
+                for (int k = 0; k < outputs; ++k)
+                    out[k] = up[c][k];
+                decimator[c]->m_up[0].SetPosition((upStart + 2 * completed) & upMask);
+                decimator[c]->m_pending[0] = lead + 2 * completed - count;
+            }
+            continue;
+        }
         int completed = 0;
         for (int c = 0; c < 2; ++c)
         {
@@ -830,8 +879,6 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
             double* const out[2] = {up[0], up[1]};
             filters(paired, m_antiAlias, completed, in, out, context);
         }
-        const int upStart = m_up[0].GetPosition();
-        const int pendingStart = m_pending[0];
         for (int c = 0; c < 2; ++c)
         {
             double* ring = decimator[c]->m_up[0].GetData();

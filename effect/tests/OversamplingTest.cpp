@@ -1086,10 +1086,22 @@ TEST(DecimatorTest, PairRunsGiveEachChannelsOwnRunValuesInBothLaneWidths)
         {
             SCOPED_TRACE(::testing::Message() << "wide " << wide << ", anti-alias " << antiAlias);
             CDecimator single[2];
-            for (CDecimator& decimator : single)
+            for (int c = 0; c < 2; ++c)
             {
-                decimator.SetLevels(1);
-                decimator.SetAntiAlias(antiAlias);
+                single[c].SetAntiAlias(antiAlias);
+                // Half the cases come down from three levels, whose waiting
+                // samples stay for the first level to give out.
+                single[c].SetLevels(antiAlias % 2 == 0 ? 3 : 1);
+                for (int s = 0; s < 37; ++s)
+                {
+                    double value = signal(s, c);
+                    single[c].Process(value);
+                }
+                single[c].SetLevels(1);
+            }
+            if (antiAlias % 2 == 0)
+            {
+                ASSERT_GT(single[0].GetPending(0), 1);
             }
             CDecimator paired[2] = {single[0], single[1]};
             // The pair's filters start from another design: the run designs
