@@ -121,6 +121,8 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_firstSideChainInput(0),
       m_displayRefresh(true),
       m_wideLanes(false),
+      m_shapesKnown(false),
+      m_shapesNothing(false),
       m_decimators(NonNegative(channelsCount)),
       m_decimatorsCount(NonNegative(channelsCount)),
       m_pairedDecimation(2, 1),
@@ -153,6 +155,8 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_wideLanes(other.m_wideLanes),
       m_envelope(other.m_envelope),
       m_transfer(other.m_transfer),
+      m_shapesKnown(other.m_shapesKnown),
+      m_shapesNothing(other.m_shapesNothing),
       m_envelopeState(other.m_envelopeState),
       m_decimators(other.m_decimators),
       m_decimatorsCount(other.m_decimatorsCount),
@@ -302,6 +306,7 @@ void CDrevakCore::Rebuild(bool ramping)
         m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
     m_envelope.SetShapeMix(s[kShapeMix]);
 
+    m_shapesKnown = false;
     m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
     m_transfer.SetRectify(s[kRectify] + 1.0);
 
@@ -629,7 +634,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The shaping, and the dry values "Mix" blends in.
     const int level = m_oversampler.GetActiveCount();
-    const bool shapesNothing = !ramps && ShapesNothing();
+    const bool shapesNothing = !ramps && ShapesNothingSinceRebuild();
     const bool decimates = m_decimators[0].GetLevels() > 0;
     const double* wet[kMaxRunChannels];
     const double* linear[kMaxRunChannels];
