@@ -622,8 +622,12 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             shifted[c] = shiftedStore[c];
     }
 
-    int* inputBins[kMaxRunChannels] = {};
-    int* outputBins[kMaxRunChannels] = {};
+    // The histograms look at a second channel's entry for every run: those
+    // two are set, the others only for the run's channels.
+    int* inputBins[kMaxRunChannels];
+    int* outputBins[kMaxRunChannels];
+    inputBins[0] = inputBins[1] = nullptr;
+    outputBins[0] = outputBins[1] = nullptr;
     for (int c = 0; c < channels; ++c)
     {
         inputBins[c] = m_runBins.GetData() + (2 * c) * K;
