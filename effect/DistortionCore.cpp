@@ -727,9 +727,12 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     if (decimates)
     {
         // A pair's decimators run side by side where the lanes hold both
-        // channels (two-double lanes hold one channel's two paths already).
+        // channels (two-double lanes hold one channel's two paths already),
+        // in runs long enough to repay moving their memories in and out
+        // (shorter runs of a small block cost more that way than each
+        // channel's own run).
         int c = 0;
-        if (wide)
+        if (wide && frames >= CoreBlocks::kRunFrames / 2)
             for (; c + 1 < channels; c += 2)
                 if (!m_decimators[c].ProcessPairRun(m_decimators[c + 1], m_pairedDecimation, wetStore[c],
                                                     wetStore[c + 1], frames, &CoreBlocks::DecimatorPairFilters,

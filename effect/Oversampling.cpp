@@ -723,8 +723,11 @@ bool SameDesign(const CHalfBandFilter& a, const CHalfBandFilter& b)
 }
 
 // Channel 0's memories of `single` to or from lanes `lane` and lane + 1 of
-// `paired`'s first pair (both in the same arrangement).
-void MoveChannelMemories(CHalfBandFilter& single, CHalfBandFilter& paired, int lane, bool in)
+// `paired`'s first pair (both in the same arrangement), rows `firstRow` to
+// 1 of each section: the rows the runs' steps read and write (rows 0 and 1
+// for a staggered decimator, row 1 for a paired interpolator); the other
+// rows keep their values in `single`.
+void MoveChannelMemories(CHalfBandFilter& single, CHalfBandFilter& paired, int lane, int firstRow, bool in)
 {
     HalfBandLanes::CPairState& from = in ? single.Pair(0) : paired.Pair(0);
     HalfBandLanes::CPairState& to = in ? paired.Pair(0) : single.Pair(0);
@@ -732,7 +735,7 @@ void MoveChannelMemories(CHalfBandFilter& single, CHalfBandFilter& paired, int l
     const int toLane = in ? lane : 0;
     const int count = single.GetSectionsCount();
     for (int i = 0; i < count; ++i)
-        for (int k = 0; k < 3; ++k)
+        for (int k = firstRow; k < 2; ++k)
         {
             std::memcpy(&to.sections[i].x[k][toLane], &from.sections[i].x[k][fromLane], 2 * sizeof(double));
             std::memcpy(&to.sections[i].y[k][toLane], &from.sections[i].y[k][fromLane], 2 * sizeof(double));
@@ -781,8 +784,8 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
         if (interpolators[c]->GetArrangement() != CHalfBandFilter::kPaired)
             interpolators[c]->Arrange(CHalfBandFilter::kPaired);
         if (m_antiAlias)
-            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, true);
-        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, true);
+            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, 0, true);
+        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, 1, true);
     }
 
     // In pieces whose pairs fit the buffers: the pairs completed in the
@@ -912,8 +915,8 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
     for (int c = 0; c < 2; ++c)
     {
         if (m_antiAlias)
-            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, false);
-        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, false);
+            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, 0, false);
+        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, 1, false);
     }
     return true;
 }
