@@ -336,6 +336,36 @@ bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, i
     return true;
 }
 
+bool InterpolateFirstStageRun(bool wide, COversampler& oversampler, int channel, bool both, int frames,
+                              const double* const in[2], double* const top[2])
+{
+    const int sections = SharedSections(oversampler, 1);
+    if (sections < 0 || frames <= 0 || frames > kRunFrames)
+        return sections >= 0;
+    ArrangeStages(oversampler, 1);
+    if (wide && both)
+        WideLanes::InterpolateGroups(oversampler, channel, both, frames, in, top, sections);
+    else
+        NarrowLanes::InterpolateGroups(oversampler, channel, both, frames, in, top, sections);
+    return true;
+}
+
+void DecimatorPairFilters(COversampler& paired, bool antiAlias, int count, const double* const pairs[2],
+                          double* const up[2], const void* wide)
+{
+    const bool wideLanes = *static_cast<const bool*>(wide);
+    double kept[2][kRunFrames];
+    double* const keptOut[2] = {kept[0], kept[1]};
+    if (antiAlias)
+        DecimateRun(wideLanes, paired, 0, true, 1, count, pairs, keptOut);
+    else
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < count; ++j)
+                kept[c][j] = pairs[c][2 * j + 1];
+    const double* const in[2] = {kept[0], kept[1]};
+    InterpolateFirstStageRun(wideLanes, paired, 0, true, count, in, up);
+}
+
 namespace {
 
 // One mix for the whole run, or each frame's own.

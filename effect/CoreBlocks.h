@@ -104,6 +104,20 @@ bool ShapeRun(bool wide, const CShapingRun& run);
 bool DecimateRun(bool wide, COversampler& oversampler, int channel, bool both, int level, int frames,
                  const double* const top[2], double* const out[2]);
 
+// The interpolators of the oversampler's first stage alone over a run:
+// in[c][s] gives top[c][2s] and top[c][2s + 1] (the form ShapeRun takes
+// for level 1, without the transfer and the decimators). False, having run
+// nothing, when the stage's filters differ in section count.
+bool InterpolateFirstStageRun(bool wide, COversampler& oversampler, int channel, bool both, int frames,
+                              const double* const in[2], double* const top[2]);
+
+// CDecimator::CPairFilters over `paired`'s first stage, channels 0 and 1
+// side by side: in four-double lanes when `wide` points to true (only
+// where Lanes::WideLanes says the processor has them), else in two-double
+// lanes.
+void DecimatorPairFilters(COversampler& paired, bool antiAlias, int count, const double* const pairs[2],
+                          double* const up[2], const void* wide);
+
 // ProcessFrame's mix and the frame loop's output step over a run: out[s x
 // stride] = the nearest float to (flushed wet - dry) x mix + dry, zeros and
 // subnormal floats written as +0.

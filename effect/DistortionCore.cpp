@@ -121,8 +121,11 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_firstSideChainInput(0),
       m_displayRefresh(true),
       m_wideLanes(false),
+      m_shapesKnown(false),
+      m_shapesNothing(false),
       m_decimators(NonNegative(channelsCount)),
       m_decimatorsCount(NonNegative(channelsCount)),
+      m_pairedDecimation(2, 1),
       m_phaseShifter(NonNegative(channelsCount), kMaxShiftOrder),
       m_channelsCount(NonNegative(channelsCount)),
       m_privateOutputs(kPrivateOutputsCount),
@@ -152,9 +155,12 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_wideLanes(other.m_wideLanes),
       m_envelope(other.m_envelope),
       m_transfer(other.m_transfer),
+      m_shapesKnown(other.m_shapesKnown),
+      m_shapesNothing(other.m_shapesNothing),
       m_envelopeState(other.m_envelopeState),
       m_decimators(other.m_decimators),
       m_decimatorsCount(other.m_decimatorsCount),
+      m_pairedDecimation(other.m_pairedDecimation),
       m_phaseShifter(other.m_phaseShifter),
       m_channelsCount(other.m_channelsCount),
       m_privateOutputs(other.m_privateOutputs),
@@ -300,6 +306,7 @@ void CDrevakCore::Rebuild(bool ramping)
         m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
     m_envelope.SetShapeMix(s[kShapeMix]);
 
+    m_shapesKnown = false;
     m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
     m_transfer.SetRectify(s[kRectify] + 1.0);
 
@@ -490,9 +497,13 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The scratch: the inputs, a run of zeros, the side-chain levels, the
     // shape amounts, the waveform points, then per channel the shifted,
-    // shaped and dry values and the top-rate values.
+    // shaped and dry values and the top-rate values. The arrays of values
+    // per stream below are left unset: only the entries of the run's inputs
+    // and channels are written, before any read, and only those are read
+    // (clearing all of them cost a run of a small block as much as some of
+    // its stages).
     double* base = m_runValues.GetData();
-    double* in[kMaxRunChannels] = {};
+    double* in[kMaxRunChannels];
     for (int i = 0; i < inputsCount; ++i)
         in[i] = base + i * K;
     const double* zero = base + inputsCount * K;
@@ -500,11 +511,11 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     double* amounts = sideChain + K;
     double* points = amounts + K;
     double* perChannel = points + K;
-    const double* dry[kMaxRunChannels] = {};
-    double* shiftedStore[kMaxRunChannels] = {};
-    double* wetStore[kMaxRunChannels] = {};
-    double* linearStore[kMaxRunChannels] = {};
-    double* top[kMaxRunChannels] = {};
+    const double* dry[kMaxRunChannels];
+    double* shiftedStore[kMaxRunChannels];
+    double* wetStore[kMaxRunChannels];
+    double* linearStore[kMaxRunChannels];
+    double* top[kMaxRunChannels];
     for (int c = 0; c < channels; ++c)
     {
         dry[c] = c < inputsCount ? in[c] : zero;
@@ -523,7 +534,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
     const bool ramps = rampOrders > 0;
     const double* p = amounts;
-    const double* shifted[kMaxRunChannels] = {};
+    const double* shifted[kMaxRunChannels];
     if (ramps)
     {
         // Frame by frame, as ProcessFrame and the ramp's steps take them:
@@ -611,8 +622,12 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             shifted[c] = shiftedStore[c];
     }
 
-    int* inputBins[kMaxRunChannels] = {};
-    int* outputBins[kMaxRunChannels] = {};
+    // The histograms look at a second channel's entry for every run: those
+    // two are set, the others only for the run's channels.
+    int* inputBins[kMaxRunChannels];
+    int* outputBins[kMaxRunChannels];
+    inputBins[0] = inputBins[1] = nullptr;
+    outputBins[0] = outputBins[1] = nullptr;
     for (int c = 0; c < channels; ++c)
     {
         inputBins[c] = m_runBins.GetData() + (2 * c) * K;
@@ -623,10 +638,10 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The shaping, and the dry values "Mix" blends in.
     const int level = m_oversampler.GetActiveCount();
-    const bool shapesNothing = !ramps && ShapesNothing();
+    const bool shapesNothing = !ramps && ShapesNothingSinceRebuild();
     const bool decimates = m_decimators[0].GetLevels() > 0;
-    const double* wet[kMaxRunChannels] = {};
-    const double* linear[kMaxRunChannels] = {};
+    const double* wet[kMaxRunChannels];
+    const double* linear[kMaxRunChannels];
     if (level == 0)
     {
         for (int c = 0; c < channels; ++c)
@@ -710,8 +725,25 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
     // Decimation (on the channels' own values, never on a shared input),
     // the flush and the mix, and the frames out.
     if (decimates)
-        for (int c = 0; c < channels; ++c)
+    {
+        // A pair's decimators run side by side where the lanes hold both
+        // channels (two-double lanes hold one channel's two paths already),
+        // in runs long enough to repay moving their memories in and out
+        // (shorter runs of a small block cost more that way than each
+        // channel's own run).
+        int c = 0;
+        if (wide && frames >= CoreBlocks::kRunFrames / 2)
+            for (; c + 1 < channels; c += 2)
+                if (!m_decimators[c].ProcessPairRun(m_decimators[c + 1], m_pairedDecimation, wetStore[c],
+                                                    wetStore[c + 1], frames, &CoreBlocks::DecimatorPairFilters,
+                                                    &wide))
+                {
+                    m_decimators[c].ProcessRun(wetStore[c], frames);
+                    m_decimators[c + 1].ProcessRun(wetStore[c + 1], frames);
+                }
+        for (; c < channels; ++c)
             m_decimators[c].ProcessRun(wetStore[c], frames);
+    }
     const double mix = m_sets[0][kMix];
     for (int c = 0; c < channels; ++c)
     {

@@ -193,6 +193,16 @@ private:
     // rounding of its segments (identity halves, no rectification, no
     // quantisation), whatever the shape amount.
     bool ShapesNothing() const;
+    // ShapesNothing, asked again only after the transfer was rebuilt.
+    bool ShapesNothingSinceRebuild()
+    {
+        if (!m_shapesKnown)
+        {
+            m_shapesNothing = ShapesNothing();
+            m_shapesKnown = true;
+        }
+        return m_shapesNothing;
+    }
     // The dry path's interpolators take the shaped path's memories: from
     // now on they run on their own.
     void SeparateDryPath();
@@ -224,9 +234,16 @@ private:
     bool m_wideLanes;
     CEnvelope m_envelope;
     CTransferFunction m_transfer;
+    // What ShapesNothing answered for the transfer as last rebuilt (known:
+    // asked since).
+    bool m_shapesKnown;
+    bool m_shapesNothing;
     CEnvelopeState m_envelopeState;
     Tavrel::Core::Array<CDecimator> m_decimators;
     int m_decimatorsCount;
+    // Where a channel pair's decimators run their filters side by side:
+    // their memories pass through it for each run.
+    COversampler m_pairedDecimation;
     CPhaseShifter m_phaseShifter;
     // Channels a frame processes: the output count.
     int m_channelsCount;

@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <cstring>
 #include <type_traits>
 
 namespace PluginsFilters {
@@ -706,6 +707,218 @@ void CDecimator::ProcessRun(double* x, int n)
         case 6: run(static_cast<std::integral_constant<int, 6>*>(nullptr)); break;
         default: run(static_cast<std::integral_constant<int, 0>*>(nullptr)); break;
         }
+}
+
+namespace {
+
+bool SameDesign(const CHalfBandFilter& a, const CHalfBandFilter& b)
+{
+    const int count = a.GetSectionsCount();
+    if (b.GetSectionsCount() != count || a.GetGain() != b.GetGain())
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (a.GetPathA()[i] != b.GetPathA()[i] || a.GetPathB()[i] != b.GetPathB()[i])
+            return false;
+    return true;
+}
+
+// Channel 0's memories of `single` to or from lanes `lane` and lane + 1 of
+// `paired`'s first pair (both in the same arrangement), rows `firstRow` to
+// 1 of each section: the rows the runs' steps read and write (rows 0 and 1
+// for a staggered decimator, row 1 for a paired interpolator); the other
+// rows keep their values in `single`.
+void MoveChannelMemories(CHalfBandFilter& single, CHalfBandFilter& paired, int lane, int firstRow, bool in)
+{
+    HalfBandLanes::CPairState& from = in ? single.Pair(0) : paired.Pair(0);
+    HalfBandLanes::CPairState& to = in ? paired.Pair(0) : single.Pair(0);
+    const int fromLane = in ? 0 : lane;
+    const int toLane = in ? lane : 0;
+    const int count = single.GetSectionsCount();
+    for (int i = 0; i < count; ++i)
+        for (int k = firstRow; k < 2; ++k)
+        {
+            std::memcpy(&to.sections[i].x[k][toLane], &from.sections[i].x[k][fromLane], 2 * sizeof(double));
+            std::memcpy(&to.sections[i].y[k][toLane], &from.sections[i].y[k][fromLane], 2 * sizeof(double));
+        }
+    std::memcpy(&to.delayed[toLane], &from.delayed[fromLane], 2 * sizeof(double));
+}
+
+} // namespace
+
+bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double* x0, double* x1, int n,
+                                CPairFilters filters, const void* context)
+{
+    if (m_levels != 1 || other.m_levels != 1 || m_antiAlias != other.m_antiAlias || m_phase[0] != other.m_phase[0] ||
+        m_pending[0] != other.m_pending[0] || m_down[0].GetPosition() != other.m_down[0].GetPosition() ||
+        m_up[0].GetPosition() != other.m_up[0].GetPosition() || paired.GetStageCount() < 1 ||
+        paired.GetStage(0).GetChannelsCount() < 2)
+        return false;
+    if (n <= 0)
+        return true;
+    CHalfBandFilter* const decimators[2] = {&m_stages[0].GetDecimator(), &other.m_stages[0].GetDecimator()};
+    CHalfBandFilter* const interpolators[2] = {&m_stages[0].GetInterpolator(),
+                                               &other.m_stages[0].GetInterpolator()};
+    CHalfBandFilter& pairedDecimator = paired.GetStage(0).GetDecimator();
+    CHalfBandFilter& pairedInterpolator = paired.GetStage(0).GetInterpolator();
+    const int sections = decimators[0]->GetSectionsCount();
+    if (interpolators[0]->GetSectionsCount() != sections || !SameDesign(*decimators[0], *decimators[1]) ||
+        !SameDesign(*interpolators[0], *interpolators[1]))
+        return false;
+    if (!SameDesign(*decimators[0], pairedDecimator))
+        pairedDecimator.Design(sections, decimators[0]->IsSteep());
+    if (!SameDesign(*interpolators[0], pairedInterpolator))
+        pairedInterpolator.Design(sections, interpolators[0]->IsSteep());
+    if (!SameDesign(*decimators[0], pairedDecimator) || !SameDesign(*interpolators[0], pairedInterpolator))
+        return false;
+
+    // The memories move into the paired filters for the run, each filter in
+    // the arrangement of its step.
+    if (pairedDecimator.GetArrangement() != CHalfBandFilter::kStaggered)
+        pairedDecimator.Arrange(CHalfBandFilter::kStaggered);
+    if (pairedInterpolator.GetArrangement() != CHalfBandFilter::kPaired)
+        pairedInterpolator.Arrange(CHalfBandFilter::kPaired);
+    for (int c = 0; c < 2; ++c)
+    {
+        if (decimators[c]->GetArrangement() != CHalfBandFilter::kStaggered)
+            decimators[c]->Arrange(CHalfBandFilter::kStaggered);
+        if (interpolators[c]->GetArrangement() != CHalfBandFilter::kPaired)
+            interpolators[c]->Arrange(CHalfBandFilter::kPaired);
+        if (m_antiAlias)
+            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, 0, true);
+        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, 1, true);
+    }
+
+    // In pieces whose pairs fit the buffers: the pairs completed in the
+    // piece, their filter steps, then the outputs, as ProcessFirstLevelRun
+    // takes them sample by sample (the rings advance the same in both).
+    constexpr int kPiece = 64;
+    double pairs[2][kPiece + 2];
+    double up[2][kPiece + 2];
+    CDecimator* const decimator[2] = {this, &other};
+    double* const x[2] = {x0, x1};
+    const int downMask = m_down[0].GetMask();
+    const int upMask = m_up[0].GetMask();
+    for (int first = 0; first < n; first += kPiece)
+    {
+        const int count = n - first < kPiece ? n - first : kPiece;
+        const int downStart = m_down[0].GetPosition();
+        const int phaseStart = m_phase[0];
+        const int upStart = m_up[0].GetPosition();
+        const int pendingStart = m_pending[0];
+        if (pendingStart <= 1 && phaseStart + pendingStart <= 1)
+        {
+            // The steady counters: every pair completes at every second
+            // sample, `lead` samples into the piece, and its two outputs go
+            // out at once, at that sample and the next; at most the second
+            // one waits across the piece. The pairs are the piece's samples
+            // in order (the first one the ring's newest when lead is 0), and
+            // the outputs are the pairs' values in order.
+            const int lead = 1 - phaseStart;
+            const int completed = (count - lead + 1) / 2;
+            for (int c = 0; c < 2; ++c)
+            {
+                double* down = decimator[c]->m_down[0].GetData();
+                const double* in = x[c] + first + lead - 1;
+                int k = 0;
+                if (lead == 0 && completed > 0)
+                    pairs[c][k++] = down[downStart & downMask];
+                for (; k < 2 * completed; ++k)
+                    pairs[c][k] = in[k];
+                const int tail = count < downMask + 1 ? count : downMask + 1;
+                for (int t = count - tail; t < count; ++t)
+                    down[(downStart + t + 1) & downMask] = x[c][first + t];
+                decimator[c]->m_down[0].SetPosition((downStart + count) & downMask);
+                decimator[c]->m_phase[0] = (phaseStart + count) & 1;
+            }
+            if (completed > 0)
+            {
+                const double* const in[2] = {pairs[0], pairs[1]};
+                double* const out[2] = {up[0], up[1]};
+                filters(paired, m_antiAlias, completed, in, out, context);
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                double* ring = decimator[c]->m_up[0].GetData();
+                if (lead == 1 && pendingStart == 1)
+                    x[c][first] = ring[upStart & upMask];
+                for (int k = 0; k < 2 * completed; ++k)
+                    ring[(upStart + k + 1) & upMask] = up[c][k];
+                double* out = x[c] + first + lead;
+                const int outputs = count - lead < 2 * completed ? count - lead : 2 * completed;
+                for (int k = 0; k < outputs; ++k)
+                    out[k] = up[c][k];
+                decimator[c]->m_up[0].SetPosition((upStart + 2 * completed) & upMask);
+                decimator[c]->m_pending[0] = lead + 2 * completed - count;
+            }
+            continue;
+        }
+        int completed = 0;
+        for (int c = 0; c < 2; ++c)
+        {
+            double* down = decimator[c]->m_down[0].GetData();
+            int position = downStart;
+            int phase = phaseStart;
+            int j = 0;
+            for (int s = first; s < first + count; ++s)
+            {
+                const int previous = position;
+                position = (position + 1) & downMask;
+                down[position] = x[c][s];
+                if (++phase == 2)
+                {
+                    phase = 0;
+                    pairs[c][2 * j] = down[previous & downMask];
+                    pairs[c][2 * j + 1] = x[c][s];
+                    ++j;
+                }
+            }
+            decimator[c]->m_down[0].SetPosition(position);
+            decimator[c]->m_phase[0] = phase;
+            completed = j;
+        }
+        if (completed > 0)
+        {
+            const double* const in[2] = {pairs[0], pairs[1]};
+            double* const out[2] = {up[0], up[1]};
+            filters(paired, m_antiAlias, completed, in, out, context);
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            double* ring = decimator[c]->m_up[0].GetData();
+            int position = upStart;
+            int pending = pendingStart;
+            int phase = phaseStart;
+            int j = 0;
+            for (int s = first; s < first + count; ++s)
+            {
+                if (++phase == 2)
+                {
+                    phase = 0;
+                    position = (position + 1) & upMask;
+                    ring[position] = up[c][2 * j];
+                    position = (position + 1) & upMask;
+                    ring[position] = up[c][2 * j + 1];
+                    pending += 2;
+                    ++j;
+                }
+                if (pending > 0)
+                {
+                    x[c][s] = ring[(position + 1 - pending) & upMask];
+                    --pending;
+                }
+            }
+            decimator[c]->m_up[0].SetPosition(position);
+            decimator[c]->m_pending[0] = pending;
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        if (m_antiAlias)
+            MoveChannelMemories(*decimators[c], pairedDecimator, 2 * c, 0, false);
+        MoveChannelMemories(*interpolators[c], pairedInterpolator, 2 * c, 1, false);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -715,6 +715,25 @@ public:
     // filters' section count is read once for the run.
     void ProcessRun(double* x, int n);
 
+    // The filter steps of two channels' decimators run side by side on
+    // `paired` (an oversampler whose first stage has two channels, holding
+    // the decimators' designs and, for the call, their memories): for each
+    // of the `count` completed pairs j, (pairs[c][2j], pairs[c][2j + 1])
+    // through channel c's anti-alias decimator when `antiAlias` (else its
+    // second value passes), then through its interpolator into up[c][2j]
+    // and up[c][2j + 1]. `context` is the caller's.
+    typedef void (*CPairFilters)(COversampler& paired, bool antiAlias, int count, const double* const pairs[2],
+                                 double* const up[2], const void* context);
+
+    // ProcessRun (x0, n) on this decimator and ProcessRun (x1, n) on
+    // `other`, with the same values, their filters run together by
+    // `filters` on `paired`. Runs only for two decimators at one level with
+    // the same counters, ring positions, choice and designs, whose design
+    // `paired` can take (it is designed again when it holds another);
+    // returns false, having run nothing, otherwise.
+    bool ProcessPairRun(CDecimator& other, COversampler& paired, double* x0, double* x1, int n,
+                        CPairFilters filters, const void* context);
+
     int GetLevels() const { return m_levels; }
     bool GetAntiAlias() const { return m_antiAlias; }
     const COversamplingStage& GetStage(int level) const { return m_stages[level]; }

@@ -378,6 +378,61 @@ TEST(DistortionCoreTest, OversamplingLowersTheAliasingOfADrivenSine)
 // ---------------------------------------------------------------------------
 // Parameter conversion
 
+TEST(DistortionCoreTest, ShapingFollowsCurveChangesBetweenBlocks)
+{
+    // From the identity to a curve that shapes and back, between blocks
+    // without ramps: each block renders what a core set up with its values
+    // renders (the curve holds no memory at 1x), the identity the input.
+    struct CCase
+    {
+        const char* name;
+        int param;
+        double value;
+    };
+    const CCase cases[] = {
+        {"rectify", kRectify, 1.0},
+        {"bit depth", kBitDepth, 4.0},
+        {"Y+ Down", kYPlusDown, 0.05},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDrevakCore> probe(new CDrevakCore(2));
+        const CValues defaults = Defaults(*probe);
+        CValues shaping = defaults;
+        shaping[static_cast<size_t>(c.param)] = c.value;
+        std::unique_ptr<CDrevakCore> core = MakeCore(2, 44100.0, defaults);
+        const int samples = 64;
+        CBuffers buffers(4, 2, samples);
+        std::mt19937 random(11);
+        for (int round = 0; round < 2; ++round)
+        {
+            buffers.Randomize(random);
+            core->Process(buffers.Block(samples));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < samples; ++s)
+                    ASSERT_EQ(buffers.in[ch][s], buffers.out[ch][s]) << "round " << round;
+
+            SetParams(*core, shaping);
+            buffers.Randomize(random);
+            core->Process(buffers.Block(samples));
+            std::unique_ptr<CDrevakCore> fresh = MakeCore(2, 44100.0, shaping);
+            CBuffers expected(4, 2, samples);
+            expected.in = buffers.in;
+            fresh->Process(expected.Block(samples));
+            bool shaped = false;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < samples; ++s)
+                {
+                    ASSERT_EQ(expected.out[ch][s], buffers.out[ch][s]) << "round " << round;
+                    shaped = shaped || buffers.out[ch][s] != buffers.in[ch][s];
+                }
+            EXPECT_TRUE(shaped) << "round " << round;
+            SetParams(*core, defaults);
+        }
+    }
+}
+
 TEST(DistortionCoreTest, ReadParamsConvertsEveryFieldAndIgnoresOtherVectors)
 {
     const double rate = 48000.0;

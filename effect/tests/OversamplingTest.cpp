@@ -1,5 +1,8 @@
 #include "effect/Oversampling.h"
 
+#include "audio/dsp/LaneWidth.h"
+#include "effect/CoreBlocks.h"
+
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "serialization/XMLDataObject.h"
 
@@ -1060,6 +1063,145 @@ TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
                                          runs.GetStage(k).GetInterpolator().GetChannelState(0)));
             }
         }
+}
+
+TEST(DecimatorTest, PairRunsGiveEachChannelsOwnRunValuesInBothLaneWidths)
+{
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
+    const auto signal = [&specials](int n, int channel) {
+        // Stretches of specials, of decays into the subnormals (in one
+        // channel at a time) and of tones.
+        const int phase = (n + 29 * channel) % 131;
+        if (phase < 8)
+            return specials[(phase + channel) % 8];
+        if (phase < 40)
+            return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
+        return std::sin(0.19 * n + 0.7 * channel) * (channel == 0 ? 1.0 : 0.3);
+    };
+    std::vector<bool> widths = {false};
+    if (Tavrel::Audio::DSP::Lanes::WideLanes())
+        widths.push_back(true);
+    for (bool wide : widths)
+        for (int antiAlias = 1; antiAlias <= CHalfBandFilter::kMaxSections; ++antiAlias)
+        {
+            SCOPED_TRACE(::testing::Message() << "wide " << wide << ", anti-alias " << antiAlias);
+            CDecimator single[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                single[c].SetAntiAlias(antiAlias);
+                // Half the cases come down from three levels, whose waiting
+                // samples stay for the first level to give out.
+                single[c].SetLevels(antiAlias % 2 == 0 ? 3 : 1);
+                for (int s = 0; s < 37; ++s)
+                {
+                    double value = signal(s, c);
+                    single[c].Process(value);
+                }
+                single[c].SetLevels(1);
+            }
+            if (antiAlias % 2 == 0)
+            {
+                ASSERT_GT(single[0].GetPending(0), 1);
+            }
+            CDecimator paired[2] = {single[0], single[1]};
+            // The pair's filters start from another design: the run designs
+            // them again.
+            COversampler pairedFilters(2, 1);
+            int n = 0;
+            for (int run = 0; run < 30; ++run)
+            {
+                if (run == 20)
+                    for (CDecimator* decimators : {single, paired})
+                        for (int c = 0; c < 2; ++c)
+                            decimators[c].SetAntiAlias(antiAlias % 6 + 1);
+                // Odd lengths move the phase; lengths above 64 cross the
+                // run's pieces.
+                const int length = 1 + (run * 37) % 151;
+                std::vector<double> x[2];
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < length; ++s)
+                        x[c].push_back(signal(n + s, c));
+                n += length;
+                std::vector<double> expected[2] = {x[0], x[1]};
+                for (int c = 0; c < 2; ++c)
+                    single[c].ProcessRun(expected[c].data(), length);
+                ASSERT_TRUE(paired[0].ProcessPairRun(paired[1], pairedFilters, x[0].data(), x[1].data(), length,
+                                                     &PluginsFilters::CoreBlocks::DecimatorPairFilters, &wide));
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < length; ++s)
+                        ASSERT_EQ(0, std::memcmp(&expected[c][static_cast<size_t>(s)], &x[c][static_cast<size_t>(s)],
+                                                 sizeof(double)))
+                            << "run " << run << ", channel " << c << ", sample " << s;
+                for (int c = 0; c < 2; ++c)
+                {
+                    ASSERT_EQ(single[c].GetPhase(0), paired[c].GetPhase(0));
+                    ASSERT_EQ(single[c].GetPending(0), paired[c].GetPending(0));
+                    ASSERT_TRUE(SameMemories(single[c].GetStage(0).GetDecimator().GetChannelState(0),
+                                             paired[c].GetStage(0).GetDecimator().GetChannelState(0)));
+                    ASSERT_TRUE(SameMemories(single[c].GetStage(0).GetInterpolator().GetChannelState(0),
+                                             paired[c].GetStage(0).GetInterpolator().GetChannelState(0)));
+                }
+            }
+        }
+}
+
+TEST(DecimatorTest, PairRunsTakeOnlyDecimatorsThatStepTogether)
+{
+    // Each case changes one thing in the second decimator: the pair run
+    // refuses it and leaves both decimators and the values as they were.
+    struct CCase
+    {
+        const char* name;
+        int levels;
+        int antiAlias;
+        int extraSamples;
+    };
+    const CCase cases[] = {
+        {"two levels", 2, 3, 0},
+        {"other level count", 1, 3, 0},
+        {"anti-alias off", 1, 0, 0},
+        {"other phase", 1, 3, 1},
+        {"other design", 1, 3, 0},
+    };
+    bool wide = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDecimator first;
+        first.SetLevels(c.levels);
+        first.SetAntiAlias(c.antiAlias);
+        CDecimator second(first);
+        if (std::strcmp(c.name, "other level count") == 0)
+            second.SetLevels(2);
+        if (std::strcmp(c.name, "other design") == 0)
+            second.SetAntiAlias(4);
+        if (std::strcmp(c.name, "anti-alias off") == 0)
+        {
+            // Never designed: the filters keep zero coefficients the pair's
+            // filters cannot take.
+            ASSERT_FALSE(first.GetAntiAlias());
+        }
+        for (int s = 0; s < c.extraSamples; ++s)
+        {
+            double value = 0.5;
+            second.Process(value);
+        }
+        const CDecimator firstBefore(first);
+        const CDecimator secondBefore(second);
+        COversampler pairedFilters(2, 1);
+        std::vector<double> x[2] = {std::vector<double>(9, 0.25), std::vector<double>(9, -0.5)};
+        EXPECT_FALSE(first.ProcessPairRun(second, pairedFilters, x[0].data(), x[1].data(), 9,
+                                          &PluginsFilters::CoreBlocks::DecimatorPairFilters, &wide));
+        for (int s = 0; s < 9; ++s)
+        {
+            EXPECT_EQ(0.25, x[0][static_cast<size_t>(s)]);
+            EXPECT_EQ(-0.5, x[1][static_cast<size_t>(s)]);
+        }
+        EXPECT_EQ(firstBefore.GetPhase(0), first.GetPhase(0));
+        EXPECT_EQ(secondBefore.GetPhase(0), second.GetPhase(0));
+        EXPECT_EQ(firstBefore.GetPending(0), first.GetPending(0));
+        EXPECT_EQ(secondBefore.GetPending(0), second.GetPending(0));
+    }
 }
 
 TEST(DecimatorTest, AfterResetTheFirstSamplesPassUnchanged)
