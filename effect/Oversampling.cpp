@@ -798,6 +798,14 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
     double* const x[2] = {x0, x1};
     const int downMask = m_down[0].GetMask();
     const int upMask = m_up[0].GetMask();
+    // The completed pairs of both channels through the paired filters.
+    const auto runFilters = [&](int completed) {
+        if (completed <= 0)
+            return;
+        const double* const in[2] = {pairs[0], pairs[1]};
+        double* const out[2] = {up[0], up[1]};
+        filters(paired, m_antiAlias, completed, in, out, context);
+    };
     for (int first = 0; first < n; first += kPiece)
     {
         const int count = n - first < kPiece ? n - first : kPiece;
@@ -830,12 +838,7 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
                 decimator[c]->m_down[0].SetPosition((downStart + count) & downMask);
                 decimator[c]->m_phase[0] = (phaseStart + count) & 1;
             }
-            if (completed > 0)
-            {
-                const double* const in[2] = {pairs[0], pairs[1]};
-                double* const out[2] = {up[0], up[1]};
-                filters(paired, m_antiAlias, completed, in, out, context);
-            }
+            runFilters(completed);
             for (int c = 0; c < 2; ++c)
             {
                 double* ring = decimator[c]->m_up[0].GetData();
@@ -876,12 +879,7 @@ bool CDecimator::ProcessPairRun(CDecimator& other, COversampler& paired, double*
             decimator[c]->m_phase[0] = phase;
             completed = j;
         }
-        if (completed > 0)
-        {
-            const double* const in[2] = {pairs[0], pairs[1]};
-            double* const out[2] = {up[0], up[1]};
-            filters(paired, m_antiAlias, completed, in, out, context);
-        }
+        runFilters(completed);
         for (int c = 0; c < 2; ++c)
         {
             double* ring = decimator[c]->m_up[0].GetData();

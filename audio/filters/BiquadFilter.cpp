@@ -392,17 +392,7 @@ void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, 
     for (int j = 0; j < count; ++j)
     {
         if (j > 0)
-        {
-            if (orders >= 2)
-            {
-                step.w0 += step2.w0;
-                step.halfBandwidth += step2.halfBandwidth;
-                step.gain *= step2.gain;
-            }
-            value.w0 += step.w0;
-            value.halfBandwidth += step.halfBandwidth;
-            value.gain *= step.gain;
-        }
+            CPeakFilter::CParameterSets::MoveFrames(value, step, step2, orders, 1);
         w0[j] = value.w0;
         halfBandwidth[j] = value.halfBandwidth;
         gain[j] = value.gain;

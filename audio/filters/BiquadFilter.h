@@ -439,6 +439,13 @@ public:
         double halfBandwidth;
         // 10^(Gain / 40) (a per-sample factor in sets 1 and 2).
         double gain;
+
+        static void Move(CParams& params, const CParams& step)
+        {
+            params.w0 += step.w0;
+            params.halfBandwidth += step.halfBandwidth;
+            params.gain *= step.gain;
+        }
     };
     typedef TFilterParameterSets<CParams> CParameterSets;
 
@@ -464,16 +471,7 @@ public:
     // vector of fewer values or a set outside the three changes nothing.
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set).
-    void AdvanceRamp(int set)
-    {
-        if (set < 0 || set + 1 >= CParameterSets::kCount)
-            return;
-        CParams& params = m_parameterSets[set];
-        const CParams& step = m_parameterSets[set + 1];
-        params.w0 += step.w0;
-        params.halfBandwidth += step.halfBandwidth;
-        params.gain *= step.gain;
-    }
+    void AdvanceRamp(int set) { m_parameterSets.Advance(set); }
     // The frame loop's moves and designs after each of a run's `count`
     // frames (`orders` the ramp's): the sets moved `count` times, the
     // highest order first, and the design of the frame after the run in
@@ -490,23 +488,7 @@ public:
             UpdateCoefficients();
             return;
         }
-        CParams value = m_parameterSets[0];
-        CParams step = m_parameterSets[1];
-        const CParams step2 = m_parameterSets[2];
-        for (int r = 0; r < count; ++r)
-        {
-            if (orders >= 2)
-            {
-                step.w0 += step2.w0;
-                step.halfBandwidth += step2.halfBandwidth;
-                step.gain *= step2.gain;
-            }
-            value.w0 += step.w0;
-            value.halfBandwidth += step.halfBandwidth;
-            value.gain *= step.gain;
-        }
-        m_parameterSets[0] = value;
-        m_parameterSets[1] = step;
+        m_parameterSets.AdvanceFrames(orders, count);
         SkipRampRunDesigns(count);
         UpdateCoefficients();
     }

@@ -168,15 +168,7 @@ void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>&
     }
 }
 
-void CButterworthFilter::AdvanceRamp(int set)
-{
-    if (set < 0 || set + 1 >= CParameterSets::kCount)
-        return;
-    CParams& params = m_parameterSets[set];
-    const CParams& step = m_parameterSets[set + 1];
-    params.w += step.w;
-    params.order += step.order;
-}
+void CButterworthFilter::AdvanceRamp(int set) { m_parameterSets.Advance(set); }
 
 void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
 {

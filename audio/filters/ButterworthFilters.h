@@ -53,6 +53,12 @@ public:
         double w;
         // The slope step, i.e. the filter order (fractional during a ramp).
         double order;
+
+        static void Move(CParams& params, const CParams& step)
+        {
+            params.w += step.w;
+            params.order += step.order;
+        }
     };
     typedef TFilterParameterSets<CParams> CParameterSets;
     typedef Algorithm::ButterworthFilterProc<double> CCascade;
@@ -236,21 +242,7 @@ protected:
     // in force (the designs between only pass through the cascade).
     __attribute__((always_inline)) void MoveOverRampRun(int count, int orders, CCascade::EResponse response)
     {
-        CParams value = m_parameterSets[0];
-        CParams step = m_parameterSets[1];
-        const CParams step2 = m_parameterSets[2];
-        for (int r = 0; r < count; ++r)
-        {
-            if (orders >= 2)
-            {
-                step.w += step2.w;
-                step.order += step2.order;
-            }
-            value.w += step.w;
-            value.order += step.order;
-        }
-        m_parameterSets[0] = value;
-        m_parameterSets[1] = step;
+        m_parameterSets.AdvanceFrames(orders, count);
         m_rampNext += count - 1;
         NextRampDesign(response);
     }

@@ -48,6 +48,39 @@ struct TFilterParameterSets
     TSet& operator[](int index) { return sets[index]; }
     const TSet& operator[](int index) const { return sets[index]; }
 
+    // Set `set` moves by set `set` + 1, each value by its own kind of step
+    // (TSet::Move: added or multiplied); the last set and sets outside
+    // stay.
+    void Advance(int set)
+    {
+        if (set < 0 || set + 1 >= kCount)
+            return;
+        TSet::Move(sets[set], sets[set + 1]);
+    }
+
+    // `count` frames' moves of copies of sets 0, 1 and 2 (`orders` the
+    // ramp's), the highest order first: what `count` rounds of Advance(1),
+    // Advance(0) do to the sets themselves.
+    [[gnu::always_inline]] static void MoveFrames(TSet& value, TSet& step, const TSet& step2, int orders, int count)
+    {
+        for (int r = 0; r < count; ++r)
+        {
+            if (orders >= 2)
+                TSet::Move(step, step2);
+            TSet::Move(value, step);
+        }
+    }
+    // The same on the sets themselves (moved in copies, which a run keeps
+    // in registers).
+    [[gnu::always_inline]] void AdvanceFrames(int orders, int count)
+    {
+        TSet value = sets[0];
+        TSet step = sets[1];
+        MoveFrames(value, step, sets[2], orders, count);
+        sets[0] = value;
+        sets[1] = step;
+    }
+
     TSet sets[kCount] = {};
 };
 

@@ -28,6 +28,12 @@ public:
         // 10^(Gain / 80), the square root of the design's A (a per-sample
         // factor in sets 1 and 2).
         double s;
+
+        static void Move(CParams& params, const CParams& step)
+        {
+            params.w0 += step.w0;
+            params.s *= step.s;
+        }
     };
     typedef TFilterParameterSets<CParams> CParameterSets;
 
@@ -48,15 +54,7 @@ public:
     void ReadParams(const Containers::IConstValueVector<double>& values, int set);
     // Set `set` moves by set `set` + 1 (ignored for the last set). Inline,
     // like the designs, so that the frame loop runs them without a call.
-    void AdvanceRamp(int set)
-    {
-        if (set < 0 || set + 1 >= CParameterSets::kCount)
-            return;
-        CParams& params = m_parameterSets[set];
-        const CParams& step = m_parameterSets[set + 1];
-        params.w0 += step.w0;
-        params.s *= step.s;
-    }
+    void AdvanceRamp(int set) { m_parameterSets.Advance(set); }
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 
@@ -78,21 +76,7 @@ protected:
             SkipRampRunDesigns(count);
             return;
         }
-        CParams value = m_parameterSets[0];
-        CParams step = m_parameterSets[1];
-        const CParams step2 = m_parameterSets[2];
-        for (int r = 0; r < count; ++r)
-        {
-            if (orders >= 2)
-            {
-                step.w0 += step2.w0;
-                step.s *= step2.s;
-            }
-            value.w0 += step.w0;
-            value.s *= step.s;
-        }
-        m_parameterSets[0] = value;
-        m_parameterSets[1] = step;
+        m_parameterSets.AdvanceFrames(orders, count);
         SkipRampRunDesigns(count);
     }
     CShelfFilter(const CShelfFilter& other);
