@@ -206,6 +206,30 @@ public:
     const float* In(int i) const { return kOneStride ? m_in[i] + m_offset : m_in[i]; }
     float* Out(int o) const { return kOneStride ? m_out[o] + m_offset : m_out[o]; }
 
+    // The frame at the cursors: the inputs converted, in pairs where there
+    // are two, and the channels beyond them cleared.
+    template <int kChannels, class T>
+    [[gnu::always_inline]] void ReadFrame(T* frame) const
+    {
+        int i = 0;
+        for (; i + 1 < kInputs; i += 2)
+            ToFramePair(In(i), In(i + 1), frame + i);
+        if (i < kInputs)
+            ToFrameSample(*In(i), frame[i]);
+        for (int c = kInputs; c < kChannels; ++c)
+            frame[c] = T(0);
+    }
+    // The frame's outputs written at the cursors.
+    template <class T>
+    [[gnu::always_inline]] void WriteFrame(const T* frame) const
+    {
+        int o = 0;
+        for (; o + 1 < kOutputs; o += 2)
+            ToOutputPair(frame + o, Out(o), Out(o + 1));
+        if (o < kOutputs)
+            *Out(o) = ToOutputSample(frame[o]);
+    }
+
     // n frames on, with one stride for every stream.
     void AdvanceFrames(int n) { m_offset += n * m_stride; }
 
@@ -418,14 +442,7 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                 TFixedCursors<kInputs, kOutputs, kOneStride> reader = cursors;
                 for (int r = 0; r < run; ++r)
                 {
-                    T* f = frames + r * kSize;
-                    int i = 0;
-                    for (; i + 1 < kInputs; i += 2)
-                        ToFramePair(reader.In(i), reader.In(i + 1), f + i);
-                    if (i < kInputs)
-                        ToFrameSample(*reader.In(i), f[i]);
-                    for (int c = kInputs; c < kOutputs; ++c)
-                        f[c] = T(0);
+                    reader.template ReadFrame<kOutputs>(frames + r * kSize);
                     reader.Advance();
                 }
 
@@ -434,12 +451,7 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                 constexpr bool kFinish = THasRampRunFinish<TFilter>::value;
                 for (int r = 0; r < run; ++r)
                 {
-                    const T* f = frames + r * kSize;
-                    int o = 0;
-                    for (; o + 1 < kOutputs; o += 2)
-                        ToOutputPair(f + o, cursors.Out(o), cursors.Out(o + 1));
-                    if (o < kOutputs)
-                        *cursors.Out(o) = ToOutputSample(f[o]);
+                    cursors.WriteFrame(frames + r * kSize);
                     cursors.Advance();
                     if constexpr (!kFinish)
                     {
@@ -457,21 +469,11 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                 continue;
             }
         }
-        int i = 0;
-        for (; i + 1 < kInputs; i += 2)
-            ToFramePair(cursors.In(i), cursors.In(i + 1), frame + i);
-        if (i < kInputs)
-            ToFrameSample(*cursors.In(i), frame[i]);
-        for (int c = kInputs; c < kOutputs; ++c)
-            frame[c] = T(0);
+        cursors.template ReadFrame<kOutputs>(frame);
 
         frameProcessor.ProcessFrame(frame);
 
-        int o = 0;
-        for (; o + 1 < kOutputs; o += 2)
-            ToOutputPair(frame + o, cursors.Out(o), cursors.Out(o + 1));
-        if (o < kOutputs)
-            *cursors.Out(o) = ToOutputSample(frame[o]);
+        cursors.WriteFrame(frame);
         cursors.Advance();
 
         // Highest order first.

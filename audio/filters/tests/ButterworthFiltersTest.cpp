@@ -936,6 +936,22 @@ struct Ramp
     double orderStep;
     double orderStep2;
     int samples;
+
+    // The filter at the ramp's start values, with its steps read.
+    void Start(CButterworthFilter& filter) const
+    {
+        SetParams(filter, {frequency, order});
+        Tavrel::Audio::DSP::CDynamicParamsValues step(2);
+        step.SetValue(0, frequencyStep);
+        step.SetValue(1, orderStep);
+        filter.ReadParams(step, 1);
+        if (orderStep2 != 0.0)
+        {
+            step.SetValue(0, 0.0);
+            step.SetValue(1, orderStep2);
+            filter.ReadParams(step, 2);
+        }
+    }
 };
 
 } // namespace
@@ -959,17 +975,7 @@ TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
                     AllowWideLanes(form == 0);
                     std::unique_ptr<CButterworthFilter> filter = MakeFilter(highPass, channels);
                     filter->Init(44100.0, InitSettings());
-                    SetParams(*filter, {ramp.frequency, ramp.order});
-                    Tavrel::Audio::DSP::CDynamicParamsValues step(2);
-                    step.SetValue(0, ramp.frequencyStep);
-                    step.SetValue(1, ramp.orderStep);
-                    filter->ReadParams(step, 1);
-                    if (ramp.orderStep2 != 0.0)
-                    {
-                        step.SetValue(0, 0.0);
-                        step.SetValue(1, ramp.orderStep2);
-                        filter->ReadParams(step, 2);
-                    }
+                    ramp.Start(*filter);
                     for (int s = 0; s < ramp.samples; ++s)
                     {
                         double frame[3];
@@ -1061,17 +1067,7 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                 for (auto& filter : filters)
                 {
                     filter->Init(44100.0, InitSettings());
-                    SetParams(*filter, {ramp.frequency, ramp.order});
-                    Tavrel::Audio::DSP::CDynamicParamsValues step(2);
-                    step.SetValue(0, ramp.frequencyStep);
-                    step.SetValue(1, ramp.orderStep);
-                    filter->ReadParams(step, 1);
-                    if (ramp.orderStep2 != 0.0)
-                    {
-                        step.SetValue(0, 0.0);
-                        step.SetValue(1, ramp.orderStep2);
-                        filter->ReadParams(step, 2);
-                    }
+                    ramp.Start(*filter);
                     NextDesign(*filter, highPass);
                 }
                 const auto advance = [&](CButterworthFilter& filter) {
