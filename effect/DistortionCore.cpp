@@ -88,6 +88,32 @@ __attribute__((target("avx2"))) void AdvanceFieldsWide(double* target, const dou
     _mm256_storeu_pd(target + kDrive, _mm256_blend_pd(_mm256_add_pd(current, by), _mm256_mul_pd(current, by), 0x1));
 }
 
+// AdvanceFieldsWide of set 1 by set 2 and then of set 0 by the moved set 1
+// in one pass over the fields: each field takes the two steps' operations
+// in their order (the same values), its set 1 value kept in a register
+// between them.
+__attribute__((target("avx2"))) void AdvanceTwoSetsWide(double* zero, double* one, const double* two)
+{
+    constexpr int kQuads = kDrive / 4;
+    for (int q = 0; q < kQuads; ++q)
+    {
+        const __m256d moved = _mm256_add_pd(_mm256_loadu_pd(one + 4 * q), _mm256_loadu_pd(two + 4 * q));
+        _mm256_storeu_pd(one + 4 * q, moved);
+        _mm256_storeu_pd(zero + 4 * q, _mm256_add_pd(_mm256_loadu_pd(zero + 4 * q), moved));
+    }
+    for (int k = 4 * kQuads; k < kDrive; ++k)
+    {
+        one[k] += two[k];
+        zero[k] += one[k];
+    }
+    const __m256d by = _mm256_loadu_pd(two + kDrive);
+    const __m256d step = _mm256_loadu_pd(one + kDrive);
+    const __m256d moved = _mm256_blend_pd(_mm256_add_pd(step, by), _mm256_mul_pd(step, by), 0x1);
+    _mm256_storeu_pd(one + kDrive, moved);
+    const __m256d current = _mm256_loadu_pd(zero + kDrive);
+    _mm256_storeu_pd(zero + kDrive, _mm256_blend_pd(_mm256_add_pd(current, moved), _mm256_mul_pd(current, moved), 0x1));
+}
+
 // The dry path's "shaping": none, only the oversampling filters run.
 struct CLinearPath
 {
@@ -253,6 +279,18 @@ void CDrevakCore::AdvanceRamp(int set)
         target[kDrive] *= step[kDrive];
         AddFields<kDrive + 1, kParamsCount>(target, step);
     }
+}
+
+void CDrevakCore::AdvanceRamps(int orders, bool wide)
+{
+    if (orders == 2 && wide)
+    {
+        m_shiftFollowsRamp = false;
+        AdvanceTwoSetsWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
+        return;
+    }
+    for (int k = orders - 1; k >= 0; --k)
+        AdvanceRamp(k);
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)
@@ -572,8 +610,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             }
             CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
-            for (int k = rampOrders - 1; k >= 0; --k)
-                AdvanceRamp(k);
+            AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
                 UpdateCoefficients();
         }

@@ -116,6 +116,11 @@ public:
     // Set `set` moves by set `set` + 1 (the drive gain by its ratio); ignored
     // for the last set and outside.
     void AdvanceRamp(int set);
+    // AdvanceRamp of every set below `orders`, the highest first (a ramp's
+    // step); `wide` (only where Lanes::WideLanes says the processor has
+    // them) takes two orders in one pass of four-double lanes, with the
+    // same values.
+    void AdvanceRamps(int orders, bool wide);
     // The rebuild after a ramp's sample.
     void UpdateCoefficients() { Rebuild(true); }
     // Rebuilds everything that depends on set 0: envelope, transfer

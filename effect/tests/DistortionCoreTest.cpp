@@ -2,6 +2,7 @@
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/tests/support/FilterMeasures.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
@@ -531,6 +532,39 @@ TEST(DistortionCoreTest, AdvanceRampMovesEveryFieldByTheSetAbove)
     core->AdvanceRamp(2);
     core->AdvanceRamp(-1);
     EXPECT_EQ(0, std::memcmp(&moved, &core->GetValueSets(), sizeof(moved)));
+}
+
+// A ramp's step over its orders (one pass of both orders in four-double
+// lanes where the processor has them) leaves every set as AdvanceRamp from
+// the highest order down does, bit for bit.
+TEST(DistortionCoreTest, RampStepsOfEveryOrderAreAdvanceRampsFromTheTop)
+{
+    for (int orders = 0; orders < CDrevakCore::CValueSets::kCount; ++orders)
+        for (bool wide : {false, true})
+        {
+            if (wide && !Tavrel::Audio::DSP::Lanes::WideLanes())
+                continue;
+            std::unique_ptr<CDrevakCore> stepped(new CDrevakCore(2));
+            stepped->Init(44100.0, CAudioInitSettings());
+            for (int set = 0; set < CDrevakCore::CValueSets::kCount; ++set)
+            {
+                CValues v(kInputParamsCount);
+                for (int k = 0; k < kInputParamsCount; ++k)
+                    v[k] = (set + 1) * 0.53 - k * 0.017 * (set == 2 ? -1.0 : 1.0) + 1e-3 * k * k;
+                stepped->ReadParams(CParamsValues(kInputParamsCount, v.data()), set);
+            }
+            std::unique_ptr<CDrevakCore> reference(new CDrevakCore(*stepped));
+            // Several steps, so that rounding differences would build up.
+            for (int step = 0; step < 5; ++step)
+            {
+                stepped->AdvanceRamps(orders, wide);
+                for (int k = orders - 1; k >= 0; --k)
+                    reference->AdvanceRamp(k);
+            }
+            EXPECT_EQ(0, std::memcmp(&reference->GetValueSets(), &stepped->GetValueSets(),
+                                     sizeof(CDrevakCore::CValueSets)))
+                << orders << " orders" << (wide ? " (wide)" : "");
+        }
 }
 
 TEST(DistortionCoreTest, ParameterUpdateSetsUpEveryStage)
