@@ -231,15 +231,115 @@ void FieldsOf(const CTransferFunction& transfer, CTransferFields& fields)
 {
     fields.positive = FieldsOf(transfer.GetResponseCurve().GetPositiveFunction());
     fields.negative = FieldsOf(transfer.GetResponseCurve().GetNegativeFunction());
+    fields.rectify = transfer.GetRectify();
+    fields.levels = transfer.GetMaxValue();
+    fields.shapeAmount = transfer.GetShapeAmount();
+    FlagsOf(fields);
+}
+
+void FlagsOf(CTransferFields& fields)
+{
     fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
     // A knee of width 0 is never entered (b >= 0 takes the segment above
     // it); a width that is not a number never either (both tests fail).
     fields.knees = fields.positive.upKnee != 0.0 || fields.positive.downKnee != 0.0 ||
                    fields.negative.upKnee != 0.0 || fields.negative.downKnee != 0.0;
-    fields.rectify = transfer.GetRectify();
-    fields.levels = transfer.GetMaxValue();
     fields.quantizes = Quantizes(fields.levels);
-    fields.shapeAmount = transfer.GetShapeAmount();
+}
+
+namespace {
+
+// The halves' fields in the order CCurveFields holds them: four runs of
+// four fields are written by one register each.
+static_assert(sizeof(CCurveFields) == 13 * sizeof(double), "the curve fields are thirteen doubles in a row");
+
+// Rows 0 and 2 of the fields a, b, c, d (lanes: frame 0's positive and
+// negative half, frame 1's positive and negative half) to four consecutive
+// fields of each half from `offset` on.
+__attribute__((target("avx2"))) inline void StoreFieldRuns(__m256d a, __m256d b, __m256d c, __m256d d,
+                                                           CTransferFields& first, CTransferFields& second,
+                                                           int offset)
+{
+    const __m256d ab0 = _mm256_unpacklo_pd(a, b);
+    const __m256d ab1 = _mm256_unpackhi_pd(a, b);
+    const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+    const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+    _mm256_storeu_pd(&first.positive.upKnee + offset, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+    _mm256_storeu_pd(&first.negative.upKnee + offset, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+    _mm256_storeu_pd(&second.positive.upKnee + offset, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+    _mm256_storeu_pd(&second.negative.upKnee + offset, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+}
+
+// The two halves of a frame in the low lanes, of the next frame in the
+// high ones.
+__attribute__((target("avx2"))) inline __m256d FrameLanes(const double* a, const double* b)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a)), _mm_loadu_pd(b), 1);
+}
+
+// The masks are all ones or all zeros per lane: as and, and-not and or.
+__attribute__((target("avx2"))) inline __m256d Picked(__m256d mask, __m256d ifSet, __m256d otherwise)
+{
+    return _mm256_blendv_pd(otherwise, ifSet, mask);
+}
+
+// SetPointsPair's steps for two frames, each frame's two halves in two
+// lanes: its comparisons (!= unordered, > ordered), its selects and its
+// minima, lane by lane.
+__attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, const CCurvePoints& q,
+                                                      CTransferFields& first, CTransferFields& second)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d gain = FrameLanes(p.driveGain, q.driveGain);
+    const __m256d xDownIn = FrameLanes(p.xDown, q.xDown);
+    const __m256d yDownIn = FrameLanes(p.yDown, q.yDown);
+    const __m256d xUpIn = FrameLanes(p.xUp, q.xUp);
+    const __m256d yUpIn = FrameLanes(p.yUp, q.yUp);
+    const __m256d smooth = FrameLanes(p.smooth, q.smooth);
+    const __m256d yMax = FrameLanes(p.yMax, q.yMax);
+    const __m256d xDownMoved =
+        Picked(_mm256_cmp_pd(xDownIn, yDownIn, _CMP_NEQ_UQ), _mm256_mul_pd(xDownIn, gain), xDownIn);
+    const __m256d xUpMoved = Picked(_mm256_cmp_pd(xUpIn, yUpIn, _CMP_NEQ_UQ), _mm256_mul_pd(xUpIn, gain), xUpIn);
+    const __m256d swap = _mm256_cmp_pd(xDownMoved, xUpMoved, _CMP_GT_OS);
+    const __m256d xD = Picked(swap, xUpMoved, xDownMoved);
+    const __m256d yD = Picked(swap, yUpIn, yDownIn);
+    const __m256d xU = Picked(swap, xDownMoved, xUpMoved);
+    const __m256d yU = Picked(swap, yDownIn, yUpIn);
+    const __m256d downRatio = Picked(_mm256_cmp_pd(xD, zero, _CMP_NEQ_UQ), _mm256_div_pd(yD, xD), one);
+    const __m256d midRatio = Picked(_mm256_cmp_pd(xU, xD, _CMP_NEQ_UQ),
+                                    _mm256_div_pd(_mm256_sub_pd(yU, yD), _mm256_sub_pd(xU, xD)), one);
+    const __m256d oneMinusXU = _mm256_sub_pd(one, xU);
+    const __m256d upRatio =
+        Picked(_mm256_cmp_pd(xU, one, _CMP_NEQ_UQ), _mm256_div_pd(_mm256_sub_pd(yMax, yU), oneMinusXU), midRatio);
+    const __m256d half = _mm256_mul_pd(_mm256_sub_pd(xU, xD), _mm256_set1_pd(0.5));
+    const __m256d upKnee = _mm256_min_pd(_mm256_mul_pd(oneMinusXU, smooth), half);
+    const __m256d downKnee = _mm256_min_pd(half, _mm256_mul_pd(xD, smooth));
+    const __m256d upKneeCurvature = _mm256_mul_pd(_mm256_sub_pd(upRatio, midRatio), _mm256_set1_pd(0.25));
+    const __m256d upKneeSlope = _mm256_mul_pd(_mm256_add_pd(upRatio, midRatio), _mm256_set1_pd(0.5));
+    const __m256d downKneeCurvature = _mm256_mul_pd(_mm256_sub_pd(midRatio, downRatio), _mm256_set1_pd(0.25));
+    const __m256d downKneeSlope = _mm256_mul_pd(_mm256_add_pd(midRatio, downRatio), _mm256_set1_pd(0.5));
+    StoreFieldRuns(upKnee, downKnee, xU, yU, first, second, 0);
+    StoreFieldRuns(upRatio, midRatio, xD, yD, first, second, 4);
+    StoreFieldRuns(downRatio, upKneeCurvature, upKneeSlope, downKneeCurvature, first, second, 8);
+    const __m128d low = _mm256_castpd256_pd128(downKneeSlope);
+    const __m128d high = _mm256_extractf128_pd(downKneeSlope, 1);
+    _mm_storel_pd(&first.positive.downKneeSlope, low);
+    _mm_storeh_pd(&first.negative.downKneeSlope, low);
+    _mm_storel_pd(&second.positive.downKneeSlope, high);
+    _mm_storeh_pd(&second.negative.downKneeSlope, high);
+}
+
+} // namespace
+
+void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
+{
+    int s = 0;
+    for (; s + 1 < n; s += 2)
+        CurveFieldsOfTwo(points[s], points[s + 1], fields[s], fields[s + 1]);
+    // A last frame alone: twice in one register, written once over the other.
+    if (s < n)
+        CurveFieldsOfTwo(points[s], points[s], fields[s], fields[s]);
 }
 
 

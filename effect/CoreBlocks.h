@@ -53,6 +53,23 @@ struct CTransferFields
 // (in place: a ramping run records every frame's).
 void FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer, CTransferFields& fields);
 
+// sameHalves, knees and quantizes of `fields` from its halves and levels,
+// as FieldsOf sets them.
+void FlagsOf(CTransferFields& fields);
+
+// One frame's points of both curve halves (index 0: the positive half, 1:
+// the negative one) and the drive gain, as SetPointsPair takes them.
+struct CCurvePoints
+{
+    double xDown[2], yDown[2], xUp[2], yUp[2], smooth[2], yMax[2], driveGain[2];
+};
+
+// fields[s].positive and fields[s].negative = the halves SetPointsPair makes
+// of points[s] (the same values, bit for bit), for s below n, two frames in
+// each four-double register; the other fields are left as they are. For
+// processors with AVX2 only (Lanes::WideLanes).
+void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n);
+
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the
 // transfer's own, for i below n; p null: the transfer's shape amount for
 // every value.

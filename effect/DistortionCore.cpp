@@ -159,7 +159,9 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_shiftedInFrames(false),
       m_rampRead(false),
       m_shiftPending(false),
-      m_shiftFollowsRamp(false)
+      m_shiftFollowsRamp(false),
+      m_curveAhead(false),
+      m_curveStale(false)
 {
     SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
     SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
@@ -198,6 +200,8 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_rampRead(other.m_rampRead),
       m_shiftPending(other.m_shiftPending),
       m_shiftFollowsRamp(other.m_shiftFollowsRamp),
+      m_curveAhead(other.m_curveAhead),
+      m_curveStale(other.m_curveStale),
       m_runValues(other.m_runValues),
       m_runBins(other.m_runBins)
 {
@@ -293,6 +297,57 @@ void CDrevakCore::AdvanceRamps(int orders, bool wide)
         AdvanceRamp(k);
 }
 
+void CDrevakCore::StepSetsWide(CValueSets& sets, int orders)
+{
+    if (orders >= 2)
+        AdvanceTwoSetsWide(sets[0].values, sets[1].values, sets[2].values);
+    else if (orders == 1)
+        AdvanceFieldsWide(sets[0].values, sets[1].values);
+}
+
+bool CDrevakCore::CurvesAhead(int rampOrders, int frames)
+{
+    CValueSets sets = m_sets;
+    CoreBlocks::CCurvePoints* points = m_runPoints.GetData();
+    CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
+    int depth = -1;
+    double levels = 0.0;
+    for (int s = 1; s < frames; ++s)
+    {
+        StepSetsWide(sets, rampOrders);
+        const CValueSet& v = sets[0];
+        // A symmetric curve copies its positive half instead.
+        if (!(v[kSymmetric] <= 0.5))
+            return false;
+        CoreBlocks::CCurvePoints& p = points[s];
+        p.xDown[0] = v[kXPlusDown];
+        p.xDown[1] = v[kXMinusDown];
+        p.yDown[0] = v[kYPlusDown];
+        p.yDown[1] = v[kYMinusDown];
+        p.xUp[0] = v[kXPlusUp];
+        p.xUp[1] = v[kXMinusUp];
+        p.yUp[0] = v[kYPlusUp];
+        p.yUp[1] = v[kYMinusUp];
+        p.smooth[0] = p.smooth[1] = v[kSmooth];
+        p.yMax[0] = v[kYPlusMax];
+        p.yMax[1] = v[kYMinusMax];
+        p.driveGain[0] = p.driveGain[1] = v[kDrive];
+        // What the rebuild sets on the transfer.
+        transfers[s].rectify = v[kRectify] + 1.0;
+        const int bits = RoundChoice(v[kBitDepth]);
+        if (bits != depth)
+        {
+            levels = CTransferFunction::MaxValueForBitDepth(bits);
+            depth = bits;
+        }
+        transfers[s].levels = levels;
+    }
+    CoreBlocks::CurveFieldsOf(points + 1, transfers + 1, frames - 1);
+    for (int s = 1; s < frames; ++s)
+        CoreBlocks::FlagsOf(transfers[s]);
+    return true;
+}
+
 void CDrevakCore::UpdateParams(const IConstValues& values)
 {
     if (m_sampleRate == 0.0)
@@ -350,13 +405,19 @@ void CDrevakCore::Rebuild(bool ramping)
 
     CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
+    // A ramping run that made its frames' curves ahead leaves the curve
+    // behind until its last rebuild, which makes both halves again.
+    const bool curveLeft = m_curveAhead;
+    const bool curveStale = m_curveStale && !curveLeft;
+    m_curveStale = curveLeft;
     const bool positiveChanged =
-        !built.valid || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax);
+        !curveLeft &&
+        (!built.valid || curveStale || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax));
     // While the negative half is a copy, its own fields were not what it
     // was built from: it is made again when it stops being one.
     const bool negativeChanged =
-        s[kSymmetric] <= 0.5 &&
-        (!built.valid || built.negativeIsCopy ||
+        !curveLeft && s[kSymmetric] <= 0.5 &&
+        (!built.valid || built.negativeIsCopy || curveStale ||
          changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax));
     if (positiveChanged && negativeChanged)
     {
@@ -379,7 +440,7 @@ void CDrevakCore::Rebuild(bool ramping)
             built.negativeIsCopy = false;
         }
     }
-    else if (!built.valid || !built.negativeIsCopy || positiveChanged)
+    else if (!curveLeft && (!built.valid || !built.negativeIsCopy || positiveChanged))
     {
         curve.GetNegativeFunction() = positive;
         built.negativeIsCopy = true;
@@ -583,6 +644,11 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
         double* mixes = m_runMixes.GetData();
         const int updateMask = m_state.GetUpdateMask();
+        // In four-double lanes, while every frame is rebuilt, the frames'
+        // curves are made ahead two at a time (CurvesAhead): the rebuilds
+        // after the frames leave the curve to them but for the last one.
+        const bool ahead = wide && updateMask == 0 && frames > 1 && m_runPoints.GetSize() >= frames &&
+                           CurvesAhead(rampOrders, frames);
         bool anyShift = false;
         for (int s = 0; s < frames; ++s)
         {
@@ -608,12 +674,19 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     PhaseShifter::Process(m_phaseShifter, states[c], x);
                 shiftedStore[c][s] = x;
             }
-            CoreBlocks::FieldsOf(m_transfer, transfers[s]);
+            if (ahead && s > 0)
+                transfers[s].shapeAmount = m_transfer.GetShapeAmount();
+            else
+                CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
             AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
+            {
+                m_curveAhead = ahead && s + 1 < frames;
                 UpdateCoefficients();
+            }
         }
+        m_curveAhead = false;
         for (int c = 0; c < channels; ++c)
             shifted[c] = anyShift ? shiftedStore[c] : dry[c];
     }
@@ -901,6 +974,7 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
         m_runValues[i] = 0.0;
     m_runBins.SetSize(2 * outputsCount * K);
     m_runTransfers.SetSize(K);
+    m_runPoints.SetSize(K);
     m_runMixes.SetSize(K);
 
     const int sideChainCount = inputsCount - m_firstSideChainInput;

@@ -1,5 +1,8 @@
 #include "effect/TransferCurve.h"
 
+#include "audio/dsp/LaneWidth.h"
+#include "effect/CoreBlocks.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <cfloat>
@@ -1037,9 +1040,15 @@ TEST(TransferFunctionTest, QuantizationRoundsAsStdRound)
 // bit for bit: points on and off the diagonal, exchanged points, points at
 // 0 and at 1, equal x, knees limited either way, drives of 1 and below, and
 // values that are not numbers.
-TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
+namespace {
+
+typedef PluginsFilters::DrevakCoreCurves::CWaveShapingFunction CPointsCurve;
+
+// Points of every kind SetPoints sorts out (on and off the diagonal,
+// swapped, at 0 and 1, not numbers, a negative zero) and many drawn ones.
+std::vector<CPointsCurve::CPoints> PointCases()
 {
-    typedef PluginsFilters::DrevakCoreCurves::CWaveShapingFunction CCurve;
+    typedef CPointsCurve CCurve;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<CCurve::CPoints> cases = {
         {0.2, 0.3, 0.6, 0.7, 0.4, 0.8}, {0.5, 0.5, 0.8, 0.8, 0.3, 1.0}, {0.7, 0.2, 0.3, 0.6, 0.5, 0.9},
@@ -1053,6 +1062,18 @@ TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
     };
     for (int i = 0; i < 400; ++i)
         cases.push_back({unit(), unit(), unit(), unit(), unit(), unit()});
+    return cases;
+}
+
+// The drive gains of the tests: none, a little and a lot.
+const double kPointGains[] = {1.0, 0.5011872336272722, 0.0005011872336272725};
+
+} // namespace
+
+TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
+{
+    typedef CPointsCurve CCurve;
+    const std::vector<CCurve::CPoints> cases = PointCases();
     const auto fields = [](const CCurve& f) {
         return std::vector<double>{f.GetUpKnee(),         f.GetDownKnee(),         f.GetXUp(),
                                    f.GetYUp(),            f.GetUpRatio(),          f.GetMidRatio(),
@@ -1063,7 +1084,7 @@ TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
     const auto sameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
         return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
     };
-    for (double gain : {1.0, 0.5011872336272722, 0.0005011872336272725})
+    for (double gain : kPointGains)
         for (size_t i = 0; i < cases.size(); ++i)
         {
             const CCurve::CPoints& a = cases[i];
@@ -1075,5 +1096,48 @@ TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
             CCurve::SetPointsPair(paired[0], a, paired[1], b, gain);
             ASSERT_TRUE(sameBits(fields(single[0]), fields(paired[0]))) << "case " << i << ", gain " << gain;
             ASSERT_TRUE(sameBits(fields(single[1]), fields(paired[1]))) << "case " << i << ", gain " << gain;
+        }
+}
+
+// A ramping run's curves made ahead, two frames per four-double register,
+// are each frame's SetPoints of both halves bit for bit (an odd count takes
+// the last frame alone), and leave the other fields as they were.
+TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
+{
+    namespace CB = PluginsFilters::CoreBlocks;
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has no four-double lanes";
+    const std::vector<CPointsCurve::CPoints> cases = PointCases();
+    constexpr int kFrames = 7;
+    for (double gain : kPointGains)
+        for (size_t first = 0; first + kFrames <= cases.size(); first += kFrames)
+        {
+            CB::CCurvePoints points[kFrames];
+            CB::CTransferFields fields[kFrames];
+            for (int s = 0; s < kFrames; ++s)
+            {
+                const CPointsCurve::CPoints& a = cases[first + s];
+                const CPointsCurve::CPoints& b = cases[(first + s) * 3 % cases.size()];
+                points[s] = {{a.xDown, b.xDown}, {a.yDown, b.yDown}, {a.xUp, b.xUp}, {a.yUp, b.yUp},
+                             {a.smooth, b.smooth}, {a.yMax, b.yMax}, {gain, gain}};
+                fields[s].rectify = 0.25 * s;
+            }
+            CB::CurveFieldsOf(points, fields, kFrames);
+            for (int s = 0; s < kFrames; ++s)
+            {
+                const CB::CCurvePoints& p = points[s];
+                PluginsFilters::DrevakCoreCurves::CTransferFunction expected;
+                CPointsCurve& positive = expected.GetResponseCurve().GetPositiveFunction();
+                CPointsCurve& negative = expected.GetResponseCurve().GetNegativeFunction();
+                positive.SetPoints(p.xDown[0], p.yDown[0], p.xUp[0], p.yUp[0], p.smooth[0], gain, p.yMax[0]);
+                negative.SetPoints(p.xDown[1], p.yDown[1], p.xUp[1], p.yUp[1], p.smooth[1], gain, p.yMax[1]);
+                CB::CTransferFields reference;
+                CB::FieldsOf(expected, reference);
+                ASSERT_EQ(0, std::memcmp(&reference.positive, &fields[s].positive, sizeof(reference.positive)))
+                    << "frame " << first + s << ", gain " << gain;
+                ASSERT_EQ(0, std::memcmp(&reference.negative, &fields[s].negative, sizeof(reference.negative)))
+                    << "frame " << first + s << ", gain " << gain;
+                EXPECT_EQ(0.25 * s, fields[s].rectify);
+            }
         }
 }
