@@ -328,6 +328,28 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
     _mm_storeh_pd(&first.negative.downKneeSlope, low);
     _mm_storel_pd(&second.positive.downKneeSlope, high);
     _mm_storeh_pd(&second.negative.downKneeSlope, high);
+
+    // FlagsOf's answers from the registers: the halves' bits differ where
+    // some field's lane differs from its neighbour's; a knee has width
+    // where a width is not 0 (!= unordered, as the scalar test).
+    const __m256d fields[] = {upKnee,   downKnee,        xU,          yU,
+                              upRatio,  midRatio,        xD,          yD,
+                              downRatio, upKneeCurvature, upKneeSlope, downKneeCurvature,
+                              downKneeSlope};
+    __m256d differences = _mm256_setzero_pd();
+    for (const __m256d field : fields)
+        differences = _mm256_or_pd(differences, _mm256_xor_pd(field, _mm256_permute_pd(field, 0x5)));
+    const int same =
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(differences),
+                                                                  _mm256_setzero_si256())));
+    const int knees = _mm256_movemask_pd(
+        _mm256_or_pd(_mm256_cmp_pd(upKnee, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(downKnee, zero, _CMP_NEQ_UQ)));
+    first.sameHalves = (same & 0x3) == 0x3;
+    second.sameHalves = (same & 0xC) == 0xC;
+    first.knees = (knees & 0x3) != 0;
+    second.knees = (knees & 0xC) != 0;
+    first.quantizes = Quantizes(first.levels);
+    second.quantizes = Quantizes(second.levels);
 }
 
 } // namespace

@@ -65,9 +65,10 @@ struct CCurvePoints
 };
 
 // fields[s].positive and fields[s].negative = the halves SetPointsPair makes
-// of points[s] (the same values, bit for bit), for s below n, two frames in
-// each four-double register; the other fields are left as they are. For
-// processors with AVX2 only (Lanes::WideLanes).
+// of points[s] (the same values, bit for bit), and FlagsOf's flags from them
+// and fields[s].levels, for s below n, two frames in each four-double
+// register; the other fields are left as they are. For processors with
+// AVX2 only (Lanes::WideLanes).
 void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n);
 
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the

@@ -297,55 +297,32 @@ void CDrevakCore::AdvanceRamps(int orders, bool wide)
         AdvanceRamp(k);
 }
 
-void CDrevakCore::StepSetsWide(CValueSets& sets, int orders)
+void CDrevakCore::RecordCurvePoints(int frame, int& depth, double& levels)
 {
-    if (orders >= 2)
-        AdvanceTwoSetsWide(sets[0].values, sets[1].values, sets[2].values);
-    else if (orders == 1)
-        AdvanceFieldsWide(sets[0].values, sets[1].values);
-}
-
-bool CDrevakCore::CurvesAhead(int rampOrders, int frames)
-{
-    CValueSets sets = m_sets;
-    CoreBlocks::CCurvePoints* points = m_runPoints.GetData();
-    CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
-    int depth = -1;
-    double levels = 0.0;
-    for (int s = 1; s < frames; ++s)
+    const CValueSet& v = m_sets[0];
+    CoreBlocks::CCurvePoints& p = m_runPoints[frame];
+    p.xDown[0] = v[kXPlusDown];
+    p.xDown[1] = v[kXMinusDown];
+    p.yDown[0] = v[kYPlusDown];
+    p.yDown[1] = v[kYMinusDown];
+    p.xUp[0] = v[kXPlusUp];
+    p.xUp[1] = v[kXMinusUp];
+    p.yUp[0] = v[kYPlusUp];
+    p.yUp[1] = v[kYMinusUp];
+    p.smooth[0] = p.smooth[1] = v[kSmooth];
+    p.yMax[0] = v[kYPlusMax];
+    p.yMax[1] = v[kYMinusMax];
+    p.driveGain[0] = p.driveGain[1] = v[kDrive];
+    // What the rebuild sets on the transfer.
+    CoreBlocks::CTransferFields& fields = m_runTransfers[frame];
+    fields.rectify = v[kRectify] + 1.0;
+    const int bits = RoundChoice(v[kBitDepth]);
+    if (bits != depth)
     {
-        StepSetsWide(sets, rampOrders);
-        const CValueSet& v = sets[0];
-        // A symmetric curve copies its positive half instead.
-        if (!(v[kSymmetric] <= 0.5))
-            return false;
-        CoreBlocks::CCurvePoints& p = points[s];
-        p.xDown[0] = v[kXPlusDown];
-        p.xDown[1] = v[kXMinusDown];
-        p.yDown[0] = v[kYPlusDown];
-        p.yDown[1] = v[kYMinusDown];
-        p.xUp[0] = v[kXPlusUp];
-        p.xUp[1] = v[kXMinusUp];
-        p.yUp[0] = v[kYPlusUp];
-        p.yUp[1] = v[kYMinusUp];
-        p.smooth[0] = p.smooth[1] = v[kSmooth];
-        p.yMax[0] = v[kYPlusMax];
-        p.yMax[1] = v[kYMinusMax];
-        p.driveGain[0] = p.driveGain[1] = v[kDrive];
-        // What the rebuild sets on the transfer.
-        transfers[s].rectify = v[kRectify] + 1.0;
-        const int bits = RoundChoice(v[kBitDepth]);
-        if (bits != depth)
-        {
-            levels = CTransferFunction::MaxValueForBitDepth(bits);
-            depth = bits;
-        }
-        transfers[s].levels = levels;
+        levels = CTransferFunction::MaxValueForBitDepth(bits);
+        depth = bits;
     }
-    CoreBlocks::CurveFieldsOf(points + 1, transfers + 1, frames - 1);
-    for (int s = 1; s < frames; ++s)
-        CoreBlocks::FlagsOf(transfers[s]);
-    return true;
+    fields.levels = levels;
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)
@@ -644,11 +621,15 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
         double* mixes = m_runMixes.GetData();
         const int updateMask = m_state.GetUpdateMask();
-        // In four-double lanes, while every frame is rebuilt, the frames'
-        // curves are made ahead two at a time (CurvesAhead): the rebuilds
-        // after the frames leave the curve to them but for the last one.
-        const bool ahead = wide && updateMask == 0 && frames > 1 && m_runPoints.GetSize() >= frames &&
-                           CurvesAhead(rampOrders, frames);
+        // In four-double lanes, while every frame is rebuilt and set 0 keeps
+        // the curve's halves apart, the rebuilds leave the curve behind and
+        // record its points instead: the frames' curves are made after the
+        // loop, two at a time (CoreBlocks::CurveFieldsOf), for frames 1 to
+        // aheadEnd - 1. A rebuild that does not leave it makes it again.
+        bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames;
+        int aheadEnd = 1;
+        int depth = -1;
+        double levels = 0.0;
         bool anyShift = false;
         for (int s = 0; s < frames; ++s)
         {
@@ -674,7 +655,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     PhaseShifter::Process(m_phaseShifter, states[c], x);
                 shiftedStore[c][s] = x;
             }
-            if (ahead && s > 0)
+            if (s > 0 && s < aheadEnd)
                 transfers[s].shapeAmount = m_transfer.GetShapeAmount();
             else
                 CoreBlocks::FieldsOf(m_transfer, transfers[s]);
@@ -682,11 +663,19 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
             {
-                m_curveAhead = ahead && s + 1 < frames;
+                ahead = ahead && s + 1 < frames && m_sets[0][kSymmetric] <= 0.5;
+                if (ahead)
+                {
+                    RecordCurvePoints(s + 1, depth, levels);
+                    aheadEnd = s + 2;
+                }
+                m_curveAhead = ahead;
                 UpdateCoefficients();
             }
         }
         m_curveAhead = false;
+        if (aheadEnd > 1)
+            CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, aheadEnd - 1);
         for (int c = 0; c < channels; ++c)
             shifted[c] = anyShift ? shiftedStore[c] : dry[c];
     }

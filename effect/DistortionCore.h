@@ -192,16 +192,11 @@ private:
     // 0 the block's sets ramp, and every frame is shaped through the
     // transfer as the rebuild after the frame before left it.
     void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders = 0);
-    // Set `orders` of a copy of the sets, as AdvanceRamps in four-double
-    // lanes moves them.
-    static void StepSetsWide(CValueSets& sets, int orders);
-    // The transfer fields of frames 1 to frames - 1 of a ramping run but for
-    // the shape amount (curves, rectification, levels, flags), from set 0
-    // as the steps after frames 0 to frames - 2 leave it, curves two frames
-    // at a time (CoreBlocks::CurveFieldsOf): what each frame's FieldsOf
-    // would record after the rebuilds. In four-double lanes only. False
-    // when a frame's curve would be symmetric (its own rebuilds take it).
-    bool CurvesAhead(int rampOrders, int frames);
+    // Records set 0's curve points for frame `frame` of a ramping run
+    // (m_runPoints) and what the rebuild sets on the transfer (the
+    // rectification and the levels of m_runTransfers[frame]); `depth` and
+    // `levels` keep the last bit depth's levels.
+    void RecordCurvePoints(int frame, int& depth, double& levels);
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
     // The processing transfer leaves every value as it is, but for the
@@ -297,7 +292,7 @@ private:
     // A ramping run's transfer and mix of every frame.
     Tavrel::Core::Array<CoreBlocks::CTransferFields> m_runTransfers;
     Tavrel::Core::Array<double> m_runMixes;
-    // A ramping run's curve points of every frame (CurvesAhead).
+    // A ramping run's curve points of every frame (RecordCurvePoints).
     Tavrel::Core::Array<CoreBlocks::CCurvePoints> m_runPoints;
 };
 

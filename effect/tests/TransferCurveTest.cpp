@@ -1101,7 +1101,9 @@ TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
 
 // A ramping run's curves made ahead, two frames per four-double register,
 // are each frame's SetPoints of both halves bit for bit (an odd count takes
-// the last frame alone), and leave the other fields as they were.
+// the last frame alone), with FieldsOf's flags (equal halves every third
+// frame, levels that quantise and levels that do not), and leave the other
+// fields as they were.
 TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
 {
     namespace CB = PluginsFilters::CoreBlocks;
@@ -1109,6 +1111,8 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
         GTEST_SKIP() << "the processor has no four-double lanes";
     const std::vector<CPointsCurve::CPoints> cases = PointCases();
     constexpr int kFrames = 7;
+    const double kLevels[] = {PluginsFilters::DrevakCoreCurves::CTransferFunction::kNoQuantization, 128.0, 0.0,
+                              std::numeric_limits<double>::quiet_NaN()};
     for (double gain : kPointGains)
         for (size_t first = 0; first + kFrames <= cases.size(); first += kFrames)
         {
@@ -1117,10 +1121,11 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
             for (int s = 0; s < kFrames; ++s)
             {
                 const CPointsCurve::CPoints& a = cases[first + s];
-                const CPointsCurve::CPoints& b = cases[(first + s) * 3 % cases.size()];
+                const CPointsCurve::CPoints& b = s % 3 == 0 ? a : cases[(first + s) * 3 % cases.size()];
                 points[s] = {{a.xDown, b.xDown}, {a.yDown, b.yDown}, {a.xUp, b.xUp}, {a.yUp, b.yUp},
                              {a.smooth, b.smooth}, {a.yMax, b.yMax}, {gain, gain}};
                 fields[s].rectify = 0.25 * s;
+                fields[s].levels = kLevels[(first + s) % 4];
             }
             CB::CurveFieldsOf(points, fields, kFrames);
             for (int s = 0; s < kFrames; ++s)
@@ -1131,12 +1136,16 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
                 CPointsCurve& negative = expected.GetResponseCurve().GetNegativeFunction();
                 positive.SetPoints(p.xDown[0], p.yDown[0], p.xUp[0], p.yUp[0], p.smooth[0], gain, p.yMax[0]);
                 negative.SetPoints(p.xDown[1], p.yDown[1], p.xUp[1], p.yUp[1], p.smooth[1], gain, p.yMax[1]);
+                expected.SetMaxValue(fields[s].levels);
                 CB::CTransferFields reference;
                 CB::FieldsOf(expected, reference);
                 ASSERT_EQ(0, std::memcmp(&reference.positive, &fields[s].positive, sizeof(reference.positive)))
                     << "frame " << first + s << ", gain " << gain;
                 ASSERT_EQ(0, std::memcmp(&reference.negative, &fields[s].negative, sizeof(reference.negative)))
                     << "frame " << first + s << ", gain " << gain;
+                EXPECT_EQ(reference.sameHalves, fields[s].sameHalves) << "frame " << first + s;
+                EXPECT_EQ(reference.knees, fields[s].knees) << "frame " << first + s;
+                EXPECT_EQ(reference.quantizes, fields[s].quantizes) << "frame " << first + s;
                 EXPECT_EQ(0.25 * s, fields[s].rectify);
             }
         }
