@@ -26,10 +26,6 @@ CCurveFields FieldsOf(const CWaveShapingFunction& f)
             f.GetDownKneeSlope()};
 }
 
-bool Quantizes(double levels)
-{
-    return !(levels == CTransferFunction::kNoQuantization || levels != levels || levels == 0.0);
-}
 
 // The library's two powers of the blend, for the lanes outside the lanes'
 // exponential and logarithm.
@@ -237,6 +233,11 @@ void FieldsOf(const CTransferFunction& transfer, CTransferFields& fields)
     FlagsOf(fields);
 }
 
+bool Quantizes(double levels)
+{
+    return !(levels == CTransferFunction::kNoQuantization || levels != levels || levels == 0.0);
+}
+
 void FlagsOf(CTransferFields& fields)
 {
     fields.sameHalves = std::memcmp(&fields.positive, &fields.negative, sizeof(CCurveFields)) == 0;
@@ -270,11 +271,18 @@ __attribute__((target("avx2"))) inline void StoreFieldRuns(__m256d a, __m256d b,
     _mm256_storeu_pd(&second.negative.upKnee + offset, _mm256_permute2f128_pd(ab1, cd1, 0x31));
 }
 
-// The two halves of a frame in the low lanes, of the next frame in the
-// high ones.
-__attribute__((target("avx2"))) inline __m256d FrameLanes(const double* a, const double* b)
+// Value k of frame p's points and value l, then the same of frame q, in
+// the four lanes.
+__attribute__((target("avx2"))) inline __m256d FrameLanes(const CCurvePoints& p, const CCurvePoints& q, int k,
+                                                          int l)
 {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a)), _mm_loadu_pd(b), 1);
+    return _mm256_set_pd(q.values[l], q.values[k], p.values[l], p.values[k]);
+}
+
+// Where a field's bits differ between the two halves of its frame.
+__attribute__((target("avx2"))) inline __m256d HalvesDiffer(__m256d field)
+{
+    return _mm256_xor_pd(field, _mm256_permute_pd(field, 0x5));
 }
 
 // The masks are all ones or all zeros per lane: as and, and-not and or.
@@ -291,13 +299,25 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
 {
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d zero = _mm256_setzero_pd();
-    const __m256d gain = FrameLanes(p.driveGain, q.driveGain);
-    const __m256d xDownIn = FrameLanes(p.xDown, q.xDown);
-    const __m256d yDownIn = FrameLanes(p.yDown, q.yDown);
-    const __m256d xUpIn = FrameLanes(p.xUp, q.xUp);
-    const __m256d yUpIn = FrameLanes(p.yUp, q.yUp);
-    const __m256d smooth = FrameLanes(p.smooth, q.smooth);
-    const __m256d yMax = FrameLanes(p.yMax, q.yMax);
+    constexpr int kPositive = CCurvePoints::kPositivePoints;
+    constexpr int kNegative = CCurvePoints::kNegativePoints;
+    const __m256d gain = FrameLanes(p, q, CCurvePoints::kDrivePoint, CCurvePoints::kDrivePoint);
+    const __m256d smooth = FrameLanes(p, q, CCurvePoints::kSmoothPoint, CCurvePoints::kSmoothPoint);
+    const __m256d yMax = FrameLanes(p, q, kPositive + 4, kNegative + 4);
+    // The four points of each half (x down, y down, x up, y up) turned into
+    // one register per point.
+    const __m256d pointsP = _mm256_loadu_pd(p.values + kPositive);
+    const __m256d pointsPn = _mm256_loadu_pd(p.values + kNegative);
+    const __m256d pointsQ = _mm256_loadu_pd(q.values + kPositive);
+    const __m256d pointsQn = _mm256_loadu_pd(q.values + kNegative);
+    const __m256d evenP = _mm256_unpacklo_pd(pointsP, pointsPn);
+    const __m256d oddP = _mm256_unpackhi_pd(pointsP, pointsPn);
+    const __m256d evenQ = _mm256_unpacklo_pd(pointsQ, pointsQn);
+    const __m256d oddQ = _mm256_unpackhi_pd(pointsQ, pointsQn);
+    const __m256d xDownIn = _mm256_permute2f128_pd(evenP, evenQ, 0x20);
+    const __m256d xUpIn = _mm256_permute2f128_pd(evenP, evenQ, 0x31);
+    const __m256d yDownIn = _mm256_permute2f128_pd(oddP, oddQ, 0x20);
+    const __m256d yUpIn = _mm256_permute2f128_pd(oddP, oddQ, 0x31);
     const __m256d xDownMoved =
         Picked(_mm256_cmp_pd(xDownIn, yDownIn, _CMP_NEQ_UQ), _mm256_mul_pd(xDownIn, gain), xDownIn);
     const __m256d xUpMoved = Picked(_mm256_cmp_pd(xUpIn, yUpIn, _CMP_NEQ_UQ), _mm256_mul_pd(xUpIn, gain), xUpIn);
@@ -332,24 +352,27 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
     // FlagsOf's answers from the registers: the halves' bits differ where
     // some field's lane differs from its neighbour's; a knee has width
     // where a width is not 0 (!= unordered, as the scalar test).
-    const __m256d fields[] = {upKnee,   downKnee,        xU,          yU,
-                              upRatio,  midRatio,        xD,          yD,
-                              downRatio, upKneeCurvature, upKneeSlope, downKneeCurvature,
-                              downKneeSlope};
-    __m256d differences = _mm256_setzero_pd();
-    for (const __m256d field : fields)
-        differences = _mm256_or_pd(differences, _mm256_xor_pd(field, _mm256_permute_pd(field, 0x5)));
-    const int same =
-        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(differences),
-                                                                  _mm256_setzero_si256())));
+    __m256d differences = HalvesDiffer(upKnee);
+    differences = _mm256_or_pd(differences, HalvesDiffer(downKnee));
+    differences = _mm256_or_pd(differences, HalvesDiffer(xU));
+    differences = _mm256_or_pd(differences, HalvesDiffer(yU));
+    differences = _mm256_or_pd(differences, HalvesDiffer(upRatio));
+    differences = _mm256_or_pd(differences, HalvesDiffer(midRatio));
+    differences = _mm256_or_pd(differences, HalvesDiffer(xD));
+    differences = _mm256_or_pd(differences, HalvesDiffer(yD));
+    differences = _mm256_or_pd(differences, HalvesDiffer(downRatio));
+    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeCurvature));
+    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeSlope));
+    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeCurvature));
+    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeSlope));
+    const int same = _mm256_movemask_pd(
+        _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(differences), _mm256_setzero_si256())));
     const int knees = _mm256_movemask_pd(
         _mm256_or_pd(_mm256_cmp_pd(upKnee, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(downKnee, zero, _CMP_NEQ_UQ)));
     first.sameHalves = (same & 0x3) == 0x3;
     second.sameHalves = (same & 0xC) == 0xC;
     first.knees = (knees & 0x3) != 0;
     second.knees = (knees & 0xC) != 0;
-    first.quantizes = Quantizes(first.levels);
-    second.quantizes = Quantizes(second.levels);
 }
 
 } // namespace

@@ -56,19 +56,29 @@ void FieldsOf(const DrevakCoreCurves::CTransferFunction& transfer, CTransferFiel
 // sameHalves, knees and quantizes of `fields` from its halves and levels,
 // as FieldsOf sets them.
 void FlagsOf(CTransferFields& fields);
+// The quantizes flag of transfer levels `levels`.
+bool Quantizes(double levels);
 
-// One frame's points of both curve halves (index 0: the positive half, 1:
-// the negative one) and the drive gain, as SetPointsPair takes them.
+// One frame's curve values in the value sets' order from "X+ Down" to
+// "Drive" (DrevakCoreParams, in processing units): the positive half's
+// x and y down, x and y up and y max from kPositivePoints on, the negative
+// half's (in positive coordinates) from kNegativePoints on, the smoothing
+// at kSmoothPoint and the drive gain at kDrivePoint (the values between
+// are not read).
 struct CCurvePoints
 {
-    double xDown[2], yDown[2], xUp[2], yUp[2], smooth[2], yMax[2], driveGain[2];
+    static constexpr int kPositivePoints = 0;
+    static constexpr int kNegativePoints = 5;
+    static constexpr int kSmoothPoint = 11;
+    static constexpr int kDrivePoint = 15;
+    double values[16];
 };
 
 // fields[s].positive and fields[s].negative = the halves SetPointsPair makes
-// of points[s] (the same values, bit for bit), and FlagsOf's flags from them
-// and fields[s].levels, for s below n, two frames in each four-double
-// register; the other fields are left as they are. For processors with
-// AVX2 only (Lanes::WideLanes).
+// of points[s] (the same values, bit for bit), with FlagsOf's sameHalves and
+// knees from them, for s below n, two frames in each four-double register;
+// the other fields are left as they are. For processors with AVX2 only
+// (Lanes::WideLanes).
 void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n);
 
 // x[i] = transfer.Evaluate (x[i]) with the shape amount p[i] in place of the

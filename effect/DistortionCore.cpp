@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace PluginsFilters {
@@ -297,32 +298,32 @@ void CDrevakCore::AdvanceRamps(int orders, bool wide)
         AdvanceRamp(k);
 }
 
-void CDrevakCore::RecordCurvePoints(int frame, int& depth, double& levels)
+// The curve's values, from "X+ Down" to "Drive", as CoreBlocks::CCurvePoints
+// holds them.
+static_assert(kXMinusDown - kXPlusDown == CoreBlocks::CCurvePoints::kNegativePoints &&
+                  kYPlusDown == kXPlusDown + 1 && kXPlusUp == kXPlusDown + 2 && kYPlusUp == kXPlusDown + 3 &&
+                  kYPlusMax == kXPlusDown + 4 && kYMinusDown == kXMinusDown + 1 && kXMinusUp == kXMinusDown + 2 &&
+                  kYMinusUp == kXMinusDown + 3 && kYMinusMax == kXMinusDown + 4 &&
+                  kSmooth - kXPlusDown == CoreBlocks::CCurvePoints::kSmoothPoint &&
+                  kDrive - kXPlusDown == CoreBlocks::CCurvePoints::kDrivePoint,
+              "the value sets hold the curve's values in the order of its points");
+
+void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
 {
     const CValueSet& v = m_sets[0];
-    CoreBlocks::CCurvePoints& p = m_runPoints[frame];
-    p.xDown[0] = v[kXPlusDown];
-    p.xDown[1] = v[kXMinusDown];
-    p.yDown[0] = v[kYPlusDown];
-    p.yDown[1] = v[kYMinusDown];
-    p.xUp[0] = v[kXPlusUp];
-    p.xUp[1] = v[kXMinusUp];
-    p.yUp[0] = v[kYPlusUp];
-    p.yUp[1] = v[kYMinusUp];
-    p.smooth[0] = p.smooth[1] = v[kSmooth];
-    p.yMax[0] = v[kYPlusMax];
-    p.yMax[1] = v[kYMinusMax];
-    p.driveGain[0] = p.driveGain[1] = v[kDrive];
+    std::memcpy(m_runPoints[frame].values, v.values + kXPlusDown, sizeof(CoreBlocks::CCurvePoints::values));
     // What the rebuild sets on the transfer.
     CoreBlocks::CTransferFields& fields = m_runTransfers[frame];
     fields.rectify = v[kRectify] + 1.0;
     const int bits = RoundChoice(v[kBitDepth]);
-    if (bits != depth)
+    if (bits != levels.depth)
     {
-        levels = CTransferFunction::MaxValueForBitDepth(bits);
-        depth = bits;
+        levels.levels = CTransferFunction::MaxValueForBitDepth(bits);
+        levels.quantizes = CoreBlocks::Quantizes(levels.levels);
+        levels.depth = bits;
     }
-    fields.levels = levels;
+    fields.levels = levels.levels;
+    fields.quantizes = levels.quantizes;
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)
@@ -628,8 +629,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // aheadEnd - 1. A rebuild that does not leave it makes it again.
         bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames;
         int aheadEnd = 1;
-        int depth = -1;
-        double levels = 0.0;
+        CRecordedLevels levels;
         bool anyShift = false;
         for (int s = 0; s < frames; ++s)
         {
@@ -666,7 +666,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                 ahead = ahead && s + 1 < frames && m_sets[0][kSymmetric] <= 0.5;
                 if (ahead)
                 {
-                    RecordCurvePoints(s + 1, depth, levels);
+                    RecordCurvePoints(s + 1, levels);
                     aheadEnd = s + 2;
                 }
                 m_curveAhead = ahead;

@@ -192,11 +192,18 @@ private:
     // 0 the block's sets ramp, and every frame is shaped through the
     // transfer as the rebuild after the frame before left it.
     void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders = 0);
-    // Records set 0's curve points for frame `frame` of a ramping run
+    // The levels of the last bit depth a ramping run recorded.
+    struct CRecordedLevels
+    {
+        int depth = -1;
+        double levels = 0.0;
+        bool quantizes = false;
+    };
+    // Records set 0's curve values for frame `frame` of a ramping run
     // (m_runPoints) and what the rebuild sets on the transfer (the
-    // rectification and the levels of m_runTransfers[frame]); `depth` and
-    // `levels` keep the last bit depth's levels.
-    void RecordCurvePoints(int frame, int& depth, double& levels);
+    // rectification, the levels and whether they quantise, in
+    // m_runTransfers[frame]).
+    void RecordCurvePoints(int frame, CRecordedLevels& levels);
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
     // The processing transfer leaves every value as it is, but for the

@@ -1101,9 +1101,8 @@ TEST(WaveShapingFunctionTest, PairOfSetUpsIsSetPointsBitForBit)
 
 // A ramping run's curves made ahead, two frames per four-double register,
 // are each frame's SetPoints of both halves bit for bit (an odd count takes
-// the last frame alone), with FieldsOf's flags (equal halves every third
-// frame, levels that quantise and levels that do not), and leave the other
-// fields as they were.
+// the last frame alone), with FieldsOf's flags of the halves (equal halves
+// every third frame), and leave the other fields as they were.
 TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
 {
     namespace CB = PluginsFilters::CoreBlocks;
@@ -1111,8 +1110,8 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
         GTEST_SKIP() << "the processor has no four-double lanes";
     const std::vector<CPointsCurve::CPoints> cases = PointCases();
     constexpr int kFrames = 7;
-    const double kLevels[] = {PluginsFilters::DrevakCoreCurves::CTransferFunction::kNoQuantization, 128.0, 0.0,
-                              std::numeric_limits<double>::quiet_NaN()};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double kLevels[] = {1.0, 128.0, 0.5, 3.0};
     for (double gain : kPointGains)
         for (size_t first = 0; first + kFrames <= cases.size(); first += kFrames)
         {
@@ -1122,21 +1121,23 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
             {
                 const CPointsCurve::CPoints& a = cases[first + s];
                 const CPointsCurve::CPoints& b = s % 3 == 0 ? a : cases[(first + s) * 3 % cases.size()];
-                points[s] = {{a.xDown, b.xDown}, {a.yDown, b.yDown}, {a.xUp, b.xUp}, {a.yUp, b.yUp},
-                             {a.smooth, b.smooth}, {a.yMax, b.yMax}, {gain, gain}};
+                // The values the points do not read hold not-a-number.
+                points[s] = {{a.xDown, a.yDown, a.xUp, a.yUp, a.yMax, b.xDown, b.yDown, b.xUp, b.yUp, b.yMax, nan,
+                              a.smooth, nan, nan, nan, gain}};
                 fields[s].rectify = 0.25 * s;
                 fields[s].levels = kLevels[(first + s) % 4];
+                fields[s].quantizes = s % 2 == 0;
             }
             CB::CurveFieldsOf(points, fields, kFrames);
             for (int s = 0; s < kFrames; ++s)
             {
-                const CB::CCurvePoints& p = points[s];
+                const CPointsCurve::CPoints& a = cases[first + s];
+                const CPointsCurve::CPoints& b = s % 3 == 0 ? a : cases[(first + s) * 3 % cases.size()];
                 PluginsFilters::DrevakCoreCurves::CTransferFunction expected;
                 CPointsCurve& positive = expected.GetResponseCurve().GetPositiveFunction();
                 CPointsCurve& negative = expected.GetResponseCurve().GetNegativeFunction();
-                positive.SetPoints(p.xDown[0], p.yDown[0], p.xUp[0], p.yUp[0], p.smooth[0], gain, p.yMax[0]);
-                negative.SetPoints(p.xDown[1], p.yDown[1], p.xUp[1], p.yUp[1], p.smooth[1], gain, p.yMax[1]);
-                expected.SetMaxValue(fields[s].levels);
+                positive.SetPoints(a.xDown, a.yDown, a.xUp, a.yUp, a.smooth, gain, a.yMax);
+                negative.SetPoints(b.xDown, b.yDown, b.xUp, b.yUp, a.smooth, gain, b.yMax);
                 CB::CTransferFields reference;
                 CB::FieldsOf(expected, reference);
                 ASSERT_EQ(0, std::memcmp(&reference.positive, &fields[s].positive, sizeof(reference.positive)))
@@ -1145,7 +1146,8 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
                     << "frame " << first + s << ", gain " << gain;
                 EXPECT_EQ(reference.sameHalves, fields[s].sameHalves) << "frame " << first + s;
                 EXPECT_EQ(reference.knees, fields[s].knees) << "frame " << first + s;
-                EXPECT_EQ(reference.quantizes, fields[s].quantizes) << "frame " << first + s;
+                EXPECT_EQ(s % 2 == 0, fields[s].quantizes);
+                EXPECT_EQ(kLevels[(first + s) % 4], fields[s].levels);
                 EXPECT_EQ(0.25 * s, fields[s].rectify);
             }
         }
