@@ -311,7 +311,13 @@ static_assert(kXMinusDown - kXPlusDown == CoreBlocks::CCurvePoints::kNegativePoi
 void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
 {
     const CValueSet& v = m_sets[0];
-    std::memcpy(m_runPoints[frame].values, v.values + kXPlusDown, sizeof(CoreBlocks::CCurvePoints::values));
+    CoreBlocks::CCurvePoints& points = m_runPoints[frame];
+    std::memcpy(points.values, v.values + kXPlusDown, sizeof(points.values));
+    // A symmetric curve's negative half is its positive one: the same
+    // points give the same fields.
+    if (!(v[kSymmetric] <= 0.5))
+        std::memcpy(points.values + CoreBlocks::CCurvePoints::kNegativePoints,
+                    points.values + CoreBlocks::CCurvePoints::kPositivePoints, 5 * sizeof(double));
     // What the rebuild sets on the transfer.
     CoreBlocks::CTransferFields& fields = m_runTransfers[frame];
     fields.rectify = v[kRectify] + 1.0;
@@ -622,11 +628,11 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         CoreBlocks::CTransferFields* transfers = m_runTransfers.GetData();
         double* mixes = m_runMixes.GetData();
         const int updateMask = m_state.GetUpdateMask();
-        // In four-double lanes, while every frame is rebuilt and set 0 keeps
-        // the curve's halves apart, the rebuilds leave the curve behind and
-        // record its points instead: the frames' curves are made after the
-        // loop, two at a time (CoreBlocks::CurveFieldsOf), for frames 1 to
-        // aheadEnd - 1. A rebuild that does not leave it makes it again.
+        // In four-double lanes, while every frame is rebuilt, the rebuilds
+        // leave the curve behind and record its points instead: the frames'
+        // curves are made after the loop, two at a time
+        // (CoreBlocks::CurveFieldsOf), for frames 1 to aheadEnd - 1. The last
+        // rebuild, which does not leave it, makes it again.
         bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames;
         int aheadEnd = 1;
         CRecordedLevels levels;
@@ -663,7 +669,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
             {
-                ahead = ahead && s + 1 < frames && m_sets[0][kSymmetric] <= 0.5;
+                ahead = ahead && s + 1 < frames;
                 if (ahead)
                 {
                     RecordCurvePoints(s + 1, levels);

@@ -200,9 +200,9 @@ private:
         bool quantizes = false;
     };
     // Records set 0's curve values for frame `frame` of a ramping run
-    // (m_runPoints) and what the rebuild sets on the transfer (the
-    // rectification, the levels and whether they quantise, in
-    // m_runTransfers[frame]).
+    // (m_runPoints; a symmetric curve's positive points for both halves)
+    // and what the rebuild sets on the transfer (the rectification, the
+    // levels and whether they quantise, in m_runTransfers[frame]).
     void RecordCurvePoints(int frame, CRecordedLevels& levels);
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
