@@ -5,6 +5,7 @@
 #include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/tests/support/FilterMeasures.h"
+#include "effect/CoreBlocks.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "math/FunctionsLibrary.h"
 
@@ -1117,10 +1118,56 @@ TEST(DistortionCoreTest, RampingRunsRenderTheFrameLoopsBits)
                         for (int s = 0; s < samples; ++s)
                             ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
                                 << "block " << block << ", channel " << c << ", sample " << s;
+                    // The transfer the block leaves (for the display and the
+                    // next block) holds the same fields, bit for bit.
+                    PluginsFilters::CoreBlocks::CTransferFields left[2];
+                    PluginsFilters::CoreBlocks::FieldsOf(frames->GetTransferFunction(), left[0]);
+                    PluginsFilters::CoreBlocks::FieldsOf(runs->GetTransferFunction(), left[1]);
+                    EXPECT_EQ(0, std::memcmp(&left[0].positive, &left[1].positive, sizeof(left[0].positive)))
+                        << "block " << block;
+                    EXPECT_EQ(0, std::memcmp(&left[0].negative, &left[1].negative, sizeof(left[0].negative)))
+                        << "block " << block;
+                    EXPECT_EQ(left[0].rectify, left[1].rectify) << "block " << block;
+                    EXPECT_EQ(left[0].levels, left[1].levels) << "block " << block;
                 }
                 EXPECT_EQ(frames->GetEnvelopeState().level, runs->GetEnvelopeState().level);
                 EXPECT_EQ(frames->GetTransferFunction().GetShapeAmount(), runs->GetTransferFunction().GetShapeAmount());
             }
+}
+
+// A ramp whose curve values stop moving within a run (a point that reaches
+// 1, where the per-sample step drops below half a unit in the last place)
+// leaves the curve of the values it stopped at for the next run, as the
+// frame by frame rebuilds do; the point's last moves turn the top segment's
+// slope from a huge one (the point a unit in the last place below 1) into
+// the middle one (the point at 1), which inputs above 1 show.
+TEST(DistortionCoreTest, ARampThatStopsMovingWithinARunLeavesTheCurveItStoppedAt)
+{
+    constexpr int kSamples = 2 * PluginsFilters::CoreBlocks::kRunFrames;
+    CValues start = Defaults(CDrevakCore(2));
+    start[kOversample] = 2.0;
+    start[kYPlusUp] = 0.8;
+    start[kYPlusMax] = 0.9;
+    start[kXPlusUp] = 1.0 - 0x1p-52;
+    CValues end = start;
+    // 0.6 units in the last place below 1 per sample: two steps up to 1,
+    // then no more move.
+    end[kXPlusUp] = start[kXPlusUp] + kSamples * (0.6 * 0x1p-53);
+    std::unique_ptr<CDrevakCore> runs = MakeCore(2, 44100.0, start);
+    std::unique_ptr<CDrevakCore> frames = MakeCore(2, 44100.0, start);
+    CRamps runRamps(*runs, start);
+    CRamps frameRamps(*frames, start);
+    CFilterProcessingState<double> state(4, 2, 0);
+    std::mt19937 random(3);
+    CBuffers runBuffers(4, 2, kSamples);
+    runBuffers.Randomize(random, 1.5f);
+    CBuffers frameBuffers(4, 2, kSamples);
+    frameBuffers.in = runBuffers.in;
+    runs->Process(runBuffers.Block(kSamples, runRamps.Next(end, kSamples)));
+    state.ProcessBlock(*frames, *frames, frameBuffers.Block(kSamples, frameRamps.Next(end, kSamples)));
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < kSamples; ++s)
+            ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s]) << "channel " << c << ", sample " << s;
 }
 
 // Along ramps of the shift the phase shifter takes the ramp's designs; the
