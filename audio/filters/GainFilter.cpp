@@ -1,5 +1,6 @@
 #include "audio/filters/GainFilter.h"
 
+#include "audio/filters/DirectChannels.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
@@ -222,7 +223,43 @@ void RampFactors2(float& gain, float& step, float change, float* gains, int coun
 
 } // namespace
 
+namespace {
+
+// The products of a block without ramps, channel after channel.
+template <class TChannels>
+void ScaleChannels(const TChannels& channels, int inputsCount, int outputsCount, int n, float gain)
+{
+    static const float zero = 0.0f;
+    for (int c = 0; c < outputsCount; ++c)
+    {
+        if (c < inputsCount)
+            ScaleStream(channels.Input(c, 0), channels.InputStride(c), channels.Output(c, 0), channels.OutputStride(c),
+                        n, gain);
+        else
+            ScaleStream(&zero, 0, channels.Output(c, 0), channels.OutputStride(c), n, gain);
+    }
+}
+
+} // namespace
+
 void CGain::DoProcess(const CProcessingBlock& block)
+{
+    // The commonest block, a chain's member's one or two channels of plain
+    // memory, goes straight to the products; any other takes the cursors.
+    const int outputsCount = m_state.GetOutputsCount();
+    CDirectChannels direct;
+    if (m_state.GetInputsCount() != outputsCount || !direct.Map(block, outputsCount))
+    {
+        ProcessMapped(block);
+        return;
+    }
+    if (block.propertiesVariations == nullptr)
+        ScaleChannels(direct, outputsCount, outputsCount, block.samplesCount, m_parameterSets[0]);
+    else
+        ProcessRamp(direct, outputsCount, outputsCount, block);
+}
+
+void CGain::ProcessMapped(const CProcessingBlock& block)
 {
     // Every sample is one product: the channels run one after the other,
     // with the frame loop's results, unless an output overlaps another
@@ -235,26 +272,21 @@ void CGain::DoProcess(const CProcessingBlock& block)
         m_state.ProcessBlock(*this, *this, block);
         return;
     }
-    const int n = block.samplesCount;
-    static const float zero = 0.0f;
-    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
-    if (variations == nullptr)
-    {
-        const float gain = m_parameterSets[0];
-        for (int c = 0; c < outputsCount; ++c)
-        {
-            if (c < inputsCount)
-                ScaleStream(cursors.Input(c, 0), cursors.InputStride(c), cursors.Output(c, 0),
-                            cursors.OutputStride(c), n, gain);
-            else
-                ScaleStream(&zero, 0, cursors.Output(c, 0), cursors.OutputStride(c), n, gain);
-        }
-        return;
-    }
+    if (block.propertiesVariations == nullptr)
+        ScaleChannels(cursors, inputsCount, outputsCount, block.samplesCount, m_parameterSets[0]);
+    else
+        ProcessRamp(cursors, inputsCount, outputsCount, block);
+}
 
-    // A ramp: the frame loop's steps, with the factor of each sample made
-    // ahead (the sets move after each sample, highest order first) and the
-    // channels then scaled a run of samples at a time.
+template <class TChannels>
+void CGain::ProcessRamp(const TChannels& channels, int inputsCount, int outputsCount, const CProcessingBlock& block)
+{
+    // The frame loop's steps, with the factor of each sample made ahead (the
+    // sets move after each sample, highest order first) and the channels
+    // then scaled a run of samples at a time.
+    static const float zero = 0.0f;
+    const int n = block.samplesCount;
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     SetProperties(variations->GetStartProperties());
     const auto& points = variations->GetVariationPoints(0);
     int rampOrders = points.GetCount();
@@ -277,10 +309,10 @@ void CGain::DoProcess(const CProcessingBlock& block)
         for (int c = 0; c < outputsCount; ++c)
         {
             if (c < inputsCount)
-                ScaleStreamByRamp(cursors.Input(c, start), cursors.InputStride(c), cursors.Output(c, start),
-                                  cursors.OutputStride(c), count, gains);
+                ScaleStreamByRamp(channels.Input(c, start), channels.InputStride(c), channels.Output(c, start),
+                                  channels.OutputStride(c), count, gains);
             else
-                ScaleStreamByRamp(&zero, 0, cursors.Output(c, start), cursors.OutputStride(c), count, gains);
+                ScaleStreamByRamp(&zero, 0, channels.Output(c, start), channels.OutputStride(c), count, gains);
         }
     }
     SetProperties(variations->GetEndProperties());
