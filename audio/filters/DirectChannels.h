@@ -28,41 +28,51 @@ public:
     // True, with the outputs' silent flags cleared (as taking write access
     // clears them), for a block of that layout with `count` (1 or 2)
     // channels in and out.
-    bool Map(const CProcessingBlock& block, int count)
+    [[gnu::always_inline]] bool Map(const CProcessingBlock& block, int count)
     {
         const CResolvedRouting* routing = block.routing;
         if (routing == nullptr || static_cast<unsigned>(count - 1) >= static_cast<unsigned>(kMaxChannels))
             return false;
-        const CRoutingTable* inputs = routing->Find(block.inputs);
-        if (inputs == nullptr)
+        const CRoutingTable* outputs = routing->Find(block.outputs);
+        if (outputs == nullptr || outputs->GetResolvedCount() < count)
             return false;
-        const bool inPlace = static_cast<const void*>(block.outputs) == static_cast<const void*>(block.inputs);
-        const CRoutingTable* outputs = inPlace ? inputs : routing->Find(block.outputs);
-        if (outputs == nullptr || inputs->GetResolvedCount() < count || outputs->GetResolvedCount() < count)
+        const std::uintptr_t bytes =
+            static_cast<std::uintptr_t>(block.samplesCount > 0 ? block.samplesCount : 0) * sizeof(float);
+        const CResolvedStream& first = outputs->GetResolved(0);
+        const CResolvedStream& second = outputs->GetResolved(count - 1);
+        if (!Plain(first) || !Plain(second))
             return false;
-        const std::uintptr_t bytes = static_cast<std::uintptr_t>(block.samplesCount > 0 ? block.samplesCount : 0) *
-                                     sizeof(float);
-        for (int c = 0; c < count; ++c)
+        m_out[0] = const_cast<float*>(first.data);
+        m_out[1] = const_cast<float*>(second.data);
+        // The two outputs apart (for one channel, "both" are the same).
+        if (count == 2 && Overlap(m_out[0], m_out[1], bytes))
+            return false;
+        if (static_cast<const void*>(block.inputs) == static_cast<const void*>(block.outputs))
         {
-            const CResolvedStream& input = inputs->GetResolved(c);
-            const CResolvedStream& output = outputs->GetResolved(c);
-            if ((input.stride != 1) | (output.stride != 1) | (input.data == nullptr) | (output.data == nullptr) |
-                (output.silent == nullptr))
-                return false;
-            m_in[c] = input.data;
-            m_out[c] = const_cast<float*>(output.data);
-            // A channel's output is its input or apart from it.
-            if (!inPlace && m_in[c] != m_out[c] && Overlap(m_in[c], m_out[c], bytes))
-                return false;
+            m_in[0] = m_out[0];
+            m_in[1] = m_out[1];
         }
-        // The two channels apart: in place only the outputs are to compare.
-        if (count == 2 &&
-            (Overlap(m_out[0], m_out[1], bytes) ||
-             (!inPlace && (Overlap(m_in[0], m_out[1], bytes) || Overlap(m_in[1], m_out[0], bytes)))))
-            return false;
-        *outputs->GetResolved(0).silent = false;
-        if (count == 2)
-            *outputs->GetResolved(1).silent = false;
+        else
+        {
+            const CRoutingTable* inputs = routing->Find(block.inputs);
+            if (inputs == nullptr || inputs->GetResolvedCount() < count)
+                return false;
+            const CResolvedStream& firstInput = inputs->GetResolved(0);
+            const CResolvedStream& secondInput = inputs->GetResolved(count - 1);
+            if (firstInput.data == nullptr || firstInput.stride != 1 || secondInput.data == nullptr ||
+                secondInput.stride != 1)
+                return false;
+            m_in[0] = firstInput.data;
+            m_in[1] = secondInput.data;
+            // Each input its own channel's output or apart from every
+            // output.
+            for (int c = 0; c < count; ++c)
+                if ((m_in[c] != m_out[c] && Overlap(m_in[c], m_out[c], bytes)) ||
+                    (count == 2 && Overlap(m_in[c], m_out[1 - c], bytes)))
+                    return false;
+        }
+        *first.silent = false;
+        *second.silent = false;
         return true;
     }
 
@@ -74,6 +84,11 @@ public:
     std::ptrdiff_t OutputStride(int) const { return 1; }
 
 private:
+    // Contiguous memory of a framework stream.
+    static bool Plain(const CResolvedStream& entry)
+    {
+        return entry.data != nullptr && entry.stride == 1 && entry.silent != nullptr;
+    }
     // Whether `bytes` from a and from b share an address.
     static bool Overlap(const float* a, const float* b, std::uintptr_t bytes)
     {

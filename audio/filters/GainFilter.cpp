@@ -162,18 +162,36 @@ inline __m128 FlushedProducts(__m128 a, __m128 b)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), product);
 }
 
-// out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
-// time where both streams are contiguous.
-void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
+// out[i] = in[i] x gain for contiguous streams, flushed as ProcessFrame
+// flushes, eight and four samples at a time.
+[[gnu::always_inline]] inline void ScaleContiguous(const float* in, float* out, int n, __m128 factor, float gain)
 {
     int i = 0;
-    if (inStride == 1 && outStride == 1)
+    for (; i + 8 <= n; i += 8)
     {
-        const __m128 factor = _mm_set1_ps(gain);
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
+        const __m128 low = FlushedProducts(_mm_loadu_ps(in + i), factor);
+        const __m128 high = FlushedProducts(_mm_loadu_ps(in + i + 4), factor);
+        _mm_storeu_ps(out + i, low);
+        _mm_storeu_ps(out + i + 4, high);
+    }
+    if (i + 4 <= n)
+    {
+        _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
+        i += 4;
     }
     for (; i < n; ++i)
+        out[i] = FlushToPositiveZero(in[i] * gain);
+}
+
+// The same for any strides.
+void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
+{
+    if (inStride == 1 && outStride == 1)
+    {
+        ScaleContiguous(in, out, n, _mm_set1_ps(gain), gain);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gain);
 }
 
@@ -253,10 +271,16 @@ void CGain::DoProcess(const CProcessingBlock& block)
         ProcessMapped(block);
         return;
     }
-    if (block.propertiesVariations == nullptr)
-        ScaleChannels(direct, outputsCount, outputsCount, block.samplesCount, m_parameterSets[0]);
-    else
+    if (block.propertiesVariations != nullptr)
+    {
         ProcessRamp(direct, outputsCount, outputsCount, block);
+        return;
+    }
+    const float gain = m_parameterSets[0];
+    const __m128 factor = _mm_set1_ps(gain);
+    ScaleContiguous(direct.Input(0, 0), direct.Output(0, 0), block.samplesCount, factor, gain);
+    if (outputsCount == 2)
+        ScaleContiguous(direct.Input(1, 0), direct.Output(1, 0), block.samplesCount, factor, gain);
 }
 
 void CGain::ProcessMapped(const CProcessingBlock& block)
