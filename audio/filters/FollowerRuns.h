@@ -8,6 +8,7 @@
 
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/FilterProcessingState.h"
+#include "audio/filters/DirectChannels.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
@@ -35,8 +36,8 @@ constexpr int kRun = 64;
 // are then the frames themselves (widened floats, never below 2^-1021 but
 // for zeros, which the output step flushes as well) and are not formed.
 // currentGain is left at the last frame's gain.
-template <typename TRun>
-__attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
+template <class TChannels, typename TRun>
+__attribute__((always_inline)) inline void RunGainFrames(const TChannels& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
     alignas(16) double gains[kRun];
@@ -169,11 +170,36 @@ inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessi
            cursors.Map(block, count, count);
 }
 
+// run (channels) over the block's channels, one per follower channel in and
+// out: direct channels where the block's layout is theirs, else the run
+// cursors (the same pointers where both map); false, with nothing run and
+// nothing touched, for a block neither takes.
+template <typename TRun>
+__attribute__((always_inline)) inline bool RunFollowerChannels(const CProcessingBlock& block,
+                                                               const CFilterProcessingState<double>& state,
+                                                               const Algorithm::PeakEnvelopeProc<double>& follower,
+                                                               TRun&& run)
+{
+    const int count = follower.GetChannelsCount();
+    CDirectChannels direct;
+    if (count <= CDirectChannels::kMaxChannels && state.GetInputsCount() == count &&
+        state.GetOutputsCount() == count && direct.Map(block, count))
+    {
+        run(static_cast<const CDirectChannels&>(direct));
+        return true;
+    }
+    CRunCursors cursors;
+    if (!MapFollowerRuns(block, state, follower, cursors))
+        return false;
+    run(static_cast<const CRunCursors&>(cursors));
+    return true;
+}
+
 // The follower over each run of frames of a mapped block, then
 // computeGains(peaks, gains, n) fills the run's gains from its peaks and
 // returns true only when all of them are exactly 1.
-template <typename TComputeGains>
-__attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
+template <class TChannels, typename TComputeGains>
+__attribute__((always_inline)) inline void RunPeakFollower(const TChannels& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
                      double& currentGain, TComputeGains&& computeGains)
 {
     FollowerRunsDetail::RunGainFrames(cursors, follower.GetChannelsCount(), samplesCount, currentGain,
@@ -194,11 +220,11 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
                              Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
                              TComputeGains&& computeGains)
 {
-    CRunCursors cursors;
-    if (block.propertiesVariations != nullptr || !MapFollowerRuns(block, state, follower, cursors))
+    if (block.propertiesVariations != nullptr)
         return false;
-    RunPeakFollower(cursors, block.samplesCount, follower, currentGain, computeGains);
-    return true;
+    return RunFollowerChannels(block, state, follower, [&](const auto& channels) {
+        RunPeakFollower(channels, block.samplesCount, follower, currentGain, computeGains);
+    });
 }
 
 } // namespace DSP

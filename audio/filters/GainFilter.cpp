@@ -113,7 +113,8 @@ void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int 
     const double dB = values.GetValue(0);
     if (set != 0)
     {
-        m_parameterSets[set] = static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
+        // A step of 0 dB is a factor of exactly 1 (exp (0)).
+        m_parameterSets[set] = dB == 0.0 ? 1.0f : static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
         return;
     }
     std::uint64_t bits;

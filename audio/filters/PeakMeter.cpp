@@ -798,23 +798,33 @@ void CPeakMeter::SettleAll(CPeakMeter* const* meters, int count)
 
 void CPeakMeter::DoProcess(const CProcessingBlock& block)
 {
-    // The commonest block of a deferred meter in a chain, one without
-    // variations whose inputs are a routing table the block carries, is
-    // kept after what is kept, as the general steps keep it; any other
-    // block, and one that finds no room, takes them.
+    // The commonest block of a deferred meter in a chain, one whose inputs
+    // are a routing table the block carries, is kept after what is kept,
+    // as the general steps keep it; any other block, and one that finds no
+    // room, takes them.
     const int n = block.samplesCount;
-    if (m_deferred && n > 0 && block.propertiesVariations == nullptr && block.routing != nullptr &&
-        block.outputs != nullptr)
+    if (m_deferred && n > 0 && block.routing != nullptr && block.outputs != nullptr)
     {
         const CRoutingTable* resolved = block.routing->Find(block.inputs);
-        if (resolved != nullptr && resolved->GetResolvedCount() >= GetInputsCount() &&
-            KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
+        if (resolved != nullptr && resolved->GetResolvedCount() >= GetInputsCount())
+        {
+            const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+            if (variations != nullptr)
+                SetProperties(variations->GetStartProperties());
+            if (!KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
+            {
+                ProcessBlock(block, true);
+                return;
+            }
+            if (variations != nullptr)
+                SetProperties(variations->GetEndProperties());
             return;
+        }
     }
-    ProcessBlock(block);
+    ProcessBlock(block, false);
 }
 
-void CPeakMeter::ProcessBlock(const CProcessingBlock& block)
+void CPeakMeter::ProcessBlock(const CProcessingBlock& block, bool started)
 {
     if (block.inputs == nullptr || block.outputs == nullptr)
         return;
@@ -831,7 +841,7 @@ void CPeakMeter::ProcessBlock(const CProcessingBlock& block)
     // meter's values (an owner's automation of other members) leave its
     // blocks to be kept as plain ones.
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
-    if (variations != nullptr)
+    if (variations != nullptr && !started)
         SetProperties(variations->GetStartProperties());
     if (m_deferred && n > 0)
     {

@@ -162,8 +162,9 @@ private:
     // KeepBlock for the channels view (c) describes.
     template <class TView>
     bool KeepChannels(TView view, int samplesCount);
-    // DoProcess's general steps.
-    [[gnu::noinline]] void ProcessBlock(const CProcessingBlock& block);
+    // DoProcess's general steps; `started`: the block's start values are
+    // applied already.
+    [[gnu::noinline]] void ProcessBlock(const CProcessingBlock& block, bool started);
     // The channels of the first kept run that take steps, with its samples.
     template <class TLaneSet>
     void CollectKeptLanes(TLaneSet& set);
