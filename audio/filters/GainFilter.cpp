@@ -240,6 +240,61 @@ void RampFactors2(float& gain, float& step, float change, float* gains, int coun
     step = d;
 }
 
+// The products of one or two contiguous channels (`count`) with a ramp's
+// factors, the factors made four at a time as RampFactors1 (kOrders 1) and
+// RampFactors2 (kOrders 2) make them one after the other.
+template <int kOrders>
+void ScaleContiguousByRamp(const CDirectChannels& channels, int count, int n, float& gain, float& step, float change)
+{
+    float g = gain;
+    float d = step;
+    const auto next = [&]() {
+        const float factor = g;
+        if (kOrders == 2)
+            d *= change;
+        g *= d;
+        return factor;
+    };
+    const float* in0 = channels.Input(0, 0);
+    const float* in1 = channels.Input(count - 1, 0);
+    float* out0 = channels.Output(0, 0);
+    float* out1 = channels.Output(count - 1, 0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const float f0 = next();
+        const float f1 = next();
+        const float f2 = next();
+        const float f3 = next();
+        const __m128 factors = _mm_setr_ps(f0, f1, f2, f3);
+        _mm_storeu_ps(out0 + i, FlushedProducts(_mm_loadu_ps(in0 + i), factors));
+        if (count == 2)
+            _mm_storeu_ps(out1 + i, FlushedProducts(_mm_loadu_ps(in1 + i), factors));
+    }
+    for (; i < n; ++i)
+    {
+        const float factor = next();
+        out0[i] = FlushToPositiveZero(in0[i] * factor);
+        if (count == 2)
+            out1[i] = FlushToPositiveZero(in1[i] * factor);
+    }
+    gain = g;
+    step = d;
+}
+
+// A ramp over direct channels in one pass; false (nothing done) for other
+// channels and for a block without ramp orders.
+bool ScaleByRamp(const CDirectChannels& channels, int count, int n, int rampOrders, float& gain, float& step,
+                 float change)
+{
+    if (rampOrders == 2)
+        ScaleContiguousByRamp<2>(channels, count, n, gain, step, change);
+    else if (rampOrders == 1)
+        ScaleContiguousByRamp<1>(channels, count, n, gain, step, change);
+    return rampOrders >= 1;
+}
+bool ScaleByRamp(const CRunCursors&, int, int, int, float&, float&, float) { return false; }
+
 } // namespace
 
 namespace {
@@ -319,6 +374,12 @@ void CGain::ProcessRamp(const TChannels& channels, int inputsCount, int outputsC
         rampOrders = kMaxRampOrders;
     for (int k = 0; k < rampOrders; ++k)
         ReadParams(points.GetItem(k), k + 1);
+    if (ScaleByRamp(channels, outputsCount, n, rampOrders, m_parameterSets[0], m_parameterSets[1],
+                    m_parameterSets[2]))
+    {
+        SetProperties(variations->GetEndProperties());
+        return;
+    }
     constexpr int kRun = 64;
     alignas(16) float gains[kRun];
     for (int start = 0; start < n; start += kRun)
