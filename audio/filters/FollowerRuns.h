@@ -27,6 +27,31 @@ namespace FollowerRunsDetail {
 
 constexpr int kRun = 64;
 
+// Samples offset .. offset + n - 1 of direct channel c written as the frame
+// loop's input and output steps leave them without a gain (zeros,
+// subnormals, not-a-numbers and infinities as +0, every other sample as it
+// is), straight from the input floats, four at a time: the count written.
+// Direct channels share no memory across channels, so a channel's input is
+// still as it was after the channels before it were written; other
+// channels write nothing here.
+inline int StoreUnityRun(const CDirectChannels& channels, int c, int offset, int n)
+{
+    const float* in = channels.Input(c, offset);
+    float* out = channels.Output(c, offset);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    int s = 0;
+    for (; s + 4 <= n; s += 4)
+    {
+        const __m128 x = _mm_loadu_ps(in + s);
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(x), exponent);
+        const __m128i dropped =
+            _mm_or_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()), _mm_cmpeq_epi32(bits, exponent));
+        _mm_storeu_ps(out + s, _mm_andnot_ps(_mm_castsi128_ps(dropped), x));
+    }
+    return s;
+}
+inline int StoreUnityRun(const CRunCursors&, int, int, int) { return 0; }
+
 // The frames of a mapped block in runs of up to kRun: each run's inputs
 // into one double array per channel (channels[c]), then
 // run(channels, offset, n, gains) fills the run's gains (the run's first
@@ -72,7 +97,7 @@ __attribute__((always_inline)) inline void RunGainFrames(const TChannels& cursor
         {
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
-            int s = 0;
+            int s = unity ? StoreUnityRun(cursors, c, offset, n) : 0;
             if (unity)
                 for (; s + 2 <= n; s += 2)
                     FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),

@@ -552,6 +552,7 @@ TEST(BrickwallLimiterTest, RoutedBlocksTakeTheStepsOfPlainOnes)
         return word;
     };
     const int kSizes[] = {1, 2, 3, 7, 16, 17, 64, 65, 600, 5, 128, 1};
+    const float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1e-40f, -0.0f};
     const int kLargest = 600;
     enum EVariations
     {
@@ -583,7 +584,15 @@ TEST(BrickwallLimiterTest, RoutedBlocksTakeTheStepsOfPlainOnes)
                             seed = seed * 1664525u + 1013904223u;
                             const float noise =
                                 static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
-                            routedBuffers.in[ch][s] = ((s / 5 + ch + block) % 3 == 0 ? 2.5f : 0.4f) * noise;
+                            // Loud stretches in some blocks, whole quiet
+                            // blocks (gains of 1 once the detector fell) in
+                            // the others.
+                            const bool loud = block % 4 == 0 && (s / 5 + ch) % 3 == 0;
+                            routedBuffers.in[ch][s] = (loud ? 2.5f : 0.3f) * noise;
+                            // Now and then a sample the frame loop reads or
+                            // writes as +0, among quiet ones.
+                            if ((s + 3 * block + ch) % 23 == 0)
+                                routedBuffers.in[ch][s] = kSpecial[(s + block) % 5];
                         }
                     plainBuffers.in = routedBuffers.in;
                     if (kind == kMoving)
