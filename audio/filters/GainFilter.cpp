@@ -295,10 +295,6 @@ bool ScaleByRamp(const CDirectChannels& channels, int count, int n, int rampOrde
 }
 bool ScaleByRamp(const CRunCursors&, int, int, int, float&, float&, float) { return false; }
 
-} // namespace
-
-namespace {
-
 // The products of a block without ramps, channel after channel.
 template <class TChannels>
 void ScaleChannels(const TChannels& channels, int inputsCount, int outputsCount, int n, float gain)
