@@ -690,7 +690,26 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
     bool continues = m_keptRuns > m_keptFirstRun;
     const unsigned char* last = flags - channels;
     float* kept = m_keptData.GetData() + m_keptSamples;
-    for (int c = 0; c < channels; ++c, kept += m_keptCapacity)
+    int c = 0;
+    if (channels == 2)
+    {
+        // A stereo block of plain memory, the commonest, in one pass.
+        const CChannelView first = view(0);
+        const CChannelView second = view(1);
+        if (first.data != nullptr && second.data != nullptr && first.stride == 1 && second.stride == 1)
+        {
+            const unsigned char firstFlag = first.silent ? kKeptSilent | kKeptData : kKeptData;
+            const unsigned char secondFlag = second.silent ? kKeptSilent | kKeptData : kKeptData;
+            flags[0] = firstFlag;
+            flags[1] = secondFlag;
+            continues = continues && firstFlag == kKeptData && secondFlag == kKeptData && last[0] == kKeptData &&
+                        last[1] == kKeptData;
+            CopyContiguous(first.data, kept, samplesCount);
+            CopyContiguous(second.data, kept + m_keptCapacity, samplesCount);
+            c = channels;
+        }
+    }
+    for (; c < channels; ++c, kept += m_keptCapacity)
     {
         // The samples themselves, whatever the flag says: a stream flagged
         // silent over memory that is not is metered as it reads.
