@@ -107,6 +107,8 @@ CBrickwallLimiter::CBrickwallLimiter(const CSettings& settings)
       m_follower(settings.channelsCount),
       m_kneeFactor(1.0),
       m_currentGain(1.0),
+      m_coefficientsKnown(false),
+      m_coefficientsBits{0, 0},
       m_outputValues(1)
 {
     // Defined sets before the first parameter update: the converted
@@ -139,6 +141,8 @@ CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiter& other)
       m_follower(other.m_follower),
       m_kneeFactor(other.m_kneeFactor),
       m_currentGain(other.m_currentGain),
+      m_coefficientsKnown(other.m_coefficientsKnown),
+      m_coefficientsBits{other.m_coefficientsBits[0], other.m_coefficientsBits[1]},
       m_outputValues(other.m_outputValues)
 {
 }
@@ -179,7 +183,8 @@ void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& 
     params.decayLength = values.GetValue(kParamDecayTime) * 0.001 * GetSampleRate();
     // A ramp's per-sample factor takes the exponential form.
     const double knee = -values.GetValue(kParamKnee);
-    params.kneeFactor = set == 0 ? FunctionsLibrary::FromdB(knee) : FunctionsLibrary::FromdBByExp(knee);
+    // A knee that does not move steps by exactly 1 (exp (0)).
+    params.kneeFactor = set == 0 ? FunctionsLibrary::FromdB(knee) : knee == 0.0 ? 1.0 : FunctionsLibrary::FromdBByExp(knee);
 }
 
 void CBrickwallLimiter::AdvanceRamp(int set)
@@ -195,6 +200,16 @@ void CBrickwallLimiter::AdvanceRamp(int set)
 void CBrickwallLimiter::UpdateCoefficients()
 {
     const CParams& params = m_parameterSets[0];
+    // The coefficients depend on set 0 alone: the same values (bit for
+    // bit) as last time give the same coefficients, already in place.
+    std::uint64_t bits[2];
+    std::memcpy(&bits[0], &params.decayLength, sizeof(bits[0]));
+    std::memcpy(&bits[1], &params.kneeFactor, sizeof(bits[1]));
+    if (m_coefficientsKnown && bits[0] == m_coefficientsBits[0] && bits[1] == m_coefficientsBits[1])
+        return;
+    m_coefficientsKnown = true;
+    m_coefficientsBits[0] = bits[0];
+    m_coefficientsBits[1] = bits[1];
     // The knee begins at or below the ceiling: a factor above 1 (a negative
     // knee width) would raise quiet signals to the ceiling.
     m_kneeFactor = params.kneeFactor <= 1.0 ? params.kneeFactor : 1.0;
@@ -244,6 +259,7 @@ void CBrickwallLimiter::UpdateOutputParamValues() { m_outputValues.SetValue(0, G
 
 void CBrickwallLimiter::OnInit(const CAudioInitSettings&)
 {
+    m_coefficientsKnown = false;
     const int inputs = GetInputsCount();
     const int outputs = GetOutputsCount();
     m_state.SetChannelsCount(inputs, outputs);
@@ -308,10 +324,14 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     if (variations == nullptr || !m_follower.IsHoldless())
         return false;
-    CRunCursors cursors;
-    if (!MapFollowerRuns(block, m_state, m_follower, cursors))
-        return false;
+    return RunFollowerChannels(block, m_state, m_follower,
+                               [&](const auto& channels) { ProcessRampRun(channels, block); });
+}
 
+template <class TChannels>
+void CBrickwallLimiter::ProcessRampRun(const TChannels& cursors, const CProcessingBlock& block)
+{
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     TRampSteps<CBrickwallLimiter> steps(*this, variations);
     bool still = true;
     for (int k = 1; k <= steps.GetOrders(); ++k)
@@ -324,7 +344,9 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
         const double k = m_kneeFactor;
         RunPeakFollower(cursors, samplesCount, m_follower, m_currentGain,
                         [k](const double* peaks, double* gains, int n) { return SteadyGains(peaks, gains, n, k); });
-        for (int s = 1; s < samplesCount; ++s)
+        // Steps of 0 and factors of 1 move the sets once at most (a zero's
+        // sign may change): the later steps leave them as they are.
+        if (samplesCount > 1)
             steps.Advance();
     }
     else
@@ -363,7 +385,6 @@ bool CBrickwallLimiter::ProcessRampRuns(const CProcessingBlock& block)
             });
     }
     steps.Finish();
-    return true;
 }
 #pragma GCC diagnostic pop
 

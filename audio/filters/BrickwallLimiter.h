@@ -18,6 +18,8 @@
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
+#include <cstdint>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -123,12 +125,20 @@ protected:
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
+    // ProcessRampRuns over mapped channels.
+    template <class TChannels>
+    void ProcessRampRun(const TChannels& channels, const CProcessingBlock& block);
+
     CFilterProcessingState<double> m_state;
     CProcessInfo m_processInfo;
     CParameterSets m_parameterSets;
     Algorithm::PeakEnvelopeProc<double> m_follower;
     double m_kneeFactor;
     double m_currentGain;
+    // The bits of set 0's two values the coefficients were last made from
+    // (none at first, nor after Init).
+    bool m_coefficientsKnown;
+    std::uint64_t m_coefficientsBits[2];
     CParamsValues m_outputValues;
 };
 

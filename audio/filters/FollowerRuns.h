@@ -8,6 +8,7 @@
 
 #include "audio/dsp/ExpLogLanes.h"
 #include "audio/dsp/FilterProcessingState.h"
+#include "audio/filters/DirectChannels.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
@@ -26,6 +27,31 @@ namespace FollowerRunsDetail {
 
 constexpr int kRun = 64;
 
+// Samples offset .. offset + n - 1 of direct channel c written as the frame
+// loop's input and output steps leave them without a gain (zeros,
+// subnormals, not-a-numbers and infinities as +0, every other sample as it
+// is), straight from the input floats, four at a time: the count written.
+// Direct channels share no memory across channels, so a channel's input is
+// still as it was after the channels before it were written; other
+// channels write nothing here.
+inline int StoreUnityRun(const CDirectChannels& channels, int c, int offset, int n)
+{
+    const float* in = channels.Input(c, offset);
+    float* out = channels.Output(c, offset);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    int s = 0;
+    for (; s + 4 <= n; s += 4)
+    {
+        const __m128 x = _mm_loadu_ps(in + s);
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(x), exponent);
+        const __m128i dropped =
+            _mm_or_si128(_mm_cmpeq_epi32(bits, _mm_setzero_si128()), _mm_cmpeq_epi32(bits, exponent));
+        _mm_storeu_ps(out + s, _mm_andnot_ps(_mm_castsi128_ps(dropped), x));
+    }
+    return s;
+}
+inline int StoreUnityRun(const CRunCursors&, int, int, int) { return 0; }
+
 // The frames of a mapped block in runs of up to kRun: each run's inputs
 // into one double array per channel (channels[c]), then
 // run(channels, offset, n, gains) fills the run's gains (the run's first
@@ -35,8 +61,8 @@ constexpr int kRun = 64;
 // are then the frames themselves (widened floats, never below 2^-1021 but
 // for zeros, which the output step flushes as well) and are not formed.
 // currentGain is left at the last frame's gain.
-template <typename TRun>
-__attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
+template <class TChannels, typename TRun>
+__attribute__((always_inline)) inline void RunGainFrames(const TChannels& cursors, int count, int samplesCount, double& currentGain, TRun&& run)
 {
     alignas(16) double values[CRunCursors::kMaxStreams][kRun];
     alignas(16) double gains[kRun];
@@ -71,7 +97,7 @@ __attribute__((always_inline)) inline void RunGainFrames(const CRunCursors& curs
         {
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
-            int s = 0;
+            int s = unity ? StoreUnityRun(cursors, c, offset, n) : 0;
             if (unity)
                 for (; s + 2 <= n; s += 2)
                     FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),
@@ -169,11 +195,36 @@ inline bool MapFollowerRuns(const CProcessingBlock& block, const CFilterProcessi
            cursors.Map(block, count, count);
 }
 
+// run (channels) over the block's channels, one per follower channel in and
+// out: direct channels where the block's layout is theirs, else the run
+// cursors (the same pointers where both map); false, with nothing run and
+// nothing touched, for a block neither takes.
+template <typename TRun>
+__attribute__((always_inline)) inline bool RunFollowerChannels(const CProcessingBlock& block,
+                                                               const CFilterProcessingState<double>& state,
+                                                               const Algorithm::PeakEnvelopeProc<double>& follower,
+                                                               TRun&& run)
+{
+    const int count = follower.GetChannelsCount();
+    CDirectChannels direct;
+    if (count <= CDirectChannels::kMaxChannels && state.GetInputsCount() == count &&
+        state.GetOutputsCount() == count && direct.Map(block, count))
+    {
+        run(static_cast<const CDirectChannels&>(direct));
+        return true;
+    }
+    CRunCursors cursors;
+    if (!MapFollowerRuns(block, state, follower, cursors))
+        return false;
+    run(static_cast<const CRunCursors&>(cursors));
+    return true;
+}
+
 // The follower over each run of frames of a mapped block, then
 // computeGains(peaks, gains, n) fills the run's gains from its peaks and
 // returns true only when all of them are exactly 1.
-template <typename TComputeGains>
-__attribute__((always_inline)) inline void RunPeakFollower(const CRunCursors& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
+template <class TChannels, typename TComputeGains>
+__attribute__((always_inline)) inline void RunPeakFollower(const TChannels& cursors, int samplesCount, Algorithm::PeakEnvelopeProc<double>& follower,
                      double& currentGain, TComputeGains&& computeGains)
 {
     FollowerRunsDetail::RunGainFrames(cursors, follower.GetChannelsCount(), samplesCount, currentGain,
@@ -194,11 +245,11 @@ bool ProcessPeakFollowerRuns(const CProcessingBlock& block, const CFilterProcess
                              Algorithm::PeakEnvelopeProc<double>& follower, double& currentGain,
                              TComputeGains&& computeGains)
 {
-    CRunCursors cursors;
-    if (block.propertiesVariations != nullptr || !MapFollowerRuns(block, state, follower, cursors))
+    if (block.propertiesVariations != nullptr)
         return false;
-    RunPeakFollower(cursors, block.samplesCount, follower, currentGain, computeGains);
-    return true;
+    return RunFollowerChannels(block, state, follower, [&](const auto& channels) {
+        RunPeakFollower(channels, block.samplesCount, follower, currentGain, computeGains);
+    });
 }
 
 } // namespace DSP

@@ -1,5 +1,6 @@
 #include "audio/filters/GainFilter.h"
 
+#include "audio/filters/DirectChannels.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
@@ -112,7 +113,8 @@ void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int 
     const double dB = values.GetValue(0);
     if (set != 0)
     {
-        m_parameterSets[set] = static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
+        // A step of 0 dB is a factor of exactly 1 (exp (0)).
+        m_parameterSets[set] = dB == 0.0 ? 1.0f : static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
         return;
     }
     std::uint64_t bits;
@@ -161,18 +163,36 @@ inline __m128 FlushedProducts(__m128 a, __m128 b)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), product);
 }
 
-// out[i] = in[i] x gain, flushed as ProcessFrame flushes, four samples at a
-// time where both streams are contiguous.
-void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
+// out[i] = in[i] x gain for contiguous streams, flushed as ProcessFrame
+// flushes, eight and four samples at a time.
+[[gnu::always_inline]] inline void ScaleContiguous(const float* in, float* out, int n, __m128 factor, float gain)
 {
     int i = 0;
-    if (inStride == 1 && outStride == 1)
+    for (; i + 8 <= n; i += 8)
     {
-        const __m128 factor = _mm_set1_ps(gain);
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
+        const __m128 low = FlushedProducts(_mm_loadu_ps(in + i), factor);
+        const __m128 high = FlushedProducts(_mm_loadu_ps(in + i + 4), factor);
+        _mm_storeu_ps(out + i, low);
+        _mm_storeu_ps(out + i + 4, high);
+    }
+    if (i + 4 <= n)
+    {
+        _mm_storeu_ps(out + i, FlushedProducts(_mm_loadu_ps(in + i), factor));
+        i += 4;
     }
     for (; i < n; ++i)
+        out[i] = FlushToPositiveZero(in[i] * gain);
+}
+
+// The same for any strides.
+void ScaleStream(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int n, float gain)
+{
+    if (inStride == 1 && outStride == 1)
+    {
+        ScaleContiguous(in, out, n, _mm_set1_ps(gain), gain);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
         out[i * outStride] = FlushToPositiveZero(in[i * inStride] * gain);
 }
 
@@ -220,9 +240,102 @@ void RampFactors2(float& gain, float& step, float change, float* gains, int coun
     step = d;
 }
 
+// The products of one or two contiguous channels (`count`) with a ramp's
+// factors, the factors made four at a time as RampFactors1 (kOrders 1) and
+// RampFactors2 (kOrders 2) make them one after the other.
+template <int kOrders>
+void ScaleContiguousByRamp(const CDirectChannels& channels, int count, int n, float& gain, float& step, float change)
+{
+    float g = gain;
+    float d = step;
+    const auto next = [&]() {
+        const float factor = g;
+        if (kOrders == 2)
+            d *= change;
+        g *= d;
+        return factor;
+    };
+    const float* in0 = channels.Input(0, 0);
+    const float* in1 = channels.Input(count - 1, 0);
+    float* out0 = channels.Output(0, 0);
+    float* out1 = channels.Output(count - 1, 0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const float f0 = next();
+        const float f1 = next();
+        const float f2 = next();
+        const float f3 = next();
+        const __m128 factors = _mm_setr_ps(f0, f1, f2, f3);
+        _mm_storeu_ps(out0 + i, FlushedProducts(_mm_loadu_ps(in0 + i), factors));
+        if (count == 2)
+            _mm_storeu_ps(out1 + i, FlushedProducts(_mm_loadu_ps(in1 + i), factors));
+    }
+    for (; i < n; ++i)
+    {
+        const float factor = next();
+        out0[i] = FlushToPositiveZero(in0[i] * factor);
+        if (count == 2)
+            out1[i] = FlushToPositiveZero(in1[i] * factor);
+    }
+    gain = g;
+    step = d;
+}
+
+// A ramp over direct channels in one pass; false (nothing done) for other
+// channels and for a block without ramp orders.
+bool ScaleByRamp(const CDirectChannels& channels, int count, int n, int rampOrders, float& gain, float& step,
+                 float change)
+{
+    if (rampOrders == 2)
+        ScaleContiguousByRamp<2>(channels, count, n, gain, step, change);
+    else if (rampOrders == 1)
+        ScaleContiguousByRamp<1>(channels, count, n, gain, step, change);
+    return rampOrders >= 1;
+}
+bool ScaleByRamp(const CRunCursors&, int, int, int, float&, float&, float) { return false; }
+
+// The products of a block without ramps, channel after channel.
+template <class TChannels>
+void ScaleChannels(const TChannels& channels, int inputsCount, int outputsCount, int n, float gain)
+{
+    static const float zero = 0.0f;
+    for (int c = 0; c < outputsCount; ++c)
+    {
+        if (c < inputsCount)
+            ScaleStream(channels.Input(c, 0), channels.InputStride(c), channels.Output(c, 0), channels.OutputStride(c),
+                        n, gain);
+        else
+            ScaleStream(&zero, 0, channels.Output(c, 0), channels.OutputStride(c), n, gain);
+    }
+}
+
 } // namespace
 
 void CGain::DoProcess(const CProcessingBlock& block)
+{
+    // The commonest block, a chain's member's one or two channels of plain
+    // memory, goes straight to the products; any other takes the cursors.
+    const int outputsCount = m_state.GetOutputsCount();
+    CDirectChannels direct;
+    if (m_state.GetInputsCount() != outputsCount || !direct.Map(block, outputsCount))
+    {
+        ProcessMapped(block);
+        return;
+    }
+    if (block.propertiesVariations != nullptr)
+    {
+        ProcessRamp(direct, outputsCount, outputsCount, block);
+        return;
+    }
+    const float gain = m_parameterSets[0];
+    const __m128 factor = _mm_set1_ps(gain);
+    ScaleContiguous(direct.Input(0, 0), direct.Output(0, 0), block.samplesCount, factor, gain);
+    if (outputsCount == 2)
+        ScaleContiguous(direct.Input(1, 0), direct.Output(1, 0), block.samplesCount, factor, gain);
+}
+
+void CGain::ProcessMapped(const CProcessingBlock& block)
 {
     // Every sample is one product: the channels run one after the other,
     // with the frame loop's results, unless an output overlaps another
@@ -235,26 +348,21 @@ void CGain::DoProcess(const CProcessingBlock& block)
         m_state.ProcessBlock(*this, *this, block);
         return;
     }
-    const int n = block.samplesCount;
-    static const float zero = 0.0f;
-    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
-    if (variations == nullptr)
-    {
-        const float gain = m_parameterSets[0];
-        for (int c = 0; c < outputsCount; ++c)
-        {
-            if (c < inputsCount)
-                ScaleStream(cursors.Input(c, 0), cursors.InputStride(c), cursors.Output(c, 0),
-                            cursors.OutputStride(c), n, gain);
-            else
-                ScaleStream(&zero, 0, cursors.Output(c, 0), cursors.OutputStride(c), n, gain);
-        }
-        return;
-    }
+    if (block.propertiesVariations == nullptr)
+        ScaleChannels(cursors, inputsCount, outputsCount, block.samplesCount, m_parameterSets[0]);
+    else
+        ProcessRamp(cursors, inputsCount, outputsCount, block);
+}
 
-    // A ramp: the frame loop's steps, with the factor of each sample made
-    // ahead (the sets move after each sample, highest order first) and the
-    // channels then scaled a run of samples at a time.
+template <class TChannels>
+void CGain::ProcessRamp(const TChannels& channels, int inputsCount, int outputsCount, const CProcessingBlock& block)
+{
+    // The frame loop's steps, with the factor of each sample made ahead (the
+    // sets move after each sample, highest order first) and the channels
+    // then scaled a run of samples at a time.
+    static const float zero = 0.0f;
+    const int n = block.samplesCount;
+    const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
     SetProperties(variations->GetStartProperties());
     const auto& points = variations->GetVariationPoints(0);
     int rampOrders = points.GetCount();
@@ -262,6 +370,12 @@ void CGain::DoProcess(const CProcessingBlock& block)
         rampOrders = kMaxRampOrders;
     for (int k = 0; k < rampOrders; ++k)
         ReadParams(points.GetItem(k), k + 1);
+    if (ScaleByRamp(channels, outputsCount, n, rampOrders, m_parameterSets[0], m_parameterSets[1],
+                    m_parameterSets[2]))
+    {
+        SetProperties(variations->GetEndProperties());
+        return;
+    }
     constexpr int kRun = 64;
     alignas(16) float gains[kRun];
     for (int start = 0; start < n; start += kRun)
@@ -277,10 +391,10 @@ void CGain::DoProcess(const CProcessingBlock& block)
         for (int c = 0; c < outputsCount; ++c)
         {
             if (c < inputsCount)
-                ScaleStreamByRamp(cursors.Input(c, start), cursors.InputStride(c), cursors.Output(c, start),
-                                  cursors.OutputStride(c), count, gains);
+                ScaleStreamByRamp(channels.Input(c, start), channels.InputStride(c), channels.Output(c, start),
+                                  channels.OutputStride(c), count, gains);
             else
-                ScaleStreamByRamp(&zero, 0, cursors.Output(c, start), cursors.OutputStride(c), count, gains);
+                ScaleStreamByRamp(&zero, 0, channels.Output(c, start), channels.OutputStride(c), count, gains);
         }
     }
     SetProperties(variations->GetEndProperties());

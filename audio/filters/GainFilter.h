@@ -98,6 +98,12 @@ protected:
 
 private:
     void AttachCurves();
+    // A block whose channels take the run cursors, or the frame loop where
+    // they do not map.
+    [[gnu::noinline]] void ProcessMapped(const CProcessingBlock& block);
+    // A block with ramps over mapped channels (run cursors or direct ones).
+    template <class TChannels>
+    void ProcessRamp(const TChannels& channels, int inputsCount, int outputsCount, const CProcessingBlock& block);
 
     CFilterProcessingState<float> m_state;
     CParameterSets m_parameterSets;

@@ -35,15 +35,42 @@ struct CChannelView
     bool silent;
 };
 
-inline CChannelView ViewChannel(const IAudioStreams& inputs, const CRoutingTable* resolved, int c)
+inline CChannelView ViewChannel(const CRoutingTable& resolved, int c)
 {
-    if (resolved != nullptr)
-    {
-        const CResolvedStream& entry = resolved->GetResolved(c);
-        return CChannelView{entry.data, entry.stride, entry.IsSilent()};
-    }
+    const CResolvedStream& entry = resolved.GetResolved(c);
+    return CChannelView{entry.data, entry.stride, entry.IsSilent()};
+}
+
+inline CChannelView ViewChannel(const IAudioStreams& inputs, int c)
+{
     const IAudioStream& stream = inputs.GetItem(c);
     return CChannelView{stream.GetData(), stream.GetStride(), stream.IsSilent()};
+}
+
+inline CChannelView ViewChannel(const IAudioStreams& inputs, const CRoutingTable* resolved, int c)
+{
+    return resolved != nullptr ? ViewChannel(*resolved, c) : ViewChannel(inputs, c);
+}
+
+// n contiguous floats: blocks are short, so copied in place, without a
+// call, eight samples a step.
+inline void CopyContiguous(const float* data, float* kept, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 low = _mm_loadu_ps(data + i);
+        const __m128 high = _mm_loadu_ps(data + i + 4);
+        _mm_storeu_ps(kept + i, low);
+        _mm_storeu_ps(kept + i + 4, high);
+    }
+    if (i + 4 <= n)
+    {
+        _mm_storeu_ps(kept + i, _mm_loadu_ps(data + i));
+        i += 4;
+    }
+    for (; i < n; ++i)
+        kept[i] = data[i];
 }
 
 } // namespace
@@ -642,6 +669,14 @@ const CPeakMeter::CHoldFollower& CPeakMeter::GetHoldFollower() const
 
 bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, const CRoutingTable* resolved, int samplesCount)
 {
+    if (resolved != nullptr)
+        return KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, samplesCount);
+    return KeepChannels([&inputs](int c) { return ViewChannel(inputs, c); }, samplesCount);
+}
+
+template <class TView>
+bool CPeakMeter::KeepChannels(TView view, int samplesCount)
+{
     const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
     // The next run's flags are the block's, until it joins the last run.
     if (samplesCount > m_keptCapacity - m_keptSamples || m_keptRuns >= kMaxKeptRuns ||
@@ -654,38 +689,43 @@ bool CPeakMeter::KeepBlock(const IAudioStreams& inputs, const CRoutingTable* res
     // begins.)
     bool continues = m_keptRuns > m_keptFirstRun;
     const unsigned char* last = flags - channels;
-    for (int c = 0; c < channels; ++c)
+    float* kept = m_keptData.GetData() + m_keptSamples;
+    int c = 0;
+    if (channels == 2)
+    {
+        // A stereo block of plain memory, the commonest, in one pass.
+        const CChannelView first = view(0);
+        const CChannelView second = view(1);
+        if (first.data != nullptr && second.data != nullptr && first.stride == 1 && second.stride == 1)
+        {
+            const unsigned char firstFlag = first.silent ? kKeptSilent | kKeptData : kKeptData;
+            const unsigned char secondFlag = second.silent ? kKeptSilent | kKeptData : kKeptData;
+            flags[0] = firstFlag;
+            flags[1] = secondFlag;
+            continues = continues && firstFlag == kKeptData && secondFlag == kKeptData && last[0] == kKeptData &&
+                        last[1] == kKeptData;
+            CopyContiguous(first.data, kept, samplesCount);
+            CopyContiguous(second.data, kept + m_keptCapacity, samplesCount);
+            c = channels;
+        }
+    }
+    for (; c < channels; ++c, kept += m_keptCapacity)
     {
         // The samples themselves, whatever the flag says: a stream flagged
         // silent over memory that is not is metered as it reads.
-        const CChannelView channel = ViewChannel(inputs, resolved, c);
+        const CChannelView channel = view(c);
         const float* data = channel.data;
-        flags[c] = static_cast<unsigned char>((channel.silent ? kKeptSilent : 0) | (data ? kKeptData : 0));
-        continues = continues && flags[c] == last[c] && flags[c] != (kKeptSilent | kKeptData);
+        const unsigned char flag =
+            static_cast<unsigned char>((channel.silent ? kKeptSilent : 0) | (data ? kKeptData : 0));
+        flags[c] = flag;
+        continues = continues && flag == last[c] && flag != (kKeptSilent | kKeptData);
         if (data == nullptr)
             continue;
-        float* kept = m_keptData.GetData() + static_cast<std::ptrdiff_t>(c) * m_keptCapacity + m_keptSamples;
-        const long long stride = channel.stride;
-        int i = 0;
-        if (stride == 1)
-        {
-            // Blocks are short: copied in place, without a call, eight
-            // samples a step.
-            for (; i + 8 <= samplesCount; i += 8)
-            {
-                const __m128 low = _mm_loadu_ps(data + i);
-                const __m128 high = _mm_loadu_ps(data + i + 4);
-                _mm_storeu_ps(kept + i, low);
-                _mm_storeu_ps(kept + i + 4, high);
-            }
-            for (; i + 4 <= samplesCount; i += 4)
-                _mm_storeu_ps(kept + i, _mm_loadu_ps(data + i));
-            for (; i < samplesCount; ++i)
-                kept[i] = data[i];
-        }
+        if (channel.stride == 1)
+            CopyContiguous(data, kept, samplesCount);
         else
-            for (; i < samplesCount; ++i)
-                kept[i] = data[i * stride];
+            for (int i = 0; i < samplesCount; ++i)
+                kept[i] = data[i * channel.stride];
     }
     if (continues)
     {
@@ -777,6 +817,34 @@ void CPeakMeter::SettleAll(CPeakMeter* const* meters, int count)
 
 void CPeakMeter::DoProcess(const CProcessingBlock& block)
 {
+    // The commonest block of a deferred meter in a chain, one whose inputs
+    // are a routing table the block carries, is kept after what is kept,
+    // as the general steps keep it; any other block, and one that finds no
+    // room, takes them.
+    const int n = block.samplesCount;
+    if (m_deferred && n > 0 && block.routing != nullptr && block.outputs != nullptr)
+    {
+        const CRoutingTable* resolved = block.routing->Find(block.inputs);
+        if (resolved != nullptr && resolved->GetResolvedCount() >= GetInputsCount())
+        {
+            const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
+            if (variations != nullptr)
+                SetProperties(variations->GetStartProperties());
+            if (!KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
+            {
+                ProcessBlock(block, true);
+                return;
+            }
+            if (variations != nullptr)
+                SetProperties(variations->GetEndProperties());
+            return;
+        }
+    }
+    ProcessBlock(block, false);
+}
+
+void CPeakMeter::ProcessBlock(const CProcessingBlock& block, bool started)
+{
     if (block.inputs == nullptr || block.outputs == nullptr)
         return;
     const IAudioStreams& inputs = *block.inputs;
@@ -792,7 +860,7 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
     // meter's values (an owner's automation of other members) leave its
     // blocks to be kept as plain ones.
     const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
-    if (variations != nullptr)
+    if (variations != nullptr && !started)
         SetProperties(variations->GetStartProperties());
     if (m_deferred && n > 0)
     {

@@ -159,6 +159,12 @@ private:
     // nothing) when it does not fit the copy. `resolved`: the routing table
     // the inputs are, when the block carries it, or null.
     bool KeepBlock(const IAudioStreams& inputs, const CRoutingTable* resolved, int samplesCount);
+    // KeepBlock for the channels view (c) describes.
+    template <class TView>
+    bool KeepChannels(TView view, int samplesCount);
+    // DoProcess's general steps; `started`: the block's start values are
+    // applied already.
+    [[gnu::noinline]] void ProcessBlock(const CProcessingBlock& block, bool started);
     // The channels of the first kept run that take steps, with its samples.
     template <class TLaneSet>
     void CollectKeptLanes(TLaneSet& set);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -534,5 +535,94 @@ TEST(BrickwallLimiterTest, RampsOfDecayAndKneeFollowTheLaw)
                 }
             }
             EXPECT_DOUBLE_EQ(limiter->GetKneeFactor(), std::pow(10.0, -c.kneeTo / 20.0));
+        }
+}
+
+// Blocks as a chain hands them to its members (routing tables the block
+// carries, in place or not) take the steps of the same blocks through plain
+// streams, bit for bit: blocks of every length from 1 to 600, without
+// variations, with variations that move nothing and with ramps of both
+// parameters, in 1 to 3 channels, the detector's state carried across.
+TEST(BrickwallLimiterTest, RoutedBlocksTakeTheStepsOfPlainOnes)
+{
+    const double rate = 44100.0;
+    const auto bits = [](double value) {
+        std::uint64_t word;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
+    const int kSizes[] = {1, 2, 3, 7, 16, 17, 64, 65, 600, 5, 128, 1};
+    const float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1e-40f, -0.0f};
+    const int kLargest = 600;
+    enum EVariations
+    {
+        kNone,
+        kStill,
+        kMoving
+    };
+    for (int channels = 1; channels <= 3; ++channels)
+        for (const bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << channels << " channels, in place " << inPlace);
+            std::unique_ptr<CBrickwallLimiter> routed = MakeLimiter(channels, rate, 5.0, 6.0);
+            std::unique_ptr<CBrickwallLimiter> plain = MakeLimiter(channels, rate, 5.0, 6.0);
+            CRamps routedRamps(*routed, {5.0, 6.0});
+            CRamps plainRamps(*plain, {5.0, 6.0});
+            CBuffers routedBuffers(channels, kLargest);
+            CBuffers plainBuffers(channels, kLargest);
+            CRoutedBlock routing;
+            unsigned seed = 11;
+            std::vector<double> values = {5.0, 6.0};
+            int block = 0;
+            for (int size : kSizes)
+                for (int kind = kNone; kind <= kMoving; ++kind, ++block)
+                {
+                    SCOPED_TRACE(::testing::Message() << "block " << block << " of " << size);
+                    for (int ch = 0; ch < channels; ++ch)
+                        for (int s = 0; s < size; ++s)
+                        {
+                            seed = seed * 1664525u + 1013904223u;
+                            const float noise =
+                                static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                            // Loud stretches in some blocks, whole quiet
+                            // blocks (gains of 1 once the detector fell) in
+                            // the others.
+                            const bool loud = block % 4 == 0 && (s / 5 + ch) % 3 == 0;
+                            routedBuffers.in[ch][s] = (loud ? 2.5f : 0.3f) * noise;
+                            // Now and then a sample the frame loop reads or
+                            // writes as +0, among quiet ones.
+                            if ((s + 3 * block + ch) % 23 == 0)
+                                routedBuffers.in[ch][s] = kSpecial[(s + block) % 5];
+                        }
+                    plainBuffers.in = routedBuffers.in;
+                    if (kind == kMoving)
+                        values = {values[0] == 5.0 ? 40.0 : 5.0, values[1] == 6.0 ? 18.0 : 6.0};
+                    const IConstFilterPropertiesVariations* routedVariations =
+                        kind == kNone ? nullptr : routedRamps.Next(values, size);
+                    const IConstFilterPropertiesVariations* plainVariations =
+                        kind == kNone ? nullptr : plainRamps.Next(values, size);
+                    CProcessingBlock routedBlock = routedBuffers.Block(size, routedVariations);
+                    CProcessingBlock plainBlock = plainBuffers.Block(size, plainVariations);
+                    if (inPlace)
+                    {
+                        routedBlock.outputs = routedBlock.inputs;
+                        plainBlock.outputs = plainBlock.inputs;
+                    }
+                    routed->Process(routing.Route(routedBlock));
+                    plain->Process(plainBlock);
+                    const auto& routedWritten = inPlace ? routedBuffers.in : routedBuffers.out;
+                    const auto& plainWritten = inPlace ? plainBuffers.in : plainBuffers.out;
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(0, std::memcmp(routedWritten[ch].data(), plainWritten[ch].data(),
+                                                 static_cast<size_t>(size) * sizeof(float)))
+                            << "channel " << ch;
+                    ASSERT_EQ(bits(routed->GetCurrentGain()), bits(plain->GetCurrentGain()));
+                    ASSERT_EQ(bits(routed->GetKneeFactor()), bits(plain->GetKneeFactor()));
+                    ASSERT_EQ(bits(routed->GetFollower().GetReleaseCoefficient()),
+                              bits(plain->GetFollower().GetReleaseCoefficient()));
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(bits(routed->GetFollower().GetChannels()[ch].envelope),
+                                  bits(plain->GetFollower().GetChannels()[ch].envelope));
+                }
         }
 }

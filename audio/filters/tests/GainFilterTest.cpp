@@ -1,5 +1,6 @@
 #include "audio/filters/GainFilter.h"
 #include "audio/filters/tests/support/FilterMeasures.h"
+#include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
 #include "audio/dsp/FilterProperties.h"
@@ -582,26 +583,37 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
 {
     using Tavrel::Math::FunctionsLibrary;
     const int kLargest = 600;
-    const int kSizes[] = {1, 3, 16, 64, 65, 600, -1};
+    const int kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 64, 65, 600, -1};
     const double kTargets[] = {-12.0, 3.5, -40.0, -40.0, 0.0, 24.0, -0.25, -60.0, 6.0, 6.0, -3.0, 12.0};
+    // The routed layouts are the plain ones as a chain hands them to its
+    // members, through routing tables the block carries.
     enum ELayout
     {
         kContiguous,
         kInterleaved,
-        kInPlace
+        kInPlace,
+        kRoutedContiguous,
+        kRoutedInterleaved,
+        kRoutedInPlace
     };
     auto flushed = [](float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, sizeof(bits));
         return (bits & 0x7F800000u) == 0 ? 0.0f : v;
     };
-    for (int layout = kContiguous; layout <= kInPlace; ++layout)
-        for (int orders = 1; orders <= 2; ++orders)
+    // One or two channels, ramps of first or second order.
+    for (int routedLayout = kContiguous; routedLayout <= kRoutedInPlace; ++routedLayout)
+        for (int kind = 0; kind < 4; ++kind)
             for (int size : kSizes)
             {
-                SCOPED_TRACE("layout " + std::to_string(layout) + ", order " + std::to_string(orders) +
-                             ", blocks of " + std::to_string(size));
-                CGain filter(GainSettings(2));
+                const int channels = 1 + kind / 2;
+                const int orders = 1 + kind % 2;
+                const bool routed = routedLayout >= kRoutedContiguous;
+                const int layout = routed ? routedLayout - kRoutedContiguous : routedLayout;
+                SCOPED_TRACE("layout " + std::to_string(routedLayout) + ", channels " + std::to_string(channels) +
+                             ", order " + std::to_string(orders) + ", blocks of " + std::to_string(size));
+                CGain filter(GainSettings(channels));
+                FilterTesting::CRoutedBlock routing;
                 CAudioInitSettings settings = Settings(true);
                 settings.maxBlockSize = kLargest;
                 filter.Init(kSampleRate, settings);
@@ -614,15 +626,15 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
                 {
                     const int n = size > 0 ? size : 1 + (b * 151) % kLargest;
                     const double target = kTargets[b];
-                    CAudioStreams inputs(2);
-                    CAudioStreams outputs(2);
+                    CAudioStreams inputs(channels);
+                    CAudioStreams outputs(channels);
                     std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
-                    for (int c = 0; c < 2; ++c)
+                    for (int c = 0; c < channels; ++c)
                         for (int s = 0; s < n; ++s)
                             in[c][s] = (s + t) % 13 == 5 ? 1e-39f
                                                          : (c == 0 ? 0.9f : -0.6f) *
                                                                static_cast<float>(std::sin(0.05 * (s + t) + c));
-                    for (int c = 0; c < 2; ++c)
+                    for (int c = 0; c < channels; ++c)
                     {
                         const int stride = layout == kInterleaved ? 2 : 1;
                         float* base = layout == kInterleaved ? memory.data() + c : memory.data() + c * n;
@@ -647,7 +659,7 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
                                                                        : std::vector<double>{d1});
                     if (changes)
                         block.propertiesVariations = &variations;
-                    filter.Process(block);
+                    filter.Process(routed ? routing.Route(block) : block);
 
                     float step = static_cast<float>(FunctionsLibrary::FromdBByExp(d1));
                     const float change = static_cast<float>(FunctionsLibrary::FromdBByExp(d2));
@@ -656,7 +668,7 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
                     CAudioStreams& written = layout == kInPlace ? inputs : outputs;
                     for (int s = 0; s < n; ++s)
                     {
-                        for (int c = 0; c < 2; ++c)
+                        for (int c = 0; c < channels; ++c)
                         {
                             const float expected = flushed(in[c][s] * factor);
                             const float* out = written.GetStream(c).GetData();

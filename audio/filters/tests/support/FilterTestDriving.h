@@ -13,6 +13,7 @@
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ParamValueVectors.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/RoutingTable.h"
 
 namespace FilterTesting {
 
@@ -52,6 +53,42 @@ struct CBuffers
     std::vector<std::vector<float>> out;
     CAudioStreams inputs;
     CAudioStreams outputs;
+};
+
+// A block's lists as a chain hands them to its members: routing tables of
+// the same streams, resolved when Route fills them and carried by the block
+// (one table for both when the block works in place).
+class CRoutedBlock
+{
+public:
+    CProcessingBlock Route(const CProcessingBlock& block)
+    {
+        Fill(m_inputs, block.inputs);
+        const bool inPlace = block.inputs == block.outputs;
+        if (!inPlace)
+            Fill(m_outputs, block.outputs);
+        m_routing.first = &m_inputs;
+        m_routing.second = inPlace ? nullptr : &m_outputs;
+        CProcessingBlock routed = block;
+        routed.inputs = &m_inputs;
+        routed.outputs = inPlace ? &m_inputs : &m_outputs;
+        routed.routing = &m_routing;
+        return routed;
+    }
+
+private:
+    static void Fill(Tavrel::Audio::DSP::CRoutingTable& table,
+                     Tavrel::Containers::IVector<Tavrel::Audio::DSP::IAudioStream>* list)
+    {
+        const int count = list != nullptr ? list->GetCount() : 0;
+        table.SetSize(count, false);
+        for (int c = 0; c < count; ++c)
+            table.SetItem(c, list, c);
+    }
+
+    Tavrel::Audio::DSP::CRoutingTable m_inputs;
+    Tavrel::Audio::DSP::CRoutingTable m_outputs;
+    Tavrel::Audio::DSP::CResolvedRouting m_routing;
 };
 
 // Sets the values directly, as a host's parameter change outside a block.
