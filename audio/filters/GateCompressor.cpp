@@ -4,9 +4,13 @@
 #include "audio/filters/RampSteps.h"
 
 #include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/ExpLogWideLanes.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/WideLanesTarget.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -63,6 +67,16 @@ inline int TruncateSamples(double samples)
     if (!(samples > 0.0))
         return 0;
     return samples < cap ? static_cast<int>(samples) : static_cast<int>(cap);
+}
+
+// One set moved by the next: the threshold gain by multiplication (a ramp
+// linear in dB), the others by addition.
+inline void MoveSet(CDynamicsParameterSet& target, const CDynamicsParameterSet& step)
+{
+    target.release += step.release;
+    target.thresholdGain *= step.thresholdGain;
+    target.ratio += step.ratio;
+    target.attack += step.attack;
 }
 
 // The converter and the mapper are owned by the description.
@@ -237,12 +251,7 @@ void TSimpleDynamicsFilter<kExpander>::AdvanceRamp(int set)
 {
     if (set < 0 || set + 1 >= CParameterSets::kCount)
         return;
-    CDynamicsParameterSet& target = m_parameterSets[set];
-    const CDynamicsParameterSet& step = m_parameterSets[set + 1];
-    target.release += step.release;
-    target.thresholdGain *= step.thresholdGain;
-    target.ratio += step.ratio;
-    target.attack += step.attack;
+    MoveSet(m_parameterSets[set], m_parameterSets[set + 1]);
 }
 
 template <bool kExpander>
@@ -331,12 +340,14 @@ bool SteadyGains(const double* peaks, double* gains, int n, double threshold, do
 // exponent the ratios give). Frames whose level, threshold or product lie
 // outside the lanes' ranges (a silent level, a result below the normal
 // range) take pow.
+// Frames from `from` on (the wide lanes may have taken those before it).
 template <bool kExpander>
-void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n,
+                  int from = 0)
 {
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d zero = _mm_setzero_pd();
-    int s = 0;
+    int s = from;
     for (; s + 2 <= n; s += 2)
     {
         const __m128d level = _mm_load_pd(peaks + s);
@@ -377,6 +388,58 @@ void VaryingGains(const double* peaks, const double* thresholds, const double* e
         gains[s] = gain;
     }
 }
+
+} // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+
+namespace {
+
+// VaryingGains four frames at a time in the wide lanes, each lane with the
+// two-double form's operations and its fall-back to pow, so every gain is
+// VaryingGains' bit for bit; the frames done (a multiple of four) are
+// returned for VaryingGains to finish. Only where WideLanes() allows.
+template <bool kExpander>
+int VaryingGainsWide(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    int s = 0;
+    for (; s + 4 <= n; s += 4)
+    {
+        const __m256d level = _mm256_loadu_pd(peaks + s);
+        const __m256d threshold = _mm256_loadu_pd(thresholds + s);
+        const __m256d exponent = _mm256_loadu_pd(exponents + s);
+        const __m256d side = kExpander ? _mm256_cmp_pd(level, threshold, _CMP_LT_OQ)
+                                       : _mm256_cmp_pd(level, threshold, _CMP_GT_OQ);
+        const __m256d reduced = _mm256_and_pd(side, _mm256_cmp_pd(exponent, zero, _CMP_NEQ_UQ));
+        const int reducedLanes = _mm256_movemask_pd(reduced);
+        if (reducedLanes == 0)
+        {
+            _mm256_storeu_pd(gains + s, one);
+            continue;
+        }
+        const __m256d inLogRange =
+            _mm256_and_pd(reduced, _mm256_and_pd(Lanes::LogRangeWide(level), Lanes::LogRangeWide(threshold)));
+        const __m256d power =
+            _mm256_mul_pd(exponent, Lanes::LogRatioWide(_mm256_blendv_pd(one, level, inLogRange),
+                                                        _mm256_blendv_pd(one, threshold, inLogRange)));
+        const __m256d inRange = _mm256_and_pd(inLogRange, Lanes::ExpRangeWide(power));
+        const __m256d gain = Lanes::ExpWide(_mm256_and_pd(power, inRange));
+        _mm256_storeu_pd(gains + s, _mm256_blendv_pd(one, gain, reduced));
+        const int fallback = reducedLanes & ~_mm256_movemask_pd(inRange);
+        for (int lane = 0; fallback != 0 && lane < 4; ++lane)
+            if ((fallback >> lane & 1) != 0)
+                gains[s + lane] = std::pow(peaks[s + lane] / thresholds[s + lane], exponents[s + lane]);
+    }
+    return s;
+}
+
+} // namespace
+
+TAVREL_END_WIDE_LANES
+
+namespace {
 
 // Whether a ramp's increment set leaves every value where it is.
 inline bool IsStill(const CDynamicsParameterSet& step)
@@ -443,6 +506,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
         // those UpdateCoefficients takes from the parameters advanced once
         // per frame before it. Times that do not ramp keep their
         // coefficients: the values they would be rebuilt from stay.
+        const bool wide = Lanes::WideLanes();
         const double firstAttack = follower.GetAttackCoefficient();
         const double firstRelease = follower.GetReleaseCoefficient();
         double threshold = m_gainComputer.threshold;
@@ -457,6 +521,11 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
             follower.SetAttackCoefficient(firstAttack);
             follower.SetReleaseCoefficient(firstRelease);
         }
+        // The ramp's steps on copies of the sets that stay in registers for
+        // the block, handed back before the last step.
+        CDynamicsParameterSet current = m_parameterSets[0];
+        CDynamicsParameterSet first = m_parameterSets[1];
+        const CDynamicsParameterSet second = m_parameterSets[2];
         FollowerRunsDetail::RunGainFrames(
             cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
             [&](const double* const* channels, int offset, int n, double* gains) {
@@ -466,30 +535,40 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 // Written for every frame of the run before they are read.
                 alignas(16) double attack[kRun];
                 alignas(16) double release[kRun];
-                for (int s = 0; s < n; ++s)
-                {
+                // The parameters of each frame; the block's first frame
+                // takes those in force.
+                const auto frameParameters = [&](int s) {
                     if (offset + s > 0)
                     {
-                        steps.Advance();
-                        const CDynamicsParameterSet& current = m_parameterSets[0];
+                        steps.Advance(current, first, second, MoveSet);
                         threshold = current.thresholdGain;
                         exponent = current.ratio - 1.0;
                     }
                     thresholds[s] = threshold;
                     exponents[s] = exponent;
-                    attack[s] = m_parameterSets[0].attack;
-                    release[s] = m_parameterSets[0].release;
-                }
+                };
                 if (timesStill)
                     for (int s = 0; s < n; ++s)
                     {
+                        frameParameters(s);
                         attack[s] = steadyAttack;
                         release[s] = steadyRelease;
                     }
                 else
                 {
-                    TimesToCoefficients(attack, n);
-                    TimesToCoefficients(release, n);
+                    for (int s = 0; s < n; ++s)
+                    {
+                        frameParameters(s);
+                        attack[s] = current.attack;
+                        release[s] = current.release;
+                    }
+                    if (wide)
+                        TimesToCoefficientsWide(attack, release, n);
+                    else
+                    {
+                        TimesToCoefficients(attack, n);
+                        TimesToCoefficients(release, n);
+                    }
                 }
                 if (offset == 0)
                 {
@@ -498,9 +577,12 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 }
                 alignas(16) double peaks[kRun];
                 follower.ProcessFramesVarying(channels, n, peaks, attack, release);
-                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
+                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n,
+                                        wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0);
                 return false;
             });
+        m_parameterSets[0] = current;
+        m_parameterSets[1] = first;
     }
     steps.Finish();
     return true;
