@@ -441,6 +441,32 @@ TAVREL_END_WIDE_LANES
 
 namespace {
 
+// Frames `from` to n - 1 of a run, each after one more step of the ramp
+// (kOrders of them, the highest first) on the copies `current` and `first`:
+// its threshold, exponent and, with kTimes, attack and release times.
+template <int kOrders, bool kTimes>
+void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
+                int from, int n, double* thresholds, double* exponents, double* attack, double* release)
+{
+    CDynamicsParameterSet value = current;
+    CDynamicsParameterSet step = first;
+    for (int s = from; s < n; ++s)
+    {
+        if (kOrders >= 2)
+            MoveSet(step, second);
+        MoveSet(value, step);
+        thresholds[s] = value.thresholdGain;
+        exponents[s] = value.ratio - 1.0;
+        if (kTimes)
+        {
+            attack[s] = value.attack;
+            release[s] = value.release;
+        }
+    }
+    current = value;
+    first = step;
+}
+
 // Whether a ramp's increment set leaves every value where it is.
 inline bool IsStill(const CDynamicsParameterSet& step)
 {
@@ -509,8 +535,8 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
         const bool wide = Lanes::WideLanes();
         const double firstAttack = follower.GetAttackCoefficient();
         const double firstRelease = follower.GetReleaseCoefficient();
-        double threshold = m_gainComputer.threshold;
-        double exponent = m_gainComputer.exponent;
+        const double threshold = m_gainComputer.threshold;
+        const double exponent = m_gainComputer.exponent;
         double steadyAttack = firstAttack;
         double steadyRelease = firstRelease;
         if (timesStill)
@@ -535,33 +561,32 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 // Written for every frame of the run before they are read.
                 alignas(16) double attack[kRun];
                 alignas(16) double release[kRun];
-                // The parameters of each frame; the block's first frame
-                // takes those in force.
-                const auto frameParameters = [&](int s) {
-                    if (offset + s > 0)
-                    {
-                        steps.Advance(current, first, second, MoveSet);
-                        threshold = current.thresholdGain;
-                        exponent = current.ratio - 1.0;
-                    }
-                    thresholds[s] = threshold;
-                    exponents[s] = exponent;
-                };
+                // The parameters of each frame: the block's first frame
+                // takes those in force, every other frame those after one
+                // more step of the ramp.
+                int from = 0;
+                if (offset == 0)
+                {
+                    thresholds[0] = threshold;
+                    exponents[0] = exponent;
+                    attack[0] = current.attack;
+                    release[0] = current.release;
+                    from = 1;
+                }
+                if (orders >= 2)
+                    (timesStill ? StepFrames<2, false> : StepFrames<2, true>)(current, first, second, from, n,
+                                                                              thresholds, exponents, attack, release);
+                else
+                    (timesStill ? StepFrames<1, false> : StepFrames<1, true>)(current, first, second, from, n,
+                                                                              thresholds, exponents, attack, release);
                 if (timesStill)
                     for (int s = 0; s < n; ++s)
                     {
-                        frameParameters(s);
                         attack[s] = steadyAttack;
                         release[s] = steadyRelease;
                     }
                 else
                 {
-                    for (int s = 0; s < n; ++s)
-                    {
-                        frameParameters(s);
-                        attack[s] = current.attack;
-                        release[s] = current.release;
-                    }
                     if (wide)
                         TimesToCoefficientsWide(attack, release, n);
                     else
