@@ -2,6 +2,7 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "audio/filters/RampSteps.h"
 #include "math/BinaryFunctions.h"
@@ -175,6 +176,33 @@ inline double Glided(double delay, double target, double coefficient)
     return FlushTiny(delay + (target - delay) * coefficient);
 }
 
+// TargetDelayOf for the frequencies of `count` ramp steps, two at a time:
+// targets[s + 1] from frequencies[s], or targets[s] where the frequency
+// is 0.
+inline void TargetDelays(const double* frequencies, int count, double maxDelay, double* targets)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d most = _mm_set1_pd(maxDelay);
+    int s = 0;
+    for (; s + 2 <= count; s += 2)
+    {
+        const __m128d frequency = _mm_load_pd(frequencies + s);
+        if (_mm_movemask_pd(_mm_cmpeq_pd(frequency, zero)) != 0)
+        {
+            targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
+            targets[s + 2] = TargetDelayOf(frequencies[s + 1], maxDelay, targets[s + 1]);
+            continue;
+        }
+        __m128d delay = _mm_div_pd(one, frequency);
+        delay = Lanes::Select(_mm_cmpgt_pd(delay, most), most, delay);
+        delay = _mm_and_pd(delay, _mm_cmpge_pd(delay, zero));
+        _mm_storeu_pd(targets + s + 1, delay);
+    }
+    for (; s < count; ++s)
+        targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
+}
+
 } // namespace
 
 void CCombFilter::UpdateCoefficients()
@@ -239,7 +267,7 @@ void CCombFilter::ProcessFrame(double* frame)
 }
 
 void CCombFilter::StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays,
-                            const double* fractions, const double* wets, const double* drys)
+                            const double* fractions, const double* wets, double dry)
 {
     constexpr int kRun = kStereoRun;
     alignas(16) double values[2][kRun];
@@ -250,6 +278,7 @@ void CCombFilter::StereoRun(const CRunCursors& cursors, int offset, int n, const
     double* second = lines[1].GetData();
     const int mask = lines[0].GetMask();
     int position = lines[0].GetPosition();
+    const __m128d dryLanes = _mm_set1_pd(dry);
     for (int s = 0; s < n; ++s)
     {
         // ProcessFrame's steps, one channel in each lane.
@@ -264,7 +293,7 @@ void CCombFilter::StereoRun(const CRunCursors& cursors, int offset, int n, const
         const __m128d b = _mm_set_pd(second[older], first[older]);
         const __m128d delayed = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(b, a), _mm_set1_pd(fractions[s])));
         const __m128d output = _mm_add_pd(_mm_mul_pd(delayed, _mm_set1_pd(wets[s])),
-                                          _mm_mul_pd(_mm_set_pd(x1, x0), _mm_set1_pd(drys[s])));
+                                          _mm_mul_pd(_mm_set_pd(x1, x0), dryLanes));
         values[0][s] = _mm_cvtsd_f64(output);
         values[1][s] = _mm_cvtsd_f64(_mm_unpackhi_pd(output, output));
     }
@@ -304,8 +333,11 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     alignas(16) double values[kRun];
     int integerDelays[kRun];
     double fractions[kRun];
-    double wets[kRun];
-    double drys[kRun];
+    // Frame s glides towards targets[s] and mixes by wets[s]; the entry
+    // after a run's last frame is the next run's first.
+    alignas(16) double targets[kRun + 1];
+    double wets[kRun + 1];
+    alignas(16) double frequencies[kRun];
     CDelayLine* lines = m_delayLines.GetData();
     const int samplesCount = block.samplesCount;
     // Two lines of one size that stand at one position (as Init and Reset
@@ -317,7 +349,8 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     double currentDelay = m_currentDelay;
     double targetDelay = m_targetDelay;
     double wet = m_wetGain;
-    double dry = m_dryGain;
+    // UpdateCoefficients keeps the dry gain at 1: it is every frame's.
+    const double dry = m_dryGain;
     const double smoothing = m_smoothingCoefficient;
     const double maxDelay = m_maxDelay;
     CParams current = m_parameterSets[0];
@@ -326,28 +359,37 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     for (int offset = 0; offset < samplesCount; offset += kRun)
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
-        // The glide and the parameters of each frame, then each channel's
-        // line over the run.
+        // The ramp's step after each frame but the block's last gives the
+        // next frame its frequency and mix; then the targets of those
+        // frequencies, the glide of each frame, and each channel's line
+        // over the run.
+        targets[0] = targetDelay;
+        wets[0] = wet;
+        const int moves = !ramps ? 0 : offset + n < samplesCount ? n : n - 1;
+        for (int s = 0; s < moves; ++s)
+        {
+            steps.Advance(current, first, second, MoveSet);
+            frequencies[s] = current.frequency;
+            wets[s + 1] = current.mix;
+        }
+        TargetDelays(frequencies, moves, maxDelay, targets);
+        for (int s = moves + 1; s < n; ++s)
+        {
+            targets[s] = targets[moves];
+            wets[s] = wets[moves];
+        }
+        targetDelay = targets[moves];
+        wet = wets[moves];
         for (int s = 0; s < n; ++s)
         {
-            currentDelay = Glided(currentDelay, targetDelay, smoothing);
+            currentDelay = Glided(currentDelay, targets[s], smoothing);
             const int whole = static_cast<int>(currentDelay);
             integerDelays[s] = whole;
             fractions[s] = currentDelay - static_cast<double>(whole);
-            wets[s] = wet;
-            drys[s] = dry;
-            // The last frame's step is the block's end.
-            if (ramps && offset + s + 1 < samplesCount)
-            {
-                steps.Advance(current, first, second, MoveSet);
-                targetDelay = TargetDelayOf(current.frequency, maxDelay, targetDelay);
-                wet = current.mix;
-                dry = 1.0;
-            }
         }
         if (paired)
         {
-            StereoRun(cursors, offset, n, integerDelays, fractions, wets, drys);
+            StereoRun(cursors, offset, n, integerDelays, fractions, wets, dry);
             continue;
         }
         for (int c = 0; c < count; ++c)
@@ -366,7 +408,7 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
                 const double a = data[(position - integerDelays[s]) & mask];
                 const double b = data[(position - integerDelays[s] - 1) & mask];
                 const double delayed = a + (b - a) * fractions[s];
-                values[s] = delayed * wets[s] + x * drys[s];
+                values[s] = delayed * wets[s] + x * dry;
             }
             line.SetPosition(position);
             float* out = cursors.Output(c, offset);

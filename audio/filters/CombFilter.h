@@ -145,9 +145,9 @@ private:
     static constexpr int kStereoRun = 64;
     // Frames offset to offset + n of two lines that stand at one position,
     // side by side in the lanes of a register, with the run's delays,
-    // fractions and gains: ProcessFrame's values.
+    // fractions and wet gains and the dry gain: ProcessFrame's values.
     void StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays, const double* fractions,
-                   const double* wets, const double* drys);
+                   const double* wets, double dry);
 
     CProcessInfo m_processInfo;
     double m_dryGain;
