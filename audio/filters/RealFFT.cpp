@@ -53,7 +53,10 @@ inline void Twiddle(const double* w, int quarter, int k, double& c, double& s)
     }
 }
 
-// Puts the N complex points into bit-reversed order.
+// Puts the N complex points into bit-reversed order (N a power of 2). The
+// reversal of i + 1 is that of i with its top t + 1 bits flipped, t the
+// number of trailing ones of i: the bits that counting up by one flips,
+// seen from the other end.
 void BitReverse(int points, double* a)
 {
     int j = 0;
@@ -61,20 +64,12 @@ void BitReverse(int points, double* a)
     {
         if (i < j)
         {
-            const double re = a[2 * i];
-            const double im = a[2 * i + 1];
-            a[2 * i] = a[2 * j];
-            a[2 * i + 1] = a[2 * j + 1];
-            a[2 * j] = re;
-            a[2 * j + 1] = im;
+            const __m128d x = _mm_loadu_pd(a + 2 * i);
+            const __m128d y = _mm_loadu_pd(a + 2 * j);
+            _mm_storeu_pd(a + 2 * i, y);
+            _mm_storeu_pd(a + 2 * j, x);
         }
-        int k = points >> 1;
-        while (k >= 1 && k <= j)
-        {
-            j -= k;
-            k >>= 1;
-        }
-        j += k;
+        j ^= points - (points >> (__builtin_ctz(static_cast<unsigned>(i + 1)) + 1));
     }
 }
 
