@@ -195,7 +195,9 @@ TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFil
       m_gainComputer(other.m_gainComputer),
       m_privateOutputValues(other.m_privateOutputValues),
       m_convertedThreshold(other.m_convertedThreshold),
-      m_convertedThresholdGain(other.m_convertedThresholdGain)
+      m_convertedThresholdGain(other.m_convertedThresholdGain),
+      m_convertedTimes(other.m_convertedTimes),
+      m_updates(other.m_updates)
 {
 }
 
@@ -263,13 +265,22 @@ void TSimpleDynamicsFilter<kExpander>::UpdateCoefficients()
     follower.SetHoldLength(0);
     follower.SetReleaseLength(TruncateSamples(current.release));
     // TimeToCoefficient's two exponentials in one two-lane Exp (within
-    // 1e-12 of the library's, relative): a ramp comes here after every
-    // sample.
-    double release;
-    double attack;
-    Lanes::ExpOfTwo(CFollower::kLogTenth / current.release, CFollower::kLogTenth / current.attack, release, attack);
-    follower.SetReleaseCoefficient(current.release > 0.0 ? release : 0.0);
-    follower.SetAttackCoefficient(current.attack > 0.0 ? attack : 0.0);
+    // 1e-12 of the library's, relative), taken again only for other times:
+    // a block starts with the times the one before ended with.
+    CTimeCoefficients& converted = m_convertedTimes;
+    if (!(current.release == converted.release && current.attack == converted.attack))
+    {
+        double release;
+        double attack;
+        Lanes::ExpOfTwo(CFollower::kLogTenth / current.release, CFollower::kLogTenth / current.attack, release,
+                        attack);
+        converted.release = current.release;
+        converted.attack = current.attack;
+        converted.releaseCoefficient = current.release > 0.0 ? release : 0.0;
+        converted.attackCoefficient = current.attack > 0.0 ? attack : 0.0;
+    }
+    follower.SetReleaseCoefficient(converted.releaseCoefficient);
+    follower.SetAttackCoefficient(converted.attackCoefficient);
     m_gainComputer.exponent = current.ratio - 1.0;
     m_gainComputer.threshold = current.thresholdGain;
 }
@@ -281,6 +292,7 @@ void TSimpleDynamicsFilter<kExpander>::UpdateParams(const Containers::IConstValu
         return;
     ReadParams(values, 0);
     UpdateCoefficients();
+    ++m_updates;
 }
 
 template <bool kExpander>
@@ -609,7 +621,7 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
         m_parameterSets[0] = current;
         m_parameterSets[1] = first;
     }
-    steps.Finish();
+    steps.FinishUpdatingOnce(m_updates);
     return true;
 }
 #pragma GCC diagnostic pop
