@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace Tavrel {
 namespace Audio {
@@ -330,10 +331,14 @@ TAVREL_BEGIN_WIDE_LANES
 namespace {
 
 // LineRun four frames at a time in the wide lanes, with the same values:
-// each frame's taps gathered at its own integer delay. Only where
-// WideLanes() allows.
-void LineRunWide(CCombFilter::CDelayLine& line, double* values, int n, const int* integerDelays,
-                 const double* fractions, const double* wets, double dry)
+// each frame's taps gathered at its own integer delay. kStreams: the
+// frames come from `in` and go to `out` (both of step 1, `out` either
+// `in` itself or apart from it) through the frame loop's conversions,
+// four at a time, instead of through `values`. Only where WideLanes()
+// allows.
+template <bool kStreams>
+void LineRunWide(CCombFilter::CDelayLine& line, const float* in, float* out, double* values, int n,
+                 const int* integerDelays, const double* fractions, const double* wets, double dry)
 {
     double* data = line.GetData();
     const int mask = line.GetMask();
@@ -344,6 +349,19 @@ void LineRunWide(CCombFilter::CDelayLine& line, double* values, int n, const int
     const __m128i lineMask = _mm_set1_epi32(mask);
     const __m128i longest = _mm_set1_epi32(mask - 4);
     const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m128i exponentBits = _mm_set1_epi32(0x7F800000);
+    // One frame through LineFrame, from and to the streams or values.
+    const auto frame = [&](int s) {
+        if constexpr (kStreams)
+        {
+            double value;
+            FrameLoopDetail::ToFrameSample(in[s], value);
+            position = LineFrame(data, mask, position, value, integerDelays[s], fractions[s], wets[s], dry);
+            out[s] = FrameLoopDetail::ToOutputSample(value);
+        }
+        else
+            position = LineFrame(data, mask, position, values[s], integerDelays[s], fractions[s], wets[s], dry);
+    };
     int s = 0;
     for (; s + 4 <= n; s += 4)
     {
@@ -357,11 +375,19 @@ void LineRunWide(CCombFilter::CDelayLine& line, double* values, int n, const int
         if (position + 4 > mask || _mm_movemask_epi8(outside) != 0)
         {
             for (int k = 0; k < 4; ++k)
-                position = LineFrame(data, mask, position, values[s + k], integerDelays[s + k], fractions[s + k],
-                                     wets[s + k], dry);
+                frame(s + k);
             continue;
         }
-        const __m256d x = _mm256_loadu_pd(values + s);
+        __m256d x;
+        if constexpr (kStreams)
+        {
+            // ToFrameRun's steps: NaN and infinities read 0.
+            const __m128 samples = _mm_loadu_ps(in + s);
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponentBits);
+            x = _mm256_cvtps_pd(_mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponentBits)), samples));
+        }
+        else
+            x = _mm256_loadu_pd(values + s);
         _mm256_storeu_pd(data + position + 1, x);
         const __m128i written = _mm_add_epi32(_mm_set1_epi32(position + 1), frames);
         const __m128i newer = _mm_and_si128(_mm_sub_epi32(written, delays), lineMask);
@@ -369,12 +395,22 @@ void LineRunWide(CCombFilter::CDelayLine& line, double* values, int n, const int
         const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, newer, every, 8);
         const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, older, every, 8);
         const __m256d delayed = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_loadu_pd(fractions + s)));
-        _mm256_storeu_pd(values + s,
-                         _mm256_add_pd(_mm256_mul_pd(delayed, _mm256_loadu_pd(wets + s)), _mm256_mul_pd(x, dryLanes)));
+        const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(delayed, _mm256_loadu_pd(wets + s)), _mm256_mul_pd(x, dryLanes));
+        if constexpr (kStreams)
+        {
+            // ToOutputLanes' steps: the nearest floats, zeros and
+            // subnormals as +0.
+            const __m128 samples = _mm256_cvtpd_ps(mixed);
+            const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), exponentBits);
+            _mm_storeu_ps(out + s,
+                          _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples));
+        }
+        else
+            _mm256_storeu_pd(values + s, mixed);
         position += 4;
     }
     for (; s < n; ++s)
-        position = LineFrame(data, mask, position, values[s], integerDelays[s], fractions[s], wets[s], dry);
+        frame(s);
     line.SetPosition(position);
 }
 
@@ -456,10 +492,24 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
         }
         for (int c = 0; c < count; ++c)
         {
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values, n);
-            (wide ? LineRunWide : LineRun)(lines[c], values, n, integerDelays, fractions, wets, dry);
+            const float* in = cursors.Input(c, offset);
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
+            // Contiguous streams, the output in place or apart from the
+            // input, go straight through the wide lanes.
+            const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(in);
+            const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(out);
+            const std::uintptr_t bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+            if (wide && cursors.InputStride(c) == 1 && stride == 1 && (from == to || from + bytes <= to || to + bytes <= from))
+            {
+                LineRunWide<true>(lines[c], in, out, values, n, integerDelays, fractions, wets, dry);
+                continue;
+            }
+            FrameLoopDetail::ToFrameRun(in, cursors.InputStride(c), values, n);
+            if (wide)
+                LineRunWide<false>(lines[c], nullptr, nullptr, values, n, integerDelays, fractions, wets, dry);
+            else
+                LineRun(lines[c], values, n, integerDelays, fractions, wets, dry);
             int s = 0;
             for (; s + 2 <= n; s += 2)
                 FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values + s)),
