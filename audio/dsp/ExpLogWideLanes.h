@@ -1,6 +1,6 @@
 #pragma once
 
-// Exp and LogRatio of ExpLogLanes.h for four doubles in the four-double lanes
+// Exp, LogRatio and ExpOrLibrary of ExpLogLanes.h for four doubles in the four-double lanes
 // (AVX2; LaneWidth.h): the same reduction, the same series in the same order
 // and no fused multiply-add, so each lane's value is that of the two-double
 // form for its argument, bit for bit, with the same ranges (ExpRange,
@@ -12,6 +12,8 @@
 #include "audio/dsp/WideLanesTarget.h"
 
 #include <immintrin.h>
+
+#include <cmath>
 
 TAVREL_BEGIN_WIDE_LANES
 
@@ -111,6 +113,26 @@ __attribute__((always_inline)) inline __m256d LogRatioWide(__m256d a, __m256d b)
     const __m256d one = C(1.0);
     const __m256d e = _mm256_sub_pd(_mm256_add_pd(difference, _mm256_and_pd(high, one)), _mm256_and_pd(low, one));
     return AtanhLog(_mm256_sub_pd(m, mb), _mm256_add_pd(m, mb), e);
+}
+
+// e^x in the four wide lanes through one Exp, a lane outside Exp's range (or
+// not a number) through the library's exp: ExpOrLibrary's value in every
+// lane, bit for bit.
+__attribute__((always_inline)) inline __m256d ExpOrLibraryWide(__m256d x)
+{
+    const __m256d range = ExpRangeWide(x);
+    const __m256d results = ExpWide(_mm256_and_pd(x, range));
+    const int outside = ~_mm256_movemask_pd(range) & 15;
+    if (outside == 0)
+        return results;
+    alignas(32) double values[4];
+    alignas(32) double arguments[4];
+    _mm256_store_pd(values, results);
+    _mm256_store_pd(arguments, x);
+    for (int lane = 0; lane < 4; ++lane)
+        if ((outside >> lane & 1) != 0)
+            values[lane] = std::exp(arguments[lane]);
+    return _mm256_load_pd(values);
 }
 
 } // namespace Lanes

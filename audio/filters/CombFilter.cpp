@@ -395,7 +395,8 @@ void LineRunWide(CCombFilter::CDelayLine& line, const float* in, float* out, dou
         const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, newer, every, 8);
         const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, older, every, 8);
         const __m256d delayed = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_loadu_pd(fractions + s)));
-        const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(delayed, _mm256_loadu_pd(wets + s)), _mm256_mul_pd(x, dryLanes));
+        const __m256d mixed =
+            _mm256_add_pd(_mm256_mul_pd(delayed, _mm256_loadu_pd(wets + s)), _mm256_mul_pd(x, dryLanes));
         if constexpr (kStreams)
         {
             // ToOutputLanes' steps: the nearest floats, zeros and
@@ -500,7 +501,8 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
             const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(in);
             const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(out);
             const std::uintptr_t bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
-            if (wide && cursors.InputStride(c) == 1 && stride == 1 && (from == to || from + bytes <= to || to + bytes <= from))
+            const bool apart = from == to || from + bytes <= to || to + bytes <= from;
+            if (wide && cursors.InputStride(c) == 1 && stride == 1 && apart)
             {
                 LineRunWide<true>(lines[c], in, out, values, n, integerDelays, fractions, wets, dry);
                 continue;

@@ -162,26 +162,6 @@ inline void TimesToCoefficients(double* times, int n)
 
 TAVREL_BEGIN_WIDE_LANES
 
-// e^x in the four wide lanes through one Exp, a lane outside Exp's range (or
-// not a number) through the library's exp: ExpOrLibrary's value in every
-// lane, bit for bit.
-__attribute__((always_inline)) inline __m256d ExpOrLibraryWide(__m256d x)
-{
-    const __m256d range = Lanes::ExpRangeWide(x);
-    const __m256d results = Lanes::ExpWide(_mm256_and_pd(x, range));
-    const int outside = ~_mm256_movemask_pd(range) & 15;
-    if (outside == 0)
-        return results;
-    alignas(32) double values[4];
-    alignas(32) double arguments[4];
-    _mm256_store_pd(values, results);
-    _mm256_store_pd(arguments, x);
-    for (int lane = 0; lane < 4; ++lane)
-        if ((outside >> lane & 1) != 0)
-            values[lane] = std::exp(arguments[lane]);
-    return _mm256_load_pd(values);
-}
-
 // TimesToCoefficients of two arrays of n times at once (a ramp's attack and
 // release), in the wide lanes: frames s and s + 1 of `first` in the low two
 // lanes and of `second` in the high two, each pair of lanes the two-double
@@ -223,7 +203,7 @@ inline void TimesToCoefficientsWide(double* first, double* second, int n)
             // A pair takes the series only when both of its lanes may.
             const long long low = (nearLanes & 3) == 3 ? -1 : 0;
             const long long high = (nearLanes & 12) == 12 ? -1 : 0;
-            const __m256d exact = _mm256_and_pd(positive, ExpOrLibraryWide(next));
+            const __m256d exact = _mm256_and_pd(positive, Lanes::ExpOrLibraryWide(next));
             coefficients =
                 _mm256_blendv_pd(exact, stepped, _mm256_castsi256_pd(_mm256_set_epi64x(high, high, low, low)));
         }

@@ -15,11 +15,12 @@ namespace {
 // The wide forms over four values at a time, through memory, so that no
 // wide register crosses into code built for the floor.
 TAVREL_BEGIN_WIDE_LANES
-void WideExp(const double* x, double* result, double* inRange)
+void WideExp(const double* x, double* result, double* inRange, double* orLibrary)
 {
     const __m256d v = _mm256_loadu_pd(x);
     _mm256_storeu_pd(result, L::ExpWide(_mm256_and_pd(v, L::ExpRangeWide(v))));
     _mm256_storeu_pd(inRange, L::ExpRangeWide(v));
+    _mm256_storeu_pd(orLibrary, L::ExpOrLibraryWide(v));
 }
 
 void WideLogRatio(const double* a, const double* b, double* result, double* inRange)
@@ -52,7 +53,7 @@ std::vector<double> Arguments()
 
 // Each lane of the wide forms gives the two-double form's value and range
 // mask for its argument, bit for bit, wherever the argument stands among
-// the four.
+// the four; outside Exp's range both take the library's exp.
 TEST(ExpLogWideLanesTest, EveryLaneGivesTheTwoDoubleFormBitForBit)
 {
     if (!L::WideLanes())
@@ -70,9 +71,10 @@ TEST(ExpLogWideLanesTest, EveryLaneGivesTheTwoDoubleFormBitForBit)
         }
         double exp[4];
         double expRange[4];
+        double orLibrary[4];
         double log[4];
         double logRange[4];
-        WideExp(x, exp, expRange);
+        WideExp(x, exp, expRange, orLibrary);
         WideLogRatio(x, y, log, logRange);
         for (int lane = 0; lane < 4; ++lane)
         {
@@ -81,6 +83,7 @@ TEST(ExpLogWideLanesTest, EveryLaneGivesTheTwoDoubleFormBitForBit)
             const __m128d range = L::ExpRange(v);
             ASSERT_TRUE(SameBits(_mm_cvtsd_f64(range), expRange[lane])) << x[lane];
             ASSERT_TRUE(SameBits(_mm_cvtsd_f64(L::Exp(_mm_and_pd(v, range))), exp[lane])) << x[lane];
+            ASSERT_TRUE(SameBits(_mm_cvtsd_f64(L::ExpOrLibrary(v)), orLibrary[lane])) << x[lane];
             const double bothInRange = _mm_cvtsd_f64(_mm_and_pd(L::LogRange(v), L::LogRange(w)));
             ASSERT_TRUE(SameBits(bothInRange, logRange[lane])) << x[lane] << " / " << y[lane];
             if (bothInRange != 0.0)
