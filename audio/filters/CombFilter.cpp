@@ -197,6 +197,26 @@ inline int LineFrame(double* data, int mask, int position, double& value, int in
     return position;
 }
 
+// SplitDelay for n delays in place, two at a time: delays[s] becomes its
+// fraction and wholes[s] its integer part (truncated, as the conversion to
+// int truncates).
+inline void SplitDelays(double* delays, int* wholes, int n)
+{
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d delay = _mm_load_pd(delays + s);
+        const __m128i whole = _mm_cvttpd_epi32(delay);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + s), whole);
+        _mm_store_pd(delays + s, _mm_sub_pd(delay, _mm_cvtepi32_pd(whole)));
+    }
+    for (; s < n; ++s)
+    {
+        wholes[s] = static_cast<int>(delays[s]);
+        delays[s] -= static_cast<double>(wholes[s]);
+    }
+}
+
 // TargetDelayOf for the frequencies of `count` ramp steps, two at a time:
 // targets[s + 1] from frequencies[s], or targets[s] where the frequency
 // is 0.
@@ -487,10 +507,9 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
         for (int s = 0; s < n; ++s)
         {
             currentDelay = Glided(currentDelay, targets[s], smoothing);
-            const int whole = static_cast<int>(currentDelay);
-            integerDelays[s] = whole;
-            fractions[s] = currentDelay - static_cast<double>(whole);
+            fractions[s] = currentDelay;
         }
+        SplitDelays(fractions, integerDelays, n);
         for (int c = 0; c < count; ++c)
         {
             const float* in = cursors.Input(c, offset);
