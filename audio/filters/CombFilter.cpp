@@ -2,6 +2,9 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/LaneWidth.h"
+#include "audio/dsp/TwoLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "audio/filters/RampSteps.h"
 #include "math/BinaryFunctions.h"
@@ -9,9 +12,11 @@
 #include "math/UnaryFunctions.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace Tavrel {
 namespace Audio {
@@ -175,6 +180,70 @@ inline double Glided(double delay, double target, double coefficient)
     return FlushTiny(delay + (target - delay) * coefficient);
 }
 
+// One frame of one line at `position` (the last
+// written): the frame written, the delayed value read between the taps at
+// its integer delay, mixed with the frame; the position written returned.
+inline int LineFrame(double* data, int mask, int position, double& value, int integerDelay, double fraction,
+                     double wet, double dry)
+{
+    position = (position + 1) & mask;
+    const double x = value;
+    // Written before it is read: a delay of 0 returns x itself.
+    data[position] = x;
+    const double a = data[(position - integerDelay) & mask];
+    const double b = data[(position - integerDelay - 1) & mask];
+    const double delayed = a + (b - a) * fraction;
+    value = delayed * wet + x * dry;
+    return position;
+}
+
+// SplitDelay for n delays in place, two at a time: delays[s] becomes its
+// fraction and wholes[s] its integer part (truncated, as the conversion to
+// int truncates).
+inline void SplitDelays(double* delays, int* wholes, int n)
+{
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m128d delay = _mm_load_pd(delays + s);
+        const __m128i whole = _mm_cvttpd_epi32(delay);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + s), whole);
+        _mm_store_pd(delays + s, _mm_sub_pd(delay, _mm_cvtepi32_pd(whole)));
+    }
+    for (; s < n; ++s)
+    {
+        wholes[s] = static_cast<int>(delays[s]);
+        delays[s] -= static_cast<double>(wholes[s]);
+    }
+}
+
+// TargetDelayOf for the frequencies of `count` ramp steps, two at a time:
+// targets[s + 1] from frequencies[s], or targets[s] where the frequency
+// is 0.
+inline void TargetDelays(const double* frequencies, int count, double maxDelay, double* targets)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d most = _mm_set1_pd(maxDelay);
+    int s = 0;
+    for (; s + 2 <= count; s += 2)
+    {
+        const __m128d frequency = _mm_load_pd(frequencies + s);
+        if (_mm_movemask_pd(_mm_cmpeq_pd(frequency, zero)) != 0)
+        {
+            targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
+            targets[s + 2] = TargetDelayOf(frequencies[s + 1], maxDelay, targets[s + 1]);
+            continue;
+        }
+        __m128d delay = _mm_div_pd(one, frequency);
+        delay = Lanes::Select(_mm_cmpgt_pd(delay, most), most, delay);
+        delay = _mm_and_pd(delay, _mm_cmpge_pd(delay, zero));
+        _mm_storeu_pd(targets + s + 1, delay);
+    }
+    for (; s < count; ++s)
+        targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
+}
+
 } // namespace
 
 void CCombFilter::UpdateCoefficients()
@@ -224,68 +293,155 @@ void CCombFilter::ProcessFrame(double* frame)
     for (int i = 0; i < count; ++i)
     {
         CDelayLine& line = lines[i];
-        double* data = line.GetData();
-        const int mask = line.GetMask();
-        const int position = (line.GetPosition() + 1) & mask;
-        line.SetPosition(position);
-        const double x = frame[i];
-        // Written before it is read: a delay of 0 returns x itself.
-        data[position] = x;
-        const double a = data[(position - integerDelay) & mask];
-        const double b = data[(position - integerDelay - 1) & mask];
-        const double delayed = a + (b - a) * fraction;
-        frame[i] = delayed * wet + x * dry;
+        line.SetPosition(LineFrame(line.GetData(), line.GetMask(), line.GetPosition(), frame[i], integerDelay, fraction,
+                                   wet, dry));
     }
 }
 
-void CCombFilter::StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays,
-                            const double* fractions, const double* wets, const double* drys)
+namespace {
+
+
+// Whether frames of one integer delay `integerDelay` may run side by side
+// from `position` on for `frames` frames: the positions they write and read
+// lie in one stretch of the line, without wrapping. Their writes then come
+// before their reads, as frame by frame: every frame reads only positions
+// at or before its own.
+inline bool InOneStretch(int position, int mask, int integerDelay, int frames)
 {
-    constexpr int kRun = kStereoRun;
-    alignas(16) double values[2][kRun];
-    FrameLoopDetail::ToFrameRun(cursors.Input(0, offset), cursors.InputStride(0), values[0], n);
-    FrameLoopDetail::ToFrameRun(cursors.Input(1, offset), cursors.InputStride(1), values[1], n);
-    CDelayLine* lines = m_delayLines.GetData();
-    double* first = lines[0].GetData();
-    double* second = lines[1].GetData();
-    const int mask = lines[0].GetMask();
-    int position = lines[0].GetPosition();
-    for (int s = 0; s < n; ++s)
-    {
-        // ProcessFrame's steps, one channel in each lane.
-        position = (position + 1) & mask;
-        const double x0 = values[0][s];
-        const double x1 = values[1][s];
-        first[position] = x0;
-        second[position] = x1;
-        const int newer = (position - integerDelays[s]) & mask;
-        const int older = (position - integerDelays[s] - 1) & mask;
-        const __m128d a = _mm_set_pd(second[newer], first[newer]);
-        const __m128d b = _mm_set_pd(second[older], first[older]);
-        const __m128d delayed = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(b, a), _mm_set1_pd(fractions[s])));
-        const __m128d output = _mm_add_pd(_mm_mul_pd(delayed, _mm_set1_pd(wets[s])),
-                                          _mm_mul_pd(_mm_set_pd(x1, x0), _mm_set1_pd(drys[s])));
-        values[0][s] = _mm_cvtsd_f64(output);
-        values[1][s] = _mm_cvtsd_f64(_mm_unpackhi_pd(output, output));
-    }
-    lines[0].SetPosition(position);
-    lines[1].SetPosition(position);
-    for (int c = 0; c < 2; ++c)
-    {
-        float* out = cursors.Output(c, offset);
-        const std::ptrdiff_t stride = cursors.OutputStride(c);
-        int s = 0;
-        for (; s + 2 <= n; s += 2)
-            FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values[c] + s)),
-                                              out + s * stride, stride);
-        for (; s < n; ++s)
-            out[s * stride] = FrameLoopDetail::ToOutputSample(values[c][s]);
-    }
+    return position + frames <= mask && static_cast<unsigned>(integerDelay) <= static_cast<unsigned>(position);
 }
+
+// One channel's line over the frames of a run (values in, mixed values
+// out), LineFrame's values: two frames in the lanes of a register where
+// their integer delays agree and they lie in one stretch of the line.
+void LineRun(CCombFilter::CDelayLine& line, double* values, int n, const int* integerDelays, const double* fractions,
+             const double* wets, double dry)
+{
+    double* data = line.GetData();
+    const int mask = line.GetMask();
+    int position = line.GetPosition();
+    const __m128d dryLanes = _mm_set1_pd(dry);
+    int s = 0;
+    while (s < n)
+    {
+        const int delay = integerDelays[s];
+        if (s + 2 <= n && integerDelays[s + 1] == delay && InOneStretch(position, mask, delay, 2))
+        {
+            const __m128d x = _mm_loadu_pd(values + s);
+            _mm_storeu_pd(data + position + 1, x);
+            const __m128d a = _mm_loadu_pd(data + position + 1 - delay);
+            const __m128d b = _mm_loadu_pd(data + position - delay);
+            const __m128d delayed = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(b, a), _mm_loadu_pd(fractions + s)));
+            _mm_storeu_pd(values + s,
+                          _mm_add_pd(_mm_mul_pd(delayed, _mm_loadu_pd(wets + s)), _mm_mul_pd(x, dryLanes)));
+            position += 2;
+            s += 2;
+            continue;
+        }
+        position = LineFrame(data, mask, position, values[s], delay, fractions[s], wets[s], dry);
+        ++s;
+    }
+    line.SetPosition(position);
+}
+
+} // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+
+namespace {
+
+// LineRun four frames at a time in the wide lanes, with the same values:
+// each frame's taps gathered at its own integer delay. kStreams: the
+// frames come from `in` and go to `out` (both of step 1, `out` either
+// `in` itself or apart from it) through the frame loop's conversions,
+// four at a time, instead of through `values`. Only where WideLanes()
+// allows.
+template <bool kStreams>
+void LineRunWide(CCombFilter::CDelayLine& line, const float* in, float* out, double* values, int n,
+                 const int* integerDelays, const double* fractions, const double* wets, double dry)
+{
+    double* data = line.GetData();
+    const int mask = line.GetMask();
+    int position = line.GetPosition();
+    const __m256d dryLanes = _mm256_set1_pd(dry);
+    const __m128i frames = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i lineMask = _mm_set1_epi32(mask);
+    const __m128i longest = _mm_set1_epi32(mask - 4);
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m128i exponentBits = _mm_set1_epi32(0x7F800000);
+    // One frame through LineFrame, from and to the streams or values.
+    const auto frame = [&](int s) {
+        if constexpr (kStreams)
+        {
+            double value;
+            FrameLoopDetail::ToFrameSample(in[s], value);
+            position = LineFrame(data, mask, position, value, integerDelays[s], fractions[s], wets[s], dry);
+            out[s] = FrameLoopDetail::ToOutputSample(value);
+        }
+        else
+            position = LineFrame(data, mask, position, values[s], integerDelays[s], fractions[s], wets[s], dry);
+    };
+    int s = 0;
+    for (; s + 4 <= n; s += 4)
+    {
+        // The four written positions follow each other without wrapping,
+        // and no tap of a frame (each delay within [0, mask - 4]) falls on
+        // a position a later frame of the four writes: the frames may be
+        // written before any of them reads.
+        const __m128i delays = _mm_loadu_si128(reinterpret_cast<const __m128i*>(integerDelays + s));
+        const __m128i outside =
+            _mm_or_si128(_mm_cmpgt_epi32(delays, longest), _mm_cmplt_epi32(delays, _mm_setzero_si128()));
+        if (position + 4 > mask || _mm_movemask_epi8(outside) != 0)
+        {
+            for (int k = 0; k < 4; ++k)
+                frame(s + k);
+            continue;
+        }
+        __m256d x;
+        if constexpr (kStreams)
+        {
+            // ToFrameRun's steps: NaN and infinities read 0.
+            const __m128 samples = _mm_loadu_ps(in + s);
+            const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponentBits);
+            x = _mm256_cvtps_pd(_mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponentBits)), samples));
+        }
+        else
+            x = _mm256_loadu_pd(values + s);
+        _mm256_storeu_pd(data + position + 1, x);
+        const __m128i written = _mm_add_epi32(_mm_set1_epi32(position + 1), frames);
+        const __m128i newer = _mm_and_si128(_mm_sub_epi32(written, delays), lineMask);
+        const __m128i older = _mm_and_si128(_mm_sub_epi32(_mm_sub_epi32(written, delays), one), lineMask);
+        const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, newer, every, 8);
+        const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), data, older, every, 8);
+        const __m256d delayed = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_loadu_pd(fractions + s)));
+        const __m256d mixed =
+            _mm256_add_pd(_mm256_mul_pd(delayed, _mm256_loadu_pd(wets + s)), _mm256_mul_pd(x, dryLanes));
+        if constexpr (kStreams)
+        {
+            // ToOutputLanes' steps: the nearest floats, zeros and
+            // subnormals as +0.
+            const __m128 samples = _mm256_cvtpd_ps(mixed);
+            const __m128i exponent = _mm_and_si128(_mm_castps_si128(samples), exponentBits);
+            _mm_storeu_ps(out + s,
+                          _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), samples));
+        }
+        else
+            _mm256_storeu_pd(values + s, mixed);
+        position += 4;
+    }
+    for (; s < n; ++s)
+        frame(s);
+    line.SetPosition(position);
+}
+
+} // namespace
+
+TAVREL_END_WIDE_LANES
 
 bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = kStereoRun;
+    constexpr int kRun = kRunFrames;
     const int count = m_delayLines.GetSize();
     if (m_state.GetInputsCount() != count || m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
         return false;
@@ -302,22 +458,23 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     const bool ramps = steps.GetOrders() > 0;
 
     alignas(16) double values[kRun];
-    int integerDelays[kRun];
-    double fractions[kRun];
-    double wets[kRun];
-    double drys[kRun];
+    alignas(16) int integerDelays[kRun];
+    alignas(16) double fractions[kRun];
+    // Frame s glides towards targets[s] and mixes by wets[s]; the entry
+    // after a run's last frame is the next run's first.
+    alignas(16) double targets[kRun + 1];
+    alignas(16) double wets[kRun + 1];
+    alignas(16) double frequencies[kRun];
     CDelayLine* lines = m_delayLines.GetData();
     const int samplesCount = block.samplesCount;
-    // Two lines of one size that stand at one position (as Init and Reset
-    // leave them, and as they step together) run side by side.
-    const bool paired = count == 2 && lines[0].GetMask() == lines[1].GetMask() &&
-                        lines[0].GetPosition() == lines[1].GetPosition();
+    const bool wide = Lanes::WideLanes();
     // GlideStep, UpdateCoefficients and the ramp's steps on copies that
     // stay in registers for the block, handed back before Finish.
     double currentDelay = m_currentDelay;
     double targetDelay = m_targetDelay;
     double wet = m_wetGain;
-    double dry = m_dryGain;
+    // UpdateCoefficients keeps the dry gain at 1: it is every frame's.
+    const double dry = m_dryGain;
     const double smoothing = m_smoothingCoefficient;
     const double maxDelay = m_maxDelay;
     CParams current = m_parameterSets[0];
@@ -326,51 +483,54 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     for (int offset = 0; offset < samplesCount; offset += kRun)
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
-        // The glide and the parameters of each frame, then each channel's
-        // line over the run.
+        // The ramp's step after each frame but the block's last gives the
+        // next frame its frequency and mix; then the targets of those
+        // frequencies, the glide of each frame, and each channel's line
+        // over the run.
+        targets[0] = targetDelay;
+        wets[0] = wet;
+        const int moves = !ramps ? 0 : offset + n < samplesCount ? n : n - 1;
+        for (int s = 0; s < moves; ++s)
+        {
+            steps.Advance(current, first, second, MoveSet);
+            frequencies[s] = current.frequency;
+            wets[s + 1] = current.mix;
+        }
+        TargetDelays(frequencies, moves, maxDelay, targets);
+        for (int s = moves + 1; s < n; ++s)
+        {
+            targets[s] = targets[moves];
+            wets[s] = wets[moves];
+        }
+        targetDelay = targets[moves];
+        wet = wets[moves];
         for (int s = 0; s < n; ++s)
         {
-            currentDelay = Glided(currentDelay, targetDelay, smoothing);
-            const int whole = static_cast<int>(currentDelay);
-            integerDelays[s] = whole;
-            fractions[s] = currentDelay - static_cast<double>(whole);
-            wets[s] = wet;
-            drys[s] = dry;
-            // The last frame's step is the block's end.
-            if (ramps && offset + s + 1 < samplesCount)
-            {
-                steps.Advance(current, first, second, MoveSet);
-                targetDelay = TargetDelayOf(current.frequency, maxDelay, targetDelay);
-                wet = current.mix;
-                dry = 1.0;
-            }
+            currentDelay = Glided(currentDelay, targets[s], smoothing);
+            fractions[s] = currentDelay;
         }
-        if (paired)
-        {
-            StereoRun(cursors, offset, n, integerDelays, fractions, wets, drys);
-            continue;
-        }
+        SplitDelays(fractions, integerDelays, n);
         for (int c = 0; c < count; ++c)
         {
-            FrameLoopDetail::ToFrameRun(cursors.Input(c, offset), cursors.InputStride(c), values, n);
-            CDelayLine& line = lines[c];
-            double* data = line.GetData();
-            const int mask = line.GetMask();
-            int position = line.GetPosition();
-            for (int s = 0; s < n; ++s)
-            {
-                // ProcessFrame's steps.
-                position = (position + 1) & mask;
-                const double x = values[s];
-                data[position] = x;
-                const double a = data[(position - integerDelays[s]) & mask];
-                const double b = data[(position - integerDelays[s] - 1) & mask];
-                const double delayed = a + (b - a) * fractions[s];
-                values[s] = delayed * wets[s] + x * drys[s];
-            }
-            line.SetPosition(position);
+            const float* in = cursors.Input(c, offset);
             float* out = cursors.Output(c, offset);
             const std::ptrdiff_t stride = cursors.OutputStride(c);
+            // Contiguous streams, the output in place or apart from the
+            // input, go straight through the wide lanes.
+            const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(in);
+            const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(out);
+            const std::uintptr_t bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
+            const bool apart = from == to || from + bytes <= to || to + bytes <= from;
+            if (wide && cursors.InputStride(c) == 1 && stride == 1 && apart)
+            {
+                LineRunWide<true>(lines[c], in, out, values, n, integerDelays, fractions, wets, dry);
+                continue;
+            }
+            FrameLoopDetail::ToFrameRun(in, cursors.InputStride(c), values, n);
+            if (wide)
+                LineRunWide<false>(lines[c], nullptr, nullptr, values, n, integerDelays, fractions, wets, dry);
+            else
+                LineRun(lines[c], values, n, integerDelays, fractions, wets, dry);
             int s = 0;
             for (; s + 2 <= n; s += 2)
                 FrameLoopDetail::StoreOutputLanes(FrameLoopDetail::ToOutputLanes(_mm_load_pd(values + s)),

@@ -142,12 +142,7 @@ private:
     // ramp steps; false (nothing done) for any other block.
     bool ProcessRuns(const CProcessingBlock& block);
     // The most frames of a run.
-    static constexpr int kStereoRun = 64;
-    // Frames offset to offset + n of two lines that stand at one position,
-    // side by side in the lanes of a register, with the run's delays,
-    // fractions and gains: ProcessFrame's values.
-    void StereoRun(const CRunCursors& cursors, int offset, int n, const int* integerDelays, const double* fractions,
-                   const double* wets, const double* drys);
+    static constexpr int kRunFrames = 64;
 
     CProcessInfo m_processInfo;
     double m_dryGain;

@@ -25,6 +25,7 @@
 // SetParameters.
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,8 @@
 #include <type_traits>
 
 #include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/LaneWidth.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "audio/filters/RealFFT.h"
 #include "foundation/core/DynamicVector.h"
 #include "math/FunctionsLibrary.h"
@@ -159,6 +162,74 @@ const double kTwoPi = 6.283185307179586;
 // keeps a wild frequency ratio from overflowing the conversion to int.
 const double kMaxBins = 16777216.0;
 } // namespace FFTAnalysisDetail
+
+} // namespace Algorithm
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel
+
+TAVREL_BEGIN_WIDE_LANES
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
+namespace FFTAnalysisDetail {
+
+// TransformFrame's smoothing of the bins from k on, four at a time while
+// they lie below `inside`, each lane with the two-double form's steps (the
+// power, the sum of the squares in that order, rounded to float, scaled,
+// smoothed with its side's coefficient, stored with subnormals as 0); the
+// next bin is returned. Only where WideLanes() allows.
+inline int SmoothBinsWide(const double* a, float* smoothed, int k, int inside, double scale, float attack,
+                          float release)
+{
+    const __m256d scales = _mm256_set1_pd(scale);
+    const __m256d attackLanes = _mm256_set1_pd(attack);
+    const __m256d releaseLanes = _mm256_set1_pd(release);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    for (; k + 4 <= inside; k += 4)
+    {
+        const __m256d first = _mm256_loadu_pd(a + 2 * k);
+        const __m256d second = _mm256_loadu_pd(a + 2 * k + 4);
+        // The sums come as bins k, k + 2, k + 1, k + 3.
+        const __m256d sums = _mm256_permute4x64_pd(
+            _mm256_hadd_pd(_mm256_mul_pd(first, first), _mm256_mul_pd(second, second)), 0xD8);
+        const __m256d p = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_cvtpd_ps(sums)), scales);
+        const __m256d before = _mm256_cvtps_pd(_mm_loadu_ps(smoothed + k));
+        const __m256d rising = _mm256_cmp_pd(p, before, _CMP_GE_OQ);
+        const __m256d c = _mm256_blendv_pd(releaseLanes, attackLanes, rising);
+        const __m128 stored = _mm256_cvtpd_ps(_mm256_add_pd(p, _mm256_mul_pd(c, _mm256_sub_pd(before, p))));
+        const __m128i tiny = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(stored), exponent), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(smoothed + k), _mm_andnot_si128(tiny, _mm_castps_si128(stored)));
+    }
+    return k;
+}
+
+// AddSamples' windowing of contiguous float samples in[i] into
+// buffer[p] = window[p] x in[i], four at a time while i + 4 <= run; the
+// samples done are returned (p moves with i). Only where WideLanes()
+// allows.
+inline int WindowRunWide(const float* in, const double* window, double* buffer, int i, int p, int run)
+{
+    const int first = i;
+    for (; i + 4 <= run; i += 4, p += 4)
+        _mm256_storeu_pd(buffer + p, _mm256_mul_pd(_mm256_loadu_pd(window + p), _mm256_cvtps_pd(_mm_loadu_ps(in + i))));
+    return i - first;
+}
+
+} // namespace FFTAnalysisDetail
+} // namespace Algorithm
+} // namespace DSP
+} // namespace Audio
+} // namespace Tavrel
+
+TAVREL_END_WIDE_LANES
+
+namespace Tavrel {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
 
 template <class TSample, class TValue, class TTable>
 TFFTAnalyzer<TSample, TValue, TTable>::TFFTAnalyzer()
@@ -371,7 +442,10 @@ void TFFTAnalyzer<TSample, TValue, TTable>::TransformFrame(CFFTLocalData& frame)
         float* smoothed = m_smoothedPower.GetData();
         if (last > 0)
             SmoothBin(0, static_cast<float>(a[0] * a[0]), scale);
-        for (k = 1; k + 2 <= inside; k += 2)
+        k = 1;
+        if (Lanes::WideLanes())
+            k = FFTAnalysisDetail::SmoothBinsWide(a, smoothed, k, inside, scale, m_attackCoeff, m_releaseCoeff);
+        for (; k + 2 <= inside; k += 2)
         {
             const __m128d first = _mm_loadu_pd(a + 2 * k);
             const __m128d second = _mm_loadu_pd(a + 2 * k + 2);
@@ -447,6 +521,7 @@ void TFFTAnalyzer<TSample, TValue, TTable>::AddSamples(const TSample* data, long
         return;
     const int frames = m_frames.GetSize();
     const TValue* window = m_window.GetData();
+    const bool wide = Lanes::WideLanes();
     int done = 0;
     while (done < count)
     {
@@ -477,6 +552,12 @@ void TFFTAnalyzer<TSample, TValue, TTable>::AddSamples(const TSample* data, long
             {
                 // Two samples at a time from contiguous input: each widened
                 // exactly, then windowed.
+                if (stride == 1 && wide && p >= 0)
+                {
+                    const int done4 = FFTAnalysisDetail::WindowRunWide(in, window, buffer, i, p, run);
+                    i += done4;
+                    p += done4;
+                }
                 if (stride == 1)
                     for (; i + 2 <= run; i += 2, p += 2)
                     {

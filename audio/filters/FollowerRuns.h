@@ -7,12 +7,14 @@
 // output step. The values are those of the frame loop, bit for bit.
 
 #include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/ExpLogWideLanes.h"
 #include "audio/dsp/FilterProcessingState.h"
 #include "audio/filters/DirectChannels.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FrameLoop.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -183,6 +185,70 @@ inline void TimesToCoefficients(double* times, int n)
         times[s] = times[s] > 0.0 ? coefficient : 0.0;
     }
 }
+
+TAVREL_BEGIN_WIDE_LANES
+
+// TimesToCoefficients of two arrays of n times at once (a ramp's attack and
+// release), in the wide lanes: frames s and s + 1 of `first` in the low two
+// lanes and of `second` in the high two, each pair of lanes the two-double
+// form's chains with its choices of series or Exp, so both arrays get
+// TimesToCoefficients' values bit for bit. Only where WideLanes() allows.
+inline void TimesToCoefficientsWide(double* first, double* second, int n)
+{
+    const double k = Algorithm::PeakEnvelopeProc<double>::kLogTenth;
+    const __m256d numerator = _mm256_set1_pd(k);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m256d smallStep = _mm256_set1_pd(0x1p-6);
+    using Lanes::ExpLogWideDetail::C;
+    __m256d exponent = zero;
+    __m256d coefficients = zero;
+    __m256d usable = zero;
+    int s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        const __m256d time = _mm256_set_m128d(_mm_loadu_pd(second + s), _mm_loadu_pd(first + s));
+        const __m256d next = _mm256_div_pd(numerator, time);
+        const __m256d positive = _mm256_cmp_pd(time, zero, _CMP_GT_OQ);
+        const __m256d step = _mm256_sub_pd(next, exponent);
+        const __m256d nextUsable = _mm256_and_pd(positive, Lanes::ExpRangeWide(next));
+        const __m256d near = _mm256_and_pd(_mm256_and_pd(usable, nextUsable),
+                                           _mm256_cmp_pd(_mm256_and_pd(step, magnitudeMask), smallStep, _CMP_LE_OQ));
+        const int nearLanes = _mm256_movemask_pd(near);
+        __m256d series = _mm256_add_pd(C(1.0 / 120.0), _mm256_mul_pd(step, C(1.0 / 720.0)));
+        series = _mm256_add_pd(C(1.0 / 24.0), _mm256_mul_pd(step, series));
+        series = _mm256_add_pd(C(1.0 / 6.0), _mm256_mul_pd(step, series));
+        series = _mm256_add_pd(C(1.0 / 2.0), _mm256_mul_pd(step, series));
+        series = _mm256_add_pd(C(1.0), _mm256_mul_pd(step, series));
+        series = _mm256_add_pd(C(1.0), _mm256_mul_pd(step, series));
+        const __m256d stepped = _mm256_mul_pd(coefficients, series);
+        if (nearLanes == 15)
+            coefficients = stepped;
+        else
+        {
+            // A pair takes the series only when both of its lanes may.
+            const long long low = (nearLanes & 3) == 3 ? -1 : 0;
+            const long long high = (nearLanes & 12) == 12 ? -1 : 0;
+            const __m256d exact = _mm256_and_pd(positive, Lanes::ExpOrLibraryWide(next));
+            coefficients =
+                _mm256_blendv_pd(exact, stepped, _mm256_castsi256_pd(_mm256_set_epi64x(high, high, low, low)));
+        }
+        _mm_storeu_pd(first + s, _mm256_castpd256_pd128(coefficients));
+        _mm_storeu_pd(second + s, _mm256_extractf128_pd(coefficients, 1));
+        exponent = next;
+        usable = nextUsable;
+    }
+    for (; s < n; ++s)
+    {
+        double a;
+        double b;
+        Lanes::ExpOfTwo(k / first[s], k / second[s], a, b);
+        first[s] = first[s] > 0.0 ? a : 0.0;
+        second[s] = second[s] > 0.0 ? b : 0.0;
+    }
+}
+
+TAVREL_END_WIDE_LANES
 
 // Whether the runs may take a block of this layout: the inputs and the
 // outputs one per follower channel, and streams that map (cursors then

@@ -4,9 +4,13 @@
 #include "audio/filters/RampSteps.h"
 
 #include "audio/dsp/ExpLogLanes.h"
+#include "audio/dsp/ExpLogWideLanes.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/PropertiesVariations.h"
+#include "audio/dsp/WideLanesTarget.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "datamodel/objects/DescriptionCollections.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -63,6 +67,16 @@ inline int TruncateSamples(double samples)
     if (!(samples > 0.0))
         return 0;
     return samples < cap ? static_cast<int>(samples) : static_cast<int>(cap);
+}
+
+// One set moved by the next: the threshold gain by multiplication (a ramp
+// linear in dB), the others by addition.
+inline void MoveSet(CDynamicsParameterSet& target, const CDynamicsParameterSet& step)
+{
+    target.release += step.release;
+    target.thresholdGain *= step.thresholdGain;
+    target.ratio += step.ratio;
+    target.attack += step.attack;
 }
 
 // The converter and the mapper are owned by the description.
@@ -181,7 +195,9 @@ TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFil
       m_gainComputer(other.m_gainComputer),
       m_privateOutputValues(other.m_privateOutputValues),
       m_convertedThreshold(other.m_convertedThreshold),
-      m_convertedThresholdGain(other.m_convertedThresholdGain)
+      m_convertedThresholdGain(other.m_convertedThresholdGain),
+      m_convertedTimes(other.m_convertedTimes),
+      m_updates(other.m_updates)
 {
 }
 
@@ -237,12 +253,7 @@ void TSimpleDynamicsFilter<kExpander>::AdvanceRamp(int set)
 {
     if (set < 0 || set + 1 >= CParameterSets::kCount)
         return;
-    CDynamicsParameterSet& target = m_parameterSets[set];
-    const CDynamicsParameterSet& step = m_parameterSets[set + 1];
-    target.release += step.release;
-    target.thresholdGain *= step.thresholdGain;
-    target.ratio += step.ratio;
-    target.attack += step.attack;
+    MoveSet(m_parameterSets[set], m_parameterSets[set + 1]);
 }
 
 template <bool kExpander>
@@ -254,13 +265,22 @@ void TSimpleDynamicsFilter<kExpander>::UpdateCoefficients()
     follower.SetHoldLength(0);
     follower.SetReleaseLength(TruncateSamples(current.release));
     // TimeToCoefficient's two exponentials in one two-lane Exp (within
-    // 1e-12 of the library's, relative): a ramp comes here after every
-    // sample.
-    double release;
-    double attack;
-    Lanes::ExpOfTwo(CFollower::kLogTenth / current.release, CFollower::kLogTenth / current.attack, release, attack);
-    follower.SetReleaseCoefficient(current.release > 0.0 ? release : 0.0);
-    follower.SetAttackCoefficient(current.attack > 0.0 ? attack : 0.0);
+    // 1e-12 of the library's, relative), taken again only for other times:
+    // a block starts with the times the one before ended with.
+    CTimeCoefficients& converted = m_convertedTimes;
+    if (!(current.release == converted.release && current.attack == converted.attack))
+    {
+        double release;
+        double attack;
+        Lanes::ExpOfTwo(CFollower::kLogTenth / current.release, CFollower::kLogTenth / current.attack, release,
+                        attack);
+        converted.release = current.release;
+        converted.attack = current.attack;
+        converted.releaseCoefficient = current.release > 0.0 ? release : 0.0;
+        converted.attackCoefficient = current.attack > 0.0 ? attack : 0.0;
+    }
+    follower.SetReleaseCoefficient(converted.releaseCoefficient);
+    follower.SetAttackCoefficient(converted.attackCoefficient);
     m_gainComputer.exponent = current.ratio - 1.0;
     m_gainComputer.threshold = current.thresholdGain;
 }
@@ -272,6 +292,7 @@ void TSimpleDynamicsFilter<kExpander>::UpdateParams(const Containers::IConstValu
         return;
     ReadParams(values, 0);
     UpdateCoefficients();
+    ++m_updates;
 }
 
 template <bool kExpander>
@@ -331,12 +352,14 @@ bool SteadyGains(const double* peaks, double* gains, int n, double threshold, do
 // exponent the ratios give). Frames whose level, threshold or product lie
 // outside the lanes' ranges (a silent level, a result below the normal
 // range) take pow.
+// Frames from `from` on (the wide lanes may have taken those before it).
 template <bool kExpander>
-void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+void VaryingGains(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n,
+                  int from = 0)
 {
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d zero = _mm_setzero_pd();
-    int s = 0;
+    int s = from;
     for (; s + 2 <= n; s += 2)
     {
         const __m128d level = _mm_load_pd(peaks + s);
@@ -376,6 +399,84 @@ void VaryingGains(const double* peaks, const double* thresholds, const double* e
         }
         gains[s] = gain;
     }
+}
+
+} // namespace
+
+TAVREL_BEGIN_WIDE_LANES
+
+namespace {
+
+// VaryingGains four frames at a time in the wide lanes, each lane with the
+// two-double form's operations and its fall-back to pow, so every gain is
+// VaryingGains' bit for bit; the frames done (a multiple of four) are
+// returned for VaryingGains to finish. Only where WideLanes() allows.
+template <bool kExpander>
+int VaryingGainsWide(const double* peaks, const double* thresholds, const double* exponents, double* gains, int n)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    int s = 0;
+    for (; s + 4 <= n; s += 4)
+    {
+        const __m256d level = _mm256_loadu_pd(peaks + s);
+        const __m256d threshold = _mm256_loadu_pd(thresholds + s);
+        const __m256d exponent = _mm256_loadu_pd(exponents + s);
+        const __m256d side = kExpander ? _mm256_cmp_pd(level, threshold, _CMP_LT_OQ)
+                                       : _mm256_cmp_pd(level, threshold, _CMP_GT_OQ);
+        const __m256d reduced = _mm256_and_pd(side, _mm256_cmp_pd(exponent, zero, _CMP_NEQ_UQ));
+        const int reducedLanes = _mm256_movemask_pd(reduced);
+        if (reducedLanes == 0)
+        {
+            _mm256_storeu_pd(gains + s, one);
+            continue;
+        }
+        const __m256d inLogRange =
+            _mm256_and_pd(reduced, _mm256_and_pd(Lanes::LogRangeWide(level), Lanes::LogRangeWide(threshold)));
+        const __m256d power =
+            _mm256_mul_pd(exponent, Lanes::LogRatioWide(_mm256_blendv_pd(one, level, inLogRange),
+                                                        _mm256_blendv_pd(one, threshold, inLogRange)));
+        const __m256d inRange = _mm256_and_pd(inLogRange, Lanes::ExpRangeWide(power));
+        const __m256d gain = Lanes::ExpWide(_mm256_and_pd(power, inRange));
+        _mm256_storeu_pd(gains + s, _mm256_blendv_pd(one, gain, reduced));
+        const int fallback = reducedLanes & ~_mm256_movemask_pd(inRange);
+        for (int lane = 0; fallback != 0 && lane < 4; ++lane)
+            if ((fallback >> lane & 1) != 0)
+                gains[s + lane] = std::pow(peaks[s + lane] / thresholds[s + lane], exponents[s + lane]);
+    }
+    return s;
+}
+
+} // namespace
+
+TAVREL_END_WIDE_LANES
+
+namespace {
+
+// Frames `from` to n - 1 of a run, each after one more step of the ramp
+// (kOrders of them, the highest first) on the copies `current` and `first`:
+// its threshold, exponent and, with kTimes, attack and release times.
+template <int kOrders, bool kTimes>
+void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
+                int from, int n, double* thresholds, double* exponents, double* attack, double* release)
+{
+    CDynamicsParameterSet value = current;
+    CDynamicsParameterSet step = first;
+    for (int s = from; s < n; ++s)
+    {
+        if (kOrders >= 2)
+            MoveSet(step, second);
+        MoveSet(value, step);
+        thresholds[s] = value.thresholdGain;
+        exponents[s] = value.ratio - 1.0;
+        if (kTimes)
+        {
+            attack[s] = value.attack;
+            release[s] = value.release;
+        }
+    }
+    current = value;
+    first = step;
 }
 
 // Whether a ramp's increment set leaves every value where it is.
@@ -443,10 +544,11 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
         // those UpdateCoefficients takes from the parameters advanced once
         // per frame before it. Times that do not ramp keep their
         // coefficients: the values they would be rebuilt from stay.
+        const bool wide = Lanes::WideLanes();
         const double firstAttack = follower.GetAttackCoefficient();
         const double firstRelease = follower.GetReleaseCoefficient();
-        double threshold = m_gainComputer.threshold;
-        double exponent = m_gainComputer.exponent;
+        const double threshold = m_gainComputer.threshold;
+        const double exponent = m_gainComputer.exponent;
         double steadyAttack = firstAttack;
         double steadyRelease = firstRelease;
         if (timesStill)
@@ -457,6 +559,11 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
             follower.SetAttackCoefficient(firstAttack);
             follower.SetReleaseCoefficient(firstRelease);
         }
+        // The ramp's steps on copies of the sets that stay in registers for
+        // the block, handed back before the last step.
+        CDynamicsParameterSet current = m_parameterSets[0];
+        CDynamicsParameterSet first = m_parameterSets[1];
+        const CDynamicsParameterSet second = m_parameterSets[2];
         FollowerRunsDetail::RunGainFrames(
             cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
             [&](const double* const* channels, int offset, int n, double* gains) {
@@ -466,20 +573,24 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 // Written for every frame of the run before they are read.
                 alignas(16) double attack[kRun];
                 alignas(16) double release[kRun];
-                for (int s = 0; s < n; ++s)
+                // The parameters of each frame: the block's first frame
+                // takes those in force, every other frame those after one
+                // more step of the ramp.
+                int from = 0;
+                if (offset == 0)
                 {
-                    if (offset + s > 0)
-                    {
-                        steps.Advance();
-                        const CDynamicsParameterSet& current = m_parameterSets[0];
-                        threshold = current.thresholdGain;
-                        exponent = current.ratio - 1.0;
-                    }
-                    thresholds[s] = threshold;
-                    exponents[s] = exponent;
-                    attack[s] = m_parameterSets[0].attack;
-                    release[s] = m_parameterSets[0].release;
+                    thresholds[0] = threshold;
+                    exponents[0] = exponent;
+                    attack[0] = current.attack;
+                    release[0] = current.release;
+                    from = 1;
                 }
+                if (orders >= 2)
+                    (timesStill ? StepFrames<2, false> : StepFrames<2, true>)(current, first, second, from, n,
+                                                                              thresholds, exponents, attack, release);
+                else
+                    (timesStill ? StepFrames<1, false> : StepFrames<1, true>)(current, first, second, from, n,
+                                                                              thresholds, exponents, attack, release);
                 if (timesStill)
                     for (int s = 0; s < n; ++s)
                     {
@@ -488,8 +599,13 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                     }
                 else
                 {
-                    TimesToCoefficients(attack, n);
-                    TimesToCoefficients(release, n);
+                    if (wide)
+                        TimesToCoefficientsWide(attack, release, n);
+                    else
+                    {
+                        TimesToCoefficients(attack, n);
+                        TimesToCoefficients(release, n);
+                    }
                 }
                 if (offset == 0)
                 {
@@ -498,11 +614,14 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                 }
                 alignas(16) double peaks[kRun];
                 follower.ProcessFramesVarying(channels, n, peaks, attack, release);
-                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n);
+                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n,
+                                        wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0);
                 return false;
             });
+        m_parameterSets[0] = current;
+        m_parameterSets[1] = first;
     }
-    steps.Finish();
+    steps.FinishUpdatingOnce(m_updates);
     return true;
 }
 #pragma GCC diagnostic pop

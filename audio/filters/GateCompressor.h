@@ -141,6 +141,18 @@ private:
     // The last threshold set 0 took, in dB, and its gain (NaN: none yet).
     double m_convertedThreshold = std::numeric_limits<double>::quiet_NaN();
     double m_convertedThresholdGain = 1.0;
+    // The last times UpdateCoefficients converted, in samples (NaN: none
+    // yet), and their coefficients.
+    struct CTimeCoefficients
+    {
+        double attack = std::numeric_limits<double>::quiet_NaN();
+        double release = std::numeric_limits<double>::quiet_NaN();
+        double attackCoefficient = 0.0;
+        double releaseCoefficient = 0.0;
+    };
+    CTimeCoefficients m_convertedTimes;
+    // Updates from values (UpdateParams) so far.
+    unsigned m_updates = 0;
 };
 
 extern template class TSimpleDynamicsFilter<true>;

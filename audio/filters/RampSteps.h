@@ -72,6 +72,21 @@ public:
             m_filter.SetProperties(m_variations->GetEndProperties());
     }
 
+    // Finish for a filter whose update from values (UpdateParams) sets
+    // everything the last frame's update sets: `updates` counts those
+    // updates, and the last frame's update is taken only when the end
+    // values bring none. The filter ends as after Finish.
+    void FinishUpdatingOnce(const unsigned& updates)
+    {
+        if (m_orders >= 1)
+            Advance();
+        const unsigned before = updates;
+        if (m_variations != nullptr)
+            m_filter.SetProperties(m_variations->GetEndProperties());
+        if (m_orders >= 1 && updates == before)
+            m_filter.UpdateCoefficients();
+    }
+
 private:
     TFilter& m_filter;
     const IConstFilterPropertiesVariations* m_variations;

@@ -53,7 +53,10 @@ inline void Twiddle(const double* w, int quarter, int k, double& c, double& s)
     }
 }
 
-// Puts the N complex points into bit-reversed order.
+// Puts the N complex points into bit-reversed order (N a power of 2). The
+// reversal of i + 1 is that of i with its top t + 1 bits flipped, t the
+// number of trailing ones of i: the bits that counting up by one flips,
+// seen from the other end.
 void BitReverse(int points, double* a)
 {
     int j = 0;
@@ -61,20 +64,12 @@ void BitReverse(int points, double* a)
     {
         if (i < j)
         {
-            const double re = a[2 * i];
-            const double im = a[2 * i + 1];
-            a[2 * i] = a[2 * j];
-            a[2 * i + 1] = a[2 * j + 1];
-            a[2 * j] = re;
-            a[2 * j + 1] = im;
+            const __m128d x = _mm_loadu_pd(a + 2 * i);
+            const __m128d y = _mm_loadu_pd(a + 2 * j);
+            _mm_storeu_pd(a + 2 * i, y);
+            _mm_storeu_pd(a + 2 * j, x);
         }
-        int k = points >> 1;
-        while (k >= 1 && k <= j)
-        {
-            j -= k;
-            k >>= 1;
-        }
-        j += k;
+        j ^= points - (points >> (__builtin_ctz(static_cast<unsigned>(i + 1)) + 1));
     }
 }
 
@@ -87,26 +82,49 @@ namespace {
 
 // One stage of ComplexCore whose half length is even, two twiddles m and
 // m + 1 at a time: two complex points per four-double register, each lane
-// with the two-double form's operations, so the same values.
+// with the two-double form's operations, so the same values. From a half
+// length of 4 on, m and m + 1 lie on one side of the quarter turn (which
+// falls at the even m = half / 2), and their table entries are read as one
+// pair of registers: (c0, s0, c1, s1), or the entries a quarter turn back.
 void WideStage(int points, bool forward, double* a, int half, int stride, int quarter, const double* w)
 {
     const int length = 2 * half;
+    // The sine lanes (-s0, s0, -s1, s1), s negated for the inverse.
+    const __m256d signs = forward ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d negative = _mm256_set1_pd(-0.0);
     for (int m = 0; m < half; m += 2)
     {
-        double c0 = 1.0;
-        double s0 = 0.0;
-        double c1;
-        double s1;
-        if (m != 0)
-            Twiddle(w, quarter, m * stride, c0, s0);
-        Twiddle(w, quarter, (m + 1) * stride, c1, s1);
-        if (!forward)
+        __m256d cosine;
+        __m256d sine;
+        if (half >= 4)
         {
-            s0 = -s0;
-            s1 = -s1;
+            const int k = m * stride;
+            const bool turned = k >= quarter;
+            const int r = turned ? k - quarter : k;
+            const __m256d entries = _mm256_set_m128d(_mm_loadu_pd(w + 2 * (r + stride)), _mm_loadu_pd(w + 2 * r));
+            const __m256d even = _mm256_permute_pd(entries, 0);
+            const __m256d odd = _mm256_permute_pd(entries, 15);
+            // A quarter turn further: exp(i (x + pi/2)) = i exp(i x).
+            cosine = turned ? _mm256_xor_pd(odd, negative) : even;
+            sine = _mm256_xor_pd(turned ? even : odd, signs);
         }
-        const __m256d cosine = _mm256_set_pd(c1, c1, c0, c0);
-        const __m256d sine = _mm256_set_pd(s1, -s1, s0, -s0);
+        else
+        {
+            double c0 = 1.0;
+            double s0 = 0.0;
+            double c1;
+            double s1;
+            if (m != 0)
+                Twiddle(w, quarter, m * stride, c0, s0);
+            Twiddle(w, quarter, (m + 1) * stride, c1, s1);
+            if (!forward)
+            {
+                s0 = -s0;
+                s1 = -s1;
+            }
+            cosine = _mm256_set_pd(c1, c1, c0, c0);
+            sine = _mm256_set_pd(s1, -s1, s0, -s0);
+        }
         for (int start = m; start < points; start += length)
         {
             double* p = a + 2 * start;
@@ -118,6 +136,31 @@ void WideStage(int points, bool forward, double* a, int half, int stride, int qu
             _mm256_storeu_pd(q, _mm256_sub_pd(y, t));
             _mm256_storeu_pd(p, _mm256_add_pd(y, t));
         }
+    }
+}
+
+// The first stage of ComplexCore (half length 1, twiddle 1) for points
+// divisible by 4, two butterflies at a time: points 4j and 4j + 2 (the
+// upper halves) in one register, 4j + 1 and 4j + 3 in the other, each lane
+// with the two-double form's operations.
+void WideFirstStage(int points, bool forward, double* a)
+{
+    const __m256d cosine = _mm256_set1_pd(1.0);
+    // (-s, s) per point for s = 0, negated for the inverse.
+    const __m256d sine = forward ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    for (int start = 0; start < points; start += 4)
+    {
+        double* p = a + 2 * start;
+        const __m256d first = _mm256_loadu_pd(p);
+        const __m256d second = _mm256_loadu_pd(p + 4);
+        const __m256d y = _mm256_permute2f128_pd(first, second, 0x20);
+        const __m256d x = _mm256_permute2f128_pd(first, second, 0x31);
+        const __m256d swapped = _mm256_permute_pd(x, 5);
+        const __m256d t = _mm256_add_pd(_mm256_mul_pd(cosine, x), _mm256_mul_pd(sine, swapped));
+        const __m256d sum = _mm256_add_pd(y, t);
+        const __m256d difference = _mm256_sub_pd(y, t);
+        _mm256_storeu_pd(p, _mm256_permute2f128_pd(sum, difference, 0x20));
+        _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(sum, difference, 0x31));
     }
 }
 
@@ -141,6 +184,11 @@ void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
         if (wide && half >= 2)
         {
             WideStage(points, forward, a, half, stride, quarter, w);
+            continue;
+        }
+        if (wide && half == 1)
+        {
+            WideFirstStage(points, forward, a);
             continue;
         }
         for (int m = 0; m < half; ++m)

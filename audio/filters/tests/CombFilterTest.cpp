@@ -7,6 +7,8 @@
 #include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
+#include "audio/dsp/LaneWidth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -552,60 +554,86 @@ TEST(CombFilterTest, RunsMatchTheFrameLoopBitForBit)
 {
     const double fs = 44100.0;
     const int N = 150;
-    CCombFilter runs(Settings(2));
-    CCombFilter frames(Settings(2));
-    CFilterPropertiesVariations variations;
-    for (CCombFilter* filter : {&runs, &frames})
-        filter->Init(fs, InitSettings(true));
-    variations.Init(runs, 1);
-    CStreams in(2, N);
-    CStreams out(2, N);
-    std::vector<float> shared(N);
-    std::vector<float> second(N);
-    CAudioStreams framesIn(2);
-    CAudioStreams framesOut(2);
-    framesIn.GetStream(0).SetBuffer(in.buffers[0].data(), N, 1);
-    framesIn.GetStream(1).SetBuffer(shared.data(), N, 1);
-    framesOut.GetStream(0).SetBuffer(shared.data(), N, 1);
-    framesOut.GetStream(1).SetBuffer(second.data(), N, 1);
-    unsigned seed = 11;
-    for (int block = 0; block < 12; ++block)
+    // After the schedule's blocks, frequencies at the edges, each for a
+    // number of blocks: 0 (the target stays), below the range (the delay
+    // glides all the way to the longest the lines take, whose taps lie
+    // just behind the positions written next), negative (no delay) and
+    // high.
+    struct CEdge
     {
         double frequency;
-        double mix;
-        CRampSchedule::Values(block, frequency, mix);
-        // Every third block keeps its values: no ramp.
-        if (block % 3 != 2)
+        int blocks;
+    };
+    const CEdge kEdges[] = {{0.0, 2}, {1.0, 64}, {2.0, 4}, {0.0, 2}, {-50.0, 4}, {20000.0, 4}, {1.5, 8}, {700.0, 4}};
+    std::vector<double> edgeFrequencies;
+    for (const CEdge& edge : kEdges)
+        edgeFrequencies.insert(edgeFrequencies.end(), edge.blocks, edge.frequency);
+    const int kEdgeBlocks = static_cast<int>(edgeFrequencies.size());
+    // In the two-double lanes, then (where the processor has them) in the
+    // wide lanes.
+    const bool wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (int wide = 0; wide < (wideLanes ? 2 : 1); ++wide)
+    {
+        SCOPED_TRACE(wide == 1 ? "wide lanes" : "two-double lanes");
+        Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide == 1);
+        CCombFilter runs(Settings(2));
+        CCombFilter frames(Settings(2));
+        CFilterPropertiesVariations variations;
+        for (CCombFilter* filter : {&runs, &frames})
+            filter->Init(fs, InitSettings(true));
+        variations.Init(runs, 1);
+        CStreams in(2, N);
+        CStreams out(2, N);
+        std::vector<float> shared(N);
+        std::vector<float> second(N);
+        CAudioStreams framesIn(2);
+        CAudioStreams framesOut(2);
+        framesIn.GetStream(0).SetBuffer(in.buffers[0].data(), N, 1);
+        framesIn.GetStream(1).SetBuffer(shared.data(), N, 1);
+        framesOut.GetStream(0).SetBuffer(shared.data(), N, 1);
+        framesOut.GetStream(1).SetBuffer(second.data(), N, 1);
+        unsigned seed = 11;
+        for (int block = 0; block < 12 + kEdgeBlocks; ++block)
         {
-            variations.GetEndProperties().GetParams().SetValue(0, frequency);
-            variations.GetEndProperties().GetParams().SetValue(1, mix);
-            variations.GetEndProperties().GetDirtyFlags(0).GetItem(0).SetDirty();
-            variations.GetEndProperties().GetDirtyFlags(0).GetItem(1).SetDirty();
-            variations.ComputeVariations(N);
-        }
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < N; ++s)
+            double frequency;
+            double mix;
+            CRampSchedule::Values(block, frequency, mix);
+            if (block >= 12)
+                frequency = edgeFrequencies[block - 12];
+            // Every third block keeps its values: no ramp.
+            if (block % 3 != 2)
             {
-                seed = seed * 1664525u + 1013904223u;
-                in.buffers[c][s] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                variations.GetEndProperties().GetParams().SetValue(0, frequency);
+                variations.GetEndProperties().GetParams().SetValue(1, mix);
+                variations.GetEndProperties().GetDirtyFlags(0).GetItem(0).SetDirty();
+                variations.GetEndProperties().GetDirtyFlags(0).GetItem(1).SetDirty();
+                variations.ComputeVariations(N);
             }
-        in.buffers[1][block] = INFINITY;
-        shared = in.buffers[1];
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < N; ++s)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    in.buffers[c][s] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                }
+            in.buffers[1][block % N] = INFINITY;
+            shared = in.buffers[1];
 
-        CProcessingBlock block1;
-        block1.inputs = &in.list;
-        block1.outputs = &out.list;
-        block1.samplesCount = N;
-        block1.propertiesVariations = block % 3 != 2 ? &variations : nullptr;
-        CProcessingBlock block2 = block1;
-        block2.inputs = &framesIn;
-        block2.outputs = &framesOut;
-        runs.Process(block1);
-        frames.Process(block2);
-        if (block % 3 != 2)
-            variations.CommitChanges();
-        ASSERT_EQ(0, std::memcmp(out.buffers[0].data(), shared.data(), N * sizeof(float))) << "block " << block;
-        ASSERT_EQ(0, std::memcmp(out.buffers[1].data(), second.data(), N * sizeof(float))) << "block " << block;
-        ASSERT_EQ(runs.GetCurrentDelay(), frames.GetCurrentDelay());
+            CProcessingBlock block1;
+            block1.inputs = &in.list;
+            block1.outputs = &out.list;
+            block1.samplesCount = N;
+            block1.propertiesVariations = block % 3 != 2 ? &variations : nullptr;
+            CProcessingBlock block2 = block1;
+            block2.inputs = &framesIn;
+            block2.outputs = &framesOut;
+            runs.Process(block1);
+            frames.Process(block2);
+            if (block % 3 != 2)
+                variations.CommitChanges();
+            ASSERT_EQ(0, std::memcmp(out.buffers[0].data(), shared.data(), N * sizeof(float))) << "block " << block;
+            ASSERT_EQ(0, std::memcmp(out.buffers[1].data(), second.data(), N * sizeof(float))) << "block " << block;
+            ASSERT_EQ(runs.GetCurrentDelay(), frames.GetCurrentDelay());
+        }
     }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }

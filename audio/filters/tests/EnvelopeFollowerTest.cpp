@@ -1,6 +1,7 @@
 #include "foundation/tests/allocation/AllocationCounter.h"
 #include "audio/filters/EnvelopeFollower.h"
 #include "audio/filters/FollowerRuns.h"
+#include "audio/dsp/LaneWidth.h"
 
 #include <gtest/gtest.h>
 
@@ -394,21 +395,47 @@ TEST(EnvelopeFollowerTest, RampedTimesFollowTheCoefficientRule)
         {"odd and short", 300.0, 1.0, 0.0, 5},
         {"one frame", 300.0, 1.0, 0.0, 1},
     };
-    for (const CCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        alignas(16) double times[64];
-        std::vector<double> expected(c.n);
+    const int casesCount = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+    const auto fill = [](const CCase& c, int n, double* times) {
         double time = c.from;
         double step = c.step;
-        for (int s = 0; s < c.n; ++s)
+        for (int s = 0; s < n; ++s)
         {
             times[s] = time;
-            expected[s] = time > 0.0 ? std::exp(CFollower::kLogTenth / time) : 0.0;
             time += step;
             step += c.bend;
         }
-        Tavrel::Audio::DSP::TimesToCoefficients(times, c.n);
+    };
+    for (int i = 0; i < casesCount; ++i)
+    {
+        const CCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        alignas(16) double times[64];
+        std::vector<double> expected(c.n);
+        fill(c, c.n, times);
+        for (int s = 0; s < c.n; ++s)
+            expected[s] = times[s] > 0.0 ? std::exp(CFollower::kLogTenth / times[s]) : 0.0;
+        // The wide form takes two ramps at once (this one beside the next
+        // case's) and gives each the two-double form's values bit for bit.
+        alignas(16) double wideFirst[64];
+        alignas(16) double wideSecond[64];
+        alignas(16) double partner[64];
+        std::memcpy(wideFirst, times, sizeof(double) * c.n);
+        fill(cases[(i + 1) % casesCount], c.n, partner);
+        std::memcpy(wideSecond, partner, sizeof(double) * c.n);
+        Tavrel::Audio::DSP::TimesToCoefficients(partner, c.n);
+        if (Tavrel::Audio::DSP::Lanes::WideLanes())
+        {
+            Tavrel::Audio::DSP::TimesToCoefficientsWide(wideFirst, wideSecond, c.n);
+            Tavrel::Audio::DSP::TimesToCoefficients(times, c.n);
+            for (int s = 0; s < c.n; ++s)
+            {
+                ASSERT_EQ(0, std::memcmp(&times[s], &wideFirst[s], sizeof(double))) << "frame " << s;
+                ASSERT_EQ(0, std::memcmp(&partner[s], &wideSecond[s], sizeof(double))) << "partner frame " << s;
+            }
+        }
+        else
+            Tavrel::Audio::DSP::TimesToCoefficients(times, c.n);
         for (int s = 0; s < c.n; ++s)
         {
             if (expected[s] == 0.0)

@@ -1,4 +1,5 @@
 #include "audio/filters/FFTAnalysis.h"
+#include "audio/dsp/LaneWidth.h"
 
 #include <cmath>
 #include <complex>
@@ -364,8 +365,12 @@ TEST(FFTAnalyzer, RunsOfSamplesMatchSamplesOneAtATime)
                     data[static_cast<size_t>(i * stride)] =
                         t % 13 == 4 ? awkward[(t / 13) % 7]
                                     : static_cast<float>(0.8 * std::sin(0.37 * t) + 0.1 * std::cos(2.1 * t));
+                // One at a time in the two-double lanes, the runs in the
+                // wide lanes where the processor has them: the same bits.
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(false);
                 for (int i = 0; i < count; ++i)
                     single.AddSample(data[static_cast<size_t>(i * stride)]);
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
                 runsOf.AddSamples(data.data(), stride, count);
                 ASSERT_EQ(single.HaveCurvesChanged(), runsOf.HaveCurvesChanged()) << "run " << r;
                 if (r % 4 == 3)

@@ -5,6 +5,8 @@
 #include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
+#include "audio/dsp/LaneWidth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -849,33 +851,53 @@ TEST(GateCompressorTest, RampsOfEachParameterFollowTheLaw)
         {
             SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
             const std::unique_ptr<IFilter> filter = MakeFilter(c.gate, channels);
-            filter->Init(kSampleRate, Settings(true));
             CBlockDriver driver(*filter, channels, N);
-            const double from[] = {c.from.threshold, c.from.ratio, c.from.attack, c.from.release};
-            const double to[] = {c.to.threshold, c.to.ratio, c.to.attack, c.to.release};
-            for (int i = 0; i < 4; ++i)
-                driver.SetValue(i, from[i]);
-            // Silence sets the start values; the envelopes stay at 0.
-            filter->Process(driver.Block());
-            driver.Commit();
+            // Rendered in the two-double lanes, then (where the processor
+            // has them) in the wide lanes, which give the same bits.
+            const bool wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
+            std::vector<std::vector<float>> twoLanes;
+            for (int wide = 0; wide < (wideLanes ? 2 : 1); ++wide)
+            {
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide == 1);
+                filter->Init(kSampleRate, Settings(true));
+                const double from[] = {c.from.threshold, c.from.ratio, c.from.attack, c.from.release};
+                const double to[] = {c.to.threshold, c.to.ratio, c.to.attack, c.to.release};
+                for (int i = 0; i < 4; ++i)
+                    driver.SetValue(i, from[i]);
+                // Silence sets the start values; the envelopes stay at 0.
+                for (int ch = 0; ch < channels; ++ch)
+                    std::fill(driver.inputs.buffers[ch].begin(), driver.inputs.buffers[ch].end(), 0.0f);
+                filter->Process(driver.Block());
+                driver.Commit();
 
-            unsigned seed = 7;
-            for (int ch = 0; ch < channels; ++ch)
-                for (int s = 0; s < N; ++s)
-                {
-                    seed = seed * 1664525u + 1013904223u;
-                    const float noise = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
-                    // Loud, quiet and silent stretches: both sides of every
-                    // threshold, and levels the lanes do not take.
-                    const int stretch = (s / 50 + ch) % 3;
-                    driver.inputs.buffers[ch][s] = stretch == 0 ? 0.8f * noise : stretch == 1 ? 0.004f * noise : 0.0f;
-                }
-            driver.inputs.buffers[0][77] = std::nanf("");
-            driver.inputs.buffers[channels - 1][151] = -INFINITY;
-            for (int i = 0; i < 4; ++i)
-                driver.SetValue(i, to[i]);
-            filter->Process(driver.Block());
-            driver.Commit();
+                unsigned seed = 7;
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int s = 0; s < N; ++s)
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        const float noise =
+                            static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / (1 << 23);
+                        // Loud, quiet and silent stretches: both sides of
+                        // every threshold, and levels the lanes do not take.
+                        const int stretch = (s / 50 + ch) % 3;
+                        driver.inputs.buffers[ch][s] =
+                            stretch == 0 ? 0.8f * noise : stretch == 1 ? 0.004f * noise : 0.0f;
+                    }
+                driver.inputs.buffers[0][77] = std::nanf("");
+                driver.inputs.buffers[channels - 1][151] = -INFINITY;
+                for (int i = 0; i < 4; ++i)
+                    driver.SetValue(i, to[i]);
+                filter->Process(driver.Block());
+                driver.Commit();
+                if (wide == 0)
+                    twoLanes = driver.outputs.buffers;
+                else
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(0, std::memcmp(twoLanes[ch].data(), driver.outputs.buffers[ch].data(),
+                                                 N * sizeof(float)))
+                            << "channel " << ch;
+            }
+            Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 
             std::vector<double> envelopes(channels, 0.0);
             const auto expected = RampedLaw(c.gate, c.from, c.to, driver.inputs.buffers, N, envelopes);
