@@ -96,13 +96,22 @@ public:
     bool SkipInPlaceBypass(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
                            MIDI::IMIDITarget* midiOutput)
     {
-        if (m_skipSettled && m_coreFilter->SkipSettledSilence(samplesCount > 0 ? samplesCount : 0))
+        if (SkipSettledInPlaceBypass(samplesCount > 0 ? samplesCount : 0))
         {
             if (midiOutput != nullptr && midiInput != nullptr && midiInput->GetCount() > 0)
                 midiOutput->SendEvents(*midiInput);
             return true;
         }
         return SkipInPlaceBypassChecked(samplesCount, midiInput, midiOutput);
+    }
+    // The first step of SkipInPlaceBypass alone, for `samplesCount` of 0 or
+    // more, the MIDI left to the caller: true, the filter told of the skip,
+    // after a block skipped so while neither this manager nor the filter
+    // was called otherwise since; false, having done nothing, in any other
+    // case.
+    bool SkipSettledInPlaceBypass(int samplesCount)
+    {
+        return m_skipSettled && m_coreFilter->SkipSettledSilence(samplesCount);
     }
     // True when the outputs carry sound: the filter's answer, or the dry
     // signal (the delayed tail of earlier input) while it is heard.
