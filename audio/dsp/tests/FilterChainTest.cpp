@@ -929,6 +929,8 @@ public:
 
     int resetTail = 0;
     std::int64_t skipped = 0;
+    // The hook says (through the base's) that more silence changes nothing.
+    bool idleHook = false;
 
 protected:
     void UpdateParams(const Tavrel::Containers::IConstValueVector<double>& values) override
@@ -941,7 +943,12 @@ protected:
         CChannelFilter::OnReset();
         m_tailSize = resetTail;
     }
-    void SkipSilence(int samplesCount) override { skipped += samplesCount; }
+    void SkipSilence(int samplesCount) override
+    {
+        skipped += samplesCount;
+        if (idleHook)
+            CChannelFilter::SkipSilence(samplesCount);
+    }
 };
 
 } // namespace
@@ -977,12 +984,15 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         {"bypass fade reset", kManagerReset, false, false},
     };
     const int kBlock = 16;
+    for (const bool idleHook : {false, true})
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(idleHook ? "hook told once a run" : "hook told every block");
         CChainFixture f(2, 2);
         f.Add(new CChannelFilter(2, 2, 2.0f));
         CSettlingFilter* member = new CSettlingFilter;
+        member->idleHook = idleHook;
         f.chain.AddFilter(member, true);
         f.chain.AddBypassParam("B", true);
         f.Add(new CChannelFilter(2, 2, 3.0f));
@@ -1013,7 +1023,7 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         }
         EXPECT_EQ(member->processCalls, 0);
         EXPECT_EQ(member->silentCalls, 0);
-        EXPECT_EQ(member->skipped, 3 * kBlock);
+        EXPECT_EQ(member->skipped, idleHook ? kBlock : 3 * kBlock);
         EXPECT_EQ(member->GetSilentSamplesCount(), 3 * kBlock);
 
         switch (c.change)
@@ -1058,7 +1068,10 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         EXPECT_EQ(out[5], (c.processed ? dry * 5.0f + 1.0f : dry) * 3.0f);
         if (!c.processed && !c.silentPath)
         {
-            EXPECT_EQ(member->skipped, 4 * kBlock);
+            // After the manager's reset the member is asked again, which
+            // begins a new run: the idle hook is told once more.
+            EXPECT_EQ(member->skipped, idleHook ? (c.change == kManagerReset ? 2 : 1) * kBlock : 4 * kBlock);
+            EXPECT_EQ(member->GetSilentSamplesCount(), 4 * kBlock);
         }
     }
 }
