@@ -494,15 +494,12 @@ void CFilterBypassManagerBase::EndInputFadeIfDone()
 // ---------------------------------------------------------------------------
 // Processing
 
-void CFilterBypassManagerBase::Process(const CProcessingBlock& block)
+void CFilterBypassManagerBase::ProcessChecked(const CProcessingBlock& block)
 {
     m_skipSettled = false;
     if (m_filter == nullptr)
         return;
-    // Steady and enabled without latency, the common case: whether or not
-    // the filter handles bypass itself, it has the block as it came, and
-    // there is no dry line to keep (see below).
-    if (m_state == kStateSteady && m_active && m_constantLatency && m_latency < 1)
+    if (PassesBlockOn())
     {
         m_filter->Process(block);
         return;

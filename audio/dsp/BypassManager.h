@@ -80,7 +80,20 @@ public:
     // Reads the filter's latency now (0 without a filter).
     int RefreshLatency();
 
-    void Process(const CProcessingBlock& block);
+    void Process(const CProcessingBlock& block)
+    {
+        // Steady and enabled without latency, the common case (inline, a
+        // chain's managers run every block): whether or not the filter
+        // handles bypass itself, it has the block as it came, and there is
+        // no dry line to keep (see ProcessChecked).
+        if (m_filter != nullptr && PassesBlockOn())
+        {
+            m_skipSettled = false;
+            m_filter->Process(block);
+            return;
+        }
+        ProcessChecked(block);
+    }
     // Process of a block of `samplesCount` samples without variations
     // whose outputs are its first inputs, stream for stream (a chain's
     // member working in place), while the filter is steadily bypassed
@@ -96,13 +109,22 @@ public:
     bool SkipInPlaceBypass(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
                            MIDI::IMIDITarget* midiOutput)
     {
-        if (m_skipSettled && m_coreFilter->SkipSettledSilence(samplesCount > 0 ? samplesCount : 0))
+        if (SkipSettledInPlaceBypass(samplesCount > 0 ? samplesCount : 0))
         {
             if (midiOutput != nullptr && midiInput != nullptr && midiInput->GetCount() > 0)
                 midiOutput->SendEvents(*midiInput);
             return true;
         }
         return SkipInPlaceBypassChecked(samplesCount, midiInput, midiOutput);
+    }
+    // The first step of SkipInPlaceBypass alone, for `samplesCount` of 0 or
+    // more, the MIDI left to the caller: true, the filter told of the skip,
+    // after a block skipped so while neither this manager nor the filter
+    // was called otherwise since; false, having done nothing, in any other
+    // case.
+    bool SkipSettledInPlaceBypass(int samplesCount)
+    {
+        return m_skipSettled && m_coreFilter->SkipSettledSilence(samplesCount);
     }
     // True when the outputs carry sound: the filter's answer, or the dry
     // signal (the delayed tail of earlier input) while it is heard.
@@ -128,6 +150,11 @@ protected:
     void AssignFrom(const CFilterBypassManagerBase& other, IFilter* filter);
 
 private:
+    // Process for every state.
+    void ProcessChecked(const CProcessingBlock& block);
+    // True when the filter has the block as it came and nothing else is to
+    // be done: steady, enabled, without latency now or later.
+    bool PassesBlockOn() const { return m_state == kStateSteady && m_active && m_constantLatency && m_latency < 1; }
     // SkipInPlaceBypass with every check.
     bool SkipInPlaceBypassChecked(int samplesCount, const Containers::IConstVector<MIDI::IConstMIDIEvent>* midiInput,
                                   MIDI::IMIDITarget* midiOutput);

@@ -74,7 +74,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter()
       m_outputsCount(0),
       m_ioConfigurationIndex(-1),
       m_silentSamplesCount(0),
-      m_silenceSkipSettled(false)
+      m_silenceSkipSettled(false),
+      m_silenceSkipIdle(false)
 {
 }
 
@@ -89,6 +90,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       m_ioConfigurationIndex(other.m_ioConfigurationIndex),
       m_silentSamplesCount(other.m_silentSamplesCount),
       m_silenceSkipSettled(false),
+      m_silenceSkipIdle(false),
       m_inputParamInfos(other.m_inputParamInfos),
       m_inputStringInfos(other.m_inputStringInfos),
       m_inputCurveInfos(other.m_inputCurveInfos),
@@ -248,6 +250,9 @@ bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
     if (tail < 0 || m_silentSamplesCount < tail || ProcessesSilence())
         return false;
     const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
+    // A run of settled skips begins: what the hook says of further silence
+    // is heard from this call on.
+    m_silenceSkipIdle = false;
     SkipSilence(samplesCount);
     if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
         m_silentSamplesCount += added;
@@ -314,7 +319,7 @@ const ILegacyPresets& CBaseCoreDSPFilter::GetLegacyPresets() const { return GetE
 
 void CBaseCoreDSPFilter::UpdateParams(const Containers::IConstValueVector<double>&) {}
 
-void CBaseCoreDSPFilter::SkipSilence(int) {}
+void CBaseCoreDSPFilter::SkipSilence(int) { m_silenceSkipIdle = true; }
 
 void CBaseCoreDSPFilter::UpdateOutputParamValues() {}
 

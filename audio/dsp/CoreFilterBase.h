@@ -98,12 +98,15 @@ public:
     // since (no block, properties, reset, bypass state or Init: nothing that
     // could change its tail or its decision). False, having done nothing,
     // otherwise.
+    // SkipSilence is not called again once a call in the run of settled
+    // skips said that more silence changes nothing (see SkipSilence).
     bool SkipSettledSilence(int samplesCount)
     {
         if (!m_silenceSkipSettled)
             return false;
         const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
-        SkipSilence(samplesCount);
+        if (!m_silenceSkipIdle)
+            SkipSilence(samplesCount);
         if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
             m_silentSamplesCount += added;
         return true;
@@ -176,7 +179,11 @@ protected:
     // input parameter descriptions.
     virtual void UpdateParams(const Containers::IConstValueVector<double>& values);
     // A block of silence was skipped without processing: clear memories or
-    // advance counters.
+    // advance counters. The base's hook does nothing and notes that further
+    // silence has nothing to change either: while the filter skips block
+    // after block and is called for nothing else, the hook is not called
+    // again. An override that calls it says the same of itself (for the
+    // skips that follow until the filter is next called otherwise).
     virtual void SkipSilence(int samplesCount);
     // Writes the current (private) output parameter values.
     virtual void UpdateOutputParamValues();
@@ -222,6 +229,9 @@ protected:
     // The last SkipDiscardedSilence skipped, and nothing since could change
     // what it would decide.
     bool m_silenceSkipSettled;
+    // The base's SkipSilence ran since the last SkipDiscardedSilence began
+    // a run of settled skips (read only while m_silenceSkipSettled holds).
+    bool m_silenceSkipIdle;
     CParamInfos m_inputParamInfos;
     CStringInfos m_inputStringInfos;
     CCurveInfos m_inputCurveInfos;

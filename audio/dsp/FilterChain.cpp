@@ -132,6 +132,7 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
         CMemberChannels& member = m_memberChannels[i];
         member.filter = GetFilter(i);
         ReadMemberChannels(member.filter, member.inputsCount, member.outputsCount);
+        member.worksInPlace = member.filter != nullptr && member.inputsCount >= member.outputsCount;
         routed = std::max(routed, std::max(member.inputsCount, member.outputsCount));
     }
     m_routedChannelsCount = routed;
@@ -237,22 +238,35 @@ void CFilterChain::SizeScratch(int samplesCount)
     {
         CDynamicAudioStream& stream = m_scratch.GetStorage()[i];
         stream.SetSamplesCount(samplesCount);
-        // The whole stream: only the flag is raised.
-        SilenceStream(stream, stream.GetSamplesCount());
+        // The whole stream: only the flag is raised (SilenceStream's case
+        // of the whole stream, without its calls).
+        const CDynamicAudioStream& view = stream;
+        if (view.GetData() != nullptr && view.GetSamplesCount() > 0)
+            stream.SetSilent(true);
     }
 }
 
-void CFilterChain::FillTable(CStreamMapper& table, IAudioStreams* streams, int count)
+void CFilterChain::FillTable(CStreamMapper& table, IAudioStreams* streams, int count,
+                             const CResolvedRouting* routing)
 {
     const int routed = m_routedChannelsCount;
     table.SetSize(routed, false);
-    for (int i = 0; i < routed; ++i)
+    // A list that is a table of the block's routing (a chain inside a
+    // chain) hands its entries over as they were resolved.
+    const CRoutingTable* resolved = routing != nullptr ? routing->Find(streams) : nullptr;
+    const int listed = std::min(count, routed);
+    if (resolved != nullptr && resolved->GetResolvedCount() >= listed)
     {
-        if (i < count)
-            table.SetItem(i, streams, i);
-        else
-            table.SetItem(i, &m_scratch, i - count);
+        for (int i = 0; i < listed; ++i)
+            table.SetItemFrom(i, *resolved, i);
     }
+    else
+    {
+        for (int i = 0; i < listed; ++i)
+            table.SetItem(i, streams, i);
+    }
+    for (int i = listed; i < routed; ++i)
+        table.SetItem(i, &m_scratch, i - count);
 }
 
 const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterItem& entry,
@@ -315,13 +329,33 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     memberBlock.routing = &m_routing;
     const int routed = m_routedChannelsCount;
     const int known = std::min(count, m_memberChannels.GetSize());
+    const int skippedCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
     for (; m < count; ++m)
     {
         CFilterItem& entry = *GetFilterItem(m);
-        if (SkipsInPlace(m, entry, block, midiOutput))
-            continue;
         const CMemberChannels* channels = m < known ? &m_memberChannels[m] : nullptr;
-        if (routed == 0 || channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        if (channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        {
+            ProcessInPlace(m, entry, block);
+            continue;
+        }
+        // A member that skipped the last block and was called for nothing
+        // since skips this one too: one test, the skip told, the MIDI
+        // forwarded (as SkipsInPlace does, in its order).
+        CFilterBypassManager* manager = entry.GetBypassManager();
+        if (manager != nullptr && channels->worksInPlace)
+        {
+            if (manager->SkipSettledInPlaceBypass(skippedCount))
+            {
+                if (forwardsMIDI)
+                    midiOutput->SendEvents(*block.midiInput);
+                continue;
+            }
+            if (!manager->IsActive() && manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
+                continue;
+        }
+        if (routed == 0)
         {
             ProcessInPlace(m, entry, block);
             continue;
@@ -384,7 +418,7 @@ void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProce
     for (int i = std::max(GetSubFilterMaxChannels(position), 0); i < outputsCount; ++i)
     {
         if (i < inputsCount)
-            CopyStream(m_inputTable.GetItem(i), m_outputTable.GetItem(i), samplesCount);
+            CopyResolvedStream(m_inputTable.GetResolved(i), m_outputTable.GetResolved(i), samplesCount);
         else
             ClearStream(m_outputTable.GetItem(i), samplesCount);
     }
@@ -405,7 +439,7 @@ void CFilterChain::Process(const CProcessingBlock& block)
     m_tablesShareStreams = false;
     if (m_routedChannelsCount != 0)
     {
-        FillTable(m_inputTable, block.inputs, inputsCount);
+        FillTable(m_inputTable, block.inputs, inputsCount, block.routing);
         // A block whose inputs are its outputs (a chain inside a chain, most
         // often) has both tables alike from the first member on: its copy
         // of the channels it does not write would copy each stream onto
@@ -416,7 +450,7 @@ void CFilterChain::Process(const CProcessingBlock& block)
             m_tablesShareStreams = true;
         }
         else
-            FillTable(m_outputTable, block.outputs, outputsCount);
+            FillTable(m_outputTable, block.outputs, outputsCount, block.routing);
     }
 
     m_midiOutput.Begin(block.midiInput, block.midiOutput);
@@ -437,8 +471,8 @@ bool CFilterChain::ProcessSilentInput(const CProcessingBlock& block)
     m_tablesShareStreams = false;
     if (routed != 0)
     {
-        FillTable(m_inputTable, block.outputs, outputsCount);
-        FillTable(m_outputTable, block.outputs, outputsCount);
+        FillTable(m_inputTable, block.outputs, outputsCount, block.routing);
+        FillTable(m_outputTable, block.outputs, outputsCount, block.routing);
         m_tablesShareStreams = true;
     }
 

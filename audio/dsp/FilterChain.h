@@ -95,8 +95,10 @@ public:
 private:
     void SizeScratch(int samplesCount);
     // Table entries 0 .. count - 1 from `streams` (the block's list, limited
-    // to what it holds), the rest from the scratch streams.
-    void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount);
+    // to what it holds), the rest from the scratch streams. A list that is
+    // one of the tables of the block's `routing` gives its resolved entries.
+    void FillTable(CStreamMapper& table, IAudioStreams* streams, int configurationCount,
+                   const CResolvedRouting* routing);
     // Scratch streams needed for a block with lists of these counts
     // (BlockInputsCount and BlockOutputsCount).
     int ScratchNeeded(int inputsCount, int outputsCount) const;
@@ -113,8 +115,7 @@ private:
         if (position >= m_memberChannels.GetSize())
             return false;
         const CMemberChannels& channels = m_memberChannels[position];
-        return channels.filter == entry.GetFilter() && channels.filter != nullptr &&
-               channels.inputsCount >= channels.outputsCount;
+        return channels.filter == entry.GetFilter() && channels.worksInPlace;
     }
     // True when the member at `position`, steadily bypassed, only counted
     // the silence it skips (for a block without variations, while both
@@ -181,6 +182,9 @@ private:
         const IFilter* filter = nullptr;
         int inputsCount = 0;
         int outputsCount = 0;
+        // A member that reads at least as many channels as it writes (see
+        // WorksInPlace).
+        bool worksInPlace = false;
     };
 
     // Fields in order.

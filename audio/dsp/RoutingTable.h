@@ -5,11 +5,13 @@
 // set, and the view a block carries of the tables its owner filled.
 
 #include "audio/dsp/AudioStream.h"
+#include "audio/dsp/AudioStreamFunctions.h"
 #include "foundation/containers/Containers.h"
 #include "foundation/containers/VectorMapper.h"
 #include "foundation/core/DynamicVector.h"
 
 #include <cstddef>
+#include <cstring>
 #include <typeinfo>
 
 namespace Tavrel {
@@ -76,6 +78,22 @@ inline CResolvedStream CResolvedStream::Resolve(IAudioStream& stream)
     return entry;
 }
 
+// CopyStream(*source.stream, *destination.stream, n) for two entries
+// resolved for the block. The common copy, of a stream that is not silent
+// into another, both with their own flags and consecutive samples, needs
+// no call; every other one is CopyStream's.
+inline void CopyResolvedStream(const CResolvedStream& source, const CResolvedStream& destination, int n)
+{
+    if (source.silent != nullptr && !*source.silent && destination.silent != nullptr && source.data != nullptr &&
+        destination.data != nullptr && source.stride == 1 && destination.stride == 1 && n > 0 &&
+        source.stream != destination.stream && source.data != destination.data)
+    {
+        std::memmove(destination.Write(), source.data, sizeof(float) * static_cast<std::size_t>(n));
+        return;
+    }
+    CopyStream(*source.stream, *destination.stream, n);
+}
+
 // The chain's routing table: a TVectorMapper whose entries also keep the
 // stream they stand for, found when the entry is set. The chain sets its
 // tables at the start of a block from lists that stay as they are while the
@@ -111,6 +129,14 @@ public:
     {
         CBase::SetItem(position, source, index);
         m_streams[position] = CResolvedStream::Resolve(source->GetItem(index));
+    }
+    // SetItem(position, &other, index) for a table resolved for the same
+    // block: its entry is taken as it stands, the stream not looked up
+    // again (0 <= index < other.GetCount()).
+    void SetItemFrom(int position, const CRoutingTable& other, int index)
+    {
+        CBase::SetItem(position, const_cast<CRoutingTable*>(&other), index);
+        m_streams[position] = other.m_streams[index];
     }
     // The entries of `other` (as many as it has, within the entries this
     // table has room for), without looking the streams up again.

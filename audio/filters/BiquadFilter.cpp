@@ -193,6 +193,9 @@ void CBiquadFilter::SkipSilence(int samplesCount)
         m_section.Clear();
         m_skippedClear = true;
     }
+    // Cleared: more silence changes nothing until the filter runs again.
+    if (m_skippedClear)
+        CBaseCoreDSPFilter::SkipSilence(samplesCount);
 }
 
 void CBiquadFilter::OnInit(const CAudioInitSettings&)

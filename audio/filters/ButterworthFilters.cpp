@@ -755,6 +755,9 @@ void CButterworthFilter::SkipSilence(int samplesCount)
         m_cascade.ClearStates();
         m_skippedClear = true;
     }
+    // Cleared: more silence changes nothing until the filter runs again.
+    if (m_skippedClear)
+        CBaseCoreDSPFilter::SkipSilence(samplesCount);
 }
 
 void CButterworthFilter::OnInit(const CAudioInitSettings&)

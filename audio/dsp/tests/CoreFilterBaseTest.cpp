@@ -189,6 +189,8 @@ public:
     int paramsUpdates = 0;
     long long skipped = 0;
     int lastSkip = 0;
+    int skipCalls = 0;
+    bool skipsIdleAfterCall = false;
     int processedInputsCount = -1;
     bool processedInputsSilent = false;
     int analyzedInputsCount = -1;
@@ -208,6 +210,10 @@ protected:
         Log(kHookSkipSilence);
         skipped += samplesCount;
         lastSkip = samplesCount;
+        ++skipCalls;
+        // The base's hook: further silence has nothing to change.
+        if (skipsIdleAfterCall)
+            CBaseCoreDSPFilter::SkipSilence(samplesCount);
     }
     void UpdateOutputParamValues() override { Log(kHookUpdateOutputParamValues); }
     void UpdateDisplayData() override { Log(kHookUpdateDisplayData); }
@@ -683,6 +689,84 @@ TEST_F(CoreFilterBaseTest, SilentBlocksAreProcessedWhileTheTailLastsThenSkipped)
             }
         }
         EXPECT_EQ(tested.skipped, expectedSkipped);
+    }
+}
+
+// Skips that follow a discarded one without any other call are settled:
+// the hook hears each of them until it says (through the base's hook) that
+// more silence changes nothing, and hears the first skip again after any
+// other call. The silence count adds every skip either way.
+TEST_F(CoreFilterBaseTest, SettledSkipsReachTheHookUntilItSaysMoreSilenceChangesNothing)
+{
+    enum EBetween
+    {
+        kNothing,
+        kProcessed,
+        kReset,
+        kPropertiesSet,
+        kBypassSet
+    };
+    struct
+    {
+        const char* what;
+        bool idle;
+        EBetween between;
+        int hookCalls;
+        std::int64_t silentAfter;
+    } cases[] = {
+        // Four skips, a call between, three skips.
+        {"hook that listens, nothing between", false, kNothing, 7, 7 * 16},
+        {"hook that listens, processed between", false, kProcessed, 7, 3 * 16},
+        {"idle hook, nothing between", true, kNothing, 1, 7 * 16},
+        {"idle hook, processed between", true, kProcessed, 2, 3 * 16},
+        {"idle hook, reset between", true, kReset, 2, 7 * 16},
+        {"idle hook, properties set between", true, kPropertiesSet, 2, 7 * 16},
+        {"idle hook, bypass set between", true, kBypassSet, 2, 7 * 16},
+    };
+    const int kSkip = 16;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestFilter tested;
+        tested.Init(48000.0, Settings());
+        tested.skipsIdleAfterCall = c.idle;
+        ASSERT_FALSE(tested.SkipSettledSilence(kSkip));
+        ASSERT_TRUE(tested.SkipDiscardedSilence(kSkip));
+        for (int b = 0; b < 3; ++b)
+            ASSERT_TRUE(tested.SkipSettledSilence(kSkip));
+        EXPECT_EQ(tested.GetSilentSamplesCount(), 4 * kSkip);
+        CFilterProperties values;
+        values.Init(tested);
+        switch (c.between)
+        {
+        case kNothing:
+            break;
+        case kProcessed:
+            FillStreams(*inputs, 1.0f);
+            tested.Process(Block(nullptr, kSkip));
+            break;
+        case kReset:
+            tested.Reset();
+            break;
+        case kPropertiesSet:
+            tested.SetProperties(values);
+            break;
+        case kBypassSet:
+            tested.SetBypass(true);
+            break;
+        }
+        if (c.between != kNothing)
+        {
+            // Settled no more: asked again.
+            EXPECT_FALSE(tested.SkipSettledSilence(kSkip));
+            ASSERT_TRUE(tested.SkipDiscardedSilence(kSkip));
+        }
+        else
+            ASSERT_TRUE(tested.SkipSettledSilence(kSkip));
+        for (int b = 0; b < 2; ++b)
+            ASSERT_TRUE(tested.SkipSettledSilence(kSkip));
+        EXPECT_EQ(tested.skipCalls, c.hookCalls);
+        EXPECT_EQ(tested.GetSilentSamplesCount(), c.silentAfter);
     }
 }
 

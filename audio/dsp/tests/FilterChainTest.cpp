@@ -226,6 +226,58 @@ TEST(FilterChain, MonoInputStereoOutputFeedsAStereoMemberASilentScratchChannel)
     }
 }
 
+// A chain inside a chain reads the outer chain's streams, wherever it
+// stands: first (the outer chain's inputs to its outputs) or later (in
+// place). Its own wider member has its extra channel in the inner chain's
+// scratch, silent, and a member that writes fewer channels than it reads
+// leaves the others as they come. The host's buffers move every block.
+TEST(FilterChain, AChainInsideAChainProcessesTheOuterChainsStreams)
+{
+    for (const bool innerFirst : {true, false})
+    {
+        SCOPED_TRACE(innerFirst ? "inner chain first" : "inner chain second");
+        CChainFixture f(2, 2);
+        CFilterChain* inner = new CFilterChain(2);
+        inner->SetProcessInfo(CProcessInfo(2, 2));
+        CChannelFilter* wide = new CChannelFilter(3, 3, 3.0f, 1.0f);
+        inner->AddFilter(wide, true);
+        inner->AddFilter(new CChannelFilter(3, 1, 5.0f), true);
+        if (!innerFirst)
+            f.Add(new CChannelFilter(2, 2, 2.0f));
+        f.chain.AddFilter(inner, true);
+        if (innerFirst)
+            f.Add(new CChannelFilter(2, 2, 2.0f));
+        f.Add(new CChannelFilter(2, 2, 0.5f));
+        f.Init(16);
+        for (int b = 0; b < 3; ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b);
+            CChannels in(2, 16);
+            CChannels out(2, 16, 9.0f);
+            for (int i = 0; i < 16; ++i)
+            {
+                in[0][i] = Signal(16 * b + i);
+                in[1][i] = -Signal(16 * b + i + 3);
+            }
+            f.chain.Process(f.Block(&in.Streams(), &out.Streams(), 16));
+            EXPECT_TRUE(wide->inputSilent[2]);
+            for (int i = 0; i < 16; ++i)
+            {
+                // Gains of 2 before or after the inner chain's
+                // (x * 3 + offset) * 5 on channel 0, x * 3 + 2 on channel 1.
+                const float x0 = in[0][i];
+                const float x1 = in[1][i];
+                const float expected0 =
+                    innerFirst ? ((x0 * 3.0f + 1.0f) * 5.0f) * 2.0f * 0.5f : ((x0 * 2.0f) * 3.0f + 1.0f) * 5.0f * 0.5f;
+                const float expected1 =
+                    innerFirst ? (x1 * 3.0f + 2.0f) * 2.0f * 0.5f : ((x1 * 2.0f) * 3.0f + 2.0f) * 0.5f;
+                ASSERT_EQ(out[0][i], expected0) << i;
+                ASSERT_EQ(out[1][i], expected1) << i;
+            }
+        }
+    }
+}
+
 TEST(FilterChain, ChannelsAMemberDoesNotProduceCarryItsInputOn)
 {
     CChainFixture f(2, 2);
@@ -877,6 +929,8 @@ public:
 
     int resetTail = 0;
     std::int64_t skipped = 0;
+    // The hook says (through the base's) that more silence changes nothing.
+    bool idleHook = false;
 
 protected:
     void UpdateParams(const Tavrel::Containers::IConstValueVector<double>& values) override
@@ -889,7 +943,12 @@ protected:
         CChannelFilter::OnReset();
         m_tailSize = resetTail;
     }
-    void SkipSilence(int samplesCount) override { skipped += samplesCount; }
+    void SkipSilence(int samplesCount) override
+    {
+        skipped += samplesCount;
+        if (idleHook)
+            CChannelFilter::SkipSilence(samplesCount);
+    }
 };
 
 } // namespace
@@ -925,12 +984,15 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         {"bypass fade reset", kManagerReset, false, false},
     };
     const int kBlock = 16;
+    for (const bool idleHook : {false, true})
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(idleHook ? "hook told once a run" : "hook told every block");
         CChainFixture f(2, 2);
         f.Add(new CChannelFilter(2, 2, 2.0f));
         CSettlingFilter* member = new CSettlingFilter;
+        member->idleHook = idleHook;
         f.chain.AddFilter(member, true);
         f.chain.AddBypassParam("B", true);
         f.Add(new CChannelFilter(2, 2, 3.0f));
@@ -961,7 +1023,7 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         }
         EXPECT_EQ(member->processCalls, 0);
         EXPECT_EQ(member->silentCalls, 0);
-        EXPECT_EQ(member->skipped, 3 * kBlock);
+        EXPECT_EQ(member->skipped, idleHook ? kBlock : 3 * kBlock);
         EXPECT_EQ(member->GetSilentSamplesCount(), 3 * kBlock);
 
         switch (c.change)
@@ -1006,7 +1068,10 @@ TEST(FilterChain, ABypassedMemberThatKeepsSkippingSeesAnyChangeInTheNextBlock)
         EXPECT_EQ(out[5], (c.processed ? dry * 5.0f + 1.0f : dry) * 3.0f);
         if (!c.processed && !c.silentPath)
         {
-            EXPECT_EQ(member->skipped, 4 * kBlock);
+            // After the manager's reset the member is asked again, which
+            // begins a new run: the idle hook is told once more.
+            EXPECT_EQ(member->skipped, idleHook ? (c.change == kManagerReset ? 2 : 1) * kBlock : 4 * kBlock);
+            EXPECT_EQ(member->GetSilentSamplesCount(), 4 * kBlock);
         }
     }
 }
