@@ -13,6 +13,7 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <cstring>
 #include <immintrin.h>
 
 namespace Tavrel {
@@ -128,6 +129,10 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
       m_rampFramesLeft(other.m_rampFramesLeft),
+      m_rampEndW(other.m_rampEndW),
+      m_rampEndOrder(other.m_rampEndOrder),
+      m_rampEndKnown(other.m_rampEndKnown),
+      m_rampEndDesign(other.m_rampEndDesign),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
       m_rampWide(other.m_rampWide)
@@ -227,9 +232,10 @@ TAVREL_BEGIN_WIDE_LANES
 // cosine of 4 times a first-order ramp's step, whose angles the clamp does
 // not hold) sin and cos w after the first four come from rotating the four
 // before, within a few units in the last place of the series' values.
-// `count` is a multiple of 4.
+// `count` is a multiple of 4. Designs from `seriesFrom` on (the end
+// values' design) take the series even where the others rotate.
 void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
-                     const double* rotation, const CRampDesignOutputs& out)
+                     const double* rotation, int seriesFrom, const CRampDesignOutputs& out)
 {
     const double twoPi = 6.283185307179586;
     const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
@@ -254,6 +260,17 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
             const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
             c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
             s = next;
+            if (j + 4 > seriesFrom)
+            {
+                __m256d seriesSine;
+                __m256d seriesCosine;
+                SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), seriesSine,
+                                    seriesCosine);
+                const __m256d take = _mm256_cmp_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0),
+                                                   _mm256_set1_pd(static_cast<double>(seriesFrom - j)), _CMP_GE_OQ);
+                s = _mm256_blendv_pd(s, seriesSine, take);
+                c = _mm256_blendv_pd(c, seriesCosine, take);
+            }
         }
         else
         {
@@ -484,14 +501,51 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
     if (m_rampFramesLeft >= kRampAhead)
         MakeRampDesigns(response, kRampAhead);
     else
-        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1);
+        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1, m_rampFramesLeft >= 1);
     m_rampFramesLeft -= m_rampCount;
 }
 
-void CButterworthFilter::RampDesign(CCascade::EResponse response) { MakeRampDesigns(response, 1); }
+void CButterworthFilter::RampDesign(CCascade::EResponse response)
+{
+    const int end = m_rampEndDesign;
+    if (end >= 0)
+    {
+        // Set 0 holds the end values the last batch designed: that design.
+        const CParams& params = m_parameterSets[0];
+        if (std::memcmp(&params.w, &m_rampEndW, sizeof(double)) == 0 &&
+            std::memcmp(&params.order, &m_rampEndOrder, sizeof(double)) == 0 && m_rampWide == Lanes::WideLanes())
+        {
+            m_rampEndDesign = -1;
+            m_rampCount = end + 1;
+            m_rampNext = end + 1;
+            m_rampCurrent = end;
+            ApplyRampDesign();
+            m_rampPending = false;
+            m_rampForm = true;
+            m_curvesChanged = true;
+            return;
+        }
+    }
+    MakeRampDesigns(response, 1);
+}
+
+void CButterworthFilter::NoteBlockEnd(const IConstFilterPropertiesVariations* variations)
+{
+    // A design left from an earlier block's end is another block's.
+    m_rampEndDesign = -1;
+    m_rampEndKnown = false;
+    if (variations == nullptr)
+        return;
+    const Containers::IConstValueVector<double>& values = variations->GetEndProperties().GetParamValues();
+    if (values.GetCount() < kParamsCount)
+        return;
+    m_rampEndW = values.GetValue(kParamFrequency) * m_angularFactor;
+    m_rampEndOrder = values.GetValue(kParamSlope);
+    m_rampEndKnown = true;
+}
 
 __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(CCascade::EResponse response,
-                                                                               int limit)
+                                                                               int limit, bool withEnd)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
@@ -531,14 +585,37 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         order[count] = o;
         n[count] = ceiling;
     }
+    // A batch that reaches the block's last frame also designs the end
+    // values after its own designs, where their structure is the same.
+    int total = count;
+    m_rampEndDesign = -1;
+    if (withEnd && count == limit && m_rampEndKnown)
+    {
+        double o = m_rampEndOrder;
+        if (!(o > 0.0))
+            o = 0.0;
+        if (o > maxOrder)
+            o = maxOrder;
+        int ceiling = static_cast<int>(o);
+        if (static_cast<double>(ceiling) < o)
+            ++ceiling;
+        if (ceiling == n[0])
+        {
+            w[count] = m_rampEndW;
+            order[count] = o;
+            m_rampEndDesign = count;
+            total = count + 1;
+        }
+    }
+    const int seriesFrom = m_rampEndDesign >= 0 ? m_rampEndDesign : kRampAhead;
     // Whole groups of lanes: the last design is made again in the lanes
     // left over.
     const bool wide = Lanes::WideLanes();
     const int width = wide ? 4 : 2;
-    for (int j = count; j % width != 0; ++j)
+    for (int j = total; j % width != 0; ++j)
     {
-        w[j] = w[count - 1];
-        order[j] = order[count - 1];
+        w[j] = w[total - 1];
+        order[j] = order[total - 1];
     }
 
     // The structure, as the cascade's Design sets it.
@@ -578,13 +655,14 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
                                         m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
                                         gains,                kRampAhead};
-        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, out);
+        WideRampDesigns(w, order, (total + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, seriesFrom,
+                        out);
     }
     alignas(16) double sines[kRampAhead];
     alignas(16) double cosines[kRampAhead];
     const __m128d rs = _mm_set1_pd(rotation[0]);
     const __m128d rc = _mm_set1_pd(rotation[1]);
-    for (int j = 0; !wide && j < count; j += 2)
+    for (int j = 0; !wide && j < total; j += 2)
     {
         __m128d s;
         __m128d c;
@@ -595,6 +673,17 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             const __m128d c4 = _mm_load_pd(&cosines[j - 4]);
             s = _mm_add_pd(_mm_mul_pd(s4, rc), _mm_mul_pd(c4, rs));
             c = _mm_sub_pd(_mm_mul_pd(c4, rc), _mm_mul_pd(s4, rs));
+            if (j + 2 > seriesFrom)
+            {
+                // The end values' design takes the series, as in the wide
+                // lanes.
+                __m128d seriesSine;
+                __m128d seriesCosine;
+                SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), seriesSine, seriesCosine);
+                const bool both = seriesFrom <= j;
+                s = both ? seriesSine : _mm_shuffle_pd(s, seriesSine, 2);
+                c = both ? seriesCosine : _mm_shuffle_pd(c, seriesCosine, 2);
+            }
         }
         else
             SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
@@ -828,6 +917,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
     StartBlock(block.samplesCount);
+    NoteBlockEnd(block.propertiesVariations);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
@@ -876,6 +966,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
     StartBlock(block.samplesCount);
+    NoteBlockEnd(block.propertiesVariations);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();

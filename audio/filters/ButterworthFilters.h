@@ -281,8 +281,15 @@ protected:
     // ramp's form.
     void RampDesigns(CCascade::EResponse response);
     // RampDesigns for this sample alone: the design of the start and end
-    // values of a ramped block.
+    // values of a ramped block. The end values' design comes from the lane
+    // the block's last batch made it in, where it did (the same values bit
+    // for bit: the same operations on the same values).
     void RampDesign(CCascade::EResponse response);
+    // The end values of a ramped block (its variations; none for a block
+    // without them), read as ReadParams reads them: the block's last batch
+    // of designs makes their design too where their structure is the
+    // batch's, in a lane it has to spare.
+    void NoteBlockEnd(const IConstFilterPropertiesVariations* variations);
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
@@ -298,6 +305,7 @@ protected:
     {
         m_rampCount = 0;
         m_rampNext = 0;
+        m_rampEndDesign = -1;
     }
 
     CCascade::EResponse m_responseKind;
@@ -319,8 +327,10 @@ protected:
 private:
     void LinkOutputCurves();
     // RampDesigns' designs, `limit` (1 to kRampAhead, a constant at each
-    // call) at most.
-    void MakeRampDesigns(CCascade::EResponse response, int limit);
+    // call) at most; `withEnd`: the limit is the block's frames left, and
+    // a batch that reaches them adds the end values' design after its own
+    // (NoteBlockEnd).
+    void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false);
 
     // RampPair on the two channels of `frame`, compiled for the four-double
     // lanes' instruction set (LaneWidth.h), with the same operations in the
@@ -421,6 +431,13 @@ private:
     // can serve (the processing sets it; the hooks alone leave it high).
     static constexpr int kNoBlock = 1 << 30;
     int m_rampFramesLeft = kNoBlock;
+    // The block's end values as ReadParams would set them (NoteBlockEnd),
+    // and where their design was made: its index in the designs, after the
+    // ones the batch gives out; -1 for none.
+    double m_rampEndW = 0.0;
+    double m_rampEndOrder = 0.0;
+    bool m_rampEndKnown = false;
+    int m_rampEndDesign = -1;
     // Set 0's design waits to be made (NextRampDesign).
     bool m_rampPending = false;
     bool m_rampForm = false;
