@@ -317,6 +317,17 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
     }
 }
 
+} // namespace
+
+TAVREL_END_WIDE_LANES
+
+// The ramp's frames in the wide lanes take the fused multiply-add: each
+// section's sums rounded fewer times than in the two-double form, within
+// its rounding.
+TAVREL_BEGIN_FUSED_LANES
+
+namespace {
+
 // One section's memories for the two channels, in registers over a run.
 struct CSectionLanes
 {
@@ -336,14 +347,15 @@ void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSec
     _mm_store_pd(m.y2, lanes.y2);
 }
 
-// A section of the ramp's factored form on one sample of both channels,
-// with the operations of RampPair's section in its order.
+// A section of the ramp's factored form on one sample of both channels:
+//   y = y2 + g (F (x + x2 + 2 sigma x1) + (2 cos w y1 - 2 y2))
+// with the products fused into their sums.
 __attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
                                                           __m128d feedback, __m128d gain)
 {
-    const __m128d u = _mm_add_pd(_mm_add_pd(x, m.x2), _mm_mul_pd(middle, m.x1));
-    const __m128d t = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(input, u), _mm_mul_pd(feedback, m.y1)), _mm_add_pd(m.y2, m.y2));
-    const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(m.y2, _mm_mul_pd(gain, t)));
+    const __m128d u = _mm_fmadd_pd(middle, m.x1, _mm_add_pd(x, m.x2));
+    const __m128d t = _mm_fmadd_pd(input, u, _mm_fmsub_pd(feedback, m.y1, _mm_add_pd(m.y2, m.y2)));
+    const __m128d y = Lanes::FlushTinyRarely(_mm_fmadd_pd(gain, t, m.y2));
     m.x2 = m.x1;
     m.x1 = x;
     m.y2 = m.y1;
@@ -389,7 +401,8 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
 
     // Two plain sections at a time: the first on frame r in the low half,
     // the second on frame r - 1 in the high half; the first alone on frame
-    // 0 and the second alone on the last frame.
+    // 0 and the second alone on the last frame. Each lane takes
+    // SectionStep's operations.
     int k = 0;
     if (k + 1 < plainCount)
     {
@@ -417,10 +430,10 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             {
                 const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
                 const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
-                const __m256d u = _mm256_add_pd(_mm256_add_pd(x, x2), _mm256_mul_pd(middleWide, x1));
-                const __m256d t = _mm256_sub_pd(
-                    _mm256_add_pd(_mm256_mul_pd(inputs[r], u), _mm256_mul_pd(feedbacks[r], y1)), _mm256_add_pd(y2, y2));
-                const __m256d y = FlushTinyRarelyWide(_mm256_add_pd(y2, _mm256_mul_pd(gain, t)));
+                const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
+                const __m256d t =
+                    _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], y1, _mm256_add_pd(y2, y2)));
+                const __m256d y = FlushTinyRarelyWide(_mm256_fmadd_pd(gain, t, y2));
                 x2 = x1;
                 x1 = x;
                 y2 = y1;
@@ -459,7 +472,7 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             const __m128d v = _mm_loadu_pd(frames + 2 * r);
             const __m128d y = SectionStep(m, _mm_mul_pd(_mm_set1_pd(weights[r]), v), middle, _mm_set1_pd(input[r]),
                                           _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r]));
-            _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - weights[r]), v)));
+            _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - weights[r]), v, y));
         }
         StoreSection(m, memories[plainCount]);
     }
@@ -475,24 +488,17 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             continue;
         const __m128d v = _mm_loadu_pd(frames + 2 * r);
         const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
-        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w), _mm_mul_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1));
-        const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1)));
+        const __m128d sum = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1, _mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w));
+        const __m128d y = Lanes::FlushTinyRarely(_mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum));
         stageX1 = w;
         stageY1 = y;
-        _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - stageWeight), v)));
+        _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - stageWeight), v, y));
     }
     _mm_store_pd(memory.x1, stageX1);
     _mm_store_pd(memory.y1, stageY1);
 }
 
-void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* frame) const
-{
-    Lanes::CPair value = _mm_loadu_pd(frame);
-    RampPair(pair, value);
-    _mm_storeu_pd(frame, value);
-}
-
-TAVREL_END_WIDE_LANES
+TAVREL_END_FUSED_LANES
 
 void CButterworthFilter::RampDesigns(CCascade::EResponse response)
 {

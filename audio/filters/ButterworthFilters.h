@@ -120,11 +120,11 @@ public:
             if (count == 2)
             {
                 // Stereo, the common case, without the loop; where the
-                // four-double lanes are allowed, the same operations in
-                // their encoding (three operands: fewer register copies).
+                // four-double lanes are allowed, a run of one frame (the
+                // runs' fused arithmetic).
                 if (m_rampWide)
                 {
-                    RampFrameWide(pairs[0], frame);
+                    ProcessRampRun(frame, 1);
                     return;
                 }
                 Lanes::CPair value = _mm_loadu_pd(frame);
@@ -173,11 +173,13 @@ public:
     // `count` stereo frames (two doubles each) of the run RampRunLength
     // gave, the design in force and the ones made after it, one per frame:
     // the values of ProcessFrame on each frame with the design the frame
-    // loop puts in force for it, bit for bit. Section after section over
-    // the run, two neighbouring plain sections in the four-double lanes as
-    // a wavefront (the first on frame r while the second is on frame r - 1).
+    // loop puts in force for it, bit for bit (the wide lanes' single frames
+    // are runs of one). Section after section over the run, two
+    // neighbouring plain sections in the four-double lanes as a wavefront
+    // (the first on frame r while the second is on frame r - 1), with fused
+    // multiply-adds: within the rounding of the two-double form's values.
     // The designs in force stay as they were: the frame loop moves them
-    // after each frame.
+    // after each frame. Only where WideLanes() allows.
     void ProcessRampRun(double* frames, int count);
 
     // Brings `response` to the integer structure of `cascade`: one biquad
@@ -332,11 +334,6 @@ private:
     // (NoteBlockEnd).
     void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false);
 
-    // RampPair on the two channels of `frame`, compiled for the four-double
-    // lanes' instruction set (LaneWidth.h), with the same operations in the
-    // same order: the same values bit for bit. Only where WideLanes() allows.
-    void RampFrameWide(CCascade::CChannelPair& pair, double* frame) const;
-
     // One sample of both channels of `pair` through the ramp's form with
     // the design in force, in the order of ProcessPair: plain sections, the
     // last one crossfaded when the section weight is not 0, then the
@@ -441,7 +438,7 @@ private:
     // Set 0's design waits to be made (NextRampDesign).
     bool m_rampPending = false;
     bool m_rampForm = false;
-    // The ramp's frames take RampFrameWide (the wide lanes were allowed when
+    // The ramp's frames take ProcessRampRun (the wide lanes were allowed when
     // the designs in force were made).
     bool m_rampWide = false;
 };

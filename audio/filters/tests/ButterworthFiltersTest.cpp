@@ -870,8 +870,9 @@ TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
 }
 
 // A ramp's designs are made four at a time where the processor has the
-// four-double lanes and two at a time otherwise: both give the same values
-// bit for bit, for every count of designs the structure leaves (ramps that
+// four-double lanes and two at a time otherwise: both give the same designs
+// bit for bit, and outputs within the rounding of the wide lanes' fused
+// multiply-adds, for every count of designs the structure leaves (ramps that
 // cross integer orders at every few samples), slopes from 0 to the maximum,
 // ramps of first and second order, and one, two and three channels.
 // Ramped blocks design their start and end values with the ramp designs'
@@ -923,6 +924,30 @@ TEST(ButterworthFiltersTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNev
         }
     }
 }
+
+namespace {
+
+// The ramp's frames run with fused multiply-adds in the four-double lanes
+// and without them in the two-double ones: the two forms' values agree
+// within the allowance of the effect's renders, an error energy 120 dB
+// below the signal's.
+template <class T>
+void ExpectWithinRounding(const std::vector<T>& actual, const std::vector<T>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    double signal = 0.0;
+    double error = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        signal += static_cast<double>(expected[i]) * expected[i];
+        const double d = static_cast<double>(actual[i]) - static_cast<double>(expected[i]);
+        error += d * d;
+    }
+    EXPECT_GT(signal, 0.0);
+    EXPECT_LE(error, 1e-12 * signal);
+}
+
+} // namespace
 
 namespace {
 
@@ -1005,8 +1030,7 @@ TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
                                                cascade.GetPoleStep()});
                 }
                 AllowWideLanes(true);
-                ASSERT_EQ(outputs[0].size(), outputs[1].size());
-                EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(double)));
+                ExpectWithinRounding(outputs[0], outputs[1]);
                 ASSERT_EQ(coefficients[0].size(), coefficients[1].size());
                 EXPECT_EQ(0, std::memcmp(coefficients[0].data(), coefficients[1].data(),
                                          coefficients[0].size() * sizeof(double)));
@@ -1121,11 +1145,12 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
 }
 
 // Ramped blocks through the frame loop take runs where the wide lanes are
-// allowed and frame after frame where not: the same output bits, for block
-// lengths odd and even, shorter and longer than the runs, inputs with NaN
-// and infinities (read as 0 either way), streams in place, and the settled
+// allowed and frame after frame where not: the same outputs and memories
+// within the rounding of the runs' fused multiply-adds, for block lengths
+// odd and even, shorter and longer than the runs, inputs with NaN and
+// infinities (read as 0 either way), streams in place, and the settled
 // block after the ramps.
-TEST(ButterworthFiltersTest, RampedBlocksGiveTheSameBitsInRunsAndFrameAfterFrame)
+TEST(ButterworthFiltersTest, RampedBlocksAgreeInRunsAndFrameAfterFrame)
 {
     using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
     const int lengths[] = {1, 2, 3, 7, 9, 16, 37, 64};
@@ -1182,9 +1207,7 @@ TEST(ButterworthFiltersTest, RampedBlocksGiveTheSameBitsInRunsAndFrameAfterFrame
                     EXPECT_TRUE(std::isfinite(m));
             }
             AllowWideLanes(true);
-            ASSERT_EQ(outputs[0].size(), outputs[1].size());
-            EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)));
-            ASSERT_EQ(memories[0].size(), memories[1].size());
-            EXPECT_EQ(0, std::memcmp(memories[0].data(), memories[1].data(), memories[0].size() * sizeof(double)));
+            ExpectWithinRounding(outputs[0], outputs[1]);
+            ExpectWithinRounding(memories[0], memories[1]);
         }
 }
