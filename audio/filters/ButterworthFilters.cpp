@@ -13,6 +13,7 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
@@ -128,6 +129,8 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
+      m_rampSplit(other.m_rampSplit),
+      m_rampSplitStructure(other.m_rampSplitStructure),
       m_rampFramesLeft(other.m_rampFramesLeft),
       m_rampEndW(other.m_rampEndW),
       m_rampEndOrder(other.m_rampEndOrder),
@@ -234,20 +237,18 @@ TAVREL_BEGIN_WIDE_LANES
 // before, within a few units in the last place of the series' values.
 // `count` is a multiple of 4. Designs from `seriesFrom` on (the end
 // values' design) take the series even where the others rotate.
-void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
-                     const double* rotation, int seriesFrom, const CRampDesignOutputs& out)
+void WideRampDesigns(const double* w, const double* order, const double* ceilings, const double* odds, int count,
+                     int sectionsCount, bool highPass, const double* rotation, int seriesFrom,
+                     const CRampDesignOutputs& out)
 {
     const double twoPi = 6.283185307179586;
     const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
     const __m256d highest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMaxNormalisedFrequency);
-    const int sectionsCount = structure / 2;
-    const bool odd = (structure % 2) != 0;
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d minusZero = _mm256_set1_pd(-0.0);
-    const __m256d ceilingValue = _mm256_set1_pd(static_cast<double>(structure));
     __m256d s = _mm256_setzero_pd();
     __m256d c = _mm256_setzero_pd();
     for (int j = 0; j < count; j += 4)
@@ -279,10 +280,11 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
         }
         const __m256d o = _mm256_loadu_pd(&order[j]);
 
-        const __m256d d = _mm256_sub_pd(ceilingValue, o);
+        const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(&ceilings[j]), o);
         const __m256d complement = _mm256_sub_pd(one, d);
-        _mm256_storeu_pd(&out.sectionWeight[j], odd ? zero : complement);
-        _mm256_storeu_pd(&out.stageWeight[j], odd ? complement : d);
+        const __m256d odd = _mm256_loadu_pd(&odds[j]);
+        _mm256_storeu_pd(&out.sectionWeight[j], _mm256_andnot_pd(odd, complement));
+        _mm256_storeu_pd(&out.stageWeight[j], _mm256_or_pd(_mm256_and_pd(odd, complement), _mm256_andnot_pd(odd, d)));
         const __m256d positive = _mm256_cmp_pd(o, zero, _CMP_GT_OQ);
         _mm256_storeu_pd(&out.poleStep[j],
                          _mm256_and_pd(positive, _mm256_div_pd(_mm256_set1_pd(3.141592653589793),
@@ -385,8 +387,8 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     const int first = m_rampCurrent;
     const int sectionsCount = m_cascade.GetSections().GetSize();
     CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
-    // The designs made together share their structure (RampDesigns), so
-    // the last section is crossfaded in all of them or in none: an even
+    // The designs of a run share their structure (RampRunLength), so the
+    // last section is crossfaded in all of them or in none: an even
     // structure's weight 1 - (n - order) is above 0 for every order that
     // rounds up to n, an odd structure's is 0.
     const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
@@ -562,6 +564,9 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
+    // The designs of a batch take one structure, or two where the ramp's
+    // order crosses an integer: the second from `split` on.
+    int split = -1;
     int count = 0;
     for (; count < limit; ++count)
     {
@@ -585,14 +590,19 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         int ceiling = static_cast<int>(o);
         if (static_cast<double>(ceiling) < o)
             ++ceiling;
-        if (count > 0 && ceiling != n[0])
-            break;
+        if (count > 0 && ceiling != n[count - 1])
+        {
+            if (split >= 0)
+                break;
+            split = count;
+        }
         w[count] = value.w;
         order[count] = o;
         n[count] = ceiling;
     }
     // A batch that reaches the block's last frame also designs the end
-    // values after its own designs, where their structure is the same.
+    // values after its own designs, where their structure is the last
+    // design's.
     int total = count;
     m_rampEndDesign = -1;
     if (withEnd && count == limit && m_rampEndKnown)
@@ -605,10 +615,11 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         int ceiling = static_cast<int>(o);
         if (static_cast<double>(ceiling) < o)
             ++ceiling;
-        if (ceiling == n[0])
+        if (ceiling == n[count - 1])
         {
             w[count] = m_rampEndW;
             order[count] = o;
+            n[count] = ceiling;
             m_rampEndDesign = count;
             total = count + 1;
         }
@@ -622,22 +633,32 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     {
         w[j] = w[total - 1];
         order[j] = order[total - 1];
+        n[j] = n[total - 1];
+    }
+    // Each design's structure in its lane: the ceiling, and all bits set
+    // for an odd one.
+    double ceilings[kRampAhead];
+    double odds[kRampAhead];
+    for (int j = 0; j < total || j % width != 0; ++j)
+    {
+        ceilings[j] = static_cast<double>(n[j]);
+        const std::uint64_t bits = (n[j] % 2) != 0 ? ~std::uint64_t(0) : 0;
+        std::memcpy(&odds[j], &bits, sizeof(double));
     }
 
-    // The structure, as the cascade's Design sets it.
-    const int structure = n[0];
-    const int sectionsCount = structure / 2;
-    const bool odd = (structure % 2) != 0;
-    m_cascade.GetSections().SetSize(sectionsCount);
-    m_cascade.SetOdd(odd);
-    m_cascade.FollowOrder(structure);
+    // The first structure, as the cascade's Design sets it; the second
+    // when its first design comes in force. The pole pairs' gains are made
+    // for the larger one.
+    SetStructure(n[0]);
+    m_rampSplit = split >= 0 ? split : count;
+    m_rampSplitStructure = split >= 0 ? n[split] : n[0];
+    const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
 
     const bool highPass = response == CCascade::kHighPass;
     m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d two = _mm_set1_pd(2.0);
-    const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
     double* gains = m_rampGains.GetData();
     // A first-order ramp whose angles stay clear of the clamp takes sin
     // and cos w of the designs after the first four by rotating those four
@@ -661,8 +682,8 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
                                         m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
                                         gains,                kRampAhead};
-        WideRampDesigns(w, order, (total + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, seriesFrom,
-                        out);
+        WideRampDesigns(w, order, ceilings, odds, (total + 3) / 4 * 4, sectionsCount, highPass,
+                        rotate ? rotation : nullptr, seriesFrom, out);
     }
     alignas(16) double sines[kRampAhead];
     alignas(16) double cosines[kRampAhead];
@@ -698,10 +719,11 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const __m128d o = _mm_loadu_pd(&order[j]);
 
         // Crossfade weights between the integer orders n - 1 and n.
-        const __m128d d = _mm_sub_pd(ceilingValue, o);
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(&ceilings[j]), o);
         const __m128d complement = _mm_sub_pd(one, d);
-        _mm_store_pd(&m_ramp.sectionWeight[j], odd ? _mm_setzero_pd() : complement);
-        _mm_store_pd(&m_ramp.stageWeight[j], odd ? complement : d);
+        const __m128d odd = _mm_loadu_pd(&odds[j]);
+        _mm_store_pd(&m_ramp.sectionWeight[j], _mm_andnot_pd(odd, complement));
+        _mm_store_pd(&m_ramp.stageWeight[j], _mm_or_pd(_mm_and_pd(odd, complement), _mm_andnot_pd(odd, d)));
         // pi / order, 0 for order 0.
         const __m128d positive = _mm_cmpgt_pd(o, _mm_setzero_pd());
         _mm_store_pd(&m_ramp.poleStep[j],
@@ -749,6 +771,13 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
 }
 
 void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
+
+void CButterworthFilter::SetStructure(int structure)
+{
+    m_cascade.GetSections().SetSize(structure / 2);
+    m_cascade.SetOdd((structure % 2) != 0);
+    m_cascade.FollowOrder(structure);
+}
 
 void CButterworthFilter::EndRamp()
 {

@@ -167,7 +167,9 @@ public:
     {
         if (!m_rampForm || !m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
             return 0;
-        const int ready = m_rampCount - m_rampCurrent;
+        // A run keeps one structure.
+        const int ready = (m_rampCurrent < m_rampSplit ? m_rampSplit : m_rampCount) - m_rampCurrent;
+        // (m_rampSplit is the count where the batch keeps one structure.)
         return ready < framesLeft ? ready : framesLeft;
     }
     // `count` stereo frames (two doubles each) of the run RampRunLength
@@ -229,6 +231,8 @@ protected:
         if (m_rampNext < m_rampCount)
         {
             m_rampCurrent = m_rampNext++;
+            if (m_rampCurrent == m_rampSplit)
+                SetStructure(m_rampSplitStructure);
             ApplyRampDesign();
         }
         else if (m_rampFramesLeft <= 0)
@@ -238,6 +242,9 @@ protected:
     }
     // The design of set 0 that NextRampDesign left waiting (RampDesign).
     void MakePendingDesign();
+    // The cascade's integer structure `structure` (sections, the odd flag
+    // and the memories following), as its Design sets it.
+    void SetStructure(int structure);
     // The frame loop's moves and designs after each of a run's `count`
     // frames (`orders` the ramp's), at once: the sets moved `count` times,
     // the highest order first, and the design of the frame after the run
@@ -307,6 +314,7 @@ protected:
     {
         m_rampCount = 0;
         m_rampNext = 0;
+        m_rampSplit = 0;
         m_rampEndDesign = -1;
     }
 
@@ -424,6 +432,10 @@ private:
     int m_rampNext = 0;
     int m_rampCurrent = 0;
     int m_rampOrders = 0;
+    // The first design of the batch's second structure, and that structure
+    // (the designs' count: one structure).
+    int m_rampSplit = 0;
+    int m_rampSplitStructure = 0;
     // The frames of the block in process that the next designs made ahead
     // can serve (the processing sets it; the hooks alone leave it high).
     static constexpr int kNoBlock = 1 << 30;
