@@ -59,6 +59,21 @@ Core::CCharString SlopeList(int maxOrder)
 
 int NonNegative(int value) { return value > 0 ? value : 0; }
 
+// The order held within 0 and `maxOrder` (a NaN gives 0), as Design holds
+// it, and its ceiling: the integer structure.
+inline double HoldOrder(double order, double maxOrder, int& ceiling)
+{
+    double o = order;
+    if (!(o > 0.0))
+        o = 0.0;
+    if (o > maxOrder)
+        o = maxOrder;
+    ceiling = static_cast<int>(o);
+    if (static_cast<double>(ceiling) < o)
+        ++ceiling;
+    return o;
+}
+
 // Room for `sectionsCount` biquads in a published response, its size (which
 // tells the next update what changed) kept.
 void ReserveResponse(Functions::CFilterCascadeGainResponse& response, int sectionsCount)
@@ -228,6 +243,22 @@ struct CRampDesignOutputs
 };
 
 TAVREL_BEGIN_WIDE_LANES
+
+// HoldOrder on `count` (a multiple of 4) orders, four at a time: the same
+// values and ceilings.
+void WideHoldOrders(const double* orders, int count, double maxOrder, double* held, int* ceilings)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(maxOrder);
+    for (int j = 0; j < count; j += 4)
+    {
+        // max (x, 0) gives +0 for a NaN, a negative value and -0 alike.
+        const __m256d o = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&orders[j]), zero), top);
+        _mm256_storeu_pd(&held[j], o);
+        const __m256d c = _mm256_round_pd(o, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&ceilings[j]), _mm256_cvttpd_epi32(c));
+    }
+}
 
 // RampDesigns' designs four at a time, one per lane of the four-double
 // lanes, with the operations of its two-lane loop in the same order, so each
@@ -560,17 +591,14 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     double w[kRampAhead];
     double order[kRampAhead];
     int n[kRampAhead] = {};
+    double raw[kRampAhead];
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
-    // The designs of a batch take one structure, or two where the ramp's
-    // order crosses an integer: the second from `split` on.
-    int split = -1;
-    int count = 0;
-    for (; count < limit; ++count)
+    for (int j = 0; j < limit; ++j)
     {
-        if (count > 0)
+        if (j > 0)
         {
             if (m_rampOrders >= 2)
             {
@@ -580,26 +608,32 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             value.w += step.w;
             value.order += step.order;
         }
-        // The order held within the slope range, as Design holds it, and
-        // its ceiling: the designs made together share the structure.
-        double o = value.order;
-        if (!(o > 0.0))
-            o = 0.0;
-        if (o > maxOrder)
-            o = maxOrder;
-        int ceiling = static_cast<int>(o);
-        if (static_cast<double>(ceiling) < o)
-            ++ceiling;
-        if (count > 0 && ceiling != n[count - 1])
+        w[j] = value.w;
+        raw[j] = value.order;
+    }
+    // The orders held within the slope range, as Design holds them, and
+    // their ceilings.
+    const bool wide = Lanes::WideLanes();
+    if (wide)
+    {
+        for (int j = limit; j % 4 != 0; ++j)
+            raw[j] = raw[limit - 1];
+        WideHoldOrders(raw, (limit + 3) / 4 * 4, maxOrder, order, n);
+    }
+    else
+        for (int j = 0; j < limit; ++j)
+            order[j] = HoldOrder(raw[j], maxOrder, n[j]);
+    // The designs of a batch take one structure, or two where the ramp's
+    // order crosses an integer: the second from `split` on.
+    int split = -1;
+    int count = 1;
+    for (; count < limit; ++count)
+        if (n[count] != n[count - 1])
         {
             if (split >= 0)
                 break;
             split = count;
         }
-        w[count] = value.w;
-        order[count] = o;
-        n[count] = ceiling;
-    }
     // A batch that reaches the block's last frame also designs the end
     // values after its own designs, where their structure is the last
     // design's.
@@ -607,14 +641,8 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     m_rampEndDesign = -1;
     if (withEnd && count == limit && m_rampEndKnown)
     {
-        double o = m_rampEndOrder;
-        if (!(o > 0.0))
-            o = 0.0;
-        if (o > maxOrder)
-            o = maxOrder;
-        int ceiling = static_cast<int>(o);
-        if (static_cast<double>(ceiling) < o)
-            ++ceiling;
+        int ceiling;
+        const double o = HoldOrder(m_rampEndOrder, maxOrder, ceiling);
         if (ceiling == n[count - 1])
         {
             w[count] = m_rampEndW;
@@ -627,7 +655,6 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     const int seriesFrom = m_rampEndDesign >= 0 ? m_rampEndDesign : kRampAhead;
     // Whole groups of lanes: the last design is made again in the lanes
     // left over.
-    const bool wide = Lanes::WideLanes();
     const int width = wide ? 4 : 2;
     for (int j = total; j % width != 0; ++j)
     {
