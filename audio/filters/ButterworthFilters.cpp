@@ -245,17 +245,25 @@ struct CRampDesignOutputs
 TAVREL_BEGIN_WIDE_LANES
 
 // HoldOrder on `count` (a multiple of 4) orders, four at a time: the same
-// values and ceilings.
-void WideHoldOrders(const double* orders, int count, double maxOrder, double* held, int* ceilings)
+// values and ceilings, the ceilings also as doubles, with all bits set in
+// `odds` for an odd one.
+void WideHoldOrders(const double* orders, int count, double maxOrder, double* held, int* ceilings,
+                    double* ceilingValues, double* odds)
 {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d top = _mm256_set1_pd(maxOrder);
+    const __m256d half = _mm256_set1_pd(0.5);
     for (int j = 0; j < count; j += 4)
     {
         // max (x, 0) gives +0 for a NaN, a negative value and -0 alike.
         const __m256d o = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&orders[j]), zero), top);
         _mm256_storeu_pd(&held[j], o);
         const __m256d c = _mm256_round_pd(o, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        _mm256_storeu_pd(&ceilingValues[j], c);
+        const __m256d halves = _mm256_mul_pd(c, half);
+        _mm256_storeu_pd(&odds[j],
+                         _mm256_cmp_pd(_mm256_round_pd(halves, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), halves,
+                                       _CMP_NEQ_OQ));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&ceilings[j]), _mm256_cvttpd_epi32(c));
     }
 }
@@ -612,17 +620,25 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         raw[j] = value.order;
     }
     // The orders held within the slope range, as Design holds them, and
-    // their ceilings.
+    // their ceilings: each design's structure, for its lane also as a
+    // double and with all bits set for an odd one.
+    double ceilings[kRampAhead];
+    double odds[kRampAhead];
     const bool wide = Lanes::WideLanes();
     if (wide)
     {
         for (int j = limit; j % 4 != 0; ++j)
             raw[j] = raw[limit - 1];
-        WideHoldOrders(raw, (limit + 3) / 4 * 4, maxOrder, order, n);
+        WideHoldOrders(raw, (limit + 3) / 4 * 4, maxOrder, order, n, ceilings, odds);
     }
     else
         for (int j = 0; j < limit; ++j)
+        {
             order[j] = HoldOrder(raw[j], maxOrder, n[j]);
+            ceilings[j] = static_cast<double>(n[j]);
+            const std::uint64_t bits = (n[j] % 2) != 0 ? ~std::uint64_t(0) : 0;
+            std::memcpy(&odds[j], &bits, sizeof(double));
+        }
     // The designs of a batch take one structure, or two where the ramp's
     // order crosses an integer: the second from `split` on.
     int split = -1;
@@ -648,6 +664,8 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             w[count] = m_rampEndW;
             order[count] = o;
             n[count] = ceiling;
+            ceilings[count] = ceilings[count - 1];
+            odds[count] = odds[count - 1];
             m_rampEndDesign = count;
             total = count + 1;
         }
@@ -661,16 +679,8 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         w[j] = w[total - 1];
         order[j] = order[total - 1];
         n[j] = n[total - 1];
-    }
-    // Each design's structure in its lane: the ceiling, and all bits set
-    // for an odd one.
-    double ceilings[kRampAhead];
-    double odds[kRampAhead];
-    for (int j = 0; j < total || j % width != 0; ++j)
-    {
-        ceilings[j] = static_cast<double>(n[j]);
-        const std::uint64_t bits = (n[j] % 2) != 0 ? ~std::uint64_t(0) : 0;
-        std::memcpy(&odds[j], &bits, sizeof(double));
+        ceilings[j] = ceilings[total - 1];
+        odds[j] = odds[total - 1];
     }
 
     // The first structure, as the cascade's Design sets it; the second
