@@ -232,21 +232,24 @@ void CBiquadFilter::ProcessRampRun(double* frames, int count)
         // CBiquadSection::ProcessFrame's sum in its order, each product
         // fused into it.
         const L::CPair x = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair y = L::FlushTinyRarely(_mm_fmadd_pd(
+        const L::CPair y = _mm_fmadd_pd(
             _mm_set1_pd(a2[r]), y2,
             _mm_fmadd_pd(_mm_set1_pd(a1[r]), y1,
                          _mm_fmadd_pd(_mm_set1_pd(b2[r]), x2,
-                                      _mm_fmadd_pd(_mm_set1_pd(b1[r]), x1, L::Mul(_mm_set1_pd(b0[r]), x))))));
+                                      _mm_fmadd_pd(_mm_set1_pd(b1[r]), x1, L::Mul(_mm_set1_pd(b0[r]), x)))));
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         _mm_storeu_pd(frames + 2 * r, y);
     }
+    // Tiny outputs (below 2^-1021) are flushed to +0 in the memories when
+    // the run ends; the inputs are widened floats, never that small but
+    // for zeros, and the frame loop's outputs flush them anyway.
     _mm_store_pd(m.x1, x1);
     _mm_store_pd(m.x2, x2);
-    _mm_store_pd(m.y1, y1);
-    _mm_store_pd(m.y2, y2);
+    _mm_store_pd(m.y1, L::FlushTinyRarely(y1));
+    _mm_store_pd(m.y2, L::FlushTinyRarely(y2));
 }
 
 TAVREL_END_FUSED_LANES

@@ -380,38 +380,50 @@ CSectionLanes LoadSection(const CButterworthFilter::CCascade::CSectionPairState&
     return {_mm_load_pd(m.x1), _mm_load_pd(m.x2), _mm_load_pd(m.y1), _mm_load_pd(m.y2)};
 }
 
+// A run's memories below 2^-1021 in magnitude (zeros and subnormals of
+// either sign) become +0 when the run stores them, so tiny values never
+// circulate beyond a run.
+__attribute__((always_inline)) inline __m128d TinyLanes(__m128d value)
+{
+    const __m128d magnitude = _mm_and_pd(value, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    return _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
+}
+
 void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
 {
-    _mm_store_pd(m.x1, lanes.x1);
-    _mm_store_pd(m.x2, lanes.x2);
-    _mm_store_pd(m.y1, lanes.y1);
-    _mm_store_pd(m.y2, lanes.y2);
+    const __m128d x1 = TinyLanes(lanes.x1);
+    const __m128d x2 = TinyLanes(lanes.x2);
+    const __m128d y1 = TinyLanes(lanes.y1);
+    const __m128d y2 = TinyLanes(lanes.y2);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(x1, x2), _mm_or_pd(y1, y2))) == 0)
+    {
+        _mm_store_pd(m.x1, lanes.x1);
+        _mm_store_pd(m.x2, lanes.x2);
+        _mm_store_pd(m.y1, lanes.y1);
+        _mm_store_pd(m.y2, lanes.y2);
+        return;
+    }
+    _mm_store_pd(m.x1, _mm_andnot_pd(x1, lanes.x1));
+    _mm_store_pd(m.x2, _mm_andnot_pd(x2, lanes.x2));
+    _mm_store_pd(m.y1, _mm_andnot_pd(y1, lanes.y1));
+    _mm_store_pd(m.y2, _mm_andnot_pd(y2, lanes.y2));
 }
 
 // A section of the ramp's factored form on one sample of both channels:
 //   y = y2 + g (F (x + x2 + 2 sigma x1) + (2 cos w y1 - 2 y2))
-// with the products fused into their sums.
+// with the products fused into their sums (tiny values are flushed when
+// the run stores the memories).
 __attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
                                                           __m128d feedback, __m128d gain)
 {
     const __m128d u = _mm_fmadd_pd(middle, m.x1, _mm_add_pd(x, m.x2));
     const __m128d t = _mm_fmadd_pd(input, u, _mm_fmsub_pd(feedback, m.y1, _mm_add_pd(m.y2, m.y2)));
-    const __m128d y = Lanes::FlushTinyRarely(_mm_fmadd_pd(gain, t, m.y2));
+    const __m128d y = _mm_fmadd_pd(gain, t, m.y2);
     m.x2 = m.x1;
     m.x1 = x;
     m.y2 = m.y1;
     m.y1 = y;
     return y;
-}
-
-// Lanes::FlushTinyRarely in four lanes: the same value in each.
-__attribute__((always_inline)) inline __m256d FlushTinyRarelyWide(__m256d value)
-{
-    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OS);
-    if (_mm256_movemask_pd(tiny) == 0)
-        return value;
-    return _mm256_andnot_pd(tiny, value);
 }
 
 __attribute__((always_inline)) inline __m256d Join(__m128d low, __m128d high)
@@ -474,7 +486,7 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                 const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
                 const __m256d t =
                     _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], y1, _mm256_add_pd(y2, y2)));
-                const __m256d y = FlushTinyRarelyWide(_mm256_fmadd_pd(gain, t, y2));
+                const __m256d y = _mm256_fmadd_pd(gain, t, y2);
                 x2 = x1;
                 x1 = x;
                 y2 = y1;
@@ -530,13 +542,13 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
         const __m128d v = _mm_loadu_pd(frames + 2 * r);
         const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
         const __m128d sum = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1, _mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w));
-        const __m128d y = Lanes::FlushTinyRarely(_mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum));
+        const __m128d y = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum);
         stageX1 = w;
         stageY1 = y;
         _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - stageWeight), v, y));
     }
-    _mm_store_pd(memory.x1, stageX1);
-    _mm_store_pd(memory.y1, stageY1);
+    _mm_store_pd(memory.x1, _mm_andnot_pd(TinyLanes(stageX1), stageX1));
+    _mm_store_pd(memory.y1, _mm_andnot_pd(TinyLanes(stageY1), stageY1));
 }
 
 TAVREL_END_FUSED_LANES

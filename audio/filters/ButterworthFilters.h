@@ -180,6 +180,9 @@ public:
     // neighbouring plain sections in the four-double lanes as a wavefront
     // (the first on frame r while the second is on frame r - 1), with fused
     // multiply-adds: within the rounding of the two-double form's values.
+    // Tiny values (below 2^-1021) are flushed to +0 in the memories when
+    // the run ends rather than at every sample; the frame loop's outputs
+    // flush them anyway.
     // The designs in force stay as they were: the frame loop moves them
     // after each frame. Only where WideLanes() allows.
     void ProcessRampRun(double* frames, int count);
