@@ -1205,9 +1205,9 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                     s += std::max(run, 1);
                 }
                 // A settled slope keeps one structure: runs as long as the
-                // designs made ahead (16) or the cut.
+                // designs made ahead (32) or the cut.
                 if (ramp.orderStep == 0.0)
-                    EXPECT_EQ(longest, std::min(cut, 16));
+                    EXPECT_EQ(longest, std::min(cut, 32));
                 else
                     EXPECT_GE(longest, 1);
                 EXPECT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
