@@ -269,7 +269,8 @@ protected:
         m_cascade.GetFirstOrderCoefficients().Set(m_ramp.d0[current], m_ramp.d1[current], m_ramp.d2[current]);
     }
     // The designs of this sample and of up to kRampAhead - 1 samples after
-    // it, as far as the integer structure stays the same and the block has
+    // it, as far as the integer structure changes at most once (the second
+    // structure comes in force with its first design) and the block has
     // frames left for them (m_rampFramesLeft), from the sets
     // moved as the frame loop will move them (each design's values are the
     // ones the loop's sets will hold then, bit for bit). Each design is the
