@@ -16,7 +16,7 @@ bool ProcessorHasWideLanes()
     // The processor's own answer, which includes whether the operating
     // system saves the wide registers.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 } // namespace

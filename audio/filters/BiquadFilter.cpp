@@ -210,9 +210,12 @@ void CBiquadFilter::OnInit(const CAudioInitSettings&)
 
 void CBiquadFilter::OnReset() { m_section.Clear(); }
 
-TAVREL_BEGIN_WIDE_LANES
+// Runs come only from designs made ahead, which only the wide lanes make;
+// they take the fused multiply-add (the sum of the five products rounded
+// once per product instead of twice), within the rounding of the frame
+// after frame step.
+TAVREL_BEGIN_FUSED_LANES
 
-// Runs come only from designs made ahead, which only the wide lanes make.
 void CBiquadFilter::ProcessRampRun(double* frames, int count)
 {
     namespace L = Lanes;
@@ -229,24 +232,32 @@ void CBiquadFilter::ProcessRampRun(double* frames, int count)
     L::CPair y2 = _mm_load_pd(m.y2);
     for (int r = 0; r < count; ++r)
     {
-        // CBiquadSection::ProcessFrame's operations in its order.
+        // CBiquadSection::ProcessFrame's sum in its order, each product
+        // fused into it.
         const L::CPair x = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair y = L::FlushTinyRarely(
-            L::Add(L::Add(L::Add(L::Add(L::Mul(_mm_set1_pd(b0[r]), x), L::Mul(_mm_set1_pd(b1[r]), x1)),
-                                 L::Mul(_mm_set1_pd(b2[r]), x2)),
-                          L::Mul(_mm_set1_pd(a1[r]), y1)),
-                   L::Mul(_mm_set1_pd(a2[r]), y2)));
+        const L::CPair y = _mm_fmadd_pd(
+            _mm_set1_pd(a2[r]), y2,
+            _mm_fmadd_pd(_mm_set1_pd(a1[r]), y1,
+                         _mm_fmadd_pd(_mm_set1_pd(b2[r]), x2,
+                                      _mm_fmadd_pd(_mm_set1_pd(b1[r]), x1, L::Mul(_mm_set1_pd(b0[r]), x)))));
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         _mm_storeu_pd(frames + 2 * r, y);
     }
+    // Tiny outputs (below 2^-1021) are flushed to +0 in the memories when
+    // the run ends; the inputs are widened floats, never that small but
+    // for zeros, and the frame loop's outputs flush them anyway.
     _mm_store_pd(m.x1, x1);
     _mm_store_pd(m.x2, x2);
-    _mm_store_pd(m.y1, y1);
-    _mm_store_pd(m.y2, y2);
+    _mm_store_pd(m.y1, L::FlushTinyRarely(y1));
+    _mm_store_pd(m.y2, L::FlushTinyRarely(y2));
 }
+
+TAVREL_END_FUSED_LANES
+
+TAVREL_BEGIN_WIDE_LANES
 
 template <int kCount>
 void CBiquadFilter::WideLinearRamp(double start, double step, double* values)

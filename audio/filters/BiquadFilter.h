@@ -257,9 +257,12 @@ public:
     // `count` stereo frames of the run RampRunLength gave, the design in
     // force on the first and the ones made after it on the next, one per
     // frame: the values of ProcessFrame on each frame with the design the
-    // frame loop puts in force for it, bit for bit, the memories kept in
-    // registers over the run. The design in force stays as it was: the
-    // frame loop moves it after each frame.
+    // frame loop puts in force for it, within the rounding of the fused
+    // multiply-adds the run takes in the wide lanes, the memories kept in
+    // registers over the run (tiny outputs flushed to +0 in them when the
+    // run ends, not at every frame: the frame loop's outputs flush them
+    // anyway). The design in force stays as it was: the frame loop moves it
+    // after each frame.
     void ProcessRampRun(double* frames, int count);
 
     // What owners and tests read.

@@ -13,6 +13,8 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace Tavrel {
@@ -56,6 +58,21 @@ Core::CCharString SlopeList(int maxOrder)
 }
 
 int NonNegative(int value) { return value > 0 ? value : 0; }
+
+// The order held within 0 and `maxOrder` (a NaN gives 0), as Design holds
+// it, and its ceiling: the integer structure.
+inline double HoldOrder(double order, double maxOrder, int& ceiling)
+{
+    double o = order;
+    if (!(o > 0.0))
+        o = 0.0;
+    if (o > maxOrder)
+        o = maxOrder;
+    ceiling = static_cast<int>(o);
+    if (static_cast<double>(ceiling) < o)
+        ++ceiling;
+    return o;
+}
 
 // Room for `sectionsCount` biquads in a published response, its size (which
 // tells the next update what changed) kept.
@@ -127,7 +144,13 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampCurrent(other.m_rampCurrent),
       m_rampOrders(other.m_rampOrders),
+      m_rampSplit(other.m_rampSplit),
+      m_rampSplitStructure(other.m_rampSplitStructure),
       m_rampFramesLeft(other.m_rampFramesLeft),
+      m_rampEndW(other.m_rampEndW),
+      m_rampEndOrder(other.m_rampEndOrder),
+      m_rampEndKnown(other.m_rampEndKnown),
+      m_rampEndDesign(other.m_rampEndDesign),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
       m_rampWide(other.m_rampWide)
@@ -221,27 +244,50 @@ struct CRampDesignOutputs
 
 TAVREL_BEGIN_WIDE_LANES
 
+// HoldOrder on `count` (a multiple of 4) orders, four at a time: the same
+// values and ceilings, the ceilings also as doubles, with all bits set in
+// `odds` for an odd one.
+void WideHoldOrders(const double* orders, int count, double maxOrder, double* held, int* ceilings,
+                    double* ceilingValues, double* odds)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(maxOrder);
+    const __m256d half = _mm256_set1_pd(0.5);
+    for (int j = 0; j < count; j += 4)
+    {
+        // max (x, 0) gives +0 for a NaN, a negative value and -0 alike.
+        const __m256d o = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&orders[j]), zero), top);
+        _mm256_storeu_pd(&held[j], o);
+        const __m256d c = _mm256_round_pd(o, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        _mm256_storeu_pd(&ceilingValues[j], c);
+        const __m256d halves = _mm256_mul_pd(c, half);
+        _mm256_storeu_pd(&odds[j],
+                         _mm256_cmp_pd(_mm256_round_pd(halves, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), halves,
+                                       _CMP_NEQ_OQ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&ceilings[j]), _mm256_cvttpd_epi32(c));
+    }
+}
+
 // RampDesigns' designs four at a time, one per lane of the four-double
 // lanes, with the operations of its two-lane loop in the same order, so each
 // design's values are the same bit for bit; but for `rotation` (the sine and
 // cosine of 4 times a first-order ramp's step, whose angles the clamp does
 // not hold) sin and cos w after the first four come from rotating the four
 // before, within a few units in the last place of the series' values.
-// `count` is a multiple of 4.
-void WideRampDesigns(const double* w, const double* order, int count, int structure, bool highPass,
-                     const double* rotation, const CRampDesignOutputs& out)
+// `count` is a multiple of 4. Designs from `seriesFrom` on (the end
+// values' design) take the series even where the others rotate.
+void WideRampDesigns(const double* w, const double* order, const double* ceilings, const double* odds, int count,
+                     int sectionsCount, bool highPass, const double* rotation, int seriesFrom,
+                     const CRampDesignOutputs& out)
 {
     const double twoPi = 6.283185307179586;
     const __m256d lowest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMinNormalisedFrequency);
     const __m256d highest = _mm256_set1_pd(twoPi * CButterworthFilter::CCascade::kMaxNormalisedFrequency);
-    const int sectionsCount = structure / 2;
-    const bool odd = (structure % 2) != 0;
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d minusZero = _mm256_set1_pd(-0.0);
-    const __m256d ceilingValue = _mm256_set1_pd(static_cast<double>(structure));
     __m256d s = _mm256_setzero_pd();
     __m256d c = _mm256_setzero_pd();
     for (int j = 0; j < count; j += 4)
@@ -254,6 +300,17 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
             const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
             c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
             s = next;
+            if (j + 4 > seriesFrom)
+            {
+                __m256d seriesSine;
+                __m256d seriesCosine;
+                SineCosineWideLanes(_mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(&w[j]), lowest), highest), seriesSine,
+                                    seriesCosine);
+                const __m256d take = _mm256_cmp_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0),
+                                                   _mm256_set1_pd(static_cast<double>(seriesFrom - j)), _CMP_GE_OQ);
+                s = _mm256_blendv_pd(s, seriesSine, take);
+                c = _mm256_blendv_pd(c, seriesCosine, take);
+            }
         }
         else
         {
@@ -262,10 +319,11 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
         }
         const __m256d o = _mm256_loadu_pd(&order[j]);
 
-        const __m256d d = _mm256_sub_pd(ceilingValue, o);
+        const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(&ceilings[j]), o);
         const __m256d complement = _mm256_sub_pd(one, d);
-        _mm256_storeu_pd(&out.sectionWeight[j], odd ? zero : complement);
-        _mm256_storeu_pd(&out.stageWeight[j], odd ? complement : d);
+        const __m256d odd = _mm256_loadu_pd(&odds[j]);
+        _mm256_storeu_pd(&out.sectionWeight[j], _mm256_andnot_pd(odd, complement));
+        _mm256_storeu_pd(&out.stageWeight[j], _mm256_or_pd(_mm256_and_pd(odd, complement), _mm256_andnot_pd(odd, d)));
         const __m256d positive = _mm256_cmp_pd(o, zero, _CMP_GT_OQ);
         _mm256_storeu_pd(&out.poleStep[j],
                          _mm256_and_pd(positive, _mm256_div_pd(_mm256_set1_pd(3.141592653589793),
@@ -300,6 +358,17 @@ void WideRampDesigns(const double* w, const double* order, int count, int struct
     }
 }
 
+} // namespace
+
+TAVREL_END_WIDE_LANES
+
+// The ramp's frames in the wide lanes take the fused multiply-add: each
+// section's sums rounded fewer times than in the two-double form, within
+// its rounding.
+TAVREL_BEGIN_FUSED_LANES
+
+namespace {
+
 // One section's memories for the two channels, in registers over a run.
 struct CSectionLanes
 {
@@ -311,37 +380,50 @@ CSectionLanes LoadSection(const CButterworthFilter::CCascade::CSectionPairState&
     return {_mm_load_pd(m.x1), _mm_load_pd(m.x2), _mm_load_pd(m.y1), _mm_load_pd(m.y2)};
 }
 
-void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
+// A run's memories below 2^-1021 in magnitude (zeros and subnormals of
+// either sign) become +0 when the run stores them, so tiny values never
+// circulate beyond a run.
+__attribute__((always_inline)) inline __m128d TinyLanes(__m128d value)
 {
-    _mm_store_pd(m.x1, lanes.x1);
-    _mm_store_pd(m.x2, lanes.x2);
-    _mm_store_pd(m.y1, lanes.y1);
-    _mm_store_pd(m.y2, lanes.y2);
+    const __m128d magnitude = _mm_and_pd(value, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    return _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
 }
 
-// A section of the ramp's factored form on one sample of both channels,
-// with the operations of RampPair's section in its order.
+void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
+{
+    const __m128d x1 = TinyLanes(lanes.x1);
+    const __m128d x2 = TinyLanes(lanes.x2);
+    const __m128d y1 = TinyLanes(lanes.y1);
+    const __m128d y2 = TinyLanes(lanes.y2);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(x1, x2), _mm_or_pd(y1, y2))) == 0)
+    {
+        _mm_store_pd(m.x1, lanes.x1);
+        _mm_store_pd(m.x2, lanes.x2);
+        _mm_store_pd(m.y1, lanes.y1);
+        _mm_store_pd(m.y2, lanes.y2);
+        return;
+    }
+    _mm_store_pd(m.x1, _mm_andnot_pd(x1, lanes.x1));
+    _mm_store_pd(m.x2, _mm_andnot_pd(x2, lanes.x2));
+    _mm_store_pd(m.y1, _mm_andnot_pd(y1, lanes.y1));
+    _mm_store_pd(m.y2, _mm_andnot_pd(y2, lanes.y2));
+}
+
+// A section of the ramp's factored form on one sample of both channels:
+//   y = y2 + g (F (x + x2 + 2 sigma x1) + (2 cos w y1 - 2 y2))
+// with the products fused into their sums (tiny values are flushed when
+// the run stores the memories).
 __attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
                                                           __m128d feedback, __m128d gain)
 {
-    const __m128d u = _mm_add_pd(_mm_add_pd(x, m.x2), _mm_mul_pd(middle, m.x1));
-    const __m128d t = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(input, u), _mm_mul_pd(feedback, m.y1)), _mm_add_pd(m.y2, m.y2));
-    const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(m.y2, _mm_mul_pd(gain, t)));
+    const __m128d u = _mm_fmadd_pd(middle, m.x1, _mm_add_pd(x, m.x2));
+    const __m128d t = _mm_fmadd_pd(input, u, _mm_fmsub_pd(feedback, m.y1, _mm_add_pd(m.y2, m.y2)));
+    const __m128d y = _mm_fmadd_pd(gain, t, m.y2);
     m.x2 = m.x1;
     m.x1 = x;
     m.y2 = m.y1;
     m.y1 = y;
     return y;
-}
-
-// Lanes::FlushTinyRarely in four lanes: the same value in each.
-__attribute__((always_inline)) inline __m256d FlushTinyRarelyWide(__m256d value)
-{
-    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OS);
-    if (_mm256_movemask_pd(tiny) == 0)
-        return value;
-    return _mm256_andnot_pd(tiny, value);
 }
 
 __attribute__((always_inline)) inline __m256d Join(__m128d low, __m128d high)
@@ -356,8 +438,8 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     const int first = m_rampCurrent;
     const int sectionsCount = m_cascade.GetSections().GetSize();
     CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
-    // The designs made together share their structure (RampDesigns), so
-    // the last section is crossfaded in all of them or in none: an even
+    // The designs of a run share their structure (RampRunLength), so the
+    // last section is crossfaded in all of them or in none: an even
     // structure's weight 1 - (n - order) is above 0 for every order that
     // rounds up to n, an odd structure's is 0.
     const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
@@ -372,7 +454,8 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
 
     // Two plain sections at a time: the first on frame r in the low half,
     // the second on frame r - 1 in the high half; the first alone on frame
-    // 0 and the second alone on the last frame.
+    // 0 and the second alone on the last frame. Each lane takes
+    // SectionStep's operations.
     int k = 0;
     if (k + 1 < plainCount)
     {
@@ -400,10 +483,10 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             {
                 const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
                 const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
-                const __m256d u = _mm256_add_pd(_mm256_add_pd(x, x2), _mm256_mul_pd(middleWide, x1));
-                const __m256d t = _mm256_sub_pd(
-                    _mm256_add_pd(_mm256_mul_pd(inputs[r], u), _mm256_mul_pd(feedbacks[r], y1)), _mm256_add_pd(y2, y2));
-                const __m256d y = FlushTinyRarelyWide(_mm256_add_pd(y2, _mm256_mul_pd(gain, t)));
+                const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
+                const __m256d t =
+                    _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], y1, _mm256_add_pd(y2, y2)));
+                const __m256d y = _mm256_fmadd_pd(gain, t, y2);
                 x2 = x1;
                 x1 = x;
                 y2 = y1;
@@ -442,7 +525,7 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             const __m128d v = _mm_loadu_pd(frames + 2 * r);
             const __m128d y = SectionStep(m, _mm_mul_pd(_mm_set1_pd(weights[r]), v), middle, _mm_set1_pd(input[r]),
                                           _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r]));
-            _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - weights[r]), v)));
+            _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - weights[r]), v, y));
         }
         StoreSection(m, memories[plainCount]);
     }
@@ -458,24 +541,17 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             continue;
         const __m128d v = _mm_loadu_pd(frames + 2 * r);
         const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
-        const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w), _mm_mul_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1));
-        const __m128d y = Lanes::FlushTinyRarely(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1)));
+        const __m128d sum = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1, _mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w));
+        const __m128d y = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum);
         stageX1 = w;
         stageY1 = y;
-        _mm_storeu_pd(frames + 2 * r, _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.0 - stageWeight), v)));
+        _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - stageWeight), v, y));
     }
-    _mm_store_pd(memory.x1, stageX1);
-    _mm_store_pd(memory.y1, stageY1);
+    _mm_store_pd(memory.x1, _mm_andnot_pd(TinyLanes(stageX1), stageX1));
+    _mm_store_pd(memory.y1, _mm_andnot_pd(TinyLanes(stageY1), stageY1));
 }
 
-void CButterworthFilter::RampFrameWide(CCascade::CChannelPair& pair, double* frame) const
-{
-    Lanes::CPair value = _mm_loadu_pd(frame);
-    RampPair(pair, value);
-    _mm_storeu_pd(frame, value);
-}
-
-TAVREL_END_WIDE_LANES
+TAVREL_END_FUSED_LANES
 
 void CButterworthFilter::RampDesigns(CCascade::EResponse response)
 {
@@ -484,28 +560,65 @@ void CButterworthFilter::RampDesigns(CCascade::EResponse response)
     if (m_rampFramesLeft >= kRampAhead)
         MakeRampDesigns(response, kRampAhead);
     else
-        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1);
+        MakeRampDesigns(response, m_rampFramesLeft > 1 ? m_rampFramesLeft : 1, m_rampFramesLeft >= 1);
     m_rampFramesLeft -= m_rampCount;
 }
 
-void CButterworthFilter::RampDesign(CCascade::EResponse response) { MakeRampDesigns(response, 1); }
+void CButterworthFilter::RampDesign(CCascade::EResponse response)
+{
+    const int end = m_rampEndDesign;
+    if (end >= 0)
+    {
+        // Set 0 holds the end values the last batch designed: that design.
+        const CParams& params = m_parameterSets[0];
+        if (std::memcmp(&params.w, &m_rampEndW, sizeof(double)) == 0 &&
+            std::memcmp(&params.order, &m_rampEndOrder, sizeof(double)) == 0 && m_rampWide == Lanes::WideLanes())
+        {
+            m_rampEndDesign = -1;
+            m_rampCount = end + 1;
+            m_rampNext = end + 1;
+            m_rampCurrent = end;
+            ApplyRampDesign();
+            m_rampPending = false;
+            m_rampForm = true;
+            m_curvesChanged = true;
+            return;
+        }
+    }
+    MakeRampDesigns(response, 1);
+}
+
+void CButterworthFilter::NoteBlockEnd(const IConstFilterPropertiesVariations* variations)
+{
+    // A design left from an earlier block's end is another block's.
+    m_rampEndDesign = -1;
+    m_rampEndKnown = false;
+    if (variations == nullptr)
+        return;
+    const Containers::IConstValueVector<double>& values = variations->GetEndProperties().GetParamValues();
+    if (values.GetCount() < kParamsCount)
+        return;
+    m_rampEndW = values.GetValue(kParamFrequency) * m_angularFactor;
+    m_rampEndOrder = values.GetValue(kParamSlope);
+    m_rampEndKnown = true;
+}
 
 __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(CCascade::EResponse response,
-                                                                               int limit)
+                                                                               int limit, bool withEnd)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
     double w[kRampAhead];
     double order[kRampAhead];
     int n[kRampAhead] = {};
+    double raw[kRampAhead];
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
-    int count = 0;
-    for (; count < limit; ++count)
+    for (int j = 0; j < limit; ++j)
     {
-        if (count > 0)
+        if (j > 0)
         {
             if (m_rampOrders >= 2)
             {
@@ -515,46 +628,86 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             value.w += step.w;
             value.order += step.order;
         }
-        // The order held within the slope range, as Design holds it, and
-        // its ceiling: the designs made together share the structure.
-        double o = value.order;
-        if (!(o > 0.0))
-            o = 0.0;
-        if (o > maxOrder)
-            o = maxOrder;
-        int ceiling = static_cast<int>(o);
-        if (static_cast<double>(ceiling) < o)
-            ++ceiling;
-        if (count > 0 && ceiling != n[0])
-            break;
-        w[count] = value.w;
-        order[count] = o;
-        n[count] = ceiling;
+        w[j] = value.w;
+        raw[j] = value.order;
     }
+    // The orders held within the slope range, as Design holds them, and
+    // their ceilings: each design's structure, for its lane also as a
+    // double and with all bits set for an odd one.
+    double ceilings[kRampAhead];
+    double odds[kRampAhead];
+    const bool wide = Lanes::WideLanes();
+    if (wide)
+    {
+        for (int j = limit; j % 4 != 0; ++j)
+            raw[j] = raw[limit - 1];
+        WideHoldOrders(raw, (limit + 3) / 4 * 4, maxOrder, order, n, ceilings, odds);
+    }
+    else
+        for (int j = 0; j < limit; ++j)
+        {
+            order[j] = HoldOrder(raw[j], maxOrder, n[j]);
+            ceilings[j] = static_cast<double>(n[j]);
+            const std::uint64_t bits = (n[j] % 2) != 0 ? ~std::uint64_t(0) : 0;
+            std::memcpy(&odds[j], &bits, sizeof(double));
+        }
+    // The designs of a batch take one structure, or two where the ramp's
+    // order crosses an integer: the second from `split` on.
+    int split = -1;
+    int count = 1;
+    for (; count < limit; ++count)
+        if (n[count] != n[count - 1])
+        {
+            if (split >= 0)
+                break;
+            split = count;
+        }
+    // A batch that reaches the block's last frame also designs the end
+    // values after its own designs, where their structure is the last
+    // design's.
+    int total = count;
+    m_rampEndDesign = -1;
+    if (withEnd && count == limit && m_rampEndKnown)
+    {
+        int ceiling;
+        const double o = HoldOrder(m_rampEndOrder, maxOrder, ceiling);
+        if (ceiling == n[count - 1])
+        {
+            w[count] = m_rampEndW;
+            order[count] = o;
+            n[count] = ceiling;
+            ceilings[count] = ceilings[count - 1];
+            odds[count] = odds[count - 1];
+            m_rampEndDesign = count;
+            total = count + 1;
+        }
+    }
+    const int seriesFrom = m_rampEndDesign >= 0 ? m_rampEndDesign : kRampAhead;
     // Whole groups of lanes: the last design is made again in the lanes
     // left over.
-    const bool wide = Lanes::WideLanes();
     const int width = wide ? 4 : 2;
-    for (int j = count; j % width != 0; ++j)
+    for (int j = total; j % width != 0; ++j)
     {
-        w[j] = w[count - 1];
-        order[j] = order[count - 1];
+        w[j] = w[total - 1];
+        order[j] = order[total - 1];
+        n[j] = n[total - 1];
+        ceilings[j] = ceilings[total - 1];
+        odds[j] = odds[total - 1];
     }
 
-    // The structure, as the cascade's Design sets it.
-    const int structure = n[0];
-    const int sectionsCount = structure / 2;
-    const bool odd = (structure % 2) != 0;
-    m_cascade.GetSections().SetSize(sectionsCount);
-    m_cascade.SetOdd(odd);
-    m_cascade.FollowOrder(structure);
+    // The first structure, as the cascade's Design sets it; the second
+    // when its first design comes in force. The pole pairs' gains are made
+    // for the larger one.
+    SetStructure(n[0]);
+    m_rampSplit = split >= 0 ? split : count;
+    m_rampSplitStructure = split >= 0 ? n[split] : n[0];
+    const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
 
     const bool highPass = response == CCascade::kHighPass;
     m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d two = _mm_set1_pd(2.0);
-    const __m128d ceilingValue = _mm_set1_pd(static_cast<double>(structure));
     double* gains = m_rampGains.GetData();
     // A first-order ramp whose angles stay clear of the clamp takes sin
     // and cos w of the designs after the first four by rotating those four
@@ -578,13 +731,14 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
                                         m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
                                         gains,                kRampAhead};
-        WideRampDesigns(w, order, (count + 3) / 4 * 4, structure, highPass, rotate ? rotation : nullptr, out);
+        WideRampDesigns(w, order, ceilings, odds, (total + 3) / 4 * 4, sectionsCount, highPass,
+                        rotate ? rotation : nullptr, seriesFrom, out);
     }
     alignas(16) double sines[kRampAhead];
     alignas(16) double cosines[kRampAhead];
     const __m128d rs = _mm_set1_pd(rotation[0]);
     const __m128d rc = _mm_set1_pd(rotation[1]);
-    for (int j = 0; !wide && j < count; j += 2)
+    for (int j = 0; !wide && j < total; j += 2)
     {
         __m128d s;
         __m128d c;
@@ -595,6 +749,17 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             const __m128d c4 = _mm_load_pd(&cosines[j - 4]);
             s = _mm_add_pd(_mm_mul_pd(s4, rc), _mm_mul_pd(c4, rs));
             c = _mm_sub_pd(_mm_mul_pd(c4, rc), _mm_mul_pd(s4, rs));
+            if (j + 2 > seriesFrom)
+            {
+                // The end values' design takes the series, as in the wide
+                // lanes.
+                __m128d seriesSine;
+                __m128d seriesCosine;
+                SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), seriesSine, seriesCosine);
+                const bool both = seriesFrom <= j;
+                s = both ? seriesSine : _mm_shuffle_pd(s, seriesSine, 2);
+                c = both ? seriesCosine : _mm_shuffle_pd(c, seriesCosine, 2);
+            }
         }
         else
             SineCosineLanes(HoldAngularFrequency(_mm_loadu_pd(&w[j])), s, c);
@@ -603,10 +768,11 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const __m128d o = _mm_loadu_pd(&order[j]);
 
         // Crossfade weights between the integer orders n - 1 and n.
-        const __m128d d = _mm_sub_pd(ceilingValue, o);
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(&ceilings[j]), o);
         const __m128d complement = _mm_sub_pd(one, d);
-        _mm_store_pd(&m_ramp.sectionWeight[j], odd ? _mm_setzero_pd() : complement);
-        _mm_store_pd(&m_ramp.stageWeight[j], odd ? complement : d);
+        const __m128d odd = _mm_loadu_pd(&odds[j]);
+        _mm_store_pd(&m_ramp.sectionWeight[j], _mm_andnot_pd(odd, complement));
+        _mm_store_pd(&m_ramp.stageWeight[j], _mm_or_pd(_mm_and_pd(odd, complement), _mm_andnot_pd(odd, d)));
         // pi / order, 0 for order 0.
         const __m128d positive = _mm_cmpgt_pd(o, _mm_setzero_pd());
         _mm_store_pd(&m_ramp.poleStep[j],
@@ -654,6 +820,13 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
 }
 
 void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
+
+void CButterworthFilter::SetStructure(int structure)
+{
+    m_cascade.GetSections().SetSize(structure / 2);
+    m_cascade.SetOdd((structure % 2) != 0);
+    m_cascade.FollowOrder(structure);
+}
 
 void CButterworthFilter::EndRamp()
 {
@@ -831,6 +1004,7 @@ void CButterworthHighPassFilter::DoProcess(const CProcessingBlock& block)
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
     StartBlock(block.samplesCount);
+    NoteBlockEnd(block.propertiesVariations);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();
@@ -879,6 +1053,7 @@ void CButterworthLowPassFilter::DoProcess(const CProcessingBlock& block)
     MemoriesInUse();
     m_rampBlock = block.propertiesVariations != nullptr;
     StartBlock(block.samplesCount);
+    NoteBlockEnd(block.propertiesVariations);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
     EndRamp();

@@ -120,11 +120,11 @@ public:
             if (count == 2)
             {
                 // Stereo, the common case, without the loop; where the
-                // four-double lanes are allowed, the same operations in
-                // their encoding (three operands: fewer register copies).
+                // four-double lanes are allowed, a run of one frame (the
+                // runs' fused arithmetic).
                 if (m_rampWide)
                 {
-                    RampFrameWide(pairs[0], frame);
+                    ProcessRampRun(frame, 1);
                     return;
                 }
                 Lanes::CPair value = _mm_loadu_pd(frame);
@@ -167,17 +167,24 @@ public:
     {
         if (!m_rampForm || !m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
             return 0;
-        const int ready = m_rampCount - m_rampCurrent;
+        // A run keeps one structure.
+        const int ready = (m_rampCurrent < m_rampSplit ? m_rampSplit : m_rampCount) - m_rampCurrent;
+        // (m_rampSplit is the count where the batch keeps one structure.)
         return ready < framesLeft ? ready : framesLeft;
     }
     // `count` stereo frames (two doubles each) of the run RampRunLength
     // gave, the design in force and the ones made after it, one per frame:
     // the values of ProcessFrame on each frame with the design the frame
-    // loop puts in force for it, bit for bit. Section after section over
-    // the run, two neighbouring plain sections in the four-double lanes as
-    // a wavefront (the first on frame r while the second is on frame r - 1).
+    // loop puts in force for it, bit for bit (the wide lanes' single frames
+    // are runs of one). Section after section over the run, two
+    // neighbouring plain sections in the four-double lanes as a wavefront
+    // (the first on frame r while the second is on frame r - 1), with fused
+    // multiply-adds: within the rounding of the two-double form's values.
+    // Tiny values (below 2^-1021) are flushed to +0 in the memories when
+    // the run ends rather than at every sample; the frame loop's outputs
+    // flush them anyway.
     // The designs in force stay as they were: the frame loop moves them
-    // after each frame.
+    // after each frame. Only where WideLanes() allows.
     void ProcessRampRun(double* frames, int count);
 
     // Brings `response` to the integer structure of `cascade`: one biquad
@@ -227,6 +234,8 @@ protected:
         if (m_rampNext < m_rampCount)
         {
             m_rampCurrent = m_rampNext++;
+            if (m_rampCurrent == m_rampSplit)
+                SetStructure(m_rampSplitStructure);
             ApplyRampDesign();
         }
         else if (m_rampFramesLeft <= 0)
@@ -236,6 +245,9 @@ protected:
     }
     // The design of set 0 that NextRampDesign left waiting (RampDesign).
     void MakePendingDesign();
+    // The cascade's integer structure `structure` (sections, the odd flag
+    // and the memories following), as its Design sets it.
+    void SetStructure(int structure);
     // The frame loop's moves and designs after each of a run's `count`
     // frames (`orders` the ramp's), at once: the sets moved `count` times,
     // the highest order first, and the design of the frame after the run
@@ -257,7 +269,8 @@ protected:
         m_cascade.GetFirstOrderCoefficients().Set(m_ramp.d0[current], m_ramp.d1[current], m_ramp.d2[current]);
     }
     // The designs of this sample and of up to kRampAhead - 1 samples after
-    // it, as far as the integer structure stays the same and the block has
+    // it, as far as the integer structure changes at most once (the second
+    // structure comes in force with its first design) and the block has
     // frames left for them (m_rampFramesLeft), from the sets
     // moved as the frame loop will move them (each design's values are the
     // ones the loop's sets will hold then, bit for bit). Each design is the
@@ -281,8 +294,15 @@ protected:
     // ramp's form.
     void RampDesigns(CCascade::EResponse response);
     // RampDesigns for this sample alone: the design of the start and end
-    // values of a ramped block.
+    // values of a ramped block. The end values' design comes from the lane
+    // the block's last batch made it in, where it did (the same values bit
+    // for bit: the same operations on the same values).
     void RampDesign(CCascade::EResponse response);
+    // The end values of a ramped block (its variations; none for a block
+    // without them), read as ReadParams reads them: the block's last batch
+    // of designs makes their design too where their structure is the
+    // batch's, in a lane it has to spare.
+    void NoteBlockEnd(const IConstFilterPropertiesVariations* variations);
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
     void EndRamp();
@@ -298,6 +318,8 @@ protected:
     {
         m_rampCount = 0;
         m_rampNext = 0;
+        m_rampSplit = 0;
+        m_rampEndDesign = -1;
     }
 
     CCascade::EResponse m_responseKind;
@@ -319,13 +341,10 @@ protected:
 private:
     void LinkOutputCurves();
     // RampDesigns' designs, `limit` (1 to kRampAhead, a constant at each
-    // call) at most.
-    void MakeRampDesigns(CCascade::EResponse response, int limit);
-
-    // RampPair on the two channels of `frame`, compiled for the four-double
-    // lanes' instruction set (LaneWidth.h), with the same operations in the
-    // same order: the same values bit for bit. Only where WideLanes() allows.
-    void RampFrameWide(CCascade::CChannelPair& pair, double* frame) const;
+    // call) at most; `withEnd`: the limit is the block's frames left, and
+    // a batch that reaches them adds the end values' design after its own
+    // (NoteBlockEnd).
+    void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false);
 
     // One sample of both channels of `pair` through the ramp's form with
     // the design in force, in the order of ProcessPair: plain sections, the
@@ -398,7 +417,7 @@ private:
     // stage; 2 sigma with its twin; how many designs are made, the next one
     // and the one in force; the ramp orders the frame loop moves; whether
     // the ramp's form is in force.
-    static constexpr int kRampAhead = 16;
+    static constexpr int kRampAhead = 32;
     struct CRampDesigns
     {
         alignas(16) double input[kRampAhead];
@@ -417,14 +436,25 @@ private:
     int m_rampNext = 0;
     int m_rampCurrent = 0;
     int m_rampOrders = 0;
+    // The first design of the batch's second structure, and that structure
+    // (the designs' count: one structure).
+    int m_rampSplit = 0;
+    int m_rampSplitStructure = 0;
     // The frames of the block in process that the next designs made ahead
     // can serve (the processing sets it; the hooks alone leave it high).
     static constexpr int kNoBlock = 1 << 30;
     int m_rampFramesLeft = kNoBlock;
+    // The block's end values as ReadParams would set them (NoteBlockEnd),
+    // and where their design was made: its index in the designs, after the
+    // ones the batch gives out; -1 for none.
+    double m_rampEndW = 0.0;
+    double m_rampEndOrder = 0.0;
+    bool m_rampEndKnown = false;
+    int m_rampEndDesign = -1;
     // Set 0's design waits to be made (NextRampDesign).
     bool m_rampPending = false;
     bool m_rampForm = false;
-    // The ramp's frames take RampFrameWide (the wide lanes were allowed when
+    // The ramp's frames take ProcessRampRun (the wide lanes were allowed when
     // the designs in force were made).
     bool m_rampWide = false;
 };

@@ -870,8 +870,9 @@ TEST(ButterworthFiltersTest, RampedBlocksFollowTheDesignOfEverySample)
 }
 
 // A ramp's designs are made four at a time where the processor has the
-// four-double lanes and two at a time otherwise: both give the same values
-// bit for bit, for every count of designs the structure leaves (ramps that
+// four-double lanes and two at a time otherwise: both give the same designs
+// bit for bit, and outputs within the rounding of the wide lanes' fused
+// multiply-adds, for every count of designs the structure leaves (ramps that
 // cross integer orders at every few samples), slopes from 0 to the maximum,
 // ramps of first and second order, and one, two and three channels.
 // Ramped blocks design their start and end values with the ramp designs'
@@ -923,6 +924,108 @@ TEST(ButterworthFiltersTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNev
         }
     }
 }
+
+namespace {
+
+// The design in force in the cascade's own form: every section's
+// coefficients, the first-order stage, the weights and the pole step.
+std::vector<double> DesignInForce(const CButterworthFilter& filter)
+{
+    const CCascade& cascade = filter.GetCascade();
+    std::vector<double> design;
+    for (int k = 0; k < cascade.GetSections().GetSize(); ++k)
+    {
+        const auto& c = cascade.GetSections()[k];
+        design.insert(design.end(), {c.c0, c.c1, c.c2, c.c3, c.c4});
+    }
+    const auto& d = cascade.GetFirstOrderCoefficients();
+    design.insert(design.end(), {d.d0, d.d1, d.d2, cascade.GetSectionWeight(), cascade.GetStageWeight(),
+                                 cascade.GetPoleStep(), cascade.IsOdd() ? 1.0 : 0.0});
+    return design;
+}
+
+} // namespace
+
+// A ramped block ends on the design of its end values, bit for bit what a
+// filter that ramps to them from elsewhere in one sample designs for them,
+// in both lane widths, block after block: for blocks shorter and longer
+// than the designs made ahead, ramps of the cut-off alone (whose sines
+// rotate along the block), of the slope within one structure and across
+// one, near the block's end too.
+TEST(ButterworthFiltersTest, RampedBlocksEndOnTheDesignOfTheirEndValues)
+{
+    using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
+    struct Case
+    {
+        int samples;
+        std::vector<double> start;
+        std::vector<double> end;
+    };
+    const Case cases[] = {{1, {300.0, 3.0}, {320.0, 3.0}},         {2, {300.0, 3.0}, {340.0, 3.2}},
+                          {5, {1000.0, 6.2}, {900.0, 6.9}},        {15, {5000.0, 12.5}, {5600.0, 12.5}},
+                          {16, {2000.0, 7.1}, {2400.0, 7.9}},      {17, {80.0, 19.2}, {90.0, 19.8}},
+                          {16, {700.0, 4.0}, {760.0, 5.05}},       {33, {12000.0, 1.5}, {13000.0, 1.5}},
+                          {100, {21000.0, 20.0}, {20000.0, 19.5}}, {37, {60.0, 0.0}, {90.0, 0.4}}};
+    for (bool wide : {true, false})
+        for (bool highPass : {false, true})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(::testing::Message() << (wide ? "four" : "two") << "-double lanes, "
+                                                  << (highPass ? "high-pass" : "low-pass") << ", " << c.samples
+                                                  << " samples from order " << c.start[1]);
+                AllowWideLanes(wide);
+                std::unique_ptr<CButterworthFilter> ramped = MakeFilter(highPass, 2);
+                ramped->Init(44100.0, InitSettings());
+                SetParams(*ramped, c.start);
+                FilterTesting::CRamps ramps(*ramped, c.start);
+                FilterTesting::CBuffers buffers(2, c.samples);
+                for (int s = 0; s < c.samples; ++s)
+                    buffers.in[0][s] = buffers.in[1][s] = static_cast<float>(0.5 * std::sin(0.07 * s));
+                // There and back and there again.
+                for (const std::vector<double>* target : {&c.end, &c.start, &c.end})
+                {
+                    ramped->Process(buffers.Block(c.samples, ramps.Next(*target, c.samples)));
+
+                    std::unique_ptr<CButterworthFilter> reference = MakeFilter(highPass, 2);
+                    reference->Init(44100.0, InitSettings());
+                    const std::vector<double> elsewhere = {(*target)[0] * 1.5, (*target)[1] > 10.0 ? 2.0 : 15.0};
+                    SetParams(*reference, elsewhere);
+                    FilterTesting::CRamps jump(*reference, elsewhere);
+                    FilterTesting::CBuffers one(2, 1);
+                    reference->Process(one.Block(1, jump.Next(*target, 1)));
+
+                    const std::vector<double> x = DesignInForce(*ramped);
+                    const std::vector<double> y = DesignInForce(*reference);
+                    ASSERT_EQ(x.size(), y.size());
+                    EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
+                }
+                AllowWideLanes(true);
+            }
+}
+
+namespace {
+
+// The ramp's frames run with fused multiply-adds in the four-double lanes
+// and without them in the two-double ones: the two forms' values agree
+// within the allowance of the effect's renders, an error energy 120 dB
+// below the signal's.
+template <class T>
+void ExpectWithinRounding(const std::vector<T>& actual, const std::vector<T>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    double signal = 0.0;
+    double error = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        signal += static_cast<double>(expected[i]) * expected[i];
+        const double d = static_cast<double>(actual[i]) - static_cast<double>(expected[i]);
+        error += d * d;
+    }
+    EXPECT_GT(signal, 0.0);
+    EXPECT_LE(error, 1e-12 * signal);
+}
+
+} // namespace
 
 namespace {
 
@@ -1005,8 +1108,7 @@ TEST(ButterworthFiltersTest, RampDesignsMatchInBothLaneWidths)
                                                cascade.GetPoleStep()});
                 }
                 AllowWideLanes(true);
-                ASSERT_EQ(outputs[0].size(), outputs[1].size());
-                EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(double)));
+                ExpectWithinRounding(outputs[0], outputs[1]);
                 ASSERT_EQ(coefficients[0].size(), coefficients[1].size());
                 EXPECT_EQ(0, std::memcmp(coefficients[0].data(), coefficients[1].data(),
                                          coefficients[0].size() * sizeof(double)));
@@ -1103,9 +1205,9 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                     s += std::max(run, 1);
                 }
                 // A settled slope keeps one structure: runs as long as the
-                // designs made ahead (16) or the cut.
+                // designs made ahead (32) or the cut.
                 if (ramp.orderStep == 0.0)
-                    EXPECT_EQ(longest, std::min(cut, 16));
+                    EXPECT_EQ(longest, std::min(cut, 32));
                 else
                     EXPECT_GE(longest, 1);
                 EXPECT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
@@ -1121,11 +1223,12 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
 }
 
 // Ramped blocks through the frame loop take runs where the wide lanes are
-// allowed and frame after frame where not: the same output bits, for block
-// lengths odd and even, shorter and longer than the runs, inputs with NaN
-// and infinities (read as 0 either way), streams in place, and the settled
+// allowed and frame after frame where not: the same outputs and memories
+// within the rounding of the runs' fused multiply-adds, for block lengths
+// odd and even, shorter and longer than the runs, inputs with NaN and
+// infinities (read as 0 either way), streams in place, and the settled
 // block after the ramps.
-TEST(ButterworthFiltersTest, RampedBlocksGiveTheSameBitsInRunsAndFrameAfterFrame)
+TEST(ButterworthFiltersTest, RampedBlocksAgreeInRunsAndFrameAfterFrame)
 {
     using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
     const int lengths[] = {1, 2, 3, 7, 9, 16, 37, 64};
@@ -1182,9 +1285,7 @@ TEST(ButterworthFiltersTest, RampedBlocksGiveTheSameBitsInRunsAndFrameAfterFrame
                     EXPECT_TRUE(std::isfinite(m));
             }
             AllowWideLanes(true);
-            ASSERT_EQ(outputs[0].size(), outputs[1].size());
-            EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)));
-            ASSERT_EQ(memories[0].size(), memories[1].size());
-            EXPECT_EQ(0, std::memcmp(memories[0].data(), memories[1].data(), memories[0].size() * sizeof(double)));
+            ExpectWithinRounding(outputs[0], outputs[1]);
+            ExpectWithinRounding(memories[0], memories[1]);
         }
 }
