@@ -231,6 +231,8 @@ int CAggregateFilter::MapInputParam(int memberIndex, const IConstParamInfo* repl
         return -1;
     const int index = AppendOutputEntry(m_inputParamInfos, m_ownParamInfos, memberParams, memberIndex, replacement);
     entry->m_paramMappers[memberIndex].index = index;
+    // The own variations set follows the new mapping from the next Init on.
+    entry->m_ownReady = false;
     return index;
 }
 
@@ -258,6 +260,7 @@ int CAggregateFilter::SetFixedParamValue(int memberIndex, double value)
     if (entry == nullptr || memberIndex < 0 || memberIndex >= entry->m_paramMappers.GetSize())
         return -1;
     entry->m_paramMappers[memberIndex].fixedValue = value;
+    entry->m_ownReady = false;
     return GetLastPosition();
 }
 
@@ -894,6 +897,101 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     SizeStorage(storage, used);
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
         SizeStorage(memberVariations.GetKindPoints(kind).GetStorage(), 0);
+}
+
+const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
+    CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations, bool aggregateBypassed)
+{
+    if (!entry.m_ownReady)
+    {
+        BuildMemberVariations(entry, aggregateVariations, m_memberVariations, aggregateBypassed);
+        return m_memberVariations;
+    }
+    CFilterPropertiesVariations& own = entry.m_ownVariations;
+    if (entry.m_ownSteady && !entry.m_firstUpdate && HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
+        return own;
+
+    // A complete hand-over; made after the first one, it leaves every fixed
+    // value, flag and ramp as the next blocks hand them over.
+    const bool firstUpdate = entry.m_firstUpdate;
+    BuildMemberVariations(entry, aggregateVariations, own, aggregateBypassed);
+    // Every point up to the source's count now holds the member's count
+    // (those past the trailing zeros too).
+    const int written = aggregateVariations.GetVariationPoints(kParamValues).GetCount();
+    if (written > entry.m_ownPointsReady)
+        entry.m_ownPointsReady = written;
+    entry.m_ownSteady = !firstUpdate;
+    return own;
+}
+
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
+                                            const IConstFilterPropertiesVariations& aggregateVariations,
+                                            bool aggregateBypassed)
+{
+    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
+    if (plain == nullptr)
+        return false;
+    const CPlainParams start(plain->GetStartSet());
+    const CPlainParams end(plain->GetEndSet());
+    const int sourceCount = start.GetCount();
+    if (end.GetCount() != sourceCount || start.GetFlagsCount() != sourceCount ||
+        end.GetFlagsCount() != sourceCount || entry.m_largestMappedIndex >= sourceCount)
+        return false;
+    typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
+        CPointStorage;
+    const CPointStorage& sourcePoints = plain->GetKindPoints(kParamValues).GetStorage();
+    const int pointsCount = sourcePoints.GetSize();
+    if (pointsCount > entry.m_ownPointsReady)
+        return false;
+    for (int p = 0; p < pointsCount; ++p)
+        if (sourcePoints[p].GetSize() != sourceCount)
+            return false;
+
+    EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+
+    CFilterPropertiesVariations& own = entry.m_ownVariations;
+    double* startValues = own.GetStartProperties().GetParams().GetData();
+    double* endValues = own.GetEndProperties().GetParams().GetData();
+    Core::CDirty* startFlags = own.GetStartProperties().GetFlags(kParamValues).GetStorage().GetData();
+    Core::CDirty* endFlags = own.GetEndProperties().GetFlags(kParamValues).GetStorage().GetData();
+    const double* startSource = start.GetValues();
+    const double* endSource = end.GetValues();
+    const Core::CDirty* startSourceFlags = start.GetFlags();
+    const Core::CDirty* endSourceFlags = end.GetFlags();
+    const CFilterItem::CMappedParam* mapped = entry.m_mappedParams.GetData();
+    const int mappedCount = entry.m_mappedParams.GetSize();
+    for (int i = 0; i < mappedCount; ++i)
+    {
+        const int m = mapped[i].member;
+        const int s = mapped[i].source;
+        startValues[m] = startSource[s];
+        // A flag's assignment copies its state only.
+        startFlags[m] = startSourceFlags[s];
+        endValues[m] = endSource[s];
+        endFlags[m] = endSourceFlags[s];
+    }
+
+    // The points' fixed parameters hold 0 already; trailing points of zeros
+    // are dropped, as in BuildMemberVariations.
+    CPointStorage& storage = own.GetKindPoints(kParamValues).GetStorage();
+    SizeStorage(storage, pointsCount);
+    int used = 0;
+    for (int p = 0; p < pointsCount; ++p)
+    {
+        const double* source = sourcePoints[p].GetData();
+        double* point = storage[p].GetData();
+        bool nonZero = false;
+        for (int i = 0; i < mappedCount; ++i)
+        {
+            const double value = source[mapped[i].source];
+            point[mapped[i].member] = value;
+            nonZero |= value < 0.0 || value > 0.0;
+        }
+        if (nonZero)
+            used = p + 1;
+    }
+    SizeStorage(storage, used);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
