@@ -908,8 +908,28 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
         return m_memberVariations;
     }
     CFilterPropertiesVariations& own = entry.m_ownVariations;
-    if (entry.m_ownSteady && !entry.m_firstUpdate && HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
-        return own;
+    if (entry.m_ownSteady && !entry.m_firstUpdate)
+    {
+        // A member that follows no aggregate parameter sees the same fixed
+        // values, clean flags and no ramp in every block whatever the source:
+        // only its enable state is evaluated.
+        if (entry.m_mappedParams.GetSize() == 0)
+        {
+            if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
+            {
+                if (const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations))
+                    EvaluateMemberEnableOverBlock(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()),
+                                                  entry, aggregateBypassed);
+                else
+                    EvaluateMemberEnableOverBlock(CListedParams(aggregateVariations.GetStartProperties()),
+                                                  CListedParams(aggregateVariations.GetEndProperties()), entry,
+                                                  aggregateBypassed);
+            }
+            return own;
+        }
+        if (HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
+            return own;
+    }
 
     // A complete hand-over; made after the first one, it leaves every fixed
     // value, flag and ramp as the next blocks hand them over.
