@@ -639,7 +639,7 @@ void CAggregateFilter::PrepareOwnVariations(CFilterItem& entry, int pointsCount)
     entry.m_ownReady = false;
     entry.m_ownSteady = false;
     entry.m_ownPointsReady = 0;
-    entry.m_mappedParams.SetSize(0, false);
+    entry.m_mappedRuns.SetSize(0, false);
     entry.m_largestMappedIndex = -1;
     const IFilter* member = entry.GetFilter();
     // A member with strings, curves, surfaces or custom properties is handed
@@ -654,11 +654,21 @@ void CAggregateFilter::PrepareOwnVariations(CFilterItem& entry, int pointsCount)
         const int source = entry.m_paramMappers[i].index;
         if (source < 0)
             continue;
-        const int n = entry.m_mappedParams.GetSize();
-        entry.m_mappedParams.SetSize(n + 1, false);
-        entry.m_mappedParams[n].member = i;
-        entry.m_mappedParams[n].source = source;
         entry.m_largestMappedIndex = Larger(entry.m_largestMappedIndex, source);
+        const int n = entry.m_mappedRuns.GetSize();
+        if (n > 0)
+        {
+            CFilterItem::CMappedRun& last = entry.m_mappedRuns[n - 1];
+            if (last.member + last.count == i && last.source + last.count == source)
+            {
+                ++last.count;
+                continue;
+            }
+        }
+        entry.m_mappedRuns.SetSize(n + 1, false);
+        entry.m_mappedRuns[n].member = i;
+        entry.m_mappedRuns[n].source = source;
+        entry.m_mappedRuns[n].count = 1;
     }
 
     CFilterPropertiesVariations& own = entry.m_ownVariations;

@@ -149,14 +149,17 @@ public:
         // one block to the next once a hand-over after the first has written
         // them, so a block rewrites only the mapped parameters. It never
         // holds an item, so nothing it is handed outlives the block.
-        struct CMappedParam
+        // `count` member parameters from `member` on follow as many aggregate
+        // parameters from `source` on (a member mapped whole is one run).
+        struct CMappedRun
         {
             int member;
             int source;
+            int count;
         };
-        Core::TDynamicVector<CMappedParam, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_mappedParams;
+        Core::TDynamicVector<CMappedRun, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_mappedRuns;
         CFilterPropertiesVariations m_ownVariations;
-        // The largest aggregate index among m_mappedParams, -1 for none.
+        // The largest aggregate index among m_mappedRuns, -1 for none.
         int m_largestMappedIndex;
         // Leading parameter points of the own set that hold the member's
         // count with zeros at every fixed parameter.

@@ -913,7 +913,7 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
         // A member that follows no aggregate parameter sees the same fixed
         // values, clean flags and no ramp in every block whatever the source:
         // only its enable state is evaluated.
-        if (entry.m_mappedParams.GetSize() == 0)
+        if (entry.m_mappedRuns.GetSize() == 0)
         {
             if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
             {
@@ -978,34 +978,71 @@ bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
     const double* endSource = end.GetValues();
     const Core::CDirty* startSourceFlags = start.GetFlags();
     const Core::CDirty* endSourceFlags = end.GetFlags();
-    const CFilterItem::CMappedParam* mapped = entry.m_mappedParams.GetData();
-    const int mappedCount = entry.m_mappedParams.GetSize();
-    for (int i = 0; i < mappedCount; ++i)
-    {
-        const int m = mapped[i].member;
-        const int s = mapped[i].source;
-        startValues[m] = startSource[s];
-        // A flag's assignment copies its state only.
-        startFlags[m] = startSourceFlags[s];
-        endValues[m] = endSource[s];
-        endFlags[m] = endSourceFlags[s];
-    }
+    const CFilterItem::CMappedRun* runs = entry.m_mappedRuns.GetData();
+    const int runsCount = entry.m_mappedRuns.GetSize();
 
     // The points' fixed parameters hold 0 already; trailing points of zeros
-    // are dropped, as in BuildMemberVariations.
+    // are dropped, as in BuildMemberVariations. The first point comes with
+    // the values.
     CPointStorage& storage = own.GetKindPoints(kParamValues).GetStorage();
     SizeStorage(storage, pointsCount);
     int used = 0;
-    for (int p = 0; p < pointsCount; ++p)
+    if (pointsCount > 0)
+    {
+        const double* source = sourcePoints[0].GetData();
+        double* point = storage[0].GetData();
+        bool nonZero = false;
+        for (int r = 0; r < runsCount; ++r)
+        {
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            const int n = runs[r].count;
+            for (int i = 0; i < n; ++i)
+            {
+                startValues[m + i] = startSource[s + i];
+                // A flag's assignment copies its state only.
+                startFlags[m + i] = startSourceFlags[s + i];
+                endValues[m + i] = endSource[s + i];
+                endFlags[m + i] = endSourceFlags[s + i];
+                const double value = source[s + i];
+                point[m + i] = value;
+                nonZero |= value < 0.0 || value > 0.0;
+            }
+        }
+        if (nonZero)
+            used = 1;
+    }
+    else
+    {
+        for (int r = 0; r < runsCount; ++r)
+        {
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            const int n = runs[r].count;
+            for (int i = 0; i < n; ++i)
+            {
+                startValues[m + i] = startSource[s + i];
+                startFlags[m + i] = startSourceFlags[s + i];
+                endValues[m + i] = endSource[s + i];
+                endFlags[m + i] = endSourceFlags[s + i];
+            }
+        }
+    }
+    for (int p = 1; p < pointsCount; ++p)
     {
         const double* source = sourcePoints[p].GetData();
         double* point = storage[p].GetData();
         bool nonZero = false;
-        for (int i = 0; i < mappedCount; ++i)
+        for (int r = 0; r < runsCount; ++r)
         {
-            const double value = source[mapped[i].source];
-            point[mapped[i].member] = value;
-            nonZero |= value < 0.0 || value > 0.0;
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            for (int i = 0; i < runs[r].count; ++i)
+            {
+                const double value = source[s + i];
+                point[m + i] = value;
+                nonZero |= value < 0.0 || value > 0.0;
+            }
         }
         if (nonZero)
             used = p + 1;
