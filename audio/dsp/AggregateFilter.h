@@ -10,10 +10,11 @@
 //
 // From outside the aggregate is one filter with one parameter list, one set
 // of outputs, one product description and one process info. Inside it hands
-// each member its own values (BuildMemberProperties, BuildMemberVariations),
-// runs each member through its click-free bypass manager when it has an
-// enable parameter (ProcessMember) and collects the members' outputs
-// (UpdateOutputParams, UpdateOutputData).
+// each member its own values (BuildMemberProperties; BuildMemberVariations
+// and HandOverVariations, which keeps a set of its own for each member that
+// takes parameters only), runs each member through its click-free bypass
+// manager when it has an enable parameter (ProcessMember) and collects the
+// members' outputs (UpdateOutputParams, UpdateOutputData).
 //
 // Ownership: the aggregate owns only the members added as owned; members
 // added with owned = false (fields of the subclass object) are never deleted
@@ -143,12 +144,6 @@ public:
         EnableCondition m_enableCondition;
         CFilterProperties m_defaultProperties;
 
-        // The member's own view of a block's variations, for a member that
-        // takes parameters only (PrepareOwnVariations, at Init). Its fixed
-        // values, their clean flags and the zeros of their ramps stay from
-        // one block to the next once a hand-over after the first has written
-        // them, so a block rewrites only the mapped parameters. It never
-        // holds an item, so nothing it is handed outlives the block.
         // `count` member parameters from `member` on follow as many aggregate
         // parameters from `source` on (a member mapped whole is one run).
         struct CMappedRun
@@ -158,6 +153,12 @@ public:
             int count;
         };
         Core::TDynamicVector<CMappedRun, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_mappedRuns;
+        // The member's own view of a block's variations, for a member that
+        // takes parameters only (PrepareOwnVariations, at Init). Its fixed
+        // values, their clean flags and the zeros of their ramps stay from
+        // one block to the next once a hand-over after the first has written
+        // them, so a block rewrites only the mapped parameters. It never
+        // holds an item, so nothing it is handed outlives the block.
         CFilterPropertiesVariations m_ownVariations;
         // The largest aggregate index among m_mappedRuns, -1 for none.
         int m_largestMappedIndex;
@@ -411,7 +412,8 @@ public:
 protected:
     // Scratch space for the subclass's processing: the member variations
     // that BuildMemberVariations fills for one member at a time (reserved by
-    // Init), and the member property set.
+    // Init; HandOverVariations uses it for members with other kinds of
+    // inputs than parameters), and the member property set.
     CFilterPropertiesVariations& GetMemberVariations() { return m_memberVariations; }
     CFilterProperties& GetMemberProperties() { return m_memberProperties; }
 
