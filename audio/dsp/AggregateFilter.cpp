@@ -51,7 +51,11 @@ CAggregateFilter::CFilterItem::CFilterItem()
       m_filter(nullptr, true),
       m_firstUpdate(true),
       m_filterBypassed(false),
-      m_enableCondition(nullptr)
+      m_enableCondition(nullptr),
+      m_largestMappedIndex(-1),
+      m_ownPointsReady(0),
+      m_ownReady(false),
+      m_ownSteady(false)
 {
 }
 
@@ -93,6 +97,9 @@ void CAggregateFilter::CFilterItem::CopyFrom(const CFilterItem& other)
         m_customPropertyMappings[i] = other.m_customPropertyMappings[i];
     m_firstUpdate = other.m_firstUpdate;
     m_filterBypassed = other.m_filterBypassed;
+    // The own variations set is made by the copy's Init.
+    m_ownReady = false;
+    m_ownSteady = false;
     // Copies of the defaults, not shared items: the counts of shared items
     // are not atomic, and a copied aggregate runs on a thread of its own.
     m_defaultProperties.AssignCopies(other.m_defaultProperties);
@@ -109,6 +116,8 @@ void CAggregateFilter::CFilterItem::CopyFrom(const CFilterItem& other)
 void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
 {
     m_filter.Set(filter, owned);
+    m_ownReady = false;
+    m_ownSteady = false;
 
     if (filter == nullptr)
     {
@@ -614,6 +623,8 @@ void CAggregateFilter::Init(double sampleRate, const CAudioInitSettings& setting
                 storage[p].SetCount(largest[kind]);
         storage.SetSize(0, false);
     }
+    for (int i = 0; i < m_filters.GetCount(); ++i)
+        PrepareOwnVariations(m_filters[i], pointsCount);
 
     if (settings.applyDefaults)
     {
@@ -621,6 +632,63 @@ void CAggregateFilter::Init(double sampleRate, const CAudioInitSettings& setting
         defaults.Init(*this);
         SetProperties(defaults);
     }
+}
+
+void CAggregateFilter::PrepareOwnVariations(CFilterItem& entry, int pointsCount)
+{
+    entry.m_ownReady = false;
+    entry.m_ownSteady = false;
+    entry.m_ownPointsReady = 0;
+    entry.m_mappedRuns.SetSize(0, false);
+    entry.m_largestMappedIndex = -1;
+    const IFilter* member = entry.GetFilter();
+    // A member with strings, curves, surfaces or custom properties is handed
+    // items: it reads the shared scratch set, which gives them back after
+    // the block.
+    if (member == nullptr || !entry.m_defaultProperties.HoldsParamsOnly())
+        return;
+
+    const int count = entry.m_paramMappers.GetSize();
+    for (int i = 0; i < count; ++i)
+    {
+        const int source = entry.m_paramMappers[i].index;
+        if (source < 0)
+            continue;
+        entry.m_largestMappedIndex = Larger(entry.m_largestMappedIndex, source);
+        const int n = entry.m_mappedRuns.GetSize();
+        if (n > 0)
+        {
+            CFilterItem::CMappedRun& last = entry.m_mappedRuns[n - 1];
+            if (last.member + last.count == i && last.source + last.count == source)
+            {
+                ++last.count;
+                continue;
+            }
+        }
+        entry.m_mappedRuns.SetSize(n + 1, false);
+        entry.m_mappedRuns[n].member = i;
+        entry.m_mappedRuns[n].source = source;
+        entry.m_mappedRuns[n].count = 1;
+    }
+
+    CFilterPropertiesVariations& own = entry.m_ownVariations;
+    ReserveFor(own.GetStartProperties(), *member);
+    ReserveFor(own.GetEndProperties(), *member);
+    // Every point made now, of the member's count and all zeros: the
+    // hand-overs write the mapped parameters' values only.
+    Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>& storage =
+        own.GetKindPoints(kParamValues).GetStorage();
+    storage.SetSize(pointsCount, false);
+    for (int p = 0; p < pointsCount; ++p)
+    {
+        storage[p].SetCount(count);
+        storage[p].Fill(0.0);
+    }
+    storage.SetSize(0, false);
+    for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
+        own.GetKindPoints(kind).GetStorage().SetSize(0, false);
+    entry.m_ownPointsReady = pointsCount;
+    entry.m_ownReady = true;
 }
 
 void CAggregateFilter::Terminate()

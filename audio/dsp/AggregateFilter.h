@@ -10,10 +10,11 @@
 //
 // From outside the aggregate is one filter with one parameter list, one set
 // of outputs, one product description and one process info. Inside it hands
-// each member its own values (BuildMemberProperties, BuildMemberVariations),
-// runs each member through its click-free bypass manager when it has an
-// enable parameter (ProcessMember) and collects the members' outputs
-// (UpdateOutputParams, UpdateOutputData).
+// each member its own values (BuildMemberProperties; BuildMemberVariations
+// and HandOverVariations, which keeps a set of its own for each member that
+// takes parameters only), runs each member through its click-free bypass
+// manager when it has an enable parameter (ProcessMember) and collects the
+// members' outputs (UpdateOutputParams, UpdateOutputData).
 //
 // Ownership: the aggregate owns only the members added as owned; members
 // added with owned = false (fields of the subclass object) are never deleted
@@ -142,6 +143,33 @@ public:
         bool m_filterBypassed;
         EnableCondition m_enableCondition;
         CFilterProperties m_defaultProperties;
+
+        // `count` member parameters from `member` on follow as many aggregate
+        // parameters from `source` on (a member mapped whole is one run).
+        struct CMappedRun
+        {
+            int member;
+            int source;
+            int count;
+        };
+        Core::TDynamicVector<CMappedRun, Core::CStepGrowthStrategy, Core::TMemoryCopier> m_mappedRuns;
+        // The member's own view of a block's variations, for a member that
+        // takes parameters only (PrepareOwnVariations, at Init). Its fixed
+        // values, their clean flags and the zeros of their ramps stay from
+        // one block to the next once a hand-over after the first has written
+        // them, so a block rewrites only the mapped parameters. It never
+        // holds an item, so nothing it is handed outlives the block.
+        CFilterPropertiesVariations m_ownVariations;
+        // The largest aggregate index among m_mappedRuns, -1 for none.
+        int m_largestMappedIndex;
+        // Leading parameter points of the own set that hold the member's
+        // count with zeros at every fixed parameter.
+        int m_ownPointsReady;
+        // The own set is prepared for the current mapping (Init made it and
+        // no building operation changed the entry since).
+        bool m_ownReady;
+        // The own set holds a complete hand-over made after the first one.
+        bool m_ownSteady;
     };
 
     // An empty aggregate with room for `memberCapacity` members.
@@ -348,6 +376,16 @@ public:
     // the ramps of its mapped parameters (none for fixed ones).
     void BuildMemberVariations(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
                                CFilterPropertiesVariations& memberVariations, bool aggregateBypassed);
+    // The same view, built where the member is to read it: in the member's
+    // own set when it takes parameters only (after Init; a block that
+    // follows a complete hand-over from a plain source of the same sizes
+    // rewrites only the mapped parameters), otherwise in the shared scratch
+    // set (GetMemberVariations), which the caller releases after the block.
+    // The member sees the same values, flags, ramps and enable state either
+    // way.
+    const CFilterPropertiesVariations& HandOverVariations(CFilterItem& entry,
+                                                          const IConstFilterPropertiesVariations& aggregateVariations,
+                                                          bool aggregateBypassed);
     // Processes one member: through its bypass manager when it has one,
     // nothing for an entry without a member.
     void ProcessMember(CFilterItem& entry, const CProcessingBlock& block)
@@ -374,7 +412,8 @@ public:
 protected:
     // Scratch space for the subclass's processing: the member variations
     // that BuildMemberVariations fills for one member at a time (reserved by
-    // Init), and the member property set.
+    // Init; HandOverVariations uses it for members with other kinds of
+    // inputs than parameters), and the member property set.
     CFilterPropertiesVariations& GetMemberVariations() { return m_memberVariations; }
     CFilterProperties& GetMemberProperties() { return m_memberProperties; }
 
@@ -458,6 +497,15 @@ private:
     void CreateBypassManager(CFilterItem& entry);
     // Grows each kind of `properties` to at least the member's input counts.
     static void ReserveFor(CFilterProperties& properties, const IFilter& filter);
+    // Makes the entry's own variations set for `pointsCount` points and its
+    // list of mapped parameters (nothing for a member with other kinds of
+    // inputs than parameters).
+    static void PrepareOwnVariations(CFilterItem& entry, int pointsCount);
+    // A block's hand-over into a steady own set: the mapped parameters only.
+    // False, having changed nothing, when the source is not plain or its
+    // sizes do not allow it.
+    bool HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+                              bool aggregateBypassed);
 
     void RedirectCopy(const CAggregateFilter& source);
     void RefreshOutputPointers();

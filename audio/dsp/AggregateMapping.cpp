@@ -231,6 +231,8 @@ int CAggregateFilter::MapInputParam(int memberIndex, const IConstParamInfo* repl
         return -1;
     const int index = AppendOutputEntry(m_inputParamInfos, m_ownParamInfos, memberParams, memberIndex, replacement);
     entry->m_paramMappers[memberIndex].index = index;
+    // The own variations set follows the new mapping from the next Init on.
+    entry->m_ownReady = false;
     return index;
 }
 
@@ -258,6 +260,7 @@ int CAggregateFilter::SetFixedParamValue(int memberIndex, double value)
     if (entry == nullptr || memberIndex < 0 || memberIndex >= entry->m_paramMappers.GetSize())
         return -1;
     entry->m_paramMappers[memberIndex].fixedValue = value;
+    entry->m_ownReady = false;
     return GetLastPosition();
 }
 
@@ -894,6 +897,158 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
     SizeStorage(storage, used);
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
         SizeStorage(memberVariations.GetKindPoints(kind).GetStorage(), 0);
+}
+
+const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
+    CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations, bool aggregateBypassed)
+{
+    if (!entry.m_ownReady)
+    {
+        BuildMemberVariations(entry, aggregateVariations, m_memberVariations, aggregateBypassed);
+        return m_memberVariations;
+    }
+    CFilterPropertiesVariations& own = entry.m_ownVariations;
+    if (entry.m_ownSteady && !entry.m_firstUpdate)
+    {
+        // A member that follows no aggregate parameter sees the same fixed
+        // values, clean flags and no ramp in every block whatever the source:
+        // only its enable state is evaluated.
+        if (entry.m_mappedRuns.GetSize() == 0)
+        {
+            if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
+            {
+                if (const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations))
+                    EvaluateMemberEnableOverBlock(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()),
+                                                  entry, aggregateBypassed);
+                else
+                    EvaluateMemberEnableOverBlock(CListedParams(aggregateVariations.GetStartProperties()),
+                                                  CListedParams(aggregateVariations.GetEndProperties()), entry,
+                                                  aggregateBypassed);
+            }
+            return own;
+        }
+        if (HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
+            return own;
+    }
+
+    // A complete hand-over; made after the first one, it leaves every fixed
+    // value, flag and ramp as the next blocks hand them over.
+    const bool firstUpdate = entry.m_firstUpdate;
+    BuildMemberVariations(entry, aggregateVariations, own, aggregateBypassed);
+    // Every point up to the source's count now holds the member's count
+    // (those past the trailing zeros too).
+    const int written = aggregateVariations.GetVariationPoints(kParamValues).GetCount();
+    if (written > entry.m_ownPointsReady)
+        entry.m_ownPointsReady = written;
+    entry.m_ownSteady = !firstUpdate;
+    return own;
+}
+
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
+                                            const IConstFilterPropertiesVariations& aggregateVariations,
+                                            bool aggregateBypassed)
+{
+    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
+    if (plain == nullptr)
+        return false;
+    const CPlainParams start(plain->GetStartSet());
+    const CPlainParams end(plain->GetEndSet());
+    const int sourceCount = start.GetCount();
+    if (end.GetCount() != sourceCount || start.GetFlagsCount() != sourceCount ||
+        end.GetFlagsCount() != sourceCount || entry.m_largestMappedIndex >= sourceCount)
+        return false;
+    typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
+        CPointStorage;
+    const CPointStorage& sourcePoints = plain->GetKindPoints(kParamValues).GetStorage();
+    const int pointsCount = sourcePoints.GetSize();
+    if (pointsCount > entry.m_ownPointsReady)
+        return false;
+    for (int p = 0; p < pointsCount; ++p)
+        if (sourcePoints[p].GetSize() != sourceCount)
+            return false;
+
+    EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+
+    CFilterPropertiesVariations& own = entry.m_ownVariations;
+    double* startValues = own.GetStartProperties().GetParams().GetData();
+    double* endValues = own.GetEndProperties().GetParams().GetData();
+    Core::CDirty* startFlags = own.GetStartProperties().GetFlags(kParamValues).GetStorage().GetData();
+    Core::CDirty* endFlags = own.GetEndProperties().GetFlags(kParamValues).GetStorage().GetData();
+    const double* startSource = start.GetValues();
+    const double* endSource = end.GetValues();
+    const Core::CDirty* startSourceFlags = start.GetFlags();
+    const Core::CDirty* endSourceFlags = end.GetFlags();
+    const CFilterItem::CMappedRun* runs = entry.m_mappedRuns.GetData();
+    const int runsCount = entry.m_mappedRuns.GetSize();
+
+    // The points' fixed parameters hold 0 already; trailing points of zeros
+    // are dropped, as in BuildMemberVariations. The first point comes with
+    // the values.
+    CPointStorage& storage = own.GetKindPoints(kParamValues).GetStorage();
+    SizeStorage(storage, pointsCount);
+    int used = 0;
+    if (pointsCount > 0)
+    {
+        const double* source = sourcePoints[0].GetData();
+        double* point = storage[0].GetData();
+        bool nonZero = false;
+        for (int r = 0; r < runsCount; ++r)
+        {
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            const int n = runs[r].count;
+            for (int i = 0; i < n; ++i)
+            {
+                startValues[m + i] = startSource[s + i];
+                // A flag's assignment copies its state only.
+                startFlags[m + i] = startSourceFlags[s + i];
+                endValues[m + i] = endSource[s + i];
+                endFlags[m + i] = endSourceFlags[s + i];
+                const double value = source[s + i];
+                point[m + i] = value;
+                nonZero |= value < 0.0 || value > 0.0;
+            }
+        }
+        if (nonZero)
+            used = 1;
+    }
+    else
+    {
+        for (int r = 0; r < runsCount; ++r)
+        {
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            const int n = runs[r].count;
+            for (int i = 0; i < n; ++i)
+            {
+                startValues[m + i] = startSource[s + i];
+                startFlags[m + i] = startSourceFlags[s + i];
+                endValues[m + i] = endSource[s + i];
+                endFlags[m + i] = endSourceFlags[s + i];
+            }
+        }
+    }
+    for (int p = 1; p < pointsCount; ++p)
+    {
+        const double* source = sourcePoints[p].GetData();
+        double* point = storage[p].GetData();
+        bool nonZero = false;
+        for (int r = 0; r < runsCount; ++r)
+        {
+            const int m = runs[r].member;
+            const int s = runs[r].source;
+            for (int i = 0; i < runs[r].count; ++i)
+            {
+                const double value = source[s + i];
+                point[m + i] = value;
+                nonZero |= value < 0.0 || value > 0.0;
+            }
+        }
+        if (nonZero)
+            used = p + 1;
+    }
+    SizeStorage(storage, used);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

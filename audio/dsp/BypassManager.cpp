@@ -155,6 +155,7 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* scratch
       m_constantLatency(false),
       m_linesHoldInput(true),
       m_skipSettled(false),
+      m_filterToldBypassed(-1),
       m_gain(0.0f),
       m_step(0.0f),
       m_scratch(scratch),
@@ -174,6 +175,7 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       m_constantLatency(false),
       m_linesHoldInput(other.m_linesHoldInput),
       m_skipSettled(false),
+      m_filterToldBypassed(-1),
       m_gain(other.m_gain),
       m_step(other.m_step),
       m_scratch(scratch),
@@ -200,6 +202,7 @@ void CFilterBypassManagerBase::AssignFrom(const CFilterBypassManagerBase& other,
     m_outputsCount = -1;
     m_constantLatency = false;
     m_skipSettled = false;
+    m_filterToldBypassed = -1;
 }
 
 CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
@@ -224,6 +227,7 @@ void CFilterBypassManagerBase::Init(IFilter& filter, double sampleRate, int maxB
     m_filter = &filter;
     m_coreFilter = dynamic_cast<CBaseCoreDSPFilter*>(m_filter);
     m_filter->SetBypass(!m_active);
+    m_filterToldBypassed = m_active ? 0 : 1;
 
     m_sampleRate = sampleRate;
     m_latency = m_filter->GetLatency();
@@ -294,8 +298,15 @@ void CFilterBypassManagerBase::SetRampTime(double milliseconds)
 void CFilterBypassManagerBase::SetBypass(bool bypassed)
 {
     m_skipSettled = false;
-    if (m_filter != nullptr)
+    // A chain hands its members their enable state with every block's
+    // values; a filter that has the state already is not called again (an
+    // aggregate would hand it on to every member of its own).
+    const signed char told = bypassed ? 1 : 0;
+    if (m_filter != nullptr && m_filterToldBypassed != told)
+    {
         m_filter->SetBypass(bypassed);
+        m_filterToldBypassed = told;
+    }
     const bool active = !bypassed;
     if (active == m_active)
         return;

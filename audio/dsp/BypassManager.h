@@ -69,8 +69,8 @@ public:
     // the whole delay; a filter without latency fades over the plain time.
     // Without a sample rate or for a time of 0 the switch is immediate.
     void SetRampTime(double milliseconds);
-    // Tells the filter and starts a fade, or turns a running fade back from
-    // where it stands.
+    // Tells the filter (unless it was told this state last) and starts a
+    // fade, or turns a running fade back from where it stands.
     void SetBypass(bool bypassed);
     // Ends a running fade at once, steady in the current bypass state.
     void ResetRamp();
@@ -214,6 +214,10 @@ private:
     // The last block was skipped by SkipInPlaceBypass, and nothing has been
     // asked of this manager since.
     bool m_skipSettled;
+    // The bypass state the filter was last told by this manager (Init,
+    // SetBypass): 1 bypassed, 0 enabled, -1 not known (a state copied from
+    // another manager). Telling it the same again would change nothing.
+    signed char m_filterToldBypassed;
     // 4. 1 = fully processed (or full input), 0 = fully dry (or no input).
     float m_gain;
     // 5. Per sample; negative towards dry.

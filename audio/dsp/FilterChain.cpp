@@ -274,8 +274,7 @@ const IConstFilterPropertiesVariations* CFilterChain::MemberVariations(CFilterIt
 {
     if (block.propertiesVariations == nullptr || entry.GetFilter() == nullptr)
         return nullptr;
-    BuildMemberVariations(entry, *block.propertiesVariations, GetMemberVariations(), IsBypassed());
-    return &GetMemberVariations();
+    return &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
 }
 
 CProcessingBlock CFilterChain::MemberBlock(CFilterItem& entry, const CProcessingBlock& block)

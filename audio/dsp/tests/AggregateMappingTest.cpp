@@ -610,9 +610,14 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
     //   0 A.a2   1 B.b0   2 B's enable   3 "Own" (no member's)
     // A.a0 is fixed at 7.5, A.a1, a3 and a4 keep their defaults; C's only
     // parameter is fixed at -1.
+    // Each source is handed over into the shared scratch set, and, by
+    // HandOverVariations, into each member's own set (reserved at Init for
+    // two points: after the first block nothing is allocated).
     CTestAggregate plainAggregate;
     CTestAggregate viewAggregate;
-    for (CTestAggregate* aggregate : {&plainAggregate, &viewAggregate})
+    CTestAggregate ownPlainAggregate;
+    CTestAggregate ownViewAggregate;
+    for (CTestAggregate* aggregate : {&plainAggregate, &viewAggregate, &ownPlainAggregate, &ownViewAggregate})
     {
         aggregate->AddFilter(
             new CProbeFilter(ParamsLayout({{"a0", 1.0}, {"a1", 2.0}, {"a2", 3.0}, {"a3", 4.0}, {"a4", 5.0}})), true);
@@ -624,7 +629,10 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
         aggregate->AddFilter(new CProbeFilter(ParamsLayout({{"c0", 0.0}})), true);
         ASSERT_EQ(aggregate->SetFixedParamValue(0, -1.0), 2);
         ASSERT_EQ(aggregate->AddInputParam(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Own")), 3);
-        aggregate->Init(44100.0, Settings(false));
+        CAudioInitSettings settings = Settings(false);
+        if (aggregate == &ownPlainAggregate || aggregate == &ownViewAggregate)
+            settings.variationPointsCount = 2;
+        aggregate->Init(44100.0, settings);
     }
 
     // The start set comes with every flag set after Init, the end set with
@@ -716,14 +724,28 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
 
         for (int m = 0; m < 3; ++m)
         {
-            CTestAggregate* aggregates[2] = {&plainAggregate, &viewAggregate};
+            CTestAggregate* aggregates[4] = {&plainAggregate, &viewAggregate, &ownPlainAggregate, &ownViewAggregate};
             const IConstFilterPropertiesVariations* sources[2] = {&variations, &view};
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < 4; ++k)
             {
                 CTestAggregate& aggregate = *aggregates[k];
                 CAggregateFilter::CFilterItem& entry = *aggregate.GetFilterItem(m);
-                aggregate.BuildMemberVariations(entry, *sources[k], aggregate.GetMemberVariations(), false);
-                const CFilterPropertiesVariations& member = aggregate.GetMemberVariations();
+                const bool own = k >= 2;
+                Tavrel::Testing::CScopedAllocationCounter counter;
+                if (!own)
+                    aggregate.BuildMemberVariations(entry, *sources[k % 2], aggregate.GetMemberVariations(), false);
+                const CFilterPropertiesVariations& member =
+                    own ? aggregate.HandOverVariations(entry, *sources[k % 2], false) : aggregate.GetMemberVariations();
+                const long long allocations = counter.GetCount();
+                if (own)
+                {
+                    // Members of parameters only read their own sets.
+                    EXPECT_NE(&member, &aggregate.GetMemberVariations());
+                    if (!first)
+                    {
+                        EXPECT_EQ(allocations, 0) << "member " << m;
+                    }
+                }
                 CMemberView seen;
                 seen.start = ValuesOf(member.GetStartProperties().GetParamValues());
                 seen.end = ValuesOf(member.GetEndProperties().GetParamValues());
@@ -736,11 +758,157 @@ TEST(AggregateMappingTest, MembersSeeTheSameValuesFlagsAndRampsFromPlainAndFromO
                 seen.memberBypassed = dynamic_cast<const CProbeFilter&>(*entry.GetFilter()).IsBypassed();
                 if (entry.GetBypassManager() != nullptr)
                     seen.managerActive = entry.GetBypassManager()->IsActive();
-                EXPECT_TRUE(seen == expected[m]) << "member " << m << (k == 0 ? ", plain source" : ", view");
+                EXPECT_TRUE(seen == expected[m]) << "member " << m << (k % 2 == 0 ? ", plain source" : ", view")
+                                                 << (own ? ", own set" : ", scratch set");
                 for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
                     EXPECT_EQ(member.GetVariationPoints(kind).GetCount(), 0);
             }
         }
         variations.CommitChanges();
+    }
+}
+
+namespace {
+
+// The parameter values a member's view shows at the start and the end of a
+// block, and the number of its ramp points.
+struct CHandedOver
+{
+    std::vector<double> start, end;
+    int points = 0;
+};
+
+CHandedOver HandOverOf(CTestAggregate& aggregate, int position, const CFilterPropertiesVariations& variations)
+{
+    const CFilterPropertiesVariations& member =
+        aggregate.HandOverVariations(*aggregate.GetFilterItem(position), variations, false);
+    CHandedOver seen;
+    seen.start = ValuesOf(member.GetStartProperties().GetParamValues());
+    seen.end = ValuesOf(member.GetEndProperties().GetParamValues());
+    seen.points = member.GetVariationPoints(kParamValues).GetCount();
+    return seen;
+}
+
+// One block of `samples` samples in which aggregate parameter `index` moves
+// to `value` (no change for an index of -1).
+void NextBlock(CFilterPropertiesVariations& variations, int index, double value, int samples = 16)
+{
+    variations.CommitChanges();
+    if (index >= 0)
+        SetParam(variations.GetEndProperties(), index, value);
+    variations.ComputeVariations(samples);
+}
+
+} // namespace
+
+TEST(AggregateMappingTest, AMappingChangedAfterInitReachesTheMemberAtOnce)
+{
+    // The member's own set keeps its fixed values between blocks: a mapping
+    // or a fixed value changed after Init must not be lost behind it.
+    struct
+    {
+        const char* name;
+        void (*change)(CTestAggregate&);
+        // Aggregate parameter that moves in the block after the change, and
+        // to where.
+        int index;
+        double value;
+        std::vector<double> expectedEnd;
+    } cases[] = {
+        {"a parameter mapped",
+         [](CTestAggregate& aggregate) { ASSERT_EQ(aggregate.MapInputParam(1), 1); }, 1, 40.0, {2.0, 40.0}},
+        {"a fixed value set",
+         [](CTestAggregate& aggregate) { ASSERT_EQ(aggregate.SetFixedParamValue(1, 5.0), 0); }, 0, 3.0,
+         {3.0, 5.0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestAggregate aggregate;
+        aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"a0", 1.0}, {"a1", 20.0}})), true);
+        ASSERT_EQ(aggregate.MapInputParam(0), 0);
+        aggregate.Init(44100.0, Settings(false));
+        CFilterPropertiesVariations variations;
+        variations.Init(aggregate, 1);
+        variations.ComputeVariations(16);
+        // Three blocks: the first hand-over, the complete one after it and
+        // one that writes the mapped parameter only.
+        for (double value : {2.0, 2.0, 2.0})
+        {
+            NextBlock(variations, 0, value);
+            HandOverOf(aggregate, 0, variations);
+        }
+        EXPECT_EQ(HandOverOf(aggregate, 0, variations).end, (std::vector<double>{2.0, 20.0}));
+
+        c.change(aggregate);
+        variations.Resize(aggregate, 1);
+        for (int block = 0; block < 3; ++block)
+        {
+            NextBlock(variations, block == 0 ? c.index : -1, c.value);
+            EXPECT_EQ(HandOverOf(aggregate, 0, variations).end, c.expectedEnd) << "block " << block;
+        }
+    }
+}
+
+TEST(AggregateMappingTest, AMemberThatFollowsNoParameterStillFollowsItsEnableParameter)
+{
+    // B takes no aggregate parameter; its enable parameter is the
+    // aggregate's 1. Its view stays its fixed value without a ramp.
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"a0", 1.0}})), true);
+    ASSERT_EQ(aggregate.MapInputParam(0), 0);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"b0", 6.0}})), true);
+    ASSERT_EQ(aggregate.AddBypassParam("B Enable", true), 1);
+    aggregate.Init(44100.0, Settings(false));
+    CAggregateFilter::CFilterItem& b = *aggregate.GetFilterItem(1);
+    const CProbeFilter& member = dynamic_cast<const CProbeFilter&>(*b.GetFilter());
+
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    variations.ComputeVariations(16);
+    struct
+    {
+        const char* name;
+        int index;
+        double value;
+        bool bypassed;
+    } blocks[] = {
+        {"first", -1, 0.0, false},         {"A ramps", 0, 4.0, false},      {"A ramps back", 0, 1.0, false},
+        {"switched off", 1, 0.0, true},    {"stays off", 0, 3.0, true},     {"switched on", 1, 1.0, false},
+        {"A ramps again", 0, 2.0, false},
+    };
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE(block.name);
+        NextBlock(variations, block.index, block.value);
+        const CHandedOver seen = HandOverOf(aggregate, 1, variations);
+        EXPECT_EQ(seen.start, std::vector<double>{6.0});
+        EXPECT_EQ(seen.end, std::vector<double>{6.0});
+        EXPECT_EQ(seen.points, 0);
+        EXPECT_EQ(b.IsFilterBypassed(), block.bypassed);
+        EXPECT_EQ(member.IsBypassed(), block.bypassed);
+        EXPECT_EQ(b.GetBypassManager()->IsActive(), !block.bypassed);
+    }
+}
+
+TEST_F(AggregateMappingValuesTest, OnlyAMemberWithOtherKindsThanParametersReadsTheSharedScratchSet)
+{
+    // B is handed strings and custom properties: it reads the scratch set,
+    // which the caller gives back after the block, so no item it was handed
+    // lives on in a set of its own. A reads its own set.
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    SetParam(variations.GetEndProperties(), 0, 31.0);
+    variations.ComputeVariations(16);
+    for (int round = 0; round < 3; ++round)
+    {
+        const CFilterPropertiesVariations& forA = aggregate.HandOverVariations(*aggregate.GetFilterItem(0), variations, false);
+        EXPECT_NE(&forA, &aggregate.GetMemberVariations());
+        EXPECT_TRUE(forA.GetStartSet().HoldsParamsOnly());
+        const CFilterPropertiesVariations& forB = aggregate.HandOverVariations(*aggregate.GetFilterItem(1), variations, false);
+        EXPECT_EQ(&forB, &aggregate.GetMemberVariations());
+        EXPECT_STREQ(forB.GetStartProperties().GetStrings().GetValue(0)->GetValue(), "default 0");
+        aggregate.GetMemberVariations().ReleaseValues();
+        NextBlock(variations, 0, 31.0 + round);
     }
 }

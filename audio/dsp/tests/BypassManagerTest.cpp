@@ -937,6 +937,60 @@ TEST(BypassManager, FilterThatHandlesBypassIsOnlyForwardedTo)
     EXPECT_FALSE(filter.IsBypassed());
 }
 
+TEST(BypassManager, TheFilterIsToldAStateOnlyWhenItWasNotToldItLast)
+{
+    // A chain hands every member its enable state with every block: the same
+    // state again must not reach the filter (an aggregate would hand it on to
+    // all of its own members), a new one must, and so must the first one
+    // after a state copied from another manager, which the filter was never
+    // told.
+    CDelayFilter filter(1, 1, 0, 1.0f);
+    filter.Init(44100.0, CAudioInitSettings());
+    CFilterBypassManager manager;
+    manager.Init(filter, 44100.0, 16);
+    manager.SetRampTime(10.0);
+    EXPECT_EQ(filter.bypassCalls, 1); // Init tells the filter it is enabled
+
+    CDelayFilter other(1, 1, 0, 1.0f);
+    other.Init(44100.0, CAudioInitSettings());
+    CFilterBypassManager bypassedSource;
+    bypassedSource.Init(other, 44100.0, 16);
+    bypassedSource.SetBypass(true);
+
+    struct
+    {
+        const char* step;
+        bool copyFromBypassedSource;
+        bool bypassed;
+        int calls;
+        bool filterBypassed;
+        bool active;
+    } steps[] = {
+        {"enabled again", false, false, 1, false, true},
+        {"bypassed", false, true, 2, true, false},
+        {"bypassed again", false, true, 2, true, false},
+        {"enabled", false, false, 3, false, true},
+        {"enabled again", false, false, 3, false, true},
+        // The copied state is bypassed; the filter still runs enabled.
+        {"bypassed after a copied state", true, true, 4, true, false},
+        {"bypassed once more", false, true, 4, true, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.step);
+        if (step.copyFromBypassedSource)
+        {
+            manager = bypassedSource;
+            ASSERT_FALSE(manager.IsActive());
+            ASSERT_FALSE(filter.IsBypassed());
+        }
+        manager.SetBypass(step.bypassed);
+        EXPECT_EQ(filter.bypassCalls, step.calls);
+        EXPECT_EQ(filter.IsBypassed(), step.filterBypassed);
+        EXPECT_EQ(manager.IsActive(), step.active);
+    }
+}
+
 TEST(BypassManager, WithoutFilterNothingHappens)
 {
     CFilterBypassManager manager;
