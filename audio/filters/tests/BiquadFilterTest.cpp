@@ -4,6 +4,7 @@
 #include "audio/filters/tests/support/FilterTestDriving.h"
 
 #include "audio/dsp/AudioStreams.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
@@ -28,6 +29,7 @@ using Tavrel::Audio::DSP::IConstFilterPropertiesVariations;
 using Tavrel::Audio::DSP::IFilter;
 using Tavrel::Audio::DSP::Filters::CBiquadFilter;
 using Tavrel::Audio::DSP::Filters::CBiquadSection;
+using Tavrel::Audio::DSP::Filters::CHighShelfFilter;
 using Tavrel::Audio::DSP::Filters::CLowShelfFilter;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
 
@@ -664,6 +666,92 @@ TEST(BiquadFilterTest, SettledValuesAfterRampsGetTheDesignOfAFilterThatNeverRamp
         const CCoefficients b = Coefficients(fresh);
         EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << values[0] << " Hz";
     }
+}
+
+// After every ramped block the design in force is bit for bit the one a
+// fresh filter that jumps to the block's end values in one sample designs
+// for them without designs made ahead, in both lane widths, block after block: peaks and both shelves,
+// blocks shorter and longer than the designs made ahead, ramps of one value
+// and of all, ends at the clamped frequency and below the narrowest width.
+TEST(BiquadFilterTest, RampedBlocksEndOnTheDesignOfTheirEndValues)
+{
+    using Tavrel::Audio::DSP::Lanes::AllowWideLanes;
+    enum EKind
+    {
+        kPeak,
+        kLowShelf,
+        kHighShelf
+    };
+    struct Case
+    {
+        EKind kind;
+        int samples;
+        std::vector<double> start;
+        std::vector<double> end;
+    };
+    const Case cases[] = {
+        {kPeak, 1, {300.0, 1.0, 0.0}, {320.0, 1.0, 0.0}},
+        {kPeak, 2, {300.0, 1.0, 3.0}, {340.0, 1.3, -6.0}},
+        {kPeak, 15, {5000.0, 0.5, 12.0}, {5600.0, 0.5, 12.0}},
+        {kPeak, 16, {2000.0, 2.0, -20.0}, {2400.0, 2.5, 18.0}},
+        {kPeak, 16, {700.0, 0.3, 6.0}, {700.0, 0.3, 7.5}},
+        {kPeak, 17, {80.0, 4.0, 40.0}, {90.0, 0.002, -40.0}},
+        {kPeak, 33, {12000.0, 1.0, 1.0}, {22000.0, 1.0, 1.0}},
+        {kPeak, 128, {21000.0, 5.0, -3.0}, {20000.0, 4.5, 9.0}},
+        {kLowShelf, 1, {300.0, 0.0}, {320.0, 0.0}},
+        {kLowShelf, 5, {1000.0, 6.0}, {900.0, -6.5}},
+        {kLowShelf, 16, {2000.0, 12.0}, {2400.0, 12.0}},
+        {kLowShelf, 31, {10.0, -40.0}, {12.0, 40.0}},
+        {kLowShelf, 128, {500.0, 3.0}, {22000.0, 2.0}},
+        {kHighShelf, 2, {6000.0, -3.0}, {6100.0, 4.0}},
+        {kHighShelf, 16, {8000.0, 20.0}, {8000.0, 21.0}},
+        {kHighShelf, 17, {15000.0, 0.0}, {21500.0, -12.0}},
+        {kHighShelf, 100, {40.0, 9.0}, {60.0, -9.0}},
+    };
+    const auto make = [](EKind kind) -> std::unique_ptr<CBiquadFilter> {
+        if (kind == kPeak)
+            return std::make_unique<CPeakFilter>(2);
+        if (kind == kLowShelf)
+            return std::make_unique<CLowShelfFilter>(2);
+        return std::make_unique<CHighShelfFilter>(2);
+    };
+    for (bool wide : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << (wide ? "four" : "two") << "-double lanes, kind " << c.kind << ", "
+                                              << c.samples << " samples from " << c.start[0] << " Hz");
+            AllowWideLanes(wide);
+            std::unique_ptr<CBiquadFilter> ramped = make(c.kind);
+            InitFilter(*ramped, 44100.0);
+            SetParams(*ramped, c.start);
+            CRamps ramps(*ramped, c.start);
+            CBuffers buffers(2, c.samples);
+            for (int s = 0; s < c.samples; ++s)
+                buffers.in[0][s] = buffers.in[1][s] = static_cast<float>(0.5 * std::sin(0.07 * s));
+            // There and back and there again.
+            for (const std::vector<double>* target : {&c.end, &c.start, &c.end})
+            {
+                ramped->Process(buffers.Block(c.samples, ramps.Next(*target, c.samples)));
+
+                std::unique_ptr<CBiquadFilter> reference = make(c.kind);
+                InitFilter(*reference, 44100.0);
+                std::vector<double> elsewhere = *target;
+                elsewhere[0] *= 0.75;
+                elsewhere.back() = elsewhere.back() > 0.0 ? -10.0 : 10.0;
+                SetParams(*reference, elsewhere);
+                CRamps jump(*reference, elsewhere);
+                CBuffers one(2, 1);
+                // In the two-double lanes, which make no designs ahead.
+                AllowWideLanes(false);
+                reference->Process(one.Block(1, jump.Next(*target, 1)));
+                AllowWideLanes(wide);
+
+                const CCoefficients x = Coefficients(*ramped);
+                const CCoefficients y = Coefficients(*reference);
+                EXPECT_EQ(0, std::memcmp(&x, &y, sizeof(x)));
+            }
+            AllowWideLanes(true);
+        }
 }
 
 TEST(BiquadFilterTest, HooksNeverReachPastTheParameterSets)
