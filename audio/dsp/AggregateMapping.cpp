@@ -6,6 +6,8 @@
 
 #include "foundation/core/CharString.h"
 
+#include <type_traits>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -986,11 +988,10 @@ bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
     // the values.
     CPointStorage& storage = own.GetKindPoints(kParamValues).GetStorage();
     SizeStorage(storage, pointsCount);
-    int used = 0;
-    if (pointsCount > 0)
-    {
-        const double* source = sourcePoints[0].GetData();
-        double* point = storage[0].GetData();
+    // One pass over the runs copies the values and flags, and with them
+    // (when the block has points) the first point; it says whether that
+    // point holds anything but zeros.
+    const auto copyRuns = [&](auto withPoint, const double* pointSource, double* point) {
         bool nonZero = false;
         for (int r = 0; r < runsCount; ++r)
         {
@@ -1004,30 +1005,21 @@ bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
                 startFlags[m + i] = startSourceFlags[s + i];
                 endValues[m + i] = endSource[s + i];
                 endFlags[m + i] = endSourceFlags[s + i];
-                const double value = source[s + i];
-                point[m + i] = value;
-                nonZero |= value < 0.0 || value > 0.0;
+                if constexpr (decltype(withPoint)::value)
+                {
+                    const double value = pointSource[s + i];
+                    point[m + i] = value;
+                    nonZero |= value < 0.0 || value > 0.0;
+                }
             }
         }
-        if (nonZero)
-            used = 1;
-    }
+        return nonZero;
+    };
+    int used = 0;
+    if (pointsCount > 0)
+        used = copyRuns(std::true_type(), sourcePoints[0].GetData(), storage[0].GetData()) ? 1 : 0;
     else
-    {
-        for (int r = 0; r < runsCount; ++r)
-        {
-            const int m = runs[r].member;
-            const int s = runs[r].source;
-            const int n = runs[r].count;
-            for (int i = 0; i < n; ++i)
-            {
-                startValues[m + i] = startSource[s + i];
-                startFlags[m + i] = startSourceFlags[s + i];
-                endValues[m + i] = endSource[s + i];
-                endFlags[m + i] = endSourceFlags[s + i];
-            }
-        }
-    }
+        copyRuns(std::false_type(), nullptr, nullptr);
     for (int p = 1; p < pointsCount; ++p)
     {
         const double* source = sourcePoints[p].GetData();
