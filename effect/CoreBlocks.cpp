@@ -55,6 +55,9 @@ using Tavrel::Audio::DSP::Lanes::Select;
 using Tavrel::Audio::DSP::Lanes::Sub;
 inline V Zero() { return _mm_setzero_pd(); }
 inline V Div(V a, V b) { return _mm_div_pd(a, b); }
+// a x b + c and c - a x b, each rounded twice.
+inline V MulAdd(V a, V b, V c) { return Add(Mul(a, b), c); }
+inline V NegMulAdd(V a, V b, V c) { return Sub(c, Mul(a, b)); }
 inline V And(V a, V b) { return _mm_and_pd(a, b); }
 inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
 inline V Or(V a, V b) { return _mm_or_pd(a, b); }
@@ -141,6 +144,8 @@ TAVREL_LANES_TARGET inline V Add(V a, V b) { return _mm256_add_pd(a, b); }
 TAVREL_LANES_TARGET inline V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
 TAVREL_LANES_TARGET inline V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
 TAVREL_LANES_TARGET inline V Div(V a, V b) { return _mm256_div_pd(a, b); }
+TAVREL_LANES_TARGET inline V MulAdd(V a, V b, V c) { return Add(Mul(a, b), c); }
+TAVREL_LANES_TARGET inline V NegMulAdd(V a, V b, V c) { return Sub(c, Mul(a, b)); }
 TAVREL_LANES_TARGET inline V And(V a, V b) { return _mm256_and_pd(a, b); }
 TAVREL_LANES_TARGET inline V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
 TAVREL_LANES_TARGET inline V Or(V a, V b) { return _mm256_or_pd(a, b); }
@@ -215,6 +220,24 @@ TAVREL_LANES_TARGET inline void LoadTop(const double* const* top, V* values, int
 #include "effect/CoreBlockSteps.inc"
 
 #undef TAVREL_LANES_TARGET
+
+// The same lanes with the transfer's products and sums fused (one rounding
+// each), for the runs of ramping blocks: every operation of the width above,
+// MulAdd and NegMulAdd fused (WideLanes says the processor has FMA too).
+namespace Fused {
+
+#define TAVREL_LANES_TARGET __attribute__((target("avx2,fma")))
+#define TAVREL_LANES_FUSED
+
+TAVREL_LANES_TARGET inline V MulAdd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+TAVREL_LANES_TARGET inline V NegMulAdd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+
+#include "effect/CoreBlockSteps.inc"
+
+#undef TAVREL_LANES_FUSED
+#undef TAVREL_LANES_TARGET
+
+} // namespace Fused
 
 } // namespace WideLanes
 
@@ -400,6 +423,15 @@ void Evaluate(bool wide, const CTransferFunction& transfer, double* x, const dou
         NarrowLanes::EvaluateValues(fields, x, p, n);
 }
 
+void EvaluateFused(const CTransferFunction& transfer, double* x, const double* p, int n)
+{
+    if (n <= 0)
+        return;
+    CTransferFields fields;
+    FieldsOf(transfer, fields);
+    WideLanes::Fused::EvaluateValues(fields, x, p, n);
+}
+
 void BinsOf(bool wide, const double* x, int* bins, int n)
 {
     if (wide)
@@ -461,7 +493,12 @@ bool ShapeRun(bool wide, const CShapingRun& run)
         transfer = &fields;
     }
     if (wide && run.both)
-        WideLanes::ShapeGroups(run, transfer, perFrame, sections);
+    {
+        if (perFrame)
+            WideLanes::Fused::ShapeGroups(run, transfer, perFrame, sections);
+        else
+            WideLanes::ShapeGroups(run, transfer, perFrame, sections);
+    }
     else
         NarrowLanes::ShapeGroups(run, transfer, perFrame, sections);
     return true;

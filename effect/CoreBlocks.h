@@ -13,7 +13,9 @@
 // for (CTransferFunction::Evaluate, CValueHistogram::BinOf,
 // CHalfBandFilter's polyphase forms), bit for bit, in four-double lanes
 // (`wide`, where the processor has them: Lanes::WideLanes) and in two-double
-// lanes alike. Nothing allocates.
+// lanes alike; but for the transfer of ramping runs in four-double lanes,
+// which fuses its products and sums (EvaluateFused: one rounding where the
+// per-sample steps round twice). Nothing allocates.
 
 #include "effect/Oversampling.h"
 
@@ -86,6 +88,12 @@ void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n);
 // every value.
 void Evaluate(bool wide, const DrevakCoreCurves::CTransferFunction& transfer, double* x, const double* p, int n);
 
+// Evaluate in four-double lanes with the products and sums fused, as a
+// channel pair's ramping run shapes (CShapingRun::frameTransfers with
+// `wide`): the frame loop's form of those runs. For processors with AVX2
+// and FMA only (Lanes::WideLanes).
+void EvaluateFused(const DrevakCoreCurves::CTransferFunction& transfer, double* x, const double* p, int n);
+
 // bins[i] = CValueHistogram::BinOf (x[i]) for i below n.
 void BinsOf(bool wide, const double* x, int* bins, int n);
 
@@ -115,7 +123,8 @@ struct CShapingRun
     double* top[2];
     // Each frame's own transfer (a ramp rebuilds it after every frame), in
     // place of `transfer`, with `p` the frames' shape amounts; null: not
-    // used. Takes effect only with `transfer` set.
+    // used. Takes effect only with `transfer` set; a pair in four-double
+    // lanes then shapes as EvaluateFused.
     const CTransferFields* frameTransfers = nullptr;
 };
 

@@ -131,6 +131,14 @@ void EvaluateFrameInWideLanes(const void* transfer, double* values, int count)
                          count);
 }
 
+// The same with the products and sums fused, as the runs of ramping blocks
+// shape a pair (CoreBlocks::EvaluateFused).
+void EvaluateRampFrameInWideLanes(const void* transfer, double* values, int count)
+{
+    CoreBlocks::EvaluateFused(*static_cast<const DrevakCoreCurves::CTransferFunction*>(transfer), values, nullptr,
+                              count);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -384,14 +392,18 @@ void CDrevakCore::Rebuild(bool ramping)
     m_envelope.SetShapeMix(s[kShapeMix]);
 
     m_shapesKnown = false;
-    m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
-    m_transfer.SetRectify(s[kRectify] + 1.0);
+    // A ramping run that made its frames' curves ahead leaves the curve
+    // behind until its last rebuild, which makes both halves again; the
+    // levels and the rectification too, recorded with the frames' points.
+    const bool curveLeft = m_curveAhead;
+    if (!curveLeft)
+    {
+        m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
+        m_transfer.SetRectify(s[kRectify] + 1.0);
+    }
 
     CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
     CWaveShapingFunction& positive = curve.GetPositiveFunction();
-    // A ramping run that made its frames' curves ahead leaves the curve
-    // behind until its last rebuild, which makes both halves again.
-    const bool curveLeft = m_curveAhead;
     const bool curveStale = m_curveStale && !curveLeft;
     m_curveStale = curveLeft;
     const bool positiveChanged =
@@ -450,7 +462,18 @@ void CDrevakCore::Rebuild(bool ramping)
     }
     m_shiftFollowsRamp = ramping;
     m_shiftPending = !built.shiftExact;
-    built.values = s;
+    if (curveLeft)
+    {
+        // The fields a later rebuild compares but for the curve's, which the
+        // run's last rebuild makes again whatever they hold.
+        static_assert(kDynRelease == kDynAttack + 1 && kDynAttackShape == kDynAttack + 2 &&
+                          kDynReleaseShape == kDynAttack + 3 && kShiftAmount == kShiftFreq + 1,
+                      "the envelope's and the phase shifter's fields lie side by side");
+        std::memcpy(built.values.values + kDynAttack, s.values + kDynAttack, 4 * sizeof(double));
+        std::memcpy(built.values.values + kShiftFreq, s.values + kShiftFreq, 2 * sizeof(double));
+    }
+    else
+        built.values = s;
     built.valid = true;
 }
 
@@ -881,6 +904,8 @@ void CDrevakCore::ProcessFrame(double* frame)
         m_shiftedInFrames = true;
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
+    // A ramping block's pairs shape as its runs do.
+    const auto evaluate = !m_wideLanes ? nullptr : (m_rampRead ? &EvaluateRampFrameInWideLanes : &EvaluateFrameInWideLanes);
     double sum = 0.0;
     // Channels in pairs run each step of the phase shifter, the shaping and
     // the dry path together.
@@ -902,7 +927,7 @@ void CDrevakCore::ProcessFrame(double* frame)
         if (level > 0)
             PluginsFilters::ShapeOversampledPairWithLinear(
                 m_oversampler, m_dryOversampler, m_transfer, x0, x1, linear0, linear1, i, i + 1, level, m_wideLanes,
-                m_wideLanes ? &EvaluateFrameInWideLanes : nullptr, &m_transfer);
+                evaluate, &m_transfer);
         else
             PluginsFilters::ShapeOversampledPair(m_oversampler, m_transfer, x0, x1, i, i + 1, level);
         m_display.AddOutputValues(x0, x1);

@@ -170,7 +170,9 @@ protected:
 private:
     // What set 0 held when each part was last built.
     // Set 0 as it stood at the end of the last rebuild: a part whose fields
-    // all still compare equal was built from exactly these values.
+    // all still compare equal was built from exactly these values. (The
+    // rebuilds that leave the curve behind keep the envelope's and the phase
+    // shifter's fields only.)
     struct CBuilt
     {
         bool valid = false;
