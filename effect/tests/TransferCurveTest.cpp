@@ -496,6 +496,57 @@ TEST(TransferFunctionTest, EightValuesInLanesAreEvaluateBitForBit)
     }
 }
 
+// The ramping runs' fused lanes round each product-and-sum once: they stay
+// within a few roundings of Evaluate for every segment of asymmetric curves
+// with knees, rectified, at shape amounts 0, 1 and between, for every width
+// of a run (padded groups included). Values that are not numbers stay so.
+TEST(TransferFunctionTest, FusedLanesFollowEvaluateWithinRoundings)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has no four-double lanes";
+    const CPoints curves[][2] = {
+        {{0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0}, {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0}},
+        {{0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95}, {0.3, 0.1, 0.6, 0.9, 0.8, 0.7, 1.0}},
+        {{0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0}, {0.5, 0.5, 0.5, 0.9, 0.5, 2.0, 0.7}},
+    };
+    std::vector<double> inputs = {0.0, -0.0, kNaN, 1e-300, -1e-300, 1.0, -1.0, 3.5, -3.5};
+    for (int i = -400; i <= 400; ++i)
+        inputs.push_back(i / 263.0);
+    double worst = 0.0;
+    for (const auto& halves : curves)
+        for (double rectify : {1.0, 0.4, -0.6})
+            for (double p : {0.0, 1.0, 0.5, 0.13, 0.97})
+            {
+                CTransferFunction f;
+                Apply(f.GetResponseCurve().GetPositiveFunction(), halves[0]);
+                Apply(f.GetResponseCurve().GetNegativeFunction(), halves[1]);
+                f.SetRectify(rectify);
+                f.SetShapeAmount(p);
+                for (int n : {static_cast<int>(inputs.size()), 7, 2})
+                {
+                    std::vector<double> fused(inputs.begin(), inputs.begin() + n);
+                    PluginsFilters::CoreBlocks::EvaluateFused(f, fused.data(), nullptr, n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const double x = inputs[i];
+                        const double expected = f.Evaluate(x);
+                        if (std::isnan(expected))
+                        {
+                            ASSERT_TRUE(std::isnan(fused[i])) << "x = " << x;
+                            continue;
+                        }
+                        const double scale = std::max(std::fabs(expected), std::fabs(x));
+                        const double error = std::fabs(fused[i] - expected);
+                        ASSERT_LE(error, 1e-14 * scale) << "x = " << x << " rectify " << rectify << " p = " << p
+                                                        << ": " << expected << " " << fused[i];
+                        if (scale > 0.0)
+                            worst = std::max(worst, error / scale);
+                    }
+                }
+            }
+    std::printf("largest relative difference of the fused lanes: %.3g\n", worst);
+}
+
 // The general blend against the two library powers over the whole range of
 // magnitudes and ratios. With the identity curve a negative x is shaped to
 // x times the rectify factor, so the factor sets the ratio |a| / |x|: from
