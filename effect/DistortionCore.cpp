@@ -170,7 +170,8 @@ CDrevakCore::CDrevakCore(int channelsCount)
       m_shiftPending(false),
       m_shiftFollowsRamp(false),
       m_curveAhead(false),
-      m_curveStale(false)
+      m_curveStale(false),
+      m_stagesSet(-1)
 {
     SetInputParamInfos(DrevakCoreParams::GetInputParamInfos());
     SetOutputCurveInfos(DrevakCoreParams::GetOutputCurveInfos());
@@ -211,6 +212,7 @@ CDrevakCore::CDrevakCore(const CDrevakCore& other)
       m_shiftFollowsRamp(other.m_shiftFollowsRamp),
       m_curveAhead(other.m_curveAhead),
       m_curveStale(other.m_curveStale),
+      m_stagesSet(other.m_stagesSet),
       m_runValues(other.m_runValues),
       m_runBins(other.m_runBins)
 {
@@ -347,8 +349,15 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
     ReadParams(values, 0);
     const CValueSet& s = m_sets[0];
 
-    m_oversampler.SetStages(RoundChoice(s[kOversample]), kOversamplingSections, true);
-    m_dryOversampler.SetStages(RoundChoice(s[kOversample]), kOversamplingSections, true);
+    // Nothing but this update designs the stages: while the choice stands
+    // they hold the design it gave them.
+    const int stages = RoundChoice(s[kOversample]);
+    if (stages != m_stagesSet)
+    {
+        m_oversampler.SetStages(stages, kOversamplingSections, true);
+        m_dryOversampler.SetStages(stages, kOversamplingSections, true);
+        m_stagesSet = stages;
+    }
     // Kept until audio or a display refresh follows: several updates may
     // come before the next publication.
     if (m_envelope.GetShapeMix() != s[kShapeMix])
@@ -979,6 +988,7 @@ void CDrevakCore::OnInit(const Tavrel::Audio::DSP::CAudioInitSettings&)
     m_decimatorsCount = outputsCount;
     m_oversampler.SetSize(outputsCount, 2);
     m_dryOversampler.SetSize(outputsCount, 2);
+    m_stagesSet = -1;
     m_channelsCount = outputsCount;
 
     m_msToSamples = 0.001 * m_sampleRate;

@@ -295,6 +295,9 @@ private:
     // next rebuild makes both halves.
     bool m_curveAhead;
     bool m_curveStale;
+    // The "Oversample" choice the stages were last designed for (-1: none
+    // since sizing).
+    int m_stagesSet;
     // The runs' scratch (sized at initialisation): sample values and bins.
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
