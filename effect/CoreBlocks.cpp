@@ -599,6 +599,50 @@ void MixOutFrames(const double* wet, const double* dry, const double* mix, float
     MixOutWith(wet, dry, CFrameMixes{mix}, out, stride, n);
 }
 
+void MagnitudeSums(const float* const* in, const std::ptrdiff_t* strides, int count, double scale, double* out,
+                   int n)
+{
+    namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
+    bool contiguous = true;
+    for (int k = 0; k < count; ++k)
+        contiguous = contiguous && strides[k] == 1;
+    int s = 0;
+    if (contiguous)
+    {
+        const __m128i exponent = _mm_set1_epi32(0x7F800000);
+        const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128d factor = _mm_set1_pd(scale);
+        for (; s + 4 <= n; s += 4)
+        {
+            __m128d low = _mm_setzero_pd();
+            __m128d high = _mm_setzero_pd();
+            for (int k = 0; k < count; ++k)
+            {
+                const __m128 samples = _mm_loadu_ps(in[k] + s);
+                const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+                // NaN and infinities read 0, as ToFrameRun reads them.
+                const __m128 kept =
+                    _mm_and_ps(_mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples), magnitudeMask);
+                low = _mm_add_pd(low, _mm_cvtps_pd(kept));
+                high = _mm_add_pd(high, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
+            }
+            _mm_storeu_pd(out + s, _mm_mul_pd(low, factor));
+            _mm_storeu_pd(out + s + 2, _mm_mul_pd(high, factor));
+        }
+    }
+    for (; s < n; ++s)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            double value;
+            FL::ToFrameSample(in[k][s * strides[k]], value);
+            sum += std::fabs(value);
+        }
+        out[s] = sum * scale;
+    }
+}
+
 void Sums(const double* const* values, int count, bool magnitudes, double scale, double* out, int n)
 {
     const __m128d mask = magnitudes ? _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))

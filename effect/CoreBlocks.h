@@ -167,5 +167,11 @@ void MixOutFrames(const double* wet, const double* dry, const double* mix, float
 // each sum taken from 0 in the order of k.
 void Sums(const double* const* values, int count, bool magnitudes, double scale, double* out, int n);
 
+// Sums of the magnitudes of the samples in[k][s x strides[k]] as the frame
+// loop reads them (a sample that is not finite reads 0), straight from the
+// samples: the same values.
+void MagnitudeSums(const float* const* in, const std::ptrdiff_t* strides, int count, double scale, double* out,
+                   int n);
+
 } // namespace CoreBlocks
 } // namespace PluginsFilters

@@ -304,6 +304,12 @@ void CDrevakCore::AdvanceRamps(int orders, bool wide)
         AdvanceTwoSetsWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
         return;
     }
+    if (orders == 1 && wide)
+    {
+        m_shiftFollowsRamp = false;
+        AdvanceFieldsWide(m_sets[0].values, m_sets[1].values);
+        return;
+    }
     for (int k = orders - 1; k >= 0; --k)
         AdvanceRamp(k);
 }
@@ -640,13 +646,24 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         top[c] = linearStore[c] + K;
     }
 
-    // Frames in: a NaN or infinite sample reads 0.
-    for (int i = 0; i < inputsCount; ++i)
+    // Frames in: a NaN or infinite sample reads 0. Only the inputs that are
+    // channels' dry values are read into frames: the side chain's are only
+    // summed.
+    const int dryInputs = inputsCount < channels ? inputsCount : channels;
+    for (int i = 0; i < dryInputs; ++i)
         FL::ToFrameRun(cursors.Input(i, offset), cursors.InputStride(i), in[i], frames);
 
     // The side chain's mean level and the envelope.
     const int first = m_firstSideChainInput < inputsCount ? m_firstSideChainInput : inputsCount;
-    CoreBlocks::Sums(in + first, inputsCount - first, true, m_sideChainScale, sideChain, frames);
+    const float* sideChainInputs[kMaxRunChannels];
+    std::ptrdiff_t sideChainStrides[kMaxRunChannels];
+    for (int i = first; i < inputsCount; ++i)
+    {
+        sideChainInputs[i - first] = cursors.Input(i, offset);
+        sideChainStrides[i - first] = cursors.InputStride(i);
+    }
+    CoreBlocks::MagnitudeSums(sideChainInputs, sideChainStrides, inputsCount - first, m_sideChainScale, sideChain,
+                              frames);
     const bool ramps = rampOrders > 0;
     const double* p = amounts;
     const double* shifted[kMaxRunChannels];
