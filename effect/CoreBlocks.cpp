@@ -621,8 +621,8 @@ void MagnitudeSums(const float* const* in, const std::ptrdiff_t* strides, int co
                 const __m128 samples = _mm_loadu_ps(in[k] + s);
                 const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
                 // NaN and infinities read 0, as ToFrameRun reads them.
-                const __m128 kept =
-                    _mm_and_ps(_mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples), magnitudeMask);
+                const __m128 finite = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples);
+                const __m128 kept = _mm_and_ps(finite, magnitudeMask);
                 low = _mm_add_pd(low, _mm_cvtps_pd(kept));
                 high = _mm_add_pd(high, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
             }

@@ -931,7 +931,8 @@ void CDrevakCore::ProcessFrame(double* frame)
     CPhaseShifter::CChannelState* shifterStates = m_phaseShifter.GetChannels().GetData();
     CDecimator* decimators = m_decimators.GetData();
     // A ramping block's pairs shape as its runs do.
-    const auto evaluate = !m_wideLanes ? nullptr : (m_rampRead ? &EvaluateRampFrameInWideLanes : &EvaluateFrameInWideLanes);
+    const auto evaluate =
+        !m_wideLanes ? nullptr : (m_rampRead ? &EvaluateRampFrameInWideLanes : &EvaluateFrameInWideLanes);
     double sum = 0.0;
     // Channels in pairs run each step of the phase shifter, the shaping and
     // the dry path together.
