@@ -487,7 +487,7 @@ void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
 
 bool CDrevakCore::ShiftsNothing() const
 {
-    return m_phaseShifter.GetSections().GetSize() == 0 && m_phaseShifter.GetStageWeight() == 0.0;
+    return PhaseShifter::PassesAll(m_phaseShifter);
 }
 
 bool CDrevakCore::ShapesNothing() const

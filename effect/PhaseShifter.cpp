@@ -6,7 +6,9 @@ namespace PhaseShifter {
 void Size(CCascade& shifter, int channels, int maxOrder)
 {
     shifter.SetChannelsCount(channels);
-    shifter.SetOrder(maxOrder);
+    // The shifter runs the all-pass sections only.
+    shifter.SetOrder(0);
+    shifter.SetAllPassOrder(maxOrder);
     shifter.SetChannelsOrder(maxOrder);
 }
 

@@ -2,9 +2,10 @@
 
 // The all-pass phase shifter of the distortion core ("Shift Freq", "Shift
 // Amount"), run on the Butterworth cascade of the audio framework: the same
-// sections, first-order stage, crossfade weights and per-sample step
-// (ButterworthFilterProc::ProcessSample), with all-pass coefficients in
-// place of the low-pass / high-pass ones.
+// structure, channel memories, first-order stage and crossfade weights,
+// with the cascade's all-pass sections (two coefficients each,
+// ButterworthFilterProc::CAllPassCoefficients) and their per-sample step
+// (ProcessAllPassSample) in place of the low-pass / high-pass ones.
 //
 //   PhaseShifter::Size(shifter, outputChannels);        // OnInit: order 100
 //   PhaseShifter::Design(shifter, shiftAmount, w);      // every rebuild
@@ -28,9 +29,10 @@ typedef Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc<double> CCascade;
 // so designs never allocate.
 constexpr int kMaxOrder = 100;
 
-// Sizes the cascade for `channels` channels and `maxOrder` (coefficients and
-// every channel's memories for maxOrder / 2 sections, memories zeroed, the
-// order recorded). Not for the audio thread.
+// Sizes the cascade for `channels` channels and `maxOrder` (all-pass
+// coefficients and every channel's memories for maxOrder / 2 sections,
+// memories zeroed, the order recorded; no low-pass / high-pass sections).
+// Not for the audio thread.
 void Size(CCascade& shifter, int channels, int maxOrder = kMaxOrder);
 
 // w (radians per sample) held inside the open range (0, pi), where every
@@ -52,17 +54,29 @@ double HoldAngle(double w);
 // values while w moves by a constant step).
 void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
 
-// One sample of one channel, in place: the cascade's own per-sample step.
+// The design's all-pass sections.
+inline const Tavrel::Core::Array<CCascade::CAllPassCoefficients>& Sections(const CCascade& shifter)
+{
+    return shifter.GetAllPassSections();
+}
+
+// Set while the design passes every sample unchanged (order 0).
+inline bool PassesAll(const CCascade& shifter)
+{
+    return shifter.GetAllPassSections().GetSize() == 0 && shifter.GetStageWeight() == 0.0;
+}
+
+// One sample of one channel, in place: the cascade's all-pass step.
 inline void Process(const CCascade& shifter, CCascade::CChannelState& state, double& x)
 {
-    shifter.ProcessSample(state, x);
+    shifter.ProcessAllPassSample(state, x);
 }
 
 // Process on two channels at once: the same values, bit for bit.
 inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first, CCascade::CChannelState& second,
                         double& x0, double& x1)
 {
-    shifter.ProcessSamplePair(first, second, x0, x1);
+    shifter.ProcessAllPassSamplePair(first, second, x0, x1);
 }
 
 } // namespace PhaseShifter

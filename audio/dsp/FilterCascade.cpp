@@ -322,7 +322,6 @@ inline int ButterworthFilterProc<T>::Structure(T order, T w, bool exactPoles, T&
     if (static_cast<T>(n) < order)
         ++n;
     const int sectionsCount = n / 2;
-    this->m_sections.SetSize(sectionsCount);
     m_odd = (n % 2) != 0;
 
     // Crossfade weights between the integer orders n - 1 and n.
@@ -354,6 +353,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     T s;
     T c;
     const int sectionsCount = Structure(order, w, exactPoles, s, c);
+    this->m_sections.SetSize(sectionsCount);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;
     if constexpr (std::is_same<T, double>::value)
@@ -413,12 +413,27 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
 }
 
 template <class T>
+void ButterworthFilterProc<T>::SetAllPassOrder(int order)
+{
+    Core::Array<CAllPassCoefficients>& records = m_allPass.records;
+    const int count = NonNegativeCount(order) / 2;
+    records.SetSize(count);
+    if (records.GetCapacity() > count)
+    {
+        const Core::Array<CAllPassCoefficients> trimmed(records);
+        records = trimmed;
+    }
+}
+
+template <class T>
 void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
 {
     T sinW;
     T cosW;
     const int sectionsCount = Structure(order, w, exactPoles, sinW, cosW);
-    CSectionCoefficients* coefficients = this->m_sections.GetData();
+    m_allPass.records.SetSize(sectionsCount);
+    CAllPassCoefficients* coefficients = m_allPass.records.GetData();
+    const T twoCos = T(2) * cosW;
     int i = 0;
     if constexpr (std::is_same<T, double>::value)
     {
@@ -427,33 +442,24 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
         namespace L = Lanes;
         const L::CPair sine = L::Both(sinW);
         const L::CPair one = L::Both(1.0);
-        const L::CPair minusTwoCos = L::Both(-2.0 * cosW);
-        const L::CPair twoCos = L::Both(2.0 * cosW);
+        const L::CPair twoCosines = L::Both(twoCos);
         const auto store = StoreTwins;
         const int pairedCount = sectionsCount < kKeptPoleSines ? sectionsCount : kKeptPoleSines;
         for (; i + 1 < pairedCount; i += 2)
         {
             const L::CPair m = L::Mul(_mm_loadu_pd(&m_poleSines[i]), sine);
             const L::CPair inverse = _mm_div_pd(one, L::Add(one, m));
-            const L::CPair oneMinus = L::Sub(one, m);
-            CSectionCoefficients& a = coefficients[i];
-            CSectionCoefficients& b = coefficients[i + 1];
-            const L::CPair c0 = L::Mul(oneMinus, inverse);
-            store(c0, a.c0, b.c0);
-            store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
-            _mm_store_pd(&a.c2, one);
-            _mm_store_pd(&b.c2, one);
-            store(L::Mul(twoCos, inverse), a.c3, b.c3);
-            // -(1 - m) x inverse: the negation is exact, so it is taken last.
-            store(_mm_xor_pd(c0, _mm_set1_pd(-0.0)), a.c4, b.c4);
+            CAllPassCoefficients& a = coefficients[i];
+            CAllPassCoefficients& b = coefficients[i + 1];
+            store(L::Mul(L::Sub(one, m), inverse), a.a, b.a);
+            store(L::Mul(twoCosines, inverse), a.b, b.b);
         }
     }
     for (; i < sectionsCount; ++i)
     {
         const T m = GetPoleSine(i) * sinW;
         const T inverse = T(1) / (T(1) + m);
-        coefficients[i].Set((T(1) - m) * inverse, T(-2) * cosW * inverse, T(1), T(2) * cosW * inverse,
-                            -(T(1) - m) * inverse);
+        coefficients[i].Set((T(1) - m) * inverse, twoCos * inverse);
     }
 
     // The first-order all-pass, designed only for an odd ceiling: while an

@@ -31,14 +31,14 @@ std::complex<double> Response(const CCascade& shifter, double w)
 {
     const std::complex<double> z1 = std::polar(1.0, -w);
     const std::complex<double> z2 = z1 * z1;
-    const int count = shifter.GetSections().GetSize();
+    const int count = PhaseShifter::Sections(shifter).GetSize();
     const double a = shifter.GetSectionWeight();
     const double b = shifter.GetStageWeight();
     std::complex<double> h = 1.0;
     for (int i = 0; i < count; ++i)
     {
-        const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
-        const std::complex<double> section = (s.c0 + s.c1 * z1 + s.c2 * z2) / (1.0 - s.c3 * z1 - s.c4 * z2);
+        const CCascade::CAllPassCoefficients& s = PhaseShifter::Sections(shifter)[i];
+        const std::complex<double> section = (s.a - s.b * z1 + z2) / (1.0 - s.b * z1 + s.a * z2);
         h *= (i == count - 1 && a != 0.0) ? (1.0 - a) + a * section : section;
     }
     if (b != 0.0)
@@ -73,7 +73,7 @@ TEST(PhaseShifterTest, SizeMakesRoomForTheLargestOrder)
     CCascade shifter(1, 0);
     PhaseShifter::Size(shifter, 3);
     EXPECT_EQ(3, shifter.GetChannels().GetSize());
-    EXPECT_EQ(50, shifter.GetSections().GetSize());
+    EXPECT_EQ(50, PhaseShifter::Sections(shifter).GetSize());
     for (int c = 0; c < 3; ++c)
     {
         EXPECT_EQ(50, shifter.GetChannels()[c].GetSectionsCount());
@@ -85,7 +85,7 @@ TEST(PhaseShifterTest, OrderZeroPassesTheSignalUnchanged)
 {
     CCascade shifter = MakeShifter();
     PhaseShifter::Design(shifter, 0.0, 0.3);
-    EXPECT_EQ(0, shifter.GetSections().GetSize());
+    EXPECT_EQ(0, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_EQ(1.0, shifter.GetSectionWeight());
     EXPECT_EQ(0.0, shifter.GetStageWeight());
     for (int n = 0; n < 100; ++n)
@@ -117,7 +117,7 @@ TEST(PhaseShifterTest, IntegerOrdersHaveUnitMagnitudeAndTheirPhaseAtTheShiftFreq
         const double w = c.frequency * 2.0 * kPi / c.rate;
         PhaseShifter::Design(shifter, c.order, w);
         const int e = static_cast<int>(c.order);
-        EXPECT_EQ(e / 2, shifter.GetSections().GetSize());
+        EXPECT_EQ(e / 2, PhaseShifter::Sections(shifter).GetSize());
         EXPECT_EQ(e % 2 != 0, shifter.IsOdd());
 
         for (int i = 1; i < 200; ++i)
@@ -182,7 +182,7 @@ TEST(PhaseShifterTest, FractionalOrdersBlendTheLastStage)
     const double w = 0.25;
     // 2.5: one full section, the first-order stage at weight 0.5.
     PhaseShifter::Design(shifter, 2.5, w);
-    EXPECT_EQ(1, shifter.GetSections().GetSize());
+    EXPECT_EQ(1, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_TRUE(shifter.IsOdd());
     EXPECT_EQ(0.0, shifter.GetSectionWeight());
     EXPECT_EQ(0.5, shifter.GetStageWeight());
@@ -190,7 +190,7 @@ TEST(PhaseShifterTest, FractionalOrdersBlendTheLastStage)
 
     // 3.25: the second section at weight 0.25, the stage at 0.75.
     PhaseShifter::Design(shifter, 3.25, w);
-    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_EQ(2, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_FALSE(shifter.IsOdd());
     EXPECT_EQ(0.25, shifter.GetSectionWeight());
     EXPECT_EQ(0.75, shifter.GetStageWeight());
@@ -223,7 +223,7 @@ TEST(PhaseShifterTest, RampDownFromEvenOrderUsesTheLastOddDesignOfTheStage)
     const CCascade::CFirstOrderCoefficients odd = shifter.GetFirstOrderCoefficients();
     PhaseShifter::Design(shifter, 4.0, 0.9);
     PhaseShifter::Design(shifter, 3.5, 0.9);
-    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_EQ(2, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_EQ(0.5, shifter.GetSectionWeight());
     EXPECT_EQ(0.5, shifter.GetStageWeight());
     EXPECT_EQ(odd.d0, shifter.GetFirstOrderCoefficients().d0);
@@ -283,13 +283,13 @@ TEST(PhaseShifterTest, StableWithTheShiftFrequencyAtOrAboveHalfTheRate)
                              << rate << " Hz rate, " << frequency << " Hz shift, order " << order);
                 CCascade shifter = MakeShifter();
                 PhaseShifter::Design(shifter, order, frequency * 2.0 * kPi / rate);
-                for (int i = 0; i < shifter.GetSections().GetSize(); ++i)
+                for (int i = 0; i < PhaseShifter::Sections(shifter).GetSize(); ++i)
                 {
-                    const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
-                    // Poles of z^2 - c3 z - c4 inside the unit circle.
-                    ASSERT_TRUE(std::isfinite(s.c0) && std::isfinite(s.c3) && std::isfinite(s.c4));
-                    EXPECT_LT(std::fabs(s.c4), 1.0);
-                    EXPECT_LT(std::fabs(s.c3), 1.0 - s.c4);
+                    const CCascade::CAllPassCoefficients& s = PhaseShifter::Sections(shifter)[i];
+                    // Poles of z^2 - b z + a inside the unit circle.
+                    ASSERT_TRUE(std::isfinite(s.a) && std::isfinite(s.b));
+                    EXPECT_LT(std::fabs(s.a), 1.0);
+                    EXPECT_LT(std::fabs(s.b), 1.0 + s.a);
                 }
                 if (shifter.IsOdd())
                 {
@@ -387,7 +387,7 @@ TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
     PhaseShifter::Design(shifter, 1000.0, 0.5); // held to the largest order
     const long long allocations = counter.GetCount();
     EXPECT_EQ(0, allocations);
-    EXPECT_EQ(50, shifter.GetSections().GetSize());
+    EXPECT_EQ(50, PhaseShifter::Sections(shifter).GetSize());
 }
 
 // The designs a ramp makes every sample (pole sines from the recurrence,
@@ -405,11 +405,11 @@ TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
         {
             PhaseShifter::Design(ramped, order, w, false);
             PhaseShifter::Design(exact, order, w, true);
-            const auto& a = ramped.GetSections();
-            const auto& e = exact.GetSections();
+            const auto& a = PhaseShifter::Sections(ramped);
+            const auto& e = PhaseShifter::Sections(exact);
             ASSERT_EQ(a.GetSize(), e.GetSize());
             for (int k = 0; k < a.GetSize(); ++k)
-                for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c3 - e[k].c3, a[k].c4 - e[k].c4})
+                for (double d : {a[k].a - e[k].a, a[k].b - e[k].b})
                     worst = std::max(worst, std::fabs(d));
         }
     EXPECT_LT(worst, 1e-13);
@@ -418,8 +418,8 @@ TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
 
 // A settled design is, bit for bit, the all-pass formula worked out section
 // by section: m = sin ((i + 0.5) pi / C) sin w, and the coefficients
-// (1 - m) / (1 + m), -2 cos w / (1 + m), 1, 2 cos w / (1 + m),
-// -(1 - m) / (1 + m), each through the reciprocal of 1 + m.
+// a = (1 - m) / (1 + m), b = 2 cos w / (1 + m), each through the reciprocal
+// of 1 + m.
 TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
 {
     CCascade shifter = MakeShifter();
@@ -430,15 +430,15 @@ TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
             const double sinW = std::sin(w);
             const double cosW = std::cos(w);
             const int sections = static_cast<int>(std::ceil(order)) / 2;
-            ASSERT_EQ(sections, shifter.GetSections().GetSize());
+            ASSERT_EQ(sections, PhaseShifter::Sections(shifter).GetSize());
             for (int i = 0; i < sections; ++i)
             {
                 const double m = std::sin((i + 0.5) * (kPi / order)) * sinW;
                 const double inverse = 1.0 / (1.0 + m);
                 // Every coefficient with its twin.
-                CCascade::CSectionCoefficients e;
-                e.Set((1.0 - m) * inverse, -2.0 * cosW * inverse, 1.0, 2.0 * cosW * inverse, -(1.0 - m) * inverse);
-                EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
+                CCascade::CAllPassCoefficients e;
+                e.Set((1.0 - m) * inverse, 2.0 * cosW * inverse);
+                EXPECT_EQ(0, std::memcmp(&e, &PhaseShifter::Sections(shifter)[i], sizeof(e)))
                     << "order " << order << " w " << w << " section " << i;
             }
         }
