@@ -17,14 +17,5 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void Design(CCascade& shifter, double order, double w, bool exactPoles)
-{
-    if (!(order > 0.0))
-        order = 0.0;
-    if (order > kMaxOrder)
-        order = kMaxOrder;
-    shifter.DesignAllPass(w, order, exactPoles);
-}
-
 } // namespace PhaseShifter
 } // namespace PluginsFilters

@@ -52,7 +52,15 @@ double HoldAngle(double w);
 // recurrence when the order moved (ButterworthFilterProc::PoleSines) and
 // sin and cos w from the cascade's AngleSineCosine (a rotation of the last
 // values while w moves by a constant step).
-void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
+// Inline: a ramp designs once per sample.
+inline void Design(CCascade& shifter, double order, double w, bool exactPoles = true)
+{
+    if (!(order > 0.0))
+        order = 0.0;
+    if (order > kMaxOrder)
+        order = kMaxOrder;
+    shifter.DesignAllPass(w, order, exactPoles);
+}
 
 // The design's all-pass sections.
 inline const Tavrel::Core::Array<CCascade::CAllPassCoefficients>& Sections(const CCascade& shifter)
