@@ -390,6 +390,30 @@ TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
     EXPECT_EQ(50, PhaseShifter::Sections(shifter).GetSize());
 }
 
+// A copy of a sized shifter (made or assigned while its design is small)
+// keeps the room for the largest order: designing that order allocates
+// nothing and gives the source's coefficients.
+TEST(PhaseShifterTest, CopiesDesignTheLargestOrderWithoutAllocating)
+{
+    CCascade source = MakeShifter(2);
+    PhaseShifter::Design(source, 3.0, 0.5);
+    CCascade copy(source);
+    CCascade assigned(1, 0);
+    assigned = source;
+    PhaseShifter::Design(source, 100.0, 0.5);
+    const auto& expected = PhaseShifter::Sections(source);
+    for (CCascade* shifter : {&copy, &assigned})
+    {
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        PhaseShifter::Design(*shifter, 100.0, 0.5);
+        const long long allocations = counter.GetCount();
+        EXPECT_EQ(0, allocations);
+        const auto& actual = PhaseShifter::Sections(*shifter);
+        ASSERT_EQ(expected.GetSize(), actual.GetSize());
+        EXPECT_EQ(0, std::memcmp(expected.GetData(), actual.GetData(), expected.GetSize() * sizeof(*expected.GetData())));
+    }
+}
+
 // The designs a ramp makes every sample (pole sines from the recurrence,
 // series sine and cosine) stay within 1e-13 of the exact designs up to the
 // largest order, where the recurrence runs longest.
