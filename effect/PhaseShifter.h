@@ -87,5 +87,67 @@ inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first,
     shifter.ProcessAllPassSamplePair(first, second, x0, x1);
 }
 
+// The designs of a ramping run of frames, made four frames at a time in the
+// four-double lanes (use only where Lanes::WideLanes() allows) instead of
+// one per frame: the run's rebuilds record the values of the frames whose
+// design changes (Record), and Run designs them (DesignAllPassFrames) and
+// runs the frames through them in order. Holds no state between runs.
+class CRampRun
+{
+public:
+    // Frames 0 to kMaxFrames - 1 may be recorded.
+    static constexpr int kMaxFrames = 129;
+
+    // Forgets the recorded designs.
+    void Start() { m_count = 0; }
+
+    // Frame `frame` (after the last recorded one) runs through the design
+    // for `order` and w: what Design would make (order held likewise),
+    // from the lanes' series. A frame outside 0..kMaxFrames - 1 is dropped.
+    void Record(int frame, double order, double w)
+    {
+        if (frame < 0 || frame >= kMaxFrames || m_count >= kMaxFrames)
+            return;
+        if (!(order > 0.0))
+            order = 0.0;
+        if (order > kMaxOrder)
+            order = kMaxOrder;
+        m_frames[m_count] = frame;
+        m_orders[m_count] = order;
+        m_angles[m_count] = w;
+        ++m_count;
+    }
+
+    // `frames` frames of `channels` channels, in[c][s] through Process into
+    // out[c][s]: frame 0 through the shifter's own design, every other
+    // frame through the design recorded for it or, if none, the one before;
+    // a design recorded for frame `frames` is taken at the end, so the
+    // shifter is left with the design of the run's last rebuild. Every
+    // out[c][s] is written; answers whether any frame went through a design
+    // that shifts.
+    bool Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames);
+
+private:
+    static constexpr int kSections = kMaxOrder / 2;
+    static constexpr int kLanes = 4;
+
+    // Takes recorded design i's structure (its sections: Sections), designing
+    // i and up to three after it first when i is not among the designed
+    // ones.
+    void Take(CCascade& shifter, int i);
+    const CCascade::CAllPassCoefficients* Sections(int i) const { return m_sections + (i - m_first) * kSections; }
+    int SectionsCount(int i) const { return m_designs[i - m_first].sectionsCount; }
+
+    int m_count = 0;
+    int m_frames[kMaxFrames] = {};
+    double m_orders[kMaxFrames] = {};
+    double m_angles[kMaxFrames] = {};
+    // Recorded designs m_first to m_first + m_designed - 1.
+    int m_first = 0;
+    int m_designed = 0;
+    CCascade::CAllPassFrame m_designs[kLanes] = {};
+    CCascade::CAllPassCoefficients m_sections[kLanes * kSections] = {};
+};
+
 } // namespace PhaseShifter
 } // namespace PluginsFilters

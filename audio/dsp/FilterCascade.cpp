@@ -1,7 +1,9 @@
 #include "audio/dsp/FilterCascade.h"
 
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/SineCosineWideLanes.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace Tavrel {
@@ -471,8 +473,124 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
     }
 }
 
+template <class T>
+void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections)
+{
+    TakeAllPassStructure(frame);
+    m_allPass.records.SetSize(frame.sectionsCount);
+    if (frame.sectionsCount > 0)
+        std::memcpy(m_allPass.records.GetData(), sections, sizeof(CAllPassCoefficients) * frame.sectionsCount);
+}
+
 template class BiquadFiltersCascadeProc<double>;
 template class ButterworthFilterProc<double>;
+
+TAVREL_BEGIN_WIDE_LANES
+
+void DesignAllPassFrames(const double* orders, const double* w, int count,
+                         ButterworthFilterProc<double>::CAllPassFrame* frames,
+                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride)
+{
+    typedef ButterworthFilterProc<double> CProc;
+    alignas(32) double steps[4];
+    alignas(32) double angles[4];
+    int mostSections = 0;
+    // The structure frame by frame, as Structure makes it; lanes past
+    // `count` repeat the last frame.
+    for (int f = 0; f < 4; ++f)
+    {
+        const int g = f < count ? f : count - 1;
+        double order = orders[g];
+        if (!(order > 0.0))
+            order = 0.0;
+        if (order > CProc::kMaxDesignOrder)
+            order = CProc::kMaxDesignOrder;
+        int n = static_cast<int>(order);
+        if (static_cast<double>(n) < order)
+            ++n;
+        const double d = static_cast<double>(n) - order;
+        const bool odd = (n % 2) != 0;
+        steps[f] = order > 0.0 ? kPi / order : 0.0;
+        angles[f] = CProc::HoldAngularFrequency(w[g]);
+        if (f < count)
+        {
+            CProc::CAllPassFrame& frame = frames[f];
+            frame.ceiling = n;
+            frame.sectionsCount = n / 2;
+            frame.sectionWeight = odd ? 0.0 : 1.0 - d;
+            frame.stageWeight = odd ? 1.0 - d : d;
+            frame.poleStep = steps[f];
+            if (n / 2 > mostSections)
+                mostSections = n / 2;
+        }
+    }
+
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d sinW;
+    __m256d cosW;
+    SineCosineWideLanes(_mm256_load_pd(angles), sinW, cosW);
+    const __m256d twoCos = _mm256_add_pd(cosW, cosW);
+
+    // The first-order all-pass of every lane.
+    alignas(32) double h[4];
+    _mm256_store_pd(h, _mm256_div_pd(_mm256_sub_pd(_mm256_sub_pd(sinW, one), cosW),
+                                     _mm256_add_pd(_mm256_add_pd(sinW, one), cosW)));
+    for (int f = 0; f < count; ++f)
+        if (frames[f].ceiling % 2 != 0)
+            frames[f].firstOrder.Set(h[f], 1.0, -h[f]);
+    if (mostSections == 0)
+        return;
+
+    // sin (a / 2) for the pole step a; orders below 1 have no section, and
+    // their half steps (above pi / 2) are held there, inside the series'
+    // range.
+    const __m256d half =
+        SineWideLanes(_mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_load_pd(steps)), _mm256_set1_pd(kPi / 2)));
+    const __m256d twiceCos = _mm256_mul_pd(_mm256_set1_pd(2.0),
+                                           _mm256_sub_pd(one, _mm256_mul_pd(_mm256_set1_pd(2.0), _mm256_mul_pd(half, half))));
+    const __m256d twiceCos2 = _mm256_sub_pd(_mm256_mul_pd(twiceCos, twiceCos), _mm256_set1_pd(2.0));
+    const __m256d threeHalves = _mm256_add_pd(_mm256_mul_pd(twiceCos, half), half);
+    const __m256d negative = _mm256_set1_pd(-0.0);
+    // The even angles' recurrence in `even`, the odd ones' in `odd`, each
+    // with its value two steps back.
+    __m256d even = half;
+    __m256d evenBefore = _mm256_xor_pd(threeHalves, negative);
+    __m256d odd = threeHalves;
+    __m256d oddBefore = _mm256_xor_pd(half, negative);
+
+    const auto section = [&](__m256d poleSine, int k) {
+        const __m256d m = _mm256_mul_pd(poleSine, sinW);
+        const __m256d inverse = _mm256_div_pd(one, _mm256_add_pd(one, m));
+        const __m256d a = _mm256_mul_pd(_mm256_sub_pd(one, m), inverse);
+        const __m256d b = _mm256_mul_pd(twoCos, inverse);
+        // Lane f's (a, a, b, b) for frame f.
+        const __m256d aLow = _mm256_unpacklo_pd(a, a);
+        const __m256d aHigh = _mm256_unpackhi_pd(a, a);
+        const __m256d bLow = _mm256_unpacklo_pd(b, b);
+        const __m256d bHigh = _mm256_unpackhi_pd(b, b);
+        _mm256_storeu_pd(&sections[k].a, _mm256_permute2f128_pd(aLow, bLow, 0x20));
+        if (count > 1)
+            _mm256_storeu_pd(&sections[stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x20));
+        if (count > 2)
+            _mm256_storeu_pd(&sections[2 * stride + k].a, _mm256_permute2f128_pd(aLow, bLow, 0x31));
+        if (count > 3)
+            _mm256_storeu_pd(&sections[3 * stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x31));
+    };
+    for (int k = 0; k < mostSections; k += 2)
+    {
+        section(even, k);
+        if (k + 1 < mostSections)
+            section(odd, k + 1);
+        const __m256d evenNext = _mm256_sub_pd(_mm256_mul_pd(twiceCos2, even), evenBefore);
+        const __m256d oddNext = _mm256_sub_pd(_mm256_mul_pd(twiceCos2, odd), oddBefore);
+        evenBefore = even;
+        even = evenNext;
+        oddBefore = odd;
+        odd = oddNext;
+    }
+}
+
+TAVREL_END_WIDE_LANES
 
 } // namespace Algorithm
 } // namespace DSP

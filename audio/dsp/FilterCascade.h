@@ -370,6 +370,40 @@ public:
     // all-pass sections' capacity (SetAllPassOrder) this allocates nothing.
     void DesignAllPass(T w, T order, bool exactPoles = true);
 
+    // One frame's all-pass design from DesignAllPassFrames: the ceiling of
+    // its order, its sections' count, weights and pole step, and its
+    // first-order coefficients (set for an odd ceiling only).
+    struct CAllPassFrame
+    {
+        int ceiling;
+        int sectionsCount;
+        T sectionWeight;
+        T stageWeight;
+        T poleStep;
+        CFirstOrderCoefficients firstOrder;
+    };
+
+    // Takes a frame's design as the cascade's own, as DesignAllPass leaves
+    // it: the structure and weights, every channel's memories following the
+    // ceiling, the first-order coefficients for an odd ceiling, and the
+    // frame's `frame.sectionsCount` all-pass sections from `sections`. The
+    // kept pole sines and rotations stay as they were (their own values).
+    // Within the all-pass sections' capacity this allocates nothing.
+    void TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections);
+    // TakeAllPassFrame without the sections (the cascade keeps its own),
+    // for frames run through sections held elsewhere
+    // (ProcessAllPassSamplePairWith). Inline: a ramp takes one per frame.
+    void TakeAllPassStructure(const CAllPassFrame& frame)
+    {
+        m_odd = frame.ceiling % 2 != 0;
+        m_sectionWeight = frame.sectionWeight;
+        m_stageWeight = frame.stageWeight;
+        m_poleStep = frame.poleStep;
+        this->FollowOrder(frame.ceiling);
+        if (m_odd)
+            m_firstOrder = frame.firstOrder;
+    }
+
     // The all-pass sections of the last DesignAllPass, which the all-pass
     // steps (ProcessAllPassSample, ProcessAllPassSamplePair) run in place of
     // the low-pass / high-pass ones.
@@ -442,8 +476,19 @@ public:
     }
     void ProcessAllPassSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
     {
-        const CAllPassCoefficients* coefficients = m_allPass.records.GetData();
-        const int count = m_allPass.records.GetSize();
+        ProcessAllPassSamplePairWith(m_allPass.records.GetData(), m_allPass.records.GetSize(), first, second, x0, x1);
+    }
+
+    // The all-pass steps through `count` sections held elsewhere, with the
+    // cascade's weights and first-order stage.
+    void ProcessAllPassSampleWith(const CAllPassCoefficients* coefficients, int count, CChannelState& state,
+                                  T& x) const
+    {
+        ProcessLaneOf(coefficients, count, *state.pair, state.lane, x);
+    }
+    void ProcessAllPassSamplePairWith(const CAllPassCoefficients* coefficients, int count, CChannelState& first,
+                                      CChannelState& second, T& x0, T& x1) const
+    {
         if (first.pair == second.pair && first.lane == 0 && second.lane == 1)
             ProcessPairOf(coefficients, count, *first.pair, x0, x1);
         else
@@ -672,6 +717,20 @@ private:
 
 extern template class BiquadFiltersCascadeProc<double>;
 extern template class ButterworthFilterProc<double>;
+
+// DesignAllPass for `count` frames (1 to 4) at once, frame f for orders[f]
+// and w[f] radians per sample, side by side in the four-double lanes (call
+// only where Lanes::WideLanes() allows): frame f's structure and weights go
+// to frames[f], its sections to sections[f * stride] onwards (stride at
+// least half the largest order). The same structure and formulas as
+// DesignAllPass, with sin and cos w and the sine of half the pole step from
+// the lanes' series (SineCosineWideLanes), and the other pole sines from the
+// recurrences s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even and the odd
+// angles, within 1e-13 of exact designs (as the ramp designs of
+// DesignAllPass). Allocates nothing.
+void DesignAllPassFrames(const double* orders, const double* w, int count,
+                         ButterworthFilterProc<double>::CAllPassFrame* frames,
+                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride);
 
 } // namespace Algorithm
 } // namespace DSP
