@@ -17,7 +17,7 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void CRampRun::Take(CCascade& shifter, int i)
+const CCascade::CAllPassFrame& CRampRun::Design(int i)
 {
     if (i < m_first || i >= m_first + m_designed)
     {
@@ -26,7 +26,7 @@ void CRampRun::Take(CCascade& shifter, int i)
         Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_orders + i, m_angles + i, m_designed, m_designs,
                                                             m_sections, kSections);
     }
-    shifter.TakeAllPassStructure(m_designs[i - m_first]);
+    return m_designs[i - m_first];
 }
 
 bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames)
@@ -40,11 +40,16 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
     int count = shifter.GetAllPassSections().GetSize();
     int next = 0;
     bool any = false;
+    // The ceiling the channel memories follow since the last design taken
+    // (-1: none taken yet).
+    int followed = -1;
     for (int s = 0; s < frames; ++s)
     {
         for (; next < m_count && m_frames[next] <= s; ++next)
         {
-            Take(shifter, next);
+            const CCascade::CAllPassFrame& design = Design(next);
+            shifter.TakeAllPassStructure(design, design.ceiling != followed);
+            followed = design.ceiling;
             sections = Sections(next);
             count = SectionsCount(next);
         }
@@ -69,10 +74,8 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         }
     }
     // The shifter keeps the last recorded design, its sections included.
-    for (; next < m_count; ++next)
-        Take(shifter, next);
     if (m_count > 0)
-        shifter.TakeAllPassFrame(m_designs[m_count - 1 - m_first], Sections(m_count - 1));
+        shifter.TakeAllPassFrame(Design(m_count - 1), Sections(m_count - 1));
     m_count = 0;
     return any;
 }

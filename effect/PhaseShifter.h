@@ -131,10 +131,9 @@ private:
     static constexpr int kSections = kMaxOrder / 2;
     static constexpr int kLanes = 4;
 
-    // Takes recorded design i's structure (its sections: Sections), designing
-    // i and up to three after it first when i is not among the designed
-    // ones.
-    void Take(CCascade& shifter, int i);
+    // Recorded design i, designing i and up to three after it first when i
+    // is not among the designed ones (its sections: Sections).
+    const CCascade::CAllPassFrame& Design(int i);
     const CCascade::CAllPassCoefficients* Sections(int i) const { return m_sections + (i - m_first) * kSections; }
     int SectionsCount(int i) const { return m_designs[i - m_first].sectionsCount; }
 

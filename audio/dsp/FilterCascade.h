@@ -393,13 +393,17 @@ public:
     // TakeAllPassFrame without the sections (the cascade keeps its own),
     // for frames run through sections held elsewhere
     // (ProcessAllPassSamplePairWith). Inline: a ramp takes one per frame.
-    void TakeAllPassStructure(const CAllPassFrame& frame)
+    // `follow` false leaves the channel memories as they are: for a frame
+    // whose ceiling is that of the last frame taken, where they follow it
+    // already.
+    void TakeAllPassStructure(const CAllPassFrame& frame, bool follow = true)
     {
         m_odd = frame.ceiling % 2 != 0;
         m_sectionWeight = frame.sectionWeight;
         m_stageWeight = frame.stageWeight;
         m_poleStep = frame.poleStep;
-        this->FollowOrder(frame.ceiling);
+        if (follow)
+            this->FollowOrder(frame.ceiling);
         if (m_odd)
             m_firstOrder = frame.firstOrder;
     }
