@@ -1,5 +1,6 @@
 #include "effect/PhaseShifter.h"
 
+#include "audio/dsp/LaneWidth.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -466,4 +467,112 @@ TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
                     << "order " << order << " w " << w << " section " << i;
             }
         }
+}
+
+// Four frames' designs side by side in the wide lanes have the structure and
+// weights of the exact designs, bit for bit, and their coefficients within
+// 1e-13, for one to four frames at a time, up to the largest order.
+TEST(PhaseShifterTest, DesignsOfFourFramesInLanesStayWithinRoundingOfExactDesigns)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes here";
+    constexpr int kStride = PhaseShifter::kMaxOrder / 2;
+    CCascade exact = MakeShifter();
+    std::vector<CCascade::CAllPassFrame> frames(4);
+    std::vector<CCascade::CAllPassCoefficients> sections(4 * kStride);
+    double worst = 0.0;
+    int count = 1;
+    for (double first = 0.0; first <= 100.0; first += 1.37, count = count % 4 + 1)
+        for (double w : {0.001, 0.2, 1.5, 3.0})
+        {
+            const double orders[4] = {first, std::min(100.0, first + 0.3), std::min(100.0, first + 0.9), 100.0 - first};
+            const double angles[4] = {w, 0.9 * w, 1.1 * w, 0.5 * w};
+            Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(orders, angles, count, frames.data(), sections.data(),
+                                                               kStride);
+            for (int f = 0; f < count; ++f)
+            {
+                SCOPED_TRACE(testing::Message() << "order " << orders[f] << " w " << angles[f]);
+                PhaseShifter::Design(exact, orders[f], angles[f], true);
+                const CCascade::CAllPassFrame& frame = frames[f];
+                ASSERT_EQ(PhaseShifter::Sections(exact).GetSize(), frame.sectionsCount);
+                EXPECT_EQ(exact.IsOdd(), frame.ceiling % 2 != 0);
+                EXPECT_EQ(exact.GetSectionWeight(), frame.sectionWeight);
+                EXPECT_EQ(exact.GetStageWeight(), frame.stageWeight);
+                EXPECT_EQ(exact.GetPoleStep(), frame.poleStep);
+                if (exact.IsOdd())
+                    worst = std::max(worst, std::fabs(exact.GetFirstOrderCoefficients().d0 - frame.firstOrder.d0));
+                for (int k = 0; k < frame.sectionsCount; ++k)
+                {
+                    const CCascade::CAllPassCoefficients& e = PhaseShifter::Sections(exact)[k];
+                    const CCascade::CAllPassCoefficients& a = sections[f * kStride + k];
+                    worst = std::max({worst, std::fabs(a.a - e.a), std::fabs(a.b - e.b)});
+                    EXPECT_EQ(a.a, a.aTwin);
+                    EXPECT_EQ(a.b, a.bTwin);
+                }
+            }
+        }
+    EXPECT_LT(worst, 1e-13);
+}
+
+// A ramping run through recorded designs (some frames keep the design
+// before them, the last one is for the frame after the run) gives what
+// designing exactly before each such frame and processing it gives, within
+// rounding, and leaves the shifter with the last design.
+TEST(PhaseShifterTest, RampRunsFollowTheirRecordedDesigns)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes here";
+    constexpr int kFrames = 64;
+    for (int channels : {1, 2, 3})
+    {
+        SCOPED_TRACE(channels);
+        CCascade ramped = MakeShifter(channels);
+        CCascade reference = MakeShifter(channels);
+        PhaseShifter::Design(ramped, 9.5, 0.3);
+        PhaseShifter::Design(reference, 9.5, 0.3);
+        PhaseShifter::CRampRun run;
+        std::vector<std::vector<double>> in(channels, std::vector<double>(kFrames));
+        std::vector<std::vector<double>> out(channels, std::vector<double>(kFrames));
+        std::vector<const double*> inputs;
+        std::vector<double*> outputs;
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int s = 0; s < kFrames; ++s)
+                in[c][s] = std::sin(0.07 * s + c) + 0.3 * std::sin(1.9 * s);
+            inputs.push_back(in[c].data());
+            outputs.push_back(out[c].data());
+        }
+        const auto orderOf = [](int frame) { return frame < 40 ? 9.5 + 0.37 * frame : 24.3 - 0.61 * (frame - 40); };
+        const auto angleOf = [](int frame) { return 0.3 + 0.011 * frame; };
+        const auto recorded = [](int frame) { return frame % 3 != 2 && frame != 0; };
+        run.Start();
+        for (int frame = 1; frame <= kFrames; ++frame)
+            if (recorded(frame))
+                run.Record(frame, orderOf(frame), angleOf(frame));
+        EXPECT_TRUE(run.Run(ramped, inputs.data(), outputs.data(), channels, kFrames));
+
+        double signal = 0.0;
+        double error = 0.0;
+        for (int s = 0; s < kFrames; ++s)
+        {
+            if (recorded(s))
+                PhaseShifter::Design(reference, orderOf(s), angleOf(s), true);
+            for (int c = 0; c < channels; ++c)
+            {
+                double x = in[c][s];
+                PhaseShifter::Process(reference, reference.GetChannels()[c], x);
+                signal += x * x;
+                error += (out[c][s] - x) * (out[c][s] - x);
+            }
+        }
+        EXPECT_LT(error, 1e-24 * signal);
+        PhaseShifter::Design(reference, orderOf(kFrames), angleOf(kFrames), true);
+        const auto& expected = PhaseShifter::Sections(reference);
+        const auto& actual = PhaseShifter::Sections(ramped);
+        ASSERT_EQ(expected.GetSize(), actual.GetSize());
+        for (int k = 0; k < expected.GetSize(); ++k)
+            EXPECT_NEAR(expected[k].a, actual[k].a, 1e-13) << "section " << k;
+        EXPECT_EQ(reference.GetStageWeight(), ramped.GetStageWeight());
+        EXPECT_EQ(reference.IsOdd(), ramped.IsOdd());
+    }
 }
