@@ -492,43 +492,54 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
                          ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride)
 {
     typedef ButterworthFilterProc<double> CProc;
+    // The structure in the lanes, with Structure's operations (lanes past
+    // `count` repeat the last frame): orders held to 0..kMaxDesignOrder
+    // (not-a-number as 0), n = ceil (order), the weights from n - order,
+    // the pole step pi / order (0 for order 0), w held inside the design
+    // range.
+    const int g1 = count > 1 ? 1 : count - 1;
+    const int g2 = count > 2 ? 2 : count - 1;
+    const int g3 = count > 3 ? 3 : count - 1;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d order =
+        _mm256_min_pd(_mm256_max_pd(_mm256_set_pd(orders[g3], orders[g2], orders[g1], orders[0]), zero),
+                      _mm256_set1_pd(CProc::kMaxDesignOrder));
+    const __m256d n = _mm256_ceil_pd(order);
+    const __m256d d = _mm256_sub_pd(n, order);
+    const __m256d halfN = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_set1_pd(0.5)));
+    const __m256d oddMask = _mm256_cmp_pd(_mm256_sub_pd(n, _mm256_add_pd(halfN, halfN)), zero, _CMP_NEQ_OQ);
+    const __m256d oneLessD = _mm256_sub_pd(one, d);
+    alignas(32) double ceilings[4];
+    alignas(32) double halves[4];
+    alignas(32) double sectionWeights[4];
+    alignas(32) double stageWeights[4];
     alignas(32) double steps[4];
-    alignas(32) double angles[4];
+    _mm256_store_pd(ceilings, n);
+    _mm256_store_pd(halves, halfN);
+    _mm256_store_pd(sectionWeights, _mm256_andnot_pd(oddMask, oneLessD));
+    _mm256_store_pd(stageWeights, _mm256_blendv_pd(d, oneLessD, oddMask));
+    _mm256_store_pd(steps, _mm256_and_pd(_mm256_cmp_pd(order, zero, _CMP_GT_OQ),
+                                         _mm256_div_pd(_mm256_set1_pd(kPi), order)));
+    const __m256d angles = _mm256_min_pd(
+        _mm256_max_pd(_mm256_set_pd(w[g3], w[g2], w[g1], w[0]), _mm256_set1_pd(2.0 * kPi * CProc::kMinNormalisedFrequency)),
+        _mm256_set1_pd(2.0 * kPi * CProc::kMaxNormalisedFrequency));
     int mostSections = 0;
-    // The structure frame by frame, as Structure makes it; lanes past
-    // `count` repeat the last frame.
-    for (int f = 0; f < 4; ++f)
+    for (int f = 0; f < count; ++f)
     {
-        const int g = f < count ? f : count - 1;
-        double order = orders[g];
-        if (!(order > 0.0))
-            order = 0.0;
-        if (order > CProc::kMaxDesignOrder)
-            order = CProc::kMaxDesignOrder;
-        int n = static_cast<int>(order);
-        if (static_cast<double>(n) < order)
-            ++n;
-        const double d = static_cast<double>(n) - order;
-        const bool odd = (n % 2) != 0;
-        steps[f] = order > 0.0 ? kPi / order : 0.0;
-        angles[f] = CProc::HoldAngularFrequency(w[g]);
-        if (f < count)
-        {
-            CProc::CAllPassFrame& frame = frames[f];
-            frame.ceiling = n;
-            frame.sectionsCount = n / 2;
-            frame.sectionWeight = odd ? 0.0 : 1.0 - d;
-            frame.stageWeight = odd ? 1.0 - d : d;
-            frame.poleStep = steps[f];
-            if (n / 2 > mostSections)
-                mostSections = n / 2;
-        }
+        CProc::CAllPassFrame& frame = frames[f];
+        frame.ceiling = static_cast<int>(ceilings[f]);
+        frame.sectionsCount = static_cast<int>(halves[f]);
+        frame.sectionWeight = sectionWeights[f];
+        frame.stageWeight = stageWeights[f];
+        frame.poleStep = steps[f];
+        if (frame.sectionsCount > mostSections)
+            mostSections = frame.sectionsCount;
     }
 
-    const __m256d one = _mm256_set1_pd(1.0);
     __m256d sinW;
     __m256d cosW;
-    SineCosineWideLanes(_mm256_load_pd(angles), sinW, cosW);
+    SineCosineWideLanes(angles, sinW, cosW);
     const __m256d twoCos = _mm256_add_pd(cosW, cosW);
 
     // The first-order all-pass of every lane.
