@@ -17,16 +17,12 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-const CCascade::CAllPassFrame& CRampRun::Design(int i)
+void CRampRun::DesignFrom(int i)
 {
-    if (i < m_first || i >= m_first + m_designed)
-    {
-        m_first = i;
-        m_designed = m_count - i < kLanes ? m_count - i : kLanes;
-        Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_orders + i, m_angles + i, m_designed, m_designs,
-                                                            m_sections, kSections);
-    }
-    return m_designs[i - m_first];
+    m_first = i;
+    m_designed = m_count - i < kLanes ? m_count - i : kLanes;
+    Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_orders + i, m_angles + i, m_designed, m_designs, m_sections,
+                                                        kSections);
 }
 
 bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames)

@@ -132,8 +132,16 @@ private:
     static constexpr int kLanes = 4;
 
     // Recorded design i, designing i and up to three after it first when i
-    // is not among the designed ones (its sections: Sections).
-    const CCascade::CAllPassFrame& Design(int i);
+    // is not among the designed ones (its sections: Sections). Inline: a
+    // ramp takes one per frame.
+    const CCascade::CAllPassFrame& Design(int i)
+    {
+        if (i < m_first || i >= m_first + m_designed)
+            DesignFrom(i);
+        return m_designs[i - m_first];
+    }
+    // Designs recorded design i and up to three after it.
+    void DesignFrom(int i);
     const CCascade::CAllPassCoefficients* Sections(int i) const { return m_sections + (i - m_first) * kSections; }
     int SectionsCount(int i) const { return m_designs[i - m_first].sectionsCount; }
 
