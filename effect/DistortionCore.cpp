@@ -472,7 +472,10 @@ void CDrevakCore::Rebuild(bool ramping)
     const bool rampDesign = ramping || m_rampRead;
     if (shiftChanged && !(m_rampRead && !ramping && m_shiftFollowsRamp))
     {
-        PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !rampDesign);
+        if (m_shiftRecordFrame >= 0 && ramping)
+            m_shiftRun.Record(m_shiftRecordFrame, s[kShiftAmount], s[kShiftFreq]);
+        else
+            PhaseShifter::Design(m_phaseShifter, s[kShiftAmount], s[kShiftFreq], !rampDesign);
         built.shiftExact = !rampDesign;
     }
     m_shiftFollowsRamp = ramping;
@@ -525,7 +528,7 @@ void CDrevakCore::DoProcess(const Tavrel::Audio::DSP::CProcessingBlock& block)
 
 bool CDrevakCore::ShiftsNothing() const
 {
-    return m_phaseShifter.GetSections().GetSize() == 0 && m_phaseShifter.GetStageWeight() == 0.0;
+    return PhaseShifter::PassesAll(m_phaseShifter);
 }
 
 bool CDrevakCore::ShapesNothing() const
@@ -686,29 +689,38 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         int aheadEnd = 1;
         CRecordedLevels levels;
         bool anyShift = false;
+        // In four-double lanes the rebuilds record the phase shifter's
+        // designs, which are made four frames at a time after the loop, where
+        // the frames run through them (PhaseShifter::CRampRun).
+        const bool shiftAfter = wide && frames < PhaseShifter::CRampRun::kMaxFrames;
+        if (shiftAfter)
+            m_shiftRun.Start();
         for (int s = 0; s < frames; ++s)
         {
             const double amount = m_envelope.Process(m_envelopeState, sideChain[s]);
             m_transfer.SetShapeAmount(amount);
             amounts[s] = amount;
-            const bool shifts = !ShiftsNothing();
-            anyShift = anyShift || shifts;
-            int c = 0;
-            for (; c + 1 < channels; c += 2)
+            if (!shiftAfter)
             {
-                double x0 = dry[c][s];
-                double x1 = dry[c + 1][s];
-                if (shifts)
-                    PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0, x1);
-                shiftedStore[c][s] = x0;
-                shiftedStore[c + 1][s] = x1;
-            }
-            if (c < channels)
-            {
-                double x = dry[c][s];
-                if (shifts)
-                    PhaseShifter::Process(m_phaseShifter, states[c], x);
-                shiftedStore[c][s] = x;
+                const bool shifts = !ShiftsNothing();
+                anyShift = anyShift || shifts;
+                int c = 0;
+                for (; c + 1 < channels; c += 2)
+                {
+                    double x0 = dry[c][s];
+                    double x1 = dry[c + 1][s];
+                    if (shifts)
+                        PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0, x1);
+                    shiftedStore[c][s] = x0;
+                    shiftedStore[c + 1][s] = x1;
+                }
+                if (c < channels)
+                {
+                    double x = dry[c][s];
+                    if (shifts)
+                        PhaseShifter::Process(m_phaseShifter, states[c], x);
+                    shiftedStore[c][s] = x;
+                }
             }
             if (s > 0 && s < aheadEnd)
                 transfers[s].shapeAmount = m_transfer.GetShapeAmount();
@@ -725,10 +737,14 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     aheadEnd = s + 2;
                 }
                 m_curveAhead = ahead;
+                m_shiftRecordFrame = shiftAfter ? s + 1 : -1;
                 UpdateCoefficients();
+                m_shiftRecordFrame = -1;
             }
         }
         m_curveAhead = false;
+        if (shiftAfter)
+            anyShift = m_shiftRun.Run(m_phaseShifter, dry, shiftedStore, channels, frames);
         if (aheadEnd > 1)
             CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, aheadEnd - 1);
         for (int c = 0; c < channels; ++c)

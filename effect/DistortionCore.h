@@ -264,6 +264,10 @@ private:
     // their memories pass through it for each run.
     COversampler m_pairedDecimation;
     CPhaseShifter m_phaseShifter;
+    // A ramping run's phase shifter designs, and the frame whose design the
+    // rebuild in progress records there (-1: the rebuild designs at once).
+    PhaseShifter::CRampRun m_shiftRun;
+    int m_shiftRecordFrame = -1;
     // Channels a frame processes: the output count.
     int m_channelsCount;
     Tavrel::Audio::DSP::CParamsValues m_privateOutputs;

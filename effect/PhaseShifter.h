@@ -2,9 +2,10 @@
 
 // The all-pass phase shifter of the distortion core ("Shift Freq", "Shift
 // Amount"), run on the Butterworth cascade of the audio framework: the same
-// sections, first-order stage, crossfade weights and per-sample step
-// (ButterworthFilterProc::ProcessSample), with all-pass coefficients in
-// place of the low-pass / high-pass ones.
+// structure, channel memories, first-order stage and crossfade weights,
+// with the cascade's all-pass sections (two coefficients each,
+// ButterworthFilterProc::CAllPassCoefficients) and their per-sample step
+// (ProcessAllPassSample) in place of the low-pass / high-pass ones.
 //
 //   PhaseShifter::Size(shifter, outputChannels);        // OnInit: order 100
 //   PhaseShifter::Design(shifter, shiftAmount, w);      // every rebuild
@@ -28,9 +29,10 @@ typedef Tavrel::Audio::DSP::Algorithm::ButterworthFilterProc<double> CCascade;
 // so designs never allocate.
 constexpr int kMaxOrder = 100;
 
-// Sizes the cascade for `channels` channels and `maxOrder` (coefficients and
-// every channel's memories for maxOrder / 2 sections, memories zeroed, the
-// order recorded). Not for the audio thread.
+// Sizes the cascade for `channels` channels and `maxOrder` (all-pass
+// coefficients and every channel's memories for maxOrder / 2 sections,
+// memories zeroed, the order recorded; no low-pass / high-pass sections).
+// Not for the audio thread.
 void Size(CCascade& shifter, int channels, int maxOrder = kMaxOrder);
 
 // w (radians per sample) held inside the open range (0, pi), where every
@@ -50,20 +52,109 @@ double HoldAngle(double w);
 // recurrence when the order moved (ButterworthFilterProc::PoleSines) and
 // sin and cos w from the cascade's AngleSineCosine (a rotation of the last
 // values while w moves by a constant step).
-void Design(CCascade& shifter, double order, double w, bool exactPoles = true);
+// Inline: a ramp designs once per sample.
+inline void Design(CCascade& shifter, double order, double w, bool exactPoles = true)
+{
+    if (!(order > 0.0))
+        order = 0.0;
+    if (order > kMaxOrder)
+        order = kMaxOrder;
+    shifter.DesignAllPass(w, order, exactPoles);
+}
 
-// One sample of one channel, in place: the cascade's own per-sample step.
+// The design's all-pass sections.
+inline const Tavrel::Core::Array<CCascade::CAllPassCoefficients>& Sections(const CCascade& shifter)
+{
+    return shifter.GetAllPassSections();
+}
+
+// Set while the design passes every sample unchanged (order 0).
+inline bool PassesAll(const CCascade& shifter)
+{
+    return shifter.GetAllPassSections().GetSize() == 0 && shifter.GetStageWeight() == 0.0;
+}
+
+// One sample of one channel, in place: the cascade's all-pass step.
 inline void Process(const CCascade& shifter, CCascade::CChannelState& state, double& x)
 {
-    shifter.ProcessSample(state, x);
+    shifter.ProcessAllPassSample(state, x);
 }
 
 // Process on two channels at once: the same values, bit for bit.
 inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first, CCascade::CChannelState& second,
                         double& x0, double& x1)
 {
-    shifter.ProcessSamplePair(first, second, x0, x1);
+    shifter.ProcessAllPassSamplePair(first, second, x0, x1);
 }
+
+// The designs of a ramping run of frames, made four frames at a time in the
+// four-double lanes (use only where Lanes::WideLanes() allows) instead of
+// one per frame: the run's rebuilds record the values of the frames whose
+// design changes (Record), and Run designs them (DesignAllPassFrames) and
+// runs the frames through them in order. Holds no state between runs.
+class CRampRun
+{
+public:
+    // Frames 0 to kMaxFrames - 1 may be recorded.
+    static constexpr int kMaxFrames = 129;
+
+    // Forgets the recorded designs.
+    void Start() { m_count = 0; }
+
+    // Frame `frame` (after the last recorded one) runs through the design
+    // for `order` and w: what Design would make (order held likewise),
+    // from the lanes' series. A frame outside 0..kMaxFrames - 1 is dropped.
+    void Record(int frame, double order, double w)
+    {
+        if (frame < 0 || frame >= kMaxFrames || m_count >= kMaxFrames)
+            return;
+        if (!(order > 0.0))
+            order = 0.0;
+        if (order > kMaxOrder)
+            order = kMaxOrder;
+        m_frames[m_count] = frame;
+        m_orders[m_count] = order;
+        m_angles[m_count] = w;
+        ++m_count;
+    }
+
+    // `frames` frames of `channels` channels, in[c][s] through Process into
+    // out[c][s]: frame 0 through the shifter's own design, every other
+    // frame through the design recorded for it or, if none, the one before;
+    // a design recorded for frame `frames` is taken at the end, so the
+    // shifter is left with the design of the run's last rebuild. Every
+    // out[c][s] is written; answers whether any frame went through a design
+    // that shifts.
+    bool Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames);
+
+private:
+    static constexpr int kSections = kMaxOrder / 2;
+    static constexpr int kLanes = 4;
+
+    // Recorded design i, designing i and up to three after it first when i
+    // is not among the designed ones (its sections: Sections). Inline: a
+    // ramp takes one per frame.
+    const CCascade::CAllPassFrame& Design(int i)
+    {
+        if (i < m_first || i >= m_first + m_designed)
+            DesignFrom(i);
+        return m_designs[i - m_first];
+    }
+    // Designs recorded design i and up to three after it.
+    void DesignFrom(int i);
+    const CCascade::CAllPassCoefficients* Sections(int i) const { return m_sections + (i - m_first) * kSections; }
+    int SectionsCount(int i) const { return m_designs[i - m_first].sectionsCount; }
+
+    int m_count = 0;
+    int m_frames[kMaxFrames] = {};
+    double m_orders[kMaxFrames] = {};
+    double m_angles[kMaxFrames] = {};
+    // Recorded designs m_first to m_first + m_designed - 1.
+    int m_first = 0;
+    int m_designed = 0;
+    CCascade::CAllPassFrame m_designs[kLanes] = {};
+    CCascade::CAllPassCoefficients m_sections[kLanes * kSections] = {};
+};
 
 } // namespace PhaseShifter
 } // namespace PluginsFilters

@@ -1,7 +1,9 @@
 #include "audio/dsp/FilterCascade.h"
 
 #include "audio/dsp/SineCosine.h"
+#include "audio/dsp/SineCosineWideLanes.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace Tavrel {
@@ -322,7 +324,6 @@ inline int ButterworthFilterProc<T>::Structure(T order, T w, bool exactPoles, T&
     if (static_cast<T>(n) < order)
         ++n;
     const int sectionsCount = n / 2;
-    this->m_sections.SetSize(sectionsCount);
     m_odd = (n % 2) != 0;
 
     // Crossfade weights between the integer orders n - 1 and n.
@@ -354,6 +355,7 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
     T s;
     T c;
     const int sectionsCount = Structure(order, w, exactPoles, s, c);
+    this->m_sections.SetSize(sectionsCount);
     CSectionCoefficients* coefficients = this->m_sections.GetData();
     int k = 0;
     if constexpr (std::is_same<T, double>::value)
@@ -413,12 +415,27 @@ void ButterworthFilterProc<T>::Design(EResponse response, T w, T order, bool exa
 }
 
 template <class T>
+void ButterworthFilterProc<T>::SetAllPassOrder(int order)
+{
+    Core::Array<CAllPassCoefficients>& records = m_allPass.records;
+    const int count = NonNegativeCount(order) / 2;
+    records.SetSize(count);
+    if (records.GetCapacity() > count)
+    {
+        const Core::Array<CAllPassCoefficients> trimmed(records);
+        records = trimmed;
+    }
+}
+
+template <class T>
 void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
 {
     T sinW;
     T cosW;
     const int sectionsCount = Structure(order, w, exactPoles, sinW, cosW);
-    CSectionCoefficients* coefficients = this->m_sections.GetData();
+    m_allPass.records.SetSize(sectionsCount);
+    CAllPassCoefficients* coefficients = m_allPass.records.GetData();
+    const T twoCos = T(2) * cosW;
     int i = 0;
     if constexpr (std::is_same<T, double>::value)
     {
@@ -427,33 +444,24 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
         namespace L = Lanes;
         const L::CPair sine = L::Both(sinW);
         const L::CPair one = L::Both(1.0);
-        const L::CPair minusTwoCos = L::Both(-2.0 * cosW);
-        const L::CPair twoCos = L::Both(2.0 * cosW);
+        const L::CPair twoCosines = L::Both(twoCos);
         const auto store = StoreTwins;
         const int pairedCount = sectionsCount < kKeptPoleSines ? sectionsCount : kKeptPoleSines;
         for (; i + 1 < pairedCount; i += 2)
         {
             const L::CPair m = L::Mul(_mm_loadu_pd(&m_poleSines[i]), sine);
             const L::CPair inverse = _mm_div_pd(one, L::Add(one, m));
-            const L::CPair oneMinus = L::Sub(one, m);
-            CSectionCoefficients& a = coefficients[i];
-            CSectionCoefficients& b = coefficients[i + 1];
-            const L::CPair c0 = L::Mul(oneMinus, inverse);
-            store(c0, a.c0, b.c0);
-            store(L::Mul(minusTwoCos, inverse), a.c1, b.c1);
-            _mm_store_pd(&a.c2, one);
-            _mm_store_pd(&b.c2, one);
-            store(L::Mul(twoCos, inverse), a.c3, b.c3);
-            // -(1 - m) x inverse: the negation is exact, so it is taken last.
-            store(_mm_xor_pd(c0, _mm_set1_pd(-0.0)), a.c4, b.c4);
+            CAllPassCoefficients& a = coefficients[i];
+            CAllPassCoefficients& b = coefficients[i + 1];
+            store(L::Mul(L::Sub(one, m), inverse), a.a, b.a);
+            store(L::Mul(twoCosines, inverse), a.b, b.b);
         }
     }
     for (; i < sectionsCount; ++i)
     {
         const T m = GetPoleSine(i) * sinW;
         const T inverse = T(1) / (T(1) + m);
-        coefficients[i].Set((T(1) - m) * inverse, T(-2) * cosW * inverse, T(1), T(2) * cosW * inverse,
-                            -(T(1) - m) * inverse);
+        coefficients[i].Set((T(1) - m) * inverse, twoCos * inverse);
     }
 
     // The first-order all-pass, designed only for an odd ceiling: while an
@@ -465,8 +473,135 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
     }
 }
 
+template <class T>
+void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections)
+{
+    TakeAllPassStructure(frame);
+    m_allPass.records.SetSize(frame.sectionsCount);
+    if (frame.sectionsCount > 0)
+        std::memcpy(m_allPass.records.GetData(), sections, sizeof(CAllPassCoefficients) * frame.sectionsCount);
+}
+
 template class BiquadFiltersCascadeProc<double>;
 template class ButterworthFilterProc<double>;
+
+TAVREL_BEGIN_WIDE_LANES
+
+void DesignAllPassFrames(const double* orders, const double* w, int count,
+                         ButterworthFilterProc<double>::CAllPassFrame* frames,
+                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride)
+{
+    typedef ButterworthFilterProc<double> CProc;
+    // The structure in the lanes, with Structure's operations (lanes past
+    // `count` repeat the last frame): orders held to 0..kMaxDesignOrder
+    // (not-a-number as 0), n = ceil (order), the weights from n - order,
+    // the pole step pi / order (0 for order 0), w held inside the design
+    // range.
+    const int g1 = count > 1 ? 1 : count - 1;
+    const int g2 = count > 2 ? 2 : count - 1;
+    const int g3 = count > 3 ? 3 : count - 1;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d order =
+        _mm256_min_pd(_mm256_max_pd(_mm256_set_pd(orders[g3], orders[g2], orders[g1], orders[0]), zero),
+                      _mm256_set1_pd(CProc::kMaxDesignOrder));
+    const __m256d n = _mm256_ceil_pd(order);
+    const __m256d d = _mm256_sub_pd(n, order);
+    const __m256d halfN = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_set1_pd(0.5)));
+    const __m256d oddMask = _mm256_cmp_pd(_mm256_sub_pd(n, _mm256_add_pd(halfN, halfN)), zero, _CMP_NEQ_OQ);
+    const __m256d oneLessD = _mm256_sub_pd(one, d);
+    alignas(32) double ceilings[4];
+    alignas(32) double halves[4];
+    alignas(32) double sectionWeights[4];
+    alignas(32) double stageWeights[4];
+    alignas(32) double steps[4];
+    _mm256_store_pd(ceilings, n);
+    _mm256_store_pd(halves, halfN);
+    _mm256_store_pd(sectionWeights, _mm256_andnot_pd(oddMask, oneLessD));
+    _mm256_store_pd(stageWeights, _mm256_blendv_pd(d, oneLessD, oddMask));
+    _mm256_store_pd(steps, _mm256_and_pd(_mm256_cmp_pd(order, zero, _CMP_GT_OQ),
+                                         _mm256_div_pd(_mm256_set1_pd(kPi), order)));
+    const __m256d angles = _mm256_min_pd(
+        _mm256_max_pd(_mm256_set_pd(w[g3], w[g2], w[g1], w[0]), _mm256_set1_pd(2.0 * kPi * CProc::kMinNormalisedFrequency)),
+        _mm256_set1_pd(2.0 * kPi * CProc::kMaxNormalisedFrequency));
+    int mostSections = 0;
+    for (int f = 0; f < count; ++f)
+    {
+        CProc::CAllPassFrame& frame = frames[f];
+        frame.ceiling = static_cast<int>(ceilings[f]);
+        frame.sectionsCount = static_cast<int>(halves[f]);
+        frame.sectionWeight = sectionWeights[f];
+        frame.stageWeight = stageWeights[f];
+        frame.poleStep = steps[f];
+        if (frame.sectionsCount > mostSections)
+            mostSections = frame.sectionsCount;
+    }
+
+    __m256d sinW;
+    __m256d cosW;
+    SineCosineWideLanes(angles, sinW, cosW);
+    const __m256d twoCos = _mm256_add_pd(cosW, cosW);
+
+    // The first-order all-pass of every lane.
+    alignas(32) double h[4];
+    _mm256_store_pd(h, _mm256_div_pd(_mm256_sub_pd(_mm256_sub_pd(sinW, one), cosW),
+                                     _mm256_add_pd(_mm256_add_pd(sinW, one), cosW)));
+    for (int f = 0; f < count; ++f)
+        if (frames[f].ceiling % 2 != 0)
+            frames[f].firstOrder.Set(h[f], 1.0, -h[f]);
+    if (mostSections == 0)
+        return;
+
+    // sin (a / 2) for the pole step a; orders below 1 have no section, and
+    // their half steps (above pi / 2) are held there, inside the series'
+    // range.
+    const __m256d half =
+        SineWideLanes(_mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_load_pd(steps)), _mm256_set1_pd(kPi / 2)));
+    const __m256d twiceCos = _mm256_mul_pd(_mm256_set1_pd(2.0),
+                                           _mm256_sub_pd(one, _mm256_mul_pd(_mm256_set1_pd(2.0), _mm256_mul_pd(half, half))));
+    const __m256d twiceCos2 = _mm256_sub_pd(_mm256_mul_pd(twiceCos, twiceCos), _mm256_set1_pd(2.0));
+    const __m256d threeHalves = _mm256_add_pd(_mm256_mul_pd(twiceCos, half), half);
+    const __m256d negative = _mm256_set1_pd(-0.0);
+    // The even angles' recurrence in `even`, the odd ones' in `odd`, each
+    // with its value two steps back.
+    __m256d even = half;
+    __m256d evenBefore = _mm256_xor_pd(threeHalves, negative);
+    __m256d odd = threeHalves;
+    __m256d oddBefore = _mm256_xor_pd(half, negative);
+
+    const auto section = [&](__m256d poleSine, int k) {
+        const __m256d m = _mm256_mul_pd(poleSine, sinW);
+        const __m256d inverse = _mm256_div_pd(one, _mm256_add_pd(one, m));
+        const __m256d a = _mm256_mul_pd(_mm256_sub_pd(one, m), inverse);
+        const __m256d b = _mm256_mul_pd(twoCos, inverse);
+        // Lane f's (a, a, b, b) for frame f.
+        const __m256d aLow = _mm256_unpacklo_pd(a, a);
+        const __m256d aHigh = _mm256_unpackhi_pd(a, a);
+        const __m256d bLow = _mm256_unpacklo_pd(b, b);
+        const __m256d bHigh = _mm256_unpackhi_pd(b, b);
+        _mm256_storeu_pd(&sections[k].a, _mm256_permute2f128_pd(aLow, bLow, 0x20));
+        if (count > 1)
+            _mm256_storeu_pd(&sections[stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x20));
+        if (count > 2)
+            _mm256_storeu_pd(&sections[2 * stride + k].a, _mm256_permute2f128_pd(aLow, bLow, 0x31));
+        if (count > 3)
+            _mm256_storeu_pd(&sections[3 * stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x31));
+    };
+    for (int k = 0; k < mostSections; k += 2)
+    {
+        section(even, k);
+        if (k + 1 < mostSections)
+            section(odd, k + 1);
+        const __m256d evenNext = _mm256_sub_pd(_mm256_mul_pd(twiceCos2, even), evenBefore);
+        const __m256d oddNext = _mm256_sub_pd(_mm256_mul_pd(twiceCos2, odd), oddBefore);
+        evenBefore = even;
+        even = evenNext;
+        oddBefore = odd;
+        odd = oddNext;
+    }
+}
+
+TAVREL_END_WIDE_LANES
 
 } // namespace Algorithm
 } // namespace DSP

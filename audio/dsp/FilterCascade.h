@@ -270,6 +270,22 @@ public:
         }
     };
 
+    // One all-pass section, y = a (x - y2) + b (y1 - x1) + x2: the section
+    // (a - b z^-1 + z^-2) / (1 - b z^-1 + a z^-2), whose numerator is its
+    // denominator reversed, so that |H| = 1 at every frequency. Two
+    // coefficients in place of five: each followed by its twin as in
+    // CSectionCoefficients (write them through Set, or write the twins too).
+    struct alignas(16) CAllPassCoefficients
+    {
+        T a, aTwin, b, bTwin;
+
+        void Set(T na, T nb)
+        {
+            a = aTwin = na;
+            b = bTwin = nb;
+        }
+    };
+
     enum EResponse
     {
         kLowPass = 0,
@@ -341,16 +357,64 @@ public:
     // computes every sine with the library.
     void Design(EResponse response, T w, T order, bool exactPoles = true);
 
-    // The same structure, weights and pole angles with all-pass sections in
-    // place of the low-pass / high-pass ones: section k turns the phase by
-    // 180 degrees at w, its width following the pole angle, with
+    // The same structure, weights and pole angles with all-pass sections
+    // (GetAllPassSections) in place of the low-pass / high-pass ones, which
+    // stay as they are: section k turns the phase by 180 degrees at w, its
+    // width following the pole angle, with
     // m = sin ((k + 0.5) x the pole step) sin w and
-    //   (c0 .. c4) = (1 - m, -2 cos w, 1 + m, 2 cos w, -(1 - m)) / (1 + m),
-    // c2 stored as exactly 1; for an odd ceiling the first-order all-pass
+    //   a = (1 - m) / (1 + m),  b = 2 cos w / (1 + m);
+    // for an odd ceiling the first-order all-pass
     // h = (sin w - 1 - cos w) / (sin w + 1 + cos w), (h, 1, -h), turning it by
     // 90 degrees at w. While an even order fades the stage out it keeps the
-    // last odd design's coefficients. `exactPoles` as for Design.
+    // last odd design's coefficients. `exactPoles` as for Design. Within the
+    // all-pass sections' capacity (SetAllPassOrder) this allocates nothing.
     void DesignAllPass(T w, T order, bool exactPoles = true);
+
+    // One frame's all-pass design from DesignAllPassFrames: the ceiling of
+    // its order, its sections' count, weights and pole step, and its
+    // first-order coefficients (set for an odd ceiling only).
+    struct CAllPassFrame
+    {
+        int ceiling;
+        int sectionsCount;
+        T sectionWeight;
+        T stageWeight;
+        T poleStep;
+        CFirstOrderCoefficients firstOrder;
+    };
+
+    // Takes a frame's design as the cascade's own, as DesignAllPass leaves
+    // it: the structure and weights, every channel's memories following the
+    // ceiling, the first-order coefficients for an odd ceiling, and the
+    // frame's `frame.sectionsCount` all-pass sections from `sections`. The
+    // kept pole sines and rotations stay as they were (their own values).
+    // Within the all-pass sections' capacity this allocates nothing.
+    void TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections);
+    // TakeAllPassFrame without the sections (the cascade keeps its own),
+    // for frames run through sections held elsewhere
+    // (ProcessAllPassSamplePairWith). Inline: a ramp takes one per frame.
+    // `follow` false leaves the channel memories as they are: for a frame
+    // whose ceiling is that of the last frame taken, where they follow it
+    // already.
+    void TakeAllPassStructure(const CAllPassFrame& frame, bool follow = true)
+    {
+        m_odd = frame.ceiling % 2 != 0;
+        m_sectionWeight = frame.sectionWeight;
+        m_stageWeight = frame.stageWeight;
+        m_poleStep = frame.poleStep;
+        if (follow)
+            this->FollowOrder(frame.ceiling);
+        if (m_odd)
+            m_firstOrder = frame.firstOrder;
+    }
+
+    // The all-pass sections of the last DesignAllPass, which the all-pass
+    // steps (ProcessAllPassSample, ProcessAllPassSamplePair) run in place of
+    // the low-pass / high-pass ones.
+    const Core::Array<CAllPassCoefficients>& GetAllPassSections() const { return m_allPass.records; }
+    // order / 2 all-pass records, exactly that capacity, kept by copies. Not
+    // for the audio thread.
+    void SetAllPassOrder(int order);
 
     // sin w and cos w of a design: the library's for a design of settled
     // values (`exact`), which also forgets the ramp; along a ramp (double
@@ -407,11 +471,57 @@ public:
         }
     }
 
+    // ProcessSample and ProcessSamplePair with the all-pass sections of
+    // DesignAllPass in place of the low-pass / high-pass ones: the same
+    // weights, first-order stage and flushing.
+    void ProcessAllPassSample(CChannelState& state, T& x) const
+    {
+        ProcessLaneOf(m_allPass.records.GetData(), m_allPass.records.GetSize(), *state.pair, state.lane, x);
+    }
+    void ProcessAllPassSamplePair(CChannelState& first, CChannelState& second, T& x0, T& x1) const
+    {
+        ProcessAllPassSamplePairWith(m_allPass.records.GetData(), m_allPass.records.GetSize(), first, second, x0, x1);
+    }
+
+    // The all-pass steps through `count` sections held elsewhere, with the
+    // cascade's weights and first-order stage.
+    void ProcessAllPassSampleWith(const CAllPassCoefficients* coefficients, int count, CChannelState& state,
+                                  T& x) const
+    {
+        ProcessLaneOf(coefficients, count, *state.pair, state.lane, x);
+    }
+    void ProcessAllPassSamplePairWith(const CAllPassCoefficients* coefficients, int count, CChannelState& first,
+                                      CChannelState& second, T& x0, T& x1) const
+    {
+        if (first.pair == second.pair && first.lane == 0 && second.lane == 1)
+            ProcessPairOf(coefficients, count, *first.pair, x0, x1);
+        else
+        {
+            ProcessLaneOf(coefficients, count, *first.pair, first.lane, x0);
+            ProcessLaneOf(coefficients, count, *second.pair, second.lane, x1);
+        }
+    }
+
     // ProcessSample for the channel in lane `lane` of `pair`.
     __attribute__((always_inline)) void ProcessLane(CChannelPair& pair, int lane, T& x) const
     {
-        const CSectionCoefficients* coefficients = this->m_sections.GetData();
-        const int sectionsCount = this->m_sections.GetSize();
+        ProcessLaneOf(this->m_sections.GetData(), this->m_sections.GetSize(), pair, lane, x);
+    }
+
+    // Both channels of `pair`, `x0` in the low lane and `x1` in the high
+    // one: the values of ProcessLane on each, bit for bit, with both lanes
+    // in one register (double cascades; other types make the two calls).
+    __attribute__((always_inline)) void ProcessPair(CChannelPair& pair, T& x0, T& x1) const
+    {
+        ProcessPairOf(this->m_sections.GetData(), this->m_sections.GetSize(), pair, x0, x1);
+    }
+
+private:
+    // ProcessLane through `sectionsCount` sections of either kind.
+    template <class C>
+    __attribute__((always_inline)) void ProcessLaneOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
+                                                      int lane, T& x) const
+    {
         CSectionPairState* memories = pair.sections.GetData();
         const T sectionWeight = m_sectionWeight;
         const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
@@ -441,21 +551,19 @@ public:
         x = value;
     }
 
-    // Both channels of `pair`, `x0` in the low lane and `x1` in the high
-    // one: the values of ProcessLane on each, bit for bit, with both lanes
-    // in one register (double cascades; other types make the two calls).
-    __attribute__((always_inline)) void ProcessPair(CChannelPair& pair, T& x0, T& x1) const
+    // ProcessPair through `sectionsCount` sections of either kind.
+    template <class C>
+    __attribute__((always_inline)) void ProcessPairOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
+                                                      T& x0, T& x1) const
     {
         if constexpr (!std::is_same<T, double>::value)
         {
-            ProcessLane(pair, 0, x0);
-            ProcessLane(pair, 1, x1);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 0, x0);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 1, x1);
         }
         else
         {
             namespace L = Lanes;
-            const CSectionCoefficients* coefficients = this->m_sections.GetData();
-            const int sectionsCount = this->m_sections.GetSize();
             CSectionPairState* memories = pair.sections.GetData();
             const T sectionWeight = m_sectionWeight;
             const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
@@ -489,7 +597,6 @@ public:
         }
     }
 
-private:
     // Values below 2^-1021 in magnitude (zeros and subnormals of either
     // sign) become +0.
     static T FlushTiny(T value) { return std::fabs(value) < T(0x1p-1021) ? T(0) : value; }
@@ -514,6 +621,34 @@ private:
         return y;
     }
 
+    // The all-pass section on both lanes: a (x - y2) + (b (y1 - x1) + x2).
+    static Lanes::CPair RunSectionPair(const CAllPassCoefficients& c, CSectionPairState& m, Lanes::CPair x)
+    {
+        namespace L = Lanes;
+        const L::CPair x1 = _mm_load_pd(m.x1);
+        const L::CPair x2 = _mm_load_pd(m.x2);
+        const L::CPair y1 = _mm_load_pd(m.y1);
+        const L::CPair y2 = _mm_load_pd(m.y2);
+        const L::CPair rest = L::Add(L::Mul(_mm_load_pd(&c.b), L::Sub(y1, x1)), x2);
+        const L::CPair y = L::FlushTinyRarely(L::Add(L::Mul(_mm_load_pd(&c.a), L::Sub(x, y2)), rest));
+        _mm_store_pd(m.x2, x1);
+        _mm_store_pd(m.x1, x);
+        _mm_store_pd(m.y2, y1);
+        _mm_store_pd(m.y1, y);
+        return y;
+    }
+
+    // The all-pass section for lane `lane`: RunSectionPair's operations.
+    static T RunSection(const CAllPassCoefficients& c, CSectionPairState& m, int lane, T x)
+    {
+        const T y = FlushTiny(c.a * (x - m.y2[lane]) + (c.b * (m.y1[lane] - m.x1[lane]) + m.x2[lane]));
+        m.x2[lane] = m.x1[lane];
+        m.x1[lane] = x;
+        m.y2[lane] = m.y1[lane];
+        m.y1[lane] = y;
+        return y;
+    }
+
     // y = c0 x + c1 x1 + c2 x2 + c3 y1 + c4 y2 for lane `lane` of the
     // memories, summed so that the new input and the last output enter
     // last: the sample's way through a cascade of sections, and each
@@ -533,7 +668,8 @@ private:
     // PoleSines' work, for PoleSines and Design (inline there: while the
     // order ramps, Design runs it every sample).
     __attribute__((always_inline)) inline void MakePoleSines(int count, bool exact);
-    // The part of Design and DesignAllPass that their responses share: for
+    // The part of Design and DesignAllPass that their responses share (each
+    // sizes its own sections): for
     // `order` (held to 0..kMaxDesignOrder) the sections' count, the odd
     // flag, the weights, the pole step and the channel memories; sin and
     // cos of w (held) and the pole sines. Returns the sections' count.
@@ -555,6 +691,23 @@ private:
     int m_poleSinesCount = 0;
     bool m_poleSinesExact = false;
 
+    // An array whose copies keep its capacity (and the records held there),
+    // so that a copied cascade designs within it as the source did.
+    template <class E>
+    struct CKeptArray
+    {
+        CKeptArray() = default;
+        CKeptArray(const CKeptArray& other) { BiquadFiltersCascadeProc<T>::CopyKeepingCapacity(records, other.records); }
+        CKeptArray& operator=(const CKeptArray& other)
+        {
+            if (this != &other)
+                BiquadFiltersCascadeProc<T>::CopyKeepingCapacity(records, other.records);
+            return *this;
+        }
+        Core::Array<E> records{0, false};
+    };
+    CKeptArray<CAllPassCoefficients> m_allPass;
+
     // sin and cos of the cut-off angle along a ramp (AngleSineCosine).
     CRampSineCosine m_angleSineCosine;
     // The half step of the last ramp design and its cosine (its sine is the
@@ -568,6 +721,20 @@ private:
 
 extern template class BiquadFiltersCascadeProc<double>;
 extern template class ButterworthFilterProc<double>;
+
+// DesignAllPass for `count` frames (1 to 4) at once, frame f for orders[f]
+// and w[f] radians per sample, side by side in the four-double lanes (call
+// only where Lanes::WideLanes() allows): frame f's structure and weights go
+// to frames[f], its sections to sections[f * stride] onwards (stride at
+// least half the largest order). The same structure and formulas as
+// DesignAllPass, with sin and cos w and the sine of half the pole step from
+// the lanes' series (SineCosineWideLanes), and the other pole sines from the
+// recurrences s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even and the odd
+// angles, within 1e-13 of exact designs (as the ramp designs of
+// DesignAllPass). Allocates nothing.
+void DesignAllPassFrames(const double* orders, const double* w, int count,
+                         ButterworthFilterProc<double>::CAllPassFrame* frames,
+                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride);
 
 } // namespace Algorithm
 } // namespace DSP

@@ -590,7 +590,7 @@ TEST(DistortionCoreTest, ParameterUpdateSetsUpEveryStage)
     EXPECT_DOUBLE_EQ(0.9, core->GetEnvelope().GetShapeMix());
     EXPECT_DOUBLE_EQ(0.7, core->GetEnvelope().GetRange());
     // Shift Amount 7: three sections and the first-order stage.
-    EXPECT_EQ(3, core->GetPhaseShifter().GetSections().GetSize());
+    EXPECT_EQ(3, PluginsFilters::PhaseShifter::Sections(core->GetPhaseShifter()).GetSize());
     EXPECT_TRUE(core->GetPhaseShifter().IsOdd());
 
     // The processing curve carries the drive, the display curve does not.
@@ -637,8 +637,8 @@ TEST(DistortionCoreTest, UpdatesInAnyOrderHoldWhatOneBuildFromTheLastValuesHolds
                         ea.GetReleaseExponent()},
                        {eb.GetAttackCoefficient(), eb.GetReleaseCoefficient(), eb.GetAttackExponent(),
                         eb.GetReleaseExponent()});
-        const auto& sa = expected.GetPhaseShifter().GetSections();
-        const auto& sb = actual.GetPhaseShifter().GetSections();
+        const auto& sa = PluginsFilters::PhaseShifter::Sections(expected.GetPhaseShifter());
+        const auto& sb = PluginsFilters::PhaseShifter::Sections(actual.GetPhaseShifter());
         ASSERT_EQ(sa.GetSize(), sb.GetSize());
         EXPECT_EQ(0, std::memcmp(sa.GetData(), sb.GetData(), sa.GetSize() * sizeof(*sa.GetData())));
         EXPECT_EQ(expected.GetPhaseShifter().IsOdd(), actual.GetPhaseShifter().IsOdd());
@@ -1196,12 +1196,11 @@ TEST(DistortionCoreTest, ShiftRampsSettleToTheExactDesignOfTheEndValues)
             core->Process(buffers.Block(64, ramps.Next(end, 64)));
         }
         const std::unique_ptr<CDrevakCore> settled = MakeCore(2, 44100.0, end);
-        const auto& exact = settled->GetPhaseShifter().GetSections();
-        const auto& ramped = core->GetPhaseShifter().GetSections();
+        const auto& exact = PluginsFilters::PhaseShifter::Sections(settled->GetPhaseShifter());
+        const auto& ramped = PluginsFilters::PhaseShifter::Sections(core->GetPhaseShifter());
         ASSERT_EQ(exact.GetSize(), ramped.GetSize());
         for (int k = 0; k < exact.GetSize(); ++k)
-            for (double d : {ramped[k].c0 - exact[k].c0, ramped[k].c1 - exact[k].c1, ramped[k].c3 - exact[k].c3,
-                             ramped[k].c4 - exact[k].c4})
+            for (double d : {ramped[k].a - exact[k].a, ramped[k].b - exact[k].b})
                 EXPECT_LT(std::fabs(d), 1e-12) << "section " << k;
 
         core->Process(buffers.Block(1));

@@ -1,5 +1,6 @@
 #include "effect/PhaseShifter.h"
 
+#include "audio/dsp/LaneWidth.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,14 @@ std::complex<double> Response(const CCascade& shifter, double w)
 {
     const std::complex<double> z1 = std::polar(1.0, -w);
     const std::complex<double> z2 = z1 * z1;
-    const int count = shifter.GetSections().GetSize();
+    const int count = PhaseShifter::Sections(shifter).GetSize();
     const double a = shifter.GetSectionWeight();
     const double b = shifter.GetStageWeight();
     std::complex<double> h = 1.0;
     for (int i = 0; i < count; ++i)
     {
-        const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
-        const std::complex<double> section = (s.c0 + s.c1 * z1 + s.c2 * z2) / (1.0 - s.c3 * z1 - s.c4 * z2);
+        const CCascade::CAllPassCoefficients& s = PhaseShifter::Sections(shifter)[i];
+        const std::complex<double> section = (s.a - s.b * z1 + z2) / (1.0 - s.b * z1 + s.a * z2);
         h *= (i == count - 1 && a != 0.0) ? (1.0 - a) + a * section : section;
     }
     if (b != 0.0)
@@ -73,7 +74,7 @@ TEST(PhaseShifterTest, SizeMakesRoomForTheLargestOrder)
     CCascade shifter(1, 0);
     PhaseShifter::Size(shifter, 3);
     EXPECT_EQ(3, shifter.GetChannels().GetSize());
-    EXPECT_EQ(50, shifter.GetSections().GetSize());
+    EXPECT_EQ(50, PhaseShifter::Sections(shifter).GetSize());
     for (int c = 0; c < 3; ++c)
     {
         EXPECT_EQ(50, shifter.GetChannels()[c].GetSectionsCount());
@@ -85,7 +86,7 @@ TEST(PhaseShifterTest, OrderZeroPassesTheSignalUnchanged)
 {
     CCascade shifter = MakeShifter();
     PhaseShifter::Design(shifter, 0.0, 0.3);
-    EXPECT_EQ(0, shifter.GetSections().GetSize());
+    EXPECT_EQ(0, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_EQ(1.0, shifter.GetSectionWeight());
     EXPECT_EQ(0.0, shifter.GetStageWeight());
     for (int n = 0; n < 100; ++n)
@@ -117,7 +118,7 @@ TEST(PhaseShifterTest, IntegerOrdersHaveUnitMagnitudeAndTheirPhaseAtTheShiftFreq
         const double w = c.frequency * 2.0 * kPi / c.rate;
         PhaseShifter::Design(shifter, c.order, w);
         const int e = static_cast<int>(c.order);
-        EXPECT_EQ(e / 2, shifter.GetSections().GetSize());
+        EXPECT_EQ(e / 2, PhaseShifter::Sections(shifter).GetSize());
         EXPECT_EQ(e % 2 != 0, shifter.IsOdd());
 
         for (int i = 1; i < 200; ++i)
@@ -182,7 +183,7 @@ TEST(PhaseShifterTest, FractionalOrdersBlendTheLastStage)
     const double w = 0.25;
     // 2.5: one full section, the first-order stage at weight 0.5.
     PhaseShifter::Design(shifter, 2.5, w);
-    EXPECT_EQ(1, shifter.GetSections().GetSize());
+    EXPECT_EQ(1, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_TRUE(shifter.IsOdd());
     EXPECT_EQ(0.0, shifter.GetSectionWeight());
     EXPECT_EQ(0.5, shifter.GetStageWeight());
@@ -190,7 +191,7 @@ TEST(PhaseShifterTest, FractionalOrdersBlendTheLastStage)
 
     // 3.25: the second section at weight 0.25, the stage at 0.75.
     PhaseShifter::Design(shifter, 3.25, w);
-    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_EQ(2, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_FALSE(shifter.IsOdd());
     EXPECT_EQ(0.25, shifter.GetSectionWeight());
     EXPECT_EQ(0.75, shifter.GetStageWeight());
@@ -223,7 +224,7 @@ TEST(PhaseShifterTest, RampDownFromEvenOrderUsesTheLastOddDesignOfTheStage)
     const CCascade::CFirstOrderCoefficients odd = shifter.GetFirstOrderCoefficients();
     PhaseShifter::Design(shifter, 4.0, 0.9);
     PhaseShifter::Design(shifter, 3.5, 0.9);
-    EXPECT_EQ(2, shifter.GetSections().GetSize());
+    EXPECT_EQ(2, PhaseShifter::Sections(shifter).GetSize());
     EXPECT_EQ(0.5, shifter.GetSectionWeight());
     EXPECT_EQ(0.5, shifter.GetStageWeight());
     EXPECT_EQ(odd.d0, shifter.GetFirstOrderCoefficients().d0);
@@ -283,13 +284,13 @@ TEST(PhaseShifterTest, StableWithTheShiftFrequencyAtOrAboveHalfTheRate)
                              << rate << " Hz rate, " << frequency << " Hz shift, order " << order);
                 CCascade shifter = MakeShifter();
                 PhaseShifter::Design(shifter, order, frequency * 2.0 * kPi / rate);
-                for (int i = 0; i < shifter.GetSections().GetSize(); ++i)
+                for (int i = 0; i < PhaseShifter::Sections(shifter).GetSize(); ++i)
                 {
-                    const CCascade::CSectionCoefficients& s = shifter.GetSections()[i];
-                    // Poles of z^2 - c3 z - c4 inside the unit circle.
-                    ASSERT_TRUE(std::isfinite(s.c0) && std::isfinite(s.c3) && std::isfinite(s.c4));
-                    EXPECT_LT(std::fabs(s.c4), 1.0);
-                    EXPECT_LT(std::fabs(s.c3), 1.0 - s.c4);
+                    const CCascade::CAllPassCoefficients& s = PhaseShifter::Sections(shifter)[i];
+                    // Poles of z^2 - b z + a inside the unit circle.
+                    ASSERT_TRUE(std::isfinite(s.a) && std::isfinite(s.b));
+                    EXPECT_LT(std::fabs(s.a), 1.0);
+                    EXPECT_LT(std::fabs(s.b), 1.0 + s.a);
                 }
                 if (shifter.IsOdd())
                 {
@@ -387,7 +388,31 @@ TEST(PhaseShifterTest, DesignsAndSamplesAllocateNothingAfterSizing)
     PhaseShifter::Design(shifter, 1000.0, 0.5); // held to the largest order
     const long long allocations = counter.GetCount();
     EXPECT_EQ(0, allocations);
-    EXPECT_EQ(50, shifter.GetSections().GetSize());
+    EXPECT_EQ(50, PhaseShifter::Sections(shifter).GetSize());
+}
+
+// A copy of a sized shifter (made or assigned while its design is small)
+// keeps the room for the largest order: designing that order allocates
+// nothing and gives the source's coefficients.
+TEST(PhaseShifterTest, CopiesDesignTheLargestOrderWithoutAllocating)
+{
+    CCascade source = MakeShifter(2);
+    PhaseShifter::Design(source, 3.0, 0.5);
+    CCascade copy(source);
+    CCascade assigned(1, 0);
+    assigned = source;
+    PhaseShifter::Design(source, 100.0, 0.5);
+    const auto& expected = PhaseShifter::Sections(source);
+    for (CCascade* shifter : {&copy, &assigned})
+    {
+        Tavrel::Testing::CScopedAllocationCounter counter;
+        PhaseShifter::Design(*shifter, 100.0, 0.5);
+        const long long allocations = counter.GetCount();
+        EXPECT_EQ(0, allocations);
+        const auto& actual = PhaseShifter::Sections(*shifter);
+        ASSERT_EQ(expected.GetSize(), actual.GetSize());
+        EXPECT_EQ(0, std::memcmp(expected.GetData(), actual.GetData(), expected.GetSize() * sizeof(*expected.GetData())));
+    }
 }
 
 // The designs a ramp makes every sample (pole sines from the recurrence,
@@ -405,11 +430,11 @@ TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
         {
             PhaseShifter::Design(ramped, order, w, false);
             PhaseShifter::Design(exact, order, w, true);
-            const auto& a = ramped.GetSections();
-            const auto& e = exact.GetSections();
+            const auto& a = PhaseShifter::Sections(ramped);
+            const auto& e = PhaseShifter::Sections(exact);
             ASSERT_EQ(a.GetSize(), e.GetSize());
             for (int k = 0; k < a.GetSize(); ++k)
-                for (double d : {a[k].c0 - e[k].c0, a[k].c1 - e[k].c1, a[k].c3 - e[k].c3, a[k].c4 - e[k].c4})
+                for (double d : {a[k].a - e[k].a, a[k].b - e[k].b})
                     worst = std::max(worst, std::fabs(d));
         }
     EXPECT_LT(worst, 1e-13);
@@ -418,8 +443,8 @@ TEST(PhaseShifterTest, RampDesignsStayWithinRoundingOfExactDesigns)
 
 // A settled design is, bit for bit, the all-pass formula worked out section
 // by section: m = sin ((i + 0.5) pi / C) sin w, and the coefficients
-// (1 - m) / (1 + m), -2 cos w / (1 + m), 1, 2 cos w / (1 + m),
-// -(1 - m) / (1 + m), each through the reciprocal of 1 + m.
+// a = (1 - m) / (1 + m), b = 2 cos w / (1 + m), each through the reciprocal
+// of 1 + m.
 TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
 {
     CCascade shifter = MakeShifter();
@@ -430,16 +455,124 @@ TEST(PhaseShifterTest, SettledDesignsAreTheFormulaBitForBit)
             const double sinW = std::sin(w);
             const double cosW = std::cos(w);
             const int sections = static_cast<int>(std::ceil(order)) / 2;
-            ASSERT_EQ(sections, shifter.GetSections().GetSize());
+            ASSERT_EQ(sections, PhaseShifter::Sections(shifter).GetSize());
             for (int i = 0; i < sections; ++i)
             {
                 const double m = std::sin((i + 0.5) * (kPi / order)) * sinW;
                 const double inverse = 1.0 / (1.0 + m);
                 // Every coefficient with its twin.
-                CCascade::CSectionCoefficients e;
-                e.Set((1.0 - m) * inverse, -2.0 * cosW * inverse, 1.0, 2.0 * cosW * inverse, -(1.0 - m) * inverse);
-                EXPECT_EQ(0, std::memcmp(&e, &shifter.GetSections()[i], sizeof(e)))
+                CCascade::CAllPassCoefficients e;
+                e.Set((1.0 - m) * inverse, 2.0 * cosW * inverse);
+                EXPECT_EQ(0, std::memcmp(&e, &PhaseShifter::Sections(shifter)[i], sizeof(e)))
                     << "order " << order << " w " << w << " section " << i;
             }
         }
+}
+
+// Four frames' designs side by side in the wide lanes have the structure and
+// weights of the exact designs, bit for bit, and their coefficients within
+// 1e-13, for one to four frames at a time, up to the largest order.
+TEST(PhaseShifterTest, DesignsOfFourFramesInLanesStayWithinRoundingOfExactDesigns)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes here";
+    constexpr int kStride = PhaseShifter::kMaxOrder / 2;
+    CCascade exact = MakeShifter();
+    std::vector<CCascade::CAllPassFrame> frames(4);
+    std::vector<CCascade::CAllPassCoefficients> sections(4 * kStride);
+    double worst = 0.0;
+    int count = 1;
+    for (double first = 0.0; first <= 100.0; first += 1.37, count = count % 4 + 1)
+        for (double w : {0.001, 0.2, 1.5, 3.0})
+        {
+            const double orders[4] = {first, std::min(100.0, first + 0.3), std::min(100.0, first + 0.9), 100.0 - first};
+            const double angles[4] = {w, 0.9 * w, 1.1 * w, 0.5 * w};
+            Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(orders, angles, count, frames.data(), sections.data(),
+                                                               kStride);
+            for (int f = 0; f < count; ++f)
+            {
+                SCOPED_TRACE(testing::Message() << "order " << orders[f] << " w " << angles[f]);
+                PhaseShifter::Design(exact, orders[f], angles[f], true);
+                const CCascade::CAllPassFrame& frame = frames[f];
+                ASSERT_EQ(PhaseShifter::Sections(exact).GetSize(), frame.sectionsCount);
+                EXPECT_EQ(exact.IsOdd(), frame.ceiling % 2 != 0);
+                EXPECT_EQ(exact.GetSectionWeight(), frame.sectionWeight);
+                EXPECT_EQ(exact.GetStageWeight(), frame.stageWeight);
+                EXPECT_EQ(exact.GetPoleStep(), frame.poleStep);
+                if (exact.IsOdd())
+                    worst = std::max(worst, std::fabs(exact.GetFirstOrderCoefficients().d0 - frame.firstOrder.d0));
+                for (int k = 0; k < frame.sectionsCount; ++k)
+                {
+                    const CCascade::CAllPassCoefficients& e = PhaseShifter::Sections(exact)[k];
+                    const CCascade::CAllPassCoefficients& a = sections[f * kStride + k];
+                    worst = std::max({worst, std::fabs(a.a - e.a), std::fabs(a.b - e.b)});
+                    EXPECT_EQ(a.a, a.aTwin);
+                    EXPECT_EQ(a.b, a.bTwin);
+                }
+            }
+        }
+    EXPECT_LT(worst, 1e-13);
+}
+
+// A ramping run through recorded designs (some frames keep the design
+// before them, the last one is for the frame after the run) gives what
+// designing exactly before each such frame and processing it gives, within
+// rounding, and leaves the shifter with the last design.
+TEST(PhaseShifterTest, RampRunsFollowTheirRecordedDesigns)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes here";
+    constexpr int kFrames = 64;
+    for (int channels : {1, 2, 3})
+    {
+        SCOPED_TRACE(channels);
+        CCascade ramped = MakeShifter(channels);
+        CCascade reference = MakeShifter(channels);
+        PhaseShifter::Design(ramped, 9.5, 0.3);
+        PhaseShifter::Design(reference, 9.5, 0.3);
+        PhaseShifter::CRampRun run;
+        std::vector<std::vector<double>> in(channels, std::vector<double>(kFrames));
+        std::vector<std::vector<double>> out(channels, std::vector<double>(kFrames));
+        std::vector<const double*> inputs;
+        std::vector<double*> outputs;
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int s = 0; s < kFrames; ++s)
+                in[c][s] = std::sin(0.07 * s + c) + 0.3 * std::sin(1.9 * s);
+            inputs.push_back(in[c].data());
+            outputs.push_back(out[c].data());
+        }
+        const auto orderOf = [](int frame) { return frame < 40 ? 9.5 + 0.37 * frame : 24.3 - 0.61 * (frame - 40); };
+        const auto angleOf = [](int frame) { return 0.3 + 0.011 * frame; };
+        const auto recorded = [](int frame) { return frame % 3 != 2 && frame != 0; };
+        run.Start();
+        for (int frame = 1; frame <= kFrames; ++frame)
+            if (recorded(frame))
+                run.Record(frame, orderOf(frame), angleOf(frame));
+        EXPECT_TRUE(run.Run(ramped, inputs.data(), outputs.data(), channels, kFrames));
+
+        double signal = 0.0;
+        double error = 0.0;
+        for (int s = 0; s < kFrames; ++s)
+        {
+            if (recorded(s))
+                PhaseShifter::Design(reference, orderOf(s), angleOf(s), true);
+            for (int c = 0; c < channels; ++c)
+            {
+                double x = in[c][s];
+                PhaseShifter::Process(reference, reference.GetChannels()[c], x);
+                signal += x * x;
+                error += (out[c][s] - x) * (out[c][s] - x);
+            }
+        }
+        EXPECT_LT(error, 1e-24 * signal);
+        PhaseShifter::Design(reference, orderOf(kFrames), angleOf(kFrames), true);
+        const auto& expected = PhaseShifter::Sections(reference);
+        const auto& actual = PhaseShifter::Sections(ramped);
+        ASSERT_EQ(expected.GetSize(), actual.GetSize());
+        for (int k = 0; k < expected.GetSize(); ++k)
+            EXPECT_NEAR(expected[k].a, actual[k].a, 1e-13) << "section " << k;
+        EXPECT_EQ(reference.GetStageWeight(), ramped.GetStageWeight());
+        EXPECT_EQ(reference.IsOdd(), ramped.IsOdd());
+    }
 }
