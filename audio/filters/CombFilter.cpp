@@ -1,5 +1,7 @@
 #include "audio/filters/CombFilter.h"
 
+#include "audio/filters/DirectChannels.h"
+
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/dsp/LaneWidth.h"
@@ -441,16 +443,30 @@ TAVREL_END_WIDE_LANES
 
 bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = kRunFrames;
     const int count = m_delayLines.GetSize();
     if (m_state.GetInputsCount() != count || m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
         return false;
     // Channel after channel within a run: an output may share memory with
-    // its own channel's input only.
+    // its own channel's input only. Direct channels where the block's
+    // layout is theirs (the same pointers), else the run cursors.
+    CDirectChannels direct;
+    if (count <= CDirectChannels::kMaxChannels && direct.Map(block, count))
+    {
+        ProcessRunsOf(direct, block);
+        return true;
+    }
     CRunCursors cursors;
     if (!cursors.Map(block, count, count, true))
         return false;
+    ProcessRunsOf(cursors, block);
+    return true;
+}
 
+template <class TChannels>
+void CCombFilter::ProcessRunsOf(const TChannels& cursors, const CProcessingBlock& block)
+{
+    constexpr int kRun = kRunFrames;
+    const int count = m_delayLines.GetSize();
     // The frame loop's steps: block-start values and the increments, the
     // frames (each followed by the ramp's step and update), the exact end
     // values.
@@ -552,7 +568,6 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     }
 
     steps.Finish();
-    return true;
 }
 
 void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

@@ -56,19 +56,42 @@ inline void Twiddle(const double* w, int quarter, int k, double& c, double& s)
 // Puts the N complex points into bit-reversed order (N a power of 2). The
 // reversal of i + 1 is that of i with its top t + 1 bits flipped, t the
 // number of trailing ones of i: the bits that counting up by one flips,
-// seen from the other end.
+// seen from the other end. From N = 4 on, four points at a time: the
+// reversal of 4q + r is that of 4q (the reversal of q in two bits fewer)
+// plus that of r, which lands on the top two bits.
 void BitReverse(int points, double* a)
 {
+    const auto swap = [a](int i, int j) {
+        const __m128d x = _mm_loadu_pd(a + 2 * i);
+        const __m128d y = _mm_loadu_pd(a + 2 * j);
+        _mm_storeu_pd(a + 2 * i, y);
+        _mm_storeu_pd(a + 2 * j, x);
+    };
+    if (points >= 4)
+    {
+        const int quarter = points >> 2;
+        const int half = points >> 1;
+        int j = 0;
+        for (int q = 0; q < quarter; ++q)
+        {
+            const int i = 4 * q;
+            if (i < j)
+                swap(i, j);
+            if (i + 1 < j + half)
+                swap(i + 1, j + half);
+            if (i + 2 < j + quarter)
+                swap(i + 2, j + quarter);
+            if (i + 3 < j + half + quarter)
+                swap(i + 3, j + half + quarter);
+            j ^= quarter - (quarter >> (__builtin_ctz(static_cast<unsigned>(q + 1)) + 1));
+        }
+        return;
+    }
     int j = 0;
     for (int i = 0; i < points - 1; ++i)
     {
         if (i < j)
-        {
-            const __m128d x = _mm_loadu_pd(a + 2 * i);
-            const __m128d y = _mm_loadu_pd(a + 2 * j);
-            _mm_storeu_pd(a + 2 * i, y);
-            _mm_storeu_pd(a + 2 * j, x);
-        }
+            swap(i, j);
         j ^= points - (points >> (__builtin_ctz(static_cast<unsigned>(i + 1)) + 1));
     }
 }
@@ -228,20 +251,26 @@ void RealPostPass(int n, double* a, int nc, const double* c)
     const int m = n >> 1;
     const int ks = 2 * nc / m;
     int kk = 0;
+    // A point (re, im) per register, with the scalar steps' roundings:
+    // x - y is x + (-y), and the sign flips are exact.
+    const __m128d flipLow = _mm_set_pd(0.0, -0.0);
+    const __m128d flipHigh = _mm_set_pd(-0.0, 0.0);
     for (int j = 2; j < m; j += 2)
     {
         const int k = n - j;
         kk += ks;
-        const double wkr = 0.5 - c[nc - kk];
-        const double wki = c[kk];
-        const double xr = a[j] - a[k];
-        const double xi = a[j + 1] + a[k + 1];
-        const double yr = wkr * xr - wki * xi;
-        const double yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+        const __m128d wkr = _mm_set1_pd(0.5 - c[nc - kk]);
+        const __m128d wki = _mm_set1_pd(c[kk]);
+        const __m128d aj = _mm_loadu_pd(a + j);
+        const __m128d ak = _mm_loadu_pd(a + k);
+        // (xr, xi) = (a[j] - a[k], a[j + 1] + a[k + 1]).
+        const __m128d x = _mm_add_pd(aj, _mm_xor_pd(ak, flipLow));
+        // (yr, yi) = (wkr xr - wki xi, wkr xi + wki xr).
+        const __m128d y =
+            _mm_add_pd(_mm_mul_pd(wkr, x), _mm_xor_pd(_mm_mul_pd(wki, _mm_shuffle_pd(x, x, 1)), flipLow));
+        // a[j] -= yr, a[j + 1] -= yi; a[k] += yr, a[k + 1] -= yi.
+        _mm_storeu_pd(a + j, _mm_sub_pd(aj, y));
+        _mm_storeu_pd(a + k, _mm_add_pd(ak, _mm_xor_pd(y, flipHigh)));
     }
 }
 
