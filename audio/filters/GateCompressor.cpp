@@ -457,7 +457,7 @@ namespace {
 // (kOrders of them, the highest first) on the copies `current` and `first`:
 // its threshold, exponent and, with kTimes, attack and release times.
 template <int kOrders, bool kTimes>
-void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
+[[gnu::always_inline]] inline void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
                 int from, int n, double* thresholds, double* exponents, double* attack, double* release)
 {
     CDynamicsParameterSet value = current;
@@ -615,8 +615,8 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                     }
                     alignas(16) double peaks[kRun];
                     follower.ProcessFramesVarying(channels, n, peaks, attack, release);
-                    VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n,
-                                            wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0);
+                    const int wideDone = wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0;
+                    VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n, wideDone);
                     return false;
                 });
             m_parameterSets[0] = current;

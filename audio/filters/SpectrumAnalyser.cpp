@@ -433,6 +433,13 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
                 {
                     const __m128 factor = _mm_set1_ps(m_averagingFactor);
                     int i = 0;
+                    if (channels == 2)
+                        for (; i + 4 <= length; i += 4)
+                        {
+                            const __m128 first = _mm_add_ps(_mm_setzero_ps(), _mm_loadu_ps(data[0] + start + i));
+                            const __m128 sum = _mm_add_ps(first, _mm_loadu_ps(data[1] + start + i));
+                            _mm_store_ps(sums + i, _mm_mul_ps(sum, factor));
+                        }
                     for (; i + 4 <= length; i += 4)
                     {
                         __m128 sum = _mm_setzero_ps();
