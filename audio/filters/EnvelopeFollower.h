@@ -5,7 +5,10 @@
 // and the peak meter as its peak-hold follower.
 
 #include "audio/dsp/TwoLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "foundation/core/Array.h"
+
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -387,6 +390,34 @@ void PeakEnvelopeProc<T>::Reset()
 }
 
 extern template class PeakEnvelopeProc<double>;
+
+TAVREL_BEGIN_WIDE_LANES
+
+// ProcessFramesVarying for a follower of exactly two channels, in the wide
+// lanes' encoding: the same steps in the same order, each frame's
+// coefficient chosen by one blend, so the same records and peaks bit for
+// bit. Only where WideLanes() allows.
+inline void FollowTwoVaryingWide(PeakEnvelopeProc<double>& follower, const double* const* x, int n, double* peaks,
+                                 const double* attack, const double* release)
+{
+    namespace L = Lanes;
+    PeakEnvelopeProc<double>::CChannelData* channels = follower.GetChannels().GetData();
+    const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const double* first = x[0];
+    const double* second = x[1];
+    L::CPair envelope = L::Make(channels[0].envelope, channels[1].envelope);
+    for (int s = 0; s < n; ++s)
+    {
+        const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
+        const L::CPair coefficient = _mm_blendv_pd(L::Both(release[s]), L::Both(attack[s]), _mm_cmpgt_pd(a, envelope));
+        envelope = L::FlushTinyRarely(L::Add(a, L::Mul(coefficient, L::Sub(envelope, a))));
+        _mm_store_sd(peaks + s, _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), envelope));
+    }
+    channels[0].envelope = L::Low(envelope);
+    channels[1].envelope = L::High(envelope);
+}
+
+TAVREL_END_WIDE_LANES
 
 } // namespace Algorithm
 } // namespace DSP
