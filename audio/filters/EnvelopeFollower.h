@@ -4,6 +4,7 @@
 // the gate, the compressor and the brickwall limiter use as their detector
 // and the peak meter as its peak-hold follower.
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/dsp/WideLanesTarget.h"
 #include "foundation/core/Array.h"
@@ -19,6 +20,16 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 namespace Algorithm {
+
+template <class T>
+class PeakEnvelopeProc;
+
+// PeakEnvelopeProc<double>::ProcessFramesVarying for exactly two channels in
+// the wide lanes' encoding (below); only where WideLanes() allows.
+TAVREL_BEGIN_WIDE_LANES
+inline void FollowTwoVaryingWide(PeakEnvelopeProc<double>& follower, const double* const* x, int n, double* peaks,
+                                 const double* attack, const double* release);
+TAVREL_END_WIDE_LANES
 
 template <class T>
 class PeakEnvelopeProc
@@ -245,6 +256,13 @@ public:
         static_assert(std::is_same<T, double>::value, "double followers");
         CChannelData* channels = m_channels.GetData();
         const int count = m_channels.GetSize();
+        // Two channels, the commonest case, in the wide lanes' encoding
+        // where the processor has it: the same values.
+        if (count == 2 && Lanes::WideLanes())
+        {
+            FollowTwoVaryingWide(*this, x, n, peaks, attack, release);
+            return;
+        }
         int c = 0;
         namespace L = Lanes;
         // The first pair writes the peaks; the others raise them.

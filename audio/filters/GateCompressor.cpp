@@ -614,12 +614,10 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
                         release[0] = firstRelease;
                     }
                     alignas(16) double peaks[kRun];
-                    if (wide && follower.GetChannelsCount() == 2)
-                        Algorithm::FollowTwoVaryingWide(follower, channels, n, peaks, attack, release);
-                    else
-                        follower.ProcessFramesVarying(channels, n, peaks, attack, release);
+                    follower.ProcessFramesVarying(channels, n, peaks, attack, release);
                     const int wideDone = wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0;
-                    VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n, wideDone);
+                    if (wideDone < n)
+                        VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n, wideDone);
                     return false;
                 });
             m_parameterSets[0] = current;
