@@ -1,5 +1,7 @@
 #include "audio/filters/CombFilter.h"
 
+#include "audio/filters/DirectChannels.h"
+
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/dsp/LaneWidth.h"
@@ -195,53 +197,6 @@ inline int LineFrame(double* data, int mask, int position, double& value, int in
     const double delayed = a + (b - a) * fraction;
     value = delayed * wet + x * dry;
     return position;
-}
-
-// SplitDelay for n delays in place, two at a time: delays[s] becomes its
-// fraction and wholes[s] its integer part (truncated, as the conversion to
-// int truncates).
-inline void SplitDelays(double* delays, int* wholes, int n)
-{
-    int s = 0;
-    for (; s + 2 <= n; s += 2)
-    {
-        const __m128d delay = _mm_load_pd(delays + s);
-        const __m128i whole = _mm_cvttpd_epi32(delay);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(wholes + s), whole);
-        _mm_store_pd(delays + s, _mm_sub_pd(delay, _mm_cvtepi32_pd(whole)));
-    }
-    for (; s < n; ++s)
-    {
-        wholes[s] = static_cast<int>(delays[s]);
-        delays[s] -= static_cast<double>(wholes[s]);
-    }
-}
-
-// TargetDelayOf for the frequencies of `count` ramp steps, two at a time:
-// targets[s + 1] from frequencies[s], or targets[s] where the frequency
-// is 0.
-inline void TargetDelays(const double* frequencies, int count, double maxDelay, double* targets)
-{
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d most = _mm_set1_pd(maxDelay);
-    int s = 0;
-    for (; s + 2 <= count; s += 2)
-    {
-        const __m128d frequency = _mm_load_pd(frequencies + s);
-        if (_mm_movemask_pd(_mm_cmpeq_pd(frequency, zero)) != 0)
-        {
-            targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
-            targets[s + 2] = TargetDelayOf(frequencies[s + 1], maxDelay, targets[s + 1]);
-            continue;
-        }
-        __m128d delay = _mm_div_pd(one, frequency);
-        delay = Lanes::Select(_mm_cmpgt_pd(delay, most), most, delay);
-        delay = _mm_and_pd(delay, _mm_cmpge_pd(delay, zero));
-        _mm_storeu_pd(targets + s + 1, delay);
-    }
-    for (; s < count; ++s)
-        targets[s + 1] = TargetDelayOf(frequencies[s], maxDelay, targets[s]);
 }
 
 } // namespace
@@ -441,16 +396,30 @@ TAVREL_END_WIDE_LANES
 
 bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
 {
-    constexpr int kRun = kRunFrames;
     const int count = m_delayLines.GetSize();
     if (m_state.GetInputsCount() != count || m_state.GetOutputsCount() != count || count > CRunCursors::kMaxStreams)
         return false;
     // Channel after channel within a run: an output may share memory with
-    // its own channel's input only.
+    // its own channel's input only. Direct channels where the block's
+    // layout is theirs (the same pointers), else the run cursors.
+    CDirectChannels direct;
+    if (count <= CDirectChannels::kMaxChannels && direct.Map(block, count))
+    {
+        ProcessRunsOf(direct, block);
+        return true;
+    }
     CRunCursors cursors;
     if (!cursors.Map(block, count, count, true))
         return false;
+    ProcessRunsOf(cursors, block);
+    return true;
+}
 
+template <class TChannels>
+void CCombFilter::ProcessRunsOf(const TChannels& cursors, const CProcessingBlock& block)
+{
+    constexpr int kRun = kRunFrames;
+    const int count = m_delayLines.GetSize();
     // The frame loop's steps: block-start values and the increments, the
     // frames (each followed by the ramp's step and update), the exact end
     // values.
@@ -460,11 +429,7 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     alignas(16) double values[kRun];
     alignas(16) int integerDelays[kRun];
     alignas(16) double fractions[kRun];
-    // Frame s glides towards targets[s] and mixes by wets[s]; the entry
-    // after a run's last frame is the next run's first.
-    alignas(16) double targets[kRun + 1];
-    alignas(16) double wets[kRun + 1];
-    alignas(16) double frequencies[kRun];
+    alignas(16) double wets[kRun];
     CDelayLine* lines = m_delayLines.GetData();
     const int samplesCount = block.samplesCount;
     const bool wide = Lanes::WideLanes();
@@ -483,33 +448,28 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     for (int offset = 0; offset < samplesCount; offset += kRun)
     {
         const int n = samplesCount - offset < kRun ? samplesCount - offset : kRun;
-        // The ramp's step after each frame but the block's last gives the
-        // next frame its frequency and mix; then the targets of those
-        // frequencies, the glide of each frame, and each channel's line
-        // over the run.
-        targets[0] = targetDelay;
-        wets[0] = wet;
+        // Each frame glides towards the target in force and mixes by the
+        // wet gain in force; the ramp's step after each frame but the
+        // block's last gives the next frame its target and mix. Then each
+        // channel's line over the run.
         const int moves = !ramps ? 0 : offset + n < samplesCount ? n : n - 1;
-        for (int s = 0; s < moves; ++s)
+        const auto glide = [&](int s) {
+            currentDelay = Glided(currentDelay, targetDelay, smoothing);
+            const int whole = static_cast<int>(currentDelay);
+            integerDelays[s] = whole;
+            fractions[s] = currentDelay - static_cast<double>(whole);
+            wets[s] = wet;
+        };
+        int s = 0;
+        for (; s < moves; ++s)
         {
+            glide(s);
             steps.Advance(current, first, second, MoveSet);
-            frequencies[s] = current.frequency;
-            wets[s + 1] = current.mix;
+            targetDelay = TargetDelayOf(current.frequency, maxDelay, targetDelay);
+            wet = current.mix;
         }
-        TargetDelays(frequencies, moves, maxDelay, targets);
-        for (int s = moves + 1; s < n; ++s)
-        {
-            targets[s] = targets[moves];
-            wets[s] = wets[moves];
-        }
-        targetDelay = targets[moves];
-        wet = wets[moves];
-        for (int s = 0; s < n; ++s)
-        {
-            currentDelay = Glided(currentDelay, targets[s], smoothing);
-            fractions[s] = currentDelay;
-        }
-        SplitDelays(fractions, integerDelays, n);
+        for (; s < n; ++s)
+            glide(s);
         for (int c = 0; c < count; ++c)
         {
             const float* in = cursors.Input(c, offset);
@@ -552,7 +512,6 @@ bool CCombFilter::ProcessRuns(const CProcessingBlock& block)
     }
 
     steps.Finish();
-    return true;
 }
 
 void CCombFilter::UpdateParams(const Containers::IConstValueVector<double>& values)

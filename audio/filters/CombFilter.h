@@ -141,6 +141,9 @@ private:
     // line over the run, with ProcessFrame's values and the frame loop's
     // ramp steps; false (nothing done) for any other block.
     bool ProcessRuns(const CProcessingBlock& block);
+    // ProcessRuns over the channels the block mapped to.
+    template <class TChannels>
+    void ProcessRunsOf(const TChannels& channels, const CProcessingBlock& block);
     // The most frames of a run.
     static constexpr int kRunFrames = 64;
 

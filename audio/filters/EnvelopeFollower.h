@@ -4,8 +4,12 @@
 // the gate, the compressor and the brickwall limiter use as their detector
 // and the peak meter as its peak-hold follower.
 
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/TwoLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
 #include "foundation/core/Array.h"
+
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +20,16 @@ namespace Tavrel {
 namespace Audio {
 namespace DSP {
 namespace Algorithm {
+
+template <class T>
+class PeakEnvelopeProc;
+
+// PeakEnvelopeProc<double>::ProcessFramesVarying for exactly two channels in
+// the wide lanes' encoding (below); only where WideLanes() allows.
+TAVREL_BEGIN_WIDE_LANES
+inline void FollowTwoVaryingWide(PeakEnvelopeProc<double>& follower, const double* const* x, int n, double* peaks,
+                                 const double* attack, const double* release);
+TAVREL_END_WIDE_LANES
 
 template <class T>
 class PeakEnvelopeProc
@@ -242,6 +256,13 @@ public:
         static_assert(std::is_same<T, double>::value, "double followers");
         CChannelData* channels = m_channels.GetData();
         const int count = m_channels.GetSize();
+        // Two channels, the commonest case, in the wide lanes' encoding
+        // where the processor has it: the same values.
+        if (count == 2 && Lanes::WideLanes())
+        {
+            FollowTwoVaryingWide(*this, x, n, peaks, attack, release);
+            return;
+        }
         int c = 0;
         namespace L = Lanes;
         // The first pair writes the peaks; the others raise them.
@@ -387,6 +408,34 @@ void PeakEnvelopeProc<T>::Reset()
 }
 
 extern template class PeakEnvelopeProc<double>;
+
+TAVREL_BEGIN_WIDE_LANES
+
+// ProcessFramesVarying for a follower of exactly two channels, in the wide
+// lanes' encoding: the same steps in the same order, each frame's
+// coefficient chosen by one blend, so the same records and peaks bit for
+// bit. Only where WideLanes() allows.
+inline void FollowTwoVaryingWide(PeakEnvelopeProc<double>& follower, const double* const* x, int n, double* peaks,
+                                 const double* attack, const double* release)
+{
+    namespace L = Lanes;
+    PeakEnvelopeProc<double>::CChannelData* channels = follower.GetChannels().GetData();
+    const L::CPair magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const double* first = x[0];
+    const double* second = x[1];
+    L::CPair envelope = L::Make(channels[0].envelope, channels[1].envelope);
+    for (int s = 0; s < n; ++s)
+    {
+        const L::CPair a = _mm_and_pd(L::Make(first[s], second[s]), magnitudeMask);
+        const L::CPair coefficient = _mm_blendv_pd(L::Both(release[s]), L::Both(attack[s]), _mm_cmpgt_pd(a, envelope));
+        envelope = L::FlushTinyRarely(L::Add(a, L::Mul(coefficient, L::Sub(envelope, a))));
+        _mm_store_sd(peaks + s, _mm_max_sd(_mm_unpackhi_pd(envelope, envelope), envelope));
+    }
+    channels[0].envelope = L::Low(envelope);
+    channels[1].envelope = L::High(envelope);
+}
+
+TAVREL_END_WIDE_LANES
 
 } // namespace Algorithm
 } // namespace DSP

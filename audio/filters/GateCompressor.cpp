@@ -457,7 +457,7 @@ namespace {
 // (kOrders of them, the highest first) on the copies `current` and `first`:
 // its threshold, exponent and, with kTimes, attack and release times.
 template <int kOrders, bool kTimes>
-void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
+[[gnu::always_inline]] inline void StepFrames(CDynamicsParameterSet& current, CDynamicsParameterSet& first, const CDynamicsParameterSet& second,
                 int from, int n, double* thresholds, double* exponents, double* attack, double* release)
 {
     CDynamicsParameterSet value = current;
@@ -510,119 +510,121 @@ bool TSimpleDynamicsFilter<kExpander>::ProcessRampRuns(const CProcessingBlock& b
     CFollower& follower = m_gainComputer.follower;
     if (variations == nullptr || !follower.IsHoldless())
         return false;
-    CRunCursors cursors;
-    if (!MapFollowerRuns(block, m_state, follower, cursors))
-        return false;
-
-    TRampSteps<TSimpleDynamicsFilter> steps(*this, variations);
-    const int orders = steps.GetOrders();
-    bool still = true;
-    bool timesStill = true;
-    for (int k = 1; k <= orders; ++k)
-    {
-        still = still && IsStill(m_parameterSets[k]);
-        timesStill = timesStill && m_parameterSets[k].attack == 0.0 && m_parameterSets[k].release == 0.0;
-    }
-
-    const int samplesCount = block.samplesCount;
-    if (still)
-    {
-        // Nothing moves: the block is one without a ramp, with the sets
-        // stepped as the frame loop steps them.
-        const double threshold = m_gainComputer.threshold;
-        const double exponent = m_gainComputer.exponent;
-        RunPeakFollower(cursors, samplesCount, follower, m_gainComputer.currentGain,
-                        [threshold, exponent](const double* peaks, double* gains, int n) {
-                            return SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
-                        });
-        for (int s = 1; s < samplesCount; ++s)
-            steps.Advance();
-    }
-    else
-    {
-        // Frame 0 runs with the values in force; every later frame with
-        // those UpdateCoefficients takes from the parameters advanced once
-        // per frame before it. Times that do not ramp keep their
-        // coefficients: the values they would be rebuilt from stay.
-        const bool wide = Lanes::WideLanes();
-        const double firstAttack = follower.GetAttackCoefficient();
-        const double firstRelease = follower.GetReleaseCoefficient();
-        const double threshold = m_gainComputer.threshold;
-        const double exponent = m_gainComputer.exponent;
-        double steadyAttack = firstAttack;
-        double steadyRelease = firstRelease;
-        if (timesStill)
+    // Direct channels where the block's layout is theirs, else the run
+    // cursors.
+    return RunFollowerChannels(block, m_state, follower, [&](const auto& cursors) {
+        TRampSteps<TSimpleDynamicsFilter> steps(*this, variations);
+        const int orders = steps.GetOrders();
+        bool still = true;
+        bool timesStill = true;
+        for (int k = 1; k <= orders; ++k)
         {
-            UpdateCoefficients();
-            steadyAttack = follower.GetAttackCoefficient();
-            steadyRelease = follower.GetReleaseCoefficient();
-            follower.SetAttackCoefficient(firstAttack);
-            follower.SetReleaseCoefficient(firstRelease);
+            still = still && IsStill(m_parameterSets[k]);
+            timesStill = timesStill && m_parameterSets[k].attack == 0.0 && m_parameterSets[k].release == 0.0;
         }
-        // The ramp's steps on copies of the sets that stay in registers for
-        // the block, handed back before the last step.
-        CDynamicsParameterSet current = m_parameterSets[0];
-        CDynamicsParameterSet first = m_parameterSets[1];
-        const CDynamicsParameterSet second = m_parameterSets[2];
-        FollowerRunsDetail::RunGainFrames(
-            cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
-            [&](const double* const* channels, int offset, int n, double* gains) {
-                constexpr int kRun = FollowerRunsDetail::kRun;
-                alignas(16) double thresholds[kRun];
-                alignas(16) double exponents[kRun];
-                // Written for every frame of the run before they are read.
-                alignas(16) double attack[kRun];
-                alignas(16) double release[kRun];
-                // The parameters of each frame: the block's first frame
-                // takes those in force, every other frame those after one
-                // more step of the ramp.
-                int from = 0;
-                if (offset == 0)
-                {
-                    thresholds[0] = threshold;
-                    exponents[0] = exponent;
-                    attack[0] = current.attack;
-                    release[0] = current.release;
-                    from = 1;
-                }
-                if (orders >= 2)
-                    (timesStill ? StepFrames<2, false> : StepFrames<2, true>)(current, first, second, from, n,
-                                                                              thresholds, exponents, attack, release);
-                else
-                    (timesStill ? StepFrames<1, false> : StepFrames<1, true>)(current, first, second, from, n,
-                                                                              thresholds, exponents, attack, release);
-                if (timesStill)
-                    for (int s = 0; s < n; ++s)
+
+        const int samplesCount = block.samplesCount;
+        if (still)
+        {
+            // Nothing moves: the block is one without a ramp, with the sets
+            // stepped as the frame loop steps them.
+            const double threshold = m_gainComputer.threshold;
+            const double exponent = m_gainComputer.exponent;
+            RunPeakFollower(cursors, samplesCount, follower, m_gainComputer.currentGain,
+                            [threshold, exponent](const double* peaks, double* gains, int n) {
+                                return SteadyGains<kExpander>(peaks, gains, n, threshold, exponent);
+                            });
+            for (int s = 1; s < samplesCount; ++s)
+                steps.Advance();
+        }
+        else
+        {
+            // Frame 0 runs with the values in force; every later frame with
+            // those UpdateCoefficients takes from the parameters advanced once
+            // per frame before it. Times that do not ramp keep their
+            // coefficients: the values they would be rebuilt from stay.
+            const bool wide = Lanes::WideLanes();
+            const double firstAttack = follower.GetAttackCoefficient();
+            const double firstRelease = follower.GetReleaseCoefficient();
+            const double threshold = m_gainComputer.threshold;
+            const double exponent = m_gainComputer.exponent;
+            double steadyAttack = firstAttack;
+            double steadyRelease = firstRelease;
+            if (timesStill)
+            {
+                UpdateCoefficients();
+                steadyAttack = follower.GetAttackCoefficient();
+                steadyRelease = follower.GetReleaseCoefficient();
+                follower.SetAttackCoefficient(firstAttack);
+                follower.SetReleaseCoefficient(firstRelease);
+            }
+            // The ramp's steps on copies of the sets that stay in registers for
+            // the block, handed back before the last step.
+            CDynamicsParameterSet current = m_parameterSets[0];
+            CDynamicsParameterSet first = m_parameterSets[1];
+            const CDynamicsParameterSet second = m_parameterSets[2];
+            FollowerRunsDetail::RunGainFrames(
+                cursors, follower.GetChannelsCount(), samplesCount, m_gainComputer.currentGain,
+                [&](const double* const* channels, int offset, int n, double* gains) {
+                    constexpr int kRun = FollowerRunsDetail::kRun;
+                    alignas(16) double thresholds[kRun];
+                    alignas(16) double exponents[kRun];
+                    // Written for every frame of the run before they are read.
+                    alignas(16) double attack[kRun];
+                    alignas(16) double release[kRun];
+                    // The parameters of each frame: the block's first frame
+                    // takes those in force, every other frame those after one
+                    // more step of the ramp.
+                    int from = 0;
+                    if (offset == 0)
                     {
-                        attack[s] = steadyAttack;
-                        release[s] = steadyRelease;
+                        thresholds[0] = threshold;
+                        exponents[0] = exponent;
+                        attack[0] = current.attack;
+                        release[0] = current.release;
+                        from = 1;
                     }
-                else
-                {
-                    if (wide)
-                        TimesToCoefficientsWide(attack, release, n);
+                    if (orders >= 2 && timesStill)
+                        StepFrames<2, false>(current, first, second, from, n, thresholds, exponents, attack, release);
+                    else if (orders >= 2)
+                        StepFrames<2, true>(current, first, second, from, n, thresholds, exponents, attack, release);
+                    else if (timesStill)
+                        StepFrames<1, false>(current, first, second, from, n, thresholds, exponents, attack, release);
+                    else
+                        StepFrames<1, true>(current, first, second, from, n, thresholds, exponents, attack, release);
+                    if (timesStill)
+                        for (int s = 0; s < n; ++s)
+                        {
+                            attack[s] = steadyAttack;
+                            release[s] = steadyRelease;
+                        }
                     else
                     {
-                        TimesToCoefficients(attack, n);
-                        TimesToCoefficients(release, n);
+                        if (wide)
+                            TimesToCoefficientsWide(attack, release, n);
+                        else
+                        {
+                            TimesToCoefficients(attack, n);
+                            TimesToCoefficients(release, n);
+                        }
                     }
-                }
-                if (offset == 0)
-                {
-                    attack[0] = firstAttack;
-                    release[0] = firstRelease;
-                }
-                alignas(16) double peaks[kRun];
-                follower.ProcessFramesVarying(channels, n, peaks, attack, release);
-                VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n,
-                                        wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0);
-                return false;
-            });
-        m_parameterSets[0] = current;
-        m_parameterSets[1] = first;
-    }
-    steps.FinishUpdatingOnce(m_updates);
-    return true;
+                    if (offset == 0)
+                    {
+                        attack[0] = firstAttack;
+                        release[0] = firstRelease;
+                    }
+                    alignas(16) double peaks[kRun];
+                    follower.ProcessFramesVarying(channels, n, peaks, attack, release);
+                    const int wideDone = wide ? VaryingGainsWide<kExpander>(peaks, thresholds, exponents, gains, n) : 0;
+                    if (wideDone < n)
+                        VaryingGains<kExpander>(peaks, thresholds, exponents, gains, n, wideDone);
+                    return false;
+                });
+            m_parameterSets[0] = current;
+            m_parameterSets[1] = first;
+        }
+        steps.FinishUpdatingOnce(m_updates);
+    });
 }
 #pragma GCC diagnostic pop
 

@@ -56,19 +56,42 @@ inline void Twiddle(const double* w, int quarter, int k, double& c, double& s)
 // Puts the N complex points into bit-reversed order (N a power of 2). The
 // reversal of i + 1 is that of i with its top t + 1 bits flipped, t the
 // number of trailing ones of i: the bits that counting up by one flips,
-// seen from the other end.
+// seen from the other end. From N = 4 on, four points at a time: the
+// reversal of 4q + r is that of 4q (the reversal of q in two bits fewer)
+// plus that of r, which lands on the top two bits.
 void BitReverse(int points, double* a)
 {
+    const auto swap = [a](int i, int j) {
+        const __m128d x = _mm_loadu_pd(a + 2 * i);
+        const __m128d y = _mm_loadu_pd(a + 2 * j);
+        _mm_storeu_pd(a + 2 * i, y);
+        _mm_storeu_pd(a + 2 * j, x);
+    };
+    if (points >= 4)
+    {
+        const int quarter = points >> 2;
+        const int half = points >> 1;
+        int j = 0;
+        for (int q = 0; q < quarter; ++q)
+        {
+            const int i = 4 * q;
+            if (i < j)
+                swap(i, j);
+            if (i + 1 < j + half)
+                swap(i + 1, j + half);
+            if (i + 2 < j + quarter)
+                swap(i + 2, j + quarter);
+            if (i + 3 < j + half + quarter)
+                swap(i + 3, j + half + quarter);
+            j ^= quarter - (quarter >> (__builtin_ctz(static_cast<unsigned>(q + 1)) + 1));
+        }
+        return;
+    }
     int j = 0;
     for (int i = 0; i < points - 1; ++i)
     {
         if (i < j)
-        {
-            const __m128d x = _mm_loadu_pd(a + 2 * i);
-            const __m128d y = _mm_loadu_pd(a + 2 * j);
-            _mm_storeu_pd(a + 2 * i, y);
-            _mm_storeu_pd(a + 2 * j, x);
-        }
+            swap(i, j);
         j ^= points - (points >> (__builtin_ctz(static_cast<unsigned>(i + 1)) + 1));
     }
 }
@@ -80,61 +103,116 @@ void BitReverse(int points, double* a)
 TAVREL_BEGIN_WIDE_LANES
 namespace {
 
+// The twiddles of butterflies m and m + 1 of a stage whose half length is
+// even, as (c0, c0, c1, c1) and (-s0, s0, -s1, s1), s negated for the
+// inverse. From a half length of 4 on, m and m + 1 lie on one side of the
+// quarter turn (which falls at the even m = half / 2), and their table
+// entries are read as one pair of registers: (c0, s0, c1, s1), or the
+// entries a quarter turn back.
+[[gnu::always_inline]] inline void StageTwiddles(bool forward, int m, int half, int stride, int quarter,
+                                                 const double* w, __m256d& cosine, __m256d& sine)
+{
+    // The sine lanes (-s0, s0, -s1, s1), s negated for the inverse.
+    const __m256d signs = forward ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    if (half >= 4)
+    {
+        const int k = m * stride;
+        const bool turned = k >= quarter;
+        const int r = turned ? k - quarter : k;
+        const __m256d entries = _mm256_set_m128d(_mm_loadu_pd(w + 2 * (r + stride)), _mm_loadu_pd(w + 2 * r));
+        const __m256d even = _mm256_permute_pd(entries, 0);
+        const __m256d odd = _mm256_permute_pd(entries, 15);
+        // A quarter turn further: exp(i (x + pi/2)) = i exp(i x).
+        cosine = turned ? _mm256_xor_pd(odd, _mm256_set1_pd(-0.0)) : even;
+        sine = _mm256_xor_pd(turned ? even : odd, signs);
+        return;
+    }
+    double c0 = 1.0;
+    double s0 = 0.0;
+    double c1;
+    double s1;
+    if (m != 0)
+        Twiddle(w, quarter, m * stride, c0, s0);
+    Twiddle(w, quarter, (m + 1) * stride, c1, s1);
+    if (!forward)
+    {
+        s0 = -s0;
+        s1 = -s1;
+    }
+    cosine = _mm256_set_pd(c1, c1, c0, c0);
+    sine = _mm256_set_pd(s1, -s1, s0, -s0);
+}
+
+// One butterfly on two complex points per register: y + t and y - t with
+// t = x times the twiddle, each lane with the two-double form's operations.
+[[gnu::always_inline]] inline void Butterfly(__m256d cosine, __m256d sine, __m256d& y, __m256d& x)
+{
+    const __m256d t = _mm256_add_pd(_mm256_mul_pd(cosine, x), _mm256_mul_pd(sine, _mm256_permute_pd(x, 5)));
+    x = _mm256_sub_pd(y, t);
+    y = _mm256_add_pd(y, t);
+}
+
 // One stage of ComplexCore whose half length is even, two twiddles m and
 // m + 1 at a time: two complex points per four-double register, each lane
-// with the two-double form's operations, so the same values. From a half
-// length of 4 on, m and m + 1 lie on one side of the quarter turn (which
-// falls at the even m = half / 2), and their table entries are read as one
-// pair of registers: (c0, s0, c1, s1), or the entries a quarter turn back.
+// with the two-double form's operations, so the same values.
 void WideStage(int points, bool forward, double* a, int half, int stride, int quarter, const double* w)
 {
     const int length = 2 * half;
-    // The sine lanes (-s0, s0, -s1, s1), s negated for the inverse.
-    const __m256d signs = forward ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-    const __m256d negative = _mm256_set1_pd(-0.0);
     for (int m = 0; m < half; m += 2)
     {
         __m256d cosine;
         __m256d sine;
-        if (half >= 4)
-        {
-            const int k = m * stride;
-            const bool turned = k >= quarter;
-            const int r = turned ? k - quarter : k;
-            const __m256d entries = _mm256_set_m128d(_mm_loadu_pd(w + 2 * (r + stride)), _mm_loadu_pd(w + 2 * r));
-            const __m256d even = _mm256_permute_pd(entries, 0);
-            const __m256d odd = _mm256_permute_pd(entries, 15);
-            // A quarter turn further: exp(i (x + pi/2)) = i exp(i x).
-            cosine = turned ? _mm256_xor_pd(odd, negative) : even;
-            sine = _mm256_xor_pd(turned ? even : odd, signs);
-        }
-        else
-        {
-            double c0 = 1.0;
-            double s0 = 0.0;
-            double c1;
-            double s1;
-            if (m != 0)
-                Twiddle(w, quarter, m * stride, c0, s0);
-            Twiddle(w, quarter, (m + 1) * stride, c1, s1);
-            if (!forward)
-            {
-                s0 = -s0;
-                s1 = -s1;
-            }
-            cosine = _mm256_set_pd(c1, c1, c0, c0);
-            sine = _mm256_set_pd(s1, -s1, s0, -s0);
-        }
+        StageTwiddles(forward, m, half, stride, quarter, w, cosine, sine);
         for (int start = m; start < points; start += length)
         {
             double* p = a + 2 * start;
             double* q = p + 2 * half;
-            const __m256d x = _mm256_loadu_pd(q);
-            const __m256d swapped = _mm256_permute_pd(x, 5);
-            const __m256d t = _mm256_add_pd(_mm256_mul_pd(cosine, x), _mm256_mul_pd(sine, swapped));
-            const __m256d y = _mm256_loadu_pd(p);
-            _mm256_storeu_pd(q, _mm256_sub_pd(y, t));
-            _mm256_storeu_pd(p, _mm256_add_pd(y, t));
+            __m256d y = _mm256_loadu_pd(p);
+            __m256d x = _mm256_loadu_pd(q);
+            Butterfly(cosine, sine, y, x);
+            _mm256_storeu_pd(q, x);
+            _mm256_storeu_pd(p, y);
+        }
+    }
+}
+
+// WideStage for half lengths `half` and 2 half one after the other, the
+// second stage's butterflies of each group of four points (start, start +
+// half, start + 2 half, start + 3 half) taken right after the first's:
+// the group is closed under both stages, so every value is WideStage's,
+// with half the loads and stores.
+void WideStagePair(int points, bool forward, double* a, int half, int stride, int quarter, const double* w)
+{
+    const int length = 4 * half;
+    for (int m = 0; m < half; m += 2)
+    {
+        __m256d cosine;
+        __m256d sine;
+        __m256d nearCosine;
+        __m256d nearSine;
+        __m256d farCosine;
+        __m256d farSine;
+        StageTwiddles(forward, m, half, stride, quarter, w, cosine, sine);
+        StageTwiddles(forward, m, 2 * half, stride / 2, quarter, w, nearCosine, nearSine);
+        StageTwiddles(forward, m + half, 2 * half, stride / 2, quarter, w, farCosine, farSine);
+        for (int start = m; start < points; start += length)
+        {
+            double* p0 = a + 2 * start;
+            double* p1 = p0 + 2 * half;
+            double* p2 = p1 + 2 * half;
+            double* p3 = p2 + 2 * half;
+            __m256d x0 = _mm256_loadu_pd(p0);
+            __m256d x1 = _mm256_loadu_pd(p1);
+            __m256d x2 = _mm256_loadu_pd(p2);
+            __m256d x3 = _mm256_loadu_pd(p3);
+            Butterfly(cosine, sine, x0, x1);
+            Butterfly(cosine, sine, x2, x3);
+            Butterfly(nearCosine, nearSine, x0, x2);
+            Butterfly(farCosine, farSine, x1, x3);
+            _mm256_storeu_pd(p0, x0);
+            _mm256_storeu_pd(p1, x1);
+            _mm256_storeu_pd(p2, x2);
+            _mm256_storeu_pd(p3, x3);
         }
     }
 }
@@ -181,6 +259,12 @@ void ComplexCore(int points, bool forward, double* a, int nw, const double* w)
     {
         const int half = length >> 1;
         const int stride = tablePoints / length;
+        if (wide && half >= 2 && 2 * length <= points)
+        {
+            WideStagePair(points, forward, a, half, stride, quarter, w);
+            length <<= 1;
+            continue;
+        }
         if (wide && half >= 2)
         {
             WideStage(points, forward, a, half, stride, quarter, w);
@@ -228,20 +312,26 @@ void RealPostPass(int n, double* a, int nc, const double* c)
     const int m = n >> 1;
     const int ks = 2 * nc / m;
     int kk = 0;
+    // A point (re, im) per register, with the scalar steps' roundings:
+    // x - y is x + (-y), and the sign flips are exact.
+    const __m128d flipLow = _mm_set_pd(0.0, -0.0);
+    const __m128d flipHigh = _mm_set_pd(-0.0, 0.0);
     for (int j = 2; j < m; j += 2)
     {
         const int k = n - j;
         kk += ks;
-        const double wkr = 0.5 - c[nc - kk];
-        const double wki = c[kk];
-        const double xr = a[j] - a[k];
-        const double xi = a[j + 1] + a[k + 1];
-        const double yr = wkr * xr - wki * xi;
-        const double yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+        const __m128d wkr = _mm_set1_pd(0.5 - c[nc - kk]);
+        const __m128d wki = _mm_set1_pd(c[kk]);
+        const __m128d aj = _mm_loadu_pd(a + j);
+        const __m128d ak = _mm_loadu_pd(a + k);
+        // (xr, xi) = (a[j] - a[k], a[j + 1] + a[k + 1]).
+        const __m128d x = _mm_add_pd(aj, _mm_xor_pd(ak, flipLow));
+        // (yr, yi) = (wkr xr - wki xi, wkr xi + wki xr).
+        const __m128d y =
+            _mm_add_pd(_mm_mul_pd(wkr, x), _mm_xor_pd(_mm_mul_pd(wki, _mm_shuffle_pd(x, x, 1)), flipLow));
+        // a[j] -= yr, a[j + 1] -= yi; a[k] += yr, a[k + 1] -= yi.
+        _mm_storeu_pd(a + j, _mm_sub_pd(aj, y));
+        _mm_storeu_pd(a + k, _mm_add_pd(ak, _mm_xor_pd(y, flipHigh)));
     }
 }
 

@@ -421,9 +421,42 @@ void CSpectrumAnalyzer::AnalyzeInput(const IAudioStreams& inputs, IAudioStreams&
             // where a stream is contiguous.
             const int kChunk = 256;
             alignas(16) float sums[kChunk];
+            // Every channel with contiguous data: each chunk's sums in one
+            // pass, the same additions from 0 in channel order.
+            bool contiguous = channels > 0;
+            for (int c = 0; c < channels; ++c)
+                contiguous = contiguous && data[c] != nullptr && strides[c] == 1;
             for (int start = 0; start < samplesCount; start += kChunk)
             {
                 const int length = samplesCount - start < kChunk ? samplesCount - start : kChunk;
+                if (contiguous)
+                {
+                    const __m128 factor = _mm_set1_ps(m_averagingFactor);
+                    int i = 0;
+                    if (channels == 2)
+                        for (; i + 4 <= length; i += 4)
+                        {
+                            const __m128 first = _mm_add_ps(_mm_setzero_ps(), _mm_loadu_ps(data[0] + start + i));
+                            const __m128 sum = _mm_add_ps(first, _mm_loadu_ps(data[1] + start + i));
+                            _mm_store_ps(sums + i, _mm_mul_ps(sum, factor));
+                        }
+                    for (; i + 4 <= length; i += 4)
+                    {
+                        __m128 sum = _mm_setzero_ps();
+                        for (int c = 0; c < channels; ++c)
+                            sum = _mm_add_ps(sum, _mm_loadu_ps(data[c] + start + i));
+                        _mm_store_ps(sums + i, _mm_mul_ps(sum, factor));
+                    }
+                    for (; i < length; ++i)
+                    {
+                        float sum = 0.0f;
+                        for (int c = 0; c < channels; ++c)
+                            sum += data[c][start + i];
+                        sums[i] = sum * m_averagingFactor;
+                    }
+                    engine.AddSamples(sums, 1, length);
+                    continue;
+                }
                 for (int i = 0; i < length; ++i)
                     sums[i] = 0.0f;
                 for (int c = 0; c < channels; ++c)

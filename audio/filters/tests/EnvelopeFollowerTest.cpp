@@ -368,6 +368,65 @@ TEST(EnvelopeFollowerTest, RunsOfFramesMatchFrameAfterFrameBitForBit)
         }
 }
 
+// Coefficients that change from frame to frame give the records and peaks
+// of ProcessFrame with each frame's coefficients set before it, bit for bit,
+// in both lane widths: levels above and below the envelopes, tiny inputs
+// that flush, coefficients of 0 and just below 1.
+TEST(EnvelopeFollowerTest, VaryingCoefficientsMatchFrameAfterFrameBitForBit)
+{
+    const int runs[] = {1, 5, 64, 33, 2, 17};
+    const bool wideLanes = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (int wide = 0; wide < (wideLanes ? 2 : 1); ++wide)
+        for (int channels = 1; channels <= 3; ++channels)
+        {
+            SCOPED_TRACE("wide " + std::to_string(wide) + " channels " + std::to_string(channels));
+            Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide == 1);
+            CFollower framewise(channels);
+            CFollower runwise(channels);
+            unsigned seed = 11;
+            std::vector<std::vector<double>> x(channels, std::vector<double>(64));
+            std::vector<double> attack(64);
+            std::vector<double> release(64);
+            std::vector<double> peaks(64);
+            int position = 0;
+            for (int r = 0; r < 24; ++r)
+            {
+                const int n = runs[r % 6];
+                for (int s = 0; s < n; ++s, ++position)
+                {
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        const double noise = (static_cast<int>(seed >> 8) - (1 << 23)) / double(1 << 23);
+                        x[c][s] = (position / 40) % 3 == 2 ? 1e-300 * noise
+                                                            : noise * ((position / 13 + c) % 2 ? 1.0 : 0.05);
+                    }
+                    attack[s] = position % 29 == 0 ? 0.0 : 0.5 + 0.4 * std::sin(0.01 * position);
+                    release[s] = position % 31 == 0 ? 0.9999999999999999 : 0.99 - 1e-5 * (position % 97);
+                }
+                const double* rows[3];
+                for (int c = 0; c < channels; ++c)
+                    rows[c] = x[c].data();
+                runwise.ProcessFramesVarying(rows, n, peaks.data(), attack.data(), release.data());
+                double frame[3];
+                for (int s = 0; s < n; ++s)
+                {
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = x[c][s];
+                    framewise.SetAttackCoefficient(attack[s]);
+                    framewise.SetReleaseCoefficient(release[s]);
+                    const double level = framewise.ProcessFrame(frame);
+                    ASSERT_EQ(0, std::memcmp(&level, &peaks[s], sizeof(level))) << "run " << r << " frame " << s;
+                }
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ(0, std::memcmp(&framewise.GetChannels()[c].envelope, &runwise.GetChannels()[c].envelope,
+                                             sizeof(double)))
+                        << "run " << r << " channel " << c;
+            }
+        }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
 // The ramps' time-to-coefficient rule over runs of frames follows
 // exp (ln 0.1 / N) within 1e-12 (relative), and 0 for times not above 0,
 // along ramps that stay long (the step by series), cross 0, start from 0,

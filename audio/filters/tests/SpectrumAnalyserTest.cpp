@@ -439,6 +439,39 @@ TEST(SpectrumAnalyserAnalysis, MonoSumAnalysesTheAverageWithOneEngine)
     EXPECT_NEAR(a.Curve(2, BinFrequency(93, n, 44100.0)), SineLeveldB(0.5), 0.1);
 }
 
+// The engine of a mono sum sees each sample's average over the channels,
+// summed in channel order and scaled by 1 / channels in float: the same
+// curves, bit for bit, as one channel fed that average. Blocks of 301
+// samples leave a few samples past every step of four.
+TEST(SpectrumAnalyserAnalysis, MonoSumOfContiguousChannelsIsTheAverageOfEachSample)
+{
+    const double sampleRate = 44100.0;
+    for (int channels : {2, 3})
+    {
+        SCOPED_TRACE(channels);
+        CAnalyser sum(Settings(channels, true), sampleRate, 301);
+        CAnalyser single(Settings(1), sampleRate, 301);
+        const float factor = 1.0f / static_cast<float>(channels);
+        const auto signal = [](int c, long long i) {
+            return 0.6 * std::sin(0.031 * (c + 1) * static_cast<double>(i)) + 0.01 * c;
+        };
+        sum.Feed(6 * 2048, signal);
+        single.Feed(6 * 2048, [&](int, long long i) {
+            float total = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                total += static_cast<float>(signal(c, i));
+            return static_cast<double>(total * factor);
+        });
+        sum.Publish();
+        single.Publish();
+        for (double f = 20.0; f < 20000.0; f *= 1.37)
+        {
+            EXPECT_EQ(sum.Curve(0, f), single.Curve(0, f)) << f;
+            EXPECT_EQ(sum.Curve(1, f), single.Curve(1, f)) << f;
+        }
+    }
+}
+
 TEST(SpectrumAnalyserAnalysis, MonoSumIsIgnoredForOneChannel)
 {
     CSpectrumAnalyzer analyser(Settings(1, true));
