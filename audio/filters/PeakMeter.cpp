@@ -274,12 +274,30 @@ inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out
     for (; i < count; ++i)
         out[i] = _mm_set_pd(std::fabs(second.One(i)), std::fabs(first.One(i)));
 }
+constexpr int kStep = 4;
+inline void LoadStep(const float* const* data, int at, V* out)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 x = _mm_andnot_ps(sign, _mm_loadu_ps(data[0] + at));
+    const __m128 y = _mm_andnot_ps(sign, _mm_loadu_ps(data[1] + at));
+    const __m128 low = _mm_unpacklo_ps(x, y);
+    const __m128 high = _mm_unpackhi_ps(x, y);
+    out[0] = _mm_cvtps_pd(low);
+    out[1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+    out[2] = _mm_cvtps_pd(high);
+    out[3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+}
+inline V LoadOne(const float* const* data, int at) { return _mm_set_pd(std::fabs(data[1][at]), std::fabs(data[0][at])); }
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
 {
     return _mm_set_pd(field(lanes[1]), field(lanes[0]));
 }
 inline void StoreLanes(double* values, V value) { _mm_storeu_pd(values, value); }
+inline V LoadDoubles(const double* values) { return _mm_loadu_pd(values); }
+inline V Unordered(V a, V b) { return _mm_cmpunord_pd(a, b); }
+inline int Mask(V mask) { return _mm_movemask_pd(mask); }
+constexpr int kAllLanes = 3;
 
 #include "audio/filters/PeakMeterSteps.inc"
 
@@ -348,12 +366,48 @@ inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out
         out[i] = _mm256_cvtps_pd(
             _mm_andnot_ps(sign, _mm_set_ps(l3.One(i), l2.One(i), l1.One(i), l0.One(i))));
 }
+// Eight samples of each of the four lanes, turned to four lanes of each of
+// the eight samples (two samples a register of floats).
+constexpr int kStep = 8;
+inline void LoadStep(const float* const* data, int at, V* out)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 r0 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[0] + at));
+    const __m256 r1 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[1] + at));
+    const __m256 r2 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[2] + at));
+    const __m256 r3 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[3] + at));
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+    const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    out[0] = _mm256_cvtps_pd(_mm256_castps256_ps128(s0));
+    out[1] = _mm256_cvtps_pd(_mm256_castps256_ps128(s1));
+    out[2] = _mm256_cvtps_pd(_mm256_castps256_ps128(s2));
+    out[3] = _mm256_cvtps_pd(_mm256_castps256_ps128(s3));
+    out[4] = _mm256_cvtps_pd(_mm256_extractf128_ps(s0, 1));
+    out[5] = _mm256_cvtps_pd(_mm256_extractf128_ps(s1, 1));
+    out[6] = _mm256_cvtps_pd(_mm256_extractf128_ps(s2, 1));
+    out[7] = _mm256_cvtps_pd(_mm256_extractf128_ps(s3, 1));
+}
+inline V LoadOne(const float* const* data, int at)
+{
+    return _mm256_cvtps_pd(
+        _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ps(data[3][at], data[2][at], data[1][at], data[0][at])));
+}
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
 {
     return _mm256_set_pd(field(lanes[3]), field(lanes[2]), field(lanes[1]), field(lanes[0]));
 }
 inline void StoreLanes(double* values, V value) { _mm256_storeu_pd(values, value); }
+inline V LoadDoubles(const double* values) { return _mm256_loadu_pd(values); }
+inline V Unordered(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+inline int Mask(V mask) { return _mm256_movemask_pd(mask); }
+constexpr int kAllLanes = 15;
 
 #include "audio/filters/PeakMeterSteps.inc"
 
@@ -375,8 +429,11 @@ struct CLaneSet
 {
     CMeterLane lanes[kMaxLanes];
     int count = 0;
-    CPeakMeter::CPeakChannel sparePeak;
-    CPeakMeter::CHoldFollower::CChannelData spareHold = {0, 0.0};
+    // The spare lane reads the first lane's samples; its hold follower
+    // stands at infinity with a hold no run reaches, and its clip flag is
+    // set, so that it never needs a step of its own.
+    CPeakMeter::CPeakChannel sparePeak = {0, 0.0, true, 0.0};
+    CPeakMeter::CHoldFollower::CChannelData spareHold = {0, HUGE_VAL};
 
     void Add(const CMeterLane& lane, int n)
     {
@@ -392,13 +449,13 @@ struct CLaneSet
             count = 0;
             return;
         }
-        static const float kSilence = 0.0f;
         const bool wide = Lanes::WideLanes();
         const int width = wide ? WideLanes::kLanes : PortableLanes::kLanes;
         while (count % width != 0)
-            // Release coefficients of 1 keep its zeros clear of the flush
+            // Release coefficients of 1 keep its levels clear of the flush
             // bound.
-            lanes[count++] = CMeterLane{&sparePeak, &spareHold, &kSilence, 0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0};
+            lanes[count++] =
+                CMeterLane{&sparePeak, &spareHold, lanes[0].data, lanes[0].stride, 0.0, 1.0, 0.0, 0.0, 1.0, 0x1p62};
         if (wide)
             RunWideLanes(lanes, count, n);
         else
