@@ -887,7 +887,11 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
             const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
             if (variations != nullptr)
                 SetProperties(variations->GetStartProperties());
-            if (!KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
+            // With nothing kept before it, a block whose channels are all
+            // flagged silent while their levels lie below the silence level
+            // would have every channel skipped when metered: it is not kept.
+            if (!(m_keptSamples == 0 && SkipsEveryChannel(*resolved)) &&
+                !KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
             {
                 ProcessBlock(block, true);
                 return;
@@ -898,6 +902,21 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         }
     }
     ProcessBlock(block, false);
+}
+
+bool CPeakMeter::SkipsEveryChannel(const CRoutingTable& resolved) const
+{
+    const double silenceLevel = GetSilenceLevel();
+    const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+    const CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
+    for (int c = 0; c < channels; ++c)
+    {
+        const CResolvedStream& entry = resolved.GetResolved(c);
+        if (entry.data != nullptr && !(entry.IsSilent() && m_peakChannels[c].envelope <= silenceLevel &&
+                                       holdChannels[c].envelope <= silenceLevel))
+            return false;
+    }
+    return true;
 }
 
 void CPeakMeter::ProcessBlock(const CProcessingBlock& block, bool started)

@@ -162,6 +162,10 @@ private:
     // KeepBlock for the channels view (c) describes.
     template <class TView>
     bool KeepChannels(TView view, int samplesCount);
+    // True when metering a block of `resolved` now would skip every
+    // channel (each flagged silent with its levels below the silence level,
+    // or without samples).
+    bool SkipsEveryChannel(const CRoutingTable& resolved) const;
     // DoProcess's general steps; `started`: the block's start values are
     // applied already.
     [[gnu::noinline]] void ProcessBlock(const CProcessingBlock& block, bool started);

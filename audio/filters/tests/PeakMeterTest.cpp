@@ -831,6 +831,51 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 
+// A deferred meter with nothing kept, whose channels are all flagged silent
+// with their levels fallen below the silence level, keeps none of those
+// blocks (each of them would skip every channel): however many come, it
+// never fills, and it stands where a meter metering them at once does.
+TEST(PeakMeterTest, DeferredMeterKeepsNothingOfSilenceAfterItsLevelsFell)
+{
+    std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+    const int channelCounts[] = {2};
+    MakeMeterPairs(channelCounts, 1, 16, [](CFilterProperties& properties, int) { SetQuickTimes(properties, 0.0); },
+                   deferred, immediate);
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(16, 0.0f));
+    // A tone at -34 dB, then zeros flagged silent long enough for both
+    // levels to fall below the silence level (-60 dB).
+    for (int i = 0; i < 16; ++i)
+        buffers[0][i] = buffers[1][i] = static_cast<float>(0.02 * std::sin(0.3 * i));
+    ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return false; });
+    std::fill(buffers[0].begin(), buffers[0].end(), 0.0f);
+    std::fill(buffers[1].begin(), buffers[1].end(), 0.0f);
+    CPeakMeter* const owned[1] = {deferred[0].get()};
+    for (int b = 0; b < 2000; ++b)
+    {
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return true; });
+        if (deferred[0]->IsKeptFull())
+            CPeakMeter::SettleAll(owned, 1);
+    }
+    const double level = immediate[0]->GetSilenceLevel();
+    ASSERT_LE(immediate[0]->GetPeakChannels()[0].envelope, level);
+    ASSERT_LE(immediate[0]->GetHoldFollower().GetChannels()[1].envelope, level);
+    ExpectSameState(*deferred[0], *immediate[0], "after the fall");
+    // From here on, silence leaves nothing to meter.
+    const int counter = immediate[0]->GetHoldFollower().GetChannels()[0].holdCounter;
+    for (int b = 0; b < 4 * CPeakMeter::kKeptSamples / 16; ++b)
+    {
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return true; });
+        ASSERT_FALSE(deferred[0]->IsKeptFull()) << "block " << b;
+    }
+    ExpectSameState(*deferred[0], *immediate[0], "after the silence");
+    EXPECT_EQ(deferred[0]->GetHoldFollower().GetChannels()[0].holdCounter, counter);
+    // A block with samples is kept again, and metered as at once.
+    buffers[0][3] = 0.5f;
+    ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int c) { return c == 1; });
+    ExpectSameState(*deferred[0], *immediate[0], "after a sample");
+    EXPECT_EQ(deferred[0]->GetPeakChannels()[0].envelope, 0.5);
+}
+
 // A deferred meter keeps blocks whose variations change none of its values
 // as it keeps plain ones: sixteen blocks of 16 samples fill its copy.
 TEST(PeakMeterTest, DeferredMeterKeepsBlocksWhoseVariationsChangeNothing)
