@@ -73,6 +73,29 @@ inline void CopyContiguous(const float* data, float* kept, int n)
         kept[i] = data[i];
 }
 
+// n contiguous floats of each of two channels, the second copy `apart`
+// after the first.
+inline void CopyPair(const float* first, const float* second, float* kept, std::ptrdiff_t apart, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 a = _mm_loadu_ps(first + i);
+        const __m128 b = _mm_loadu_ps(first + i + 4);
+        const __m128 c = _mm_loadu_ps(second + i);
+        const __m128 d = _mm_loadu_ps(second + i + 4);
+        _mm_storeu_ps(kept + i, a);
+        _mm_storeu_ps(kept + i + 4, b);
+        _mm_storeu_ps(kept + apart + i, c);
+        _mm_storeu_ps(kept + apart + i + 4, d);
+    }
+    for (; i < n; ++i)
+    {
+        kept[i] = first[i];
+        kept[apart + i] = second[i];
+    }
+}
+
 } // namespace
 
 namespace {
@@ -486,6 +509,7 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_keptBlockLimit(0),
       m_keptRuns(0),
       m_keptFirstRun(0),
+      m_keptOpenPair(false),
       m_keptRunStarts{},
       m_keptRunLengths{}
 {
@@ -539,6 +563,7 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       m_keptBlockLimit(other.m_keptBlockLimit),
       m_keptRuns(0),
       m_keptFirstRun(0),
+      m_keptOpenPair(false),
       m_keptRunStarts{},
       m_keptRunLengths{},
       m_keptData(other.m_keptData),
@@ -761,8 +786,7 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
             flags[1] = secondFlag;
             continues = continues && firstFlag == kKeptData && secondFlag == kKeptData && last[0] == kKeptData &&
                         last[1] == kKeptData;
-            CopyContiguous(first.data, kept, samplesCount);
-            CopyContiguous(second.data, kept + m_keptCapacity, samplesCount);
+            CopyPair(first.data, second.data, kept, m_keptCapacity, samplesCount);
             c = channels;
         }
     }
@@ -794,6 +818,32 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
         m_keptRunLengths[m_keptRuns] = samplesCount;
         ++m_keptRuns;
     }
+    m_keptSamples += samplesCount;
+    m_keptOpenPair = channels == 2 && flags[0] == kKeptData && flags[1] == kKeptData;
+    return true;
+}
+
+bool CPeakMeter::KeepPlainPair(const CRoutingTable& resolved, int samplesCount)
+{
+    const CResolvedStream& first = resolved.GetResolved(0);
+    const CResolvedStream& second = resolved.GetResolved(1);
+    if (first.stride != 1 || second.stride != 1 || first.data == nullptr || second.data == nullptr ||
+        samplesCount > m_keptCapacity - m_keptSamples || first.IsSilent() || second.IsSilent())
+        return false;
+    if (!m_keptOpenPair)
+    {
+        if (m_keptRuns >= kMaxKeptRuns || 2 * kMaxKeptRuns > m_keptFlags.GetSize())
+            return false;
+        unsigned char* flags = m_keptFlags.GetData() + static_cast<std::ptrdiff_t>(m_keptRuns) * 2;
+        flags[0] = kKeptData;
+        flags[1] = kKeptData;
+        m_keptRunStarts[m_keptRuns] = m_keptSamples;
+        m_keptRunLengths[m_keptRuns] = 0;
+        ++m_keptRuns;
+        m_keptOpenPair = true;
+    }
+    CopyPair(first.data, second.data, m_keptData.GetData() + m_keptSamples, m_keptCapacity, samplesCount);
+    m_keptRunLengths[m_keptRuns - 1] += samplesCount;
     m_keptSamples += samplesCount;
     return true;
 }
@@ -831,6 +881,7 @@ void CPeakMeter::DropFirstRun()
     m_keptFirstRun = 0;
     m_keptRuns = 0;
     m_keptSamples = 0;
+    m_keptOpenPair = false;
 }
 
 void CPeakMeter::Settle()
@@ -887,10 +938,16 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
             const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
             if (variations != nullptr)
                 SetProperties(variations->GetStartProperties());
-            // With nothing kept before it, a block whose channels are all
-            // flagged silent while their levels lie below the silence level
-            // would have every channel skipped when metered: it is not kept.
-            if (!(m_keptSamples == 0 && SkipsEveryChannel(*resolved)) &&
+            // Two channels of samples, the commonest, are copied after
+            // what is kept without the general steps. With nothing kept
+            // before it, a block whose channels are all flagged silent while
+            // their levels lie below the silence level would have every
+            // channel skipped when metered: it is not kept.
+            const int channels =
+                Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+            if (!(channels == 2 && KeepPlainPair(*resolved, n)) &&
+                !(m_keptSamples == 0 && channels > 0 && resolved->GetResolved(0).IsSilent() &&
+                  SkipsEveryChannel(*resolved)) &&
                 !KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
             {
                 ProcessBlock(block, true);

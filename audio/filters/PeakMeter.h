@@ -162,6 +162,10 @@ private:
     // KeepBlock for the channels view (c) describes.
     template <class TView>
     bool KeepChannels(TView view, int samplesCount);
+    // KeepChannels for two channels of plain memory whose streams are not
+    // flagged silent: false (keeping nothing) for any other block, or one
+    // that finds no room.
+    bool KeepPlainPair(const CRoutingTable& resolved, int samplesCount);
     // True when metering a block of `resolved` now would skip every
     // channel (each flagged silent with its levels below the silence level,
     // or without samples).
@@ -210,6 +214,9 @@ private:
     int m_keptBlockLimit;
     int m_keptRuns;
     int m_keptFirstRun;
+    // The last kept run is one of two channels with samples not flagged
+    // silent, not metered yet: a block like it continues it.
+    bool m_keptOpenPair;
     int m_keptRunStarts[kMaxKeptRuns];
     int m_keptRunLengths[kMaxKeptRuns];
     Core::Array<float> m_keptData;
