@@ -823,7 +823,7 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
     return true;
 }
 
-bool CPeakMeter::KeepPlainPair(const CRoutingTable& resolved, int samplesCount)
+[[gnu::always_inline]] inline bool CPeakMeter::KeepPlainPair(const CRoutingTable& resolved, int samplesCount)
 {
     const CResolvedStream& first = resolved.GetResolved(0);
     const CResolvedStream& second = resolved.GetResolved(1);
