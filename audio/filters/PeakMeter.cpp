@@ -265,6 +265,7 @@ inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
 inline V Or(V a, V b) { return _mm_or_pd(a, b); }
 inline V Greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
 inline V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+inline V Equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
 inline V Max(V a, V b) { return _mm_max_pd(a, b); }
 inline V Select(V mask, V ifSet, V otherwise) { return Lanes::Select(mask, ifSet, otherwise); }
 inline V FlushTinyRarely(V value) { return Lanes::FlushTinyRarely(value); }
@@ -344,6 +345,7 @@ inline V Or(V a, V b) { return _mm256_or_pd(a, b); }
 // same answers, also for a not-a-number.
 inline V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OS); }
 inline V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OS); }
+inline V Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
 inline V Max(V a, V b) { return _mm256_max_pd(a, b); }
 // The masks are all ones or all zeros per lane: the blend picks as the
 // and, and-not and or of the two-double form.
