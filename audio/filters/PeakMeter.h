@@ -129,7 +129,7 @@ public:
     }
     // The samples the copy of kept blocks holds per channel, at least: what
     // a deferred meter keeps of blocks shorter than that before it settles.
-    static constexpr int kKeptSamples = 256;
+    static constexpr int kKeptSamples = 512;
 
     // For inspection (a kept block is metered first).
     const Core::Array<CPeakChannel>& GetPeakChannels() const;

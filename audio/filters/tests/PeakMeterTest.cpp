@@ -877,7 +877,7 @@ TEST(PeakMeterTest, DeferredMeterKeepsNothingOfSilenceAfterItsLevelsFell)
 }
 
 // A deferred meter keeps blocks whose variations change none of its values
-// as it keeps plain ones: sixteen blocks of 16 samples fill its copy.
+// as it keeps plain ones: blocks of 16 samples fill its copy.
 TEST(PeakMeterTest, DeferredMeterKeepsBlocksWhoseVariationsChangeNothing)
 {
     std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
