@@ -73,6 +73,29 @@ inline void CopyContiguous(const float* data, float* kept, int n)
         kept[i] = data[i];
 }
 
+// n contiguous floats of each of two channels, the second copy `apart`
+// after the first.
+inline void CopyPair(const float* first, const float* second, float* kept, std::ptrdiff_t apart, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 a = _mm_loadu_ps(first + i);
+        const __m128 b = _mm_loadu_ps(first + i + 4);
+        const __m128 c = _mm_loadu_ps(second + i);
+        const __m128 d = _mm_loadu_ps(second + i + 4);
+        _mm_storeu_ps(kept + i, a);
+        _mm_storeu_ps(kept + i + 4, b);
+        _mm_storeu_ps(kept + apart + i, c);
+        _mm_storeu_ps(kept + apart + i + 4, d);
+    }
+    for (; i < n; ++i)
+    {
+        kept[i] = first[i];
+        kept[apart + i] = second[i];
+    }
+}
+
 } // namespace
 
 namespace {
@@ -242,6 +265,7 @@ inline V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
 inline V Or(V a, V b) { return _mm_or_pd(a, b); }
 inline V Greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
 inline V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+inline V Equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
 inline V Max(V a, V b) { return _mm_max_pd(a, b); }
 inline V Select(V mask, V ifSet, V otherwise) { return Lanes::Select(mask, ifSet, otherwise); }
 inline V FlushTinyRarely(V value) { return Lanes::FlushTinyRarely(value); }
@@ -274,12 +298,30 @@ inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out
     for (; i < count; ++i)
         out[i] = _mm_set_pd(std::fabs(second.One(i)), std::fabs(first.One(i)));
 }
+constexpr int kStep = 4;
+inline void LoadStep(const float* const* data, int at, V* out)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 x = _mm_andnot_ps(sign, _mm_loadu_ps(data[0] + at));
+    const __m128 y = _mm_andnot_ps(sign, _mm_loadu_ps(data[1] + at));
+    const __m128 low = _mm_unpacklo_ps(x, y);
+    const __m128 high = _mm_unpackhi_ps(x, y);
+    out[0] = _mm_cvtps_pd(low);
+    out[1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+    out[2] = _mm_cvtps_pd(high);
+    out[3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+}
+inline V LoadOne(const float* const* data, int at) { return _mm_set_pd(std::fabs(data[1][at]), std::fabs(data[0][at])); }
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
 {
     return _mm_set_pd(field(lanes[1]), field(lanes[0]));
 }
 inline void StoreLanes(double* values, V value) { _mm_storeu_pd(values, value); }
+inline V LoadDoubles(const double* values) { return _mm_loadu_pd(values); }
+inline V Unordered(V a, V b) { return _mm_cmpunord_pd(a, b); }
+inline int Mask(V mask) { return _mm_movemask_pd(mask); }
+constexpr int kAllLanes = 3;
 
 #include "audio/filters/PeakMeterSteps.inc"
 
@@ -303,6 +345,7 @@ inline V Or(V a, V b) { return _mm256_or_pd(a, b); }
 // same answers, also for a not-a-number.
 inline V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OS); }
 inline V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OS); }
+inline V Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
 inline V Max(V a, V b) { return _mm256_max_pd(a, b); }
 // The masks are all ones or all zeros per lane: the blend picks as the
 // and, and-not and or of the two-double form.
@@ -348,12 +391,48 @@ inline void LoadMagnitudes(const CMeterLane* lanes, int start, int count, V* out
         out[i] = _mm256_cvtps_pd(
             _mm_andnot_ps(sign, _mm_set_ps(l3.One(i), l2.One(i), l1.One(i), l0.One(i))));
 }
+// Eight samples of each of the four lanes, turned to four lanes of each of
+// the eight samples (two samples a register of floats).
+constexpr int kStep = 8;
+inline void LoadStep(const float* const* data, int at, V* out)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 r0 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[0] + at));
+    const __m256 r1 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[1] + at));
+    const __m256 r2 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[2] + at));
+    const __m256 r3 = _mm256_andnot_ps(sign, _mm256_loadu_ps(data[3] + at));
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+    const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    out[0] = _mm256_cvtps_pd(_mm256_castps256_ps128(s0));
+    out[1] = _mm256_cvtps_pd(_mm256_castps256_ps128(s1));
+    out[2] = _mm256_cvtps_pd(_mm256_castps256_ps128(s2));
+    out[3] = _mm256_cvtps_pd(_mm256_castps256_ps128(s3));
+    out[4] = _mm256_cvtps_pd(_mm256_extractf128_ps(s0, 1));
+    out[5] = _mm256_cvtps_pd(_mm256_extractf128_ps(s1, 1));
+    out[6] = _mm256_cvtps_pd(_mm256_extractf128_ps(s2, 1));
+    out[7] = _mm256_cvtps_pd(_mm256_extractf128_ps(s3, 1));
+}
+inline V LoadOne(const float* const* data, int at)
+{
+    return _mm256_cvtps_pd(
+        _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ps(data[3][at], data[2][at], data[1][at], data[0][at])));
+}
 template <class TField>
 inline V LoadLanes(const CMeterLane* lanes, TField field)
 {
     return _mm256_set_pd(field(lanes[3]), field(lanes[2]), field(lanes[1]), field(lanes[0]));
 }
 inline void StoreLanes(double* values, V value) { _mm256_storeu_pd(values, value); }
+inline V LoadDoubles(const double* values) { return _mm256_loadu_pd(values); }
+inline V Unordered(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+inline int Mask(V mask) { return _mm256_movemask_pd(mask); }
+constexpr int kAllLanes = 15;
 
 #include "audio/filters/PeakMeterSteps.inc"
 
@@ -375,8 +454,11 @@ struct CLaneSet
 {
     CMeterLane lanes[kMaxLanes];
     int count = 0;
-    CPeakMeter::CPeakChannel sparePeak;
-    CPeakMeter::CHoldFollower::CChannelData spareHold = {0, 0.0};
+    // The spare lane reads the first lane's samples; its hold follower
+    // stands at infinity with a hold no run reaches, and its clip flag is
+    // set, so that it never needs a step of its own.
+    CPeakMeter::CPeakChannel sparePeak = {0, 0.0, true, 0.0};
+    CPeakMeter::CHoldFollower::CChannelData spareHold = {0, HUGE_VAL};
 
     void Add(const CMeterLane& lane, int n)
     {
@@ -392,13 +474,13 @@ struct CLaneSet
             count = 0;
             return;
         }
-        static const float kSilence = 0.0f;
         const bool wide = Lanes::WideLanes();
         const int width = wide ? WideLanes::kLanes : PortableLanes::kLanes;
         while (count % width != 0)
-            // Release coefficients of 1 keep its zeros clear of the flush
+            // Release coefficients of 1 keep its levels clear of the flush
             // bound.
-            lanes[count++] = CMeterLane{&sparePeak, &spareHold, &kSilence, 0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0};
+            lanes[count++] =
+                CMeterLane{&sparePeak, &spareHold, lanes[0].data, lanes[0].stride, 0.0, 1.0, 0.0, 0.0, 1.0, 0x1p62};
         if (wide)
             RunWideLanes(lanes, count, n);
         else
@@ -429,6 +511,7 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_keptBlockLimit(0),
       m_keptRuns(0),
       m_keptFirstRun(0),
+      m_keptOpenPair(false),
       m_keptRunStarts{},
       m_keptRunLengths{}
 {
@@ -482,6 +565,7 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       m_keptBlockLimit(other.m_keptBlockLimit),
       m_keptRuns(0),
       m_keptFirstRun(0),
+      m_keptOpenPair(false),
       m_keptRunStarts{},
       m_keptRunLengths{},
       m_keptData(other.m_keptData),
@@ -704,8 +788,7 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
             flags[1] = secondFlag;
             continues = continues && firstFlag == kKeptData && secondFlag == kKeptData && last[0] == kKeptData &&
                         last[1] == kKeptData;
-            CopyContiguous(first.data, kept, samplesCount);
-            CopyContiguous(second.data, kept + m_keptCapacity, samplesCount);
+            CopyPair(first.data, second.data, kept, m_keptCapacity, samplesCount);
             c = channels;
         }
     }
@@ -737,6 +820,32 @@ bool CPeakMeter::KeepChannels(TView view, int samplesCount)
         m_keptRunLengths[m_keptRuns] = samplesCount;
         ++m_keptRuns;
     }
+    m_keptSamples += samplesCount;
+    m_keptOpenPair = channels == 2 && flags[0] == kKeptData && flags[1] == kKeptData;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CPeakMeter::KeepPlainPair(const CRoutingTable& resolved, int samplesCount)
+{
+    const CResolvedStream& first = resolved.GetResolved(0);
+    const CResolvedStream& second = resolved.GetResolved(1);
+    if (first.stride != 1 || second.stride != 1 || first.data == nullptr || second.data == nullptr ||
+        samplesCount > m_keptCapacity - m_keptSamples || first.IsSilent() || second.IsSilent())
+        return false;
+    if (!m_keptOpenPair)
+    {
+        if (m_keptRuns >= kMaxKeptRuns || 2 * kMaxKeptRuns > m_keptFlags.GetSize())
+            return false;
+        unsigned char* flags = m_keptFlags.GetData() + static_cast<std::ptrdiff_t>(m_keptRuns) * 2;
+        flags[0] = kKeptData;
+        flags[1] = kKeptData;
+        m_keptRunStarts[m_keptRuns] = m_keptSamples;
+        m_keptRunLengths[m_keptRuns] = 0;
+        ++m_keptRuns;
+        m_keptOpenPair = true;
+    }
+    CopyPair(first.data, second.data, m_keptData.GetData() + m_keptSamples, m_keptCapacity, samplesCount);
+    m_keptRunLengths[m_keptRuns - 1] += samplesCount;
     m_keptSamples += samplesCount;
     return true;
 }
@@ -774,6 +883,7 @@ void CPeakMeter::DropFirstRun()
     m_keptFirstRun = 0;
     m_keptRuns = 0;
     m_keptSamples = 0;
+    m_keptOpenPair = false;
 }
 
 void CPeakMeter::Settle()
@@ -830,7 +940,17 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
             const IConstFilterPropertiesVariations* variations = block.propertiesVariations;
             if (variations != nullptr)
                 SetProperties(variations->GetStartProperties());
-            if (!KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
+            // Two channels of samples, the commonest, are copied after
+            // what is kept without the general steps. With nothing kept
+            // before it, a block whose channels are all flagged silent while
+            // their levels lie below the silence level would have every
+            // channel skipped when metered: it is not kept.
+            const int channels =
+                Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+            if (!(channels == 2 && KeepPlainPair(*resolved, n)) &&
+                !(m_keptSamples == 0 && channels > 0 && resolved->GetResolved(0).IsSilent() &&
+                  SkipsEveryChannel(*resolved)) &&
+                !KeepChannels([resolved](int c) { return ViewChannel(*resolved, c); }, n))
             {
                 ProcessBlock(block, true);
                 return;
@@ -841,6 +961,21 @@ void CPeakMeter::DoProcess(const CProcessingBlock& block)
         }
     }
     ProcessBlock(block, false);
+}
+
+bool CPeakMeter::SkipsEveryChannel(const CRoutingTable& resolved) const
+{
+    const double silenceLevel = GetSilenceLevel();
+    const int channels = Smallest(GetInputsCount(), Smallest(m_peakChannels.GetSize(), m_holdFollower.GetChannelsCount()));
+    const CHoldFollower::CChannelData* holdChannels = m_holdFollower.GetChannels().GetData();
+    for (int c = 0; c < channels; ++c)
+    {
+        const CResolvedStream& entry = resolved.GetResolved(c);
+        if (entry.data != nullptr && !(entry.IsSilent() && m_peakChannels[c].envelope <= silenceLevel &&
+                                       holdChannels[c].envelope <= silenceLevel))
+            return false;
+    }
+    return true;
 }
 
 void CPeakMeter::ProcessBlock(const CProcessingBlock& block, bool started)

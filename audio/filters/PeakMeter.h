@@ -129,7 +129,7 @@ public:
     }
     // The samples the copy of kept blocks holds per channel, at least: what
     // a deferred meter keeps of blocks shorter than that before it settles.
-    static constexpr int kKeptSamples = 256;
+    static constexpr int kKeptSamples = 512;
 
     // For inspection (a kept block is metered first).
     const Core::Array<CPeakChannel>& GetPeakChannels() const;
@@ -162,6 +162,14 @@ private:
     // KeepBlock for the channels view (c) describes.
     template <class TView>
     bool KeepChannels(TView view, int samplesCount);
+    // KeepChannels for two channels of plain memory whose streams are not
+    // flagged silent: false (keeping nothing) for any other block, or one
+    // that finds no room.
+    bool KeepPlainPair(const CRoutingTable& resolved, int samplesCount);
+    // True when metering a block of `resolved` now would skip every
+    // channel (each flagged silent with its levels below the silence level,
+    // or without samples).
+    bool SkipsEveryChannel(const CRoutingTable& resolved) const;
     // DoProcess's general steps; `started`: the block's start values are
     // applied already.
     [[gnu::noinline]] void ProcessBlock(const CProcessingBlock& block, bool started);
@@ -206,6 +214,9 @@ private:
     int m_keptBlockLimit;
     int m_keptRuns;
     int m_keptFirstRun;
+    // The last kept run is one of two channels with samples not flagged
+    // silent, not metered yet: a block like it continues it.
+    bool m_keptOpenPair;
     int m_keptRunStarts[kMaxKeptRuns];
     int m_keptRunLengths[kMaxKeptRuns];
     Core::Array<float> m_keptData;

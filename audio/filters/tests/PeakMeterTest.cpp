@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -830,8 +831,53 @@ TEST(PeakMeterTest, DeferredMetersKeepingManySmallBlocksMeterAsImmediateOnes)
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 
+// A deferred meter with nothing kept, whose channels are all flagged silent
+// with their levels fallen below the silence level, keeps none of those
+// blocks (each of them would skip every channel): however many come, it
+// never fills, and it stands where a meter metering them at once does.
+TEST(PeakMeterTest, DeferredMeterKeepsNothingOfSilenceAfterItsLevelsFell)
+{
+    std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
+    const int channelCounts[] = {2};
+    MakeMeterPairs(channelCounts, 1, 16, [](CFilterProperties& properties, int) { SetQuickTimes(properties, 0.0); },
+                   deferred, immediate);
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(16, 0.0f));
+    // A tone at -34 dB, then zeros flagged silent long enough for both
+    // levels to fall below the silence level (-60 dB).
+    for (int i = 0; i < 16; ++i)
+        buffers[0][i] = buffers[1][i] = static_cast<float>(0.02 * std::sin(0.3 * i));
+    ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return false; });
+    std::fill(buffers[0].begin(), buffers[0].end(), 0.0f);
+    std::fill(buffers[1].begin(), buffers[1].end(), 0.0f);
+    CPeakMeter* const owned[1] = {deferred[0].get()};
+    for (int b = 0; b < 2000; ++b)
+    {
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return true; });
+        if (deferred[0]->IsKeptFull())
+            CPeakMeter::SettleAll(owned, 1);
+    }
+    const double level = immediate[0]->GetSilenceLevel();
+    ASSERT_LE(immediate[0]->GetPeakChannels()[0].envelope, level);
+    ASSERT_LE(immediate[0]->GetHoldFollower().GetChannels()[1].envelope, level);
+    ExpectSameState(*deferred[0], *immediate[0], "after the fall");
+    // From here on, silence leaves nothing to meter.
+    const int counter = immediate[0]->GetHoldFollower().GetChannels()[0].holdCounter;
+    for (int b = 0; b < 4 * CPeakMeter::kKeptSamples / 16; ++b)
+    {
+        ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int) { return true; });
+        ASSERT_FALSE(deferred[0]->IsKeptFull()) << "block " << b;
+    }
+    ExpectSameState(*deferred[0], *immediate[0], "after the silence");
+    EXPECT_EQ(deferred[0]->GetHoldFollower().GetChannels()[0].holdCounter, counter);
+    // A block with samples is kept again, and metered as at once.
+    buffers[0][3] = 0.5f;
+    ProcessBoth(*deferred[0], *immediate[0], 2, buffers, 16, nullptr, true, [](int c) { return c == 1; });
+    ExpectSameState(*deferred[0], *immediate[0], "after a sample");
+    EXPECT_EQ(deferred[0]->GetPeakChannels()[0].envelope, 0.5);
+}
+
 // A deferred meter keeps blocks whose variations change none of its values
-// as it keeps plain ones: sixteen blocks of 16 samples fill its copy.
+// as it keeps plain ones: blocks of 16 samples fill its copy.
 TEST(PeakMeterTest, DeferredMeterKeepsBlocksWhoseVariationsChangeNothing)
 {
     std::vector<std::unique_ptr<CPeakMeter>> deferred, immediate;
@@ -1034,6 +1080,159 @@ TEST(PeakMeterTest, MetersFollowThePlainPerSampleDefinition)
                 for (int m = 0; m < kMeters; ++m)
                     ExpectPlainState(*meters[m], plain[m], "end, meter " + std::to_string(m));
             }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
+// Meters metered at once and deferred ones follow the plain per-sample
+// definition bit for bit through clipping (with clip and maximum resets
+// between blocks), a hold follower that holds across whole stretches and
+// one that keeps releasing, levels that fall below the flush threshold,
+// samples read with a stride, and inputs that are not a number or
+// infinite, for block sizes from 1 to 600 in either lane width.
+TEST(PeakMeterTest, MetersFollowThePlainDefinitionThroughClipsAndNonFiniteSamples)
+{
+    struct CCase
+    {
+        const char* name;
+        double attack, hold, release, meterHold, speed;
+        bool decays;
+    };
+    const CCase cases[] = {
+        {"defaults", 0.0, 0.0, 400.0, 1500.0, 15.0, false},
+        {"short meter hold", 0.0, 0.0, 20.0, 2.0, 60.0, false},
+        {"decaying to nothing", 0.0, 0.0, 0.05, 30.0, 60.0, true},
+        {"attack and holds", 1.0, 0.5, 5.0, 3.0, 60.0, false},
+    };
+    const int kSizes[] = {1, 16, 600, -1};
+    const int kLargest = 600;
+    // Eleven channels in all: the lanes of the widest registers end with a
+    // spare one. The last meter reads every other sample of its buffer.
+    const int channelCounts[] = {2, 3, 1, 2, 3};
+    const int kMeters = 5;
+    const int kStrided = kMeters - 1;
+    const int kSamples = 9000;
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    // Channel c's sample s: bursts above full scale and quiet stretches;
+    // late in the run one channel turns not a number and two infinite.
+    const auto sample = [&](const CCase& testCase, int c, long long s) {
+        if (c == 1 && s == 7000)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (c == 2 && s == 7500)
+            return kInfinity;
+        if (c == 0 && s == 8200 && testCase.decays)
+            return -kInfinity;
+        if (testCase.decays && s % 3000 >= 1500 + 100 * c)
+            return 0.0f;
+        const double burst = (s / (450 + 70 * c)) % 3 == 0 ? 1.4 : 0.3;
+        return static_cast<float>(burst * std::sin(0.013 * s * (c + 1) + c));
+    };
+    for (bool wide : {false, true})
+        for (bool deferred : {false, true})
+            for (const CCase& testCase : cases)
+                for (int size : kSizes)
+                {
+                    SCOPED_TRACE(std::string(wide ? "wide, " : "portable, ") + (deferred ? "deferred, " : "at once, ") +
+                                 testCase.name + ", blocks of " +
+                                 (size > 0 ? std::to_string(size) : std::string("1..600")));
+                    Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+                    std::vector<std::unique_ptr<CPeakMeter>> meters;
+                    std::vector<CFilterProperties> properties(kMeters);
+                    std::vector<std::vector<CPlainChannel>> plain;
+                    CAudioInitSettings settings;
+                    settings.applyDefaults = true;
+                    settings.maxBlockSize = kLargest;
+                    for (int m = 0; m < kMeters; ++m)
+                    {
+                        meters.emplace_back(new CPeakMeter(MeterSettings(channelCounts[m])));
+                        CPeakMeter& meter = *meters.back();
+                        meter.SetDeferred(deferred);
+                        meter.Init(kSampleRate, settings);
+                        properties[m].Init(meter);
+                        properties[m].GetParams().SetValue(CPeakMeter::kAttack, testCase.attack);
+                        properties[m].GetParams().SetValue(CPeakMeter::kHold, testCase.hold);
+                        properties[m].GetParams().SetValue(CPeakMeter::kRelease, testCase.release);
+                        properties[m].GetParams().SetValue(CPeakMeter::kMeterHold, testCase.meterHold);
+                        properties[m].GetParams().SetValue(CPeakMeter::kHoldResetSpeed, testCase.speed);
+                        meter.SetProperties(properties[m]);
+                        plain.emplace_back(channelCounts[m]);
+                    }
+                    const CPeakMeter::CHoldFollower holdSteps = meters[0]->GetHoldFollower();
+                    const CPeakMeter::CHoldFollower peakSteps = PeakSteps(*meters[0]);
+                    CPeakMeter* owned[kMeters];
+                    for (int m = 0; m < kMeters; ++m)
+                        owned[m] = meters[m].get();
+                    std::vector<std::vector<float>> buffers(3, std::vector<float>(kLargest));
+                    std::vector<float> interleaved(3 * 2 * kLargest);
+                    int done = 0;
+                    bool clipReset = false;
+                    bool maxReset = false;
+                    for (int b = 0; done < kSamples; ++b)
+                    {
+                        const int n = std::min(kSamples - done, size > 0 ? size : 1 + (b * 37) % kLargest);
+                        for (int c = 0; c < 3; ++c)
+                            for (int i = 0; i < n; ++i)
+                            {
+                                buffers[c][i] = sample(testCase, c, done + i);
+                                interleaved[static_cast<size_t>(3 * 2 * i + 2 * c)] = buffers[c][i];
+                                interleaved[static_cast<size_t>(3 * 2 * i + 2 * c + 1)] = 1e9f;
+                            }
+                        // Now and then the clip flags, or the maxima, are reset
+                        // while the envelopes stand above full scale.
+                        const bool resetClips = (done / 1300) != ((done + n) / 1300);
+                        const bool resetMaxima = (done / 2100) != ((done + n) / 2100);
+                        if (resetClips)
+                            clipReset = !clipReset;
+                        if (resetMaxima)
+                            maxReset = !maxReset;
+                        for (int m = 0; m < kMeters; ++m)
+                        {
+                            CPeakMeter& meter = *meters[m];
+                            if (resetClips || resetMaxima)
+                            {
+                                properties[m].GetParams().SetValue(CPeakMeter::kClipReset, clipReset ? 1.0 : 0.0);
+                                properties[m].GetParams().SetValue(CPeakMeter::kMaxPeakReset, maxReset ? 1.0 : 0.0);
+                                meter.SetProperties(properties[m]);
+                                for (CPlainChannel& channel : plain[m])
+                                {
+                                    channel.clipped = channel.clipped && !resetClips;
+                                    channel.maximum = resetMaxima ? 0.0 : channel.maximum;
+                                }
+                            }
+                            CAudioStreams streams(channelCounts[m]);
+                            CAudioStreams none(0);
+                            for (int c = 0; c < channelCounts[m]; ++c)
+                            {
+                                if (m == kStrided)
+                                    streams.GetStream(c).SetBuffer(interleaved.data() + 2 * c, n, 6);
+                                else
+                                    streams.GetStream(c).SetBuffer(buffers[c].data(), n, 1);
+                            }
+                            CProcessingBlock block;
+                            block.inputs = &streams;
+                            block.outputs = &none;
+                            block.samplesCount = n;
+                            meter.Process(block);
+                            for (int c = 0; c < channelCounts[m]; ++c)
+                                for (int i = 0; i < n; ++i)
+                                    plain[m][c].Step(peakSteps, holdSteps, buffers[c][i]);
+                        }
+                        bool full = false;
+                        for (CPeakMeter* meter : owned)
+                            full = full || meter->IsKeptFull();
+                        if (full)
+                            CPeakMeter::SettleAll(owned, kMeters);
+                        done += n;
+                        if (b % 40 == 39)
+                            for (int m = 0; m < kMeters; ++m)
+                                ExpectPlainState(*meters[m], plain[m], "block " + std::to_string(b));
+                    }
+                    for (int m = 0; m < kMeters; ++m)
+                        ExpectPlainState(*meters[m], plain[m], "end, meter " + std::to_string(m));
+                    // The run went through what it was made to show.
+                    EXPECT_TRUE(std::isnan(plain[1][1].peak.envelope));
+                    EXPECT_TRUE(std::isnan(plain[1][2].peak.envelope));
+                    EXPECT_TRUE(plain[0][0].clipped || plain[0][1].clipped);
+                }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
 }
 
