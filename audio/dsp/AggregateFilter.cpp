@@ -52,6 +52,8 @@ CAggregateFilter::CFilterItem::CFilterItem()
       m_firstUpdate(true),
       m_filterBypassed(false),
       m_enableCondition(nullptr),
+      m_enableValue(0.0),
+      m_enableKnown(false),
       m_largestMappedIndex(-1),
       m_ownPointsReady(0),
       m_ownReady(false),
@@ -97,6 +99,8 @@ void CAggregateFilter::CFilterItem::CopyFrom(const CFilterItem& other)
         m_customPropertyMappings[i] = other.m_customPropertyMappings[i];
     m_firstUpdate = other.m_firstUpdate;
     m_filterBypassed = other.m_filterBypassed;
+    // The copy's manager is evaluated afresh.
+    m_enableKnown = false;
     // The own variations set is made by the copy's Init.
     m_ownReady = false;
     m_ownSteady = false;
@@ -439,6 +443,7 @@ int CAggregateFilter::AddBypassParam(const char* name, bool defaultOn)
 
     const int index = m_inputParamInfos.GetCount();
     entry->m_bypassParamIndex = index;
+    entry->m_enableKnown = false;
     CreateBypassManager(*entry);
 
     DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, defaultOn ? 1.0 : 0.0,
@@ -460,6 +465,7 @@ void CAggregateFilter::SetBypassSource(int paramIndex, EnableCondition condition
         return;
     entry->m_bypassParamIndex = paramIndex;
     entry->m_enableCondition = condition;
+    entry->m_enableKnown = false;
     CreateBypassManager(*entry);
 }
 
@@ -482,6 +488,8 @@ void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, double value, bo
     else
         bypassed = !(value >= 0.5); // not-a-number counts as bypassed
     entry.m_filterBypassed = bypassed;
+    entry.m_enableValue = value;
+    entry.m_enableKnown = true;
     const int state = bypassed || aggregateBypassed ? 1 : 0;
     if (state != managerState)
     {
@@ -493,6 +501,27 @@ void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, double value, bo
     // its first sample instead of fading out over the ramp time.
     if (entry.m_firstUpdate)
         entry.m_bypassManager->ResetRamp();
+}
+
+void CAggregateFilter::EvaluateMemberEnableOverBlock(CFilterItem& entry, double startValue, bool startReaches,
+                                                     double endValue, bool endReaches, bool aggregateBypassed)
+{
+    // The manager is called only for a state it does not hold.
+    CFilterBypassManager& manager = *entry.m_bypassManager;
+    int managerState = manager.HoldsBypass(true) ? 1 : manager.HoldsBypass(false) ? 0 : -1;
+    if (startReaches)
+    {
+        // A start that repeats the value evaluated last decides nothing new
+        // while the manager holds the state it gives.
+        const bool known = entry.m_enableKnown && !entry.m_firstUpdate && SameBits(startValue, entry.m_enableValue) &&
+                           managerState == (entry.m_filterBypassed || aggregateBypassed ? 1 : 0);
+        if (!known)
+            EvaluateMemberEnable(entry, startValue, aggregateBypassed, managerState);
+    }
+    entry.m_firstUpdate = false;
+    if (!endReaches || (startReaches && SameBits(startValue, endValue)))
+        return;
+    EvaluateMemberEnable(entry, endValue, aggregateBypassed, managerState);
 }
 
 void CAggregateFilter::SetBypass(bool bypassed)

@@ -142,6 +142,11 @@ public:
         bool m_firstUpdate;
         bool m_filterBypassed;
         EnableCondition m_enableCondition;
+        // The controlling value evaluated last (m_filterBypassed is its
+        // result): a start value that repeats the previous block's end
+        // decides nothing new while the manager holds the state it gives.
+        double m_enableValue;
+        bool m_enableKnown;
         CFilterProperties m_defaultProperties;
 
         // `count` member parameters from `member` on follow as many aggregate
@@ -457,7 +462,7 @@ private:
     // is the state last handed to the member's manager during the current
     // hand-over (-1 before the first: 0 enabled, 1 bypassed); an evaluation
     // that arrives at the same state does not call the manager again, which
-    // would change nothing.
+    // would change nothing. The value is remembered with the result.
     void EvaluateMemberEnable(CFilterItem& entry, double value, bool aggregateBypassed, int& managerState);
     // The same from a reader of the aggregate's parameter values (GetCount,
     // GetValue); values that do not reach the controlling parameter leave
@@ -473,24 +478,30 @@ private:
     // block's hand-over evaluates it; the first-update flag is cleared in
     // between. An end value bit for bit equal to the start value decides
     // nothing new (the state, the manager and the flag are already where it
-    // would leave them) and is not evaluated again.
+    // would leave them) and is not evaluated again; nor is a start value bit
+    // for bit equal to the value evaluated last while the manager holds the
+    // state it gives with the aggregate's. The manager is called only for a
+    // state it does not hold.
     template <class Params>
     void EvaluateMemberEnableOverBlock(const Params& start, const Params& end, CFilterItem& entry,
                                        bool aggregateBypassed)
     {
-        int managerState = -1;
-        EvaluateMemberEnableFrom(start, entry, aggregateBypassed, managerState);
-        entry.m_firstUpdate = false;
         const int index = entry.m_bypassParamIndex;
-        if (index >= 0 && index < start.GetCount() && index < end.GetCount())
+        if (index < 0 || entry.m_bypassManager == nullptr)
         {
-            const double startValue = start.GetValue(index);
-            const double endValue = end.GetValue(index);
-            if (std::memcmp(&startValue, &endValue, sizeof(double)) == 0)
-                return;
+            entry.m_firstUpdate = false;
+            return;
         }
-        EvaluateMemberEnableFrom(end, entry, aggregateBypassed, managerState);
+        const bool startReaches = index < start.GetCount();
+        const bool endReaches = index < end.GetCount();
+        EvaluateMemberEnableOverBlock(entry, startReaches ? start.GetValue(index) : 0.0, startReaches,
+                                      endReaches ? end.GetValue(index) : 0.0, endReaches, aggregateBypassed);
     }
+    // The same from the controlling parameter's start and end values (each
+    // with whether the set reaches it).
+    void EvaluateMemberEnableOverBlock(CFilterItem& entry, double startValue, bool startReaches, double endValue,
+                                       bool endReaches, bool aggregateBypassed);
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
     // The strings, curves, surfaces and custom properties of one hand-over.
     static void HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
                                    CFilterProperties& memberValues, bool firstUpdate);

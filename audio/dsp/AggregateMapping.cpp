@@ -946,9 +946,11 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
     return own;
 }
 
-bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry,
-                                            const IConstFilterPropertiesVariations& aggregateVariations,
-                                            bool aggregateBypassed)
+// Inlined into HandOverVariations, its one caller, which every member of a
+// chain reaches in every block.
+__attribute__((always_inline)) inline bool
+CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+                                       bool aggregateBypassed)
 {
     const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
     if (plain == nullptr)

@@ -72,6 +72,12 @@ public:
     // Tells the filter (unless it was told this state last) and starts a
     // fade, or turns a running fade back from where it stands.
     void SetBypass(bool bypassed);
+    // True when SetBypass(bypassed) would neither tell the filter anything
+    // nor start or turn a fade: the manager holds that state already.
+    bool HoldsBypass(bool bypassed) const
+    {
+        return m_active != bypassed && (m_filter == nullptr || m_filterToldBypassed == (bypassed ? 1 : 0));
+    }
     // Ends a running fade at once, steady in the current bypass state.
     void ResetRamp();
 

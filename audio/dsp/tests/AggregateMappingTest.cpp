@@ -891,6 +891,69 @@ TEST(AggregateMappingTest, AMemberThatFollowsNoParameterStillFollowsItsEnablePar
     }
 }
 
+TEST(AggregateMappingTest, AnEnableValueHeldOverBlocksStillMeetsEveryOtherChangeOfState)
+{
+    // B's enable value stays where the previous block left it while its
+    // state is changed around it: by the aggregate's own bypass state, by a
+    // manager set behind the aggregate's back, by the value itself. Every
+    // block must leave the manager, the filter and the entry in the state
+    // the values and the aggregate's bypass give.
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"a0", 1.0}})), true);
+    ASSERT_EQ(aggregate.MapInputParam(0), 0);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"b0", 6.0}})), true);
+    ASSERT_EQ(aggregate.MapInputParam(0), 1);
+    ASSERT_EQ(aggregate.AddBypassParam("B Enable", true), 2);
+    aggregate.Init(44100.0, Settings(false));
+    CAggregateFilter::CFilterItem& b = *aggregate.GetFilterItem(1);
+    CFilterBypassManager& manager = *b.GetBypassManager();
+    const CProbeFilter& member = dynamic_cast<const CProbeFilter&>(*b.GetFilter());
+
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    variations.ComputeVariations(16);
+    enum EAround
+    {
+        kNothing,
+        kManagerBypassed, // the manager alone told to bypass
+        kManagerEnabled,  // the manager alone told to enable
+    };
+    struct
+    {
+        const char* name;
+        int index;
+        double value;
+        bool aggregateBypassed;
+        EAround around;
+        bool bypassed;        // the entry's own state
+        bool managerBypassed; // with the aggregate's
+    } blocks[] = {
+        {"first", -1, 0.0, false, kNothing, false, false},
+        {"held", 1, 3.0, false, kNothing, false, false},
+        {"aggregate bypassed", 1, 4.0, true, kNothing, false, true},
+        {"aggregate bypassed, held", -1, 0.0, true, kNothing, false, true},
+        {"aggregate enabled again", -1, 0.0, false, kNothing, false, false},
+        {"manager bypassed behind", -1, 0.0, false, kManagerBypassed, false, false},
+        {"switched off", 2, 0.0, false, kNothing, true, true},
+        {"held off", 1, 5.0, false, kNothing, true, true},
+        {"manager enabled behind", -1, 0.0, false, kManagerEnabled, true, true},
+        {"switched on", 2, 1.0, false, kNothing, false, false},
+    };
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE(block.name);
+        if (block.around == kManagerBypassed)
+            manager.SetBypass(true);
+        else if (block.around == kManagerEnabled)
+            manager.SetBypass(false);
+        NextBlock(variations, block.index, block.value);
+        aggregate.HandOverVariations(b, variations, block.aggregateBypassed);
+        EXPECT_EQ(b.IsFilterBypassed(), block.bypassed);
+        EXPECT_EQ(manager.IsActive(), !block.managerBypassed);
+        EXPECT_EQ(member.IsBypassed(), block.managerBypassed);
+    }
+}
+
 TEST_F(AggregateMappingValuesTest, OnlyAMemberWithOtherKindsThanParametersReadsTheSharedScratchSet)
 {
     // B is handed strings and custom properties: it reads the scratch set,
