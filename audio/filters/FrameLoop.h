@@ -346,6 +346,13 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
 {
     const auto span = [samplesCount](const float* data, std::ptrdiff_t stride, std::uintptr_t& low,
                                      std::uintptr_t& high) {
+        if (stride == 1)
+        {
+            // The common case, without the product and the sign tests.
+            low = reinterpret_cast<std::uintptr_t>(data);
+            high = reinterpret_cast<std::uintptr_t>(data + samplesCount);
+            return;
+        }
         const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(samplesCount - 1) * stride;
         low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
         high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
@@ -944,32 +951,55 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
             filter.ReadParams(points.GetItem(k), k + 1);
     }
 
-    // Map the streams once per block.
+    // Map the streams once per block: from the entries of the routing
+    // tables the block carries resolved where its lists are those tables,
+    // otherwise by asking each stream.
     const float** inputData = m_inputData.GetData();
     int* inputStrides = m_inputStrides.GetData();
     int* inputPositions = m_inputPositions.GetData();
+    float** outputData = m_outputData.GetData();
+    int* outputStrides = m_outputStrides.GetData();
+    int* outputPositions = m_outputPositions.GetData();
+    const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block);
+    const CRoutingTable* inputTable = routing != nullptr ? routing->Find(block.inputs) : nullptr;
+    const CRoutingTable* outputTable = inputTable != nullptr ? routing->Find(block.outputs) : nullptr;
     for (int i = 0; i < inputsCount; ++i)
     {
-        const auto& stream = inputs.GetItem(i);
-        inputData[i] = stream.GetData();
+        if (outputTable != nullptr)
+        {
+            const CResolvedStream& entry = inputTable->GetResolved(i);
+            inputData[i] = entry.data;
+            inputStrides[i] = static_cast<int>(entry.stride);
+        }
+        else
+        {
+            const auto& stream = inputs.GetItem(i);
+            inputData[i] = stream.GetData();
+            inputStrides[i] = stream.GetStride();
+        }
         inputPositions[i] = 0;
-        inputStrides[i] = stream.GetStride();
         if (inputData[i] == nullptr)
         {
             inputData[i] = FrameLoopDetail::ZeroInputCell();
             inputStrides[i] = 0;
         }
     }
-    float** outputData = m_outputData.GetData();
-    int* outputStrides = m_outputStrides.GetData();
-    int* outputPositions = m_outputPositions.GetData();
     for (int o = 0; o < outputsCount; ++o)
     {
-        auto& stream = outputs.GetItem(o);
         // Taking write access clears the stream's silent flag.
-        outputData[o] = stream.GetData();
+        if (outputTable != nullptr)
+        {
+            const CResolvedStream& entry = outputTable->GetResolved(o);
+            outputData[o] = entry.Write();
+            outputStrides[o] = static_cast<int>(entry.stride);
+        }
+        else
+        {
+            auto& stream = outputs.GetItem(o);
+            outputData[o] = stream.GetData();
+            outputStrides[o] = stream.GetStride();
+        }
         outputPositions[o] = 0;
-        outputStrides[o] = stream.GetStride();
         if (outputData[o] == nullptr)
         {
             outputData[o] = FrameLoopDetail::DiscardOutputCell();
