@@ -458,16 +458,25 @@ bool CPeakFilter::RampDesigns(int lead)
 {
     if (!Lanes::WideLanes())
         return false;
-    if (LongRampBatch())
-        MakeRampDesigns<kRampAhead>(lead);
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>();
+        else
+            MakeRampDesigns<kShortBatch, 1>();
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>();
     else
-        MakeRampDesigns<kShortBatch>(lead);
+        MakeRampDesigns<kShortBatch, 0>();
     return true;
 }
 
-template <int kCount>
-void CPeakFilter::MakeRampDesigns(int lead)
+template <int kCount, int kLead>
+void CPeakFilter::MakeRampDesigns()
 {
+    constexpr int lead = kLead;
     double* w0 = m_rampValues.w0 + lead;
     double* halfBandwidth = m_rampValues.halfBandwidth + lead;
     double* gain = m_rampValues.gain + lead;

@@ -604,8 +604,8 @@ private:
     // (StartRampDesigns).
     bool RampDesigns(int lead = 0);
     // RampDesigns' kCount designs (the batch size).
-    template <int kCount>
-    void MakeRampDesigns(int lead);
+    template <int kCount, int kLead>
+    void MakeRampDesigns();
 
     CParameterSets m_parameterSets;
     // The values the designs made ahead come from, and the next group's.

@@ -145,16 +145,25 @@ bool CShelfFilter::RampDesigns(bool highShelf, int lead)
 {
     if (!Lanes::WideLanes())
         return false;
-    if (LongRampBatch())
-        MakeRampDesigns<kRampAhead>(highShelf, lead);
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>(highShelf);
+        else
+            MakeRampDesigns<kShortBatch, 1>(highShelf);
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>(highShelf);
     else
-        MakeRampDesigns<kShortBatch>(highShelf, lead);
+        MakeRampDesigns<kShortBatch, 0>(highShelf);
     return true;
 }
 
-template <int kCount>
-void CShelfFilter::MakeRampDesigns(bool highShelf, int lead)
+template <int kCount, int kLead>
+void CShelfFilter::MakeRampDesigns(bool highShelf)
 {
+    constexpr int lead = kLead;
     // Set 0 of this sample and the next ones: a first-order ramp's in
     // closed form, a second-order one's as the frame loop's AdvanceRamp
     // calls will move it (the highest order first).

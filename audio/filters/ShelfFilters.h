@@ -139,8 +139,8 @@ protected:
     // (StartRampDesigns).
     bool RampDesigns(bool highShelf, int lead = 0);
     // RampDesigns' kCount designs (the batch size).
-    template <int kCount>
-    void MakeRampDesigns(bool highShelf, int lead);
+    template <int kCount, int kLead>
+    void MakeRampDesigns(bool highShelf);
     // The frame loop's run query (CBiquadFilter::RampRunLength), the
     // block's first batch made before its first frame (TakeRampLead).
     __attribute__((always_inline)) int LeadingRampRunLength(int frameSize, int framesLeft, bool highShelf)
