@@ -407,21 +407,44 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
     // it does after each single frame (the processor made the run's
     // coefficients ahead from the same moves).
     constexpr bool kRuns = kRampOrders >= 1 && THasRampRuns<TFrameProcessor>::value;
-    [[maybe_unused]] const bool runs = kRuns && updateMask == 0 &&
-                      RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
-                                                          outputStrides, outputPositions, samplesCount);
     // Stereo double runs of a filter that finishes them at once, on streams
     // of consecutive samples whose outputs are one or apart, convert four
     // frames at a time.
     constexpr bool kPairRuns = kRuns && kInputs == 2 && kOutputs == 2 && kOneStride &&
                                std::is_same<T, double>::value && THasRampRunFinish<TFilter>::value;
+    [[maybe_unused]] bool runs = false;
     [[maybe_unused]] bool pairRuns = false;
-    if constexpr (kPairRuns)
+    if constexpr (kRuns)
     {
-        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(outputData[0] + outputPositions[0]);
-        const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(outputData[1] + outputPositions[1]);
-        const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
-        pairRuns = runs && inputStrides[0] == 1 && (first == second || first + span <= second || second + span <= first);
+        if (updateMask == 0)
+        {
+            // Such streams that are also the inputs, channel for channel (a
+            // chain's member working in place), may take runs without the
+            // general test: each input is its own output sample for sample,
+            // and the channels are one or apart.
+            bool apart = false;
+            if constexpr (kPairRuns)
+            {
+                const float* first = outputData[0] + outputPositions[0];
+                const float* second = outputData[1] + outputPositions[1];
+                const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(first);
+                const std::uintptr_t high = reinterpret_cast<std::uintptr_t>(second);
+                const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
+                apart = inputStrides[0] == 1 && inputData[0] + inputPositions[0] == first &&
+                        inputData[1] + inputPositions[1] == second &&
+                        (low == high || low + span <= high || high + span <= low);
+            }
+            runs = apart || RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
+                                                                outputStrides, outputPositions, samplesCount);
+            if constexpr (kPairRuns)
+            {
+                const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(outputData[0] + outputPositions[0]);
+                const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(outputData[1] + outputPositions[1]);
+                const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
+                pairRuns = apart || (runs && inputStrides[0] == 1 &&
+                                     (first == second || first + span <= second || second + span <= first));
+            }
+        }
     }
     for (int s = 0; s < samplesCount; ++s)
     {
