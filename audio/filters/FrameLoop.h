@@ -986,53 +986,49 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block);
     const CRoutingTable* inputTable = routing != nullptr ? routing->Find(block.inputs) : nullptr;
     const CRoutingTable* outputTable = inputTable != nullptr ? routing->Find(block.outputs) : nullptr;
-    // The counts are constants for the common layouts (the loops unroll)
-    // and the lists' counts elsewhere.
-    const auto map = [&](auto mappedInputs, auto mappedOutputs) {
-        for (int i = 0; i < static_cast<int>(mappedInputs); ++i)
+    for (int i = 0; i < inputsCount; ++i)
+    {
+        if (outputTable != nullptr)
         {
-            if (outputTable != nullptr)
-            {
-                const CResolvedStream& entry = inputTable->GetResolved(i);
-                inputData[i] = entry.data;
-                inputStrides[i] = static_cast<int>(entry.stride);
-            }
-            else
-            {
-                const auto& stream = inputs.GetItem(i);
-                inputData[i] = stream.GetData();
-                inputStrides[i] = stream.GetStride();
-            }
-            inputPositions[i] = 0;
-            if (inputData[i] == nullptr)
-            {
-                inputData[i] = FrameLoopDetail::ZeroInputCell();
-                inputStrides[i] = 0;
-            }
+            const CResolvedStream& entry = inputTable->GetResolved(i);
+            inputData[i] = entry.data;
+            inputStrides[i] = static_cast<int>(entry.stride);
         }
-        for (int o = 0; o < static_cast<int>(mappedOutputs); ++o)
+        else
         {
-            // Taking write access clears the stream's silent flag.
-            if (outputTable != nullptr)
-            {
-                const CResolvedStream& entry = outputTable->GetResolved(o);
-                outputData[o] = entry.Write();
-                outputStrides[o] = static_cast<int>(entry.stride);
-            }
-            else
-            {
-                auto& stream = outputs.GetItem(o);
-                outputData[o] = stream.GetData();
-                outputStrides[o] = stream.GetStride();
-            }
-            outputPositions[o] = 0;
-            if (outputData[o] == nullptr)
-            {
-                outputData[o] = FrameLoopDetail::DiscardOutputCell();
-                outputStrides[o] = 0;
-            }
+            const auto& stream = inputs.GetItem(i);
+            inputData[i] = stream.GetData();
+            inputStrides[i] = stream.GetStride();
         }
-    };
+        inputPositions[i] = 0;
+        if (inputData[i] == nullptr)
+        {
+            inputData[i] = FrameLoopDetail::ZeroInputCell();
+            inputStrides[i] = 0;
+        }
+    }
+    for (int o = 0; o < outputsCount; ++o)
+    {
+        // Taking write access clears the stream's silent flag.
+        if (outputTable != nullptr)
+        {
+            const CResolvedStream& entry = outputTable->GetResolved(o);
+            outputData[o] = entry.Write();
+            outputStrides[o] = static_cast<int>(entry.stride);
+        }
+        else
+        {
+            auto& stream = outputs.GetItem(o);
+            outputData[o] = stream.GetData();
+            outputStrides[o] = stream.GetStride();
+        }
+        outputPositions[o] = 0;
+        if (outputData[o] == nullptr)
+        {
+            outputData[o] = FrameLoopDetail::DiscardOutputCell();
+            outputStrides[o] = 0;
+        }
+    }
 
     T* frame = m_frame.GetData();
     const int samplesCount = block.samplesCount;
@@ -1041,7 +1037,6 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
     // compiler: the channel loops unroll and the cursors live in registers.
     // The order of every operation is the same as in the general loop.
     const auto fixed = [&](auto inputs, auto outputs) {
-        map(inputs, outputs);
         FrameLoopDetail::RunFixedBlock<decltype(inputs)::value, decltype(outputs)::value, T>(
             filter, frameProcessor, inputData, inputStrides, inputPositions, outputData, outputStrides,
             outputPositions, samplesCount, rampOrders, updateMask);
@@ -1061,7 +1056,6 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
         fixed(CTwo(), COne());
     else
     {
-        map(inputsCount, outputsCount);
         for (int s = 0; s < samplesCount; ++s)
         {
             for (int i = 0; i < inputsCount; ++i)
