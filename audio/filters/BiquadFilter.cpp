@@ -285,7 +285,8 @@ void CBiquadFilter::WideGeometricRamp(double start, double factor, double* value
 }
 
 template <int kCount>
-void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines)
+void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
+                                         CRampRotation& rotation)
 {
     const double twoPi = 6.283185307179586;
     const double lowest = twoPi * kMinNormalisedFrequency;
@@ -299,11 +300,10 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
         // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
         // d) = c cos d - s sin d.
-        const double d = 4.0 * step;
         double sd;
         double cd;
-        SineCosine(d < 0.0 ? -d : d, sd, cd);
-        const __m256d rs = _mm256_set1_pd(d < 0.0 ? -sd : sd);
+        rotation.SineCosineOf(4.0 * step, sd, cd);
+        const __m256d rs = _mm256_set1_pd(sd);
         const __m256d rc = _mm256_set1_pd(cd);
         for (int j = 0; j < kCount; j += 4)
         {
@@ -335,9 +335,9 @@ template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, d
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
-                                                                             double*);
+                                                                             double*, CRampRotation&);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
-                                                                            double*);
+                                                                            double*, CRampRotation&);
 
 TAVREL_END_WIDE_LANES
 
@@ -504,7 +504,7 @@ void CPeakFilter::MakeRampDesigns()
         RampValues(value, step, m_parameterSets[2], m_rampOrders, kCount, w0, halfBandwidth, gain);
     alignas(32) double sines[kCount];
     alignas(32) double cosines[kCount];
-    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines);
+    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines, m_rampRotation);
     WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns, lead);
     StartRampDesigns(kCount, lead);
 }

@@ -25,6 +25,7 @@
 #include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
+#include "audio/filters/RampRotation.h"
 #include "foundation/core/Array.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
@@ -350,13 +351,15 @@ protected:
     // SineCosine's series and the others rotated from them by 4 step (a
     // few units in the last place of the series' values), unless the
     // clamp holds one of them; otherwise every angle takes the series.
-    // kCount (kShortBatch or kRampAhead) designs each.
+    // kCount (kShortBatch or kRampAhead) designs each; `rotation` keeps
+    // the rotation's sine and cosine for the next batch.
     template <int kCount>
     static void WideLinearRamp(double start, double step, double* values);
     template <int kCount>
     static void WideGeometricRamp(double start, double factor, double* values);
     template <int kCount>
-    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines);
+    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
+                                     CRampRotation& rotation);
 
     // A block of `samplesCount` frames starts: the first designs made
     // ahead serve the frames after the first (whose design is in force when
@@ -420,6 +423,8 @@ protected:
     int m_rampFramesLeft = 1 << 30;
     // Set from a block's start until its first run query (TakeRampLead).
     bool m_rampLead = false;
+    // The rotation of the designs made ahead (WideRampSinesCosines).
+    CRampRotation m_rampRotation;
     // Set while a block with parameter ramps runs: the designs of its start
     // and end values (parameter updates inside the block) take SineCosine's
     // series for sin and cos w0, within a few units in the last place of the

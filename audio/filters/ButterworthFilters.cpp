@@ -721,10 +721,7 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
                         lastAngle >= lowestAngle && lastAngle <= highestAngle;
     if (rotate)
     {
-        const double d = 4.0 * m_parameterSets[1].w;
-        SineCosine(d < 0.0 ? -d : d, rotation[0], rotation[1]);
-        if (d < 0.0)
-            rotation[0] = -rotation[0];
+        m_rampRotation.SineCosineOf(4.0 * m_parameterSets[1].w, rotation[0], rotation[1]);
     }
     if (wide)
     {

@@ -205,7 +205,7 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     }
     alignas(32) double sines[kCount];
     alignas(32) double cosines[kCount];
-    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines);
+    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines, m_rampRotation);
     WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns, lead);
     StartRampDesigns(kCount, lead);
 }
