@@ -285,7 +285,8 @@ void CBiquadFilter::WideGeometricRamp(double start, double factor, double* value
 }
 
 template <int kCount>
-void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines)
+void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
+                                         CRampRotation& rotation)
 {
     const double twoPi = 6.283185307179586;
     const double lowest = twoPi * kMinNormalisedFrequency;
@@ -299,11 +300,10 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
         // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
         // d) = c cos d - s sin d.
-        const double d = 4.0 * step;
         double sd;
         double cd;
-        SineCosine(d < 0.0 ? -d : d, sd, cd);
-        const __m256d rs = _mm256_set1_pd(d < 0.0 ? -sd : sd);
+        rotation.SineCosineOf(4.0 * step, sd, cd);
+        const __m256d rs = _mm256_set1_pd(sd);
         const __m256d rc = _mm256_set1_pd(cd);
         for (int j = 0; j < kCount; j += 4)
         {
@@ -335,9 +335,9 @@ template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, d
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
-                                                                             double*);
+                                                                             double*, CRampRotation&);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
-                                                                            double*);
+                                                                            double*, CRampRotation&);
 
 TAVREL_END_WIDE_LANES
 
@@ -397,12 +397,9 @@ namespace {
 
 // Set 0 of a ramp's next `count` samples (this one first), as the frame
 // loop's AdvanceRamp calls will move it: the highest order first.
-void RampValues(const CPeakFilter::CParameterSets& sets, int orders, int count, double* w0, double* halfBandwidth,
-                double* gain)
+void RampValues(CPeakFilter::CParams value, CPeakFilter::CParams step, const CPeakFilter::CParams& step2, int orders,
+                int count, double* w0, double* halfBandwidth, double* gain)
 {
-    CPeakFilter::CParams value = sets[0];
-    CPeakFilter::CParams step = sets[1];
-    const CPeakFilter::CParams& step2 = sets[2];
     for (int j = 0; j < count; ++j)
     {
         if (j > 0)
@@ -417,10 +414,18 @@ TAVREL_BEGIN_WIDE_LANES
 
 // The peak's ramp designs four at a time from sin and cos of their angles:
 // the scalar ramp formula of UpdateCoefficients, operation for operation.
-// `count` is a multiple of 4.
+// `count` is a multiple of 4; the designs go from `first` on.
 void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
-                     int count, CBiquadFilter::CRampDesigns& out)
+                     int count, CBiquadFilter::CRampDesigns& designs, int first)
 {
+    const struct
+    {
+        double* b0;
+        double* b1;
+        double* b2;
+        double* a1;
+        double* a2;
+    } out = {designs.b0 + first, designs.b1 + first, designs.b2 + first, designs.a1 + first, designs.a2 + first};
     const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
@@ -449,29 +454,41 @@ void WidePeakDesigns(const double* sines, const double* cosines, const double* h
 } // namespace
 TAVREL_END_WIDE_LANES
 
-bool CPeakFilter::RampDesigns()
+bool CPeakFilter::RampDesigns(int lead)
 {
     if (!Lanes::WideLanes())
         return false;
-    if (LongRampBatch())
-        MakeRampDesigns<kRampAhead>();
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>();
+        else
+            MakeRampDesigns<kShortBatch, 1>();
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>();
     else
-        MakeRampDesigns<kShortBatch>();
+        MakeRampDesigns<kShortBatch, 0>();
     return true;
 }
 
-template <int kCount>
+template <int kCount, int kLead>
 void CPeakFilter::MakeRampDesigns()
 {
-    double* w0 = m_rampValues.w0;
-    double* halfBandwidth = m_rampValues.halfBandwidth;
-    double* gain = m_rampValues.gain;
+    constexpr int lead = kLead;
+    double* w0 = m_rampValues.w0 + lead;
+    double* halfBandwidth = m_rampValues.halfBandwidth + lead;
+    double* gain = m_rampValues.gain + lead;
     // A first-order ramp's values in closed form (and the value after the
     // last design, for FinishRampRun), a second-order one's as the frame
-    // loop moves them.
+    // loop moves them; a batch that leads with the design in force starts
+    // from the sets as the frame loop moves them after this frame.
     const bool linear = m_rampOrders <= 1;
-    const CParams& value = m_parameterSets[0];
-    const CParams& step = m_parameterSets[1];
+    CParams value = m_parameterSets[0];
+    CParams step = m_parameterSets[1];
+    if (lead > 0)
+        CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
     if (linear)
     {
         WideLinearRamp<kCount>(value.w0, step.w0, w0);
@@ -484,12 +501,12 @@ void CPeakFilter::MakeRampDesigns()
         gain[kCount] = gain[kCount - 4] * (square * square);
     }
     else
-        RampValues(m_parameterSets, m_rampOrders, kCount, w0, halfBandwidth, gain);
+        RampValues(value, step, m_parameterSets[2], m_rampOrders, kCount, w0, halfBandwidth, gain);
     alignas(32) double sines[kCount];
     alignas(32) double cosines[kCount];
-    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines);
-    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns);
-    StartRampDesigns(kCount);
+    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines, m_rampRotation);
+    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns, lead);
+    StartRampDesigns(kCount, lead);
 }
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
@@ -507,6 +524,7 @@ void CPeakFilter::DoProcess(const CProcessingBlock& block)
     StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
+    EndBlock();
 }
 
 } // namespace Filters

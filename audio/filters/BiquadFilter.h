@@ -25,6 +25,7 @@
 #include "audio/dsp/SineCosine.h"
 #include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
+#include "audio/filters/RampRotation.h"
 #include "foundation/core/Array.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
@@ -214,15 +215,16 @@ public:
     }
 
     // The designs a ramp makes ahead (see NextRampDesign): the five
-    // coefficients of each.
+    // coefficients of each, and room for the design in force before them
+    // where a block's first batch leads with it (LeadRampDesigns).
     static constexpr int kRampAhead = 32;
     struct CRampDesigns
     {
-        double b0[kRampAhead];
-        double b1[kRampAhead];
-        double b2[kRampAhead];
-        double a1[kRampAhead];
-        double a2[kRampAhead];
+        double b0[kRampAhead + 1];
+        double b1[kRampAhead + 1];
+        double b2[kRampAhead + 1];
+        double a1[kRampAhead + 1];
+        double a2[kRampAhead + 1];
     };
 
     ~CBiquadFilter() override;
@@ -349,18 +351,54 @@ protected:
     // SineCosine's series and the others rotated from them by 4 step (a
     // few units in the last place of the series' values), unless the
     // clamp holds one of them; otherwise every angle takes the series.
-    // kCount (kShortBatch or kRampAhead) designs each.
+    // kCount (kShortBatch or kRampAhead) designs each; `rotation` keeps
+    // the rotation's sine and cosine for the next batch.
     template <int kCount>
     static void WideLinearRamp(double start, double step, double* values);
     template <int kCount>
     static void WideGeometricRamp(double start, double factor, double* values);
     template <int kCount>
-    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines);
+    static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
+                                     CRampRotation& rotation);
 
     // A block of `samplesCount` frames starts: the first designs made
     // ahead serve the frames after the first (whose design is in force when
     // the block starts).
-    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    void StartBlock(int samplesCount)
+    {
+        m_rampFramesLeft = samplesCount - 1;
+        m_rampLead = true;
+    }
+    // The block ended: the hooks alone never lead a batch.
+    void EndBlock() { m_rampLead = false; }
+    // Whether a block's first run may take its first frame too: at the
+    // first run query of a block (StartBlock) whose ramp has no designs
+    // made ahead yet, on stereo frames. The block's first batch is then
+    // made before its first frame rather than after it, led by the design
+    // in force (LeadRampDesigns), so that one run takes the whole block.
+    __attribute__((always_inline)) bool TakeRampLead(int frameSize)
+    {
+        if (!m_rampLead)
+            return false;
+        m_rampLead = false;
+        return m_rampCount == 0 && frameSize == 2 && m_section.GetChannelsCount() == 2;
+    }
+    // The batch of designs made ahead `lead` (0 or 1) places on: with 1,
+    // the design in force first, then the designs the frame loop's moves
+    // after this frame would make (the same values, bit for bit); `count`
+    // designs made.
+    void StartRampDesigns(int count, int lead)
+    {
+        if (lead > 0)
+        {
+            m_rampDesigns.b0[0] = m_section.b0;
+            m_rampDesigns.b1[0] = m_section.b1;
+            m_rampDesigns.b2[0] = m_section.b2;
+            m_rampDesigns.a1[0] = m_section.a1;
+            m_rampDesigns.a2[0] = m_section.a2;
+        }
+        StartRampDesigns(count + lead);
+    }
     // Whether the next designs made ahead are kRampAhead (the block has
     // frames left for them) or kShortBatch; the frames left count them off.
     static constexpr int kShortBatch = 16;
@@ -383,6 +421,10 @@ protected:
     // The frames of the block in process that the next designs made ahead
     // can serve (the processing sets it; the hooks alone leave it high).
     int m_rampFramesLeft = 1 << 30;
+    // Set from a block's start until its first run query (TakeRampLead).
+    bool m_rampLead = false;
+    // The rotation of the designs made ahead (WideRampSinesCosines).
+    CRampRotation m_rampRotation;
     // Set while a block with parameter ramps runs: the designs of its start
     // and end values (parameter updates inside the block) take SineCosine's
     // series for sin and cos w0, within a few units in the last place of the
@@ -544,6 +586,15 @@ public:
 
     const CParameterSets& GetParameterSets() const { return m_parameterSets; }
 
+    // The frame loop's run query (CBiquadFilter::RampRunLength), the
+    // block's first batch made before its first frame (TakeRampLead).
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft)
+    {
+        if (TakeRampLead(frameSize))
+            RampDesigns(1);
+        return CBiquadFilter::RampRunLength(frameSize, framesLeft);
+    }
+
 protected:
     // Ignored before Init (sample rate 0).
     void UpdateParams(const Containers::IConstValueVector<double>& values) override;
@@ -554,19 +605,20 @@ private:
     // wide lanes, the first one in force: the ramp's formula above,
     // operation for operation, with sin and cos w0 from
     // WideRampSinesCosines. False (nothing made) where the wide lanes are
-    // not allowed.
-    bool RampDesigns();
+    // not allowed. `lead` 1: the batch leads with the design in force
+    // (StartRampDesigns).
+    bool RampDesigns(int lead = 0);
     // RampDesigns' kCount designs (the batch size).
-    template <int kCount>
+    template <int kCount, int kLead>
     void MakeRampDesigns();
 
     CParameterSets m_parameterSets;
     // The values the designs made ahead come from, and the next group's.
     struct CRampValues
     {
-        alignas(32) double w0[kRampAhead + 4];
-        alignas(32) double halfBandwidth[kRampAhead + 4];
-        alignas(32) double gain[kRampAhead + 4];
+        alignas(32) double w0[kRampAhead + 8];
+        alignas(32) double halfBandwidth[kRampAhead + 8];
+        alignas(32) double gain[kRampAhead + 8];
     };
     CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.

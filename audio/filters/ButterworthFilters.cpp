@@ -375,7 +375,7 @@ struct CSectionLanes
     __m128d x1, x2, y1, y2;
 };
 
-CSectionLanes LoadSection(const CButterworthFilter::CCascade::CSectionPairState& m)
+__attribute__((always_inline)) inline CSectionLanes LoadSection(const CButterworthFilter::CCascade::CSectionPairState& m)
 {
     return {_mm_load_pd(m.x1), _mm_load_pd(m.x2), _mm_load_pd(m.y1), _mm_load_pd(m.y2)};
 }
@@ -389,7 +389,7 @@ __attribute__((always_inline)) inline __m128d TinyLanes(__m128d value)
     return _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
 }
 
-void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
+__attribute__((always_inline)) inline void StoreSection(const CSectionLanes& lanes, CButterworthFilter::CCascade::CSectionPairState& m)
 {
     const __m128d x1 = TinyLanes(lanes.x1);
     const __m128d x2 = TinyLanes(lanes.x2);
@@ -721,10 +721,7 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
                         lastAngle >= lowestAngle && lastAngle <= highestAngle;
     if (rotate)
     {
-        const double d = 4.0 * m_parameterSets[1].w;
-        SineCosine(d < 0.0 ? -d : d, rotation[0], rotation[1]);
-        if (d < 0.0)
-            rotation[0] = -rotation[0];
+        m_rampRotation.SineCosineOf(4.0 * m_parameterSets[1].w, rotation[0], rotation[1]);
     }
     if (wide)
     {

@@ -24,6 +24,7 @@
 #include "audio/dsp/TwoLanes.h"
 #include "audio/filters/FrameLoop.h"
 #include "audio/filters/GainFilter.h"
+#include "audio/filters/RampRotation.h"
 #include "math/Constants.h"
 #include "math/FunctionAggregates.h"
 #include "math/FunctionCombination.h"
@@ -457,6 +458,8 @@ private:
     // The ramp's frames take ProcessRampRun (the wide lanes were allowed when
     // the designs in force were made).
     bool m_rampWide = false;
+    // The rotation of the designs made ahead after their first four.
+    CRampRotation m_rampRotation;
 };
 
 class CButterworthHighPassFilter : public CButterworthFilter

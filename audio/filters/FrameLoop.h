@@ -346,6 +346,13 @@ bool RunsMayReadAhead(const float* const* inputData, const int* inputStrides, co
 {
     const auto span = [samplesCount](const float* data, std::ptrdiff_t stride, std::uintptr_t& low,
                                      std::uintptr_t& high) {
+        if (stride == 1)
+        {
+            // The common case, without the product and the sign tests.
+            low = reinterpret_cast<std::uintptr_t>(data);
+            high = reinterpret_cast<std::uintptr_t>(data + samplesCount);
+            return;
+        }
         const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(samplesCount - 1) * stride;
         low = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? last : 0));
         high = reinterpret_cast<std::uintptr_t>(data + (last < 0 ? 0 : last) + 1);
@@ -400,21 +407,44 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
     // it does after each single frame (the processor made the run's
     // coefficients ahead from the same moves).
     constexpr bool kRuns = kRampOrders >= 1 && THasRampRuns<TFrameProcessor>::value;
-    [[maybe_unused]] const bool runs = kRuns && updateMask == 0 &&
-                      RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
-                                                          outputStrides, outputPositions, samplesCount);
     // Stereo double runs of a filter that finishes them at once, on streams
     // of consecutive samples whose outputs are one or apart, convert four
     // frames at a time.
     constexpr bool kPairRuns = kRuns && kInputs == 2 && kOutputs == 2 && kOneStride &&
                                std::is_same<T, double>::value && THasRampRunFinish<TFilter>::value;
+    [[maybe_unused]] bool runs = false;
     [[maybe_unused]] bool pairRuns = false;
-    if constexpr (kPairRuns)
+    if constexpr (kRuns)
     {
-        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(outputData[0] + outputPositions[0]);
-        const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(outputData[1] + outputPositions[1]);
-        const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
-        pairRuns = runs && inputStrides[0] == 1 && (first == second || first + span <= second || second + span <= first);
+        if (updateMask == 0)
+        {
+            // Such streams that are also the inputs, channel for channel (a
+            // chain's member working in place), may take runs without the
+            // general test: each input is its own output sample for sample,
+            // and the channels are one or apart.
+            bool apart = false;
+            if constexpr (kPairRuns)
+            {
+                const float* first = outputData[0] + outputPositions[0];
+                const float* second = outputData[1] + outputPositions[1];
+                const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(first);
+                const std::uintptr_t high = reinterpret_cast<std::uintptr_t>(second);
+                const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
+                apart = inputStrides[0] == 1 && inputData[0] + inputPositions[0] == first &&
+                        inputData[1] + inputPositions[1] == second &&
+                        (low == high || low + span <= high || high + span <= low);
+            }
+            runs = apart || RunsMayReadAhead<kInputs, kOutputs>(inputData, inputStrides, inputPositions, outputData,
+                                                                outputStrides, outputPositions, samplesCount);
+            if constexpr (kPairRuns)
+            {
+                const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(outputData[0] + outputPositions[0]);
+                const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(outputData[1] + outputPositions[1]);
+                const std::uintptr_t span = static_cast<std::uintptr_t>(samplesCount) * sizeof(float);
+                pairRuns = apart || (runs && inputStrides[0] == 1 &&
+                                     (first == second || first + span <= second || second + span <= first));
+            }
+        }
     }
     for (int s = 0; s < samplesCount; ++s)
     {
@@ -944,32 +974,55 @@ void CFilterProcessingState<T>::ProcessBlock(TFilter& filter, TFrameProcessor& f
             filter.ReadParams(points.GetItem(k), k + 1);
     }
 
-    // Map the streams once per block.
+    // Map the streams once per block: from the entries of the routing
+    // tables the block carries resolved where its lists are those tables,
+    // otherwise by asking each stream.
     const float** inputData = m_inputData.GetData();
     int* inputStrides = m_inputStrides.GetData();
     int* inputPositions = m_inputPositions.GetData();
+    float** outputData = m_outputData.GetData();
+    int* outputStrides = m_outputStrides.GetData();
+    int* outputPositions = m_outputPositions.GetData();
+    const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block);
+    const CRoutingTable* inputTable = routing != nullptr ? routing->Find(block.inputs) : nullptr;
+    const CRoutingTable* outputTable = inputTable != nullptr ? routing->Find(block.outputs) : nullptr;
     for (int i = 0; i < inputsCount; ++i)
     {
-        const auto& stream = inputs.GetItem(i);
-        inputData[i] = stream.GetData();
+        if (outputTable != nullptr)
+        {
+            const CResolvedStream& entry = inputTable->GetResolved(i);
+            inputData[i] = entry.data;
+            inputStrides[i] = static_cast<int>(entry.stride);
+        }
+        else
+        {
+            const auto& stream = inputs.GetItem(i);
+            inputData[i] = stream.GetData();
+            inputStrides[i] = stream.GetStride();
+        }
         inputPositions[i] = 0;
-        inputStrides[i] = stream.GetStride();
         if (inputData[i] == nullptr)
         {
             inputData[i] = FrameLoopDetail::ZeroInputCell();
             inputStrides[i] = 0;
         }
     }
-    float** outputData = m_outputData.GetData();
-    int* outputStrides = m_outputStrides.GetData();
-    int* outputPositions = m_outputPositions.GetData();
     for (int o = 0; o < outputsCount; ++o)
     {
-        auto& stream = outputs.GetItem(o);
         // Taking write access clears the stream's silent flag.
-        outputData[o] = stream.GetData();
+        if (outputTable != nullptr)
+        {
+            const CResolvedStream& entry = outputTable->GetResolved(o);
+            outputData[o] = entry.Write();
+            outputStrides[o] = static_cast<int>(entry.stride);
+        }
+        else
+        {
+            auto& stream = outputs.GetItem(o);
+            outputData[o] = stream.GetData();
+            outputStrides[o] = stream.GetStride();
+        }
         outputPositions[o] = 0;
-        outputStrides[o] = stream.GetStride();
         if (outputData[o] == nullptr)
         {
             outputData[o] = FrameLoopDetail::DiscardOutputCell();

@@ -94,10 +94,18 @@ namespace {
 // one reciprocal, operation for operation. The high shelf's formula is the
 // low shelf's with the sign of every (A - 1) cos w0 term and of the (A - 1)
 // beside (A + 1) cos w0 turned (exact), and -2 A for 2 A. `count` is a
-// multiple of 4.
+// multiple of 4; the designs go from `first` on.
 void WideShelfDesigns(const double* sines, const double* cosines, const double* root, int count, bool highShelf,
-                      CBiquadFilter::CRampDesigns& out)
+                      CBiquadFilter::CRampDesigns& designs, int first)
 {
+    const struct
+    {
+        double* b0;
+        double* b1;
+        double* b2;
+        double* a1;
+        double* a2;
+    } out = {designs.b0 + first, designs.b1 + first, designs.b2 + first, designs.a1 + first, designs.a2 + first};
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d slopeOne = _mm256_set1_pd(0.7071067811865476);
@@ -133,28 +141,41 @@ void WideShelfDesigns(const double* sines, const double* cosines, const double* 
 } // namespace
 TAVREL_END_WIDE_LANES
 
-bool CShelfFilter::RampDesigns(bool highShelf)
+bool CShelfFilter::RampDesigns(bool highShelf, int lead)
 {
     if (!Lanes::WideLanes())
         return false;
-    if (LongRampBatch())
-        MakeRampDesigns<kRampAhead>(highShelf);
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>(highShelf);
+        else
+            MakeRampDesigns<kShortBatch, 1>(highShelf);
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>(highShelf);
     else
-        MakeRampDesigns<kShortBatch>(highShelf);
+        MakeRampDesigns<kShortBatch, 0>(highShelf);
     return true;
 }
 
-template <int kCount>
+template <int kCount, int kLead>
 void CShelfFilter::MakeRampDesigns(bool highShelf)
 {
+    constexpr int lead = kLead;
     // Set 0 of this sample and the next ones: a first-order ramp's in
     // closed form, a second-order one's as the frame loop's AdvanceRamp
     // calls will move it (the highest order first).
-    double* w0 = m_rampValues.w0;
-    double* root = m_rampValues.s;
+    // A batch that leads with the design in force starts from the sets as
+    // the frame loop moves them after this frame.
+    double* w0 = m_rampValues.w0 + lead;
+    double* root = m_rampValues.s + lead;
     const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
+    if (lead > 0)
+        CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
     const double angleStep = step.w0;
     if (linear)
     {
@@ -184,9 +205,9 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     }
     alignas(32) double sines[kCount];
     alignas(32) double cosines[kCount];
-    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines);
-    WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns);
-    StartRampDesigns(kCount);
+    WideRampSinesCosines<kCount>(w0, linear, angleStep, sines, cosines, m_rampRotation);
+    WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns, lead);
+    StartRampDesigns(kCount, lead);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,6 +252,7 @@ void CLowShelfFilter::DoProcess(const CProcessingBlock& block)
     StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
+    EndBlock();
 }
 
 // ---------------------------------------------------------------------------
@@ -275,6 +297,7 @@ void CHighShelfFilter::DoProcess(const CProcessingBlock& block)
     StartBlock(block.samplesCount);
     m_state.ProcessBlock(*this, *this, block);
     m_rampBlock = false;
+    EndBlock();
 }
 
 } // namespace Filters

@@ -135,17 +135,27 @@ protected:
         }
         return NextRampDesign() || RampDesigns(highShelf);
     }
-    bool RampDesigns(bool highShelf);
+    // `lead` 1: the batch leads with the design in force
+    // (StartRampDesigns).
+    bool RampDesigns(bool highShelf, int lead = 0);
     // RampDesigns' kCount designs (the batch size).
-    template <int kCount>
+    template <int kCount, int kLead>
     void MakeRampDesigns(bool highShelf);
+    // The frame loop's run query (CBiquadFilter::RampRunLength), the
+    // block's first batch made before its first frame (TakeRampLead).
+    __attribute__((always_inline)) int LeadingRampRunLength(int frameSize, int framesLeft, bool highShelf)
+    {
+        if (TakeRampLead(frameSize))
+            RampDesigns(highShelf, 1);
+        return CBiquadFilter::RampRunLength(frameSize, framesLeft);
+    }
 
     CParameterSets m_parameterSets;
     // The values the designs made ahead come from, and the next group's.
     struct CRampValues
     {
-        alignas(32) double w0[kRampAhead + 4];
-        alignas(32) double s[kRampAhead + 4];
+        alignas(32) double w0[kRampAhead + 8];
+        alignas(32) double s[kRampAhead + 8];
     };
     CRampValues m_rampValues = {};
     // sin and cos w0 along a ramp.
@@ -174,6 +184,10 @@ public:
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;
     // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft)
+    {
+        return LeadingRampRunLength(frameSize, framesLeft, false);
+    }
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (RampDesignsInForce(exact, false))
@@ -214,6 +228,10 @@ public:
     // sample (the frame loop's call) the next design made ahead in the wide
     // lanes, or, where they are not allowed, through CRampSineCosine;
     // `seriesAngle` (with `exact`): sin and cos w0 from SineCosine's series.
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft)
+    {
+        return LeadingRampRunLength(frameSize, framesLeft, true);
+    }
     __attribute__((always_inline)) void UpdateCoefficients(bool exact = false, bool seriesAngle = false)
     {
         if (RampDesignsInForce(exact, true))

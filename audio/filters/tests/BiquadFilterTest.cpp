@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -454,6 +455,67 @@ TEST(BiquadFilterTest, RampedStereoBlocksGiveTheSameBitsOnConsecutiveAndInterlea
         }
         for (float y : renders[kInterleaved])
             ASSERT_TRUE(std::isfinite(y));
+    }
+}
+
+// A ramped stereo block, in place on the routing tables a chain hands its
+// members, filters frame s with the cookbook design of the values the ramp
+// has reached there, start + s (end - start) / n: the first frame with the
+// block's start values, none a frame early or late, block after block, for
+// blocks shorter and longer than the designs made ahead.
+TEST(BiquadFilterTest, RampedBlocksFilterEachFrameWithTheDesignOfItsValues)
+{
+    const double rate = 44100.0;
+    const std::vector<double> ends[] = {{300.0, 0.7, -9.0}, {2500.0, 1.6, 14.0}};
+    for (int length : {1, 2, 15, 16, 17, 33, 40, 100})
+    {
+        SCOPED_TRACE(length);
+        CPeakFilter filter(2);
+        InitFilter(filter, rate);
+        SetParams(filter, ends[0]);
+        CRamps ramps(filter, ends[0]);
+        CBiquadSection reference(2);
+        CRoutedBlock routed;
+        std::vector<double> start = ends[0];
+        long sample = 0;
+        double worst = 0.0;
+        for (int block = 1; block <= 6; ++block)
+        {
+            const std::vector<double>& end = ends[block % 2];
+            CBuffers buffers(2, length);
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < length; ++s)
+                    buffers.in[c][s] = static_cast<float>(0.5 * std::sin(0.05 * (c + 1) * (sample + s)));
+            std::vector<double> expected[2];
+            for (int s = 0; s < length; ++s)
+            {
+                const double t = static_cast<double>(s) / length;
+                const CCoefficients c = CookbookPeak(rate, start[0] + (end[0] - start[0]) * t,
+                                                     start[1] + (end[1] - start[1]) * t,
+                                                     start[2] + (end[2] - start[2]) * t);
+                reference.b0 = c.b0;
+                reference.b1 = c.b1;
+                reference.b2 = c.b2;
+                reference.a1 = c.a1;
+                reference.a2 = c.a2;
+                double frame[2] = {buffers.in[0][s], buffers.in[1][s]};
+                reference.ProcessFrame(frame);
+                expected[0].push_back(frame[0]);
+                expected[1].push_back(frame[1]);
+            }
+            CProcessingBlock block0 = buffers.Block(length, ramps.Next(end, length));
+            block0.outputs = block0.inputs;
+            filter.Process(routed.Route(block0));
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < length; ++s)
+                    worst = std::max(worst, std::fabs(buffers.in[c][s] - expected[c][s]));
+            start = end;
+            sample += length;
+        }
+        // The float outputs' rounding and the ramp designs' few units in
+        // the last place; a design one frame off moves these outputs by
+        // more than 1e-3.
+        EXPECT_LT(worst, 1e-5);
     }
 }
 
