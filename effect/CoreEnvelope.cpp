@@ -1,5 +1,10 @@
 #include "effect/CoreEnvelope.h"
 
+#include "audio/dsp/ExpLogWideLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
+
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +105,117 @@ double ShapedPower(double v, double e)
 }
 
 template class ShapedEnvelopeProc<double>;
+
+namespace {
+
+TAVREL_BEGIN_WIDE_LANES
+
+// Setup's coefficient for each of four times in samples: 1 - e^(-ln 10 /
+// samples), 1 for a time of 0.
+__m256d CoefficientsOfTimes(__m256d samples)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d none = _mm256_cmp_pd(samples, zero, _CMP_EQ_OQ);
+    const __m256d divisor = _mm256_blendv_pd(samples, one, none);
+    const __m256d argument =
+        _mm256_blendv_pd(_mm256_div_pd(_mm256_set1_pd(-ShapedEnvelopeProc<double>::kLnTen), divisor), zero, none);
+    const __m256d decay = Lanes::ExpOrLibraryWide(argument);
+    return _mm256_blendv_pd(_mm256_sub_pd(one, decay), one, none);
+}
+
+// The coefficients of the timed frames, four at a time (the last group
+// repeats its last frame).
+void MakeTimedCoefficients(ShapedEnvelopeProc<double>::CSettings* settings, const int* timed,
+                           const double* attackSamples, const double* releaseSamples, int count)
+{
+    for (int i = 0; i < count; i += 4)
+    {
+        int frames[4];
+        alignas(32) double attacks[4];
+        alignas(32) double releases[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int k = i + j < count ? i + j : count - 1;
+            frames[j] = timed[k];
+            attacks[j] = attackSamples[k];
+            releases[j] = releaseSamples[k];
+        }
+        _mm256_store_pd(attacks, CoefficientsOfTimes(_mm256_load_pd(attacks)));
+        _mm256_store_pd(releases, CoefficientsOfTimes(_mm256_load_pd(releases)));
+        for (int j = 0; j < 4; ++j)
+        {
+            settings[frames[j]].attack = attacks[j];
+            settings[frames[j]].release = releases[j];
+        }
+    }
+}
+
+TAVREL_END_WIDE_LANES
+
+} // namespace
+
+void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
+{
+    m_settings[0] = envelope.GetSettings();
+    std::memset(m_kept, kAsBefore, sizeof(m_kept));
+    m_kept[0] = kKept;
+    m_timedCount = 0;
+    m_timesFrame = -1;
+}
+
+void CShapedEnvelopeRamp::Times(int frame, double attackSamples, double releaseSamples)
+{
+    if (frame <= 0 || frame >= kMaxFrames)
+        return;
+    m_timesFrame = frame;
+    m_attackSamples[m_timedCount] = attackSamples;
+    m_releaseSamples[m_timedCount] = releaseSamples;
+    m_timed[m_timedCount] = frame;
+}
+
+void CShapedEnvelopeRamp::Keep(int frame, const CEnvelope& envelope)
+{
+    if (frame <= 0 || frame >= kMaxFrames)
+        return;
+    m_settings[frame] = envelope.GetSettings();
+    if (m_timesFrame == frame)
+    {
+        ++m_timedCount;
+        m_kept[frame] = kKept;
+    }
+    else
+        // Until a frame's times were given the envelope's coefficients are
+        // the run's first frame's.
+        m_kept[frame] = m_timedCount > 0 ? kCoefficientsBefore : kKept;
+    m_timesFrame = -1;
+}
+
+double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts,
+                                int frames)
+{
+    MakeTimedCoefficients(m_settings, m_timed, m_attackSamples, m_releaseSamples, m_timedCount);
+    CEnvelope::CState local = state;
+    const CEnvelope::CSettings* current = m_settings;
+    double amount = current->shapeMix;
+    for (int s = 0; s <= frames; ++s)
+    {
+        if (s > 0 && m_kept[s] != kAsBefore)
+        {
+            if (m_kept[s] == kCoefficientsBefore)
+            {
+                m_settings[s].attack = current->attack;
+                m_settings[s].release = current->release;
+            }
+            current = m_settings + s;
+        }
+        if (s < frames)
+            amounts[s] = amount = CEnvelope::Step(*current, local, x[s]);
+    }
+    state = local;
+    envelope.SetSettings(*current);
+    return amount;
+}
 
 } // namespace Algorithm
 } // namespace DSP
