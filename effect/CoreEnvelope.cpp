@@ -112,7 +112,7 @@ TAVREL_BEGIN_WIDE_LANES
 
 // Setup's coefficient for each of four times in samples: 1 - e^(-ln 10 /
 // samples), 1 for a time of 0.
-__m256d CoefficientsOfTimes(__m256d samples)
+__attribute__((always_inline)) inline __m256d CoefficientsOfTimes(__m256d samples)
 {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
@@ -164,34 +164,8 @@ void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
     m_timesFrame = -1;
 }
 
-void CShapedEnvelopeRamp::Times(int frame, double attackSamples, double releaseSamples)
-{
-    if (frame <= 0 || frame >= kMaxFrames)
-        return;
-    m_timesFrame = frame;
-    m_attackSamples[m_timedCount] = attackSamples;
-    m_releaseSamples[m_timedCount] = releaseSamples;
-    m_timed[m_timedCount] = frame;
-}
-
-void CShapedEnvelopeRamp::Keep(int frame, const CEnvelope& envelope)
-{
-    if (frame <= 0 || frame >= kMaxFrames)
-        return;
-    m_settings[frame] = envelope.GetSettings();
-    if (m_timesFrame == frame)
-    {
-        ++m_timedCount;
-        m_kept[frame] = kKept;
-    }
-    else
-        // Until a frame's times were given the envelope's coefficients are
-        // the run's first frame's.
-        m_kept[frame] = m_timedCount > 0 ? kCoefficientsBefore : kKept;
-    m_timesFrame = -1;
-}
-
-double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts,
+// Flattened: the steps and their powers inline.
+__attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts,
                                 int frames)
 {
     MakeTimedCoefficients(m_settings, m_timed, m_attackSamples, m_releaseSamples, m_timedCount);

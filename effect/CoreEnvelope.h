@@ -295,13 +295,36 @@ public:
 
     // Frame `frame` (1 to kMaxFrames - 1) takes the coefficients Setup
     // makes from these times in samples; given before its Keep.
-    void Times(int frame, double attackSamples, double releaseSamples);
+    void Times(int frame, double attackSamples, double releaseSamples)
+    {
+        if (frame <= 0 || frame >= kMaxFrames)
+            return;
+        m_timesFrame = frame;
+        m_attackSamples[m_timedCount] = attackSamples;
+        m_releaseSamples[m_timedCount] = releaseSamples;
+        m_timed[m_timedCount] = frame;
+    }
 
     // Frame `frame` (1 to kMaxFrames - 1) runs through the envelope's
     // settings as they stand, but for the coefficients: those of its Times
     // or else the frame's before it. A frame not kept takes the settings of
     // the frame before it.
-    void Keep(int frame, const CEnvelope& envelope);
+    void Keep(int frame, const CEnvelope& envelope)
+    {
+        if (frame <= 0 || frame >= kMaxFrames)
+            return;
+        m_settings[frame] = envelope.GetSettings();
+        if (m_timesFrame == frame)
+        {
+            ++m_timedCount;
+            m_kept[frame] = kKept;
+        }
+        else
+            // Until a frame's times were given the envelope's coefficients
+            // are the run's first frame's.
+            m_kept[frame] = m_timedCount > 0 ? kCoefficientsBefore : kKept;
+        m_timesFrame = -1;
+    }
 
     // x[0] to x[frames - 1] (frames below kMaxFrames) through the follower
     // frame by frame, amounts[s] receiving each frame's shape amount; the
