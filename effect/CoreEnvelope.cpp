@@ -124,31 +124,12 @@ __attribute__((always_inline)) inline __m256d CoefficientsOfTimes(__m256d sample
     return _mm256_blendv_pd(_mm256_sub_pd(one, decay), one, none);
 }
 
-// The coefficients of the timed frames, four at a time (the last group
-// repeats its last frame).
-void MakeTimedCoefficients(ShapedEnvelopeProc<double>::CSettings* settings, const int* timed,
-                           const double* attackSamples, const double* releaseSamples, int count)
+// Setup's coefficients in place of the times in samples at[0] to
+// at[count - 1], four at a time (to a whole group of four).
+void CoefficientsInPlace(double* at, int count)
 {
     for (int i = 0; i < count; i += 4)
-    {
-        int frames[4];
-        alignas(32) double attacks[4];
-        alignas(32) double releases[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            const int k = i + j < count ? i + j : count - 1;
-            frames[j] = timed[k];
-            attacks[j] = attackSamples[k];
-            releases[j] = releaseSamples[k];
-        }
-        _mm256_store_pd(attacks, CoefficientsOfTimes(_mm256_load_pd(attacks)));
-        _mm256_store_pd(releases, CoefficientsOfTimes(_mm256_load_pd(releases)));
-        for (int j = 0; j < 4; ++j)
-        {
-            settings[frames[j]].attack = attacks[j];
-            settings[frames[j]].release = releases[j];
-        }
-    }
+        _mm256_storeu_pd(at + i, CoefficientsOfTimes(_mm256_loadu_pd(at + i)));
 }
 
 TAVREL_END_WIDE_LANES
@@ -160,7 +141,7 @@ void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
     m_settings[0] = envelope.GetSettings();
     std::memset(m_kept, kAsBefore, sizeof(m_kept));
     m_kept[0] = kKept;
-    m_timedCount = 0;
+    m_lastTimed = 0;
     m_timesFrame = -1;
 }
 
@@ -168,7 +149,12 @@ void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
 __attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts,
                                 int frames)
 {
-    MakeTimedCoefficients(m_settings, m_timed, m_attackSamples, m_releaseSamples, m_timedCount);
+    if (m_lastTimed > 0)
+    {
+        // From the group of four of frame 1 to that of the last timed one.
+        CoefficientsInPlace(m_attacks, m_lastTimed + 1);
+        CoefficientsInPlace(m_releases, m_lastTimed + 1);
+    }
     CEnvelope::CState local = state;
     const CEnvelope::CSettings* current = m_settings;
     double amount = current->shapeMix;
@@ -176,7 +162,12 @@ __attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CE
     {
         if (s > 0 && m_kept[s] != kAsBefore)
         {
-            if (m_kept[s] == kCoefficientsBefore)
+            if (m_kept[s] == kTimed)
+            {
+                m_settings[s].attack = m_attacks[s];
+                m_settings[s].release = m_releases[s];
+            }
+            else if (m_kept[s] == kCoefficientsBefore)
             {
                 m_settings[s].attack = current->attack;
                 m_settings[s].release = current->release;

@@ -300,9 +300,8 @@ public:
         if (frame <= 0 || frame >= kMaxFrames)
             return;
         m_timesFrame = frame;
-        m_attackSamples[m_timedCount] = attackSamples;
-        m_releaseSamples[m_timedCount] = releaseSamples;
-        m_timed[m_timedCount] = frame;
+        m_attacks[frame] = attackSamples;
+        m_releases[frame] = releaseSamples;
     }
 
     // Frame `frame` (1 to kMaxFrames - 1) runs through the envelope's
@@ -316,13 +315,13 @@ public:
         m_settings[frame] = envelope.GetSettings();
         if (m_timesFrame == frame)
         {
-            ++m_timedCount;
-            m_kept[frame] = kKept;
+            m_lastTimed = frame;
+            m_kept[frame] = kTimed;
         }
         else
             // Until a frame's times were given the envelope's coefficients
             // are the run's first frame's.
-            m_kept[frame] = m_timedCount > 0 ? kCoefficientsBefore : kKept;
+            m_kept[frame] = m_lastTimed > 0 ? kCoefficientsBefore : kKept;
         m_timesFrame = -1;
     }
 
@@ -336,17 +335,19 @@ private:
     enum EKept : unsigned char
     {
         kAsBefore,          // not kept: the frame before's settings
-        kKept,              // kept whole
-        kCoefficientsBefore // kept but for the frame before's coefficients
+        kKept,               // kept whole
+        kCoefficientsBefore, // kept but for the frame before's coefficients
+        kTimed               // kept but for the coefficients of its times
     };
 
     CEnvelope::CSettings m_settings[kMaxFrames];
     unsigned char m_kept[kMaxFrames];
-    // Frames whose coefficients are made from times, in their order.
-    int m_timed[kMaxFrames];
-    double m_attackSamples[kMaxFrames];
-    double m_releaseSamples[kMaxFrames];
-    int m_timedCount = 0;
+    // The times of the timed frames, by frame, their coefficients in their
+    // place once made (another frame's entry holds any time: all are made,
+    // four at a time, only the timed ones taken).
+    double m_attacks[kMaxFrames + 3] = {};
+    double m_releases[kMaxFrames + 3] = {};
+    int m_lastTimed = 0;
     int m_timesFrame = -1;
 };
 
