@@ -146,8 +146,8 @@ void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
 }
 
 // Flattened: the steps and their powers inline.
-__attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts,
-                                int frames)
+__attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state,
+                                                          const double* x, double* amounts, int frames)
 {
     if (m_lastTimed > 0)
     {

@@ -210,9 +210,11 @@ private:
                 const __m128d in = _mm_set_sd(x);
                 const __m128d current = _mm_set_sd(level);
                 const __m128d rising = _mm_cmpgt_sd(in, current);
-                __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(settings.attack), _mm_sub_sd(in, current)));
+                __m128d attacked =
+                    _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(settings.attack), _mm_sub_sd(in, current)));
                 attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
-                __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(settings.release), _mm_sub_sd(current, in)));
+                __m128d released =
+                    _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(settings.release), _mm_sub_sd(current, in)));
                 released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
                 // All ones when rising, 0 otherwise; holding likewise.
                 const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
