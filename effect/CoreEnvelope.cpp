@@ -1,5 +1,10 @@
 #include "effect/CoreEnvelope.h"
 
+#include "audio/dsp/ExpLogWideLanes.h"
+#include "audio/dsp/WideLanesTarget.h"
+
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +105,82 @@ double ShapedPower(double v, double e)
 }
 
 template class ShapedEnvelopeProc<double>;
+
+namespace {
+
+TAVREL_BEGIN_WIDE_LANES
+
+// Setup's coefficient for each of four times in samples: 1 - e^(-ln 10 /
+// samples), 1 for a time of 0.
+__attribute__((always_inline)) inline __m256d CoefficientsOfTimes(__m256d samples)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d none = _mm256_cmp_pd(samples, zero, _CMP_EQ_OQ);
+    const __m256d divisor = _mm256_blendv_pd(samples, one, none);
+    const __m256d argument =
+        _mm256_blendv_pd(_mm256_div_pd(_mm256_set1_pd(-ShapedEnvelopeProc<double>::kLnTen), divisor), zero, none);
+    const __m256d decay = Lanes::ExpOrLibraryWide(argument);
+    return _mm256_blendv_pd(_mm256_sub_pd(one, decay), one, none);
+}
+
+// Setup's coefficients in place of the times in samples at[0] to
+// at[count - 1], four at a time (to a whole group of four).
+void CoefficientsInPlace(double* at, int count)
+{
+    for (int i = 0; i < count; i += 4)
+        _mm256_storeu_pd(at + i, CoefficientsOfTimes(_mm256_loadu_pd(at + i)));
+}
+
+TAVREL_END_WIDE_LANES
+
+} // namespace
+
+void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
+{
+    m_settings[0] = envelope.GetSettings();
+    std::memset(m_kept, kAsBefore, sizeof(m_kept));
+    m_kept[0] = kKept;
+    m_lastTimed = 0;
+    m_timesFrame = -1;
+}
+
+// Flattened: the steps and their powers inline.
+__attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state,
+                                                          const double* x, double* amounts, int frames)
+{
+    if (m_lastTimed > 0)
+    {
+        // From the group of four of frame 1 to that of the last timed one.
+        CoefficientsInPlace(m_attacks, m_lastTimed + 1);
+        CoefficientsInPlace(m_releases, m_lastTimed + 1);
+    }
+    CEnvelope::CState local = state;
+    const CEnvelope::CSettings* current = m_settings;
+    double amount = current->shapeMix;
+    for (int s = 0; s <= frames; ++s)
+    {
+        if (s > 0 && m_kept[s] != kAsBefore)
+        {
+            if (m_kept[s] == kTimed)
+            {
+                m_settings[s].attack = m_attacks[s];
+                m_settings[s].release = m_releases[s];
+            }
+            else if (m_kept[s] == kCoefficientsBefore)
+            {
+                m_settings[s].attack = current->attack;
+                m_settings[s].release = current->release;
+            }
+            current = m_settings + s;
+        }
+        if (s < frames)
+            amounts[s] = amount = CEnvelope::Step(*current, local, x[s]);
+    }
+    state = local;
+    envelope.SetSettings(*current);
+    return amount;
+}
 
 } // namespace Algorithm
 } // namespace DSP

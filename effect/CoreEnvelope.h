@@ -66,20 +66,24 @@ public:
         return samples != 0.0 ? 1.0 - std::exp(-kLnTen / samples) : 1.0;
     }
 
+    // The follower's coefficients, exponents and hold length and the shape
+    // amount's range, threshold, ceiling and mix: what a step is made from.
+    struct CSettings
+    {
+        double release = 0.0;
+        double attack = 0.0;
+        double attackExponent = 1.0;
+        double releaseExponent = 1.0;
+        int holdLength = 0;
+        double range = 0.0;
+        double threshold = 0.0;
+        double ceiling = 0.0;
+        double shapeMix = 0.0;
+    };
+
     // Coefficients 0, exponents 1, hold length 0, range, threshold, ceiling
     // and shape mix 0 until the first set-up.
-    ShapedEnvelopeProc()
-        : m_release(0.0),
-          m_attack(0.0),
-          m_attackExponent(1.0),
-          m_releaseExponent(1.0),
-          m_holdLength(0),
-          m_range(0.0),
-          m_threshold(0.0),
-          m_ceiling(0.0),
-          m_shapeMix(0.0)
-    {
-    }
+    ShapedEnvelopeProc() = default;
 
     // Coefficients from the times in samples, and the two exponents
     // (1 + shape percentage / 100, 0 to 2).
@@ -92,14 +96,20 @@ public:
         double releaseDecay;
         Lanes::ExpOfTwo(attackSamples != 0.0 ? -kLnTen / attackSamples : 0.0,
                         releaseSamples != 0.0 ? -kLnTen / releaseSamples : 0.0, attackDecay, releaseDecay);
-        m_attack = attackSamples != 0.0 ? 1.0 - attackDecay : 1.0;
-        m_release = releaseSamples != 0.0 ? 1.0 - releaseDecay : 1.0;
-        m_attackExponent = attackExponent;
-        m_releaseExponent = releaseExponent;
+        m_settings.attack = attackSamples != 0.0 ? 1.0 - attackDecay : 1.0;
+        m_settings.release = releaseSamples != 0.0 ? 1.0 - releaseDecay : 1.0;
+        m_settings.attackExponent = attackExponent;
+        m_settings.releaseExponent = releaseExponent;
     }
 
     // One step for the input x; returns the shape amount p.
-    T Process(CState& state, T x) const { return Shape(Follow(state, x)); }
+    T Process(CState& state, T x) const { return Step(m_settings, state, x); }
+
+    // The step of Process with the given settings.
+    __attribute__((always_inline)) static T Step(const CSettings& settings, CState& state, T x)
+    {
+        return Shape(settings, Follow(settings, state, x));
+    }
 
     // Process for x[0] to x[n - 1], p[s] receiving each step's shape
     // amount; returns p[n - 1] (the shape mix without steps). With range 0
@@ -109,16 +119,18 @@ public:
     {
         // The state in locals for the run, so that it stays in registers.
         CState local = state;
-        constant = m_range == 0.0;
-        T amount = T(m_shapeMix);
-        if (constant && std::is_same<T, double>::value && m_attackExponent == 1.0 && m_releaseExponent == 1.0)
+        const CSettings& settings = m_settings;
+        constant = settings.range == 0.0;
+        T amount = T(settings.shapeMix);
+        if (constant && std::is_same<T, double>::value && settings.attackExponent == 1.0 &&
+            settings.releaseExponent == 1.0)
         {
             // Follow's straight shapes, written out for the run.
             double level = local.level;
             int hold = local.holdCount;
-            const double attack = m_attack;
-            const double release = m_release;
-            const int holdLength = m_holdLength;
+            const double attack = settings.attack;
+            const double release = settings.release;
+            const int holdLength = settings.holdLength;
             for (int s = 0; s < n; ++s)
             {
                 const double in = std::fabs(static_cast<double>(x[s]));
@@ -137,12 +149,12 @@ public:
         else if (constant)
         {
             for (int s = 0; s < n; ++s)
-                Follow(local, x[s]);
+                Follow(settings, local, x[s]);
         }
         else
         {
             for (int s = 0; s < n; ++s)
-                p[s] = amount = Shape(Follow(local, x[s]));
+                p[s] = amount = Step(settings, local, x[s]);
         }
         state = local;
         return amount;
@@ -151,24 +163,26 @@ public:
     // The same step, writing p into the shape amount it drives.
     void Process(CState& state, T x, T& shapeAmount) const { shapeAmount = Process(state, x); }
 
-    double GetReleaseCoefficient() const { return m_release; }
-    void SetReleaseCoefficient(double coefficient) { m_release = coefficient; }
-    double GetAttackCoefficient() const { return m_attack; }
-    void SetAttackCoefficient(double coefficient) { m_attack = coefficient; }
-    double GetAttackExponent() const { return m_attackExponent; }
-    void SetAttackExponent(double exponent) { m_attackExponent = exponent; }
-    double GetReleaseExponent() const { return m_releaseExponent; }
-    void SetReleaseExponent(double exponent) { m_releaseExponent = exponent; }
-    int GetHoldLength() const { return m_holdLength; }
-    void SetHoldLength(int samples) { m_holdLength = samples; }
-    double GetRange() const { return m_range; }
-    void SetRange(double range) { m_range = range; }
-    double GetThreshold() const { return m_threshold; }
-    void SetThreshold(double threshold) { m_threshold = threshold; }
-    double GetCeiling() const { return m_ceiling; }
-    void SetCeiling(double ceiling) { m_ceiling = ceiling; }
-    double GetShapeMix() const { return m_shapeMix; }
-    void SetShapeMix(double shapeMix) { m_shapeMix = shapeMix; }
+    double GetReleaseCoefficient() const { return m_settings.release; }
+    void SetReleaseCoefficient(double coefficient) { m_settings.release = coefficient; }
+    double GetAttackCoefficient() const { return m_settings.attack; }
+    void SetAttackCoefficient(double coefficient) { m_settings.attack = coefficient; }
+    double GetAttackExponent() const { return m_settings.attackExponent; }
+    void SetAttackExponent(double exponent) { m_settings.attackExponent = exponent; }
+    double GetReleaseExponent() const { return m_settings.releaseExponent; }
+    void SetReleaseExponent(double exponent) { m_settings.releaseExponent = exponent; }
+    int GetHoldLength() const { return m_settings.holdLength; }
+    void SetHoldLength(int samples) { m_settings.holdLength = samples; }
+    double GetRange() const { return m_settings.range; }
+    void SetRange(double range) { m_settings.range = range; }
+    double GetThreshold() const { return m_settings.threshold; }
+    void SetThreshold(double threshold) { m_settings.threshold = threshold; }
+    double GetCeiling() const { return m_settings.ceiling; }
+    void SetCeiling(double ceiling) { m_settings.ceiling = ceiling; }
+    double GetShapeMix() const { return m_settings.shapeMix; }
+    void SetShapeMix(double shapeMix) { m_settings.shapeMix = shapeMix; }
+    const CSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const CSettings& settings) { m_settings = settings; }
 
     // A level whose biased exponent is 0 or 1 (magnitude below 2^-1021,
     // zeros and denormals of either sign) becomes +0.
@@ -182,13 +196,13 @@ public:
 
 private:
     // The level's step for the input x: the new level, flushed and stored.
-    __attribute__((always_inline)) T Follow(CState& state, T x) const
+    __attribute__((always_inline)) static T Follow(const CSettings& settings, CState& state, T x)
     {
         x = std::fabs(x);
         T level = state.level;
         if constexpr (std::is_same<T, double>::value)
         {
-            if (m_attackExponent == 1.0 && m_releaseExponent == 1.0)
+            if (settings.attackExponent == 1.0 && settings.releaseExponent == 1.0)
             {
                 // Straight shapes: every branch is computed and the taken
                 // one selected, with the values of the steps below, so that
@@ -196,13 +210,15 @@ private:
                 const __m128d in = _mm_set_sd(x);
                 const __m128d current = _mm_set_sd(level);
                 const __m128d rising = _mm_cmpgt_sd(in, current);
-                __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(m_attack), _mm_sub_sd(in, current)));
+                __m128d attacked =
+                    _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(settings.attack), _mm_sub_sd(in, current)));
                 attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
-                __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(m_release), _mm_sub_sd(current, in)));
+                __m128d released =
+                    _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(settings.release), _mm_sub_sd(current, in)));
                 released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
                 // All ones when rising, 0 otherwise; holding likewise.
                 const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
-                const int holding = ~up & -static_cast<int>(state.holdCount < m_holdLength);
+                const int holding = ~up & -static_cast<int>(state.holdCount < settings.holdLength);
                 const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
                 level = _mm_cvtsd_f64(Select(rising, attacked, Select(holdMask, current, released)));
                 state.holdCount = (state.holdCount + (holding & 1)) & ~up;
@@ -213,15 +229,15 @@ private:
         if (x > level)
         {
             state.holdCount = 0;
-            level = level + T(m_attack) * Power(x - level, T(m_attackExponent));
+            level = level + T(settings.attack) * Power(x - level, T(settings.attackExponent));
             if (level > x)
                 level = x;
         }
-        else if (state.holdCount < m_holdLength)
+        else if (state.holdCount < settings.holdLength)
             ++state.holdCount;
         else
         {
-            level = level - T(m_release) * Power(level - x, T(m_releaseExponent));
+            level = level - T(settings.release) * Power(level - x, T(settings.releaseExponent));
             if (level < T(0))
                 level = T(0);
         }
@@ -230,14 +246,14 @@ private:
     }
 
     // The shape amount of a (stored) level.
-    T Shape(T level) const
+    static T Shape(const CSettings& settings, T level)
     {
-        T t = (level - T(m_threshold)) / (T(m_ceiling) - T(m_threshold));
+        T t = (level - T(settings.threshold)) / (T(settings.ceiling) - T(settings.threshold));
         if (!(t <= T(1)))
             t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
         if (t < T(0))
             t = T(0);
-        return (t * T(m_range) + (T(1) - T(m_range))) * T(m_shapeMix);
+        return (t * T(settings.range) + (T(1) - T(settings.range))) * T(settings.shapeMix);
     }
 
     static __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)
@@ -256,18 +272,86 @@ private:
         else
             return std::pow(v, e);
     }
-    double m_release;
-    double m_attack;
-    double m_attackExponent;
-    double m_releaseExponent;
-    int m_holdLength;
-    double m_range;
-    double m_threshold;
-    double m_ceiling;
-    double m_shapeMix;
+    CSettings m_settings;
 };
 
 extern template class ShapedEnvelopeProc<double>;
+
+// The envelope through the frames of a ramping run whose rebuilds leave its
+// coefficients behind: each rebuild keeps the settings its frame runs
+// through, with the attack and release times in place of the coefficients
+// where it set them up. After the frames the coefficients are made four at a
+// time in the four-double lanes (the same exponential in every lane as
+// Setup's, bit for bit) and the frames run through the follower: each
+// frame's shape amount is the one Process gives with the settings it kept.
+class CShapedEnvelopeRamp
+{
+public:
+    using CEnvelope = ShapedEnvelopeProc<double>;
+
+    // Frames 0 to kMaxFrames - 1.
+    static constexpr int kMaxFrames = 129;
+
+    // Frame 0 runs through the envelope's settings as they stand.
+    void Start(const CEnvelope& envelope);
+
+    // Frame `frame` (1 to kMaxFrames - 1) takes the coefficients Setup
+    // makes from these times in samples; given before its Keep.
+    void Times(int frame, double attackSamples, double releaseSamples)
+    {
+        if (frame <= 0 || frame >= kMaxFrames)
+            return;
+        m_timesFrame = frame;
+        m_attacks[frame] = attackSamples;
+        m_releases[frame] = releaseSamples;
+    }
+
+    // Frame `frame` (1 to kMaxFrames - 1) runs through the envelope's
+    // settings as they stand, but for the coefficients: those of its Times
+    // or else the frame's before it. A frame not kept takes the settings of
+    // the frame before it.
+    void Keep(int frame, const CEnvelope& envelope)
+    {
+        if (frame <= 0 || frame >= kMaxFrames)
+            return;
+        m_settings[frame] = envelope.GetSettings();
+        if (m_timesFrame == frame)
+        {
+            m_lastTimed = frame;
+            m_kept[frame] = kTimed;
+        }
+        else
+            // Until a frame's times were given the envelope's coefficients
+            // are the run's first frame's.
+            m_kept[frame] = m_lastTimed > 0 ? kCoefficientsBefore : kKept;
+        m_timesFrame = -1;
+    }
+
+    // x[0] to x[frames - 1] (frames below kMaxFrames) through the follower
+    // frame by frame, amounts[s] receiving each frame's shape amount; the
+    // envelope is left with the settings of frame `frames`. Returns the last
+    // amount. Only where the four-double lanes run (Lanes::WideLanes()).
+    double Run(CEnvelope& envelope, CEnvelope::CState& state, const double* x, double* amounts, int frames);
+
+private:
+    enum EKept : unsigned char
+    {
+        kAsBefore,          // not kept: the frame before's settings
+        kKept,               // kept whole
+        kCoefficientsBefore, // kept but for the frame before's coefficients
+        kTimed               // kept but for the coefficients of its times
+    };
+
+    CEnvelope::CSettings m_settings[kMaxFrames];
+    unsigned char m_kept[kMaxFrames];
+    // The times of the timed frames, by frame, their coefficients in their
+    // place once made (another frame's entry holds any time: all are made,
+    // four at a time, only the timed ones taken).
+    double m_attacks[kMaxFrames + 3] = {};
+    double m_releases[kMaxFrames + 3] = {};
+    int m_lastTimed = 0;
+    int m_timesFrame = -1;
+};
 
 } // namespace Algorithm
 } // namespace DSP

@@ -402,8 +402,20 @@ void CDrevakCore::Rebuild(bool ramping)
     const double* kept = built.values.values;
     const auto changed = [&s, kept](auto... fields) { return (... || !(kept[fields] == s[fields])); };
 
+    // A ramping run that records its frames leaves the envelope's
+    // coefficients to be made after them (CShapedEnvelopeRamp).
+    const bool envelopeAfter = ramping && m_shiftRecordFrame >= 0;
     if (!built.valid || changed(kDynAttack, kDynAttackShape, kDynRelease, kDynReleaseShape))
-        m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
+    {
+        if (envelopeAfter)
+        {
+            m_envelopeRamp.Times(m_shiftRecordFrame, s[kDynAttack], s[kDynRelease]);
+            m_envelope.SetAttackExponent(s[kDynAttackShape]);
+            m_envelope.SetReleaseExponent(s[kDynReleaseShape]);
+        }
+        else
+            m_envelope.Setup(s[kDynAttack], s[kDynAttackShape], s[kDynRelease], s[kDynReleaseShape]);
+    }
     m_envelope.SetShapeMix(s[kShapeMix]);
 
     m_shapesKnown = false;
@@ -460,6 +472,8 @@ void CDrevakCore::Rebuild(bool ramping)
     m_envelope.SetRange(s[kDynRange]);
     m_envelope.SetThreshold(s[kDynThreshold]);
     m_envelope.SetCeiling(s[kDynCeiling]);
+    if (envelopeAfter)
+        m_envelopeRamp.Keep(m_shiftRecordFrame, m_envelope);
 
     // A design whose pole sines came from the ramp's recurrence is made
     // again with exact ones when the values settle, but only before a frame
@@ -694,12 +708,20 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // the frames run through them (PhaseShifter::CRampRun).
         const bool shiftAfter = wide && frames < PhaseShifter::CRampRun::kMaxFrames;
         if (shiftAfter)
+        {
             m_shiftRun.Start();
+            m_envelopeRamp.Start(m_envelope);
+        }
         for (int s = 0; s < frames; ++s)
         {
-            const double amount = m_envelope.Process(m_envelopeState, sideChain[s]);
-            m_transfer.SetShapeAmount(amount);
-            amounts[s] = amount;
+            // The envelope runs after the frames too (its amounts only
+            // reach the transfer's fields).
+            if (!shiftAfter)
+            {
+                const double amount = m_envelope.Process(m_envelopeState, sideChain[s]);
+                m_transfer.SetShapeAmount(amount);
+                amounts[s] = amount;
+            }
             if (!shiftAfter)
             {
                 const bool shifts = !ShiftsNothing();
@@ -747,6 +769,12 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             anyShift = m_shiftRun.Run(m_phaseShifter, dry, shiftedStore, channels, frames);
         if (aheadEnd > 1)
             CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, aheadEnd - 1);
+        if (shiftAfter)
+        {
+            m_transfer.SetShapeAmount(m_envelopeRamp.Run(m_envelope, m_envelopeState, sideChain, amounts, frames));
+            for (int s = 0; s < frames; ++s)
+                transfers[s].shapeAmount = amounts[s];
+        }
         for (int c = 0; c < channels; ++c)
             shifted[c] = anyShift ? shiftedStore[c] : dry[c];
     }

@@ -268,6 +268,7 @@ private:
     // rebuild in progress records there (-1: the rebuild designs at once).
     PhaseShifter::CRampRun m_shiftRun;
     int m_shiftRecordFrame = -1;
+    Tavrel::Audio::DSP::Algorithm::CShapedEnvelopeRamp m_envelopeRamp;
     // Channels a frame processes: the output count.
     int m_channelsCount;
     Tavrel::Audio::DSP::CParamsValues m_privateOutputs;

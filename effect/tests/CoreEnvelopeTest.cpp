@@ -1,5 +1,7 @@
 #include "effect/CoreEnvelope.h"
 
+#include "audio/dsp/LaneWidth.h"
+
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using Envelope = Tavrel::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>;
@@ -376,5 +379,74 @@ TEST(ShapedEnvelopeTest, StraightShapesFollowTheStepExactly)
             ASSERT_EQ(hold, state.holdCount) << n;
             ASSERT_EQ(0, std::memcmp(&p, &shape, sizeof(double))) << n;
         }
+    }
+}
+
+// A ramping run's frames through the recorded settings give, frame by
+// frame, the shape amounts of Setup and Process with those settings, bit for
+// bit, and leave the envelope as the last rebuild set it up: frames timed
+// (times of 0 among them), kept without times before and after timed ones,
+// not kept at all, straight and shaped exponents, runs ending inside and at
+// the end of a group of four frames.
+TEST(ShapedEnvelopeTest, RampRunsMatchSettingUpBeforeEveryFrame)
+{
+    using Ramp = Tavrel::Audio::DSP::Algorithm::CShapedEnvelopeRamp;
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes";
+    std::unique_ptr<Ramp> ramp(new Ramp);
+    for (int frames : {1, 6, 8, 128})
+    {
+        Envelope reference = MakeEnvelope(30.0, 1.4, 200.0, 0.6);
+        reference.SetRange(0.7);
+        reference.SetThreshold(0.1);
+        reference.SetCeiling(0.8);
+        Envelope recorded = reference;
+        Envelope::CState referenceState;
+        referenceState.level = 0.3;
+        Envelope::CState recordedState = referenceState;
+        std::vector<double> x(frames), expected(frames), amounts(frames, -1.0);
+        for (int s = 0; s < frames; ++s)
+            x[s] = 0.5 + 0.45 * std::sin(0.37 * s) * std::cos(0.051 * s);
+        ramp->Start(recorded);
+        for (int s = 0; s < frames; ++s)
+        {
+            expected[s] = reference.Process(referenceState, x[s]);
+            // The rebuild after frame s, for frame s + 1.
+            const int next = s + 1;
+            const int kind = next % 5;
+            if (kind == 4)
+                continue; // not kept: no rebuild
+            Envelope* targets[] = {&reference, &recorded};
+            const double attack = next % 7 == 0 ? 0.0 : 10.0 + 3.0 * next;
+            const double release = next % 11 == 0 ? 0.0 : 400.0 - 2.5 * next;
+            const double attackExponent = next > frames / 2 ? 1.0 : 0.5 + 0.01 * next;
+            const double releaseExponent = next > frames / 2 ? 1.0 : 1.9 - 0.01 * next;
+            if (kind != 0 && kind != 3 && next != 1)
+            {
+                reference.Setup(attack, attackExponent, release, releaseExponent);
+                ramp->Times(next, attack, release);
+                recorded.SetAttackExponent(attackExponent);
+                recorded.SetReleaseExponent(releaseExponent);
+            }
+            for (Envelope* target : targets)
+            {
+                target->SetRange(0.5 + 0.003 * next);
+                target->SetThreshold(0.05 + 0.001 * next);
+                target->SetCeiling(kind == 3 ? target->GetThreshold() : 0.9 - 0.001 * next);
+                target->SetShapeMix(1.0 - 0.002 * next);
+            }
+            ramp->Keep(next, recorded);
+        }
+        const double last = ramp->Run(recorded, recordedState, x.data(), amounts.data(), frames);
+        for (int s = 0; s < frames; ++s)
+            ASSERT_EQ(expected[s], amounts[s]) << frames << " frames, frame " << s;
+        EXPECT_EQ(expected[frames - 1], last);
+        EXPECT_EQ(referenceState.level, recordedState.level);
+        EXPECT_EQ(referenceState.holdCount, recordedState.holdCount);
+        EXPECT_EQ(reference.GetAttackCoefficient(), recorded.GetAttackCoefficient());
+        EXPECT_EQ(reference.GetReleaseCoefficient(), recorded.GetReleaseCoefficient());
+        EXPECT_EQ(reference.GetAttackExponent(), recorded.GetAttackExponent());
+        EXPECT_EQ(reference.GetShapeMix(), recorded.GetShapeMix());
+        EXPECT_EQ(reference.GetCeiling(), recorded.GetCeiling());
     }
 }
