@@ -130,6 +130,7 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
     for (int i = 0; i < GetFilterCount(); ++i)
     {
         CMemberChannels& member = m_memberChannels[i];
+        member.entry = GetFilterItem(i);
         member.filter = GetFilter(i);
         ReadMemberChannels(member.filter, member.inputsCount, member.outputsCount);
         member.worksInPlace = member.filter != nullptr && member.inputsCount >= member.outputsCount;
@@ -330,11 +331,14 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const int known = std::min(count, m_memberChannels.GetSize());
     const int skippedCount = block.samplesCount > 0 ? block.samplesCount : 0;
     const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
-    for (; m < count; ++m)
+    // The members read at Init are visited through their records (entries
+    // stay where they were made for the chain's life), each still checked
+    // against the member its entry holds now.
+    const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
+    for (; m < known; ++m, ++channels)
     {
-        CFilterItem& entry = *GetFilterItem(m);
-        const CMemberChannels* channels = m < known ? &m_memberChannels[m] : nullptr;
-        if (channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        CFilterItem& entry = *channels->entry;
+        if (channels->filter != entry.GetFilter() || channels->filter == nullptr)
         {
             ProcessInPlace(m, entry, block);
             continue;
@@ -366,6 +370,9 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
         memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
         ProcessMember(entry, memberBlock);
     }
+    // Members added since Init.
+    for (; m < count; ++m)
+        ProcessInPlace(m, *GetFilterItem(m), block);
     if (routed != 0)
     {
         m_inputTable.SetCountWithin(routed);
