@@ -109,7 +109,7 @@ private:
     // SetProperties for a plain set.
     void TakePlainSet(const CFilterProperties& set);
     // ProcessRamp over direct channels for plain variations.
-    void ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
+    [[gnu::noinline]] void ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
                           const CFilterPropertiesVariations& variations);
     template <class TChannels>
     void ProcessRamp(const TChannels& channels, int inputsCount, int outputsCount, const CProcessingBlock& block);
