@@ -338,7 +338,8 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     for (; m < known; ++m, ++channels)
     {
         CFilterItem& entry = *channels->entry;
-        if (channels->filter != entry.GetFilter() || channels->filter == nullptr)
+        IFilter* const member = entry.GetFilter();
+        if (channels->filter != member || member == nullptr)
         {
             ProcessInPlace(m, entry, block);
             continue;
@@ -368,7 +369,11 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
         // One list for both where the member reads as many as it writes, as
         // in ProcessInPlace.
         memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
-        ProcessMember(entry, memberBlock);
+        // ProcessMember, the member and its manager known.
+        if (manager != nullptr)
+            manager->Process(memberBlock);
+        else
+            member->Process(memberBlock);
     }
     // Members added since Init.
     for (; m < count; ++m)
