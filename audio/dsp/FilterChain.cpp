@@ -314,7 +314,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     // Most members of an effect at rest are bypassed and silent: they only
     // count the silence they skip, reading the list they write (as
     // ProcessInPlace would give it to them).
-    if (!(plain && m_tablesShareStreams))
+    if (!m_tablesShareStreams)
     {
         for (; m < count; ++m)
             ProcessInPlace(m, *GetFilterItem(m), block);
@@ -322,7 +322,8 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     }
     // Both tables hold all routed streams: each member that is the one read
     // at Init only has them cut to its own channels (which the routed count
-    // covers), and they are set back once after the last.
+    // covers), and they are set back once after the last. (A chain's share
+    // of variations goes to each member as MemberVariations gives it.)
     CProcessingBlock memberBlock = block;
     memberBlock.midiOutput = midiOutput;
     memberBlock.outputs = &m_outputTable;
@@ -346,9 +347,13 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
         }
         // A member that skipped the last block and was called for nothing
         // since skips this one too: one test, the skip told, the MIDI
-        // forwarded (as SkipsInPlace does, in its order).
+        // forwarded (as SkipsInPlace does, in its order). A block with
+        // variations hands the member its share first, as ProcessInPlace.
         CFilterBypassManager* manager = entry.GetBypassManager();
-        if (manager != nullptr && channels->worksInPlace)
+        if (!plain)
+            memberBlock.propertiesVariations =
+                &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
+        else if (manager != nullptr && channels->worksInPlace)
         {
             if (manager->SkipSettledInPlaceBypass(skippedCount))
             {
