@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -334,52 +335,58 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
     // The members read at Init are visited through their records (entries
     // stay where they were made for the chain's life), each still checked
-    // against the member its entry holds now.
-    const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
-    for (; m < known; ++m, ++channels)
-    {
-        CFilterItem& entry = *channels->entry;
-        IFilter* const member = entry.GetFilter();
-        if (channels->filter != member || member == nullptr)
+    // against the member its entry holds now. Blocks with and without
+    // variations have a loop each.
+    const auto visitKnown = [&](auto plainBlock) {
+        constexpr bool kPlain = decltype(plainBlock)::value;
+        const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
+        for (; m < known; ++m, ++channels)
         {
-            ProcessInPlace(m, entry, block);
-            continue;
-        }
-        // A member that skipped the last block and was called for nothing
-        // since skips this one too: one test, the skip told, the MIDI
-        // forwarded (as SkipsInPlace does, in its order). A block with
-        // variations hands the member its share first, as ProcessInPlace.
-        CFilterBypassManager* manager = entry.GetBypassManager();
-        if (!plain)
-            memberBlock.propertiesVariations =
-                &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
-        else if (manager != nullptr && channels->worksInPlace)
-        {
-            if (manager->SkipSettledInPlaceBypass(skippedCount))
+            CFilterItem& entry = *channels->entry;
+            IFilter* const member = entry.GetFilter();
+            if (channels->filter != member || member == nullptr)
             {
-                if (forwardsMIDI)
-                    midiOutput->SendEvents(*block.midiInput);
+                ProcessInPlace(m, entry, block);
                 continue;
             }
-            if (!manager->IsActive() && manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
-                continue;
+            // A member that skipped the last block and was called for
+            // nothing since skips this one too: one test, the skip told, the
+            // MIDI forwarded (as SkipsInPlace does, in its order). A block
+            // with variations hands the member its share first, as
+            // ProcessInPlace does.
+            CFilterBypassManager* manager = entry.GetBypassManager();
+            if (!kPlain)
+                memberBlock.propertiesVariations =
+                    &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
+            else if (manager != nullptr && channels->worksInPlace)
+            {
+                if (manager->SkipSettledInPlaceBypass(skippedCount))
+                {
+                    if (forwardsMIDI)
+                        midiOutput->SendEvents(*block.midiInput);
+                    continue;
+                }
+                if (!manager->IsActive() &&
+                    manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
+                    continue;
+            }
+            // (Tables that share their streams have routed channels.)
+            m_inputTable.SetCountWithin(channels->inputsCount);
+            m_outputTable.SetCountWithin(channels->outputsCount);
+            // One list for both where the member reads as many as it writes,
+            // as in ProcessInPlace.
+            memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
+            // ProcessMember, the member and its manager known.
+            if (manager != nullptr)
+                manager->Process(memberBlock);
+            else
+                member->Process(memberBlock);
         }
-        if (routed == 0)
-        {
-            ProcessInPlace(m, entry, block);
-            continue;
-        }
-        m_inputTable.SetCountWithin(channels->inputsCount);
-        m_outputTable.SetCountWithin(channels->outputsCount);
-        // One list for both where the member reads as many as it writes, as
-        // in ProcessInPlace.
-        memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
-        // ProcessMember, the member and its manager known.
-        if (manager != nullptr)
-            manager->Process(memberBlock);
-        else
-            member->Process(memberBlock);
-    }
+    };
+    if (plain)
+        visitKnown(std::true_type());
+    else
+        visitKnown(std::false_type());
     // Members added since Init.
     for (; m < count; ++m)
         ProcessInPlace(m, *GetFilterItem(m), block);
