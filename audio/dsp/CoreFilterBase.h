@@ -107,8 +107,10 @@ public:
         const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
         if (!m_silenceSkipIdle)
             SkipSilence(samplesCount);
-        if (m_silentSamplesCount <= std::numeric_limits<std::int64_t>::max() - added)
-            m_silentSamplesCount += added;
+        // The count saturates: a sum past the largest count is not kept.
+        std::int64_t sum;
+        if (!__builtin_add_overflow(m_silentSamplesCount, added, &sum))
+            m_silentSamplesCount = sum;
         return true;
     }
     void Reset() override

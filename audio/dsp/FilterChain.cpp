@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 namespace Tavrel {
 namespace Audio {
@@ -130,6 +131,7 @@ void CFilterChain::Init(double sampleRate, const CAudioInitSettings& settings)
     for (int i = 0; i < GetFilterCount(); ++i)
     {
         CMemberChannels& member = m_memberChannels[i];
+        member.entry = GetFilterItem(i);
         member.filter = GetFilter(i);
         ReadMemberChannels(member.filter, member.inputsCount, member.outputsCount);
         member.worksInPlace = member.filter != nullptr && member.inputsCount >= member.outputsCount;
@@ -313,7 +315,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     // Most members of an effect at rest are bypassed and silent: they only
     // count the silence they skip, reading the list they write (as
     // ProcessInPlace would give it to them).
-    if (!(plain && m_tablesShareStreams))
+    if (!m_tablesShareStreams)
     {
         for (; m < count; ++m)
             ProcessInPlace(m, *GetFilterItem(m), block);
@@ -321,7 +323,8 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     }
     // Both tables hold all routed streams: each member that is the one read
     // at Init only has them cut to its own channels (which the routed count
-    // covers), and they are set back once after the last.
+    // covers), and they are set back once after the last. (A chain's share
+    // of variations goes to each member as MemberVariations gives it.)
     CProcessingBlock memberBlock = block;
     memberBlock.midiOutput = midiOutput;
     memberBlock.outputs = &m_outputTable;
@@ -330,42 +333,63 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const int known = std::min(count, m_memberChannels.GetSize());
     const int skippedCount = block.samplesCount > 0 ? block.samplesCount : 0;
     const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
-    for (; m < count; ++m)
-    {
-        CFilterItem& entry = *GetFilterItem(m);
-        const CMemberChannels* channels = m < known ? &m_memberChannels[m] : nullptr;
-        if (channels == nullptr || channels->filter != entry.GetFilter() || channels->filter == nullptr)
+    // The members read at Init are visited through their records (entries
+    // stay where they were made for the chain's life), each still checked
+    // against the member its entry holds now. Blocks with and without
+    // variations have a loop each.
+    const auto visitKnown = [&](auto plainBlock) {
+        constexpr bool kPlain = decltype(plainBlock)::value;
+        const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
+        for (; m < known; ++m, ++channels)
         {
-            ProcessInPlace(m, entry, block);
-            continue;
-        }
-        // A member that skipped the last block and was called for nothing
-        // since skips this one too: one test, the skip told, the MIDI
-        // forwarded (as SkipsInPlace does, in its order).
-        CFilterBypassManager* manager = entry.GetBypassManager();
-        if (manager != nullptr && channels->worksInPlace)
-        {
-            if (manager->SkipSettledInPlaceBypass(skippedCount))
+            CFilterItem& entry = *channels->entry;
+            IFilter* const member = entry.GetFilter();
+            if (channels->filter != member || member == nullptr)
             {
-                if (forwardsMIDI)
-                    midiOutput->SendEvents(*block.midiInput);
+                ProcessInPlace(m, entry, block);
                 continue;
             }
-            if (!manager->IsActive() && manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
-                continue;
+            // A member that skipped the last block and was called for
+            // nothing since skips this one too: one test, the skip told, the
+            // MIDI forwarded (as SkipsInPlace does, in its order). A block
+            // with variations hands the member its share first, as
+            // ProcessInPlace does.
+            CFilterBypassManager* manager = entry.GetBypassManager();
+            if (!kPlain)
+                memberBlock.propertiesVariations =
+                    &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
+            else if (manager != nullptr && channels->worksInPlace)
+            {
+                if (manager->SkipSettledInPlaceBypass(skippedCount))
+                {
+                    if (forwardsMIDI)
+                        midiOutput->SendEvents(*block.midiInput);
+                    continue;
+                }
+                if (!manager->IsActive() &&
+                    manager->SkipInPlaceBypass(block.samplesCount, block.midiInput, midiOutput))
+                    continue;
+            }
+            // (Tables that share their streams have routed channels.)
+            m_inputTable.SetCountWithin(channels->inputsCount);
+            m_outputTable.SetCountWithin(channels->outputsCount);
+            // One list for both where the member reads as many as it writes,
+            // as in ProcessInPlace.
+            memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
+            // ProcessMember, the member and its manager known.
+            if (manager != nullptr)
+                manager->Process(memberBlock);
+            else
+                member->Process(memberBlock);
         }
-        if (routed == 0)
-        {
-            ProcessInPlace(m, entry, block);
-            continue;
-        }
-        m_inputTable.SetCountWithin(channels->inputsCount);
-        m_outputTable.SetCountWithin(channels->outputsCount);
-        // One list for both where the member reads as many as it writes, as
-        // in ProcessInPlace.
-        memberBlock.inputs = channels->inputsCount == channels->outputsCount ? &m_outputTable : &m_inputTable;
-        ProcessMember(entry, memberBlock);
-    }
+    };
+    if (plain)
+        visitKnown(std::true_type());
+    else
+        visitKnown(std::false_type());
+    // Members added since Init.
+    for (; m < count; ++m)
+        ProcessInPlace(m, *GetFilterItem(m), block);
     if (routed != 0)
     {
         m_inputTable.SetCountWithin(routed);

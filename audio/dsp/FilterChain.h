@@ -179,6 +179,8 @@ private:
     // A member's channel counts as read at Init.
     struct CMemberChannels
     {
+        // The member's entry (entries never move) and the member it held.
+        CFilterItem* entry = nullptr;
         const IFilter* filter = nullptr;
         int inputsCount = 0;
         int outputsCount = 0;

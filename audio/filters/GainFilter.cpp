@@ -109,8 +109,12 @@ void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int 
 {
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() != 1)
         return;
+    ReadValue(values.GetValue(0), set);
+}
+
+void CGain::ReadValue(double dB, int set)
+{
     // A ramp's per-sample factor takes the exponential form.
-    const double dB = values.GetValue(0);
     if (set != 0)
     {
         // A step of 0 dB is a factor of exactly 1 (exp (0)).
@@ -325,7 +329,10 @@ void CGain::DoProcess(const CProcessingBlock& block)
     }
     if (block.propertiesVariations != nullptr)
     {
-        ProcessRamp(direct, outputsCount, outputsCount, block);
+        if (const CFilterPropertiesVariations* plain = AsPlainVariations(*block.propertiesVariations))
+            ProcessPlainRamp(direct, outputsCount, block.samplesCount, *plain);
+        else
+            ProcessRamp(direct, outputsCount, outputsCount, block);
         return;
     }
     const float gain = m_parameterSets[0];
@@ -352,6 +359,42 @@ void CGain::ProcessMapped(const CProcessingBlock& block)
         ScaleChannels(cursors, inputsCount, outputsCount, block.samplesCount, m_parameterSets[0]);
     else
         ProcessRamp(cursors, inputsCount, outputsCount, block);
+}
+
+void CGain::TakePlainSet(const CFilterProperties& set)
+{
+    // SetProperties on a plain set, read in place: the value only when its
+    // flag is set, and not before Init.
+    m_silenceSkipSettled = false;
+    const CDirtyFlags& flags = set.GetFlags(kParamValues);
+    if (!AnyPlainFlagSet(flags.GetStorage().GetData(), flags.GetStorage().GetSize()) || GetSampleRate() == 0.0)
+        return;
+    const CDynamicParamsValues& values = set.GetParams();
+    if (values.GetSize() == 1)
+        ReadValue(values.GetData()[0], 0);
+}
+
+void CGain::ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
+                             const CFilterPropertiesVariations& variations)
+{
+    // ProcessRamp's steps for direct channels, with the sets and points
+    // read from their storage.
+    TakePlainSet(variations.GetStartSet());
+    const auto& points = variations.GetKindPoints(kParamValues).GetStorage();
+    int rampOrders = points.GetSize();
+    if (rampOrders > kMaxRampOrders)
+        rampOrders = kMaxRampOrders;
+    for (int k = 0; k < rampOrders; ++k)
+        if (points[k].GetSize() == 1)
+            ReadValue(points[k].GetData()[0], k + 1);
+    if (!ScaleByRamp(channels, count, n, rampOrders, m_parameterSets[0], m_parameterSets[1], m_parameterSets[2]))
+    {
+        const float gain = m_parameterSets[0];
+        const __m128 factor = _mm_set1_ps(gain);
+        for (int c = 0; c < count; ++c)
+            ScaleContiguous(channels.Input(c, 0), channels.Output(c, 0), n, factor, gain);
+    }
+    TakePlainSet(variations.GetEndSet());
 }
 
 template <class TChannels>

@@ -25,6 +25,8 @@
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
+class CDirectChannels;
+
 namespace Filters {
 
 using Math::TFunctionPointers;
@@ -102,6 +104,13 @@ private:
     // they do not map.
     [[gnu::noinline]] void ProcessMapped(const CProcessingBlock& block);
     // A block with ramps over mapped channels (run cursors or direct ones).
+    // ReadParams of the one value `dB`.
+    void ReadValue(double dB, int set);
+    // SetProperties for a plain set.
+    void TakePlainSet(const CFilterProperties& set);
+    // ProcessRamp over direct channels for plain variations.
+    [[gnu::noinline]] void ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
+                          const CFilterPropertiesVariations& variations);
     template <class TChannels>
     void ProcessRamp(const TChannels& channels, int inputsCount, int outputsCount, const CProcessingBlock& block);
 

@@ -60,6 +60,16 @@ public:
         }
     }
 
+    // The lists' counts, from the tables where the block carries them.
+    int InputsCount() const
+    {
+        return m_outputTable != nullptr ? m_inputTable->GetResolvedCount() : m_inputs.GetCount();
+    }
+    int OutputsCount() const
+    {
+        return m_outputTable != nullptr ? m_outputTable->GetResolvedCount() : m_outputs.GetCount();
+    }
+
     // CopyStream (input `from`, output `to`). A source not flagged silent
     // of the framework's own classes is copied from its entry: the steps of
     // CopyStream, which then asks nothing (a silent source hands on its
@@ -106,7 +116,7 @@ private:
 } // namespace
 
 CSideChainSelector::CSideChainSelector(const int& mainChannelsCount)
-    : CBaseCoreDSPFilter(), m_processInfo(), useAuxInput(false)
+    : CBaseCoreDSPFilter(), m_processInfo(), useAuxInput(false), m_configuredInputsCount(-1)
 {
     SetInputParamInfos(GetSelectorParamInfos());
 
@@ -126,7 +136,11 @@ CSideChainSelector::CSideChainSelector(const int& mainChannelsCount)
 }
 
 CSideChainSelector::CSideChainSelector(const CSideChainSelector& other)
-    : IFilter(), CBaseCoreDSPFilter(other), m_processInfo(other.m_processInfo), useAuxInput(other.useAuxInput)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      m_processInfo(other.m_processInfo),
+      useAuxInput(other.useAuxInput),
+      m_configuredInputsCount(other.m_configuredInputsCount)
 {
 }
 
@@ -147,6 +161,11 @@ void CSideChainSelector::UpdateParams(const Containers::IConstValueVector<double
     useAuxInput = values.GetCount() > 0 && values.GetValue(0) > 0.5;
 }
 
+void CSideChainSelector::OnInit(const CAudioInitSettings&)
+{
+    m_configuredInputsCount = GetIOConfiguration().GetInputs().GetCount();
+}
+
 void CSideChainSelector::DoProcess(const CProcessingBlock& block)
 {
     if (block.propertiesVariations != nullptr)
@@ -161,16 +180,17 @@ void CSideChainSelector::DoProcess(const CProcessingBlock& block)
             CopyStreams(inputs, outputs, n);
         else
         {
-            const int c = GetIOConfiguration().GetInputs().GetCount();
+            const int c =
+                m_configuredInputsCount >= 0 ? m_configuredInputsCount : GetIOConfiguration().GetInputs().GetCount();
             if (c >= 2)
             {
                 // The halves follow the configuration, not the lists; a list
                 // shorter than the configuration loses only the copies that
                 // would reach past it.
                 const int h = c / 2;
-                const int inputsCount = inputs.GetCount();
-                const int outputsCount = outputs.GetCount();
                 const CSelectorCopies copies(block);
+                const int inputsCount = copies.InputsCount();
+                const int outputsCount = copies.OutputsCount();
                 for (int i = 0; i < h && i < inputsCount; ++i)
                 {
                     if (i < outputsCount)

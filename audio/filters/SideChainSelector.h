@@ -45,11 +45,15 @@ protected:
     // "Side Chain" above 0.5 switches the auxiliary input on; exactly 0.5,
     // a value that is not a number or a missing value switches it off.
     void UpdateParams(const Containers::IConstValueVector<double>& values) override;
+    // Reads the configuration's input count once.
+    void OnInit(const CAudioInitSettings& settings) override;
     void DoProcess(const CProcessingBlock& block) override;
 
 private:
     CProcessInfo m_processInfo;
     bool useAuxInput;
+    // The input count of the configuration chosen at Init; -1 before.
+    int m_configuredInputsCount;
 };
 
 } // namespace Filters

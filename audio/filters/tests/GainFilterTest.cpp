@@ -657,7 +657,15 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
                     const CManyPointsVariations variations(filter, current, target,
                                                            orders == 2 ? std::vector<double>{d1, d2}
                                                                        : std::vector<double>{d1});
-                    if (changes)
+                    // Routed blocks take every other change as the variations
+                    // object a chain hands its members.
+                    CFilterPropertiesVariations plainVariations;
+                    if (changes && routed && b % 2 == 0)
+                    {
+                        plainVariations.Assign(variations);
+                        block.propertiesVariations = &plainVariations;
+                    }
+                    else if (changes)
                         block.propertiesVariations = &variations;
                     filter.Process(routed ? routing.Route(block) : block);
 
