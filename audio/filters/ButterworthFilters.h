@@ -168,9 +168,8 @@ public:
     {
         if (!m_rampForm || !m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
             return 0;
-        // A run keeps one structure.
-        const int ready = (m_rampCurrent < m_rampSplit ? m_rampSplit : m_rampCount) - m_rampCurrent;
-        // (m_rampSplit is the count where the batch keeps one structure.)
+        // A run may cross the batch's change of structure (ProcessRampRun).
+        const int ready = m_rampCount - m_rampCurrent;
         return ready < framesLeft ? ready : framesLeft;
     }
     // `count` stereo frames (two doubles each) of the run RampRunLength
@@ -184,6 +183,9 @@ public:
     // Tiny values (below 2^-1021) are flushed to +0 in the memories when
     // the run ends rather than at every sample; the frame loop's outputs
     // flush them anyway.
+    // A run across the batch's change of structure takes the second
+    // structure from its first design on and leaves the cascade in it: the
+    // values and memories of the two runs on either side of the change.
     // The designs in force stay as they were: the frame loop moves them
     // after each frame. Only where WideLanes() allows.
     void ProcessRampRun(double* frames, int count);
