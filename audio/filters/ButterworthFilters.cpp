@@ -151,8 +151,10 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampEndOrder(other.m_rampEndOrder),
       m_rampEndKnown(other.m_rampEndKnown),
       m_rampEndDesign(other.m_rampEndDesign),
+      m_rampLead(other.m_rampLead),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
+      m_rampWritten(other.m_rampWritten),
       m_rampWide(other.m_rampWide)
 {
     m_rampMiddle[0] = other.m_rampMiddle[0];
@@ -208,6 +210,7 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     m_cascade.Design(response, params.w, order, exactPoles);
     m_rampPending = false;
     m_rampForm = false;
+    m_rampWritten = false;
     ForgetRampDesigns();
     m_curvesChanged = true;
 }
@@ -699,7 +702,7 @@ void CButterworthFilter::NoteBlockEnd(const IConstFilterPropertiesVariations* va
 }
 
 __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(CCascade::EResponse response,
-                                                                               int limit, bool withEnd)
+                                                                               int limit, bool withEnd, int lead)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
@@ -713,7 +716,7 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
     for (int j = 0; j < limit; ++j)
     {
-        if (j > 0)
+        if (j + lead > 0)
         {
             if (m_rampOrders >= 2)
             {
@@ -793,8 +796,9 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     // The first structure, as the cascade's Design sets it; the second
     // when its first design comes in force. The pole pairs' gains are made
     // for the larger one.
-    SetStructure(n[0]);
-    m_rampSplit = split >= 0 ? split : count;
+    if (lead == 0)
+        SetStructure(n[0]);
+    m_rampSplit = (split >= 0 ? split : count) + lead;
     m_rampSplitStructure = split >= 0 ? n[split] : n[0];
     const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
 
@@ -820,9 +824,16 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     }
     if (wide)
     {
-        const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
-                                        m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
-                                        gains,                kRampAhead};
+        const CRampDesignOutputs out = {m_ramp.sectionWeight + lead,
+                                        m_ramp.stageWeight + lead,
+                                        m_ramp.poleStep + lead,
+                                        m_ramp.input + lead,
+                                        m_ramp.feedback + lead,
+                                        m_ramp.d0 + lead,
+                                        m_ramp.d1 + lead,
+                                        m_ramp.d2 + lead,
+                                        gains + lead,
+                                        kRampAhead};
         WideRampDesigns(w, order, ceilings, odds, (total + 3) / 4 * 4, sectionsCount, highPass,
                         rotate ? rotation : nullptr, seriesFrom, out);
     }
@@ -901,7 +912,9 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             current = next;
         }
     }
-    m_rampCount = count;
+    if (m_rampEndDesign >= 0)
+        m_rampEndDesign += lead;
+    m_rampCount = count + lead;
     m_rampNext = 1;
     m_rampCurrent = 0;
     ApplyRampDesign();
@@ -909,6 +922,42 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     m_rampForm = true;
     m_rampWide = wide;
     m_curvesChanged = true;
+}
+
+void CButterworthFilter::LeadRampDesigns(CCascade::EResponse response)
+{
+    // The next frame's structure, from the sets as the frame loop will
+    // move them: a change of structure there takes a batch of its own.
+    if (!Lanes::WideLanes())
+        return;
+    const int structure = 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0);
+    CParams step = m_parameterSets[1];
+    if (m_rampOrders >= 2)
+        step.order += m_parameterSets[2].order;
+    int ceiling;
+    HoldOrder(m_parameterSets[0].order + step.order, static_cast<double>(NonNegative(m_maxOrder)), ceiling);
+    if (ceiling != structure)
+        return;
+    // The design in force first (the batch writes from index 1 on).
+    const int current = m_rampCurrent;
+    if (current != 0)
+    {
+        double* arrays[] = {m_ramp.input, m_ramp.feedback, m_ramp.sectionWeight, m_ramp.stageWeight,
+                            m_ramp.poleStep, m_ramp.d0, m_ramp.d1, m_ramp.d2};
+        for (double* values : arrays)
+            values[0] = values[current];
+        double* gains = m_rampGains.GetData();
+        const int sectionsCount = structure / 2;
+        for (int k = 0; k < sectionsCount; ++k)
+            gains[k * kRampAhead] = gains[k * kRampAhead + current];
+    }
+    // Room for the lead, the end values' design and the lanes' padding.
+    constexpr int kLeadAhead = kRampAhead - 5;
+    if (m_rampFramesLeft >= kLeadAhead)
+        MakeRampDesigns(response, kLeadAhead, false, 1);
+    else
+        MakeRampDesigns(response, m_rampFramesLeft, true, 1);
+    m_rampFramesLeft -= m_rampCount - 1;
 }
 
 void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
@@ -927,6 +976,7 @@ void CButterworthFilter::EndRamp()
     if (!m_rampForm)
         return;
     m_rampForm = false;
+    m_rampWritten = true;
     // The cascade's own form of the design in force (its structure is
     // already the cascade's): c0 = c2 = +-F g, c1 = 2 sigma F g (F g times
     // -(1 + c) or 1 - c over F), c3 = 2 cos w g, c4 = 1 - 2 g.
