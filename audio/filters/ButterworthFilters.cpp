@@ -151,8 +151,10 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampEndOrder(other.m_rampEndOrder),
       m_rampEndKnown(other.m_rampEndKnown),
       m_rampEndDesign(other.m_rampEndDesign),
+      m_rampLead(other.m_rampLead),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
+      m_rampWritten(other.m_rampWritten),
       m_rampWide(other.m_rampWide)
 {
     m_rampMiddle[0] = other.m_rampMiddle[0];
@@ -208,6 +210,7 @@ void CButterworthFilter::Design(CCascade::EResponse response, bool exactPoles)
     m_cascade.Design(response, params.w, order, exactPoles);
     m_rampPending = false;
     m_rampForm = false;
+    m_rampWritten = false;
     ForgetRampDesigns();
     m_curvesChanged = true;
 }
@@ -431,20 +434,79 @@ __attribute__((always_inline)) inline __m256d Join(__m128d low, __m128d high)
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
 
+// The memories below 2^-1021 in magnitude as +0 (StoreSection's values,
+// kept in registers).
+__attribute__((always_inline)) inline __m128d FlushTiny(__m128d value)
+{
+    return _mm_andnot_pd(TinyLanes(value), value);
+}
+
+__attribute__((always_inline)) inline void FlushSection(CSectionLanes& m)
+{
+    m = {FlushTiny(m.x1), FlushTiny(m.x2), FlushTiny(m.y1), FlushTiny(m.y2)};
+}
+
+// FlushTiny on the lanes of `value` that `keep` (a blend mask) leaves out.
+template <int keep>
+__attribute__((always_inline)) inline __m256d FlushTinyHalf(__m256d value)
+{
+    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const __m256d flushed = _mm256_andnot_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OQ), value);
+    return _mm256_blend_pd(flushed, value, keep);
+}
+
+// What a section does in one structure of a run.
+enum ESectionRole
+{
+    kSectionAbsent,
+    kSectionPlain,
+    kSectionCrossfaded
+};
+
+__attribute__((always_inline)) inline ESectionRole SectionRole(int k, int plainCount, int sectionsCount)
+{
+    return k < plainCount ? kSectionPlain : (k < sectionsCount ? kSectionCrossfaded : kSectionAbsent);
+}
+
 } // namespace
 
 void CButterworthFilter::ProcessRampRun(double* frames, int count)
 {
     const int first = m_rampCurrent;
-    const int sectionsCount = m_cascade.GetSections().GetSize();
     CCascade::CChannelPair& pair = m_cascade.GetChannelPairs().GetData()[0];
-    // The designs of a run share their structure (RampRunLength), so the
-    // last section is crossfaded in all of them or in none: an even
-    // structure's weight 1 - (n - order) is above 0 for every order that
-    // rounds up to n, an odd structure's is 0.
-    const bool crossfaded = m_ramp.sectionWeight[first] != 0.0 && sectionsCount > 0;
+    const int sectionsBefore = m_cascade.GetSections().GetSize();
+    // A run that crosses the batch's change of structure takes the second
+    // structure from frame `split` on, as the frame loop's designs would
+    // bring it in force there: sections it adds and, where it grows to an
+    // odd order, the first-order stage start from 0 at the switch, and the
+    // memories are flushed there as the end of a run flushes them. Added
+    // sections have no use before the switch, so the structure is set
+    // now; the first-order memory is cleared at the switch.
+    int split = m_rampSplit - first;
+    bool clearStage = false;
+    if (split > 0 && split < count)
+    {
+        const int structure = m_rampSplitStructure;
+        clearStage = (structure % 2) != 0 && pair.order < structure;
+        const CCascade::CFirstOrderPairMemory stage = pair.firstOrder;
+        SetStructure(structure);
+        pair.firstOrder = stage;
+    }
+    else
+        split = count;
+    const int sectionsAfter = m_cascade.GetSections().GetSize();
+    // The designs of one structure crossfade the last section in all of
+    // them or in none: an even structure's weight 1 - (n - order) is above
+    // 0 for every order that rounds up to n, an odd structure's is 0.
+    const int plainBefore =
+        m_ramp.sectionWeight[first] != 0.0 && sectionsBefore > 0 ? sectionsBefore - 1 : sectionsBefore;
+    const int plainAfter = split == count ? plainBefore
+                           : m_ramp.sectionWeight[first + split] != 0.0 && sectionsAfter > 0 ? sectionsAfter - 1
+                                                                                              : sectionsAfter;
+    // Plain in both structures: the wavefront's sections.
+    const int plainCount = plainBefore < plainAfter ? plainBefore : plainAfter;
+    const int sectionsCount = sectionsBefore > sectionsAfter ? sectionsBefore : sectionsAfter;
 
-    const int plainCount = crossfaded ? sectionsCount - 1 : sectionsCount;
     const double* input = m_ramp.input + first;
     const double* feedback = m_ramp.feedback + first;
     const double* gains = m_rampGains.GetData() + first;
@@ -479,8 +541,7 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             __m256d x2 = Join(a.x2, b.x2);
             __m256d y1 = Join(a.y1, b.y1);
             __m256d y2 = Join(a.y2, b.y2);
-            for (int r = 1; r < count; ++r)
-            {
+            const auto step = [&](int r) __attribute__((always_inline)) {
                 const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
                 const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
                 const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
@@ -493,6 +554,26 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                 y1 = y;
                 _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
                 ya = _mm256_castpd256_pd128(y);
+            };
+            int r = 1;
+            for (; r < split; ++r)
+                step(r);
+            if (r < count)
+            {
+                // The switch: the first section's memories flushed before
+                // its frame `split`, the second's before its own (the next
+                // step or the last frame below).
+                x1 = FlushTinyHalf<0xC>(x1);
+                x2 = FlushTinyHalf<0xC>(x2);
+                y1 = FlushTinyHalf<0xC>(y1);
+                y2 = FlushTinyHalf<0xC>(y2);
+                step(r);
+                x1 = FlushTinyHalf<0x3>(x1);
+                x2 = FlushTinyHalf<0x3>(x2);
+                y1 = FlushTinyHalf<0x3>(y1);
+                y2 = FlushTinyHalf<0x3>(y2);
+                for (++r; r < count; ++r)
+                    step(r);
             }
             a = {_mm256_castpd256_pd128(x1), _mm256_castpd256_pd128(x2), _mm256_castpd256_pd128(y1),
                  _mm256_castpd256_pd128(y2)};
@@ -505,50 +586,67 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             StoreSection(b, memories[k + 1]);
         }
     }
-    // A plain section left over, then the crossfaded one.
-    if (k < plainCount)
+    // The sections left, one at a time: a plain one, the crossfaded one,
+    // and across a switch those whose part changes there.
+    const double* weights = m_ramp.sectionWeight + first;
+    const auto run = [&](CSectionLanes& m, const double* g, int from, int to, ESectionRole role)
+        __attribute__((always_inline)) {
+            if (role == kSectionPlain)
+                for (int r = from; r < to; ++r)
+                    _mm_storeu_pd(frames + 2 * r,
+                                  SectionStep(m, _mm_loadu_pd(frames + 2 * r), middle, _mm_set1_pd(input[r]),
+                                              _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r])));
+            else if (role == kSectionCrossfaded)
+                for (int r = from; r < to; ++r)
+                {
+                    const __m128d v = _mm_loadu_pd(frames + 2 * r);
+                    const __m128d y = SectionStep(m, _mm_mul_pd(_mm_set1_pd(weights[r]), v), middle,
+                                                  _mm_set1_pd(input[r]), _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r]));
+                    _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - weights[r]), v, y));
+                }
+        };
+    for (; k < sectionsCount; ++k)
     {
         const double* g = gains + k * kRampAhead;
         CSectionLanes m = LoadSection(memories[k]);
-        for (int r = 0; r < count; ++r)
-            _mm_storeu_pd(frames + 2 * r, SectionStep(m, _mm_loadu_pd(frames + 2 * r), middle, _mm_set1_pd(input[r]),
-                                                      _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r])));
-        StoreSection(m, memories[k]);
-    }
-    if (crossfaded)
-    {
-        const double* g = gains + plainCount * kRampAhead;
-        const double* weights = m_ramp.sectionWeight + first;
-        CSectionLanes m = LoadSection(memories[plainCount]);
-        for (int r = 0; r < count; ++r)
+        run(m, g, 0, split, SectionRole(k, plainBefore, sectionsBefore));
+        if (split < count)
         {
-            const __m128d v = _mm_loadu_pd(frames + 2 * r);
-            const __m128d y = SectionStep(m, _mm_mul_pd(_mm_set1_pd(weights[r]), v), middle, _mm_set1_pd(input[r]),
-                                          _mm_set1_pd(feedback[r]), _mm_set1_pd(g[r]));
-            _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - weights[r]), v, y));
+            FlushSection(m);
+            run(m, g, split, count, SectionRole(k, plainAfter, sectionsAfter));
         }
-        StoreSection(m, memories[plainCount]);
+        StoreSection(m, memories[k]);
     }
     // The first-order stage, where its weight is not 0.
     auto& memory = pair.firstOrder;
     __m128d stageX1 = _mm_load_pd(memory.x1);
     __m128d stageY1 = _mm_load_pd(memory.y1);
-    for (int r = 0; r < count; ++r)
+    const auto stage = [&](int from, int to) __attribute__((always_inline)) {
+        for (int r = from; r < to; ++r)
+        {
+            const int j = first + r;
+            const double stageWeight = m_ramp.stageWeight[j];
+            if (stageWeight == 0.0)
+                continue;
+            const __m128d v = _mm_loadu_pd(frames + 2 * r);
+            const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
+            const __m128d sum =
+                _mm_fmadd_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1, _mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w));
+            const __m128d y = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum);
+            stageX1 = w;
+            stageY1 = y;
+            _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - stageWeight), v, y));
+        }
+    };
+    stage(0, split);
+    if (split < count)
     {
-        const int j = first + r;
-        const double stageWeight = m_ramp.stageWeight[j];
-        if (stageWeight == 0.0)
-            continue;
-        const __m128d v = _mm_loadu_pd(frames + 2 * r);
-        const __m128d w = _mm_mul_pd(_mm_set1_pd(stageWeight), v);
-        const __m128d sum = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d1[j]), stageX1, _mm_mul_pd(_mm_set1_pd(m_ramp.d0[j]), w));
-        const __m128d y = _mm_fmadd_pd(_mm_set1_pd(m_ramp.d2[j]), stageY1, sum);
-        stageX1 = w;
-        stageY1 = y;
-        _mm_storeu_pd(frames + 2 * r, _mm_fmadd_pd(_mm_set1_pd(1.0 - stageWeight), v, y));
+        stageX1 = clearStage ? _mm_setzero_pd() : FlushTiny(stageX1);
+        stageY1 = clearStage ? _mm_setzero_pd() : FlushTiny(stageY1);
+        stage(split, count);
     }
-    _mm_store_pd(memory.x1, _mm_andnot_pd(TinyLanes(stageX1), stageX1));
-    _mm_store_pd(memory.y1, _mm_andnot_pd(TinyLanes(stageY1), stageY1));
+    _mm_store_pd(memory.x1, FlushTiny(stageX1));
+    _mm_store_pd(memory.y1, FlushTiny(stageY1));
 }
 
 TAVREL_END_FUSED_LANES
@@ -604,7 +702,7 @@ void CButterworthFilter::NoteBlockEnd(const IConstFilterPropertiesVariations* va
 }
 
 __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(CCascade::EResponse response,
-                                                                               int limit, bool withEnd)
+                                                                               int limit, bool withEnd, int lead)
 {
     // The values of each design: set 0 now, then moved as the frame loop
     // moves the sets after every sample (the highest order first).
@@ -618,7 +716,7 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
     for (int j = 0; j < limit; ++j)
     {
-        if (j > 0)
+        if (j + lead > 0)
         {
             if (m_rampOrders >= 2)
             {
@@ -698,8 +796,9 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     // The first structure, as the cascade's Design sets it; the second
     // when its first design comes in force. The pole pairs' gains are made
     // for the larger one.
-    SetStructure(n[0]);
-    m_rampSplit = split >= 0 ? split : count;
+    if (lead == 0)
+        SetStructure(n[0]);
+    m_rampSplit = (split >= 0 ? split : count) + lead;
     m_rampSplitStructure = split >= 0 ? n[split] : n[0];
     const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
 
@@ -725,9 +824,16 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     }
     if (wide)
     {
-        const CRampDesignOutputs out = {m_ramp.sectionWeight, m_ramp.stageWeight, m_ramp.poleStep, m_ramp.input,
-                                        m_ramp.feedback,      m_ramp.d0,          m_ramp.d1,       m_ramp.d2,
-                                        gains,                kRampAhead};
+        const CRampDesignOutputs out = {m_ramp.sectionWeight + lead,
+                                        m_ramp.stageWeight + lead,
+                                        m_ramp.poleStep + lead,
+                                        m_ramp.input + lead,
+                                        m_ramp.feedback + lead,
+                                        m_ramp.d0 + lead,
+                                        m_ramp.d1 + lead,
+                                        m_ramp.d2 + lead,
+                                        gains + lead,
+                                        kRampAhead};
         WideRampDesigns(w, order, ceilings, odds, (total + 3) / 4 * 4, sectionsCount, highPass,
                         rotate ? rotation : nullptr, seriesFrom, out);
     }
@@ -806,7 +912,9 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             current = next;
         }
     }
-    m_rampCount = count;
+    if (m_rampEndDesign >= 0)
+        m_rampEndDesign += lead;
+    m_rampCount = count + lead;
     m_rampNext = 1;
     m_rampCurrent = 0;
     ApplyRampDesign();
@@ -814,6 +922,42 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     m_rampForm = true;
     m_rampWide = wide;
     m_curvesChanged = true;
+}
+
+void CButterworthFilter::LeadRampDesigns(CCascade::EResponse response)
+{
+    // The next frame's structure, from the sets as the frame loop will
+    // move them: a change of structure there takes a batch of its own.
+    if (!Lanes::WideLanes())
+        return;
+    const int structure = 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0);
+    CParams step = m_parameterSets[1];
+    if (m_rampOrders >= 2)
+        step.order += m_parameterSets[2].order;
+    int ceiling;
+    HoldOrder(m_parameterSets[0].order + step.order, static_cast<double>(NonNegative(m_maxOrder)), ceiling);
+    if (ceiling != structure)
+        return;
+    // The design in force first (the batch writes from index 1 on).
+    const int current = m_rampCurrent;
+    if (current != 0)
+    {
+        double* arrays[] = {m_ramp.input, m_ramp.feedback, m_ramp.sectionWeight, m_ramp.stageWeight,
+                            m_ramp.poleStep, m_ramp.d0, m_ramp.d1, m_ramp.d2};
+        for (double* values : arrays)
+            values[0] = values[current];
+        double* gains = m_rampGains.GetData();
+        const int sectionsCount = structure / 2;
+        for (int k = 0; k < sectionsCount; ++k)
+            gains[k * kRampAhead] = gains[k * kRampAhead + current];
+    }
+    // Room for the lead, the end values' design and the lanes' padding.
+    constexpr int kLeadAhead = kRampAhead - 5;
+    if (m_rampFramesLeft >= kLeadAhead)
+        MakeRampDesigns(response, kLeadAhead, false, 1);
+    else
+        MakeRampDesigns(response, m_rampFramesLeft, true, 1);
+    m_rampFramesLeft -= m_rampCount - 1;
 }
 
 void CButterworthFilter::MakePendingDesign() { RampDesign(m_responseKind); }
@@ -832,6 +976,7 @@ void CButterworthFilter::EndRamp()
     if (!m_rampForm)
         return;
     m_rampForm = false;
+    m_rampWritten = true;
     // The cascade's own form of the design in force (its structure is
     // already the cascade's): c0 = c2 = +-F g, c1 = 2 sigma F g (F g times
     // -(1 + c) or 1 - c over F), c3 = 2 cos w g, c4 = 1 - 2 g.

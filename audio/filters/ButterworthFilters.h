@@ -164,13 +164,24 @@ public:
     // as many frames as designs made ahead are left, where the wide lanes
     // are allowed and the frame holds the two channels alone; 0 otherwise
     // (frame after frame, ProcessFrame).
-    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft) const
+    // At a block's first query, a ramp with no designs made ahead yet
+    // makes its first batch now, led by the design in force (LeadRampDesigns),
+    // so that one run takes the block's first frame too.
+    __attribute__((always_inline)) int RampRunLength(int frameSize, int framesLeft)
     {
-        if (!m_rampForm || !m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
+        if (!m_rampWide || frameSize != 2 || m_cascade.GetChannels().GetSize() != 2)
             return 0;
-        // A run keeps one structure.
-        const int ready = (m_rampCurrent < m_rampSplit ? m_rampSplit : m_rampCount) - m_rampCurrent;
-        // (m_rampSplit is the count where the batch keeps one structure.)
+        if (m_rampLead)
+        {
+            m_rampLead = false;
+            if ((m_rampForm || m_rampWritten) && m_rampBlock && m_rampNext >= m_rampCount && m_rampFramesLeft >= 1 &&
+                !m_rampPending)
+                LeadRampDesigns(m_responseKind);
+        }
+        if (!m_rampForm)
+            return 0;
+        // A run may cross the batch's change of structure (ProcessRampRun).
+        const int ready = m_rampCount - m_rampCurrent;
         return ready < framesLeft ? ready : framesLeft;
     }
     // `count` stereo frames (two doubles each) of the run RampRunLength
@@ -184,6 +195,9 @@ public:
     // Tiny values (below 2^-1021) are flushed to +0 in the memories when
     // the run ends rather than at every sample; the frame loop's outputs
     // flush them anyway.
+    // A run across the batch's change of structure takes the second
+    // structure from its first design on and leaves the cascade in it: the
+    // values and memories of the two runs on either side of the change.
     // The designs in force stay as they were: the frame loop moves them
     // after each frame. Only where WideLanes() allows.
     void ProcessRampRun(double* frames, int count);
@@ -310,10 +324,18 @@ protected:
     // A block of `samplesCount` frames starts: the first designs made
     // ahead serve the frames after the first (whose design is in force when
     // the block starts).
-    void StartBlock(int samplesCount) { m_rampFramesLeft = samplesCount - 1; }
+    void StartBlock(int samplesCount)
+    {
+        m_rampFramesLeft = samplesCount - 1;
+        m_rampLead = true;
+    }
     // The block ended (EndRamp made any design left waiting): the hooks
     // alone design every frame again.
-    void EndBlock() { m_rampFramesLeft = kNoBlock; }
+    void EndBlock()
+    {
+        m_rampFramesLeft = kNoBlock;
+        m_rampLead = false;
+    }
     // The designs made ahead are forgotten (new values or increments).
     void ForgetRampDesigns()
     {
@@ -345,7 +367,14 @@ private:
     // call) at most; `withEnd`: the limit is the block's frames left, and
     // a batch that reaches them adds the end values' design after its own
     // (NoteBlockEnd).
-    void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false);
+    // `lead` 1: the designs go from index 1 on, after the design in force,
+    // which stays at index 0 (LeadRampDesigns); the wide lanes only.
+    void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false, int lead = 0);
+    // RampDesigns for the frames after this one, the design in force kept
+    // first: where the next frame keeps the structure in force. The same
+    // designs as the frame loop would make after the first frame, bit for
+    // bit. Nothing otherwise.
+    void LeadRampDesigns(CCascade::EResponse response);
 
     // One sample of both channels of `pair` through the ramp's form with
     // the design in force, in the order of ProcessPair: plain sections, the
@@ -452,9 +481,14 @@ private:
     double m_rampEndOrder = 0.0;
     bool m_rampEndKnown = false;
     int m_rampEndDesign = -1;
+    // Set from a block's start until its first run query (RampRunLength).
+    bool m_rampLead = false;
     // Set 0's design waits to be made (NextRampDesign).
     bool m_rampPending = false;
     bool m_rampForm = false;
+    // The cascade's coefficients are the ramp design at m_rampCurrent,
+    // written out (EndRamp): a block may lead with it again.
+    bool m_rampWritten = false;
     // The ramp's frames take ProcessRampRun (the wide lanes were allowed when
     // the designs in force were made).
     bool m_rampWide = false;

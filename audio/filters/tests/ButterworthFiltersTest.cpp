@@ -1222,6 +1222,79 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
             }
 }
 
+// Runs that cross a change of structure (the order rising and falling
+// through odd and even values, sections added and dropped, the first-order
+// stage coming and going, several orders in one sample, the top and the
+// bottom of the range) give what the same designs give frame after frame,
+// bit for bit in outputs and memories, whatever the runs' length (1 to
+// 100); the cascade ends in the same structure.
+TEST(ButterworthFiltersTest, RampRunsAcrossStructureChangesMatchFrameAfterFrame)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "runs take the four-double lanes, which this processor lacks";
+    const Ramp ramps[] = {{300.0, 3.6, 14.5, 0.11, 0.0, 120},   {5000.0, 8.4, -40.0, -0.13, 0.0, 120},
+                          {1000.0, 0.0, 3.0, 0.07, 0.0, 120},   {700.0, 6.0, 5.0, -0.06, 0.0, 120},
+                          {21000.0, 2.0, -9.0, 1.2, -0.025, 110}, {80.0, 19.2, 1.0, -0.45, 0.01, 110},
+                          {40.0, 17.5, 2.0, 0.05, 0.0, 120}};
+    for (bool highPass : {false, true})
+        for (const Ramp& ramp : ramps)
+        {
+            std::vector<double> signal(2 * ramp.samples);
+            for (int s = 0; s < ramp.samples; ++s)
+                for (int c = 0; c < 2; ++c)
+                    signal[2 * s + c] = 0.6 * std::sin(0.047 * (c + 1) * s) + 0.3 * std::sin(1.7 * s + c);
+            const auto advance = [&](CButterworthFilter& filter) {
+                if (ramp.orderStep2 != 0.0)
+                    filter.AdvanceRamp(1);
+                filter.AdvanceRamp(0);
+                NextDesign(filter, highPass);
+            };
+            auto reference = MakeFilter(highPass, 2);
+            reference->Init(44100.0, InitSettings());
+            ramp.Start(*reference);
+            NextDesign(*reference, highPass);
+            std::vector<double> byFrame = signal;
+            for (int s = 0; s < ramp.samples; ++s)
+            {
+                reference->ProcessFrame(&byFrame[2 * s]);
+                advance(*reference);
+            }
+            int crossings = 0;
+            for (int cut = 1; cut <= 100; ++cut)
+            {
+                SCOPED_TRACE(::testing::Message() << (highPass ? "high-pass" : "low-pass") << ", from order "
+                                                  << ramp.order << ", runs of at most " << cut);
+                auto filter = MakeFilter(highPass, 2);
+                filter->Init(44100.0, InitSettings());
+                ramp.Start(*filter);
+                NextDesign(*filter, highPass);
+                std::vector<double> byRun = signal;
+                for (int s = 0; s < ramp.samples;)
+                {
+                    const int run = filter->RampRunLength(2, std::min(cut, ramp.samples - s));
+                    const int before = filter->GetCascade().GetSections().GetSize();
+                    const bool odd = filter->GetCascade().IsOdd();
+                    if (run > 0)
+                        filter->ProcessRampRun(&byRun[2 * s], run);
+                    else
+                        filter->ProcessFrame(&byRun[2 * s]);
+                    if (filter->GetCascade().GetSections().GetSize() != before || filter->GetCascade().IsOdd() != odd)
+                        ++crossings;
+                    for (int r = 0; r < std::max(run, 1); ++r)
+                        advance(*filter);
+                    s += std::max(run, 1);
+                }
+                ASSERT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
+                const std::vector<double> memories[2] = {PairMemories(*reference), PairMemories(*filter)};
+                ASSERT_EQ(memories[0].size(), memories[1].size());
+                ASSERT_EQ(0, std::memcmp(memories[0].data(), memories[1].data(), memories[0].size() * sizeof(double)));
+                ASSERT_EQ(reference->GetCascade().IsOdd(), filter->GetCascade().IsOdd());
+            }
+            // The runs did cross changes of structure.
+            EXPECT_GE(crossings, 50);
+        }
+}
+
 // Ramped blocks through the frame loop take runs where the wide lanes are
 // allowed and frame after frame where not: the same outputs and memories
 // within the rounding of the runs' fused multiply-adds, for block lengths
