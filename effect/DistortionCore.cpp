@@ -726,23 +726,9 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             {
                 const bool shifts = !ShiftsNothing();
                 anyShift = anyShift || shifts;
-                int c = 0;
-                for (; c + 1 < channels; c += 2)
-                {
-                    double x0 = dry[c][s];
-                    double x1 = dry[c + 1][s];
-                    if (shifts)
-                        PhaseShifter::ProcessPair(m_phaseShifter, states[c], states[c + 1], x0, x1);
-                    shiftedStore[c][s] = x0;
-                    shiftedStore[c + 1][s] = x1;
-                }
-                if (c < channels)
-                {
-                    double x = dry[c][s];
-                    if (shifts)
-                        PhaseShifter::Process(m_phaseShifter, states[c], x);
-                    shiftedStore[c][s] = x;
-                }
+                const auto& sections = PhaseShifter::Sections(m_phaseShifter);
+                PhaseShifter::ProcessFrameWith(m_phaseShifter, sections.GetData(), sections.GetSize(), states, dry,
+                                               shiftedStore, channels, s, shifts);
             }
             if (s > 0 && s < aheadEnd)
                 transfers[s].shapeAmount = m_transfer.GetShapeAmount();

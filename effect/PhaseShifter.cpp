@@ -51,23 +51,7 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         }
         const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
         any = any || shifts;
-        int c = 0;
-        for (; c + 1 < channels; c += 2)
-        {
-            double x0 = in[c][s];
-            double x1 = in[c + 1][s];
-            if (shifts)
-                shifter.ProcessAllPassSamplePairWith(sections, count, states[c], states[c + 1], x0, x1);
-            out[c][s] = x0;
-            out[c + 1][s] = x1;
-        }
-        if (c < channels)
-        {
-            double x = in[c][s];
-            if (shifts)
-                shifter.ProcessAllPassSampleWith(sections, count, states[c], x);
-            out[c][s] = x;
-        }
+        ProcessFrameWith(shifter, sections, count, states, in, out, channels, s, shifts);
     }
     // The shifter keeps the last recorded design, its sections included.
     if (m_count > 0)

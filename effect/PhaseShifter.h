@@ -87,6 +87,35 @@ inline void ProcessPair(const CCascade& shifter, CCascade::CChannelState& first,
     shifter.ProcessAllPassSamplePair(first, second, x0, x1);
 }
 
+// Frame s of `channels` channels, in[c][s] into out[c][s]: through the
+// all-pass steps with `count` sections held elsewhere (and the shifter's
+// weights and first-order stage) where `shifts`, copied otherwise. Channels
+// go two at a time, as ProcessPair takes them. Inline: a ramp takes one per
+// frame.
+__attribute__((always_inline)) inline void ProcessFrameWith(const CCascade& shifter,
+                                                            const CCascade::CAllPassCoefficients* sections, int count,
+                                                            CCascade::CChannelState* states, const double* const* in,
+                                                            double* const* out, int channels, int s, bool shifts)
+{
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
+    {
+        double x0 = in[c][s];
+        double x1 = in[c + 1][s];
+        if (shifts)
+            shifter.ProcessAllPassSamplePairWith(sections, count, states[c], states[c + 1], x0, x1);
+        out[c][s] = x0;
+        out[c + 1][s] = x1;
+    }
+    if (c < channels)
+    {
+        double x = in[c][s];
+        if (shifts)
+            shifter.ProcessAllPassSampleWith(sections, count, states[c], x);
+        out[c][s] = x;
+    }
+}
+
 // The designs of a ramping run of frames, made four frames at a time in the
 // four-double lanes (use only where Lanes::WideLanes() allows) instead of
 // one per frame: the run's rebuilds record the values of the frames whose

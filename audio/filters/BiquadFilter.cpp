@@ -418,14 +418,7 @@ TAVREL_BEGIN_WIDE_LANES
 void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
                      int count, CBiquadFilter::CRampDesigns& designs, int first)
 {
-    const struct
-    {
-        double* b0;
-        double* b1;
-        double* b2;
-        double* a1;
-        double* a2;
-    } out = {designs.b0 + first, designs.b1 + first, designs.b2 + first, designs.a1 + first, designs.a2 + first};
+    const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
     const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);

@@ -225,6 +225,17 @@ public:
         double b2[kRampAhead + 1];
         double a1[kRampAhead + 1];
         double a2[kRampAhead + 1];
+
+        // The five coefficient arrays from design `first` on.
+        struct CFrom
+        {
+            double* b0;
+            double* b1;
+            double* b2;
+            double* a1;
+            double* a2;
+        };
+        CFrom From(int first) { return {b0 + first, b1 + first, b2 + first, a1 + first, a2 + first}; }
     };
 
     ~CBiquadFilter() override;

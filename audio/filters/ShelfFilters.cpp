@@ -98,14 +98,7 @@ namespace {
 void WideShelfDesigns(const double* sines, const double* cosines, const double* root, int count, bool highShelf,
                       CBiquadFilter::CRampDesigns& designs, int first)
 {
-    const struct
-    {
-        double* b0;
-        double* b1;
-        double* b2;
-        double* a1;
-        double* a2;
-    } out = {designs.b0 + first, designs.b1 + first, designs.b2 + first, designs.a1 + first, designs.a2 + first};
+    const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d slopeOne = _mm256_set1_pd(0.7071067811865476);
