@@ -15,7 +15,8 @@
 // (`wide`, where the processor has them: Lanes::WideLanes) and in two-double
 // lanes alike; but for the transfer of ramping runs in four-double lanes,
 // which fuses its products and sums (EvaluateFused: one rounding where the
-// per-sample steps round twice). Nothing allocates.
+// per-sample steps round twice) and takes each knee as base + d (slope + d
+// curve), the knee's division made once for a transfer. Nothing allocates.
 
 #include "effect/Oversampling.h"
 

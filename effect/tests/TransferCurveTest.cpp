@@ -547,6 +547,93 @@ TEST(TransferFunctionTest, FusedLanesFollowEvaluateWithinRoundings)
     std::printf("largest relative difference of the fused lanes: %.3g\n", worst);
 }
 
+// A ramping run through the oversampler with each frame's own transfer
+// shapes every frame's values as the fused lanes shape them with that
+// frame's transfer: the run's top-rate values, each frame's taken through
+// EvaluateFused with its transfer and decimated by a twin oversampler, give
+// the run's output within a few roundings (a half of the wrong sign, a
+// knee or a level taken from another frame would be far off), at 2 and 4 times the rate, for
+// frames of asymmetric and symmetric curves with and without knees,
+// rectified, quantised with levels whose reciprocal is exact and with
+// levels whose is not, at shape amounts 0, 1 and between.
+TEST(TransferFunctionTest, RampingRunFramesShapeAsTheFusedLanes)
+{
+    namespace CB = PluginsFilters::CoreBlocks;
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has no four-double lanes";
+    const CPoints curves[][2] = {
+        {{0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 1.0}, {0.1, 0.5, 0.7, 0.9, 0.0, 0.5, 1.0}},
+        {{0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95}, {0.15, 0.45, 0.7, 0.85, 0.4, 0.7, 0.95}},
+        {{0.0, 0.3, 0.5, 0.8, 0.0, 1.0, 1.0}, {0.5, 0.5, 0.5, 0.9, 0.5, 2.0, 0.7}},
+        {{0.2, 0.4, 0.6, 0.8, 0.0, 1.0, 1.0}, {0.3, 0.1, 0.6, 0.9, 0.0, 0.7, 1.0}},
+    };
+    const double rectifies[] = {1.0, 0.4, -0.6};
+    const double levels[] = {CTransferFunction::kNoQuantization, 64.0, 3.0, 0.5};
+    const double amounts[] = {0.0, 1.0, 0.5, 0.13, 0.97};
+    constexpr int kFrames = 23;
+    for (int level : {1, 2})
+    {
+        const int perFrame = 1 << level;
+        PluginsFilters::COversampler run(2, 2);
+        PluginsFilters::COversampler twin(2, 2);
+        run.SetStages(level, 3, false);
+        twin.SetStages(level, 3, false);
+        std::vector<CTransferFunction> transfers(kFrames);
+        CB::CTransferFields fields[kFrames];
+        double p[kFrames];
+        std::vector<double> in[2];
+        for (int s = 0; s < kFrames; ++s)
+        {
+            CTransferFunction& f = transfers[s];
+            Apply(f.GetResponseCurve().GetPositiveFunction(), curves[s % 4][0]);
+            Apply(f.GetResponseCurve().GetNegativeFunction(), curves[s % 4][1]);
+            f.SetRectify(rectifies[s % 3]);
+            f.SetMaxValue(levels[(s / 2) % 4]);
+            p[s] = amounts[s % 5];
+            f.SetShapeAmount(p[s]);
+            CB::FieldsOf(f, fields[s]);
+            for (int c = 0; c < 2; ++c)
+                in[c].push_back(1.3 * std::sin(0.7 * s + 1.9 * c) + 0.05 * c);
+        }
+        std::vector<double> out[2];
+        std::vector<double> top[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            out[c].assign(kFrames, 0.0);
+            top[c].assign(kFrames * perFrame, 0.0);
+        }
+        CB::CShapingRun shaping;
+        shaping.oversampler = &run;
+        shaping.transfer = &transfers[0];
+        shaping.channel = 0;
+        shaping.both = true;
+        shaping.level = level;
+        shaping.frames = kFrames;
+        shaping.in[0] = in[0].data();
+        shaping.in[1] = in[1].data();
+        shaping.out[0] = out[0].data();
+        shaping.out[1] = out[1].data();
+        shaping.p = p;
+        shaping.top[0] = top[0].data();
+        shaping.top[1] = top[1].data();
+        shaping.frameTransfers = fields;
+        ASSERT_TRUE(CB::ShapeRun(true, shaping));
+
+        std::vector<double> shaped[2] = {top[0], top[1]};
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < kFrames; ++s)
+                CB::EvaluateFused(transfers[s], shaped[c].data() + s * perFrame, nullptr, perFrame);
+        std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
+        const double* const tops[2] = {shaped[0].data(), shaped[1].data()};
+        double* const expectedOut[2] = {expected[0].data(), expected[1].data()};
+        ASSERT_TRUE(CB::DecimateRun(true, twin, 0, true, level, kFrames, tops, expectedOut));
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < kFrames; ++s)
+                ASSERT_NEAR(expected[c][s], out[c][s], 1e-14 * std::max(1.0, std::fabs(expected[c][s])))
+                    << "level " << level << " channel " << c << " frame " << s;
+    }
+}
+
 // The general blend against the two library powers over the whole range of
 // magnitudes and ratios. With the identity curve a negative x is shaped to
 // x times the rectify factor, so the factor sets the ratio |a| / |x|: from
