@@ -71,6 +71,15 @@ inline V Equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
 inline V NotLess(V a, V b) { return _mm_cmpnlt_pd(a, b); }
 inline V Min(V a, V b) { return _mm_min_pd(a, b); }
 inline V Max(V a, V b) { return _mm_max_pd(a, b); }
+// The whole part of magnitudes below 2^52 (others: of no meaning), in any
+// rounding mode: adding 2^52 leaves the floor or the ceiling, and 1 less
+// where it came out above the magnitude gives the floor.
+inline V WholePart(V magnitude)
+{
+    const V twoTo52 = Both(4503599627370496.0);
+    const V nearWhole = Sub(Add(magnitude, twoTo52), twoTo52);
+    return Sub(nearWhole, And(_mm_cmpgt_pd(nearWhole, magnitude), Both(1.0)));
+}
 inline int Mask(V value) { return _mm_movemask_pd(value); }
 inline VI Bits(V value) { return _mm_castpd_si128(value); }
 inline V FromBits(VI value) { return _mm_castsi128_pd(value); }
@@ -160,6 +169,11 @@ TAVREL_LANES_TARGET inline V Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_E
 TAVREL_LANES_TARGET inline V NotLess(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_US); }
 TAVREL_LANES_TARGET inline V Min(V a, V b) { return _mm256_min_pd(a, b); }
 TAVREL_LANES_TARGET inline V Max(V a, V b) { return _mm256_max_pd(a, b); }
+// The whole part of magnitudes (the floor, in any rounding mode).
+TAVREL_LANES_TARGET inline V WholePart(V magnitude)
+{
+    return _mm256_round_pd(magnitude, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
 TAVREL_LANES_TARGET inline int Mask(V value) { return _mm256_movemask_pd(value); }
 // The masks are all ones or all zeros per lane: the blend picks as the
 // and, and-not and or of the two-double form.

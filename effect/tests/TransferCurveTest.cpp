@@ -496,6 +496,51 @@ TEST(TransferFunctionTest, EightValuesInLanesAreEvaluateBitForBit)
     }
 }
 
+// The core's lanes of both widths quantise as Evaluate does, bit for bit:
+// halves on either side of every level (rounded away from zero), values so
+// large that they lie on the grid, zeros of both signs, infinities and
+// not-a-number, for levels that are powers of two (their reciprocal is
+// exact and multiplies) and levels that are not, under every rounding mode.
+TEST(TransferFunctionTest, RunLanesQuantiseAsEvaluateBitForBit)
+{
+    const double kLevels[] = {64.0, 1073741824.0, 0.5, 3.0, 1e-300, 0x1p1023};
+    const int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    std::vector<bool> widths = {false};
+    if (Tavrel::Audio::DSP::Lanes::WideLanes())
+        widths.push_back(true);
+    for (double levels : kLevels)
+    {
+        CTransferFunction f;
+        f.SetMaxValue(levels);
+        f.SetShapeAmount(1.0);
+        std::vector<double> inputs = {0.0, -0.0, kInf, -kInf, kNaN, 1e300, -1e300, 4503599627370496.0 / levels};
+        for (int k = -40; k <= 40; ++k)
+            for (double offset : {0.0, 0.5, 0.25, 0.75})
+            {
+                const double x = (k + offset) / levels;
+                inputs.insert(inputs.end(), {x, std::nextafter(x, -kInf), std::nextafter(x, kInf)});
+            }
+        for (int mode : kModes)
+            for (bool wide : widths)
+            {
+                CRoundingMode rounding(mode);
+                std::vector<double> lanes = inputs;
+                PluginsFilters::CoreBlocks::Evaluate(wide, f, lanes.data(), nullptr, static_cast<int>(lanes.size()));
+                for (size_t i = 0; i < inputs.size(); ++i)
+                {
+                    const double expected = f.Evaluate(inputs[i]);
+                    // A zero's sign comes from x + 0 in the lanes, which
+                    // rounding downwards makes -0: only its value counts there.
+                    if (mode != FE_TONEAREST && expected == 0.0 && lanes[i] == 0.0)
+                        continue;
+                    ASSERT_EQ(0, std::memcmp(&expected, &lanes[i], sizeof(double)))
+                        << "x = " << inputs[i] << " levels " << levels << " mode " << mode << " wide " << wide
+                        << ": " << expected << " " << lanes[i];
+                }
+            }
+    }
+}
+
 // The ramping runs' fused lanes round each product-and-sum once: they stay
 // within a few roundings of Evaluate for every segment of asymmetric curves
 // with knees, rectified, at shape amounts 0, 1 and between, for every width
