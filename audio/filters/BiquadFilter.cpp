@@ -8,6 +8,7 @@
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
+#include "audio/filters/RampRotationLanes.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -123,6 +124,7 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampOrders(other.m_rampOrders),
       m_rampFramesLeft(other.m_rampFramesLeft),
+      m_seriesAngle(other.m_seriesAngle),
       m_sampleRateReciprocal(other.m_sampleRateReciprocal),
       m_gainResponse(other.m_gainResponse),
       m_gainFloor(other.m_gainFloor),
@@ -211,9 +213,11 @@ void CBiquadFilter::OnInit(const CAudioInitSettings&)
 void CBiquadFilter::OnReset() { m_section.Clear(); }
 
 // Runs come only from designs made ahead, which only the wide lanes make;
-// they take the fused multiply-add (the sum of the five products rounded
-// once per product instead of twice), within the rounding of the frame
-// after frame step.
+// they take the fused multiply-add, within the rounding of the frame after
+// frame step. The sum is taken in the order that keeps the recursion short:
+// the three input terms and the older output's term first, which do not wait
+// for the frame before, then the last output's term, so that one fused step
+// stands between an output and the next (two in the frame after frame sum).
 TAVREL_BEGIN_FUSED_LANES
 
 void CBiquadFilter::ProcessRampRun(double* frames, int count)
@@ -230,21 +234,35 @@ void CBiquadFilter::ProcessRampRun(double* frames, int count)
     L::CPair x2 = _mm_load_pd(m.x2);
     L::CPair y1 = _mm_load_pd(m.y1);
     L::CPair y2 = _mm_load_pd(m.y2);
-    for (int r = 0; r < count; ++r)
+    // Frame r from its input and the memories of the two frames before.
+    const auto step = [&](int r, L::CPair x, L::CPair xm1, L::CPair xm2, L::CPair ym1, L::CPair ym2) {
+        const L::CPair inputs = _mm_fmadd_pd(
+            _mm_set1_pd(b2[r]), xm2, _mm_fmadd_pd(_mm_set1_pd(b1[r]), xm1, L::Mul(_mm_set1_pd(b0[r]), x)));
+        const L::CPair y = _mm_fmadd_pd(_mm_set1_pd(a1[r]), ym1, _mm_fmadd_pd(_mm_set1_pd(a2[r]), ym2, inputs));
+        _mm_storeu_pd(frames + 2 * r, y);
+        return y;
+    };
+    // Two frames a round, so the memories move without copies.
+    int r = 0;
+    for (; r + 2 <= count; r += 2)
     {
-        // CBiquadSection::ProcessFrame's sum in its order, each product
-        // fused into it.
+        const L::CPair xa = _mm_loadu_pd(frames + 2 * r);
+        const L::CPair xb = _mm_loadu_pd(frames + 2 * r + 2);
+        const L::CPair ya = step(r, xa, x1, x2, y1, y2);
+        const L::CPair yb = step(r + 1, xb, xa, x1, ya, y1);
+        x2 = xa;
+        x1 = xb;
+        y2 = ya;
+        y1 = yb;
+    }
+    if (r < count)
+    {
         const L::CPair x = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair y = _mm_fmadd_pd(
-            _mm_set1_pd(a2[r]), y2,
-            _mm_fmadd_pd(_mm_set1_pd(a1[r]), y1,
-                         _mm_fmadd_pd(_mm_set1_pd(b2[r]), x2,
-                                      _mm_fmadd_pd(_mm_set1_pd(b1[r]), x1, L::Mul(_mm_set1_pd(b0[r]), x)))));
+        const L::CPair y = step(r, x, x1, x2, y1, y2);
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        _mm_storeu_pd(frames + 2 * r, y);
     }
     // Tiny outputs (below 2^-1021) are flushed to +0 in the memories when
     // the run ends; the inputs are widened floats, never that small but
@@ -286,7 +304,7 @@ void CBiquadFilter::WideGeometricRamp(double start, double factor, double* value
 
 template <int kCount>
 void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
-                                         CRampRotation& rotation)
+                                         CRampStepRotations& rotation)
 {
     const double twoPi = 6.283185307179586;
     const double lowest = twoPi * kMinNormalisedFrequency;
@@ -298,20 +316,18 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         __m256d s;
         __m256d c;
         SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
-        // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
-        // d) = c cos d - s sin d.
-        double sd;
-        double cd;
-        rotation.SineCosineOf(4.0 * step, sd, cd);
-        const __m256d rs = _mm256_set1_pd(sd);
-        const __m256d rc = _mm256_set1_pd(cd);
+        // The rotation by 4 step.
+        __m256d steps;
+        __m256d stepCosines;
+        RampStepRotations(rotation, step, steps, stepCosines);
+        __m256d rs;
+        __m256d rc;
+        RampGroupRotation(steps, stepCosines, rs, rc);
         for (int j = 0; j < kCount; j += 4)
         {
             _mm256_storeu_pd(sines + j, s);
             _mm256_storeu_pd(cosines + j, c);
-            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
-            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
-            s = next;
+            RotateRampGroup(s, c, rs, rc);
         }
         return;
     }
@@ -335,9 +351,9 @@ template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, d
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
-                                                                             double*, CRampRotation&);
+                                                                             double*, CRampStepRotations&);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
-                                                                            double*, CRampRotation&);
+                                                                            double*, CRampStepRotations&);
 
 TAVREL_END_WIDE_LANES
 
@@ -412,36 +428,97 @@ void RampValues(CPeakFilter::CParams value, CPeakFilter::CParams step, const CPe
 
 TAVREL_BEGIN_WIDE_LANES
 
-// The peak's ramp designs four at a time from sin and cos of their angles:
-// the scalar ramp formula of UpdateCoefficients, operation for operation.
+// Four of the peak's ramp designs from sin and cos of their angles, their
+// half bandwidths and gains: the scalar ramp formula of UpdateCoefficients,
+// operation for operation, into designs j to j + 3 of `out`.
+__attribute__((always_inline)) inline void PeakDesignGroup(__m256d s, __m256d c, __m256d halfBandwidth, __m256d A,
+                                                           const CBiquadFilter::CRampDesigns::CFrom& out, int j)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    // max (x, bound) gives the bound for a NaN in x, as the scalar
+    // comparison does.
+    const __m256d hb = _mm256_max_pd(halfBandwidth, _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth));
+    const __m256d alpha = _mm256_mul_pd(s, hb);
+    const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
+    const __m256d n = _mm256_mul_pd(A, m);
+    const __m256d alphaA = _mm256_mul_pd(alpha, A);
+    _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_add_pd(one, alphaA), n));
+    _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), c), n));
+    _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_sub_pd(one, alphaA), n));
+    _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), c), n));
+    _mm256_storeu_pd(&out.a2[j],
+                     _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(A, alpha), _mm256_set1_pd(-0.0)), m));
+}
+
+// The peak's ramp designs four at a time from sin and cos of their angles.
 // `count` is a multiple of 4; the designs go from `first` on.
 void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
                      int count, CBiquadFilter::CRampDesigns& designs, int first)
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
-    const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d two = _mm256_set1_pd(2.0);
-    const __m256d minusTwo = _mm256_set1_pd(-2.0);
-    const __m256d minusZero = _mm256_set1_pd(-0.0);
     for (int j = 0; j < count; j += 4)
+        PeakDesignGroup(_mm256_loadu_pd(&sines[j]), _mm256_loadu_pd(&cosines[j]), _mm256_loadu_pd(&halfBandwidth[j]),
+                        _mm256_loadu_pd(&gain[j]), out, j);
+}
+
+// A first-order ramp's kCount designs in one pass, group after group: the
+// values of WideLinearRamp and WideGeometricRamp (into w0, halfBandwidth and
+// gain, and the next group's first values after them), the sines and
+// cosines of WideRampSinesCosines' rotation, the first group's turned from
+// `before` where it is given (the angle before the ramp's first move), and
+// the designs of WidePeakDesigns from `first` on. False where an angle
+// falls outside the clamp's bounds (or is not a number): the values and
+// designs are then to be made again with the clamp.
+template <int kCount>
+bool LinearPeakDesigns(const CPeakFilter::CParams& value, const CPeakFilter::CParams& step,
+                       const CBiquadFilter::CSeriesAngle* before, CRampStepRotations& rotations, double* w0,
+                       double* halfBandwidth, double* gain, CBiquadFilter::CRampDesigns& designs, int first)
+{
+    const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
+    const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    __m256d w = _mm256_add_pd(_mm256_set1_pd(value.w0), _mm256_mul_pd(lanes, _mm256_set1_pd(step.w0)));
+    const __m256d wSteps = _mm256_set1_pd(4.0 * step.w0);
+    __m256d hb = _mm256_add_pd(_mm256_set1_pd(value.halfBandwidth),
+                               _mm256_mul_pd(lanes, _mm256_set1_pd(step.halfBandwidth)));
+    const __m256d hbSteps = _mm256_set1_pd(4.0 * step.halfBandwidth);
+    const double square = step.gain * step.gain;
+    __m256d A = _mm256_mul_pd(_mm256_set1_pd(value.gain), _mm256_set_pd(square * step.gain, square, step.gain, 1.0));
+    const __m256d fourth = _mm256_set1_pd(square * square);
+
+    __m256d sines;
+    __m256d cosines;
+    RampStepRotations(rotations, step.w0, sines, cosines);
+    __m256d rs;
+    __m256d rc;
+    RampGroupRotation(sines, cosines, rs, rc);
+    __m256d s;
+    __m256d c;
+    if (before != nullptr)
+        RampGroupAfter(before->sine, before->cosine, sines, cosines, s, c);
+    else
+        SineCosineWideLanes(w, s, c);
+
+    const __m256d lowest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMaxNormalisedFrequency);
+    __m256d outside = _mm256_setzero_pd();
+    for (int j = 0; j < kCount; j += 4)
     {
-        // max (x, bound) gives the bound for a NaN in x, as the scalar
-        // comparison does.
-        const __m256d hb = _mm256_max_pd(_mm256_loadu_pd(&halfBandwidth[j]), narrowest);
-        const __m256d A = _mm256_loadu_pd(&gain[j]);
-        const __m256d s = _mm256_loadu_pd(&sines[j]);
-        const __m256d c = _mm256_loadu_pd(&cosines[j]);
-        const __m256d alpha = _mm256_mul_pd(s, hb);
-        const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
-        const __m256d n = _mm256_mul_pd(A, m);
-        const __m256d alphaA = _mm256_mul_pd(alpha, A);
-        _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_add_pd(one, alphaA), n));
-        _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(minusTwo, c), n));
-        _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_sub_pd(one, alphaA), n));
-        _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(two, c), n));
-        _mm256_storeu_pd(&out.a2[j], _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(A, alpha), minusZero), m));
+        outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(w, lowest, _CMP_NGE_UQ),
+                                                     _mm256_cmp_pd(w, highest, _CMP_GT_OQ)));
+        _mm256_storeu_pd(w0 + j, w);
+        _mm256_storeu_pd(halfBandwidth + j, hb);
+        _mm256_storeu_pd(gain + j, A);
+        PeakDesignGroup(s, c, hb, A, out, j);
+        w = _mm256_add_pd(w, wSteps);
+        hb = _mm256_add_pd(hb, hbSteps);
+        A = _mm256_mul_pd(A, fourth);
+        RotateRampGroup(s, c, rs, rc);
     }
+    // The next group's first values.
+    w0[kCount] = _mm256_cvtsd_f64(w);
+    halfBandwidth[kCount] = _mm256_cvtsd_f64(hb);
+    gain[kCount] = _mm256_cvtsd_f64(A);
+    return _mm256_movemask_pd(outside) == 0;
 }
 
 } // namespace
@@ -480,8 +557,15 @@ void CPeakFilter::MakeRampDesigns()
     const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
+    const CSeriesAngle* before = lead > 0 ? SeriesAngleBefore(value.w0) : nullptr;
     if (lead > 0)
         CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
+    if (linear && LinearPeakDesigns<kCount>(value, step, before, m_rampRotation, w0, halfBandwidth, gain,
+                                            m_rampDesigns, lead))
+    {
+        StartRampDesigns(kCount, lead);
+        return;
+    }
     if (linear)
     {
         WideLinearRamp<kCount>(value.w0, step.w0, w0);
