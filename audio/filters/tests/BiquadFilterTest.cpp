@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -517,6 +518,133 @@ TEST(BiquadFilterTest, RampedBlocksFilterEachFrameWithTheDesignOfItsValues)
         // more than 1e-3.
         EXPECT_LT(worst, 1e-5);
     }
+}
+
+// Whatever design a ramped block starts from (a settled value's, the end
+// design of a ramp that led into it, a ramp that did not move, the clamped
+// top of the range, values that jumped between blocks), each of its frames
+// is filtered with the design of the values the ramp has reached there,
+// start + s (end - start) / n, as a filter settled on them designs it:
+// peaks and both shelves, up and down, for blocks shorter and longer than
+// the designs made ahead.
+TEST(BiquadFilterTest, RampedBlocksFollowTheirValuesFromAnyDesignInForce)
+{
+    const double rate = 44100.0;
+    enum EStep
+    {
+        kRamp,   // a ramped block to the values
+        kSettle, // the values set between blocks
+    };
+    struct CStep
+    {
+        EStep kind;
+        std::vector<double> values; // Frequency, Bandwidth (peak only), Gain
+    };
+    struct CKind
+    {
+        const char* name;
+        std::function<std::unique_ptr<CBiquadFilter>()> make;
+        std::vector<CStep> steps;
+    };
+    const CKind kinds[] = {
+        {"peak",
+         [] { return std::unique_ptr<CBiquadFilter>(new CPeakFilter(2)); },
+         {{kSettle, {400.0, 0.9, 6.0}},
+          {kRamp, {2500.0, 1.6, -12.0}},
+          {kRamp, {400.0, 0.9, 6.0}},
+          {kRamp, {400.0, 0.9, 6.0}},
+          {kRamp, {23000.0, 2.0, 18.0}},
+          {kRamp, {900.0, 0.4, -3.0}},
+          {kSettle, {2500.0, 1.6, -12.0}},
+          {kRamp, {60.0, 3.0, 30.0}},
+          {kSettle, {5000.0, 0.7, 2.0}},
+          {kRamp, {4000.0, 0.7, 2.0}}}},
+        {"low shelf",
+         [] { return std::unique_ptr<CBiquadFilter>(new CLowShelfFilter(2)); },
+         {{kSettle, {300.0, 9.0}},
+          {kRamp, {1800.0, -15.0}},
+          {kRamp, {300.0, 9.0}},
+          {kRamp, {300.0, 9.0}},
+          {kRamp, {23000.0, 4.0}},
+          {kRamp, {120.0, -30.0}},
+          {kSettle, {1800.0, -15.0}},
+          {kRamp, {40.0, 40.0}}}},
+        {"high shelf",
+         [] { return std::unique_ptr<CBiquadFilter>(new CHighShelfFilter(2)); },
+         {{kSettle, {6000.0, -9.0}},
+          {kRamp, {1200.0, 12.0}},
+          {kRamp, {6000.0, -9.0}},
+          {kRamp, {6000.0, -9.0}},
+          {kRamp, {22500.0, 3.0}},
+          {kRamp, {15000.0, -24.0}},
+          {kSettle, {1200.0, 12.0}},
+          {kRamp, {9000.0, 0.0}}}},
+    };
+    for (const CKind& kind : kinds)
+        for (int length : {5, 16, 40, 130})
+        {
+            SCOPED_TRACE(::testing::Message() << kind.name << ", " << length << " samples");
+            std::unique_ptr<CBiquadFilter> filter = kind.make();
+            InitFilter(*filter, rate);
+            std::vector<double> start = kind.steps.front().values;
+            SetParams(*filter, start);
+            std::unique_ptr<CRamps> ramps(new CRamps(*filter, start));
+            std::unique_ptr<CBiquadFilter> settled = kind.make();
+            InitFilter(*settled, rate);
+            CBiquadSection reference(2);
+            CRoutedBlock routed;
+            long sample = 0;
+            double worst = 0.0;
+            for (const CStep& step : kind.steps)
+            {
+                if (step.kind == kSettle)
+                {
+                    // Between blocks, where a host's change lands.
+                    SetParams(*filter, step.values);
+                    ramps.reset(new CRamps(*filter, step.values));
+                    start = step.values;
+                    continue;
+                }
+                CBuffers buffers(2, length);
+                std::vector<double> expected[2];
+                for (int s = 0; s < length; ++s)
+                {
+                    const double t = static_cast<double>(s) / length;
+                    std::vector<double> values(start.size());
+                    for (size_t k = 0; k < start.size(); ++k)
+                        values[k] = start[k] + (step.values[k] - start[k]) * t;
+                    SetParams(*settled, values);
+                    const CCoefficients c = Coefficients(*settled);
+                    reference.b0 = c.b0;
+                    reference.b1 = c.b1;
+                    reference.b2 = c.b2;
+                    reference.a1 = c.a1;
+                    reference.a2 = c.a2;
+                    double frame[2];
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        buffers.in[channel][s] =
+                            static_cast<float>(0.5 * std::sin(0.05 * (channel + 1) * (sample + s)) +
+                                               0.2 * std::sin(1.7 * (sample + s) + channel));
+                        frame[channel] = buffers.in[channel][s];
+                    }
+                    reference.ProcessFrame(frame);
+                    expected[0].push_back(frame[0]);
+                    expected[1].push_back(frame[1]);
+                }
+                CProcessingBlock block = buffers.Block(length, ramps->Next(step.values, length));
+                block.outputs = block.inputs;
+                filter->Process(routed.Route(block));
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int s = 0; s < length; ++s)
+                        worst = std::max(worst, std::fabs(buffers.in[channel][s] - expected[channel][s]));
+                start = step.values;
+                sample += length;
+            }
+            // The float outputs' rounding; a design one frame off, or the
+            // wrong angle's, moves these outputs by more than 1e-3.
+            EXPECT_LT(worst, 1e-5);
+        }
 }
 
 TEST(BiquadFilterTest, SkippedSilenceClearsTheMemories)
