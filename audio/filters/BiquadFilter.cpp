@@ -220,57 +220,96 @@ void CBiquadFilter::OnReset() { m_section.Clear(); }
 // stands between an output and the next (two in the frame after frame sum).
 TAVREL_BEGIN_FUSED_LANES
 
-void CBiquadFilter::ProcessRampRun(double* frames, int count)
+namespace {
+
+// Frame r of a run from its input and the memories of the two frames
+// before, with design r of `d`.
+__attribute__((always_inline)) inline __m128d RampRunStep(const CBiquadFilter::CRampDesigns::CFrom& d, int r,
+                                                          __m128d x, __m128d xm1, __m128d xm2, __m128d ym1,
+                                                          __m128d ym2)
 {
-    namespace L = Lanes;
-    const int first = m_rampNext - 1;
-    const double* b0 = m_rampDesigns.b0 + first;
-    const double* b1 = m_rampDesigns.b1 + first;
-    const double* b2 = m_rampDesigns.b2 + first;
-    const double* a1 = m_rampDesigns.a1 + first;
-    const double* a2 = m_rampDesigns.a2 + first;
-    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
-    L::CPair x1 = _mm_load_pd(m.x1);
-    L::CPair x2 = _mm_load_pd(m.x2);
-    L::CPair y1 = _mm_load_pd(m.y1);
-    L::CPair y2 = _mm_load_pd(m.y2);
-    // Frame r from its input and the memories of the two frames before.
-    const auto step = [&](int r, L::CPair x, L::CPair xm1, L::CPair xm2, L::CPair ym1, L::CPair ym2) {
-        const L::CPair inputs = _mm_fmadd_pd(
-            _mm_set1_pd(b2[r]), xm2, _mm_fmadd_pd(_mm_set1_pd(b1[r]), xm1, L::Mul(_mm_set1_pd(b0[r]), x)));
-        const L::CPair y = _mm_fmadd_pd(_mm_set1_pd(a1[r]), ym1, _mm_fmadd_pd(_mm_set1_pd(a2[r]), ym2, inputs));
-        _mm_storeu_pd(frames + 2 * r, y);
-        return y;
-    };
-    // Two frames a round, so the memories move without copies.
-    int r = 0;
-    for (; r + 2 <= count; r += 2)
+    const __m128d inputs =
+        _mm_fmadd_pd(_mm_set1_pd(d.b2[r]), xm2, _mm_fmadd_pd(_mm_set1_pd(d.b1[r]), xm1, _mm_mul_pd(_mm_set1_pd(d.b0[r]), x)));
+    return _mm_fmadd_pd(_mm_set1_pd(d.a1[r]), ym1, _mm_fmadd_pd(_mm_set1_pd(d.a2[r]), ym2, inputs));
+}
+
+// The memories of a run, kept in registers over it.
+struct CRunMemories
+{
+    explicit CRunMemories(const CBiquadSection::CChannelPairState& m)
+        : x1(_mm_load_pd(m.x1)), x2(_mm_load_pd(m.x2)), y1(_mm_load_pd(m.y1)), y2(_mm_load_pd(m.y2))
     {
-        const L::CPair xa = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair xb = _mm_loadu_pd(frames + 2 * r + 2);
-        const L::CPair ya = step(r, xa, x1, x2, y1, y2);
-        const L::CPair yb = step(r + 1, xb, xa, x1, ya, y1);
-        x2 = xa;
-        x1 = xb;
-        y2 = ya;
-        y1 = yb;
     }
-    if (r < count)
+
+    // One frame on.
+    __attribute__((always_inline)) __m128d Step(const CBiquadFilter::CRampDesigns::CFrom& d, int r, __m128d x)
     {
-        const L::CPair x = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair y = step(r, x, x1, x2, y1, y2);
+        const __m128d y = RampRunStep(d, r, x, x1, x2, y1, y2);
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
+        return y;
     }
+
     // Tiny outputs (below 2^-1021) are flushed to +0 in the memories when
     // the run ends; the inputs are widened floats, never that small but
     // for zeros, and the frame loop's outputs flush them anyway.
-    _mm_store_pd(m.x1, x1);
-    _mm_store_pd(m.x2, x2);
-    _mm_store_pd(m.y1, L::FlushTinyRarely(y1));
-    _mm_store_pd(m.y2, L::FlushTinyRarely(y2));
+    void Store(CBiquadSection::CChannelPairState& m) const
+    {
+        _mm_store_pd(m.x1, x1);
+        _mm_store_pd(m.x2, x2);
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+    }
+
+    __m128d x1, x2, y1, y2;
+};
+
+} // namespace
+
+void CBiquadFilter::ProcessRampRun(double* frames, int count)
+{
+    const CRampDesigns::CFrom d = m_rampDesigns.From(m_rampNext - 1);
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    CRunMemories memories(m);
+    // Two frames a round, so the memories move without copies.
+    int r = 0;
+    for (; r + 2 <= count; r += 2)
+    {
+        const __m128d xa = _mm_loadu_pd(frames + 2 * r);
+        const __m128d xb = _mm_loadu_pd(frames + 2 * r + 2);
+        _mm_storeu_pd(frames + 2 * r, memories.Step(d, r, xa));
+        _mm_storeu_pd(frames + 2 * r + 2, memories.Step(d, r + 1, xb));
+    }
+    if (r < count)
+        _mm_storeu_pd(frames + 2 * r, memories.Step(d, r, _mm_loadu_pd(frames + 2 * r)));
+    memories.Store(m);
+}
+
+void CBiquadFilter::ProcessRampPairRun(const float* in0, const float* in1, float* out0, float* out1, int count)
+{
+    const CRampDesigns::CFrom d = m_rampDesigns.From(m_rampNext - 1);
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    CRunMemories memories(m);
+    // Four frames a round, converted in registers.
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+    {
+        __m128d group[4];
+        FrameLoopDetail::ToFramePairGroup(in0 + r, in1 + r, group);
+        for (int k = 0; k < 4; ++k)
+            group[k] = memories.Step(d, r + k, group[k]);
+        FrameLoopDetail::ToOutputPairGroup(group, out0 + r, out1 + r);
+    }
+    for (; r < count; ++r)
+    {
+        alignas(16) double frame[2];
+        FrameLoopDetail::ToFramePair(in0 + r, in1 + r, frame);
+        _mm_store_pd(frame, memories.Step(d, r, _mm_load_pd(frame)));
+        FrameLoopDetail::ToOutputPair(frame, out0 + r, out1 + r);
+    }
+    memories.Store(m);
 }
 
 TAVREL_END_FUSED_LANES
@@ -470,9 +509,12 @@ void WidePeakDesigns(const double* sines, const double* cosines, const double* h
 // falls outside the clamp's bounds (or is not a number): the values and
 // designs are then to be made again with the clamp.
 template <int kCount>
-bool LinearPeakDesigns(const CPeakFilter::CParams& value, const CPeakFilter::CParams& step,
-                       const CBiquadFilter::CSeriesAngle* before, CRampStepRotations& rotations, double* w0,
-                       double* halfBandwidth, double* gain, CBiquadFilter::CRampDesigns& designs, int first)
+__attribute__((always_inline)) inline bool LinearPeakDesigns(const CPeakFilter::CParams& value,
+                                                             const CPeakFilter::CParams& step,
+                                                             const CBiquadFilter::CSeriesAngle* before,
+                                                             CRampStepRotations& rotations, double* w0,
+                                                             double* halfBandwidth, double* gain,
+                                                             CBiquadFilter::CRampDesigns& designs, int first)
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
@@ -522,26 +564,6 @@ bool LinearPeakDesigns(const CPeakFilter::CParams& value, const CPeakFilter::CPa
 }
 
 } // namespace
-TAVREL_END_WIDE_LANES
-
-bool CPeakFilter::RampDesigns(int lead)
-{
-    if (!Lanes::WideLanes())
-        return false;
-    const bool longBatch = LongRampBatch();
-    if (lead > 0)
-    {
-        if (longBatch)
-            MakeRampDesigns<kRampAhead, 1>();
-        else
-            MakeRampDesigns<kShortBatch, 1>();
-    }
-    else if (longBatch)
-        MakeRampDesigns<kRampAhead, 0>();
-    else
-        MakeRampDesigns<kShortBatch, 0>();
-    return true;
-}
 
 template <int kCount, int kLead>
 void CPeakFilter::MakeRampDesigns()
@@ -585,6 +607,35 @@ void CPeakFilter::MakeRampDesigns()
     WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns, lead);
     StartRampDesigns(kCount, lead);
 }
+
+// The four batches RampDesigns makes, compiled for the wide lanes like the
+// functions they call.
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kShortBatch, 0>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kShortBatch, 1>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kRampAhead, 0>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kRampAhead, 1>();
+
+TAVREL_END_WIDE_LANES
+
+bool CPeakFilter::RampDesigns(int lead)
+{
+    if (!Lanes::WideLanes())
+        return false;
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>();
+        else
+            MakeRampDesigns<kShortBatch, 1>();
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>();
+    else
+        MakeRampDesigns<kShortBatch, 0>();
+    return true;
+}
+
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {

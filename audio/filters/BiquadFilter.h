@@ -287,6 +287,10 @@ public:
     // anyway). The design in force stays as it was: the frame loop moves it
     // after each frame.
     void ProcessRampRun(double* frames, int count);
+    // The same run straight from two streams of consecutive samples and to
+    // two that are the same or do not overlap (the frame loop's conversions
+    // of each frame, in registers).
+    void ProcessRampPairRun(const float* in0, const float* in1, float* out0, float* out1, int count);
 
     // What owners and tests read.
     const CBiquadSection& GetSection() const { return m_section; }

@@ -147,9 +147,11 @@ void WideShelfDesigns(const double* sines, const double* cosines, const double* 
 // outside the clamp's bounds (or is not a number): the values and designs
 // are then to be made again with the clamp.
 template <int kCount>
-bool LinearShelfDesigns(const CShelfFilter::CParams& value, const CShelfFilter::CParams& step, bool highShelf,
-                        const CBiquadFilter::CSeriesAngle* before, CRampStepRotations& rotations, double* w0,
-                        double* root, CBiquadFilter::CRampDesigns& designs, int first)
+__attribute__((always_inline)) inline bool LinearShelfDesigns(const CShelfFilter::CParams& value,
+                                                              const CShelfFilter::CParams& step, bool highShelf,
+                                                              const CBiquadFilter::CSeriesAngle* before,
+                                                              CRampStepRotations& rotations, double* w0, double* root,
+                                                              CBiquadFilter::CRampDesigns& designs, int first)
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
     const __m256d turn = ShelfTurn(highShelf);
@@ -194,26 +196,6 @@ bool LinearShelfDesigns(const CShelfFilter::CParams& value, const CShelfFilter::
 }
 
 } // namespace
-TAVREL_END_WIDE_LANES
-
-bool CShelfFilter::RampDesigns(bool highShelf, int lead)
-{
-    if (!Lanes::WideLanes())
-        return false;
-    const bool longBatch = LongRampBatch();
-    if (lead > 0)
-    {
-        if (longBatch)
-            MakeRampDesigns<kRampAhead, 1>(highShelf);
-        else
-            MakeRampDesigns<kShortBatch, 1>(highShelf);
-    }
-    else if (longBatch)
-        MakeRampDesigns<kRampAhead, 0>(highShelf);
-    else
-        MakeRampDesigns<kShortBatch, 0>(highShelf);
-    return true;
-}
 
 template <int kCount, int kLead>
 void CShelfFilter::MakeRampDesigns(bool highShelf)
@@ -271,6 +253,35 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns, lead);
     StartRampDesigns(kCount, lead);
 }
+
+// The four batches RampDesigns makes, compiled for the wide lanes like the
+// functions they call.
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kShortBatch, 0>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kShortBatch, 1>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kRampAhead, 0>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kRampAhead, 1>(bool);
+
+TAVREL_END_WIDE_LANES
+
+bool CShelfFilter::RampDesigns(bool highShelf, int lead)
+{
+    if (!Lanes::WideLanes())
+        return false;
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>(highShelf);
+        else
+            MakeRampDesigns<kShortBatch, 1>(highShelf);
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>(highShelf);
+    else
+        MakeRampDesigns<kShortBatch, 0>(highShelf);
+    return true;
+}
+
 
 // ---------------------------------------------------------------------------
 // CLowShelfFilter
