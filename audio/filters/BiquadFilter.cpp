@@ -296,11 +296,14 @@ void CBiquadFilter::ProcessRampPairRun(const float* in0, const float* in1, float
     int r = 0;
     for (; r + 4 <= count; r += 4)
     {
-        __m128d group[4];
-        FrameLoopDetail::ToFramePairGroup(in0 + r, in1 + r, group);
-        for (int k = 0; k < 4; ++k)
-            group[k] = memories.Step(d, r + k, group[k]);
-        FrameLoopDetail::ToOutputPairGroup(group, out0 + r, out1 + r);
+        __m128d x[4];
+        FrameLoopDetail::ToFramePairGroup(in0 + r, in1 + r, x);
+        const __m128d ya = memories.Step(d, r, x[0]);
+        const __m128d yb = memories.Step(d, r + 1, x[1]);
+        const __m128d yc = memories.Step(d, r + 2, x[2]);
+        const __m128d yd = memories.Step(d, r + 3, x[3]);
+        const __m128d y[4] = {ya, yb, yc, yd};
+        FrameLoopDetail::ToOutputPairGroup(y, out0 + r, out1 + r);
     }
     for (; r < count; ++r)
     {
