@@ -459,6 +459,82 @@ TEST(BiquadFilterTest, RampedStereoBlocksGiveTheSameBitsOnConsecutiveAndInterlea
     }
 }
 
+// A ramped stereo block whose outputs land in place on the other channel's
+// input (each output sample on the input sample it comes from, channels
+// crossed) reads every input before it is written over: the outputs are
+// those of separate streams, channels swapped, bit for bit, for peaks and
+// shelves, blocks shorter and longer than the runs.
+TEST(BiquadFilterTest, RampedStereoBlocksWithCrossedInPlaceOutputsGiveTheSeparateBits)
+{
+    const std::vector<double> peaks[] = {{300.0, 0.7, -9.0}, {2500.0, 1.6, 14.0}};
+    const std::vector<double> shelves[] = {{120.0, 6.0}, {900.0, -11.0}};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int length : {3, 16, 37})
+        {
+            SCOPED_TRACE(::testing::Message() << (kind == 0 ? "peak" : "low shelf") << ", " << length << " samples");
+            const std::vector<double>* ends = kind == 0 ? peaks : shelves;
+            std::unique_ptr<CBiquadFilter> separate;
+            std::unique_ptr<CBiquadFilter> crossed;
+            if (kind == 0)
+            {
+                separate.reset(new CPeakFilter(2));
+                crossed.reset(new CPeakFilter(2));
+            }
+            else
+            {
+                separate.reset(new CLowShelfFilter(2));
+                crossed.reset(new CLowShelfFilter(2));
+            }
+            CRamps* ramps[2] = {nullptr, nullptr};
+            std::unique_ptr<CRamps> keep[2];
+            CBiquadFilter* filters[2] = {separate.get(), crossed.get()};
+            for (int f = 0; f < 2; ++f)
+            {
+                InitFilter(*filters[f], 44100.0);
+                SetParams(*filters[f], ends[0]);
+                keep[f].reset(new CRamps(*filters[f], ends[0]));
+                ramps[f] = keep[f].get();
+            }
+            long sample = 0;
+            for (int block = 1; block <= 5; ++block)
+            {
+                std::vector<float> in[2];
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < length; ++s)
+                        in[c].push_back(static_cast<float>(0.6 * std::sin(0.07 * (c + 1) * (sample + s)) +
+                                                           0.2 * std::sin(2.1 * (sample + s) + c)));
+                sample += length;
+                const std::vector<double>& end = ends[block % 2];
+
+                CBuffers buffers(2, length);
+                buffers.in[0] = in[0];
+                buffers.in[1] = in[1];
+                for (int c = 0; c < 2; ++c)
+                    buffers.inputs.GetStream(c).SetBuffer(buffers.in[c].data(), length, 1);
+                separate->Process(buffers.Block(length, ramps[0]->Next(end, length)));
+
+                std::vector<float> memory[2] = {in[0], in[1]};
+                CAudioStreams inputs(2);
+                CAudioStreams outputs(2);
+                for (int c = 0; c < 2; ++c)
+                {
+                    inputs.GetStream(c).SetBuffer(memory[c].data(), length, 1);
+                    outputs.GetStream(c).SetBuffer(memory[1 - c].data(), length, 1);
+                }
+                CProcessingBlock processing;
+                processing.inputs = &inputs;
+                processing.outputs = &outputs;
+                processing.samplesCount = length;
+                processing.propertiesVariations = ramps[1]->Next(end, length);
+                crossed->Process(processing);
+
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_EQ(0, std::memcmp(buffers.out[c].data(), memory[1 - c].data(), length * sizeof(float)))
+                        << "block " << block << ", channel " << c;
+            }
+        }
+}
+
 // A ramped stereo block, in place on the routing tables a chain hands its
 // members, filters frame s with the cookbook design of the values the ramp
 // has reached there, start + s (end - start) / n: the first frame with the
