@@ -34,6 +34,7 @@ using Tavrel::Audio::DSP::Filters::CBiquadSection;
 using Tavrel::Audio::DSP::Filters::CHighShelfFilter;
 using Tavrel::Audio::DSP::Filters::CLowShelfFilter;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
+using Tavrel::Audio::DSP::Filters::CShelfFilter;
 
 namespace {
 
@@ -721,6 +722,109 @@ TEST(BiquadFilterTest, RampedBlocksFollowTheirValuesFromAnyDesignInForce)
             // wrong angle's, moves these outputs by more than 1e-3.
             EXPECT_LT(worst, 1e-5);
         }
+}
+
+// A first-order ramp driven as the frame loop drives its runs (a frame,
+// then runs of up to 16 frames, each finished at once): after every step
+// the design in force is the cookbook design of the values the ramp holds
+// there, within a few units in the last place, over thousands of frames
+// whose designs are made ahead batch after batch, for peaks and both
+// shelves, sweeps up and down, fast and slow.
+TEST(BiquadFilterTest, LongRampsDrivenInRunsKeepTheirDesignsNearTheCookbook)
+{
+    struct CCase
+    {
+        int kind; // 0 peak, 1 low shelf, 2 high shelf
+        std::vector<double> start;
+        std::vector<double> end;
+        int samples;
+    };
+    const CCase cases[] = {
+        {0, {20.0, 0.3, -20.0}, {20000.0, 2.0, 20.0}, 512},
+        {0, {15000.0, 1.0, 12.0}, {40.0, 0.5, -6.0}, 4096},
+        {0, {1000.0, 0.8, 9.0}, {1000.5, 0.8, 9.0}, 4096},
+        {1, {30.0, -30.0}, {18000.0, 30.0}, 1024},
+        {1, {5000.0, 6.0}, {4990.0, 5.0}, 4096},
+        {2, {21000.0, 12.0}, {100.0, -12.0}, 4096},
+    };
+    const double rate = 44100.0;
+    const double twoPi = 2.0 * kPi;
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " from " << c.start[0] << " Hz over " << c.samples);
+        std::unique_ptr<CBiquadFilter> owner;
+        if (c.kind == 0)
+            owner.reset(new CPeakFilter(2));
+        else if (c.kind == 1)
+            owner.reset(new CLowShelfFilter(2));
+        else
+            owner.reset(new CHighShelfFilter(2));
+        InitFilter(*owner, rate);
+        SetParams(*owner, c.start);
+        Tavrel::Audio::DSP::CParamsValues step(static_cast<int>(c.start.size()));
+        for (size_t k = 0; k < c.start.size(); ++k)
+            step.SetValue(static_cast<int>(k), (c.end[k] - c.start[k]) / c.samples);
+        // The cookbook design of the values the ramp holds now.
+        const auto cookbook = [&]() -> CCoefficients {
+            if (c.kind == 0)
+            {
+                const CPeakFilter::CParams& v = static_cast<CPeakFilter&>(*owner).GetParameterSets()[0];
+                const double alpha = std::sin(v.w0) * v.halfBandwidth;
+                const double a0 = 1.0 + alpha / v.gain;
+                return {(1.0 + alpha * v.gain) / a0, -2.0 * std::cos(v.w0) / a0, (1.0 - alpha * v.gain) / a0,
+                        2.0 * std::cos(v.w0) / a0, -(1.0 - alpha / v.gain) / a0};
+            }
+            const CShelfFilter::CParams& v = static_cast<CShelfFilter&>(*owner).GetParameterSets()[0];
+            const double A = v.s * v.s;
+            const double cw = std::cos(v.w0) * (c.kind == 1 ? 1.0 : -1.0);
+            const double r = std::sqrt(2.0) * v.s * std::sin(v.w0);
+            const double a0 = (A + 1.0) + (A - 1.0) * cw + r;
+            const double sign = c.kind == 1 ? 1.0 : -1.0;
+            return {A * ((A + 1.0) - (A - 1.0) * cw + r) / a0, sign * 2.0 * A * ((A - 1.0) - (A + 1.0) * cw) / a0,
+                    A * ((A + 1.0) - (A - 1.0) * cw - r) / a0, sign * 2.0 * ((A + 1.0) * cw + (A - 1.0)) / a0,
+                    -((A + 1.0) + (A - 1.0) * cw - r) / a0};
+        };
+        const auto drive = [&](auto& filter) {
+            filter.ReadParams(step, 1);
+            double worst = 0.0;
+            double frames[2 * 16] = {};
+            for (int n = 0; n < c.samples;)
+            {
+                const int left = c.samples - n < 16 ? c.samples - n : 16;
+                const int run = filter.RampRunLength(2, left);
+                if (run > 1)
+                {
+                    filter.ProcessRampRun(frames, run);
+                    filter.FinishRampRun(run, 1);
+                    n += run;
+                }
+                else
+                {
+                    filter.AdvanceRamp(0);
+                    filter.UpdateCoefficients();
+                    ++n;
+                }
+                const double w0 = filter.GetParameterSets()[0].w0;
+                if (w0 <= twoPi * CBiquadFilter::kMinNormalisedFrequency ||
+                    w0 >= twoPi * CBiquadFilter::kMaxNormalisedFrequency)
+                    continue;
+                const CCoefficients a = Coefficients(filter);
+                const CCoefficients e = cookbook();
+                const double pairs[5][2] = {{a.b0, e.b0}, {a.b1, e.b1}, {a.b2, e.b2}, {a.a1, e.a1}, {a.a2, e.a2}};
+                for (const auto& pair : pairs)
+                    worst = std::max(worst, std::fabs(pair[0] - pair[1]) / std::max(1.0, std::fabs(pair[1])));
+            }
+            return worst;
+        };
+        double worst = 0.0;
+        if (c.kind == 0)
+            worst = drive(static_cast<CPeakFilter&>(*owner));
+        else if (c.kind == 1)
+            worst = drive(static_cast<CLowShelfFilter&>(*owner));
+        else
+            worst = drive(static_cast<CHighShelfFilter&>(*owner));
+        EXPECT_LT(worst, 1e-14);
+    }
 }
 
 TEST(BiquadFilterTest, SkippedSilenceClearsTheMemories)
