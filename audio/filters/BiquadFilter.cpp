@@ -8,6 +8,7 @@
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
+#include "audio/filters/RampRotationLanes.h"
 #include "math/BinaryFunctions.h"
 #include "math/FunctionsLibrary.h"
 #include "math/UnaryFunctions.h"
@@ -123,6 +124,7 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
       m_rampNext(other.m_rampNext),
       m_rampOrders(other.m_rampOrders),
       m_rampFramesLeft(other.m_rampFramesLeft),
+      m_seriesAngle(other.m_seriesAngle),
       m_sampleRateReciprocal(other.m_sampleRateReciprocal),
       m_gainResponse(other.m_gainResponse),
       m_gainFloor(other.m_gainFloor),
@@ -211,48 +213,106 @@ void CBiquadFilter::OnInit(const CAudioInitSettings&)
 void CBiquadFilter::OnReset() { m_section.Clear(); }
 
 // Runs come only from designs made ahead, which only the wide lanes make;
-// they take the fused multiply-add (the sum of the five products rounded
-// once per product instead of twice), within the rounding of the frame
-// after frame step.
+// they take the fused multiply-add, within the rounding of the frame after
+// frame step. The sum is taken in the order that keeps the recursion short:
+// the three input terms and the older output's term first, which do not wait
+// for the frame before, then the last output's term, so that one fused step
+// stands between an output and the next (two in the frame after frame sum).
 TAVREL_BEGIN_FUSED_LANES
 
-void CBiquadFilter::ProcessRampRun(double* frames, int count)
+namespace {
+
+// Frame r of a run from its input and the memories of the two frames
+// before, with design r of `d`.
+__attribute__((always_inline)) inline __m128d RampRunStep(const CBiquadFilter::CRampDesigns::CFrom& d, int r,
+                                                          __m128d x, __m128d xm1, __m128d xm2, __m128d ym1,
+                                                          __m128d ym2)
 {
-    namespace L = Lanes;
-    const int first = m_rampNext - 1;
-    const double* b0 = m_rampDesigns.b0 + first;
-    const double* b1 = m_rampDesigns.b1 + first;
-    const double* b2 = m_rampDesigns.b2 + first;
-    const double* a1 = m_rampDesigns.a1 + first;
-    const double* a2 = m_rampDesigns.a2 + first;
-    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
-    L::CPair x1 = _mm_load_pd(m.x1);
-    L::CPair x2 = _mm_load_pd(m.x2);
-    L::CPair y1 = _mm_load_pd(m.y1);
-    L::CPair y2 = _mm_load_pd(m.y2);
-    for (int r = 0; r < count; ++r)
+    const __m128d inputs =
+        _mm_fmadd_pd(_mm_set1_pd(d.b2[r]), xm2, _mm_fmadd_pd(_mm_set1_pd(d.b1[r]), xm1, _mm_mul_pd(_mm_set1_pd(d.b0[r]), x)));
+    return _mm_fmadd_pd(_mm_set1_pd(d.a1[r]), ym1, _mm_fmadd_pd(_mm_set1_pd(d.a2[r]), ym2, inputs));
+}
+
+// The memories of a run, kept in registers over it.
+struct CRunMemories
+{
+    explicit CRunMemories(const CBiquadSection::CChannelPairState& m)
+        : x1(_mm_load_pd(m.x1)), x2(_mm_load_pd(m.x2)), y1(_mm_load_pd(m.y1)), y2(_mm_load_pd(m.y2))
     {
-        // CBiquadSection::ProcessFrame's sum in its order, each product
-        // fused into it.
-        const L::CPair x = _mm_loadu_pd(frames + 2 * r);
-        const L::CPair y = _mm_fmadd_pd(
-            _mm_set1_pd(a2[r]), y2,
-            _mm_fmadd_pd(_mm_set1_pd(a1[r]), y1,
-                         _mm_fmadd_pd(_mm_set1_pd(b2[r]), x2,
-                                      _mm_fmadd_pd(_mm_set1_pd(b1[r]), x1, L::Mul(_mm_set1_pd(b0[r]), x)))));
+    }
+
+    // One frame on.
+    __attribute__((always_inline)) __m128d Step(const CBiquadFilter::CRampDesigns::CFrom& d, int r, __m128d x)
+    {
+        const __m128d y = RampRunStep(d, r, x, x1, x2, y1, y2);
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        _mm_storeu_pd(frames + 2 * r, y);
+        return y;
     }
+
     // Tiny outputs (below 2^-1021) are flushed to +0 in the memories when
     // the run ends; the inputs are widened floats, never that small but
     // for zeros, and the frame loop's outputs flush them anyway.
-    _mm_store_pd(m.x1, x1);
-    _mm_store_pd(m.x2, x2);
-    _mm_store_pd(m.y1, L::FlushTinyRarely(y1));
-    _mm_store_pd(m.y2, L::FlushTinyRarely(y2));
+    void Store(CBiquadSection::CChannelPairState& m) const
+    {
+        _mm_store_pd(m.x1, x1);
+        _mm_store_pd(m.x2, x2);
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+    }
+
+    __m128d x1, x2, y1, y2;
+};
+
+} // namespace
+
+void CBiquadFilter::ProcessRampRun(double* frames, int count)
+{
+    const CRampDesigns::CFrom d = m_rampDesigns.From(m_rampNext - 1);
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    CRunMemories memories(m);
+    // Two frames a round, so the memories move without copies.
+    int r = 0;
+    for (; r + 2 <= count; r += 2)
+    {
+        const __m128d xa = _mm_loadu_pd(frames + 2 * r);
+        const __m128d xb = _mm_loadu_pd(frames + 2 * r + 2);
+        _mm_storeu_pd(frames + 2 * r, memories.Step(d, r, xa));
+        _mm_storeu_pd(frames + 2 * r + 2, memories.Step(d, r + 1, xb));
+    }
+    if (r < count)
+        _mm_storeu_pd(frames + 2 * r, memories.Step(d, r, _mm_loadu_pd(frames + 2 * r)));
+    memories.Store(m);
+}
+
+void CBiquadFilter::ProcessRampPairRun(const float* in0, const float* in1, float* out0, float* out1, int count)
+{
+    const CRampDesigns::CFrom d = m_rampDesigns.From(m_rampNext - 1);
+    CBiquadSection::CChannelPairState& m = m_section.GetPair(0);
+    CRunMemories memories(m);
+    // Four frames a round, converted in registers.
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+    {
+        __m128d x[4];
+        FrameLoopDetail::ToFramePairGroup(in0 + r, in1 + r, x);
+        const __m128d ya = memories.Step(d, r, x[0]);
+        const __m128d yb = memories.Step(d, r + 1, x[1]);
+        const __m128d yc = memories.Step(d, r + 2, x[2]);
+        const __m128d yd = memories.Step(d, r + 3, x[3]);
+        const __m128d y[4] = {ya, yb, yc, yd};
+        FrameLoopDetail::ToOutputPairGroup(y, out0 + r, out1 + r);
+    }
+    for (; r < count; ++r)
+    {
+        alignas(16) double frame[2];
+        FrameLoopDetail::ToFramePair(in0 + r, in1 + r, frame);
+        _mm_store_pd(frame, memories.Step(d, r, _mm_load_pd(frame)));
+        FrameLoopDetail::ToOutputPair(frame, out0 + r, out1 + r);
+    }
+    memories.Store(m);
 }
 
 TAVREL_END_FUSED_LANES
@@ -286,7 +346,7 @@ void CBiquadFilter::WideGeometricRamp(double start, double factor, double* value
 
 template <int kCount>
 void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
-                                         CRampRotation& rotation)
+                                         CRampStepRotations& rotation)
 {
     const double twoPi = 6.283185307179586;
     const double lowest = twoPi * kMinNormalisedFrequency;
@@ -298,20 +358,18 @@ void CBiquadFilter::WideRampSinesCosines(const double* w0, bool linear, double s
         __m256d s;
         __m256d c;
         SineCosineWideLanes(_mm256_loadu_pd(w0), s, c);
-        // The rotation by 4 step: sin (x + d) = s cos d + c sin d, cos (x +
-        // d) = c cos d - s sin d.
-        double sd;
-        double cd;
-        rotation.SineCosineOf(4.0 * step, sd, cd);
-        const __m256d rs = _mm256_set1_pd(sd);
-        const __m256d rc = _mm256_set1_pd(cd);
+        // The rotation by 4 step.
+        __m256d steps;
+        __m256d stepCosines;
+        RampStepRotations(rotation, step, steps, stepCosines);
+        __m256d rs;
+        __m256d rc;
+        RampGroupRotation(steps, stepCosines, rs, rc);
         for (int j = 0; j < kCount; j += 4)
         {
             _mm256_storeu_pd(sines + j, s);
             _mm256_storeu_pd(cosines + j, c);
-            const __m256d next = _mm256_add_pd(_mm256_mul_pd(s, rc), _mm256_mul_pd(c, rs));
-            c = _mm256_sub_pd(_mm256_mul_pd(c, rc), _mm256_mul_pd(s, rs));
-            s = next;
+            RotateRampGroup(s, c, rs, rc);
         }
         return;
     }
@@ -335,9 +393,9 @@ template void CBiquadFilter::WideLinearRamp<CBiquadFilter::kRampAhead>(double, d
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kShortBatch>(double, double, double*);
 template void CBiquadFilter::WideGeometricRamp<CBiquadFilter::kRampAhead>(double, double, double*);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kShortBatch>(const double*, bool, double, double*,
-                                                                             double*, CRampRotation&);
+                                                                             double*, CRampStepRotations&);
 template void CBiquadFilter::WideRampSinesCosines<CBiquadFilter::kRampAhead>(const double*, bool, double, double*,
-                                                                            double*, CRampRotation&);
+                                                                            double*, CRampStepRotations&);
 
 TAVREL_END_WIDE_LANES
 
@@ -412,39 +470,154 @@ void RampValues(CPeakFilter::CParams value, CPeakFilter::CParams step, const CPe
 
 TAVREL_BEGIN_WIDE_LANES
 
-// The peak's ramp designs four at a time from sin and cos of their angles:
-// the scalar ramp formula of UpdateCoefficients, operation for operation.
+// Four of the peak's ramp designs from sin and cos of their angles, their
+// half bandwidths and gains: the scalar ramp formula of UpdateCoefficients,
+// operation for operation, into designs j to j + 3 of `out`.
+__attribute__((always_inline)) inline void PeakDesignGroup(__m256d s, __m256d c, __m256d halfBandwidth, __m256d A,
+                                                           const CBiquadFilter::CRampDesigns::CFrom& out, int j)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    // max (x, bound) gives the bound for a NaN in x, as the scalar
+    // comparison does.
+    const __m256d hb = _mm256_max_pd(halfBandwidth, _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth));
+    const __m256d alpha = _mm256_mul_pd(s, hb);
+    const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
+    const __m256d n = _mm256_mul_pd(A, m);
+    const __m256d alphaA = _mm256_mul_pd(alpha, A);
+    _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_add_pd(one, alphaA), n));
+    _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), c), n));
+    _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_sub_pd(one, alphaA), n));
+    _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), c), n));
+    _mm256_storeu_pd(&out.a2[j],
+                     _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(A, alpha), _mm256_set1_pd(-0.0)), m));
+}
+
+// The peak's ramp designs four at a time from sin and cos of their angles.
 // `count` is a multiple of 4; the designs go from `first` on.
 void WidePeakDesigns(const double* sines, const double* cosines, const double* halfBandwidth, const double* gain,
                      int count, CBiquadFilter::CRampDesigns& designs, int first)
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
-    const __m256d narrowest = _mm256_set1_pd(CPeakFilter::kMinHalfBandwidth);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d two = _mm256_set1_pd(2.0);
-    const __m256d minusTwo = _mm256_set1_pd(-2.0);
-    const __m256d minusZero = _mm256_set1_pd(-0.0);
     for (int j = 0; j < count; j += 4)
+        PeakDesignGroup(_mm256_loadu_pd(&sines[j]), _mm256_loadu_pd(&cosines[j]), _mm256_loadu_pd(&halfBandwidth[j]),
+                        _mm256_loadu_pd(&gain[j]), out, j);
+}
+
+// A first-order ramp's kCount designs in one pass, group after group: the
+// values of WideLinearRamp and WideGeometricRamp (into w0, halfBandwidth and
+// gain, and the next group's first values after them), the sines and
+// cosines of WideRampSinesCosines' rotation, the first group's turned from
+// `before` where it is given (the angle before the ramp's first move), and
+// the designs of WidePeakDesigns from `first` on. False where an angle
+// falls outside the clamp's bounds (or is not a number): the values and
+// designs are then to be made again with the clamp.
+template <int kCount>
+__attribute__((always_inline)) inline bool LinearPeakDesigns(const CPeakFilter::CParams& value,
+                                                             const CPeakFilter::CParams& step,
+                                                             const CBiquadFilter::CSeriesAngle* before,
+                                                             CRampStepRotations& rotations, double* w0,
+                                                             double* halfBandwidth, double* gain,
+                                                             CBiquadFilter::CRampDesigns& designs, int first)
+{
+    const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
+    const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    __m256d w = _mm256_add_pd(_mm256_set1_pd(value.w0), _mm256_mul_pd(lanes, _mm256_set1_pd(step.w0)));
+    const __m256d wSteps = _mm256_set1_pd(4.0 * step.w0);
+    __m256d hb = _mm256_add_pd(_mm256_set1_pd(value.halfBandwidth),
+                               _mm256_mul_pd(lanes, _mm256_set1_pd(step.halfBandwidth)));
+    const __m256d hbSteps = _mm256_set1_pd(4.0 * step.halfBandwidth);
+    const double square = step.gain * step.gain;
+    __m256d A = _mm256_mul_pd(_mm256_set1_pd(value.gain), _mm256_set_pd(square * step.gain, square, step.gain, 1.0));
+    const __m256d fourth = _mm256_set1_pd(square * square);
+
+    __m256d sines;
+    __m256d cosines;
+    RampStepRotations(rotations, step.w0, sines, cosines);
+    __m256d rs;
+    __m256d rc;
+    RampGroupRotation(sines, cosines, rs, rc);
+    __m256d s;
+    __m256d c;
+    if (before != nullptr)
+        RampGroupAfter(before->sine, before->cosine, sines, cosines, s, c);
+    else
+        SineCosineWideLanes(w, s, c);
+
+    const __m256d lowest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMaxNormalisedFrequency);
+    __m256d outside = _mm256_setzero_pd();
+    for (int j = 0; j < kCount; j += 4)
     {
-        // max (x, bound) gives the bound for a NaN in x, as the scalar
-        // comparison does.
-        const __m256d hb = _mm256_max_pd(_mm256_loadu_pd(&halfBandwidth[j]), narrowest);
-        const __m256d A = _mm256_loadu_pd(&gain[j]);
-        const __m256d s = _mm256_loadu_pd(&sines[j]);
-        const __m256d c = _mm256_loadu_pd(&cosines[j]);
-        const __m256d alpha = _mm256_mul_pd(s, hb);
-        const __m256d m = _mm256_div_pd(one, _mm256_add_pd(A, alpha));
-        const __m256d n = _mm256_mul_pd(A, m);
-        const __m256d alphaA = _mm256_mul_pd(alpha, A);
-        _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_add_pd(one, alphaA), n));
-        _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(minusTwo, c), n));
-        _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_sub_pd(one, alphaA), n));
-        _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(two, c), n));
-        _mm256_storeu_pd(&out.a2[j], _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(A, alpha), minusZero), m));
+        outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(w, lowest, _CMP_NGE_UQ),
+                                                     _mm256_cmp_pd(w, highest, _CMP_GT_OQ)));
+        _mm256_storeu_pd(w0 + j, w);
+        _mm256_storeu_pd(halfBandwidth + j, hb);
+        _mm256_storeu_pd(gain + j, A);
+        PeakDesignGroup(s, c, hb, A, out, j);
+        w = _mm256_add_pd(w, wSteps);
+        hb = _mm256_add_pd(hb, hbSteps);
+        A = _mm256_mul_pd(A, fourth);
+        RotateRampGroup(s, c, rs, rc);
     }
+    // The next group's first values.
+    w0[kCount] = _mm256_cvtsd_f64(w);
+    halfBandwidth[kCount] = _mm256_cvtsd_f64(hb);
+    gain[kCount] = _mm256_cvtsd_f64(A);
+    return _mm256_movemask_pd(outside) == 0;
 }
 
 } // namespace
+
+template <int kCount, int kLead>
+void CPeakFilter::MakeRampDesigns()
+{
+    constexpr int lead = kLead;
+    double* w0 = m_rampValues.w0 + lead;
+    double* halfBandwidth = m_rampValues.halfBandwidth + lead;
+    double* gain = m_rampValues.gain + lead;
+    // A first-order ramp's values in closed form (and the value after the
+    // last design, for FinishRampRun), a second-order one's as the frame
+    // loop moves them; a batch that leads with the design in force starts
+    // from the sets as the frame loop moves them after this frame.
+    const bool linear = m_rampOrders <= 1;
+    CParams value = m_parameterSets[0];
+    CParams step = m_parameterSets[1];
+    const CSeriesAngle* before = lead > 0 ? SeriesAngleBefore(value.w0) : nullptr;
+    if (lead > 0)
+        CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
+    if (linear && LinearPeakDesigns<kCount>(value, step, before, m_rampRotation, w0, halfBandwidth, gain,
+                                            m_rampDesigns, lead))
+    {
+        StartRampDesigns(kCount, lead);
+        return;
+    }
+    if (linear)
+    {
+        WideLinearRamp<kCount>(value.w0, step.w0, w0);
+        WideLinearRamp<kCount>(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
+        WideGeometricRamp<kCount>(value.gain, step.gain, gain);
+        // The next group's first value, as the lanes would make it.
+        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
+        halfBandwidth[kCount] = halfBandwidth[kCount - 4] + 4.0 * step.halfBandwidth;
+        const double square = step.gain * step.gain;
+        gain[kCount] = gain[kCount - 4] * (square * square);
+    }
+    else
+        RampValues(value, step, m_parameterSets[2], m_rampOrders, kCount, w0, halfBandwidth, gain);
+    alignas(32) double sines[kCount];
+    alignas(32) double cosines[kCount];
+    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines, m_rampRotation);
+    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns, lead);
+    StartRampDesigns(kCount, lead);
+}
+
+// The four batches RampDesigns makes, compiled for the wide lanes like the
+// functions they call.
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kShortBatch, 0>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kShortBatch, 1>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kRampAhead, 0>();
+template void CPeakFilter::MakeRampDesigns<CPeakFilter::kRampAhead, 1>();
+
 TAVREL_END_WIDE_LANES
 
 bool CPeakFilter::RampDesigns(int lead)
@@ -466,41 +639,6 @@ bool CPeakFilter::RampDesigns(int lead)
     return true;
 }
 
-template <int kCount, int kLead>
-void CPeakFilter::MakeRampDesigns()
-{
-    constexpr int lead = kLead;
-    double* w0 = m_rampValues.w0 + lead;
-    double* halfBandwidth = m_rampValues.halfBandwidth + lead;
-    double* gain = m_rampValues.gain + lead;
-    // A first-order ramp's values in closed form (and the value after the
-    // last design, for FinishRampRun), a second-order one's as the frame
-    // loop moves them; a batch that leads with the design in force starts
-    // from the sets as the frame loop moves them after this frame.
-    const bool linear = m_rampOrders <= 1;
-    CParams value = m_parameterSets[0];
-    CParams step = m_parameterSets[1];
-    if (lead > 0)
-        CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
-    if (linear)
-    {
-        WideLinearRamp<kCount>(value.w0, step.w0, w0);
-        WideLinearRamp<kCount>(value.halfBandwidth, step.halfBandwidth, halfBandwidth);
-        WideGeometricRamp<kCount>(value.gain, step.gain, gain);
-        // The next group's first value, as the lanes would make it.
-        w0[kCount] = w0[kCount - 4] + 4.0 * step.w0;
-        halfBandwidth[kCount] = halfBandwidth[kCount - 4] + 4.0 * step.halfBandwidth;
-        const double square = step.gain * step.gain;
-        gain[kCount] = gain[kCount - 4] * (square * square);
-    }
-    else
-        RampValues(value, step, m_parameterSets[2], m_rampOrders, kCount, w0, halfBandwidth, gain);
-    alignas(32) double sines[kCount];
-    alignas(32) double cosines[kCount];
-    WideRampSinesCosines<kCount>(w0, linear, step.w0, sines, cosines, m_rampRotation);
-    WidePeakDesigns(sines, cosines, halfBandwidth, gain, kCount, m_rampDesigns, lead);
-    StartRampDesigns(kCount, lead);
-}
 
 void CPeakFilter::UpdateParams(const Containers::IConstValueVector<double>& values)
 {

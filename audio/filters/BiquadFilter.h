@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace Tavrel {
 namespace Audio {
@@ -238,6 +239,14 @@ public:
         CFrom From(int first) { return {b0 + first, b1 + first, b2 + first, a1 + first, a2 + first}; }
     };
 
+    // An angle with its sine and cosine (m_seriesAngle).
+    struct CSeriesAngle
+    {
+        double angle;
+        double sine;
+        double cosine;
+    };
+
     ~CBiquadFilter() override;
 
     // IFilter
@@ -271,12 +280,17 @@ public:
     // force on the first and the ones made after it on the next, one per
     // frame: the values of ProcessFrame on each frame with the design the
     // frame loop puts in force for it, within the rounding of the fused
-    // multiply-adds the run takes in the wide lanes, the memories kept in
+    // multiply-adds and of the order of the sum the run takes in the wide
+    // lanes (the last output's term added last), the memories kept in
     // registers over the run (tiny outputs flushed to +0 in them when the
     // run ends, not at every frame: the frame loop's outputs flush them
     // anyway). The design in force stays as it was: the frame loop moves it
     // after each frame.
     void ProcessRampRun(double* frames, int count);
+    // The same run straight from two streams of consecutive samples and to
+    // two that are the same or do not overlap (the frame loop's conversions
+    // of each frame, in registers).
+    void ProcessRampPairRun(const float* in0, const float* in1, float* out0, float* out1, int count);
 
     // What owners and tests read.
     const CBiquadSection& GetSection() const { return m_section; }
@@ -363,14 +377,14 @@ protected:
     // few units in the last place of the series' values), unless the
     // clamp holds one of them; otherwise every angle takes the series.
     // kCount (kShortBatch or kRampAhead) designs each; `rotation` keeps
-    // the rotation's sine and cosine for the next batch.
+    // the rotation's sines and cosines for the next batch.
     template <int kCount>
     static void WideLinearRamp(double start, double step, double* values);
     template <int kCount>
     static void WideGeometricRamp(double start, double factor, double* values);
     template <int kCount>
     static void WideRampSinesCosines(const double* w0, bool linear, double step, double* sines, double* cosines,
-                                     CRampRotation& rotation);
+                                     CRampStepRotations& rotation);
 
     // A block of `samplesCount` frames starts: the first designs made
     // ahead serve the frames after the first (whose design is in force when
@@ -434,8 +448,21 @@ protected:
     int m_rampFramesLeft = 1 << 30;
     // Set from a block's start until its first run query (TakeRampLead).
     bool m_rampLead = false;
-    // The rotation of the designs made ahead (WideRampSinesCosines).
-    CRampRotation m_rampRotation;
+    // The rotations of the designs made ahead (WideRampSinesCosines).
+    CRampStepRotations m_rampRotation;
+    // The angle of the last design of settled values that took SineCosine's
+    // series (inside a ramped block), with that sine and cosine: a block's
+    // first batch of designs made ahead, led by that design, turns them by
+    // the ramp's steps (RampGroupAfter) instead of taking the series again.
+    // No angle (NaN) until such a design is made.
+    CSeriesAngle m_seriesAngle = {std::numeric_limits<double>::quiet_NaN(), 0.0, 1.0};
+    // The sine and cosine of the first batch's first group, the angle
+    // `angle` before the ramp's first move turned by 1 to 4 steps, where
+    // they are known (m_seriesAngle): null otherwise.
+    const CSeriesAngle* SeriesAngleBefore(double angle) const
+    {
+        return angle == m_seriesAngle.angle ? &m_seriesAngle : nullptr;
+    }
     // Set while a block with parameter ramps runs: the designs of its start
     // and end values (parameter updates inside the block) take SineCosine's
     // series for sin and cos w0, within a few units in the last place of the
@@ -572,6 +599,7 @@ public:
         {
             m_angleSineCosine.Reset();
             SineCosine(w0, s, c);
+            m_seriesAngle = CSeriesAngle{w0, s, c};
         }
         else
             m_angleSineCosine.Design(w0, exact, s, c);

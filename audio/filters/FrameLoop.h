@@ -13,6 +13,9 @@
 // and, for frame processors that take a ramp's frames a run at a time:
 //   frameProcessor.RampRunLength (frameSize, n)  frames it takes as one run
 //   frameProcessor.ProcessRampRun (T* frames, n) transforms n frames in place
+//   frameProcessor.ProcessRampPairRun (in0, in1, out0, out1, n)
+//                                                (optional) the same on the
+//                                                two streams of a stereo run
 //   filter.FinishRampRun (n, orders)             (optional) the n ramp moves
 //                                                and designs after a run
 // The block is the processing block given to DoProcess: its input and output
@@ -258,9 +261,10 @@ private:
 // The most frames of a ramp one run takes.
 constexpr int kMaxRampRun = 16;
 
-// n frames of two channels from two streams of consecutive samples, with
-// the values of ToFramePair on each frame, four frames at a time.
-inline void ToFramePairRun(const float* first, const float* second, double* frames, int n)
+// Four frames of two channels from two streams of consecutive samples,
+// with the values of ToFramePair on each frame, into the lanes of four
+// registers (a frame each).
+[[gnu::always_inline]] inline void ToFramePairGroup(const float* first, const float* second, __m128d (&frames)[4])
 {
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
     // A NaN or an infinity (exponent all ones) becomes +0 before it widens.
@@ -268,21 +272,51 @@ inline void ToFramePairRun(const float* first, const float* second, double* fram
         const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
         return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)), samples);
     };
+    const __m128 a = _mm_loadu_ps(first);
+    const __m128 b = _mm_loadu_ps(second);
+    const __m128 low = finite(_mm_unpacklo_ps(a, b));
+    const __m128 high = finite(_mm_unpackhi_ps(a, b));
+    frames[0] = _mm_cvtps_pd(low);
+    frames[1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+    frames[2] = _mm_cvtps_pd(high);
+    frames[3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+}
+
+// n frames of two channels from two streams of consecutive samples, with
+// the values of ToFramePair on each frame, four frames at a time.
+inline void ToFramePairRun(const float* first, const float* second, double* frames, int n)
+{
     int r = 0;
     for (; r + 4 <= n; r += 4)
     {
-        const __m128 a = _mm_loadu_ps(first + r);
-        const __m128 b = _mm_loadu_ps(second + r);
-        const __m128 low = finite(_mm_unpacklo_ps(a, b));
-        const __m128 high = finite(_mm_unpackhi_ps(a, b));
+        __m128d group[4];
+        ToFramePairGroup(first + r, second + r, group);
         double* f = frames + 2 * r;
-        _mm_storeu_pd(f, _mm_cvtps_pd(low));
-        _mm_storeu_pd(f + 2, _mm_cvtps_pd(_mm_movehl_ps(low, low)));
-        _mm_storeu_pd(f + 4, _mm_cvtps_pd(high));
-        _mm_storeu_pd(f + 6, _mm_cvtps_pd(_mm_movehl_ps(high, high)));
+        _mm_storeu_pd(f, group[0]);
+        _mm_storeu_pd(f + 2, group[1]);
+        _mm_storeu_pd(f + 4, group[2]);
+        _mm_storeu_pd(f + 6, group[3]);
     }
     for (; r < n; ++r)
         ToFramePair(first + r, second + r, frames + 2 * r);
+}
+
+// Four frames of two channels in the lanes of four registers to two streams
+// of consecutive samples that are the same or do not overlap, with the
+// values of ToOutputPair on each frame (where both streams are one, the
+// second's values land last, as frame after frame).
+[[gnu::always_inline]] inline void ToOutputPairGroup(const __m128d (&frames)[4], float* first, float* second)
+{
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    // Zeros and subnormals (exponent 0) become +0.
+    const auto flushed = [exponent](__m128 samples) {
+        const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
+        return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), samples);
+    };
+    const __m128 low = flushed(_mm_movelh_ps(_mm_cvtpd_ps(frames[0]), _mm_cvtpd_ps(frames[1])));
+    const __m128 high = flushed(_mm_movelh_ps(_mm_cvtpd_ps(frames[2]), _mm_cvtpd_ps(frames[3])));
+    _mm_storeu_ps(first, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(second, _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // n frames of two channels to two streams of consecutive samples that are
@@ -291,21 +325,12 @@ inline void ToFramePairRun(const float* first, const float* second, double* fram
 // values land last, as frame after frame).
 inline void ToOutputPairRun(const double* frames, float* first, float* second, int n)
 {
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    // Zeros and subnormals (exponent 0) become +0.
-    const auto flushed = [exponent](__m128 samples) {
-        const __m128i bits = _mm_and_si128(_mm_castps_si128(samples), exponent);
-        return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), samples);
-    };
     int r = 0;
     for (; r + 4 <= n; r += 4)
     {
         const double* f = frames + 2 * r;
-        const __m128 low = flushed(_mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(f)), _mm_cvtpd_ps(_mm_loadu_pd(f + 2))));
-        const __m128 high =
-            flushed(_mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(f + 4)), _mm_cvtpd_ps(_mm_loadu_pd(f + 6))));
-        _mm_storeu_ps(first + r, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(second + r, _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128d group[4] = {_mm_loadu_pd(f), _mm_loadu_pd(f + 2), _mm_loadu_pd(f + 4), _mm_loadu_pd(f + 6)};
+        ToOutputPairGroup(group, first + r, second + r);
     }
     for (; r < n; ++r)
         ToOutputPair(frames + 2 * r, first + r, second + r);
@@ -321,6 +346,20 @@ struct THasRampRuns : std::false_type
 template <class TFrameProcessor>
 struct THasRampRuns<TFrameProcessor,
                     decltype(void(std::declval<TFrameProcessor&>().RampRunLength(0, 0)))> : std::true_type
+{
+};
+
+// Whether a frame processor takes a run of stereo frames straight from and
+// to two streams of consecutive samples (ProcessRampPairRun: the values of
+// ToFramePairRun, ProcessRampRun and ToOutputPairRun on the run).
+template <class TFrameProcessor, class = void>
+struct THasRampPairRuns : std::false_type
+{
+};
+
+template <class TFrameProcessor>
+struct THasRampPairRuns<TFrameProcessor, decltype(void(std::declval<TFrameProcessor&>().ProcessRampPairRun(
+                                             nullptr, nullptr, nullptr, nullptr, 0)))> : std::true_type
 {
 };
 
@@ -460,9 +499,15 @@ void RunFixedFrames(TFilter& filter, TFrameProcessor& frameProcessor, const floa
                 {
                     if (pairRuns)
                     {
-                        ToFramePairRun(cursors.In(0), cursors.In(1), frames, run);
-                        frameProcessor.ProcessRampRun(frames, run);
-                        ToOutputPairRun(frames, cursors.Out(0), cursors.Out(1), run);
+                        if constexpr (THasRampPairRuns<TFrameProcessor>::value)
+                            frameProcessor.ProcessRampPairRun(cursors.In(0), cursors.In(1), cursors.Out(0),
+                                                              cursors.Out(1), run);
+                        else
+                        {
+                            ToFramePairRun(cursors.In(0), cursors.In(1), frames, run);
+                            frameProcessor.ProcessRampRun(frames, run);
+                            ToOutputPairRun(frames, cursors.Out(0), cursors.Out(1), run);
+                        }
                         cursors.AdvanceFrames(run);
                         filter.FinishRampRun(run, kRampOrders);
                         s += run - 1;

@@ -7,6 +7,7 @@
 
 #include "audio/dsp/PropertiesVariations.h"
 #include "audio/filters/FilterDescriptions.h"
+#include "audio/filters/RampRotationLanes.h"
 #include "math/FunctionsLibrary.h"
 
 #include <cmath>
@@ -89,69 +90,112 @@ void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& value
 TAVREL_BEGIN_WIDE_LANES
 namespace {
 
+// Four of the shelves' ramp designs from sin and cos of their angles and
+// the square roots of their A: UpdateCoefficients' formula with its terms
+// over a0 taken times one reciprocal, operation for operation, into designs
+// j to j + 3 of `out`. The high shelf's formula is the low shelf's with the
+// sign of every (A - 1) cos w0 term and of the (A - 1) beside (A + 1) cos w0
+// turned (exact), and -2 A for 2 A: `turn` is -0 for the high shelf, +0 for
+// the low one.
+__attribute__((always_inline)) inline void ShelfDesignGroup(__m256d sine, __m256d c, __m256d s, __m256d turn,
+                                                            const CBiquadFilter::CRampDesigns::CFrom& out, int j)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d A = _mm256_mul_pd(s, s);
+    const __m256d kt = _mm256_mul_pd(_mm256_set1_pd(0.7071067811865476), _mm256_mul_pd(_mm256_mul_pd(two, s), sine));
+    const __m256d plus = _mm256_add_pd(A, one);
+    const __m256d minus = _mm256_sub_pd(A, one);
+    // (A - 1) cos w0 with the low shelf's sign, and (A + 1) cos w0.
+    const __m256d p = _mm256_xor_pd(_mm256_mul_pd(minus, c), turn);
+    const __m256d q = _mm256_mul_pd(plus, c);
+    const __m256d r = _mm256_div_pd(one, _mm256_add_pd(_mm256_add_pd(plus, p), kt));
+    const __m256d edge = _mm256_sub_pd(plus, p);
+    _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_add_pd(edge, kt)), r));
+    _mm256_storeu_pd(&out.b1[j], _mm256_mul_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_mul_pd(two, A), turn),
+                                                             _mm256_sub_pd(minus, _mm256_xor_pd(q, turn))),
+                                               r));
+    _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_sub_pd(edge, kt)), r));
+    _mm256_storeu_pd(&out.a1[j], _mm256_mul_pd(_mm256_mul_pd(two, _mm256_add_pd(q, _mm256_xor_pd(minus, turn))), r));
+    _mm256_storeu_pd(&out.a2[j], _mm256_mul_pd(
+                                     _mm256_xor_pd(_mm256_sub_pd(_mm256_add_pd(plus, p), kt), _mm256_set1_pd(-0.0)), r));
+}
+
+__attribute__((always_inline)) inline __m256d ShelfTurn(bool highShelf)
+{
+    return highShelf ? _mm256_set1_pd(-0.0) : _mm256_setzero_pd();
+}
+
 // The shelves' ramp designs four at a time from sin and cos of their
-// angles: UpdateCoefficients' formula with its terms over a0 taken times
-// one reciprocal, operation for operation. The high shelf's formula is the
-// low shelf's with the sign of every (A - 1) cos w0 term and of the (A - 1)
-// beside (A + 1) cos w0 turned (exact), and -2 A for 2 A. `count` is a
-// multiple of 4; the designs go from `first` on.
+// angles. `count` is a multiple of 4; the designs go from `first` on.
 void WideShelfDesigns(const double* sines, const double* cosines, const double* root, int count, bool highShelf,
                       CBiquadFilter::CRampDesigns& designs, int first)
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d two = _mm256_set1_pd(2.0);
-    const __m256d slopeOne = _mm256_set1_pd(0.7071067811865476);
-    const __m256d minusZero = _mm256_set1_pd(-0.0);
-    const __m256d turn = highShelf ? minusZero : _mm256_setzero_pd();
+    const __m256d turn = ShelfTurn(highShelf);
     for (int j = 0; j < count; j += 4)
+        ShelfDesignGroup(_mm256_loadu_pd(&sines[j]), _mm256_loadu_pd(&cosines[j]), _mm256_loadu_pd(&root[j]), turn,
+                         out, j);
+}
+
+// A first-order ramp's kCount designs in one pass, group after group: the
+// values of WideLinearRamp and WideGeometricRamp (into w0 and root, and the
+// next group's first values after them), the sines and cosines of
+// WideRampSinesCosines' rotation, the first group's turned from `before`
+// where it is given (the angle before the ramp's first move), and the
+// designs of WideShelfDesigns from `first` on. False where an angle falls
+// outside the clamp's bounds (or is not a number): the values and designs
+// are then to be made again with the clamp.
+template <int kCount>
+__attribute__((always_inline)) inline bool LinearShelfDesigns(const CShelfFilter::CParams& value,
+                                                              const CShelfFilter::CParams& step, bool highShelf,
+                                                              const CBiquadFilter::CSeriesAngle* before,
+                                                              CRampStepRotations& rotations, double* w0, double* root,
+                                                              CBiquadFilter::CRampDesigns& designs, int first)
+{
+    const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
+    const __m256d turn = ShelfTurn(highShelf);
+    __m256d w = _mm256_add_pd(_mm256_set1_pd(value.w0),
+                              _mm256_mul_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set1_pd(step.w0)));
+    const __m256d wSteps = _mm256_set1_pd(4.0 * step.w0);
+    const double square = step.s * step.s;
+    __m256d r = _mm256_mul_pd(_mm256_set1_pd(value.s), _mm256_set_pd(square * step.s, square, step.s, 1.0));
+    const __m256d fourth = _mm256_set1_pd(square * square);
+
+    __m256d sines;
+    __m256d cosines;
+    RampStepRotations(rotations, step.w0, sines, cosines);
+    __m256d rs;
+    __m256d rc;
+    RampGroupRotation(sines, cosines, rs, rc);
+    __m256d s;
+    __m256d c;
+    if (before != nullptr)
+        RampGroupAfter(before->sine, before->cosine, sines, cosines, s, c);
+    else
+        SineCosineWideLanes(w, s, c);
+
+    const __m256d lowest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMinNormalisedFrequency);
+    const __m256d highest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMaxNormalisedFrequency);
+    __m256d outside = _mm256_setzero_pd();
+    for (int j = 0; j < kCount; j += 4)
     {
-        const __m256d s = _mm256_loadu_pd(&root[j]);
-        const __m256d A = _mm256_mul_pd(s, s);
-        const __m256d sine = _mm256_loadu_pd(&sines[j]);
-        const __m256d c = _mm256_loadu_pd(&cosines[j]);
-        const __m256d kt = _mm256_mul_pd(slopeOne, _mm256_mul_pd(_mm256_mul_pd(two, s), sine));
-        const __m256d plus = _mm256_add_pd(A, one);
-        const __m256d minus = _mm256_sub_pd(A, one);
-        // (A - 1) cos w0 with the low shelf's sign, and (A + 1) cos w0.
-        const __m256d p = _mm256_xor_pd(_mm256_mul_pd(minus, c), turn);
-        const __m256d q = _mm256_mul_pd(plus, c);
-        const __m256d r = _mm256_div_pd(one, _mm256_add_pd(_mm256_add_pd(plus, p), kt));
-        const __m256d edge = _mm256_sub_pd(plus, p);
-        _mm256_storeu_pd(&out.b0[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_add_pd(edge, kt)), r));
-        _mm256_storeu_pd(&out.b1[j],
-                         _mm256_mul_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_mul_pd(two, A), turn),
-                                                     _mm256_sub_pd(minus, _mm256_xor_pd(q, turn))),
-                                       r));
-        _mm256_storeu_pd(&out.b2[j], _mm256_mul_pd(_mm256_mul_pd(A, _mm256_sub_pd(edge, kt)), r));
-        _mm256_storeu_pd(&out.a1[j],
-                         _mm256_mul_pd(_mm256_mul_pd(two, _mm256_add_pd(q, _mm256_xor_pd(minus, turn))), r));
-        _mm256_storeu_pd(&out.a2[j],
-                         _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(_mm256_add_pd(plus, p), kt), minusZero), r));
+        outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(w, lowest, _CMP_NGE_UQ),
+                                                     _mm256_cmp_pd(w, highest, _CMP_GT_OQ)));
+        _mm256_storeu_pd(w0 + j, w);
+        _mm256_storeu_pd(root + j, r);
+        ShelfDesignGroup(s, c, r, turn, out, j);
+        w = _mm256_add_pd(w, wSteps);
+        r = _mm256_mul_pd(r, fourth);
+        RotateRampGroup(s, c, rs, rc);
     }
+    // The next group's first values.
+    w0[kCount] = _mm256_cvtsd_f64(w);
+    root[kCount] = _mm256_cvtsd_f64(r);
+    return _mm256_movemask_pd(outside) == 0;
 }
 
 } // namespace
-TAVREL_END_WIDE_LANES
-
-bool CShelfFilter::RampDesigns(bool highShelf, int lead)
-{
-    if (!Lanes::WideLanes())
-        return false;
-    const bool longBatch = LongRampBatch();
-    if (lead > 0)
-    {
-        if (longBatch)
-            MakeRampDesigns<kRampAhead, 1>(highShelf);
-        else
-            MakeRampDesigns<kShortBatch, 1>(highShelf);
-    }
-    else if (longBatch)
-        MakeRampDesigns<kRampAhead, 0>(highShelf);
-    else
-        MakeRampDesigns<kShortBatch, 0>(highShelf);
-    return true;
-}
 
 template <int kCount, int kLead>
 void CShelfFilter::MakeRampDesigns(bool highShelf)
@@ -167,8 +211,15 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     const bool linear = m_rampOrders <= 1;
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
+    const CSeriesAngle* before = lead > 0 ? SeriesAngleBefore(value.w0) : nullptr;
     if (lead > 0)
         CParameterSets::MoveFrames(value, step, m_parameterSets[2], m_rampOrders, 1);
+    if (linear &&
+        LinearShelfDesigns<kCount>(value, step, highShelf, before, m_rampRotation, w0, root, m_rampDesigns, lead))
+    {
+        StartRampDesigns(kCount, lead);
+        return;
+    }
     const double angleStep = step.w0;
     if (linear)
     {
@@ -202,6 +253,35 @@ void CShelfFilter::MakeRampDesigns(bool highShelf)
     WideShelfDesigns(sines, cosines, root, kCount, highShelf, m_rampDesigns, lead);
     StartRampDesigns(kCount, lead);
 }
+
+// The four batches RampDesigns makes, compiled for the wide lanes like the
+// functions they call.
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kShortBatch, 0>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kShortBatch, 1>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kRampAhead, 0>(bool);
+template void CShelfFilter::MakeRampDesigns<CShelfFilter::kRampAhead, 1>(bool);
+
+TAVREL_END_WIDE_LANES
+
+bool CShelfFilter::RampDesigns(bool highShelf, int lead)
+{
+    if (!Lanes::WideLanes())
+        return false;
+    const bool longBatch = LongRampBatch();
+    if (lead > 0)
+    {
+        if (longBatch)
+            MakeRampDesigns<kRampAhead, 1>(highShelf);
+        else
+            MakeRampDesigns<kShortBatch, 1>(highShelf);
+    }
+    else if (longBatch)
+        MakeRampDesigns<kRampAhead, 0>(highShelf);
+    else
+        MakeRampDesigns<kShortBatch, 0>(highShelf);
+    return true;
+}
+
 
 // ---------------------------------------------------------------------------
 // CLowShelfFilter

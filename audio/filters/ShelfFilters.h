@@ -99,6 +99,7 @@ protected:
         {
             m_angleSineCosine.Reset();
             SineCosine(w0, sine, c);
+            m_seriesAngle = CSeriesAngle{w0, sine, c};
         }
         else
             m_angleSineCosine.Design(w0, exact, sine, c);

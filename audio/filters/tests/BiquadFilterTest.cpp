@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -33,6 +34,7 @@ using Tavrel::Audio::DSP::Filters::CBiquadSection;
 using Tavrel::Audio::DSP::Filters::CHighShelfFilter;
 using Tavrel::Audio::DSP::Filters::CLowShelfFilter;
 using Tavrel::Audio::DSP::Filters::CPeakFilter;
+using Tavrel::Audio::DSP::Filters::CShelfFilter;
 
 namespace {
 
@@ -458,6 +460,82 @@ TEST(BiquadFilterTest, RampedStereoBlocksGiveTheSameBitsOnConsecutiveAndInterlea
     }
 }
 
+// A ramped stereo block whose outputs land in place on the other channel's
+// input (each output sample on the input sample it comes from, channels
+// crossed) reads every input before it is written over: the outputs are
+// those of separate streams, channels swapped, bit for bit, for peaks and
+// shelves, blocks shorter and longer than the runs.
+TEST(BiquadFilterTest, RampedStereoBlocksWithCrossedInPlaceOutputsGiveTheSeparateBits)
+{
+    const std::vector<double> peaks[] = {{300.0, 0.7, -9.0}, {2500.0, 1.6, 14.0}};
+    const std::vector<double> shelves[] = {{120.0, 6.0}, {900.0, -11.0}};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int length : {3, 16, 37})
+        {
+            SCOPED_TRACE(::testing::Message() << (kind == 0 ? "peak" : "low shelf") << ", " << length << " samples");
+            const std::vector<double>* ends = kind == 0 ? peaks : shelves;
+            std::unique_ptr<CBiquadFilter> separate;
+            std::unique_ptr<CBiquadFilter> crossed;
+            if (kind == 0)
+            {
+                separate.reset(new CPeakFilter(2));
+                crossed.reset(new CPeakFilter(2));
+            }
+            else
+            {
+                separate.reset(new CLowShelfFilter(2));
+                crossed.reset(new CLowShelfFilter(2));
+            }
+            CRamps* ramps[2] = {nullptr, nullptr};
+            std::unique_ptr<CRamps> keep[2];
+            CBiquadFilter* filters[2] = {separate.get(), crossed.get()};
+            for (int f = 0; f < 2; ++f)
+            {
+                InitFilter(*filters[f], 44100.0);
+                SetParams(*filters[f], ends[0]);
+                keep[f].reset(new CRamps(*filters[f], ends[0]));
+                ramps[f] = keep[f].get();
+            }
+            long sample = 0;
+            for (int block = 1; block <= 5; ++block)
+            {
+                std::vector<float> in[2];
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < length; ++s)
+                        in[c].push_back(static_cast<float>(0.6 * std::sin(0.07 * (c + 1) * (sample + s)) +
+                                                           0.2 * std::sin(2.1 * (sample + s) + c)));
+                sample += length;
+                const std::vector<double>& end = ends[block % 2];
+
+                CBuffers buffers(2, length);
+                buffers.in[0] = in[0];
+                buffers.in[1] = in[1];
+                for (int c = 0; c < 2; ++c)
+                    buffers.inputs.GetStream(c).SetBuffer(buffers.in[c].data(), length, 1);
+                separate->Process(buffers.Block(length, ramps[0]->Next(end, length)));
+
+                std::vector<float> memory[2] = {in[0], in[1]};
+                CAudioStreams inputs(2);
+                CAudioStreams outputs(2);
+                for (int c = 0; c < 2; ++c)
+                {
+                    inputs.GetStream(c).SetBuffer(memory[c].data(), length, 1);
+                    outputs.GetStream(c).SetBuffer(memory[1 - c].data(), length, 1);
+                }
+                CProcessingBlock processing;
+                processing.inputs = &inputs;
+                processing.outputs = &outputs;
+                processing.samplesCount = length;
+                processing.propertiesVariations = ramps[1]->Next(end, length);
+                crossed->Process(processing);
+
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_EQ(0, std::memcmp(buffers.out[c].data(), memory[1 - c].data(), length * sizeof(float)))
+                        << "block " << block << ", channel " << c;
+            }
+        }
+}
+
 // A ramped stereo block, in place on the routing tables a chain hands its
 // members, filters frame s with the cookbook design of the values the ramp
 // has reached there, start + s (end - start) / n: the first frame with the
@@ -516,6 +594,236 @@ TEST(BiquadFilterTest, RampedBlocksFilterEachFrameWithTheDesignOfItsValues)
         // the last place; a design one frame off moves these outputs by
         // more than 1e-3.
         EXPECT_LT(worst, 1e-5);
+    }
+}
+
+// Whatever design a ramped block starts from (a settled value's, the end
+// design of a ramp that led into it, a ramp that did not move, the clamped
+// top of the range, values that jumped between blocks), each of its frames
+// is filtered with the design of the values the ramp has reached there,
+// start + s (end - start) / n, as a filter settled on them designs it:
+// peaks and both shelves, up and down, for blocks shorter and longer than
+// the designs made ahead.
+TEST(BiquadFilterTest, RampedBlocksFollowTheirValuesFromAnyDesignInForce)
+{
+    const double rate = 44100.0;
+    enum EStep
+    {
+        kRamp,   // a ramped block to the values
+        kSettle, // the values set between blocks
+    };
+    struct CStep
+    {
+        EStep kind;
+        std::vector<double> values; // Frequency, Bandwidth (peak only), Gain
+    };
+    struct CKind
+    {
+        const char* name;
+        std::function<std::unique_ptr<CBiquadFilter>()> make;
+        std::vector<CStep> steps;
+    };
+    const CKind kinds[] = {
+        {"peak",
+         [] { return std::unique_ptr<CBiquadFilter>(new CPeakFilter(2)); },
+         {{kSettle, {400.0, 0.9, 6.0}},
+          {kRamp, {2500.0, 1.6, -12.0}},
+          {kRamp, {400.0, 0.9, 6.0}},
+          {kRamp, {400.0, 0.9, 6.0}},
+          {kRamp, {23000.0, 2.0, 18.0}},
+          {kRamp, {900.0, 0.4, -3.0}},
+          {kSettle, {2500.0, 1.6, -12.0}},
+          {kRamp, {60.0, 3.0, 30.0}},
+          {kSettle, {5000.0, 0.7, 2.0}},
+          {kRamp, {4000.0, 0.7, 2.0}}}},
+        {"low shelf",
+         [] { return std::unique_ptr<CBiquadFilter>(new CLowShelfFilter(2)); },
+         {{kSettle, {300.0, 9.0}},
+          {kRamp, {1800.0, -15.0}},
+          {kRamp, {300.0, 9.0}},
+          {kRamp, {300.0, 9.0}},
+          {kRamp, {23000.0, 4.0}},
+          {kRamp, {120.0, -30.0}},
+          {kSettle, {1800.0, -15.0}},
+          {kRamp, {40.0, 40.0}}}},
+        {"high shelf",
+         [] { return std::unique_ptr<CBiquadFilter>(new CHighShelfFilter(2)); },
+         {{kSettle, {6000.0, -9.0}},
+          {kRamp, {1200.0, 12.0}},
+          {kRamp, {6000.0, -9.0}},
+          {kRamp, {6000.0, -9.0}},
+          {kRamp, {22500.0, 3.0}},
+          {kRamp, {15000.0, -24.0}},
+          {kSettle, {1200.0, 12.0}},
+          {kRamp, {9000.0, 0.0}}}},
+    };
+    for (const CKind& kind : kinds)
+        for (int length : {5, 16, 40, 130})
+        {
+            SCOPED_TRACE(::testing::Message() << kind.name << ", " << length << " samples");
+            std::unique_ptr<CBiquadFilter> filter = kind.make();
+            InitFilter(*filter, rate);
+            std::vector<double> start = kind.steps.front().values;
+            SetParams(*filter, start);
+            std::unique_ptr<CRamps> ramps(new CRamps(*filter, start));
+            std::unique_ptr<CBiquadFilter> settled = kind.make();
+            InitFilter(*settled, rate);
+            CBiquadSection reference(2);
+            CRoutedBlock routed;
+            long sample = 0;
+            double worst = 0.0;
+            for (const CStep& step : kind.steps)
+            {
+                if (step.kind == kSettle)
+                {
+                    // Between blocks, where a host's change lands.
+                    SetParams(*filter, step.values);
+                    ramps.reset(new CRamps(*filter, step.values));
+                    start = step.values;
+                    continue;
+                }
+                CBuffers buffers(2, length);
+                std::vector<double> expected[2];
+                for (int s = 0; s < length; ++s)
+                {
+                    const double t = static_cast<double>(s) / length;
+                    std::vector<double> values(start.size());
+                    for (size_t k = 0; k < start.size(); ++k)
+                        values[k] = start[k] + (step.values[k] - start[k]) * t;
+                    SetParams(*settled, values);
+                    const CCoefficients c = Coefficients(*settled);
+                    reference.b0 = c.b0;
+                    reference.b1 = c.b1;
+                    reference.b2 = c.b2;
+                    reference.a1 = c.a1;
+                    reference.a2 = c.a2;
+                    double frame[2];
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        buffers.in[channel][s] =
+                            static_cast<float>(0.5 * std::sin(0.05 * (channel + 1) * (sample + s)) +
+                                               0.2 * std::sin(1.7 * (sample + s) + channel));
+                        frame[channel] = buffers.in[channel][s];
+                    }
+                    reference.ProcessFrame(frame);
+                    expected[0].push_back(frame[0]);
+                    expected[1].push_back(frame[1]);
+                }
+                CProcessingBlock block = buffers.Block(length, ramps->Next(step.values, length));
+                block.outputs = block.inputs;
+                filter->Process(routed.Route(block));
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int s = 0; s < length; ++s)
+                        worst = std::max(worst, std::fabs(buffers.in[channel][s] - expected[channel][s]));
+                start = step.values;
+                sample += length;
+            }
+            // The float outputs' rounding; a design one frame off, or the
+            // wrong angle's, moves these outputs by more than 1e-3.
+            EXPECT_LT(worst, 1e-5);
+        }
+}
+
+// A first-order ramp driven as the frame loop drives its runs (a frame,
+// then runs of up to 16 frames, each finished at once): after every step
+// the design in force is the cookbook design of the values the ramp holds
+// there, within a few units in the last place, over thousands of frames
+// whose designs are made ahead batch after batch, for peaks and both
+// shelves, sweeps up and down, fast and slow.
+TEST(BiquadFilterTest, LongRampsDrivenInRunsKeepTheirDesignsNearTheCookbook)
+{
+    struct CCase
+    {
+        int kind; // 0 peak, 1 low shelf, 2 high shelf
+        std::vector<double> start;
+        std::vector<double> end;
+        int samples;
+    };
+    const CCase cases[] = {
+        {0, {20.0, 0.3, -20.0}, {20000.0, 2.0, 20.0}, 512},
+        {0, {15000.0, 1.0, 12.0}, {40.0, 0.5, -6.0}, 4096},
+        {0, {1000.0, 0.8, 9.0}, {1000.5, 0.8, 9.0}, 4096},
+        {1, {30.0, -30.0}, {18000.0, 30.0}, 1024},
+        {1, {5000.0, 6.0}, {4990.0, 5.0}, 4096},
+        {2, {21000.0, 12.0}, {100.0, -12.0}, 4096},
+    };
+    const double rate = 44100.0;
+    const double twoPi = 2.0 * kPi;
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " from " << c.start[0] << " Hz over " << c.samples);
+        std::unique_ptr<CBiquadFilter> owner;
+        if (c.kind == 0)
+            owner.reset(new CPeakFilter(2));
+        else if (c.kind == 1)
+            owner.reset(new CLowShelfFilter(2));
+        else
+            owner.reset(new CHighShelfFilter(2));
+        InitFilter(*owner, rate);
+        SetParams(*owner, c.start);
+        Tavrel::Audio::DSP::CParamsValues step(static_cast<int>(c.start.size()));
+        for (size_t k = 0; k < c.start.size(); ++k)
+            step.SetValue(static_cast<int>(k), (c.end[k] - c.start[k]) / c.samples);
+        // The cookbook design of the values the ramp holds now.
+        const auto cookbook = [&]() -> CCoefficients {
+            if (c.kind == 0)
+            {
+                const CPeakFilter::CParams& v = static_cast<CPeakFilter&>(*owner).GetParameterSets()[0];
+                const double alpha = std::sin(v.w0) * v.halfBandwidth;
+                const double a0 = 1.0 + alpha / v.gain;
+                return {(1.0 + alpha * v.gain) / a0, -2.0 * std::cos(v.w0) / a0, (1.0 - alpha * v.gain) / a0,
+                        2.0 * std::cos(v.w0) / a0, -(1.0 - alpha / v.gain) / a0};
+            }
+            const CShelfFilter::CParams& v = static_cast<CShelfFilter&>(*owner).GetParameterSets()[0];
+            const double A = v.s * v.s;
+            const double cw = std::cos(v.w0) * (c.kind == 1 ? 1.0 : -1.0);
+            const double r = std::sqrt(2.0) * v.s * std::sin(v.w0);
+            const double a0 = (A + 1.0) + (A - 1.0) * cw + r;
+            const double sign = c.kind == 1 ? 1.0 : -1.0;
+            return {A * ((A + 1.0) - (A - 1.0) * cw + r) / a0, sign * 2.0 * A * ((A - 1.0) - (A + 1.0) * cw) / a0,
+                    A * ((A + 1.0) - (A - 1.0) * cw - r) / a0, sign * 2.0 * ((A + 1.0) * cw + (A - 1.0)) / a0,
+                    -((A + 1.0) + (A - 1.0) * cw - r) / a0};
+        };
+        const auto drive = [&](auto& filter) {
+            filter.ReadParams(step, 1);
+            double worst = 0.0;
+            double frames[2 * 16] = {};
+            for (int n = 0; n < c.samples;)
+            {
+                const int left = c.samples - n < 16 ? c.samples - n : 16;
+                const int run = filter.RampRunLength(2, left);
+                if (run > 1)
+                {
+                    filter.ProcessRampRun(frames, run);
+                    filter.FinishRampRun(run, 1);
+                    n += run;
+                }
+                else
+                {
+                    filter.AdvanceRamp(0);
+                    filter.UpdateCoefficients();
+                    ++n;
+                }
+                const double w0 = filter.GetParameterSets()[0].w0;
+                if (w0 <= twoPi * CBiquadFilter::kMinNormalisedFrequency ||
+                    w0 >= twoPi * CBiquadFilter::kMaxNormalisedFrequency)
+                    continue;
+                const CCoefficients a = Coefficients(filter);
+                const CCoefficients e = cookbook();
+                const double pairs[5][2] = {{a.b0, e.b0}, {a.b1, e.b1}, {a.b2, e.b2}, {a.a1, e.a1}, {a.a2, e.a2}};
+                for (const auto& pair : pairs)
+                    worst = std::max(worst, std::fabs(pair[0] - pair[1]) / std::max(1.0, std::fabs(pair[1])));
+            }
+            return worst;
+        };
+        double worst = 0.0;
+        if (c.kind == 0)
+            worst = drive(static_cast<CPeakFilter&>(*owner));
+        else if (c.kind == 1)
+            worst = drive(static_cast<CLowShelfFilter&>(*owner));
+        else
+            worst = drive(static_cast<CHighShelfFilter&>(*owner));
+        EXPECT_LT(worst, 1e-14);
     }
 }
 
