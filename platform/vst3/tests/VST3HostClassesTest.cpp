@@ -323,8 +323,10 @@ private:
         const int32 expected = static_cast<int32>(std::min<int64>(available, count));
         ASSERT_EQ(read, expected);
         if (expected > 0)
+        {
             ASSERT_EQ(bytes.substr(0, static_cast<std::size_t>(read)),
                       m_bytes.substr(static_cast<std::size_t>(m_cursor), static_cast<std::size_t>(read)));
+        }
         m_cursor += expected;
     }
     void Resize(MemoryStream& stream)
