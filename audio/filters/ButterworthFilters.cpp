@@ -708,27 +708,38 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     // moves the sets after every sample (the highest order first).
     double w[kRampAhead];
     double order[kRampAhead];
-    int n[kRampAhead] = {};
+    // Room past the designs for the structure scan's last group of four.
+    int n[kRampAhead + 4] = {};
     double raw[kRampAhead];
     CParams value = m_parameterSets[0];
     CParams step = m_parameterSets[1];
     const CParams& step2 = m_parameterSets[2];
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
-    for (int j = 0; j < limit; ++j)
+    int j0 = 0;
+    if (lead == 0)
     {
-        if (j + lead > 0)
+        w[0] = value.w;
+        raw[0] = value.order;
+        j0 = 1;
+    }
+    if (m_rampOrders >= 2)
+        for (int j = j0; j < limit; ++j)
         {
-            if (m_rampOrders >= 2)
-            {
-                step.w += step2.w;
-                step.order += step2.order;
-            }
+            step.w += step2.w;
+            step.order += step2.order;
             value.w += step.w;
             value.order += step.order;
+            w[j] = value.w;
+            raw[j] = value.order;
         }
-        w[j] = value.w;
-        raw[j] = value.order;
-    }
+    else
+        for (int j = j0; j < limit; ++j)
+        {
+            value.w += step.w;
+            value.order += step.order;
+            w[j] = value.w;
+            raw[j] = value.order;
+        }
     // The orders held within the slope range, as Design holds them, and
     // their ceilings: each design's structure, for its lane also as a
     // double and with all bits set for an odd one.
@@ -751,15 +762,27 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         }
     // The designs of a batch take one structure, or two where the ramp's
     // order crosses an integer: the second from `split` on.
+    // A bit per design whose structure differs from the one before it,
+    // four designs at a time: the first such design splits the batch, the
+    // second ends it.
+    std::uint64_t changes = 0;
+    for (int j = 1; j < limit; j += 4)
+    {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&n[j]));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&n[j - 1]));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, before)));
+        changes |= static_cast<std::uint64_t>(~same & 0xF) << j;
+    }
+    changes &= (std::uint64_t(1) << limit) - 1;
     int split = -1;
-    int count = 1;
-    for (; count < limit; ++count)
-        if (n[count] != n[count - 1])
-        {
-            if (split >= 0)
-                break;
-            split = count;
-        }
+    int count = limit;
+    if (changes != 0)
+    {
+        split = __builtin_ctzll(changes);
+        changes &= changes - 1;
+        if (changes != 0)
+            count = __builtin_ctzll(changes);
+    }
     // A batch that reaches the block's last frame also designs the end
     // values after its own designs, where their structure is the last
     // design's.
