@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 namespace Tavrel {
 namespace Audio {
@@ -523,11 +524,13 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     {
         __m256d inputs[kRampAhead];
         __m256d feedbacks[kRampAhead];
+        // Frame r's value twice in the low half, frame r - 1's twice in
+        // the high half, from the two neighbours in one load.
         for (int r = 1; r < count; ++r)
         {
-            inputs[r] = _mm256_blend_pd(_mm256_broadcast_sd(&input[r]), _mm256_broadcast_sd(&input[r - 1]), 0xC);
+            inputs[r] = _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&input[r - 1])), 0x3);
             feedbacks[r] =
-                _mm256_blend_pd(_mm256_broadcast_sd(&feedback[r]), _mm256_broadcast_sd(&feedback[r - 1]), 0xC);
+                _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&feedback[r - 1])), 0x3);
         }
         for (; k + 1 < plainCount; k += 2)
         {
@@ -541,23 +544,43 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             __m256d x2 = Join(a.x2, b.x2);
             __m256d y1 = Join(a.y1, b.y1);
             __m256d y2 = Join(a.y2, b.y2);
-            const auto step = [&](int r) __attribute__((always_inline)) {
-                const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
-                const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
-                const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
-                const __m256d t =
-                    _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], y1, _mm256_add_pd(y2, y2)));
-                const __m256d y = _mm256_fmadd_pd(gain, t, y2);
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
-                ya = _mm256_castpd256_pd128(y);
+            // One frame of both sections with the memories (p1, p2, q1, q2)
+            // = (x1, x2, y1, y2); the new x1 and y1 land in p2 and q2, so
+            // the next frame takes the four with their roles swapped and
+            // no memory moves.
+            const auto stepInto = [&](int r, __m256d& p1, __m256d& p2, __m256d& q1, __m256d& q2)
+                __attribute__((always_inline)) {
+                    const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
+                    const __m256d gain =
+                        _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
+                    const __m256d u = _mm256_fmadd_pd(middleWide, p1, _mm256_add_pd(x, p2));
+                    const __m256d t =
+                        _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], q1, _mm256_add_pd(q2, q2)));
+                    const __m256d y = _mm256_fmadd_pd(gain, t, q2);
+                    p2 = x;
+                    q2 = y;
+                    _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
+                    ya = _mm256_castpd256_pd128(y);
+                };
+            // Frames `from` to `to`, two at a time; x1 to y2 hold the
+            // memories in their roles again at the end.
+            const auto steps = [&](int from, int to) __attribute__((always_inline)) {
+                int r = from;
+                for (; r + 1 < to; r += 2)
+                {
+                    stepInto(r, x1, x2, y1, y2);
+                    stepInto(r + 1, x2, x1, y2, y1);
+                }
+                if (r < to)
+                {
+                    stepInto(r, x1, x2, y1, y2);
+                    std::swap(x1, x2);
+                    std::swap(y1, y2);
+                }
             };
             int r = 1;
-            for (; r < split; ++r)
-                step(r);
+            steps(r, split);
+            r = split > r ? split : r;
             if (r < count)
             {
                 // The switch: the first section's memories flushed before
@@ -567,13 +590,12 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                 x2 = FlushTinyHalf<0xC>(x2);
                 y1 = FlushTinyHalf<0xC>(y1);
                 y2 = FlushTinyHalf<0xC>(y2);
-                step(r);
+                steps(r, r + 1);
                 x1 = FlushTinyHalf<0x3>(x1);
                 x2 = FlushTinyHalf<0x3>(x2);
                 y1 = FlushTinyHalf<0x3>(y1);
                 y2 = FlushTinyHalf<0x3>(y2);
-                for (++r; r < count; ++r)
-                    step(r);
+                steps(r + 1, count);
             }
             a = {_mm256_castpd256_pd128(x1), _mm256_castpd256_pd128(x2), _mm256_castpd256_pd128(y1),
                  _mm256_castpd256_pd128(y2)};
