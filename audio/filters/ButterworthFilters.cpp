@@ -13,6 +13,7 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -351,14 +352,22 @@ void WideRampDesigns(const double* w, const double* order, const double* ceiling
             _mm256_mul_pd(two, _mm256_sub_pd(one, _mm256_mul_pd(two, _mm256_mul_pd(halfSine, halfSine))));
         __m256d previous = _mm256_xor_pd(halfSine, minusZero);
         __m256d current = halfSine;
-        for (int k = 0; k < sectionsCount; ++k)
+        // The pole sines two at a time, each pair's newer one taking the
+        // older one's register, so the recurrence moves no values; the
+        // gains' address in a local (the stores could reach `out`).
+        double* gains = out.gains + j;
+        const std::ptrdiff_t stride = out.stride;
+        int k = 0;
+        for (; k + 1 < sectionsCount; k += 2)
         {
-            _mm256_storeu_pd(&out.gains[k * out.stride + j],
-                             _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
-            const __m256d next = _mm256_sub_pd(_mm256_mul_pd(twiceCos, current), previous);
-            previous = current;
-            current = next;
+            _mm256_storeu_pd(gains, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
+            previous = _mm256_sub_pd(_mm256_mul_pd(twiceCos, current), previous);
+            _mm256_storeu_pd(gains + stride, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, previous))));
+            current = _mm256_sub_pd(_mm256_mul_pd(twiceCos, previous), current);
+            gains += 2 * stride;
         }
+        if (k < sectionsCount)
+            _mm256_storeu_pd(gains, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
     }
 }
 
