@@ -153,6 +153,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampEndOrder(other.m_rampEndOrder),
       m_rampEndKnown(other.m_rampEndKnown),
       m_rampEndDesign(other.m_rampEndDesign),
+      m_rampEndStructure(other.m_rampEndStructure),
       m_rampLead(other.m_rampLead),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
@@ -707,6 +708,8 @@ void CButterworthFilter::RampDesign(CCascade::EResponse response)
             m_rampCount = end + 1;
             m_rampNext = end + 1;
             m_rampCurrent = end;
+            if (m_rampEndStructure != 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0))
+                SetStructure(m_rampEndStructure);
             ApplyRampDesign();
             m_rampPending = false;
             m_rampForm = true;
@@ -815,24 +818,23 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
             count = __builtin_ctzll(changes);
     }
     // A batch that reaches the block's last frame also designs the end
-    // values after its own designs, where their structure is the last
-    // design's.
+    // values after its own designs, in their own structure (which comes in
+    // force with them).
     int total = count;
     m_rampEndDesign = -1;
     if (withEnd && count == limit && m_rampEndKnown)
     {
         int ceiling;
         const double o = HoldOrder(m_rampEndOrder, maxOrder, ceiling);
-        if (ceiling == n[count - 1])
-        {
-            w[count] = m_rampEndW;
-            order[count] = o;
-            n[count] = ceiling;
-            ceilings[count] = ceilings[count - 1];
-            odds[count] = odds[count - 1];
-            m_rampEndDesign = count;
-            total = count + 1;
-        }
+        w[count] = m_rampEndW;
+        order[count] = o;
+        n[count] = ceiling;
+        ceilings[count] = static_cast<double>(ceiling);
+        const std::uint64_t bits = (ceiling % 2) != 0 ? ~std::uint64_t(0) : 0;
+        std::memcpy(&odds[count], &bits, sizeof(double));
+        m_rampEndDesign = count;
+        m_rampEndStructure = ceiling;
+        total = count + 1;
     }
     const int seriesFrom = m_rampEndDesign >= 0 ? m_rampEndDesign : kRampAhead;
     // Whole groups of lanes: the last design is made again in the lanes
@@ -854,7 +856,10 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         SetStructure(n[0]);
     m_rampSplit = (split >= 0 ? split : count) + lead;
     m_rampSplitStructure = split >= 0 ? n[split] : n[0];
-    const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
+    int largest = n[0] > n[count - 1] ? n[0] : n[count - 1];
+    if (n[total - 1] > largest)
+        largest = n[total - 1];
+    const int sectionsCount = largest / 2;
 
     const bool highPass = response == CCascade::kHighPass;
     m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;

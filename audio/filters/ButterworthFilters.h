@@ -481,6 +481,8 @@ private:
     double m_rampEndOrder = 0.0;
     bool m_rampEndKnown = false;
     int m_rampEndDesign = -1;
+    // That design's structure.
+    int m_rampEndStructure = 0;
     // Set from a block's start until its first run query (RampRunLength).
     bool m_rampLead = false;
     // Set 0's design waits to be made (NextRampDesign).
