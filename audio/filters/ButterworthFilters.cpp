@@ -810,7 +810,15 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     changes &= (std::uint64_t(1) << limit) - 1;
     int split = -1;
     int count = limit;
-    if (changes != 0)
+    if (lead != 0 && n[0] != 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0))
+    {
+        // The batch's first design changes the structure of the design in
+        // force (the lead): the batch ends at its own first change.
+        split = 0;
+        if (changes != 0)
+            count = __builtin_ctzll(changes);
+    }
+    else if (changes != 0)
     {
         split = __builtin_ctzll(changes);
         changes &= changes - 1;
@@ -985,18 +993,11 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
 
 void CButterworthFilter::LeadRampDesigns(CCascade::EResponse response)
 {
-    // The next frame's structure, from the sets as the frame loop will
-    // move them: a change of structure there takes a batch of its own.
+    // A change of structure at the next frame comes in force with the
+    // batch's first design (MakeRampDesigns).
     if (!Lanes::WideLanes())
         return;
     const int structure = 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0);
-    CParams step = m_parameterSets[1];
-    if (m_rampOrders >= 2)
-        step.order += m_parameterSets[2].order;
-    int ceiling;
-    HoldOrder(m_parameterSets[0].order + step.order, static_cast<double>(NonNegative(m_maxOrder)), ceiling);
-    if (ceiling != structure)
-        return;
     // The design in force first (the batch writes from index 1 on).
     const int current = m_rampCurrent;
     if (current != 0)
