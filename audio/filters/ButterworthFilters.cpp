@@ -743,36 +743,34 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     double w[kRampAhead];
     double order[kRampAhead];
     // Room past the designs for the structure scan's last group of four.
-    int n[kRampAhead + 4] = {};
+    int n[kRampAhead + 4];
     double raw[kRampAhead];
-    CParams value = m_parameterSets[0];
-    CParams step = m_parameterSets[1];
-    const CParams& step2 = m_parameterSets[2];
+    // The cut-off and the order side by side, each moved by its own sums.
+    __m128d value = _mm_set_pd(m_parameterSets[0].order, m_parameterSets[0].w);
+    __m128d step = _mm_set_pd(m_parameterSets[1].order, m_parameterSets[1].w);
+    const __m128d step2 = _mm_set_pd(m_parameterSets[2].order, m_parameterSets[2].w);
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
     int j0 = 0;
     if (lead == 0)
     {
-        w[0] = value.w;
-        raw[0] = value.order;
+        _mm_storel_pd(&w[0], value);
+        _mm_storeh_pd(&raw[0], value);
         j0 = 1;
     }
     if (m_rampOrders >= 2)
         for (int j = j0; j < limit; ++j)
         {
-            step.w += step2.w;
-            step.order += step2.order;
-            value.w += step.w;
-            value.order += step.order;
-            w[j] = value.w;
-            raw[j] = value.order;
+            step = _mm_add_pd(step, step2);
+            value = _mm_add_pd(value, step);
+            _mm_storel_pd(&w[j], value);
+            _mm_storeh_pd(&raw[j], value);
         }
     else
         for (int j = j0; j < limit; ++j)
         {
-            value.w += step.w;
-            value.order += step.order;
-            w[j] = value.w;
-            raw[j] = value.order;
+            value = _mm_add_pd(value, step);
+            _mm_storel_pd(&w[j], value);
+            _mm_storeh_pd(&raw[j], value);
         }
     // The orders held within the slope range, as Design holds them, and
     // their ceilings: each design's structure, for its lane also as a
@@ -796,6 +794,8 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         }
     // The designs of a batch take one structure, or two where the ramp's
     // order crosses an integer: the second from `split` on.
+    // The scan's reads past the designs see zeros (their bits are masked).
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&n[limit]), _mm_setzero_si128());
     // A bit per design whose structure differs from the one before it,
     // four designs at a time: the first such design splits the batch, the
     // second ends it.
@@ -1002,10 +1002,14 @@ void CButterworthFilter::LeadRampDesigns(CCascade::EResponse response)
     const int current = m_rampCurrent;
     if (current != 0)
     {
-        double* arrays[] = {m_ramp.input, m_ramp.feedback, m_ramp.sectionWeight, m_ramp.stageWeight,
-                            m_ramp.poleStep, m_ramp.d0, m_ramp.d1, m_ramp.d2};
-        for (double* values : arrays)
-            values[0] = values[current];
+        m_ramp.input[0] = m_ramp.input[current];
+        m_ramp.feedback[0] = m_ramp.feedback[current];
+        m_ramp.sectionWeight[0] = m_ramp.sectionWeight[current];
+        m_ramp.stageWeight[0] = m_ramp.stageWeight[current];
+        m_ramp.poleStep[0] = m_ramp.poleStep[current];
+        m_ramp.d0[0] = m_ramp.d0[current];
+        m_ramp.d1[0] = m_ramp.d1[current];
+        m_ramp.d2[0] = m_ramp.d2[current];
         double* gains = m_rampGains.GetData();
         const int sectionsCount = structure / 2;
         for (int k = 0; k < sectionsCount; ++k)
