@@ -807,7 +807,7 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, before)));
         changes |= static_cast<std::uint64_t>(~same & 0xF) << j;
     }
-    changes &= (std::uint64_t(1) << limit) - 1;
+    changes &= limit >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
     int split = -1;
     int count = limit;
     if (lead != 0 && n[0] != 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0))

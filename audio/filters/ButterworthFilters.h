@@ -447,7 +447,7 @@ private:
     // stage; 2 sigma with its twin; how many designs are made, the next one
     // and the one in force; the ramp orders the frame loop moves; whether
     // the ramp's form is in force.
-    static constexpr int kRampAhead = 32;
+    static constexpr int kRampAhead = 64;
     struct CRampDesigns
     {
         alignas(16) double input[kRampAhead];

@@ -256,7 +256,7 @@ private:
 };
 
 // The most frames of a ramp one run takes.
-constexpr int kMaxRampRun = 32;
+constexpr int kMaxRampRun = 64;
 
 // n frames of two channels from two streams of consecutive samples, with
 // the values of ToFramePair on each frame, four frames at a time.
