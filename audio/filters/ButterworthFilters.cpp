@@ -430,7 +430,8 @@ __attribute__((always_inline)) inline void StoreSection(const CSectionLanes& lan
 __attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
                                                           __m128d feedback, __m128d gain)
 {
-    const __m128d u = _mm_fmadd_pd(middle, m.x1, _mm_add_pd(x, m.x2));
+    // The memories' part first, so the input waits on one addition alone.
+    const __m128d u = _mm_add_pd(x, _mm_fmadd_pd(middle, m.x1, m.x2));
     const __m128d t = _mm_fmadd_pd(input, u, _mm_fmsub_pd(feedback, m.y1, _mm_add_pd(m.y2, m.y2)));
     const __m128d y = _mm_fmadd_pd(gain, t, m.y2);
     m.x2 = m.x1;
@@ -563,7 +564,7 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                     const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
                     const __m256d gain =
                         _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
-                    const __m256d u = _mm256_fmadd_pd(middleWide, p1, _mm256_add_pd(x, p2));
+                    const __m256d u = _mm256_add_pd(x, _mm256_fmadd_pd(middleWide, p1, p2));
                     const __m256d t =
                         _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], q1, _mm256_add_pd(q2, q2)));
                     const __m256d y = _mm256_fmadd_pd(gain, t, q2);
