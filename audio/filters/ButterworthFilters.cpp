@@ -467,6 +467,40 @@ __attribute__((always_inline)) inline __m256d FlushTinyHalf(__m256d value)
     return _mm256_blend_pd(flushed, value, keep);
 }
 
+// TinyLanes in the four-double lanes.
+__attribute__((always_inline)) inline __m256d TinyWideLanes(__m256d value)
+{
+    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OQ);
+}
+
+// StoreSection for two sections held side by side (the first in the low
+// halves), with one test for tiny values.
+__attribute__((always_inline)) inline void StoreSectionPair(__m256d x1, __m256d x2, __m256d y1, __m256d y2,
+                                                            CButterworthFilter::CCascade::CSectionPairState& low,
+                                                            CButterworthFilter::CCascade::CSectionPairState& high)
+{
+    const __m256d tx1 = TinyWideLanes(x1);
+    const __m256d tx2 = TinyWideLanes(x2);
+    const __m256d ty1 = TinyWideLanes(y1);
+    const __m256d ty2 = TinyWideLanes(y2);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(tx1, tx2), _mm256_or_pd(ty1, ty2))) != 0)
+    {
+        x1 = _mm256_andnot_pd(tx1, x1);
+        x2 = _mm256_andnot_pd(tx2, x2);
+        y1 = _mm256_andnot_pd(ty1, y1);
+        y2 = _mm256_andnot_pd(ty2, y2);
+    }
+    _mm_store_pd(low.x1, _mm256_castpd256_pd128(x1));
+    _mm_store_pd(low.x2, _mm256_castpd256_pd128(x2));
+    _mm_store_pd(low.y1, _mm256_castpd256_pd128(y1));
+    _mm_store_pd(low.y2, _mm256_castpd256_pd128(y2));
+    _mm_store_pd(high.x1, _mm256_extractf128_pd(x1, 1));
+    _mm_store_pd(high.x2, _mm256_extractf128_pd(x2, 1));
+    _mm_store_pd(high.y1, _mm256_extractf128_pd(y1, 1));
+    _mm_store_pd(high.y2, _mm256_extractf128_pd(y2, 1));
+}
+
 // What a section does in one structure of a run.
 enum ESectionRole
 {
@@ -608,15 +642,22 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                 y2 = FlushTinyHalf<0x3>(y2);
                 steps(r + 1, count);
             }
-            a = {_mm256_castpd256_pd128(x1), _mm256_castpd256_pd128(x2), _mm256_castpd256_pd128(y1),
-                 _mm256_castpd256_pd128(y2)};
-            b = {_mm256_extractf128_pd(x1, 1), _mm256_extractf128_pd(x2, 1), _mm256_extractf128_pd(y1, 1),
-                 _mm256_extractf128_pd(y2, 1)};
-            StoreSection(a, memories[k]);
+            // The second section's last frame in the high half, with
+            // SectionStep's operations; the first section's memories in the
+            // low half stay as they are.
             const int last = count - 1;
-            _mm_storeu_pd(frames + 2 * last, SectionStep(b, ya, middle, _mm_set1_pd(input[last]),
-                                                         _mm_set1_pd(feedback[last]), _mm_set1_pd(gb[last])));
-            StoreSection(b, memories[k + 1]);
+            const __m256d x = Join(ya, ya);
+            const __m256d u = _mm256_add_pd(x, _mm256_fmadd_pd(middleWide, x1, x2));
+            const __m256d t = _mm256_fmadd_pd(_mm256_broadcast_sd(&input[last]), u,
+                                              _mm256_fmsub_pd(_mm256_broadcast_sd(&feedback[last]), y1,
+                                                              _mm256_add_pd(y2, y2)));
+            const __m256d y = _mm256_fmadd_pd(_mm256_broadcast_sd(&gb[last]), t, y2);
+            x2 = _mm256_blend_pd(x2, x1, 0xC);
+            x1 = _mm256_blend_pd(x1, x, 0xC);
+            y2 = _mm256_blend_pd(y2, y1, 0xC);
+            y1 = _mm256_blend_pd(y1, y, 0xC);
+            _mm_storeu_pd(frames + 2 * last, _mm256_extractf128_pd(y, 1));
+            StoreSectionPair(x1, x2, y1, y2, memories[k], memories[k + 1]);
         }
     }
     // The sections left, one at a time: a plain one, the crossfaded one,
