@@ -13,9 +13,11 @@
 #include "math/UnaryFunctions.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 namespace Tavrel {
 namespace Audio {
@@ -151,6 +153,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       m_rampEndOrder(other.m_rampEndOrder),
       m_rampEndKnown(other.m_rampEndKnown),
       m_rampEndDesign(other.m_rampEndDesign),
+      m_rampEndStructure(other.m_rampEndStructure),
       m_rampLead(other.m_rampLead),
       m_rampPending(other.m_rampPending),
       m_rampForm(other.m_rampForm),
@@ -350,14 +353,22 @@ void WideRampDesigns(const double* w, const double* order, const double* ceiling
             _mm256_mul_pd(two, _mm256_sub_pd(one, _mm256_mul_pd(two, _mm256_mul_pd(halfSine, halfSine))));
         __m256d previous = _mm256_xor_pd(halfSine, minusZero);
         __m256d current = halfSine;
-        for (int k = 0; k < sectionsCount; ++k)
+        // The pole sines two at a time, each pair's newer one taking the
+        // older one's register, so the recurrence moves no values; the
+        // gains' address in a local (the stores could reach `out`).
+        double* gains = out.gains + j;
+        const std::ptrdiff_t stride = out.stride;
+        int k = 0;
+        for (; k + 1 < sectionsCount; k += 2)
         {
-            _mm256_storeu_pd(&out.gains[k * out.stride + j],
-                             _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
-            const __m256d next = _mm256_sub_pd(_mm256_mul_pd(twiceCos, current), previous);
-            previous = current;
-            current = next;
+            _mm256_storeu_pd(gains, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
+            previous = _mm256_sub_pd(_mm256_mul_pd(twiceCos, current), previous);
+            _mm256_storeu_pd(gains + stride, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, previous))));
+            current = _mm256_sub_pd(_mm256_mul_pd(twiceCos, previous), current);
+            gains += 2 * stride;
         }
+        if (k < sectionsCount)
+            _mm256_storeu_pd(gains, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_mul_pd(s, current))));
     }
 }
 
@@ -419,7 +430,8 @@ __attribute__((always_inline)) inline void StoreSection(const CSectionLanes& lan
 __attribute__((always_inline)) inline __m128d SectionStep(CSectionLanes& m, __m128d x, __m128d middle, __m128d input,
                                                           __m128d feedback, __m128d gain)
 {
-    const __m128d u = _mm_fmadd_pd(middle, m.x1, _mm_add_pd(x, m.x2));
+    // The memories' part first, so the input waits on one addition alone.
+    const __m128d u = _mm_add_pd(x, _mm_fmadd_pd(middle, m.x1, m.x2));
     const __m128d t = _mm_fmadd_pd(input, u, _mm_fmsub_pd(feedback, m.y1, _mm_add_pd(m.y2, m.y2)));
     const __m128d y = _mm_fmadd_pd(gain, t, m.y2);
     m.x2 = m.x1;
@@ -453,6 +465,40 @@ __attribute__((always_inline)) inline __m256d FlushTinyHalf(__m256d value)
     const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
     const __m256d flushed = _mm256_andnot_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OQ), value);
     return _mm256_blend_pd(flushed, value, keep);
+}
+
+// TinyLanes in the four-double lanes.
+__attribute__((always_inline)) inline __m256d TinyWideLanes(__m256d value)
+{
+    const __m256d magnitude = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-1021), _CMP_LT_OQ);
+}
+
+// StoreSection for two sections held side by side (the first in the low
+// halves), with one test for tiny values.
+__attribute__((always_inline)) inline void StoreSectionPair(__m256d x1, __m256d x2, __m256d y1, __m256d y2,
+                                                            CButterworthFilter::CCascade::CSectionPairState& low,
+                                                            CButterworthFilter::CCascade::CSectionPairState& high)
+{
+    const __m256d tx1 = TinyWideLanes(x1);
+    const __m256d tx2 = TinyWideLanes(x2);
+    const __m256d ty1 = TinyWideLanes(y1);
+    const __m256d ty2 = TinyWideLanes(y2);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(tx1, tx2), _mm256_or_pd(ty1, ty2))) != 0)
+    {
+        x1 = _mm256_andnot_pd(tx1, x1);
+        x2 = _mm256_andnot_pd(tx2, x2);
+        y1 = _mm256_andnot_pd(ty1, y1);
+        y2 = _mm256_andnot_pd(ty2, y2);
+    }
+    _mm_store_pd(low.x1, _mm256_castpd256_pd128(x1));
+    _mm_store_pd(low.x2, _mm256_castpd256_pd128(x2));
+    _mm_store_pd(low.y1, _mm256_castpd256_pd128(y1));
+    _mm_store_pd(low.y2, _mm256_castpd256_pd128(y2));
+    _mm_store_pd(high.x1, _mm256_extractf128_pd(x1, 1));
+    _mm_store_pd(high.x2, _mm256_extractf128_pd(x2, 1));
+    _mm_store_pd(high.y1, _mm256_extractf128_pd(y1, 1));
+    _mm_store_pd(high.y2, _mm256_extractf128_pd(y2, 1));
 }
 
 // What a section does in one structure of a run.
@@ -523,11 +569,13 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     {
         __m256d inputs[kRampAhead];
         __m256d feedbacks[kRampAhead];
+        // Frame r's value twice in the low half, frame r - 1's twice in
+        // the high half, from the two neighbours in one load.
         for (int r = 1; r < count; ++r)
         {
-            inputs[r] = _mm256_blend_pd(_mm256_broadcast_sd(&input[r]), _mm256_broadcast_sd(&input[r - 1]), 0xC);
+            inputs[r] = _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&input[r - 1])), 0x3);
             feedbacks[r] =
-                _mm256_blend_pd(_mm256_broadcast_sd(&feedback[r]), _mm256_broadcast_sd(&feedback[r - 1]), 0xC);
+                _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&feedback[r - 1])), 0x3);
         }
         for (; k + 1 < plainCount; k += 2)
         {
@@ -541,23 +589,43 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             __m256d x2 = Join(a.x2, b.x2);
             __m256d y1 = Join(a.y1, b.y1);
             __m256d y2 = Join(a.y2, b.y2);
-            const auto step = [&](int r) __attribute__((always_inline)) {
-                const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
-                const __m256d gain = _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
-                const __m256d u = _mm256_fmadd_pd(middleWide, x1, _mm256_add_pd(x, x2));
-                const __m256d t =
-                    _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], y1, _mm256_add_pd(y2, y2)));
-                const __m256d y = _mm256_fmadd_pd(gain, t, y2);
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
-                ya = _mm256_castpd256_pd128(y);
+            // One frame of both sections with the memories (p1, p2, q1, q2)
+            // = (x1, x2, y1, y2); the new x1 and y1 land in p2 and q2, so
+            // the next frame takes the four with their roles swapped and
+            // no memory moves.
+            const auto stepInto = [&](int r, __m256d& p1, __m256d& p2, __m256d& q1, __m256d& q2)
+                __attribute__((always_inline)) {
+                    const __m256d x = Join(_mm_loadu_pd(frames + 2 * r), ya);
+                    const __m256d gain =
+                        _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]), _mm256_broadcast_sd(&gb[r - 1]), 0xC);
+                    const __m256d u = _mm256_add_pd(x, _mm256_fmadd_pd(middleWide, p1, p2));
+                    const __m256d t =
+                        _mm256_fmadd_pd(inputs[r], u, _mm256_fmsub_pd(feedbacks[r], q1, _mm256_add_pd(q2, q2)));
+                    const __m256d y = _mm256_fmadd_pd(gain, t, q2);
+                    p2 = x;
+                    q2 = y;
+                    _mm_storeu_pd(frames + 2 * (r - 1), _mm256_extractf128_pd(y, 1));
+                    ya = _mm256_castpd256_pd128(y);
+                };
+            // Frames `from` to `to`, two at a time; x1 to y2 hold the
+            // memories in their roles again at the end.
+            const auto steps = [&](int from, int to) __attribute__((always_inline)) {
+                int r = from;
+                for (; r + 1 < to; r += 2)
+                {
+                    stepInto(r, x1, x2, y1, y2);
+                    stepInto(r + 1, x2, x1, y2, y1);
+                }
+                if (r < to)
+                {
+                    stepInto(r, x1, x2, y1, y2);
+                    std::swap(x1, x2);
+                    std::swap(y1, y2);
+                }
             };
             int r = 1;
-            for (; r < split; ++r)
-                step(r);
+            steps(r, split);
+            r = split > r ? split : r;
             if (r < count)
             {
                 // The switch: the first section's memories flushed before
@@ -567,23 +635,29 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
                 x2 = FlushTinyHalf<0xC>(x2);
                 y1 = FlushTinyHalf<0xC>(y1);
                 y2 = FlushTinyHalf<0xC>(y2);
-                step(r);
+                steps(r, r + 1);
                 x1 = FlushTinyHalf<0x3>(x1);
                 x2 = FlushTinyHalf<0x3>(x2);
                 y1 = FlushTinyHalf<0x3>(y1);
                 y2 = FlushTinyHalf<0x3>(y2);
-                for (++r; r < count; ++r)
-                    step(r);
+                steps(r + 1, count);
             }
-            a = {_mm256_castpd256_pd128(x1), _mm256_castpd256_pd128(x2), _mm256_castpd256_pd128(y1),
-                 _mm256_castpd256_pd128(y2)};
-            b = {_mm256_extractf128_pd(x1, 1), _mm256_extractf128_pd(x2, 1), _mm256_extractf128_pd(y1, 1),
-                 _mm256_extractf128_pd(y2, 1)};
-            StoreSection(a, memories[k]);
+            // The second section's last frame in the high half, with
+            // SectionStep's operations; the first section's memories in the
+            // low half stay as they are.
             const int last = count - 1;
-            _mm_storeu_pd(frames + 2 * last, SectionStep(b, ya, middle, _mm_set1_pd(input[last]),
-                                                         _mm_set1_pd(feedback[last]), _mm_set1_pd(gb[last])));
-            StoreSection(b, memories[k + 1]);
+            const __m256d x = Join(ya, ya);
+            const __m256d u = _mm256_add_pd(x, _mm256_fmadd_pd(middleWide, x1, x2));
+            const __m256d t = _mm256_fmadd_pd(_mm256_broadcast_sd(&input[last]), u,
+                                              _mm256_fmsub_pd(_mm256_broadcast_sd(&feedback[last]), y1,
+                                                              _mm256_add_pd(y2, y2)));
+            const __m256d y = _mm256_fmadd_pd(_mm256_broadcast_sd(&gb[last]), t, y2);
+            x2 = _mm256_blend_pd(x2, x1, 0xC);
+            x1 = _mm256_blend_pd(x1, x, 0xC);
+            y2 = _mm256_blend_pd(y2, y1, 0xC);
+            y1 = _mm256_blend_pd(y1, y, 0xC);
+            _mm_storeu_pd(frames + 2 * last, _mm256_extractf128_pd(y, 1));
+            StoreSectionPair(x1, x2, y1, y2, memories[k], memories[k + 1]);
         }
     }
     // The sections left, one at a time: a plain one, the crossfaded one,
@@ -676,6 +750,8 @@ void CButterworthFilter::RampDesign(CCascade::EResponse response)
             m_rampCount = end + 1;
             m_rampNext = end + 1;
             m_rampCurrent = end;
+            if (m_rampEndStructure != 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0))
+                SetStructure(m_rampEndStructure);
             ApplyRampDesign();
             m_rampPending = false;
             m_rampForm = true;
@@ -708,27 +784,36 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
     // moves the sets after every sample (the highest order first).
     double w[kRampAhead];
     double order[kRampAhead];
-    int n[kRampAhead] = {};
+    // Room past the designs for the structure scan's last group of four.
+    int n[kRampAhead + 4];
     double raw[kRampAhead];
-    CParams value = m_parameterSets[0];
-    CParams step = m_parameterSets[1];
-    const CParams& step2 = m_parameterSets[2];
+    // The cut-off and the order side by side, each moved by its own sums.
+    __m128d value = _mm_set_pd(m_parameterSets[0].order, m_parameterSets[0].w);
+    __m128d step = _mm_set_pd(m_parameterSets[1].order, m_parameterSets[1].w);
+    const __m128d step2 = _mm_set_pd(m_parameterSets[2].order, m_parameterSets[2].w);
     const double maxOrder = static_cast<double>(NonNegative(m_maxOrder));
-    for (int j = 0; j < limit; ++j)
+    int j0 = 0;
+    if (lead == 0)
     {
-        if (j + lead > 0)
-        {
-            if (m_rampOrders >= 2)
-            {
-                step.w += step2.w;
-                step.order += step2.order;
-            }
-            value.w += step.w;
-            value.order += step.order;
-        }
-        w[j] = value.w;
-        raw[j] = value.order;
+        _mm_storel_pd(&w[0], value);
+        _mm_storeh_pd(&raw[0], value);
+        j0 = 1;
     }
+    if (m_rampOrders >= 2)
+        for (int j = j0; j < limit; ++j)
+        {
+            step = _mm_add_pd(step, step2);
+            value = _mm_add_pd(value, step);
+            _mm_storel_pd(&w[j], value);
+            _mm_storeh_pd(&raw[j], value);
+        }
+    else
+        for (int j = j0; j < limit; ++j)
+        {
+            value = _mm_add_pd(value, step);
+            _mm_storel_pd(&w[j], value);
+            _mm_storeh_pd(&raw[j], value);
+        }
     // The orders held within the slope range, as Design holds them, and
     // their ceilings: each design's structure, for its lane also as a
     // double and with all bits set for an odd one.
@@ -751,34 +836,55 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         }
     // The designs of a batch take one structure, or two where the ramp's
     // order crosses an integer: the second from `split` on.
+    // The scan's reads past the designs see zeros (their bits are masked).
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&n[limit]), _mm_setzero_si128());
+    // A bit per design whose structure differs from the one before it,
+    // four designs at a time: the first such design splits the batch, the
+    // second ends it.
+    std::uint64_t changes = 0;
+    for (int j = 1; j < limit; j += 4)
+    {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&n[j]));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&n[j - 1]));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, before)));
+        changes |= static_cast<std::uint64_t>(~same & 0xF) << j;
+    }
+    changes &= limit >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
     int split = -1;
-    int count = 1;
-    for (; count < limit; ++count)
-        if (n[count] != n[count - 1])
-        {
-            if (split >= 0)
-                break;
-            split = count;
-        }
+    int count = limit;
+    if (lead != 0 && n[0] != 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0))
+    {
+        // The batch's first design changes the structure of the design in
+        // force (the lead): the batch ends at its own first change.
+        split = 0;
+        if (changes != 0)
+            count = __builtin_ctzll(changes);
+    }
+    else if (changes != 0)
+    {
+        split = __builtin_ctzll(changes);
+        changes &= changes - 1;
+        if (changes != 0)
+            count = __builtin_ctzll(changes);
+    }
     // A batch that reaches the block's last frame also designs the end
-    // values after its own designs, where their structure is the last
-    // design's.
+    // values after its own designs, in their own structure (which comes in
+    // force with them).
     int total = count;
     m_rampEndDesign = -1;
     if (withEnd && count == limit && m_rampEndKnown)
     {
         int ceiling;
         const double o = HoldOrder(m_rampEndOrder, maxOrder, ceiling);
-        if (ceiling == n[count - 1])
-        {
-            w[count] = m_rampEndW;
-            order[count] = o;
-            n[count] = ceiling;
-            ceilings[count] = ceilings[count - 1];
-            odds[count] = odds[count - 1];
-            m_rampEndDesign = count;
-            total = count + 1;
-        }
+        w[count] = m_rampEndW;
+        order[count] = o;
+        n[count] = ceiling;
+        ceilings[count] = static_cast<double>(ceiling);
+        const std::uint64_t bits = (ceiling % 2) != 0 ? ~std::uint64_t(0) : 0;
+        std::memcpy(&odds[count], &bits, sizeof(double));
+        m_rampEndDesign = count;
+        m_rampEndStructure = ceiling;
+        total = count + 1;
     }
     const int seriesFrom = m_rampEndDesign >= 0 ? m_rampEndDesign : kRampAhead;
     // Whole groups of lanes: the last design is made again in the lanes
@@ -800,7 +906,10 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
         SetStructure(n[0]);
     m_rampSplit = (split >= 0 ? split : count) + lead;
     m_rampSplitStructure = split >= 0 ? n[split] : n[0];
-    const int sectionsCount = (n[0] > n[count - 1] ? n[0] : n[count - 1]) / 2;
+    int largest = n[0] > n[count - 1] ? n[0] : n[count - 1];
+    if (n[total - 1] > largest)
+        largest = n[total - 1];
+    const int sectionsCount = largest / 2;
 
     const bool highPass = response == CCascade::kHighPass;
     m_rampMiddle[0] = m_rampMiddle[1] = highPass ? -2.0 : 2.0;
@@ -926,26 +1035,23 @@ __attribute__((always_inline)) inline void CButterworthFilter::MakeRampDesigns(C
 
 void CButterworthFilter::LeadRampDesigns(CCascade::EResponse response)
 {
-    // The next frame's structure, from the sets as the frame loop will
-    // move them: a change of structure there takes a batch of its own.
+    // A change of structure at the next frame comes in force with the
+    // batch's first design (MakeRampDesigns).
     if (!Lanes::WideLanes())
         return;
     const int structure = 2 * m_cascade.GetSections().GetSize() + (m_cascade.IsOdd() ? 1 : 0);
-    CParams step = m_parameterSets[1];
-    if (m_rampOrders >= 2)
-        step.order += m_parameterSets[2].order;
-    int ceiling;
-    HoldOrder(m_parameterSets[0].order + step.order, static_cast<double>(NonNegative(m_maxOrder)), ceiling);
-    if (ceiling != structure)
-        return;
     // The design in force first (the batch writes from index 1 on).
     const int current = m_rampCurrent;
     if (current != 0)
     {
-        double* arrays[] = {m_ramp.input, m_ramp.feedback, m_ramp.sectionWeight, m_ramp.stageWeight,
-                            m_ramp.poleStep, m_ramp.d0, m_ramp.d1, m_ramp.d2};
-        for (double* values : arrays)
-            values[0] = values[current];
+        m_ramp.input[0] = m_ramp.input[current];
+        m_ramp.feedback[0] = m_ramp.feedback[current];
+        m_ramp.sectionWeight[0] = m_ramp.sectionWeight[current];
+        m_ramp.stageWeight[0] = m_ramp.stageWeight[current];
+        m_ramp.poleStep[0] = m_ramp.poleStep[current];
+        m_ramp.d0[0] = m_ramp.d0[current];
+        m_ramp.d1[0] = m_ramp.d1[current];
+        m_ramp.d2[0] = m_ramp.d2[current];
         double* gains = m_rampGains.GetData();
         const int sectionsCount = structure / 2;
         for (int k = 0; k < sectionsCount; ++k)

@@ -311,12 +311,13 @@ protected:
     // RampDesigns for this sample alone: the design of the start and end
     // values of a ramped block. The end values' design comes from the lane
     // the block's last batch made it in, where it did (the same values bit
-    // for bit: the same operations on the same values).
+    // for bit: the same operations on the same values), its structure
+    // coming in force with it.
     void RampDesign(CCascade::EResponse response);
     // The end values of a ramped block (its variations; none for a block
     // without them), read as ReadParams reads them: the block's last batch
-    // of designs makes their design too where their structure is the
-    // batch's, in a lane it has to spare.
+    // of designs makes their design too, whatever their structure, in a
+    // lane it has to spare.
     void NoteBlockEnd(const IConstFilterPropertiesVariations* variations);
     // The cascade's section coefficients from the design in force, the
     // ramp's form left. Nothing when no ramp design is in force.
@@ -371,9 +372,11 @@ private:
     // which stays at index 0 (LeadRampDesigns); the wide lanes only.
     void MakeRampDesigns(CCascade::EResponse response, int limit, bool withEnd = false, int lead = 0);
     // RampDesigns for the frames after this one, the design in force kept
-    // first: where the next frame keeps the structure in force. The same
-    // designs as the frame loop would make after the first frame, bit for
-    // bit. Nothing otherwise.
+    // first; a change of structure at the next frame comes in force with
+    // the batch's first design (the batch then ends at its own first
+    // change). The same designs as the frame loop would make after the
+    // first frame, bit for bit. Nothing where the wide lanes are not
+    // allowed.
     void LeadRampDesigns(CCascade::EResponse response);
 
     // One sample of both channels of `pair` through the ramp's form with
@@ -447,7 +450,7 @@ private:
     // stage; 2 sigma with its twin; how many designs are made, the next one
     // and the one in force; the ramp orders the frame loop moves; whether
     // the ramp's form is in force.
-    static constexpr int kRampAhead = 32;
+    static constexpr int kRampAhead = 64;
     struct CRampDesigns
     {
         alignas(16) double input[kRampAhead];
@@ -481,6 +484,8 @@ private:
     double m_rampEndOrder = 0.0;
     bool m_rampEndKnown = false;
     int m_rampEndDesign = -1;
+    // That design's structure.
+    int m_rampEndStructure = 0;
     // Set from a block's start until its first run query (RampRunLength).
     bool m_rampLead = false;
     // Set 0's design waits to be made (NextRampDesign).

@@ -259,7 +259,7 @@ private:
 };
 
 // The most frames of a ramp one run takes.
-constexpr int kMaxRampRun = 16;
+constexpr int kMaxRampRun = 64;
 
 // Four frames of two channels from two streams of consecutive samples,
 // with the values of ToFramePair on each frame, into the lanes of four
