@@ -208,26 +208,28 @@ __attribute__((always_inline)) inline __m128d Select(__m128d mask, __m128d ifSet
 
 // Follow's shaped step (an exponent other than 1) with every branch
 // computed and the taken one selected, so that no branch follows the side
-// chain: the power of the distance, rising or falling, with the exponent of
-// the direction (the distance itself for an exponent of 1), then the attack,
-// the hold or the release. The same values as Follow's: the distance
-// falling is level - x, as there, and the power the same function.
+// chain: the power of the distance between input and level with the
+// exponent of the direction (the distance itself for an exponent of 1),
+// then the attack, the hold or the release. The same values as Follow's,
+// the power being the same function.
 __attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSettings& settings,
-                                                          CEnvelope::CState& state, double x)
+                                                          CEnvelope::CState& state, const double* x)
 {
-    const __m128d in = _mm_set_sd(std::fabs(x));
+    const __m128d sign = _mm_set_sd(-0.0);
+    const __m128d in = _mm_andnot_pd(sign, _mm_load_sd(x));
     const __m128d current = _mm_set_sd(state.level);
     const __m128d rising = _mm_cmpgt_sd(in, current);
-    const __m128d distance = Select(rising, _mm_sub_sd(in, current), _mm_sub_sd(current, in));
+    // |x - level| is x - level rising and level - x falling, bit for bit.
+    const __m128d distance = _mm_andnot_pd(sign, _mm_sub_sd(in, current));
     const __m128d exponent =
-        Select(rising, _mm_set_sd(settings.attackExponent), _mm_set_sd(settings.releaseExponent));
-    const __m128d powered =
-        _mm_set_sd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
+        Select(rising, _mm_load_sd(&settings.attackExponent), _mm_load_sd(&settings.releaseExponent));
+    const __m128d powered = _mm_set_sd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
     const __m128d power = Select(_mm_cmpeq_sd(exponent, _mm_set_sd(1.0)), distance, powered);
-    __m128d attacked = _mm_add_sd(current, _mm_mul_sd(_mm_set_sd(settings.attack), power));
-    attacked = Select(_mm_cmpgt_sd(attacked, in), in, attacked);
-    __m128d released = _mm_sub_sd(current, _mm_mul_sd(_mm_set_sd(settings.release), power));
-    released = Select(_mm_cmplt_sd(released, _mm_setzero_pd()), _mm_setzero_pd(), released);
+    // attacked > x ? x : attacked, released < 0 ? 0 : released.
+    const __m128d attacked =
+        _mm_min_sd(in, _mm_add_sd(current, _mm_mul_sd(_mm_load_sd(&settings.attack), power)));
+    const __m128d released =
+        _mm_max_sd(_mm_setzero_pd(), _mm_sub_sd(current, _mm_mul_sd(_mm_load_sd(&settings.release), power)));
     const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
     const int holding = ~up & -static_cast<int>(state.holdCount < settings.holdLength);
     const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
@@ -238,10 +240,10 @@ __attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSett
 }
 
 __attribute__((always_inline)) inline double RampStep(const CEnvelope::CSettings& settings, CEnvelope::CState& state,
-                                                      double x)
+                                                      const double* x)
 {
     if (settings.attackExponent == 1.0 && settings.releaseExponent == 1.0)
-        return CEnvelope::Step(settings, state, x);
+        return CEnvelope::Step(settings, state, *x);
     return CEnvelope::Shape(settings, FollowShaped(settings, state, x));
 }
 
@@ -274,7 +276,7 @@ __attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CE
             current = m_settings + s;
         }
         if (s < frames)
-            amounts[s] = amount = RampStep(*current, local, x[s]);
+            amounts[s] = amount = RampStep(*current, local, x + s);
     }
     state = local;
     envelope.SetSettings(*current);
