@@ -1,12 +1,15 @@
 #include "audio/filters/GainFilter.h"
 
+#include "audio/dsp/ExpLogLanes.h"
 #include "audio/filters/DirectChannels.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "math/FunctionsLibrary.h"
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace Tavrel {
@@ -31,6 +34,35 @@ const CCurveInfoCollection& GetGainCurveInfos()
 // A factor whose bits have an exponent field of 0 (zero or subnormal, either
 // sign) is written as +0, so no subnormal reaches the following stages.
 inline float FlushToPositiveZero(float value) { return FrameLoopDetail::FlushToPositiveZero(value); }
+
+// FromdB's factor rounded to a float, by way of the two-lane exponential
+// (ExpLogLanes.h: within about 1e-12 of e^x, relative) where that cannot
+// change the float. Two doubles within 2^18 units in the last place of each
+// other (some 3e-11, relative) round to the same float unless a point
+// halfway between two floats lies between them: where the exponential's
+// double lies farther than that from every such point, FromdB's double,
+// within some 1e-12 of it, rounds alike. Near those points, and where the
+// float would leave its normal range, FromdB itself.
+float FloatFromdB(double dB)
+{
+    // ln 10 / 20, FromdBByExp's factor; e^80 and e^-80 lie well inside
+    // the float's normal range.
+    const double x = dB * 0.11512925464970229;
+    if (std::fabs(x) <= 80.0)
+    {
+        const double near = _mm_cvtsd_f64(Lanes::Exp(_mm_set_sd(x)));
+        std::uint64_t bits;
+        std::memcpy(&bits, &near, sizeof(bits));
+        // The 29 bits a float drops, against the halfway point 2^28.
+        constexpr std::uint64_t kHalfway = std::uint64_t(1) << 28;
+        constexpr std::uint64_t kMargin = std::uint64_t(1) << 18;
+        const std::uint64_t dropped = bits & ((std::uint64_t(1) << 29) - 1);
+        const std::uint64_t distance = dropped > kHalfway ? dropped - kHalfway : kHalfway - dropped;
+        if (distance > kMargin)
+            return static_cast<float>(near);
+    }
+    return static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
+}
 
 } // namespace
 
@@ -125,7 +157,7 @@ void CGain::ReadValue(double dB, int set)
     std::memcpy(&bits, &dB, sizeof(bits));
     if (!m_hasLastGain || bits != m_lastGainBits)
     {
-        m_lastGainFactor = static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
+        m_lastGainFactor = FloatFromdB(dB);
         m_lastGainBits = bits;
         m_hasLastGain = true;
     }

@@ -702,6 +702,33 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
             }
 }
 
+// The factor of a value is FromdB's, rounded to a float, bit for bit: over
+// a sweep of values from far below to far above the float's normal range,
+// and at values whose factor lies next to a point halfway between two
+// floats, across the binades.
+TEST(GainFilterTest, TheFactorIsTheDecibelDefinitionRoundedToAFloat)
+{
+    using Tavrel::Math::FunctionsLibrary;
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    std::vector<double> values;
+    for (double dB = -800.0; dB <= 800.0; dB += 0.0213)
+        values.push_back(dB);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float f = std::ldexp(1.0f + static_cast<float>(i % 4096) / 4096.0f, i % 200 - 100);
+        const double halfway =
+            0.5 * (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f * f)));
+        values.push_back(20.0 * std::log10(halfway));
+        values.push_back(20.0 * std::log10(std::nextafter(halfway, 0.0)));
+    }
+    for (double dB : values)
+    {
+        SetGain(filter, dB);
+        ASSERT_EQ(Bits(static_cast<float>(FunctionsLibrary::FromdB(dB))), Bits(filter.GetGainFactor())) << dB;
+    }
+}
+
 TEST(GainFilterTest, MagnitudeCurveFollowsThePublishedGainWithItsDirtyFlag)
 {
     CGain filter(GainSettings(1));
