@@ -292,10 +292,6 @@ using namespace HalfBandPortable;
 
 #include "effect/OversamplingFrame.inc"
 
-#define TAVREL_LANES_TARGET
-#include "effect/OversamplingRuns.inc"
-#undef TAVREL_LANES_TARGET
-
 } // namespace PortableFrame
 
 TAVREL_BEGIN_WIDE_LANES
@@ -645,92 +641,32 @@ void CDecimator::ProcessFirstLevelRun(double* x, int n)
     const bool antiAlias = m_antiAlias;
     CHalfBandFilter& decimator = m_stages[0].GetDecimator();
     CHalfBandFilter& interpolator = m_stages[0].GetInterpolator();
-    if (kSections > 0)
+    for (int s = 0; s < n; ++s)
     {
-        // A known section count: in pieces, the pairs the piece completes,
-        // their filter steps over the piece with the memories in registers
-        // (the run forms give the values of the steps one by one), then the
-        // outputs, the rings advancing as sample by sample.
-        using PortableFrame::V;
-        if (antiAlias && decimator.GetArrangement() != CHalfBandFilter::kStaggered)
-            decimator.Arrange(CHalfBandFilter::kStaggered);
-        if (interpolator.GetArrangement() != CHalfBandFilter::kPaired)
-            interpolator.Arrange(CHalfBandFilter::kPaired);
-        constexpr int kPiece = 64;
-        V pairs[kPiece / 2 + 1];
-        for (int first = 0; first < n; first += kPiece)
+        double value = x[s];
+        const int previous = downPosition;
+        downPosition = (downPosition + 1) & downMask;
+        down[downPosition] = value;
+        if (++phase == 2)
         {
-            const int end = n - first < kPiece ? n : first + kPiece;
-            int completed = 0;
-            int piecePhase = phase;
-            for (int s = first; s < end; ++s)
-            {
-                const double value = x[s];
-                const int previous = downPosition;
-                downPosition = (downPosition + 1) & downMask;
-                down[downPosition] = value;
-                if (++piecePhase == 2)
-                {
-                    piecePhase = 0;
-                    // (first, second) of the pair, or the second alone
-                    // without the anti-alias filter.
-                    pairs[completed++] = antiAlias ? _mm_set_pd(value, down[previous & downMask]) : _mm_set1_pd(value);
-                }
-            }
-            if (antiAlias && completed > 0)
-                PortableFrame::DecimateRun<kSections>(decimator, 0, pairs, completed);
-            for (int k = 0; k < completed; ++k)
-                pairs[k] = PortableFrame::DuplicateLow(pairs[k]);
-            if (completed > 0)
-                PortableFrame::InterpolateRun<kSections>(interpolator, 0, pairs, completed);
-            int k = 0;
-            for (int s = first; s < end; ++s)
-            {
-                if (++phase == 2)
-                {
-                    phase = 0;
-                    upPosition = (upPosition + 1) & upMask;
-                    _mm_storel_pd(&up[upPosition], pairs[k]);
-                    upPosition = (upPosition + 1) & upMask;
-                    _mm_storeh_pd(&up[upPosition], pairs[k]);
-                    ++k;
-                    pending += 2;
-                }
-                if (pending > 0)
-                {
-                    x[s] = up[(upPosition + 1 - pending) & upMask];
-                    --pending;
-                }
-            }
+            phase = 0;
+            if (antiAlias)
+                value = DecimateUnrolled<kSections>(decimator, down[previous & downMask], value);
+            double s0;
+            double s1;
+            InterpolateUnrolled<kSections>(interpolator, value, s0, s1);
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s0;
+            upPosition = (upPosition + 1) & upMask;
+            up[upPosition] = s1;
+            pending += 2;
+        }
+        if (pending > 0)
+        {
+            x[s] = up[(upPosition + 1 - pending) & upMask];
+            --pending;
         }
     }
-    else
-        for (int s = 0; s < n; ++s)
-        {
-            double value = x[s];
-            const int previous = downPosition;
-            downPosition = (downPosition + 1) & downMask;
-            down[downPosition] = value;
-            if (++phase == 2)
-            {
-                phase = 0;
-                if (antiAlias)
-                    value = DecimateUnrolled<kSections>(decimator, down[previous & downMask], value);
-                double s0;
-                double s1;
-                InterpolateUnrolled<kSections>(interpolator, value, s0, s1);
-                upPosition = (upPosition + 1) & upMask;
-                up[upPosition] = s0;
-                upPosition = (upPosition + 1) & upMask;
-                up[upPosition] = s1;
-                pending += 2;
-            }
-            if (pending > 0)
-            {
-                x[s] = up[(upPosition + 1 - pending) & upMask];
-                --pending;
-            }
-        }
     downRing.SetPosition(downPosition);
     upRing.SetPosition(upPosition);
     m_phase[0] = phase;
