@@ -35,58 +35,33 @@ const CCurveInfoCollection& GetGainCurveInfos()
 // sign) is written as +0, so no subnormal reaches the following stages.
 inline float FlushToPositiveZero(float value) { return FrameLoopDetail::FlushToPositiveZero(value); }
 
-// Whether every double within 2^18 units in the last place of `value` (some
-// 3e-11, relative) rounds to the float `value` rounds to: no point halfway
-// between two floats lies that near (the 29 bits a float drops stand that
-// far from 2^28).
-bool RoundsAlike(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    constexpr std::uint64_t kHalfway = std::uint64_t(1) << 28;
-    constexpr std::uint64_t kMargin = std::uint64_t(1) << 18;
-    const std::uint64_t dropped = bits & ((std::uint64_t(1) << 29) - 1);
-    const std::uint64_t distance = dropped > kHalfway ? dropped - kHalfway : kHalfway - dropped;
-    return distance > kMargin;
-}
-
-// A ramp's step factor (FromdBByExp's of `stepDb`) and a value's factor
-// (FromdB's of `valueDb`), each rounded to a float, by way of one two-lane
-// exponential (ExpLogLanes.h: within about 1e-12 of e^x, relative) where
-// that cannot change the floats: the library's doubles lie within some
-// 1e-12 of the lanes', and round alike where RoundsAlike holds. Elsewhere,
-// and where a float would leave its normal range (e^80 and e^-80 lie well
-// inside it), the library's own.
-void FloatFactors(double stepDb, double valueDb, float& step, float& value)
-{
-    // ln 10 / 20, FromdBByExp's factor.
-    const __m128d x = _mm_mul_pd(_mm_set_pd(valueDb, stepDb), _mm_set1_pd(0.11512925464970229));
-    const __m128d inside = _mm_cmple_pd(_mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))),
-                                        _mm_set1_pd(80.0));
-    const int lanes = _mm_movemask_pd(inside);
-    const __m128d e = Lanes::Exp(_mm_and_pd(x, inside));
-    const double stepFactor = _mm_cvtsd_f64(e);
-    const double valueFactor = _mm_cvtsd_f64(_mm_unpackhi_pd(e, e));
-    step = (lanes & 1) != 0 && RoundsAlike(stepFactor) ? static_cast<float>(stepFactor)
-                                                       : static_cast<float>(Math::FunctionsLibrary::FromdBByExp(stepDb));
-    value = (lanes & 2) != 0 && RoundsAlike(valueFactor) ? static_cast<float>(valueFactor)
-                                                         : static_cast<float>(Math::FunctionsLibrary::FromdB(valueDb));
-}
-
-// FromdB's factor rounded to a float (FloatFactors).
+// FromdB's factor rounded to a float, by way of the two-lane exponential
+// (ExpLogLanes.h: within about 1e-12 of e^x, relative) where that cannot
+// change the float. Two doubles within 2^18 units in the last place of each
+// other (some 3e-11, relative) round to the same float unless a point
+// halfway between two floats lies between them: where the exponential's
+// double lies farther than that from every such point, FromdB's double,
+// within some 1e-12 of it, rounds alike. Near those points, and where the
+// float would leave its normal range, FromdB itself.
 float FloatFromdB(double dB)
 {
-    float step;
-    float value;
-    FloatFactors(0.0, dB, step, value);
-    return value;
-}
-
-std::uint64_t BitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    // ln 10 / 20, FromdBByExp's factor; e^80 and e^-80 lie well inside
+    // the float's normal range.
+    const double x = dB * 0.11512925464970229;
+    if (std::fabs(x) <= 80.0)
+    {
+        const double near = _mm_cvtsd_f64(Lanes::Exp(_mm_set_sd(x)));
+        std::uint64_t bits;
+        std::memcpy(&bits, &near, sizeof(bits));
+        // The 29 bits a float drops, against the halfway point 2^28.
+        constexpr std::uint64_t kHalfway = std::uint64_t(1) << 28;
+        constexpr std::uint64_t kMargin = std::uint64_t(1) << 18;
+        const std::uint64_t dropped = bits & ((std::uint64_t(1) << 29) - 1);
+        const std::uint64_t distance = dropped > kHalfway ? dropped - kHalfway : kHalfway - dropped;
+        if (distance > kMargin)
+            return static_cast<float>(near);
+    }
+    return static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
 }
 
 } // namespace
@@ -418,26 +393,17 @@ void CGain::ProcessMapped(const CProcessingBlock& block)
         ProcessRamp(cursors, inputsCount, outputsCount, block);
 }
 
-bool CGain::PlainValueOf(const CFilterProperties& set, double& dB) const
-{
-    // The value only when its flag is set, and not before Init.
-    const CDirtyFlags& flags = set.GetFlags(kParamValues);
-    if (!AnyPlainFlagSet(flags.GetStorage().GetData(), flags.GetStorage().GetSize()) || GetSampleRate() == 0.0)
-        return false;
-    const CDynamicParamsValues& values = set.GetParams();
-    if (values.GetSize() != 1)
-        return false;
-    dB = values.GetData()[0];
-    return true;
-}
-
 void CGain::TakePlainSet(const CFilterProperties& set)
 {
-    // SetProperties on a plain set, read in place.
+    // SetProperties on a plain set, read in place: the value only when its
+    // flag is set, and not before Init.
     m_silenceSkipSettled = false;
-    double dB;
-    if (PlainValueOf(set, dB))
-        ReadValue(dB, 0);
+    const CDirtyFlags& flags = set.GetFlags(kParamValues);
+    if (!AnyPlainFlagSet(flags.GetStorage().GetData(), flags.GetStorage().GetSize()) || GetSampleRate() == 0.0)
+        return;
+    const CDynamicParamsValues& values = set.GetParams();
+    if (values.GetSize() == 1)
+        ReadValue(values.GetData()[0], 0);
 }
 
 void CGain::ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
@@ -450,24 +416,9 @@ void CGain::ProcessPlainRamp(const CDirectChannels& channels, int count, int n,
     int rampOrders = points.GetSize();
     if (rampOrders > kMaxRampOrders)
         rampOrders = kMaxRampOrders;
-    // An end value other than the one converted last has its factor made
-    // with the first order's step, in one two-lane exponential, and kept
-    // for the end set to find.
-    double endDb = 0.0;
-    const bool endMoves = PlainValueOf(variations.GetEndSet(), endDb) &&
-                          !(m_hasLastGain && BitsOf(endDb) == m_lastGainBits);
     for (int k = 0; k < rampOrders; ++k)
         if (points[k].GetSize() == 1)
-        {
-            if (k == 0 && endMoves)
-            {
-                FloatFactors(points[0].GetData()[0], endDb, m_parameterSets[1], m_lastGainFactor);
-                m_lastGainBits = BitsOf(endDb);
-                m_hasLastGain = true;
-            }
-            else
-                ReadValue(points[k].GetData()[0], k + 1);
-        }
+            ReadValue(points[k].GetData()[0], k + 1);
     if (!ScaleByRamp(channels, count, n, rampOrders, m_parameterSets[0], m_parameterSets[1], m_parameterSets[2]))
     {
         const float gain = m_parameterSets[0];

@@ -106,8 +106,6 @@ private:
     // A block with ramps over mapped channels (run cursors or direct ones).
     // ReadParams of the one value `dB`.
     void ReadValue(double dB, int set);
-    // A plain set's value when SetProperties would read it.
-    bool PlainValueOf(const CFilterProperties& set, double& dB) const;
     // SetProperties for a plain set.
     void TakePlainSet(const CFilterProperties& set);
     // ProcessRamp over direct channels for plain variations.
