@@ -73,14 +73,15 @@ double NearFromdB(double dB)
     return kSixtyFourthPowers.twoTo[whole & 63] * series * scale;
 }
 
-// FromdB's factor rounded to a float, by way of NearFromdB where that cannot
-// change the float. Two doubles within 2^18 units in the last place of each
-// other (some 3e-11, relative) round to the same float unless a point
-// halfway between two floats lies between them: where NearFromdB's double
-// lies farther than that from every such point, FromdB's double, within
+// `exact` (FromdB or FromdBByExp, the same 10^(dB / 20) but for their last
+// bits) rounded to a float, by way of NearFromdB where that cannot change
+// the float. Two doubles within 2^18 units in the last place of each other
+// (some 3e-11, relative) round to the same float unless a point halfway
+// between two floats lies between them: where NearFromdB's double lies
+// farther than that from every such point, the library's double, within
 // some 1e-13 of it, rounds alike. Near those points, and where the float
-// would leave its normal range, FromdB itself.
-float FloatFromdB(double dB)
+// would leave its normal range, `exact` itself.
+float FloatFactor(double dB, double (*exact)(double))
 {
     // 10^(690 / 20) and its inverse lie well inside the float's normal
     // range.
@@ -97,7 +98,7 @@ float FloatFromdB(double dB)
         if (distance > kMargin)
             return static_cast<float>(near);
     }
-    return static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
+    return static_cast<float>(exact(dB));
 }
 
 } // namespace
@@ -186,14 +187,14 @@ void CGain::ReadValue(double dB, int set)
     if (set != 0)
     {
         // A step of 0 dB is a factor of exactly 1 (exp (0)).
-        m_parameterSets[set] = dB == 0.0 ? 1.0f : static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
+        m_parameterSets[set] = dB == 0.0 ? 1.0f : FloatFactor(dB, &Math::FunctionsLibrary::FromdBByExp);
         return;
     }
     std::uint64_t bits;
     std::memcpy(&bits, &dB, sizeof(bits));
     if (!m_hasLastGain || bits != m_lastGainBits)
     {
-        m_lastGainFactor = FloatFromdB(dB);
+        m_lastGainFactor = FloatFactor(dB, &Math::FunctionsLibrary::FromdB);
         m_lastGainBits = bits;
         m_hasLastGain = true;
     }
