@@ -75,40 +75,19 @@ double FromBits(std::uint64_t bits)
     return value;
 }
 
-// The plain form: every product and sum rounded on its own.
-double PlainShapedPower(double v, double e)
+// a x b + c, rounded twice (plain) or once (fused: only inside the fused
+// lanes' code, where the builtin is one instruction).
+template <bool kFused>
+__attribute__((always_inline)) inline double MulAdd(double a, double b, double c)
 {
-    const CPowerTables& t = kPowerTables;
-    if (!(v >= 0x1p-1022 && v <= 0x1.fffffffffffffp+1023))
-        return std::pow(v, e);
-    const std::uint64_t bits = BitsOf(v);
-    const int k = static_cast<int>(bits >> 52) - 1023;
-    const int i = static_cast<int>(bits >> (52 - kTableBits)) & (kTableSize - 1);
-    const double m = FromBits((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
-    // m - c is exact: both lie in [1, 2).
-    const double r = (m - t.centre[i]) * t.inverseCentre[i];
-    const double r2 = r * r;
-    const double series = r + r2 * ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2));
-    const double y = e * (k * kLn2 + (t.logCentre[i] + series));
-    if (!(std::fabs(y) <= 708.0))
-        return std::pow(v, e);
-
-    const double shifted = y * kTableOverLn2 + kRoundingShift;
-    const double n = shifted - kRoundingShift;
-    const double q = (y - n * t.ln2By64High) - n * t.ln2By64Low;
-    const std::int64_t whole = static_cast<std::int64_t>(BitsOf(shifted)) - kRoundingShiftBits;
-    const double q2 = q * q;
-    const double expSeries =
-        1.0 + (q + q2 * ((0.5 + q * (1.0 / 6.0)) + q2 * ((1.0 / 24.0) + q * (1.0 / 120.0))));
-    const std::uint64_t scale = static_cast<std::uint64_t>((whole >> kTableBits) + 1023) << 52;
-    return t.twoToFraction[whole & (kTableSize - 1)] * expSeries * FromBits(scale);
+    return kFused ? __builtin_fma(a, b, c) : a * b + c;
 }
 
-TAVREL_BEGIN_FUSED_LANES
-
-// The fused form: the same tables and series, each product with the sum it
-// feeds in one rounding (shorter chains, and no less accurate).
-__attribute__((always_inline)) inline double FusedShapedPower(double v, double e)
+// ShapedPower's steps, each product with the sum it feeds: rounded on
+// their own in the plain form, in one rounding in the fused one (shorter
+// chains, and no less accurate).
+template <bool kFused>
+__attribute__((always_inline)) inline double ShapedPowerWith(double v, double e)
 {
     const CPowerTables& t = kPowerTables;
     if (__builtin_expect(!(v >= 0x1p-1022 && v <= 0x1.fffffffffffffp+1023), 0))
@@ -117,25 +96,33 @@ __attribute__((always_inline)) inline double FusedShapedPower(double v, double e
     const int k = static_cast<int>(bits >> 52) - 1023;
     const int i = static_cast<int>(bits >> (52 - kTableBits)) & (kTableSize - 1);
     const double m = FromBits((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
+    // m - c is exact: both lie in [1, 2).
     const double r = (m - t.centre[i]) * t.inverseCentre[i];
     const double r2 = r * r;
-    const double inner = __builtin_fma(r2, __builtin_fma(r, 0.2, -0.25), __builtin_fma(r, 1.0 / 3.0, -0.5));
-    const double series = __builtin_fma(r2, inner, r);
-    const double y = e * __builtin_fma(static_cast<double>(k), kLn2, t.logCentre[i] + series);
+    const double inner =
+        MulAdd<kFused>(r2, MulAdd<kFused>(r, 0.2, -0.25), MulAdd<kFused>(r, 1.0 / 3.0, -0.5));
+    const double series = MulAdd<kFused>(r2, inner, r);
+    const double y = e * MulAdd<kFused>(static_cast<double>(k), kLn2, t.logCentre[i] + series);
     if (__builtin_expect(!(std::fabs(y) <= 708.0), 0))
         return std::pow(v, e);
 
-    const double shifted = __builtin_fma(y, kTableOverLn2, kRoundingShift);
+    const double shifted = MulAdd<kFused>(y, kTableOverLn2, kRoundingShift);
     const double n = shifted - kRoundingShift;
-    const double q = __builtin_fma(-n, t.ln2By64Low, __builtin_fma(-n, t.ln2By64High, y));
+    const double q = MulAdd<kFused>(-n, t.ln2By64Low, MulAdd<kFused>(-n, t.ln2By64High, y));
     const std::int64_t whole = static_cast<std::int64_t>(BitsOf(shifted)) - kRoundingShiftBits;
     const double q2 = q * q;
-    const double high = __builtin_fma(q, 1.0 / 120.0, 1.0 / 24.0);
-    const double low = __builtin_fma(q, 1.0 / 6.0, 0.5);
-    const double expSeries = 1.0 + __builtin_fma(q2, __builtin_fma(q2, high, low), q);
+    const double high = MulAdd<kFused>(q, 1.0 / 120.0, 1.0 / 24.0);
+    const double low = MulAdd<kFused>(q, 1.0 / 6.0, 0.5);
+    const double expSeries = 1.0 + MulAdd<kFused>(q2, MulAdd<kFused>(q2, high, low), q);
     const std::uint64_t scale = static_cast<std::uint64_t>((whole >> kTableBits) + 1023) << 52;
     return t.twoToFraction[whole & (kTableSize - 1)] * expSeries * FromBits(scale);
 }
+
+double PlainShapedPower(double v, double e) { return ShapedPowerWith<false>(v, e); }
+
+TAVREL_BEGIN_FUSED_LANES
+
+__attribute__((always_inline)) inline double FusedShapedPower(double v, double e) { return ShapedPowerWith<true>(v, e); }
 
 __attribute__((noinline)) double FusedShapedPowerCall(double v, double e) { return FusedShapedPower(v, e); }
 
