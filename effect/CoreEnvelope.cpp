@@ -1,6 +1,7 @@
 #include "effect/CoreEnvelope.h"
 
 #include "audio/dsp/ExpLogWideLanes.h"
+#include "audio/dsp/LaneWidth.h"
 #include "audio/dsp/WideLanesTarget.h"
 
 #include <immintrin.h>
@@ -74,12 +75,22 @@ double FromBits(std::uint64_t bits)
     return value;
 }
 
-} // namespace
+// a x b + c, rounded twice (plain) or once (fused: only inside the fused
+// lanes' code, where the builtin is one instruction).
+template <bool kFused>
+__attribute__((always_inline)) inline double MulAdd(double a, double b, double c)
+{
+    return kFused ? __builtin_fma(a, b, c) : a * b + c;
+}
 
-double ShapedPower(double v, double e)
+// ShapedPower's steps, each product with the sum it feeds: rounded on
+// their own in the plain form, in one rounding in the fused one (shorter
+// chains, and no less accurate).
+template <bool kFused>
+__attribute__((always_inline)) inline double ShapedPowerWith(double v, double e)
 {
     const CPowerTables& t = kPowerTables;
-    if (!(v >= 0x1p-1022 && v <= 0x1.fffffffffffffp+1023))
+    if (__builtin_expect(!(v >= 0x1p-1022 && v <= 0x1.fffffffffffffp+1023), 0))
         return std::pow(v, e);
     const std::uint64_t bits = BitsOf(v);
     const int k = static_cast<int>(bits >> 52) - 1023;
@@ -88,20 +99,40 @@ double ShapedPower(double v, double e)
     // m - c is exact: both lie in [1, 2).
     const double r = (m - t.centre[i]) * t.inverseCentre[i];
     const double r2 = r * r;
-    const double series = r + r2 * ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2));
-    const double y = e * (k * kLn2 + (t.logCentre[i] + series));
-    if (!(std::fabs(y) <= 708.0))
+    const double inner =
+        MulAdd<kFused>(r2, MulAdd<kFused>(r, 0.2, -0.25), MulAdd<kFused>(r, 1.0 / 3.0, -0.5));
+    const double series = MulAdd<kFused>(r2, inner, r);
+    const double y = e * MulAdd<kFused>(static_cast<double>(k), kLn2, t.logCentre[i] + series);
+    if (__builtin_expect(!(std::fabs(y) <= 708.0), 0))
         return std::pow(v, e);
 
-    const double shifted = y * kTableOverLn2 + kRoundingShift;
+    const double shifted = MulAdd<kFused>(y, kTableOverLn2, kRoundingShift);
     const double n = shifted - kRoundingShift;
-    const double q = (y - n * t.ln2By64High) - n * t.ln2By64Low;
+    const double q = MulAdd<kFused>(-n, t.ln2By64Low, MulAdd<kFused>(-n, t.ln2By64High, y));
     const std::int64_t whole = static_cast<std::int64_t>(BitsOf(shifted)) - kRoundingShiftBits;
     const double q2 = q * q;
-    const double expSeries =
-        1.0 + (q + q2 * ((0.5 + q * (1.0 / 6.0)) + q2 * ((1.0 / 24.0) + q * (1.0 / 120.0))));
+    const double high = MulAdd<kFused>(q, 1.0 / 120.0, 1.0 / 24.0);
+    const double low = MulAdd<kFused>(q, 1.0 / 6.0, 0.5);
+    const double expSeries = 1.0 + MulAdd<kFused>(q2, MulAdd<kFused>(q2, high, low), q);
     const std::uint64_t scale = static_cast<std::uint64_t>((whole >> kTableBits) + 1023) << 52;
     return t.twoToFraction[whole & (kTableSize - 1)] * expSeries * FromBits(scale);
+}
+
+double PlainShapedPower(double v, double e) { return ShapedPowerWith<false>(v, e); }
+
+TAVREL_BEGIN_FUSED_LANES
+
+__attribute__((always_inline)) inline double FusedShapedPower(double v, double e) { return ShapedPowerWith<true>(v, e); }
+
+__attribute__((noinline)) double FusedShapedPowerCall(double v, double e) { return FusedShapedPower(v, e); }
+
+TAVREL_END_FUSED_LANES
+
+} // namespace
+
+double ShapedPower(double v, double e)
+{
+    return Lanes::WideLanes() ? FusedShapedPowerCall(v, e) : PlainShapedPower(v, e);
 }
 
 template class ShapedEnvelopeProc<double>;
@@ -124,12 +155,18 @@ __attribute__((always_inline)) inline __m256d CoefficientsOfTimes(__m256d sample
     return _mm256_blendv_pd(_mm256_sub_pd(one, decay), one, none);
 }
 
-// Setup's coefficients in place of the times in samples at[0] to
-// at[count - 1], four at a time (to a whole group of four).
-void CoefficientsInPlace(double* at, int count)
+// Setup's coefficients in place of the times in samples attacks[0] to
+// attacks[count - 1] and releases[0] to releases[count - 1], four of each
+// at a time (to a whole group of four).
+void CoefficientsInPlace(double* attacks, double* releases, int count)
 {
     for (int i = 0; i < count; i += 4)
-        _mm256_storeu_pd(at + i, CoefficientsOfTimes(_mm256_loadu_pd(at + i)));
+    {
+        const __m256d attack = CoefficientsOfTimes(_mm256_loadu_pd(attacks + i));
+        const __m256d release = CoefficientsOfTimes(_mm256_loadu_pd(releases + i));
+        _mm256_storeu_pd(attacks + i, attack);
+        _mm256_storeu_pd(releases + i, release);
+    }
 }
 
 TAVREL_END_WIDE_LANES
@@ -145,16 +182,67 @@ void CShapedEnvelopeRamp::Start(const CEnvelope& envelope)
     m_timesFrame = -1;
 }
 
+TAVREL_BEGIN_FUSED_LANES
+
+namespace {
+
+using CEnvelope = ShapedEnvelopeProc<double>;
+
+__attribute__((always_inline)) inline __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)
+{
+    return _mm_blendv_pd(otherwise, ifSet, mask);
+}
+
+// Follow's shaped step (an exponent other than 1) with every branch
+// computed and the taken one selected, so that no branch follows the side
+// chain: the power of the distance between input and level with the
+// exponent of the direction (the distance itself for an exponent of 1),
+// then the attack, the hold or the release. The same values as Follow's,
+// the power being the same function.
+__attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSettings& settings,
+                                                          CEnvelope::CState& state, const double* x)
+{
+    const __m128d sign = _mm_set_sd(-0.0);
+    const __m128d in = _mm_andnot_pd(sign, _mm_load_sd(x));
+    const __m128d current = _mm_set_sd(state.level);
+    const __m128d rising = _mm_cmpgt_sd(in, current);
+    // |x - level| is x - level rising and level - x falling, bit for bit.
+    const __m128d distance = _mm_andnot_pd(sign, _mm_sub_sd(in, current));
+    const __m128d exponent =
+        Select(rising, _mm_load_sd(&settings.attackExponent), _mm_load_sd(&settings.releaseExponent));
+    const __m128d powered = _mm_set_sd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
+    const __m128d power = Select(_mm_cmpeq_sd(exponent, _mm_set_sd(1.0)), distance, powered);
+    // attacked > x ? x : attacked, released < 0 ? 0 : released.
+    const __m128d attacked =
+        _mm_min_sd(in, _mm_add_sd(current, _mm_mul_sd(_mm_load_sd(&settings.attack), power)));
+    const __m128d released =
+        _mm_max_sd(_mm_setzero_pd(), _mm_sub_sd(current, _mm_mul_sd(_mm_load_sd(&settings.release), power)));
+    const int up = _mm_cvtsi128_si32(_mm_castpd_si128(rising));
+    const int holding = ~up & -static_cast<int>(state.holdCount < settings.holdLength);
+    const __m128d holdMask = _mm_castsi128_pd(_mm_set1_epi32(holding));
+    const double level = _mm_cvtsd_f64(Select(rising, attacked, Select(holdMask, current, released)));
+    state.holdCount = (state.holdCount + (holding & 1)) & ~up;
+    state.level = CEnvelope::FlushTiny(level);
+    return state.level;
+}
+
+__attribute__((always_inline)) inline double RampStep(const CEnvelope::CSettings& settings, CEnvelope::CState& state,
+                                                      const double* x)
+{
+    if (settings.attackExponent == 1.0 && settings.releaseExponent == 1.0)
+        return CEnvelope::Step(settings, state, *x);
+    return CEnvelope::Shape(settings, FollowShaped(settings, state, x));
+}
+
+} // namespace
+
 // Flattened: the steps and their powers inline.
 __attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CEnvelope::CState& state,
                                                           const double* x, double* amounts, int frames)
 {
     if (m_lastTimed > 0)
-    {
         // From the group of four of frame 1 to that of the last timed one.
-        CoefficientsInPlace(m_attacks, m_lastTimed + 1);
-        CoefficientsInPlace(m_releases, m_lastTimed + 1);
-    }
+        CoefficientsInPlace(m_attacks, m_releases, m_lastTimed + 1);
     CEnvelope::CState local = state;
     const CEnvelope::CSettings* current = m_settings;
     double amount = current->shapeMix;
@@ -175,12 +263,14 @@ __attribute__((flatten)) double CShapedEnvelopeRamp::Run(CEnvelope& envelope, CE
             current = m_settings + s;
         }
         if (s < frames)
-            amounts[s] = amount = CEnvelope::Step(*current, local, x[s]);
+            amounts[s] = amount = RampStep(*current, local, x + s);
     }
     state = local;
     envelope.SetSettings(*current);
     return amount;
 }
+
+TAVREL_END_FUSED_LANES
 
 } // namespace Algorithm
 } // namespace DSP

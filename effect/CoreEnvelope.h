@@ -194,6 +194,17 @@ public:
         return ((bits >> 52) & 0x7FFu) <= 1u ? T(0) : value;
     }
 
+    // The shape amount of a (stored) level.
+    static T Shape(const CSettings& settings, T level)
+    {
+        T t = (level - T(settings.threshold)) / (T(settings.ceiling) - T(settings.threshold));
+        if (!(t <= T(1)))
+            t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
+        if (t < T(0))
+            t = T(0);
+        return (t * T(settings.range) + (T(1) - T(settings.range))) * T(settings.shapeMix);
+    }
+
 private:
     // The level's step for the input x: the new level, flushed and stored.
     __attribute__((always_inline)) static T Follow(const CSettings& settings, CState& state, T x)
@@ -243,17 +254,6 @@ private:
         }
         state.level = FlushTiny(level);
         return state.level;
-    }
-
-    // The shape amount of a (stored) level.
-    static T Shape(const CSettings& settings, T level)
-    {
-        T t = (level - T(settings.threshold)) / (T(settings.ceiling) - T(settings.threshold));
-        if (!(t <= T(1)))
-            t = T(1); // above the ceiling, or 0 / 0 at a threshold equal to it
-        if (t < T(0))
-            t = T(0);
-        return (t * T(settings.range) + (T(1) - T(settings.range))) * T(settings.shapeMix);
     }
 
     static __m128d Select(__m128d mask, __m128d ifSet, __m128d otherwise)

@@ -6,7 +6,9 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace Tavrel {
@@ -31,6 +33,73 @@ const CCurveInfoCollection& GetGainCurveInfos()
 // A factor whose bits have an exponent field of 0 (zero or subnormal, either
 // sign) is written as +0, so no subnormal reaches the following stages.
 inline float FlushToPositiveZero(float value) { return FrameLoopDetail::FlushToPositiveZero(value); }
+
+// 2^(j / 64) for j = 0 to 63.
+struct CSixtyFourthPowers
+{
+    CSixtyFourthPowers()
+    {
+        for (int j = 0; j < 64; ++j)
+            twoTo[j] = static_cast<double>(std::exp2(static_cast<long double>(j) / 64.0L));
+    }
+    double twoTo[64];
+};
+
+const CSixtyFourthPowers kSixtyFourthPowers;
+
+// 10^(dB / 20) within about 1e-13 (relative) for |dB| up to 690:
+// dB log2(10) / 20 = n / 64 + r with n the nearest whole number, |r| <=
+// 1 / 128, 2^r = e^(r ln 2) by its series to the 4th power (the next term
+// is below 4e-14 there), times 2^(n mod 64 / 64) from the table and 2^(n div
+// 64) built in the exponent bits.
+double NearFromdB(double dB)
+{
+    // 1.5 x 2^52: adding it rounds a value below 2^51 in magnitude to a
+    // whole number, left in the low bits of the sum.
+    constexpr double kRoundingShift = 6755399441055744.0;
+    constexpr std::int64_t kRoundingShiftBits = 0x4338000000000000LL;
+    // log2(10) / 20 and ln 2.
+    const double t = dB * 0.16609640474436813;
+    const double shifted = t * 64.0 + kRoundingShift;
+    const double n = shifted - kRoundingShift;
+    const double r = (t - n * (1.0 / 64.0)) * 0.6931471805599453;
+    const double series = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0))));
+    std::int64_t whole;
+    std::memcpy(&whole, &shifted, sizeof(whole));
+    whole -= kRoundingShiftBits;
+    const std::uint64_t scaleBits = static_cast<std::uint64_t>((whole >> 6) + 1023) << 52;
+    double scale;
+    std::memcpy(&scale, &scaleBits, sizeof(scale));
+    return kSixtyFourthPowers.twoTo[whole & 63] * series * scale;
+}
+
+// `exact` (FromdB or FromdBByExp, the same 10^(dB / 20) but for their last
+// bits) rounded to a float, by way of NearFromdB where that cannot change
+// the float. Two doubles within 2^18 units in the last place of each other
+// (some 3e-11, relative) round to the same float unless a point halfway
+// between two floats lies between them: where NearFromdB's double lies
+// farther than that from every such point, the library's double, within
+// some 1e-13 of it, rounds alike. Near those points, and where the float
+// would leave its normal range, `exact` itself.
+float FloatFactor(double dB, double (*exact)(double))
+{
+    // 10^(690 / 20) and its inverse lie well inside the float's normal
+    // range.
+    if (std::fabs(dB) <= 690.0)
+    {
+        const double near = NearFromdB(dB);
+        std::uint64_t bits;
+        std::memcpy(&bits, &near, sizeof(bits));
+        // The 29 bits a float drops, against the halfway point 2^28.
+        constexpr std::uint64_t kHalfway = std::uint64_t(1) << 28;
+        constexpr std::uint64_t kMargin = std::uint64_t(1) << 18;
+        const std::uint64_t dropped = bits & ((std::uint64_t(1) << 29) - 1);
+        const std::uint64_t distance = dropped > kHalfway ? dropped - kHalfway : kHalfway - dropped;
+        if (distance > kMargin)
+            return static_cast<float>(near);
+    }
+    return static_cast<float>(exact(dB));
+}
 
 } // namespace
 
@@ -118,14 +187,14 @@ void CGain::ReadValue(double dB, int set)
     if (set != 0)
     {
         // A step of 0 dB is a factor of exactly 1 (exp (0)).
-        m_parameterSets[set] = dB == 0.0 ? 1.0f : static_cast<float>(Math::FunctionsLibrary::FromdBByExp(dB));
+        m_parameterSets[set] = dB == 0.0 ? 1.0f : FloatFactor(dB, &Math::FunctionsLibrary::FromdBByExp);
         return;
     }
     std::uint64_t bits;
     std::memcpy(&bits, &dB, sizeof(bits));
     if (!m_hasLastGain || bits != m_lastGainBits)
     {
-        m_lastGainFactor = static_cast<float>(Math::FunctionsLibrary::FromdB(dB));
+        m_lastGainFactor = FloatFactor(dB, &Math::FunctionsLibrary::FromdB);
         m_lastGainBits = bits;
         m_hasLastGain = true;
     }

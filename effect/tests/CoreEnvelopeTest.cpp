@@ -191,15 +191,17 @@ TEST(ShapedEnvelopeTest, ShapedStepsFollowTheRuleWithTheLibrarysPower)
         }
 }
 
-// The shaped steps' power against the library's: within 2e-13 (relative,
-// in long double) for positive normal bases over the whole range and the
-// exponents of the shapes, the table edges included (fractions just below
-// and above each 64th); the library's own value, bit for bit, for bases that
-// are 0, subnormal, infinite or not a number and for powers beyond the
-// normal range.
+// The shaped steps' power against the library's, in both forms (the plain
+// one, and the fused one the four-double lanes choose): within 2e-13
+// (relative, in long double) for positive normal bases over the whole range
+// and the exponents of the shapes, the table edges included (fractions just
+// below and above each 64th); the library's own value, bit for bit, for
+// bases that are 0, subnormal, infinite or not a number and for powers
+// beyond the normal range.
 TEST(ShapedEnvelopeTest, ShapedPowerFollowsTheLibrarysPower)
 {
     using Tavrel::Audio::DSP::Algorithm::ShapedPower;
+    namespace Lanes = Tavrel::Audio::DSP::Lanes;
     std::vector<double> bases = {1.0, 0x1p-1022, DBL_MAX, 0.5, 2.0, 1e-150, 1e150, 0.1, 3.0};
     for (int i = 0; i <= 64; ++i)
     {
@@ -209,34 +211,43 @@ TEST(ShapedEnvelopeTest, ShapedPowerFollowsTheLibrarysPower)
     }
     for (int e = -1022; e <= 1023; e += 17)
         bases.push_back(std::ldexp(1.618, e > 1022 ? 1022 : e));
-    double worst = 0.0;
-    for (double e : {0.0, 1e-9, 0.01, 0.37, 0.5, 0.999, 1.5, 1.93, 2.0})
-        for (double v : bases)
-        {
-            const long double exact = std::pow(static_cast<long double>(v), static_cast<long double>(e));
-            const double value = ShapedPower(v, e);
-            if (std::isnormal(static_cast<double>(exact)) && std::fabs(e * std::log(v)) <= 708.0)
+    const bool wideLanes = Lanes::WideLanes();
+    for (bool wide : {false, true})
+    {
+        if (wide && !wideLanes)
+            continue;
+        Lanes::AllowWideLanes(wide);
+        double worst = 0.0;
+        for (double e : {0.0, 1e-9, 0.01, 0.37, 0.5, 0.999, 1.5, 1.93, 2.0})
+            for (double v : bases)
             {
-                const double error = static_cast<double>(std::fabs((value - exact) / exact));
-                ASSERT_LE(error, 2e-13) << v << "^" << e;
-                worst = std::max(worst, error);
+                const long double exact = std::pow(static_cast<long double>(v), static_cast<long double>(e));
+                const double value = ShapedPower(v, e);
+                if (std::isnormal(static_cast<double>(exact)) && std::fabs(e * std::log(v)) <= 708.0)
+                {
+                    const double error = static_cast<double>(std::fabs((value - exact) / exact));
+                    EXPECT_LE(error, 2e-13) << v << "^" << e << (wide ? " fused" : " plain");
+                    worst = std::max(worst, error);
+                }
+                else
+                {
+                    const double library = std::pow(v, e);
+                    EXPECT_EQ(0, std::memcmp(&library, &value, sizeof(double))) << v << "^" << e;
+                }
             }
-            else
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (double v : {0.0, DBL_TRUE_MIN, 1e-310, inf, nan})
+            for (double e : {0.0, 0.5, 2.0})
             {
                 const double library = std::pow(v, e);
+                const double value = ShapedPower(v, e);
                 EXPECT_EQ(0, std::memcmp(&library, &value, sizeof(double))) << v << "^" << e;
             }
-        }
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double v : {0.0, DBL_TRUE_MIN, 1e-310, inf, nan})
-        for (double e : {0.0, 0.5, 2.0})
-        {
-            const double library = std::pow(v, e);
-            const double value = ShapedPower(v, e);
-            EXPECT_EQ(0, std::memcmp(&library, &value, sizeof(double))) << v << "^" << e;
-        }
-    std::printf("largest relative difference from the library's power: %.3g\n", worst);
+        std::printf("largest relative difference from the library's power (%s): %.3g\n", wide ? "fused" : "plain",
+                    worst);
+    }
+    Lanes::AllowWideLanes(true);
 }
 
 TEST(ShapedEnvelopeTest, HoldKeepsAFallingLevelForTheHoldLength)
@@ -386,8 +397,8 @@ TEST(ShapedEnvelopeTest, StraightShapesFollowTheStepExactly)
 // frame, the shape amounts of Setup and Process with those settings, bit for
 // bit, and leave the envelope as the last rebuild set it up: frames timed
 // (times of 0 among them), kept without times before and after timed ones,
-// not kept at all, straight and shaped exponents, runs ending inside and at
-// the end of a group of four frames.
+// not kept at all, straight and shaped exponents, with and without a hold,
+// runs ending inside and at the end of a group of four frames.
 TEST(ShapedEnvelopeTest, RampRunsMatchSettingUpBeforeEveryFrame)
 {
     using Ramp = Tavrel::Audio::DSP::Algorithm::CShapedEnvelopeRamp;
@@ -395,8 +406,10 @@ TEST(ShapedEnvelopeTest, RampRunsMatchSettingUpBeforeEveryFrame)
         GTEST_SKIP() << "no four-double lanes";
     std::unique_ptr<Ramp> ramp(new Ramp);
     for (int frames : {1, 6, 8, 128})
+    for (int hold : {0, 3})
     {
         Envelope reference = MakeEnvelope(30.0, 1.4, 200.0, 0.6);
+        reference.SetHoldLength(hold);
         reference.SetRange(0.7);
         reference.SetThreshold(0.1);
         reference.SetCeiling(0.8);

@@ -1013,7 +1013,8 @@ TEST(DecimatorTest, RampWithoutAntiAliasGivesTheExactDecimatedSequence)
 
 // A run gives every sample and every memory exactly what the calls one
 // sample at a time give: for each level count and design, runs of uneven
-// lengths (so that they start at every phase), a signal that passes through
+// lengths (so that they start at every phase), some longer than a hundred
+// samples, a signal that passes through
 // tiny values (the flushing steps), and level changes between runs.
 TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
 {
@@ -1034,7 +1035,8 @@ TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
                     single.SetLevels(levels - 1);
                     runs.SetLevels(levels - 1);
                 }
-                const int length = 1 + (run * 7) % 23;
+                // Every tenth run longer than a hundred samples.
+                const int length = run % 10 == 9 ? 131 + run : 1 + (run * 7) % 23;
                 std::vector<double> x(static_cast<size_t>(length));
                 for (double& value : x)
                 {

@@ -702,6 +702,76 @@ TEST(GainFilterTest, RampsOverSuccessiveBlocksFollowThePlainPerSampleDefinition)
             }
 }
 
+// The factor of a value is FromdB's, rounded to a float, bit for bit: over
+// a sweep of values from far below to far above the float's normal range,
+// and at values whose factor lies next to a point halfway between two
+// floats, across the binades.
+TEST(GainFilterTest, TheFactorIsTheDecibelDefinitionRoundedToAFloat)
+{
+    using Tavrel::Math::FunctionsLibrary;
+    CGain filter(GainSettings(1));
+    filter.Init(kSampleRate, Settings(true));
+    std::vector<double> values;
+    for (double dB = -800.0; dB <= 800.0; dB += 0.0213)
+        values.push_back(dB);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float f = std::ldexp(1.0f + static_cast<float>(i % 4096) / 4096.0f, i % 200 - 100);
+        const double halfway =
+            0.5 * (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f * f)));
+        values.push_back(20.0 * std::log10(halfway));
+        values.push_back(20.0 * std::log10(std::nextafter(halfway, 0.0)));
+    }
+    for (double dB : values)
+    {
+        SetGain(filter, dB);
+        ASSERT_EQ(Bits(static_cast<float>(FunctionsLibrary::FromdB(dB))), Bits(filter.GetGainFactor())) << dB;
+    }
+
+    // A ramp of plain variations over direct channels (routed, as a chain
+    // hands them to its members): its step factor is
+    // FromdBByExp's, rounded to a float, and the end value's factor FromdB's,
+    // for steps and end values next to halfway points and far from them.
+    const int n = 4;
+    std::vector<float> in(n, 0.5f);
+    std::vector<float> out(n);
+    CAudioStreams inputs(1);
+    CAudioStreams outputs(1);
+    inputs.GetStream(0).SetBuffer(in.data(), n, 1);
+    outputs.GetStream(0).SetBuffer(out.data(), n, 1);
+    CProcessingBlock block;
+    block.inputs = &inputs;
+    block.outputs = &outputs;
+    block.samplesCount = n;
+    FilterTesting::CRoutedBlock routing;
+    double current = 0.0;
+    SetGain(filter, current);
+    std::vector<double> steps;
+    for (int i = 0; i < 3000; ++i)
+    {
+        // Within 2^6 of 1, and the sweep's values within 40 dB.
+        const float f = std::ldexp(1.0f + static_cast<float>(i % 4096) / 4096.0f, i % 13 - 6);
+        const double halfway =
+            0.5 * (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f * f)));
+        steps.push_back(20.0 * std::log10(halfway));
+        steps.push_back(std::fmod(values[static_cast<size_t>(i) * 7 % values.size()], 40.0));
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const double step = steps[i];
+        const double target = values[(values.size() - 1 - 5 * i) % values.size()];
+        const CManyPointsVariations ramp(filter, current, target, {step});
+        CFilterPropertiesVariations plain;
+        plain.Assign(ramp);
+        block.propertiesVariations = &plain;
+        filter.Process(routing.Route(block));
+        ASSERT_EQ(Bits(static_cast<float>(FunctionsLibrary::FromdBByExp(step))), Bits(filter.GetParameterSets()[1]))
+            << step;
+        ASSERT_EQ(Bits(static_cast<float>(FunctionsLibrary::FromdB(target))), Bits(filter.GetGainFactor())) << target;
+        current = target;
+    }
+}
+
 TEST(GainFilterTest, MagnitudeCurveFollowsThePublishedGainWithItsDirtyFlag)
 {
     CGain filter(GainSettings(1));
