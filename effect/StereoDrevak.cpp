@@ -253,16 +253,23 @@ Tavrel::Audio::DSP::IFilter* CDrevak::CEqualiser::ResponseMember(int i)
 
 void CDrevak::CEqualiser::LinkResponse()
 {
+    // Run at every publication; the members mostly keep their curve
+    // objects, and an entry that already points at its curve is left as it
+    // is (the entries are borrowed, so setting one again changes nothing).
+    const auto link = [](auto& aggregate, int i, const Tavrel::Math::IFunction* function) {
+        if (aggregate.GetFunction(i) != function)
+            aggregate.SetFunction(i, function);
+    };
     for (int i = 0; i < 9; ++i)
     {
         const IFilter* member = ResponseMember(i);
         const Tavrel::Containers::IConstValueVector<const Tavrel::Math::IFunction&>& curves =
             member->GetOutputCurves();
-        product.SetFunction(i, curves.GetCount() > 0 ? &curves.GetValue(0) : nullptr);
+        link(product, i, curves.GetCount() > 0 ? &curves.GetValue(0) : nullptr);
     }
-    composition.SetFunction(0, &product);
-    composition.SetFunction(1, &flooredProduct);
-    composition.SetFunction(2, Tavrel::Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    link(composition, 0, &product);
+    link(composition, 1, &flooredProduct);
+    link(composition, 2, Tavrel::Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
 }
 
 // ---------------------------------------------------------------------------
@@ -703,24 +710,25 @@ int CDrevak::GetSubFilterMaxChannels(int member) const
 
 void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
 {
+    // One pass: each raised member flag is taken (cleared) as it is found.
     bool changed = false;
     for (int i = 0; i < 9; ++i)
     {
         IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
-        if (flags.GetCount() > 0 && flags.GetItem(0).IsDirty())
+        if (flags.GetCount() <= 0)
+            continue;
+        Tavrel::Core::IDirty& flag = flags.GetItem(0);
+        if (flag.IsDirty())
+        {
+            flag.ClearDirty();
             changed = true;
+        }
     }
     if (!changed)
         return;
     IDirtyFlags& own = GetOutputCurvesDirty();
     if (responseIndex >= 0 && responseIndex < own.GetCount())
         own.GetItem(responseIndex).SetDirty();
-    for (int i = 0; i < 9; ++i)
-    {
-        IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
-        if (flags.GetCount() > 0)
-            flags.GetItem(0).ClearDirty();
-    }
 }
 
 void CDrevak::UpdateOutputData()
