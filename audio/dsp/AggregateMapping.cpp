@@ -7,6 +7,7 @@
 #include "foundation/core/CharString.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace Tavrel {
 namespace Audio {
@@ -88,14 +89,22 @@ void TakeMemberOutputs(const TItems& items, TMemberAt memberAt, TList list, TFla
         const auto& values = list(member);
         const int available = values.GetCount();
         IFilter::IDirtyFlags& memberFlags = flagsOf(member);
-        const int flagsCount = memberFlags.GetCount();
+        // A member's own flag collection is read and cleared in place.
+        CDirtyFlags* plain = AsPlainFlags(memberFlags);
+        const int flagsCount = plain != nullptr ? plain->GetStorage().GetSize() : memberFlags.GetCount();
         for (int i = first; i < end; ++i)
         {
             const int index = items[i].index;
             if (index < 0 || index >= available)
                 continue;
             store(i, values, index);
-            TakeCountedFlag(memberFlags, flagsCount, index, flags, i);
+            if (plain == nullptr)
+                TakeCountedFlag(memberFlags, flagsCount, index, flags, i);
+            else if (index < flagsCount && PlainFlagIsSet(plain->GetStorage()[index]))
+            {
+                SetPlainFlag(flags.GetStorage()[i], true);
+                SetPlainFlag(plain->GetStorage()[index], false);
+            }
         }
     });
 }
@@ -106,12 +115,18 @@ void TakeMemberParams(const TItems& items, TMemberAt memberAt, TList list, CDyna
 {
     ForEachMemberRun(items, memberAt, [&](IFilter& member, int first, int end) {
         const Containers::IConstValueVector<double>& values = list(member);
+        // The framework's own value vectors are read in place.
+        const double* data = nullptr;
+        if (typeid(values) == typeid(CParamsValues))
+            data = static_cast<const CParamsValues*>(dynamic_cast<const void*>(&values))->GetData();
+        else if (typeid(values) == typeid(CDynamicParamsValues))
+            data = static_cast<const CDynamicParamsValues*>(dynamic_cast<const void*>(&values))->GetData();
         const int available = values.GetCount();
         for (int i = first; i < end; ++i)
         {
             const int index = items[i].index;
             if (index >= 0 && index < available)
-                target.SetValue(i, values.GetValue(index));
+                target.SetValue(i, data != nullptr ? data[index] : values.GetValue(index));
         }
     });
 }

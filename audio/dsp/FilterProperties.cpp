@@ -89,18 +89,9 @@ CFilterProperties::~CFilterProperties()
     ReleaseValues();
 }
 
-const IConstDirtyFlags& CFilterProperties::GetDirtyFlags(int kind) const
+CDirtyFlags& CFilterProperties::NoFlags()
 {
-    if (!IsKind(kind))
-        return GetNoFlags();
-    return m_dirty[kind];
-}
-
-IDirtyFlags& CFilterProperties::GetDirtyFlags(int kind)
-{
-    if (!IsKind(kind))
-        return GetNoFlags();
-    return m_dirty[kind];
+    return GetNoFlags();
 }
 
 int CFilterProperties::GetValuesCount(int kind) const
