@@ -191,27 +191,37 @@ void CFilterPropertiesVariations::CommitChanges()
     CFilterProperties& end = GetEndProperties();
 
     {
-        const CDirtyFlags& flags = end.GetFlags(kParamValues);
-        const Core::CDirty* dirty = flags.GetStorage().GetData();
+        // The end set's parameter flags are cleared in the same pass.
+        Core::CDirty* dirty = end.GetFlags(kParamValues).GetStorage().GetData();
+        const int flagsCount = end.GetFlags(kParamValues).GetStorage().GetSize();
         double* startValues = start.GetParams().GetData();
         const double* endValues = end.GetParams().GetData();
-        const int count = Smallest(flags.GetStorage().GetSize(),
-                                   Smallest(start.GetParams().GetSize(), end.GetParams().GetSize()));
+        const int count = Smallest(flagsCount, Smallest(start.GetParams().GetSize(), end.GetParams().GetSize()));
         for (int i = 0; i < count; ++i)
+        {
             if (PlainFlagIsSet(dirty[i]))
+            {
                 startValues[i] = endValues[i];
+                SetPlainFlag(dirty[i], false);
+            }
+        }
+        for (int i = count; i < flagsCount; ++i)
+            SetPlainFlag(dirty[i], false);
     }
-    if (!end.HoldsParamsOnly() || !start.HoldsParamsOnly())
+    const bool paramsOnly = end.HoldsParamsOnly() && start.HoldsParamsOnly();
+    if (!paramsOnly)
     {
         CommitItems(start.GetStringItems(), end.GetStringItems(), end.GetFlags(kStringValues));
         CommitItems(start.GetCurveItems(), end.GetCurveItems(), end.GetFlags(kCurveValues));
         CommitItems(start.GetSurfaceItems(), end.GetSurfaceItems(), end.GetFlags(kSurfaceValues));
         CommitItems(start.GetCustomPropertyItems(), end.GetCustomPropertyItems(), end.GetFlags(kCustomPropertyValues));
+        end.ClearAllDirty();
     }
+    // The start set's flags: only a writer that set one since the last
+    // commit (or Init) left any.
+    start.ClearAllDirty();
 
     m_start = 1 - m_start;
-    m_sets[0].ClearAllDirty();
-    m_sets[1].ClearAllDirty();
     for (int kind = 0; kind < kValueKindsCount; ++kind)
         m_points[kind].GetStorage().SetSize(0, false);
 }
