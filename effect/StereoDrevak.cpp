@@ -169,9 +169,10 @@ CProcessInfo MakeProcessInfo(int n)
     return info;
 }
 
-// f(i, member) for the nine members whose first curve (linear gain) forms an
-// equaliser's response product, i from 0 to 8, each member as its own type: the per-block
-// publication then reaches their curves and flags without virtual calls.
+// f(i, member) for the nine members whose first curve (linear gain) forms
+// an equaliser's response product, i from 0 to 8, each member as its own
+// type: the per-block publication then reaches their curves and flags
+// without virtual calls.
 template <class TEqualiser, class F>
 void ForEachResponseMember(TEqualiser& equaliser, F f)
 {
