@@ -62,10 +62,20 @@ void CValueHistogram::Clear()
 
 void CValueHistogram::Normalize()
 {
+    // Published after every block: the largest bin is found four bins at a
+    // time. The bins are counts (whole numbers, never not-a-number), so the
+    // order of the comparisons cannot change the result.
     const CTable& table = m_histogram.GetTable();
     const float* bins = table.GetSamples();
-    float largest = 0.0f;
-    for (int i = 0; i < table.GetCount(); ++i)
+    const int count = table.GetCount();
+    __m128 largest4 = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        largest4 = _mm_max_ps(largest4, _mm_loadu_ps(bins + i));
+    largest4 = _mm_max_ps(largest4, _mm_shuffle_ps(largest4, largest4, _MM_SHUFFLE(1, 0, 3, 2)));
+    largest4 = _mm_max_ps(largest4, _mm_shuffle_ps(largest4, largest4, _MM_SHUFFLE(2, 3, 0, 1)));
+    float largest = _mm_cvtss_f32(largest4);
+    for (; i < count; ++i)
         if (bins[i] > largest)
             largest = bins[i];
     m_histogram.SetGain(largest != 0.0f ? 1.0 / static_cast<double>(largest) : 0.0);
@@ -98,10 +108,15 @@ void CValueHistogram::CopyFrom(const CValueHistogram& other, bool history)
 // ---------------------------------------------------------------------------
 // CDrevakCoreDisplay
 
-CDrevakCoreDisplay::CDrevakCoreDisplay() : m_dirty(kCurvesCount), m_outputFollows(true) { LinkCurves(); }
+CDrevakCoreDisplay::CDrevakCoreDisplay()
+    : m_waveformUnpublished(kWholeWaveform), m_dirty(kCurvesCount), m_outputFollows(true)
+{
+    LinkCurves();
+}
 
 CDrevakCoreDisplay::CDrevakCoreDisplay(const CDrevakCoreDisplay& other)
-    : m_responseCopy(other.m_responseCopy),
+    : m_waveformUnpublished(kWholeWaveform),
+      m_responseCopy(other.m_responseCopy),
       m_fullResponseCopy(other.m_fullResponseCopy),
       m_dirty(other.m_dirty),
       m_outputFollows(true)
@@ -163,6 +178,7 @@ void CDrevakCoreDisplay::Size(double sampleRate, int channelsCount)
     // The published copies take their sizes now, so that publishing only
     // copies values.
     m_waveformCopy = m_waveform;
+    m_waveformUnpublished = 0;
     CopyTable(m_inputValuesCopy.GetTable(), m_inputValues.GetTable());
     CopyTable(m_outputValuesCopy.GetTable(), m_outputValues.GetTable());
 }
@@ -203,13 +219,39 @@ void CDrevakCoreDisplay::UpdateOutputData(const CResponse& response, const CFull
 
 void CDrevakCoreDisplay::CopyWaveform()
 {
+    const int unpublished = m_waveformUnpublished;
+    m_waveformUnpublished = 0;
     if (m_waveformCopy.GetCount() != m_waveform.GetCount() ||
         m_waveformCopy.GetTable().GetCount() != m_waveform.GetTable().GetCount())
     {
         m_waveformCopy = m_waveform;
         return;
     }
-    CopyTable(m_waveformCopy.GetTable(), m_waveform.GetTable());
+    CTable& target = m_waveformCopy.GetTable();
+    const CTable& source = m_waveform.GetTable();
+    const int count = source.GetCount();
+    if (unpublished == kWholeWaveform || unpublished >= count)
+        CopyTable(target, source);
+    else if (unpublished > 0)
+    {
+        // The copy holds every other point already: only the newest ones,
+        // which end just before the write index, and the guards move.
+        float* to = target.GetSamples();
+        const float* from = source.GetSamples();
+        int first = m_waveform.GetCurrentIndex() - unpublished;
+        if (first < 0)
+            first += count;
+        const int head = count - first < unpublished ? count - first : unpublished;
+        std::memcpy(to + first, from + first, sizeof(float) * static_cast<size_t>(head));
+        if (head < unpublished)
+            std::memcpy(to, from, sizeof(float) * static_cast<size_t>(unpublished - head));
+        for (int i = 0; i < CTable::kLeadingGuardCount; ++i)
+            target.GetValues()[i] = source.GetValues()[i];
+        for (int i = count + CTable::kLeadingGuardCount; i < count + CTable::kGuardCount; ++i)
+            target.GetValues()[i] = source.GetValues()[i];
+        target.SetMin(source.GetMin());
+        target.SetMax(source.GetMax());
+    }
     m_waveformCopy.SetOffset(m_waveform.GetOffset());
     m_waveformCopy.SetCurrentIndex(m_waveform.GetCurrentIndex());
     m_waveformCopy.SetLimit(m_waveform.GetLimit());

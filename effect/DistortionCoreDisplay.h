@@ -312,7 +312,7 @@ public:
     void WriteWaveformRun(const double* values, int n)
     {
         const int count = m_waveform.GetCount();
-        if (count <= 0)
+        if (count <= 0 || n <= 0)
             return;
         float* samples = m_waveform.GetTable().GetSamples();
         int index = m_waveform.GetCurrentIndex();
@@ -324,6 +324,7 @@ public:
                 index -= count;
         }
         m_waveform.SetCurrentIndex(index);
+        CountWaveformPoints(n, count);
     }
     // Appends one waveform point (single precision).
     void WriteWaveform(double value)
@@ -337,6 +338,7 @@ public:
         if (index >= count)
             index -= count;
         m_waveform.SetCurrentIndex(index);
+        CountWaveformPoints(1, count);
     }
 
     // Normalises both histograms and fixes the ring's read window (oldest
@@ -377,6 +379,13 @@ public:
 private:
     void LinkCurves();
     void CopyWaveform();
+    // n more points written into a ring of `count` points since the last
+    // publication (a ring's worth or more means every point).
+    void CountWaveformPoints(int n, int count)
+    {
+        if (m_waveformUnpublished >= 0)
+            m_waveformUnpublished = n < count - m_waveformUnpublished ? m_waveformUnpublished + n : count;
+    }
     // The output histogram takes the input histogram's state when it
     // followed it: from now on it counts values of its own.
     void Diverge()
@@ -394,6 +403,12 @@ private:
     mutable CValueHistogram m_outputValues;
     CWaveform m_waveform;
     CWaveform m_waveformCopy;
+    // The ring points written since the copy last took the ring (the newest
+    // ones, ending before the write index), or kWholeWaveform when the copy
+    // must take the whole ring: publishing a small block copies only what
+    // the block wrote.
+    static constexpr int kWholeWaveform = -1;
+    int m_waveformUnpublished;
     CScaledLUTFunction m_inputValuesCopy;
     CScaledLUTFunction m_outputValuesCopy;
     CResponse m_responseCopy;

@@ -169,6 +169,24 @@ CProcessInfo MakeProcessInfo(int n)
     return info;
 }
 
+// f(i, member) for the nine members whose first curve (linear gain) forms
+// an equaliser's response product, i from 0 to 8, each member as its own
+// type: the per-block publication then reaches their curves and flags
+// without virtual calls.
+template <class TEqualiser, class F>
+void ForEachResponseMember(TEqualiser& equaliser, F f)
+{
+    f(0, equaliser.gain);
+    f(1, equaliser.lowCut);
+    f(2, equaliser.lowShelf);
+    f(3, equaliser.peaks[0]);
+    f(4, equaliser.peaks[1]);
+    f(5, equaliser.peaks[2]);
+    f(6, equaliser.highShelf);
+    f(7, equaliser.highCut);
+    f(8, equaliser.comb);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -226,43 +244,22 @@ CDrevak::CEqualiser::CEqualiser(const CEqualiser& other)
     LinkResponse();
 }
 
-Tavrel::Audio::DSP::IFilter* CDrevak::CEqualiser::ResponseMember(int i)
-{
-    switch (i)
-    {
-    case 0:
-        return &gain;
-    case 1:
-        return &lowCut;
-    case 2:
-        return &lowShelf;
-    case 3:
-    case 4:
-    case 5:
-        return &peaks[i - 3];
-    case 6:
-        return &highShelf;
-    case 7:
-        return &highCut;
-    case 8:
-        return &comb;
-    default:
-        return nullptr;
-    }
-}
-
 void CDrevak::CEqualiser::LinkResponse()
 {
-    for (int i = 0; i < 9; ++i)
-    {
-        const IFilter* member = ResponseMember(i);
-        const Tavrel::Containers::IConstValueVector<const Tavrel::Math::IFunction&>& curves =
-            member->GetOutputCurves();
-        product.SetFunction(i, curves.GetCount() > 0 ? &curves.GetValue(0) : nullptr);
-    }
-    composition.SetFunction(0, &product);
-    composition.SetFunction(1, &flooredProduct);
-    composition.SetFunction(2, Tavrel::Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    // Run at every publication; the members mostly keep their curve
+    // objects, and an entry that already points at its curve is left as it
+    // is (the entries are borrowed, so setting one again changes nothing).
+    const auto link = [](auto& aggregate, int i, const Tavrel::Math::IFunction* function) {
+        if (aggregate.GetFunction(i) != function)
+            aggregate.SetFunction(i, function);
+    };
+    ForEachResponseMember(*this, [&](int i, const auto& member) {
+        const auto& curves = member.GetOutputCurves();
+        link(product, i, curves.GetCount() > 0 ? &curves.GetValue(0) : nullptr);
+    });
+    link(composition, 0, &product);
+    link(composition, 1, &flooredProduct);
+    link(composition, 2, Tavrel::Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
 }
 
 // ---------------------------------------------------------------------------
@@ -703,24 +700,24 @@ int CDrevak::GetSubFilterMaxChannels(int member) const
 
 void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
 {
+    // One pass: each raised member flag is taken (cleared) as it is found.
     bool changed = false;
-    for (int i = 0; i < 9; ++i)
-    {
-        IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
-        if (flags.GetCount() > 0 && flags.GetItem(0).IsDirty())
+    ForEachResponseMember(equaliser, [&](int, auto& member) {
+        auto& flags = member.GetOutputCurvesDirty();
+        if (flags.GetCount() <= 0)
+            return;
+        auto& flag = flags.GetItem(0);
+        if (flag.IsDirty())
+        {
+            flag.ClearDirty();
             changed = true;
-    }
+        }
+    });
     if (!changed)
         return;
     IDirtyFlags& own = GetOutputCurvesDirty();
     if (responseIndex >= 0 && responseIndex < own.GetCount())
         own.GetItem(responseIndex).SetDirty();
-    for (int i = 0; i < 9; ++i)
-    {
-        IDirtyFlags& flags = equaliser.ResponseMember(i)->GetOutputCurvesDirty();
-        if (flags.GetCount() > 0)
-            flags.GetItem(0).ClearDirty();
-    }
 }
 
 void CDrevak::UpdateOutputData()

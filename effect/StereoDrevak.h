@@ -216,8 +216,6 @@ private:
         Tavrel::Math::CFunctionsCombination flooredProduct;
         Tavrel::Math::CFunctionsComposition composition;
 
-        // The nine members whose first curve (linear gain) forms the product.
-        Tavrel::Audio::DSP::IFilter* ResponseMember(int i);
         // Points the product and the composition at their entries.
         void LinkResponse();
     };

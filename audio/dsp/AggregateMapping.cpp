@@ -7,6 +7,7 @@
 #include "foundation/core/CharString.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace Tavrel {
 namespace Audio {
@@ -39,16 +40,95 @@ bool IsFlagSet(const IConstDirtyFlags& flags, int index)
 }
 
 // Moves a member's dirty flag over to the aggregate's: set there, cleared at
-// the member.
-void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& flags, int index)
+// the member. `memberCount` is the member's flag count.
+void TakeCountedFlag(IFilter::IDirtyFlags& memberFlags, int memberCount, int memberIndex, CDirtyFlags& flags,
+                     int index)
 {
-    if (memberIndex < 0 || memberIndex >= memberFlags.GetCount())
+    if (memberIndex < 0 || memberIndex >= memberCount)
         return;
     Core::IDirty& memberFlag = memberFlags.GetItem(memberIndex);
     if (!memberFlag.IsDirty())
         return;
     flags.GetItem(index).SetDirty();
     memberFlag.ClearDirty();
+}
+
+void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& flags, int index)
+{
+    TakeCountedFlag(memberFlags, memberFlags.GetCount(), memberIndex, flags, index);
+}
+
+// Visits the items in runs of one member position: visit(member, first, end)
+// for the items [first, end) of a position that holds a member. Outputs are
+// mapped member by member, so a run asks its member for each list once.
+template <class TItems, class TMemberAt, class TVisit>
+void ForEachMemberRun(const TItems& items, TMemberAt memberAt, TVisit visit)
+{
+    const int count = items.GetSize();
+    int first = 0;
+    while (first < count)
+    {
+        const int position = items[first].position;
+        int end = first + 1;
+        while (end < count && items[end].position == position)
+            ++end;
+        if (IFilter* member = memberAt(position))
+            visit(*member, first, end);
+        first = end;
+    }
+}
+
+// The outputs of one item kind: each item whose member has its index takes
+// store(i, member's list, index) and the member's flag. list(member) and
+// flagsOf(member) give the member's list and flags of the kind.
+template <class TItems, class TMemberAt, class TList, class TFlagsOf, class TStore>
+void TakeMemberOutputs(const TItems& items, TMemberAt memberAt, TList list, TFlagsOf flagsOf, TStore store,
+                       CDirtyFlags& flags)
+{
+    ForEachMemberRun(items, memberAt, [&](IFilter& member, int first, int end) {
+        const auto& values = list(member);
+        const int available = values.GetCount();
+        IFilter::IDirtyFlags& memberFlags = flagsOf(member);
+        // A member's own flag collection is read and cleared in place.
+        CDirtyFlags* plain = AsPlainFlags(memberFlags);
+        const int flagsCount = plain != nullptr ? plain->GetStorage().GetSize() : memberFlags.GetCount();
+        for (int i = first; i < end; ++i)
+        {
+            const int index = items[i].index;
+            if (index < 0 || index >= available)
+                continue;
+            store(i, values, index);
+            if (plain == nullptr)
+                TakeCountedFlag(memberFlags, flagsCount, index, flags, i);
+            else if (index < flagsCount && PlainFlagIsSet(plain->GetStorage()[index]))
+            {
+                SetPlainFlag(flags.GetStorage()[i], true);
+                SetPlainFlag(plain->GetStorage()[index], false);
+            }
+        }
+    });
+}
+
+// Each item whose member has its index takes the member's output parameter.
+template <class TItems, class TMemberAt, class TList>
+void TakeMemberParams(const TItems& items, TMemberAt memberAt, TList list, CDynamicParamsValues& target)
+{
+    ForEachMemberRun(items, memberAt, [&](IFilter& member, int first, int end) {
+        const Containers::IConstValueVector<double>& values = list(member);
+        // The framework's own value vectors are read in place.
+        const double* data = nullptr;
+        if (typeid(values) == typeid(CParamsValues))
+            data = static_cast<const CParamsValues*>(dynamic_cast<const void*>(&values))->GetData();
+        else if (typeid(values) == typeid(CDynamicParamsValues))
+            data = static_cast<const CDynamicParamsValues*>(dynamic_cast<const void*>(&values))->GetData();
+        const int available = values.GetCount();
+        for (int i = first; i < end; ++i)
+        {
+            const int index = items[i].index;
+            if (index >= 0 && index < available)
+                target.SetValue(i, data != nullptr ? data[index] : values.GetValue(index));
+        }
+    });
 }
 
 // True when a kind has nothing to hand over and nothing to trim: no default
@@ -1055,26 +1135,19 @@ void CAggregateFilter::UpdateOutputParams()
         if (m_filters[i].GetFilter() != nullptr)
             m_filters[i].GetFilter()->UpdateOutputParams();
 
-    for (int i = 0; i < m_outputParamItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_outputParamItems[i];
-        const IFilter* member = GetFilter(item.position);
-        if (member == nullptr)
-            continue;
-        const Containers::IConstValueVector<double>& values = member->GetOutputParamValues();
-        if (item.index >= 0 && item.index < values.GetCount())
-            m_outputParamValues.SetValue(i, values.GetValue(item.index));
-    }
-    for (int i = 0; i < m_privateOutputParamItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_privateOutputParamItems[i];
-        const IFilter* member = GetFilter(item.position);
-        if (member == nullptr)
-            continue;
-        const Containers::IConstValueVector<double>& values = member->GetPrivateOutputParamValues();
-        if (item.index >= 0 && item.index < values.GetCount())
-            m_privateOutputParamValues.SetValue(i, values.GetValue(item.index));
-    }
+    const auto memberAt = [this](int position) { return GetFilter(position); };
+    TakeMemberParams(
+        m_outputParamItems, memberAt,
+        [](const IFilter& member) -> const Containers::IConstValueVector<double>& {
+            return member.GetOutputParamValues();
+        },
+        m_outputParamValues);
+    TakeMemberParams(
+        m_privateOutputParamItems, memberAt,
+        [](const IFilter& member) -> const Containers::IConstValueVector<double>& {
+            return member.GetPrivateOutputParamValues();
+        },
+        m_privateOutputParamValues);
 }
 
 void CAggregateFilter::UpdateOutputData()
@@ -1084,43 +1157,45 @@ void CAggregateFilter::UpdateOutputData()
         if (m_filters[i].GetFilter() != nullptr)
             m_filters[i].GetFilter()->UpdateOutputData();
 
-    for (int i = 0; i < m_outputStringItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_outputStringItems[i];
-        IFilter* member = GetFilter(item.position);
-        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputStrings().GetCount())
-            continue;
-        m_outputStrings.SetValue(i, member->GetOutputStrings().GetValue(item.index));
-        TakeFlag(member->GetOutputStringsDirty(), item.index, m_outputStringsDirty, i);
-    }
+    const auto memberAt = [this](int position) { return GetFilter(position); };
+    TakeMemberOutputs(
+        m_outputStringItems, memberAt,
+        [](IFilter& member) -> const Containers::IConstValueVector<const char*>& { return member.GetOutputStrings(); },
+        [](IFilter& member) -> IDirtyFlags& { return member.GetOutputStringsDirty(); },
+        [this](int i, const Containers::IConstValueVector<const char*>& values, int index) {
+            m_outputStrings.SetValue(i, values.GetValue(index));
+        },
+        m_outputStringsDirty);
     // Aggregate-level curves (position -1) are the subclass's.
-    for (int i = 0; i < m_outputCurveItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_outputCurveItems[i];
-        IFilter* member = GetFilter(item.position);
-        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputCurves().GetCount())
-            continue;
-        m_outputCurves.SetValue(i, &member->GetOutputCurves().GetValue(item.index));
-        TakeFlag(member->GetOutputCurvesDirty(), item.index, m_outputCurvesDirty, i);
-    }
-    for (int i = 0; i < m_outputSurfaceItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_outputSurfaceItems[i];
-        IFilter* member = GetFilter(item.position);
-        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputSurfaces().GetCount())
-            continue;
-        m_outputSurfaces.SetValue(i, &member->GetOutputSurfaces().GetValue(item.index));
-        TakeFlag(member->GetOutputSurfacesDirty(), item.index, m_outputSurfacesDirty, i);
-    }
-    for (int i = 0; i < m_outputCustomPropertyItems.GetSize(); ++i)
-    {
-        const MappedFilterItem& item = m_outputCustomPropertyItems[i];
-        IFilter* member = GetFilter(item.position);
-        if (member == nullptr || item.index < 0 || item.index >= member->GetOutputCustomProperties().GetCount())
-            continue;
-        m_outputCustomProperties.SetValue(i, &member->GetOutputCustomProperties().GetValue(item.index));
-        TakeFlag(member->GetOutputCustomPropertiesDirty(), item.index, m_outputCustomPropertiesDirty, i);
-    }
+    TakeMemberOutputs(
+        m_outputCurveItems, memberAt,
+        [](IFilter& member) -> const Containers::IConstValueVector<const Math::IFunction&>& {
+            return member.GetOutputCurves();
+        },
+        [](IFilter& member) -> IDirtyFlags& { return member.GetOutputCurvesDirty(); },
+        [this](int i, const Containers::IConstValueVector<const Math::IFunction&>& values, int index) {
+            m_outputCurves.SetValue(i, &values.GetValue(index));
+        },
+        m_outputCurvesDirty);
+    TakeMemberOutputs(
+        m_outputSurfaceItems, memberAt,
+        [](IFilter& member) -> const Containers::IConstValueVector<const Math::IBinaryFunction&>& {
+            return member.GetOutputSurfaces();
+        },
+        [](IFilter& member) -> IDirtyFlags& { return member.GetOutputSurfacesDirty(); },
+        [this](int i, const Containers::IConstValueVector<const Math::IBinaryFunction&>& values, int index) {
+            m_outputSurfaces.SetValue(i, &values.GetValue(index));
+        },
+        m_outputSurfacesDirty);
+    TakeMemberOutputs(
+        m_outputCustomPropertyItems, memberAt,
+        [](IFilter& member) -> const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>& {
+            return member.GetOutputCustomProperties();
+        },
+        [](IFilter& member) -> IDirtyFlags& { return member.GetOutputCustomPropertiesDirty(); },
+        [this](int i, const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>& values,
+               int index) { m_outputCustomProperties.SetValue(i, &values.GetValue(index)); },
+        m_outputCustomPropertiesDirty);
 }
 
 } // namespace DSP

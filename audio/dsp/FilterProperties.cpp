@@ -89,18 +89,9 @@ CFilterProperties::~CFilterProperties()
     ReleaseValues();
 }
 
-const IConstDirtyFlags& CFilterProperties::GetDirtyFlags(int kind) const
+CDirtyFlags& CFilterProperties::NoFlags()
 {
-    if (!IsKind(kind))
-        return GetNoFlags();
-    return m_dirty[kind];
-}
-
-IDirtyFlags& CFilterProperties::GetDirtyFlags(int kind)
-{
-    if (!IsKind(kind))
-        return GetNoFlags();
-    return m_dirty[kind];
+    return GetNoFlags();
 }
 
 int CFilterProperties::GetValuesCount(int kind) const
@@ -257,11 +248,14 @@ void CFilterProperties::ReleaseValues()
 
 void CFilterProperties::ClearAllDirty()
 {
+    // The flags are plain CDirty objects: cleared in place, without a
+    // virtual call each (hosts clear every set after every block).
     for (int kind = 0; kind < kValueKindsCount; ++kind)
     {
-        CDirtyFlags& flags = m_dirty[kind];
-        for (int i = 0; i < flags.GetCount(); ++i)
-            flags.GetItem(i).ClearDirty();
+        Core::CDirty* flags = m_dirty[kind].GetStorage().GetData();
+        const int count = m_dirty[kind].GetStorage().GetSize();
+        for (int i = 0; i < count; ++i)
+            SetPlainFlag(flags[i], false);
     }
 }
 

@@ -156,14 +156,22 @@ public:
     const IConstCurveItems& GetCurves() const override { return m_curves; }
     const IConstSurfaceItems& GetSurfaces() const override { return m_surfaces; }
     const IConstCustomPropertyItems& GetCustomProperties() const override { return m_customProperties; }
-    const IConstDirtyFlags& GetDirtyFlags(int kind) const override;
+    // Final and inline: a host that sets the flags of every changed value in
+    // every block reaches them without a virtual call.
+    const IConstDirtyFlags& GetDirtyFlags(int kind) const final
+    {
+        return kind >= 0 && kind < kValueKindsCount ? m_dirty[kind] : NoFlags();
+    }
 
     Containers::IValueVector<double>& GetParamValues() override { return m_params; }
     IStringItems& GetStrings() override { return m_strings; }
     ICurveItems& GetCurves() override { return m_curves; }
     ISurfaceItems& GetSurfaces() override { return m_surfaces; }
     ICustomPropertyItems& GetCustomProperties() override { return m_customProperties; }
-    IDirtyFlags& GetDirtyFlags(int kind) override;
+    IDirtyFlags& GetDirtyFlags(int kind) final
+    {
+        return kind >= 0 && kind < kValueKindsCount ? m_dirty[kind] : NoFlags();
+    }
 
     // The concrete lists, for the owner's fast paths.
     CDynamicParamsValues& GetParams() { return m_params; }
@@ -212,6 +220,8 @@ public:
     void ClearAllDirty();
 
 private:
+    // What a flag request for a kind outside 0 to 4 sees: no flags.
+    static CDirtyFlags& NoFlags();
     CDirtyFlags& Flags(int kind) { return m_dirty[kind]; }
     void CopyFlags(const IConstFilterProperties& source);
     void ResizeFlags(int kind, int count, bool clearNew);
@@ -248,6 +258,16 @@ inline void SetPlainFlag(Core::CDirty& flag, bool dirty)
         flag.Core::CDirty::SetDirty();
     else
         flag.Core::CDirty::ClearDirty();
+}
+
+// The collection itself when `flags` is a plain CDirtyFlags (not a window,
+// not a subclass), null otherwise: its flags can then be read and cleared
+// in place.
+inline CDirtyFlags* AsPlainFlags(IDirtyFlags& flags)
+{
+    if (typeid(flags) != typeid(CDirtyFlags))
+        return nullptr;
+    return static_cast<CDirtyFlags*>(dynamic_cast<void*>(&flags));
 }
 
 // True when at least one of `count` plain flags is dirty.

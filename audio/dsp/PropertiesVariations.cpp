@@ -25,16 +25,22 @@ bool IsNonZero(double value)
 // The start slot of every dirty index takes a reference to the end set's
 // item (retain first, then give back the old one).
 template <class T>
-void CommitItems(TRefCountItemVector<T>& start, TRefCountItemVector<T>& end, const IConstDirtyFlags& flags)
+void CommitItems(TRefCountItemVector<T>& start, TRefCountItemVector<T>& end, const CDirtyFlags& flags)
 {
-    int count = flags.GetCount();
+    int count = flags.GetStorage().GetSize();
     if (start.GetCount() < count)
         count = start.GetCount();
     if (end.GetCount() < count)
         count = end.GetCount();
+    const Core::CDirty* dirty = flags.GetStorage().GetData();
     for (int i = 0; i < count; ++i)
-        if (flags.GetItem(i).IsDirty())
+        if (PlainFlagIsSet(dirty[i]))
             start.GetStorage()[i].Reset(end.GetStorage()[i].Get());
+}
+
+int Smallest(int a, int b)
+{
+    return a < b ? a : b;
 }
 
 } // namespace
@@ -119,28 +125,31 @@ void CFilterPropertiesVariations::Resize(const IFilter& filter, int pointsCount)
 void CFilterPropertiesVariations::ComputeVariations(int samplesCount)
 {
     const double step = samplesCount != 0 ? 1.0 / static_cast<double>(samplesCount) : 0.0;
-    CFilterProperties& start = GetStartProperties();
-    CFilterProperties& end = GetEndProperties();
+    const CFilterProperties& start = GetStartProperties();
+    const CFilterProperties& end = GetEndProperties();
 
-    // Parameters: the change per sample of every changed value.
+    // Parameters: the change per sample of every changed value. The sets'
+    // storage is read in place: the host runs this for every block.
     {
         SizePoints(kParamValues, 1);
         CDynamicParamsValues& point = m_points[kParamValues].GetStorage()[0];
-        const IConstDirtyFlags& flags = end.GetDirtyFlags(kParamValues);
-        const CDynamicParamsValues& endValues = end.GetParams();
-        const CDynamicParamsValues& startValues = start.GetParams();
-        const int count = point.GetCount();
+        const CDirtyFlags& flags = end.GetFlags(kParamValues);
+        const Core::CDirty* dirty = flags.GetStorage().GetData();
+        const double* endValues = end.GetParams().GetData();
+        const double* startValues = start.GetParams().GetData();
+        double* values = point.GetData();
+        const int count = point.GetSize();
+        // Values with a flag and a start value; the others do not change.
+        const int flagged = Smallest(count, Smallest(flags.GetStorage().GetSize(), start.GetParams().GetSize()));
         bool changed = false;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < flagged; ++i)
         {
-            double value = 0.0;
-            if (i < flags.GetCount() && flags.GetItem(i).IsDirty() && i < startValues.GetCount())
-            {
-                value = (endValues.GetValue(i) - startValues.GetValue(i)) * step;
-                changed = true;
-            }
-            point.SetValue(i, value);
+            const bool set = PlainFlagIsSet(dirty[i]);
+            values[i] = set ? (endValues[i] - startValues[i]) * step : 0.0;
+            changed |= set;
         }
+        for (int i = flagged; i < count; ++i)
+            values[i] = 0.0;
         if (!changed)
             m_points[kParamValues].GetStorage().SetSize(0, false);
     }
@@ -148,17 +157,29 @@ void CFilterPropertiesVariations::ComputeVariations(int samplesCount)
     // The other kinds: the blend step of every changed value.
     for (int kind = kStringValues; kind < kValueKindsCount; ++kind)
     {
+        const CDirtyFlags& flags = end.GetFlags(kind);
+        if (GetValuesCount(kind) == 0)
+        {
+            // No value of the kind: the list stays empty, as a point of no
+            // values, which holds no change, would leave it.
+            m_points[kind].GetStorage().SetSize(0, false);
+            continue;
+        }
         SizePoints(kind, 1);
         CDynamicParamsValues& point = m_points[kind].GetStorage()[0];
-        const IConstDirtyFlags& flags = end.GetDirtyFlags(kind);
-        const int count = point.GetCount();
+        const Core::CDirty* dirty = flags.GetStorage().GetData();
+        double* values = point.GetData();
+        const int count = point.GetSize();
+        const int flagged = Smallest(count, flags.GetStorage().GetSize());
         bool changed = false;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < flagged; ++i)
         {
-            const bool dirty = i < flags.GetCount() && flags.GetItem(i).IsDirty();
-            point.SetValue(i, dirty ? step : 0.0);
-            changed = changed || dirty;
+            const bool set = PlainFlagIsSet(dirty[i]);
+            values[i] = set ? step : 0.0;
+            changed |= set;
         }
+        for (int i = flagged; i < count; ++i)
+            values[i] = 0.0;
         if (!changed)
             m_points[kind].GetStorage().SetSize(0, false);
     }
@@ -170,27 +191,37 @@ void CFilterPropertiesVariations::CommitChanges()
     CFilterProperties& end = GetEndProperties();
 
     {
-        const IConstDirtyFlags& flags = end.GetDirtyFlags(kParamValues);
-        CDynamicParamsValues& startValues = start.GetParams();
-        const CDynamicParamsValues& endValues = end.GetParams();
-        int count = flags.GetCount();
-        if (startValues.GetCount() < count)
-            count = startValues.GetCount();
-        if (endValues.GetCount() < count)
-            count = endValues.GetCount();
+        // The end set's parameter flags are cleared in the same pass.
+        Core::CDirty* dirty = end.GetFlags(kParamValues).GetStorage().GetData();
+        const int flagsCount = end.GetFlags(kParamValues).GetStorage().GetSize();
+        double* startValues = start.GetParams().GetData();
+        const double* endValues = end.GetParams().GetData();
+        const int count = Smallest(flagsCount, Smallest(start.GetParams().GetSize(), end.GetParams().GetSize()));
         for (int i = 0; i < count; ++i)
-            if (flags.GetItem(i).IsDirty())
-                startValues.SetValue(i, endValues.GetValue(i));
+        {
+            if (PlainFlagIsSet(dirty[i]))
+            {
+                startValues[i] = endValues[i];
+                SetPlainFlag(dirty[i], false);
+            }
+        }
+        for (int i = count; i < flagsCount; ++i)
+            SetPlainFlag(dirty[i], false);
     }
-    CommitItems(start.GetStringItems(), end.GetStringItems(), end.GetDirtyFlags(kStringValues));
-    CommitItems(start.GetCurveItems(), end.GetCurveItems(), end.GetDirtyFlags(kCurveValues));
-    CommitItems(start.GetSurfaceItems(), end.GetSurfaceItems(), end.GetDirtyFlags(kSurfaceValues));
-    CommitItems(start.GetCustomPropertyItems(), end.GetCustomPropertyItems(),
-                end.GetDirtyFlags(kCustomPropertyValues));
+    const bool paramsOnly = end.HoldsParamsOnly() && start.HoldsParamsOnly();
+    if (!paramsOnly)
+    {
+        CommitItems(start.GetStringItems(), end.GetStringItems(), end.GetFlags(kStringValues));
+        CommitItems(start.GetCurveItems(), end.GetCurveItems(), end.GetFlags(kCurveValues));
+        CommitItems(start.GetSurfaceItems(), end.GetSurfaceItems(), end.GetFlags(kSurfaceValues));
+        CommitItems(start.GetCustomPropertyItems(), end.GetCustomPropertyItems(), end.GetFlags(kCustomPropertyValues));
+        end.ClearAllDirty();
+    }
+    // The start set's flags: only a writer that set one since the last
+    // commit (or Init) left any.
+    start.ClearAllDirty();
 
     m_start = 1 - m_start;
-    m_sets[0].ClearAllDirty();
-    m_sets[1].ClearAllDirty();
     for (int kind = 0; kind < kValueKindsCount; ++kind)
         m_points[kind].GetStorage().SetSize(0, false);
 }

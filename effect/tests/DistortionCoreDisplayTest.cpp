@@ -367,6 +367,43 @@ TEST(DistortionCoreDisplayTest, WaveformRingHoldsTheMainInputMeanOldestFirst)
     EXPECT_EQ(point(samples - 200), static_cast<float>(core.GetOutputCurves().GetValue(0).Evaluate(-0.2)));
 }
 
+// Blocks of every size against the ring of 200 points, published after
+// some blocks and not after others: the published ring always equals the
+// live one, point for point, with the same positions.
+TEST(DistortionCoreDisplayTest, PublishedWaveformIsTheLiveRingAfterBlocksOfAnySize)
+{
+    CCore fixture(1, 1000.0); // 200 points
+    CDrevakCore& core = fixture.core;
+    const struct
+    {
+        int samples;
+        bool publish;
+    } blocks[] = {{16, true}, {7, true},    {1, true},  {199, true}, {200, true}, {250, true}, {3, false},
+                  {5, true},  {120, false}, {90, true}, {16, false}, {16, false}, {0, true},   {13, true},
+                  {400, false}, {1, true}};
+    CBuffers buffers(2, 1, 400);
+    int written = 0;
+    for (const auto& b : blocks)
+    {
+        for (int s = 0; s < b.samples; ++s)
+            buffers.in[0][s] = static_cast<float>(++written % 997) / 1000.0f;
+        core.Process(buffers.Block(b.samples));
+        if (!b.publish)
+            continue;
+        Publish(core);
+        const CDrevakCoreDisplay::CWaveform& live = core.GetDisplay().GetWaveform();
+        const CDrevakCoreDisplay::CWaveform& published = core.GetDisplay().GetWaveformCopy();
+        ASSERT_EQ(live.GetCount(), published.GetCount());
+        EXPECT_EQ(live.GetCurrentIndex(), published.GetCurrentIndex()) << "after " << written;
+        EXPECT_EQ(live.GetOffset(), published.GetOffset());
+        EXPECT_EQ(live.GetLimit(), published.GetLimit());
+        const int values = live.GetTable().GetCount() + CDrevakCoreDisplay::CTable::kGuardCount;
+        for (int i = 0; i < values; ++i)
+            ASSERT_EQ(live.GetTable().GetValues()[i], published.GetTable().GetValues()[i])
+                << "value " << i << " after " << written;
+    }
+}
+
 TEST(DistortionCoreDisplayTest, HistogramCurvesAreNormalisedAndForgetAfterTheWindow)
 {
     CCore fixture(2, 1000.0); // window 400 values

@@ -298,6 +298,53 @@ TEST(PropertiesVariationsTest, CommitMakesTheEndValuesTheNextStart)
     EXPECT_EQ(variations.GetEndProperties().GetStrings().GetValue(0), nullptr);
 }
 
+// Whatever flags the writers left in either set, a commit moves exactly the
+// values flagged in the end set and leaves no flag set anywhere.
+TEST(PropertiesVariationsTest, CommitMovesTheEndFlaggedValuesAndClearsEveryFlag)
+{
+    const struct
+    {
+        int params;
+        int strings;
+        std::vector<int> endFlags;
+        std::vector<int> startFlags;
+    } cases[] = {{4, 0, {1, 3}, {}}, {4, 0, {}, {0, 2}}, {4, 0, {0, 1, 2, 3}, {1}}, {3, 2, {2}, {0}}};
+    for (const auto& c : cases)
+    {
+        const CRampFilter filter(c.params, c.strings);
+        CFilterPropertiesVariations variations;
+        variations.Init(filter, 1);
+        variations.CommitChanges();
+        for (int i = 0; i < c.params; ++i)
+            variations.GetEndProperties().GetParamValues().SetValue(i, 10.0 + i);
+        for (int i : c.endFlags)
+            variations.GetEndProperties().GetDirtyFlags(kParamValues).GetItem(i).SetDirty();
+        for (int i : c.startFlags)
+            variations.GetStartProperties().GetDirtyFlags(kParamValues).GetItem(i).SetDirty();
+        if (c.strings > 0)
+            variations.GetStartProperties().GetDirtyFlags(kStringValues).GetItem(c.strings - 1).SetDirty();
+        variations.ComputeVariations(8);
+        variations.CommitChanges();
+
+        for (int i = 0; i < c.params; ++i)
+        {
+            bool flagged = false;
+            for (int e : c.endFlags)
+                flagged = flagged || e == i;
+            // The sets swap roles: the old end set starts the next block,
+            // the other took the flagged values only.
+            EXPECT_EQ(variations.GetStartProperties().GetParamValues().GetValue(i), 10.0 + i) << "value " << i;
+            EXPECT_EQ(variations.GetEndProperties().GetParamValues().GetValue(i), flagged ? 10.0 + i : 0.0)
+                << "value " << i;
+        }
+        for (int kind = 0; kind < kValueKindsCount; ++kind)
+        {
+            EXPECT_EQ(CountDirty(variations.GetStartProperties(), kind), 0) << "kind " << kind;
+            EXPECT_EQ(CountDirty(variations.GetEndProperties(), kind), 0) << "kind " << kind;
+        }
+    }
+}
+
 TEST(PropertiesVariationsTest, RampReachesTheTargetExactly)
 {
     CRampFilter filter(1, 0);
