@@ -17,45 +17,168 @@ double HoldAngle(double w)
     return CCascade::HoldAngularFrequency(w);
 }
 
-void CRampRun::DesignFrom(int i)
+int CRampRun::DesignColumns(int first, int count, bool last)
 {
-    m_first = i;
-    m_designed = m_count - i < kLanes ? m_count - i : kLanes;
-    Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_orders + i, m_angles + i, m_designed, m_designs, m_sections,
-                                                        kSections);
+    for (int i = 0; i < count; ++i)
+    {
+        m_designOrders[i] = m_orders[first + i];
+        m_designAngles[i] = m_angles[first + i];
+    }
+    if (last)
+    {
+        m_designOrders[count] = m_orders[m_count - 1];
+        m_designAngles[count] = m_angles[m_count - 1];
+        ++count;
+    }
+    for (int g = 0; g < count; g += kLanes)
+        Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_designOrders + g, m_designAngles + g,
+                                                            count - g < kLanes ? count - g : kLanes,
+                                                            m_designs + 1 + g, m_a + 1 + g, m_b + 1 + g, kColumns);
+    return count;
+}
+
+void CRampRun::KeepColumn(int column)
+{
+    m_designs[0] = m_designs[column];
+    for (int k = 0; k < m_designs[column].sectionsCount; ++k)
+    {
+        m_a[k * kColumns] = m_a[k * kColumns + column];
+        m_b[k * kColumns] = m_b[k * kColumns + column];
+    }
 }
 
 bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames)
 {
-    m_first = 0;
-    m_designed = 0;
-    CCascade::CChannelState* states = shifter.GetChannels().GetData();
-    // The sections in force: the shifter's own until a recorded design is
-    // taken, then that design's, where it was made.
-    const CCascade::CAllPassCoefficients* sections = shifter.GetAllPassSections().GetData();
-    int count = shifter.GetAllPassSections().GetSize();
-    int next = 0;
+    // Column 0: the shifter's own design.
+    {
+        const auto& own = shifter.GetAllPassSections();
+        const int count = own.GetSize();
+        for (int k = 0; k < count; ++k)
+        {
+            m_a[k * kColumns] = own[k].a;
+            m_b[k * kColumns] = own[k].b;
+        }
+        CCascade::CAllPassFrame& design = m_designs[0];
+        design.ceiling = 2 * count + (shifter.IsOdd() ? 1 : 0);
+        design.sectionsCount = count;
+        design.sectionWeight = shifter.GetSectionWeight();
+        design.stageWeight = shifter.GetStageWeight();
+        design.poleStep = shifter.GetPoleStep();
+        design.firstOrder = shifter.GetFirstOrderCoefficients();
+    }
+    CCascade::CChannelPair* pairs = shifter.GetChannelPairs().GetData();
+    const int fullPairs = channels / 2;
+    const int stretchPairs = fullPairs < kStretchPairs ? fullPairs : kStretchPairs;
     bool any = false;
     // The ceiling the channel memories follow since the last design taken
     // (-1: none taken yet).
     int followed = -1;
-    for (int s = 0; s < frames; ++s)
+    const auto take = [&](int column) {
+        const CCascade::CAllPassFrame& design = m_designs[column];
+        shifter.TakeAllPassStructure(design, design.ceiling != followed);
+        followed = design.ceiling;
+    };
+    // The column of the last record's design once designed.
+    int lastColumn = 0;
+    int next = 0;
+    for (int start = 0; start < frames;)
     {
-        for (; next < m_count && m_frames[next] <= s; ++next)
+        // A stretch: from `start`, whose record (if any) is taken first,
+        // the frames after it either all recorded (step 1: a design per
+        // frame) or none (step 0: the design in force throughout).
+        const int first = next;
+        int r = next;
+        if (r < m_count && m_frames[r] <= start)
+            ++r;
+        const int startColumn = r - first;
+        int end = start + 1;
+        int step = -1;
+        while (end < frames && end - start < kStretch)
         {
-            const CCascade::CAllPassFrame& design = Design(next);
-            shifter.TakeAllPassStructure(design, design.ceiling != followed);
-            followed = design.ceiling;
-            sections = Sections(next);
-            count = SectionsCount(next);
+            const int here = r < m_count && m_frames[r] == end ? 1 : 0;
+            if (step >= 0 && here != step)
+                break;
+            step = here;
+            r += here;
+            ++end;
         }
-        const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
-        any = any || shifts;
-        ProcessFrameWith(shifter, sections, count, states, in, out, channels, s, shifts);
+        if (step < 0)
+            step = 0;
+        const bool closing = end == frames && r < m_count;
+        const int designed = DesignColumns(first, r - first, closing);
+        if (closing)
+            lastColumn = designed;
+        else if (r > first && r == m_count)
+            lastColumn = r - first;
+        next = closing ? m_count : r;
+
+        if (startColumn > 0)
+            take(startColumn);
+        const int n = end - start;
+        // The sections that every frame of the stretch runs plainly.
+        int plain = kSections;
+        for (int i = 0; i < n; ++i)
+        {
+            const CCascade::CAllPassFrame& design = m_designs[startColumn + i * step];
+            const int count = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? design.sectionsCount - 1
+                                                                                        : design.sectionsCount;
+            plain = count < plain ? count : plain;
+        }
+        for (int p = 0; p < stretchPairs; ++p)
+        {
+            double* values = m_values[p];
+            const double* in0 = in[2 * p] + start;
+            const double* in1 = in[2 * p + 1] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                values[2 * i] = in0[i];
+                values[2 * i + 1] = in1[i];
+            }
+            if (plain > 0)
+                Tavrel::Audio::DSP::Algorithm::RunAllPassSections(pairs[p].sections.GetData(), plain,
+                                                                  m_a + startColumn, m_b + startColumn, kColumns,
+                                                                  step, values, n);
+        }
+        // Frame by frame: the designs taken, the sections left and the
+        // first-order stage.
+        for (int i = 0; i < n; ++i)
+        {
+            const int column = startColumn + i * step;
+            if (i > 0 && step > 0)
+                take(column);
+            const int count = m_designs[column].sectionsCount;
+            const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
+            any = any || shifts;
+            const CCascade::CAllPassColumn sections = Column(column);
+            const int s = start + i;
+            for (int p = 0; p < fullPairs; ++p)
+            {
+                const bool stretched = p < stretchPairs;
+                double x0 = stretched ? m_values[p][2 * i] : in[2 * p][s];
+                double x1 = stretched ? m_values[p][2 * i + 1] : in[2 * p + 1][s];
+                if (shifts)
+                    shifter.ProcessAllPassColumnPair(sections, count, stretched ? plain : 0, pairs[p], x0, x1);
+                out[2 * p][s] = x0;
+                out[2 * p + 1][s] = x1;
+            }
+            if (channels % 2 != 0)
+            {
+                double x = in[channels - 1][s];
+                if (shifts)
+                    shifter.ProcessAllPassColumnLane(sections, count, 0, pairs[fullPairs], 0, x);
+                out[channels - 1][s] = x;
+            }
+        }
+        const int endColumn = startColumn + (n - 1) * step;
+        if (end < frames && endColumn != 0)
+            KeepColumn(endColumn);
+        start = end;
     }
+    if (frames <= 0 && m_count > 0)
+        lastColumn = DesignColumns(0, 0, true);
     // The shifter keeps the last recorded design, its sections included.
     if (m_count > 0)
-        shifter.TakeAllPassFrame(Design(m_count - 1), Sections(m_count - 1));
+        shifter.TakeAllPassFrame(m_designs[lastColumn], Column(lastColumn));
     m_count = 0;
     return any;
 }

@@ -474,12 +474,13 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
 }
 
 template <class T>
-void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections)
+void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, CAllPassColumn sections)
 {
     TakeAllPassStructure(frame);
     m_allPass.records.SetSize(frame.sectionsCount);
-    if (frame.sectionsCount > 0)
-        std::memcpy(m_allPass.records.GetData(), sections, sizeof(CAllPassCoefficients) * frame.sectionsCount);
+    CAllPassCoefficients* records = m_allPass.records.GetData();
+    for (int k = 0; k < frame.sectionsCount; ++k)
+        records[k].Set(sections[k].a, sections[k].b);
 }
 
 template class BiquadFiltersCascadeProc<double>;
@@ -488,8 +489,7 @@ template class ButterworthFilterProc<double>;
 TAVREL_BEGIN_WIDE_LANES
 
 void DesignAllPassFrames(const double* orders, const double* w, int count,
-                         ButterworthFilterProc<double>::CAllPassFrame* frames,
-                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride)
+                         ButterworthFilterProc<double>::CAllPassFrame* frames, double* a, double* b, int stride)
 {
     typedef ButterworthFilterProc<double> CProc;
     // The structure in the lanes, with Structure's operations (lanes past
@@ -569,23 +569,12 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
     __m256d odd = threeHalves;
     __m256d oddBefore = _mm256_xor_pd(half, negative);
 
+    // Lane f's coefficients in frame f's column.
     const auto section = [&](__m256d poleSine, int k) {
         const __m256d m = _mm256_mul_pd(poleSine, sinW);
         const __m256d inverse = _mm256_div_pd(one, _mm256_add_pd(one, m));
-        const __m256d a = _mm256_mul_pd(_mm256_sub_pd(one, m), inverse);
-        const __m256d b = _mm256_mul_pd(twoCos, inverse);
-        // Lane f's (a, a, b, b) for frame f.
-        const __m256d aLow = _mm256_unpacklo_pd(a, a);
-        const __m256d aHigh = _mm256_unpackhi_pd(a, a);
-        const __m256d bLow = _mm256_unpacklo_pd(b, b);
-        const __m256d bHigh = _mm256_unpackhi_pd(b, b);
-        _mm256_storeu_pd(&sections[k].a, _mm256_permute2f128_pd(aLow, bLow, 0x20));
-        if (count > 1)
-            _mm256_storeu_pd(&sections[stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x20));
-        if (count > 2)
-            _mm256_storeu_pd(&sections[2 * stride + k].a, _mm256_permute2f128_pd(aLow, bLow, 0x31));
-        if (count > 3)
-            _mm256_storeu_pd(&sections[3 * stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x31));
+        _mm256_storeu_pd(a + k * stride, _mm256_mul_pd(_mm256_sub_pd(one, m), inverse));
+        _mm256_storeu_pd(b + k * stride, _mm256_mul_pd(twoCos, inverse));
     };
     for (int k = 0; k < mostSections; k += 2)
     {
@@ -602,6 +591,46 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
 }
 
 TAVREL_END_WIDE_LANES
+
+TAVREL_BEGIN_FUSED_LANES
+
+void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
+                        const double* b, int stride, int step, double* values, int frames)
+{
+    if (frames <= 0)
+        return;
+    for (int k = 0; k < count; ++k)
+    {
+        const double* ak = a + k * stride;
+        const double* bk = b + k * stride;
+        BiquadFiltersCascadeProc<double>::CSectionPairState& m = memories[k];
+        __m128d x1 = _mm_load_pd(m.x1);
+        __m128d x2 = _mm_load_pd(m.x2);
+        __m128d y1 = _mm_load_pd(m.y1);
+        __m128d y2 = _mm_load_pd(m.y2);
+        // The last output enters last, in one fused step: along the frames
+        // each output waits for one multiply-add of the one before.
+        for (int r = 0; r < frames; ++r)
+        {
+            const __m128d ca = _mm_loaddup_pd(ak + r * step);
+            const __m128d cb = _mm_loaddup_pd(bk + r * step);
+            const __m128d x = _mm_load_pd(values + 2 * r);
+            const __m128d rest = _mm_fnmadd_pd(ca, y2, _mm_fmadd_pd(ca, x, _mm_fnmadd_pd(cb, x1, x2)));
+            const __m128d y = _mm_fmadd_pd(cb, y1, rest);
+            _mm_store_pd(values + 2 * r, y);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+        _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+    }
+}
+
+TAVREL_END_FUSED_LANES
 
 } // namespace Algorithm
 } // namespace DSP

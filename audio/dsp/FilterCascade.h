@@ -286,6 +286,24 @@ public:
         }
     };
 
+    // One all-pass section's two coefficients, without twins.
+    struct CAllPassValues
+    {
+        T a, b;
+    };
+
+    // The all-pass sections of one design kept in lane order, for designs
+    // made side by side (DesignAllPassFrames): section k's coefficients at
+    // a[k * stride] and b[k * stride].
+    struct CAllPassColumn
+    {
+        const T* a;
+        const T* b;
+        int stride;
+
+        CAllPassValues operator[](int k) const { return CAllPassValues{a[k * stride], b[k * stride]}; }
+    };
+
     enum EResponse
     {
         kLowPass = 0,
@@ -389,7 +407,7 @@ public:
     // frame's `frame.sectionsCount` all-pass sections from `sections`. The
     // kept pole sines and rotations stay as they were (their own values).
     // Within the all-pass sections' capacity this allocates nothing.
-    void TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections);
+    void TakeAllPassFrame(const CAllPassFrame& frame, CAllPassColumn sections);
     // TakeAllPassFrame without the sections (the cascade keeps its own),
     // for frames run through sections held elsewhere
     // (ProcessAllPassSamplePairWith). Inline: a ramp takes one per frame.
@@ -502,6 +520,23 @@ public:
         }
     }
 
+    // The all-pass steps of one frame for the channel in lane `lane` of
+    // `pair`, or for both channels of `pair`, through the `count` sections
+    // of a design kept in lane order, with the cascade's weights and
+    // first-order stage, from section `from` on: the sections before it
+    // have run already (RunAllPassSections), `x` holds their output.
+    // `from` is at most the count of plain (not crossfaded) sections.
+    void ProcessAllPassColumnLane(CAllPassColumn sections, int count, int from, CChannelPair& pair, int lane,
+                                  T& x) const
+    {
+        ProcessLaneOf(sections, count, pair, lane, x, from);
+    }
+    void ProcessAllPassColumnPair(CAllPassColumn sections, int count, int from, CChannelPair& pair, T& x0,
+                                  T& x1) const
+    {
+        ProcessPairOf(sections, count, pair, x0, x1, from);
+    }
+
     // ProcessSample for the channel in lane `lane` of `pair`.
     __attribute__((always_inline)) void ProcessLane(CChannelPair& pair, int lane, T& x) const
     {
@@ -517,17 +552,19 @@ public:
     }
 
 private:
-    // ProcessLane through `sectionsCount` sections of either kind.
+    // ProcessLane through `sectionsCount` sections of either kind (a
+    // pointer to coefficient records or a CAllPassColumn), the plain ones
+    // from `from` on.
     template <class C>
-    __attribute__((always_inline)) void ProcessLaneOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
-                                                      int lane, T& x) const
+    __attribute__((always_inline)) void ProcessLaneOf(C coefficients, int sectionsCount, CChannelPair& pair,
+                                                      int lane, T& x, int from = 0) const
     {
         CSectionPairState* memories = pair.sections.GetData();
         const T sectionWeight = m_sectionWeight;
         const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
         T value = x;
-        for (int j = 0; j < plainCount; ++j)
+        for (int j = from; j < plainCount; ++j)
             value = RunSection(coefficients[j], memories[j], lane, value);
 
         if (plainCount < sectionsCount)
@@ -551,15 +588,16 @@ private:
         x = value;
     }
 
-    // ProcessPair through `sectionsCount` sections of either kind.
+    // ProcessPair through `sectionsCount` sections of either kind, the
+    // plain ones from `from` on.
     template <class C>
-    __attribute__((always_inline)) void ProcessPairOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
-                                                      T& x0, T& x1) const
+    __attribute__((always_inline)) void ProcessPairOf(C coefficients, int sectionsCount, CChannelPair& pair,
+                                                      T& x0, T& x1, int from = 0) const
     {
         if constexpr (!std::is_same<T, double>::value)
         {
-            ProcessLaneOf(coefficients, sectionsCount, pair, 0, x0);
-            ProcessLaneOf(coefficients, sectionsCount, pair, 1, x1);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 0, x0, from);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 1, x1, from);
         }
         else
         {
@@ -569,7 +607,7 @@ private:
             const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
             L::CPair value = L::Make(x0, x1);
-            for (int j = 0; j < plainCount; ++j)
+            for (int j = from; j < plainCount; ++j)
                 value = RunSectionPair(coefficients[j], memories[j], value);
 
             if (plainCount < sectionsCount)
@@ -638,8 +676,17 @@ private:
         return y;
     }
 
+    // The all-pass section on both lanes with coefficients without twins.
+    static Lanes::CPair RunSectionPair(const CAllPassValues& c, CSectionPairState& m, Lanes::CPair x)
+    {
+        CAllPassCoefficients twins;
+        twins.Set(c.a, c.b);
+        return RunSectionPair(twins, m, x);
+    }
+
     // The all-pass section for lane `lane`: RunSectionPair's operations.
-    static T RunSection(const CAllPassCoefficients& c, CSectionPairState& m, int lane, T x)
+    template <class C>
+    static T RunSection(const C& c, CSectionPairState& m, int lane, T x)
     {
         const T y = FlushTiny(c.a * (x - m.y2[lane]) + (c.b * (m.y1[lane] - m.x1[lane]) + m.x2[lane]));
         m.x2[lane] = m.x1[lane];
@@ -725,16 +772,31 @@ extern template class ButterworthFilterProc<double>;
 // DesignAllPass for `count` frames (1 to 4) at once, frame f for orders[f]
 // and w[f] radians per sample, side by side in the four-double lanes (call
 // only where Lanes::WideLanes() allows): frame f's structure and weights go
-// to frames[f], its sections to sections[f * stride] onwards (stride at
-// least half the largest order). The same structure and formulas as
-// DesignAllPass, with sin and cos w and the sine of half the pole step from
-// the lanes' series (SineCosineWideLanes), and the other pole sines from the
+// to frames[f], its sections in lane order, section k's coefficients to
+// a[k * stride + f] and b[k * stride + f] (a column per frame: four columns
+// are written whatever the count, stride at least 4, as many rows as half
+// the largest order). The same structure and formulas as DesignAllPass,
+// with sin and cos w and the sine of half the pole step from the lanes'
+// series (SineCosineWideLanes), and the other pole sines from the
 // recurrences s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even and the odd
 // angles, within 1e-13 of exact designs (as the ramp designs of
 // DesignAllPass). Allocates nothing.
 void DesignAllPassFrames(const double* orders, const double* w, int count,
-                         ButterworthFilterProc<double>::CAllPassFrame* frames,
-                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride);
+                         ButterworthFilterProc<double>::CAllPassFrame* frames, double* a, double* b, int stride);
+
+// `frames` frames of one channel pair through its first `count` all-pass
+// sections, one section after the other over all the frames (call only
+// where Lanes::WideLanes() allows): values[2 r] and values[2 r + 1], frame
+// r's two channels in the pair's lane order, are replaced by the sections'
+// output. Frame r runs through the column a + r * step, b + r * step of
+// designs kept in lane order (section k at k * stride there; step 1: a
+// design per frame, 0: one design for all). Each section is
+// y = b y1 - a y2 + a x - b x1 + x2 with fused multiply-adds, the value
+// ProcessAllPassSample gives within rounding; its memories stay in
+// registers over the frames and are flushed as that step flushes its
+// outputs when the section's frames are done. Allocates nothing.
+void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
+                        const double* b, int stride, int step, double* values, int frames);
 
 } // namespace Algorithm
 } // namespace DSP
