@@ -34,7 +34,19 @@ int CRampRun::DesignColumns(int first, int count, bool last)
         Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_designOrders + g, m_designAngles + g,
                                                             count - g < kLanes ? count - g : kLanes,
                                                             m_designs + 1 + g, m_a + 1 + g, m_b + 1 + g, kColumns);
+    for (int c = 1; c <= count; ++c)
+        SpreadDesign(c);
     return count;
+}
+
+void CRampRun::SpreadDesign(int column)
+{
+    const CCascade::CAllPassFrame& design = m_designs[column];
+    m_sectionWeights[column] = design.sectionWeight;
+    m_stageWeights[column] = design.stageWeight;
+    m_d0[column] = design.firstOrder.d0;
+    m_d1[column] = design.firstOrder.d1;
+    m_d2[column] = design.firstOrder.d2;
 }
 
 void CRampRun::KeepColumn(int column)
@@ -45,6 +57,7 @@ void CRampRun::KeepColumn(int column)
         m_a[k * kColumns] = m_a[k * kColumns + column];
         m_b[k * kColumns] = m_b[k * kColumns + column];
     }
+    SpreadDesign(0);
 }
 
 bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames)
@@ -65,6 +78,7 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         design.stageWeight = shifter.GetStageWeight();
         design.poleStep = shifter.GetPoleStep();
         design.firstOrder = shifter.GetFirstOrderCoefficients();
+        SpreadDesign(0);
     }
     CCascade::CChannelPair* pairs = shifter.GetChannelPairs().GetData();
     const int fullPairs = channels / 2;
@@ -115,7 +129,13 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         if (startColumn > 0)
             take(startColumn);
         const int n = end - start;
-        // The sections that every frame of the stretch runs plainly.
+        // The sections that every frame of the stretch runs plainly; and
+        // whether every frame has the structure of the first, so that its
+        // takes change no memory and the pairs run whole by stretches.
+        const CCascade::CAllPassFrame& opening = m_designs[startColumn];
+        const bool staged = opening.stageWeight != 0.0;
+        const bool crossfaded = opening.sectionWeight != 0.0 && opening.sectionsCount > 0;
+        bool uniform = true;
         int plain = kSections;
         for (int i = 0; i < n; ++i)
         {
@@ -123,6 +143,29 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
             const int count = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? design.sectionsCount - 1
                                                                                         : design.sectionsCount;
             plain = count < plain ? count : plain;
+            uniform = uniform && design.ceiling == opening.ceiling && (design.stageWeight != 0.0) == staged &&
+                      (design.sectionWeight != 0.0 && design.sectionsCount > 0) == crossfaded;
+        }
+        Tavrel::Audio::DSP::Algorithm::CAllPassStretch stretch = {
+            m_a + startColumn, m_b + startColumn, kColumns, step, plain, nullptr, nullptr, nullptr, nullptr, nullptr,
+            0};
+        if (uniform)
+        {
+            if (crossfaded)
+                stretch.sectionWeights = m_sectionWeights + startColumn;
+            if (staged)
+            {
+                stretch.stageWeights = m_stageWeights + startColumn;
+                // An odd structure's stage is the design's own; an even one
+                // fades the last odd design's, which no take of the stretch
+                // changes.
+                const CCascade::CFirstOrderCoefficients& kept = shifter.GetFirstOrderCoefficients();
+                const bool odd = opening.ceiling % 2 != 0;
+                stretch.d0 = odd ? m_d0 + startColumn : &kept.d0;
+                stretch.d1 = odd ? m_d1 + startColumn : &kept.d1;
+                stretch.d2 = odd ? m_d2 + startColumn : &kept.d2;
+                stretch.stageStep = odd ? step : 0;
+            }
         }
         for (int p = 0; p < stretchPairs; ++p)
         {
@@ -134,41 +177,59 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
                 values[2 * i] = in0[i];
                 values[2 * i + 1] = in1[i];
             }
-            if (plain > 0)
-                Tavrel::Audio::DSP::Algorithm::RunAllPassSections(pairs[p].sections.GetData(), plain,
-                                                                  m_a + startColumn, m_b + startColumn, kColumns,
-                                                                  step, values, n);
+            Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, values, n);
         }
-        // Frame by frame: the designs taken, the sections left and the
-        // first-order stage.
-        for (int i = 0; i < n; ++i)
+        const bool shiftsThroughout = opening.sectionsCount > 0 || staged;
+        if (uniform && stretchPairs == fullPairs && channels % 2 == 0)
         {
-            const int column = startColumn + i * step;
-            if (i > 0 && step > 0)
-                take(column);
-            const int count = m_designs[column].sectionsCount;
-            const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
-            any = any || shifts;
-            const CCascade::CAllPassColumn sections = Column(column);
-            const int s = start + i;
-            for (int p = 0; p < fullPairs; ++p)
+            // Only the last take leaves a trace: the weights and stage of
+            // the stretch's last design.
+            if (step > 0 && n > 1)
+                take(startColumn + n - 1);
+            any = any || shiftsThroughout;
+            for (int p = 0; p < stretchPairs; ++p)
             {
-                const bool stretched = p < stretchPairs;
-                double x0 = stretched ? m_values[p][2 * i] : in[2 * p][s];
-                double x1 = stretched ? m_values[p][2 * i + 1] : in[2 * p + 1][s];
-                if (shifts)
-                    shifter.ProcessAllPassColumnPair(sections, count, stretched ? plain : 0, pairs[p], x0, x1);
-                out[2 * p][s] = x0;
-                out[2 * p + 1][s] = x1;
-            }
-            if (channels % 2 != 0)
-            {
-                double x = in[channels - 1][s];
-                if (shifts)
-                    shifter.ProcessAllPassColumnLane(sections, count, 0, pairs[fullPairs], 0, x);
-                out[channels - 1][s] = x;
+                const double* values = m_values[p];
+                double* out0 = out[2 * p] + start;
+                double* out1 = out[2 * p + 1] + start;
+                for (int i = 0; i < n; ++i)
+                {
+                    out0[i] = values[2 * i];
+                    out1[i] = values[2 * i + 1];
+                }
             }
         }
+        else
+            // Frame by frame: the designs taken, the sections left and the
+            // first-order stage.
+            for (int i = 0; i < n; ++i)
+            {
+                const int column = startColumn + i * step;
+                if (i > 0 && step > 0)
+                    take(column);
+                const int count = m_designs[column].sectionsCount;
+                const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
+                any = any || shifts;
+                const CCascade::CAllPassColumn sections = Column(column);
+                const int s = start + i;
+                for (int p = 0; p < fullPairs; ++p)
+                {
+                    const bool stretched = p < stretchPairs;
+                    double x0 = stretched ? m_values[p][2 * i] : in[2 * p][s];
+                    double x1 = stretched ? m_values[p][2 * i + 1] : in[2 * p + 1][s];
+                    if (shifts && !(stretched && uniform))
+                        shifter.ProcessAllPassColumnPair(sections, count, stretched ? plain : 0, pairs[p], x0, x1);
+                    out[2 * p][s] = x0;
+                    out[2 * p + 1][s] = x1;
+                }
+                if (channels % 2 != 0)
+                {
+                    double x = in[channels - 1][s];
+                    if (shifts)
+                        shifter.ProcessAllPassColumnLane(sections, count, 0, pairs[fullPairs], 0, x);
+                    out[channels - 1][s] = x;
+                }
+            }
         const int endColumn = startColumn + (n - 1) * step;
         if (end < frames && endColumn != 0)
             KeepColumn(endColumn);

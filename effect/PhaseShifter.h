@@ -189,6 +189,9 @@ private:
     }
     // Column 0 becomes a copy of `column`.
     void KeepColumn(int column);
+    // The weights and first-order coefficients of column `column`'s design
+    // in lane order.
+    void SpreadDesign(int column);
 
     int m_count = 0;
     int m_frames[kMaxFrames] = {};
@@ -200,6 +203,11 @@ private:
     // Section k's coefficients of column j at k * kColumns + j.
     double m_a[kSections * kColumns] = {};
     double m_b[kSections * kColumns] = {};
+    double m_sectionWeights[kColumns] = {};
+    double m_stageWeights[kColumns] = {};
+    double m_d0[kColumns] = {};
+    double m_d1[kColumns] = {};
+    double m_d2[kColumns] = {};
     // A stretch's frames of each channel pair, the pair's two channels side
     // by side.
     alignas(16) double m_values[kStretchPairs][2 * kStretch] = {};

@@ -630,6 +630,69 @@ void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* mem
     }
 }
 
+void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const CAllPassStretch& stretch,
+                       double* values, int frames)
+{
+    if (frames <= 0)
+        return;
+    const int step = stretch.step;
+    RunAllPassSections(pair.sections.GetData(), stretch.plain, stretch.a, stretch.b, stretch.stride, step, values,
+                       frames);
+    const __m128d one = _mm_set1_pd(1.0);
+    if (stretch.sectionWeights != nullptr)
+    {
+        // v = w x through the section, y + (1 - w) x on.
+        const double* ak = stretch.a + stretch.plain * stretch.stride;
+        const double* bk = stretch.b + stretch.plain * stretch.stride;
+        BiquadFiltersCascadeProc<double>::CSectionPairState& m = pair.sections[stretch.plain];
+        __m128d x1 = _mm_load_pd(m.x1);
+        __m128d x2 = _mm_load_pd(m.x2);
+        __m128d y1 = _mm_load_pd(m.y1);
+        __m128d y2 = _mm_load_pd(m.y2);
+        for (int r = 0; r < frames; ++r)
+        {
+            const __m128d w = _mm_loaddup_pd(stretch.sectionWeights + r * step);
+            const __m128d ca = _mm_loaddup_pd(ak + r * step);
+            const __m128d cb = _mm_loaddup_pd(bk + r * step);
+            const __m128d x = _mm_load_pd(values + 2 * r);
+            const __m128d v = _mm_mul_pd(w, x);
+            const __m128d rest = _mm_fnmadd_pd(ca, y2, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, x1, x2)));
+            const __m128d y = _mm_fmadd_pd(cb, y1, rest);
+            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(one, w), x, y));
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+        }
+        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+        _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+    }
+    if (stretch.stageWeights != nullptr)
+    {
+        // v = w x through d0 v + d1 x1 + d2 y1, y + (1 - w) x on.
+        BiquadFiltersCascadeProc<double>::CFirstOrderPairMemory& m = pair.firstOrder;
+        __m128d x1 = _mm_load_pd(m.x1);
+        __m128d y1 = _mm_load_pd(m.y1);
+        const int coefficientStep = stretch.stageStep;
+        for (int r = 0; r < frames; ++r)
+        {
+            const __m128d w = _mm_loaddup_pd(stretch.stageWeights + r * step);
+            const __m128d x = _mm_load_pd(values + 2 * r);
+            const __m128d v = _mm_mul_pd(w, x);
+            const __m128d sum = _mm_fmadd_pd(_mm_loaddup_pd(stretch.d0 + r * coefficientStep), v,
+                                             _mm_mul_pd(_mm_loaddup_pd(stretch.d1 + r * coefficientStep), x1));
+            const __m128d y = _mm_fmadd_pd(_mm_loaddup_pd(stretch.d2 + r * coefficientStep), y1, sum);
+            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(one, w), x, y));
+            x1 = v;
+            y1 = y;
+        }
+        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+    }
+}
+
 TAVREL_END_FUSED_LANES
 
 } // namespace Algorithm

@@ -798,6 +798,35 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
 void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
                         const double* b, int stride, int step, double* values, int frames);
 
+// A stretch of frames whose designs share one structure, run whole by
+// RunAllPassStretch: the columns and steps of RunAllPassSections, the
+// `plain` sections run plainly, and where set the crossfaded section after
+// them (section `plain`, frame r weighted sectionWeights[r * step]) and the
+// first-order stage (weighted stageWeights[r * step], coefficients d0, d1
+// and d2 at r * stageStep).
+struct CAllPassStretch
+{
+    const double* a;
+    const double* b;
+    int stride;
+    int step;
+    int plain;
+    const double* sectionWeights;
+    const double* stageWeights;
+    const double* d0;
+    const double* d1;
+    const double* d2;
+    int stageStep;
+};
+
+// ProcessAllPassSample's steps for `frames` frames of one channel pair
+// through a stretch (call only where Lanes::WideLanes() allows): values as
+// for RunAllPassSections, each section and the stage over all the frames
+// with fused multiply-adds, within rounding of the frame-by-frame values,
+// memories flushed when their frames are done. Allocates nothing.
+void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const CAllPassStretch& stretch,
+                       double* values, int frames);
+
 } // namespace Algorithm
 } // namespace DSP
 } // namespace Audio
