@@ -1,5 +1,7 @@
 #include "effect/PhaseShifter.h"
 
+#include <cstring>
+
 namespace PluginsFilters {
 namespace PhaseShifter {
 
@@ -81,8 +83,7 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         SpreadDesign(0);
     }
     CCascade::CChannelPair* pairs = shifter.GetChannelPairs().GetData();
-    const int fullPairs = channels / 2;
-    const int stretchPairs = fullPairs < kStretchPairs ? fullPairs : kStretchPairs;
+    const int pairsCount = (channels + 1) / 2;
     bool any = false;
     // The ceiling the channel memories follow since the last design taken
     // (-1: none taken yet).
@@ -92,14 +93,20 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         shifter.TakeAllPassStructure(design, design.ceiling != followed);
         followed = design.ceiling;
     };
+    // Designs of one structure: the same ceiling, and the crossfaded
+    // section and the stage in use in both or in neither.
+    const auto sameStructure = [](const CCascade::CAllPassFrame& d, const CCascade::CAllPassFrame& e) {
+        return d.ceiling == e.ceiling && (d.stageWeight != 0.0) == (e.stageWeight != 0.0) &&
+               (d.sectionWeight != 0.0) == (e.sectionWeight != 0.0);
+    };
     // The column of the last record's design once designed.
     int lastColumn = 0;
     int next = 0;
     for (int start = 0; start < frames;)
     {
-        // A stretch: from `start`, whose record (if any) is taken first,
-        // the frames after it either all recorded (step 1: a design per
-        // frame) or none (step 0: the design in force throughout).
+        // Frames from `start`, whose record (if any) is taken first, the
+        // frames after it either all recorded (step 1: a design per frame)
+        // or none (step 0: the design in force throughout).
         const int first = next;
         int r = next;
         if (r < m_count && m_frames[r] <= start)
@@ -126,110 +133,75 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
             lastColumn = r - first;
         next = closing ? m_count : r;
 
-        if (startColumn > 0)
-            take(startColumn);
+        // Stretches of one structure: every take of a stretch after its
+        // first changes no memory, and only its last leaves a trace (the
+        // weights and stage of the stretch's last design).
         const int n = end - start;
-        // The sections that every frame of the stretch runs plainly; and
-        // whether every frame has the structure of the first, so that its
-        // takes change no memory and the pairs run whole by stretches.
-        const CCascade::CAllPassFrame& opening = m_designs[startColumn];
-        const bool staged = opening.stageWeight != 0.0;
-        const bool crossfaded = opening.sectionWeight != 0.0 && opening.sectionsCount > 0;
-        bool uniform = true;
-        int plain = kSections;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
-            const CCascade::CAllPassFrame& design = m_designs[startColumn + i * step];
-            const int count = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? design.sectionsCount - 1
-                                                                                        : design.sectionsCount;
-            plain = count < plain ? count : plain;
-            uniform = uniform && design.ceiling == opening.ceiling && (design.stageWeight != 0.0) == staged &&
-                      (design.sectionWeight != 0.0 && design.sectionsCount > 0) == crossfaded;
-        }
-        Tavrel::Audio::DSP::Algorithm::CAllPassStretch stretch = {
-            m_a + startColumn, m_b + startColumn, kColumns, step, plain, nullptr, nullptr, nullptr, nullptr, nullptr,
-            0};
-        if (uniform)
-        {
-            if (crossfaded)
-                stretch.sectionWeights = m_sectionWeights + startColumn;
-            if (staged)
+            const int opened = startColumn + i * step;
+            if (i == 0 ? startColumn > 0 : step > 0)
+                take(opened);
+            const CCascade::CAllPassFrame& opening = m_designs[opened];
+            int j = i + 1;
+            while (j < n && sameStructure(m_designs[startColumn + j * step], opening))
+                ++j;
+            const int length = j - i;
+            const int s = start + i;
+            const bool staged = opening.stageWeight != 0.0;
+            if (opening.sectionsCount > 0 || staged)
             {
-                stretch.stageWeights = m_stageWeights + startColumn;
+                any = true;
+                const bool crossfaded = opening.sectionWeight != 0.0 && opening.sectionsCount > 0;
+                const int plain = crossfaded ? opening.sectionsCount - 1 : opening.sectionsCount;
                 // An odd structure's stage is the design's own; an even one
                 // fades the last odd design's, which no take of the stretch
                 // changes.
                 const CCascade::CFirstOrderCoefficients& kept = shifter.GetFirstOrderCoefficients();
                 const bool odd = opening.ceiling % 2 != 0;
-                stretch.d0 = odd ? m_d0 + startColumn : &kept.d0;
-                stretch.d1 = odd ? m_d1 + startColumn : &kept.d1;
-                stretch.d2 = odd ? m_d2 + startColumn : &kept.d2;
-                stretch.stageStep = odd ? step : 0;
-            }
-        }
-        for (int p = 0; p < stretchPairs; ++p)
-        {
-            double* values = m_values[p];
-            const double* in0 = in[2 * p] + start;
-            const double* in1 = in[2 * p + 1] + start;
-            for (int i = 0; i < n; ++i)
-            {
-                values[2 * i] = in0[i];
-                values[2 * i + 1] = in1[i];
-            }
-            Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, values, n);
-        }
-        const bool shiftsThroughout = opening.sectionsCount > 0 || staged;
-        if (uniform && stretchPairs == fullPairs && channels % 2 == 0)
-        {
-            // Only the last take leaves a trace: the weights and stage of
-            // the stretch's last design.
-            if (step > 0 && n > 1)
-                take(startColumn + n - 1);
-            any = any || shiftsThroughout;
-            for (int p = 0; p < stretchPairs; ++p)
-            {
-                const double* values = m_values[p];
-                double* out0 = out[2 * p] + start;
-                double* out1 = out[2 * p + 1] + start;
-                for (int i = 0; i < n; ++i)
+                const Tavrel::Audio::DSP::Algorithm::CAllPassStretch stretch = {
+                    m_a + opened,
+                    m_b + opened,
+                    kColumns,
+                    step,
+                    plain,
+                    crossfaded ? m_sectionWeights + opened : nullptr,
+                    staged ? m_stageWeights + opened : nullptr,
+                    odd ? m_d0 + opened : &kept.d0,
+                    odd ? m_d1 + opened : &kept.d1,
+                    odd ? m_d2 + opened : &kept.d2,
+                    odd ? step : 0};
+                for (int p = 0; p < pairsCount; ++p)
                 {
-                    out0[i] = values[2 * i];
-                    out1[i] = values[2 * i + 1];
+                    // A lone last channel runs in the low lane, beside a
+                    // high lane whose memories stay at 0.
+                    const bool lone = 2 * p + 1 >= channels;
+                    const double* in0 = in[2 * p] + s;
+                    const double* in1 = lone ? nullptr : in[2 * p + 1] + s;
+                    for (int f = 0; f < length; ++f)
+                    {
+                        m_values[2 * f] = in0[f];
+                        m_values[2 * f + 1] = lone ? 0.0 : in1[f];
+                    }
+                    Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, m_values, length);
+                    double* out0 = out[2 * p] + s;
+                    for (int f = 0; f < length; ++f)
+                        out0[f] = m_values[2 * f];
+                    if (!lone)
+                    {
+                        double* out1 = out[2 * p + 1] + s;
+                        for (int f = 0; f < length; ++f)
+                            out1[f] = m_values[2 * f + 1];
+                    }
                 }
             }
+            else
+                for (int c = 0; c < channels; ++c)
+                    std::memmove(out[c] + s, in[c] + s, sizeof(double) * length);
+            if (step > 0 && length > 1)
+                take(startColumn + (j - 1) * step);
+            i = j;
         }
-        else
-            // Frame by frame: the designs taken, the sections left and the
-            // first-order stage.
-            for (int i = 0; i < n; ++i)
-            {
-                const int column = startColumn + i * step;
-                if (i > 0 && step > 0)
-                    take(column);
-                const int count = m_designs[column].sectionsCount;
-                const bool shifts = count > 0 || shifter.GetStageWeight() != 0.0;
-                any = any || shifts;
-                const CCascade::CAllPassColumn sections = Column(column);
-                const int s = start + i;
-                for (int p = 0; p < fullPairs; ++p)
-                {
-                    const bool stretched = p < stretchPairs;
-                    double x0 = stretched ? m_values[p][2 * i] : in[2 * p][s];
-                    double x1 = stretched ? m_values[p][2 * i + 1] : in[2 * p + 1][s];
-                    if (shifts && !(stretched && uniform))
-                        shifter.ProcessAllPassColumnPair(sections, count, stretched ? plain : 0, pairs[p], x0, x1);
-                    out[2 * p][s] = x0;
-                    out[2 * p + 1][s] = x1;
-                }
-                if (channels % 2 != 0)
-                {
-                    double x = in[channels - 1][s];
-                    if (shifts)
-                        shifter.ProcessAllPassColumnLane(sections, count, 0, pairs[fullPairs], 0, x);
-                    out[channels - 1][s] = x;
-                }
-            }
         const int endColumn = startColumn + (n - 1) * step;
         if (end < frames && endColumn != 0)
             KeepColumn(endColumn);

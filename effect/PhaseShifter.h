@@ -121,9 +121,10 @@ __attribute__((always_inline)) inline void ProcessFrameWith(const CCascade& shif
 // one per frame, and the frames run through them by stretches of frames:
 // the run's rebuilds record the values of the frames whose design changes
 // (Record); Run designs them (DesignAllPassFrames, sections kept in lane
-// order) and takes each stretch through the sections that every frame of
-// it runs plainly one section after the other (RunAllPassSections), then
-// frame by frame through the rest. Holds no state between runs.
+// order, up to kStretch frames' designs at a time) and takes each stretch
+// of frames whose designs share one structure through the sections and the
+// stage one after the other (RunAllPassStretch), a channel pair at a time.
+// Holds no state between runs.
 class CRampRun
 {
 public:
@@ -170,14 +171,12 @@ public:
 private:
     static constexpr int kSections = kMaxOrder / 2;
     static constexpr int kLanes = 4;
-    // The frames of one stretch at most.
+    // The frames whose designs are made together, at most.
     static constexpr int kStretch = 16;
     // Design columns: 0 for the design in force when a stretch starts, then
     // the stretch's recorded designs (and the run's last one), four at a
     // time.
     static constexpr int kColumns = 1 + kStretch + 1 + (kLanes - 1);
-    // Channel pairs run by stretches; further pairs run frame by frame.
-    static constexpr int kStretchPairs = 8;
 
     // Designs records [first, first + count) into columns 1 onwards; with
     // `last` set, the run's last record after them.
@@ -208,9 +207,9 @@ private:
     double m_d0[kColumns] = {};
     double m_d1[kColumns] = {};
     double m_d2[kColumns] = {};
-    // A stretch's frames of each channel pair, the pair's two channels side
+    // A stretch's frames of one channel pair, the pair's two channels side
     // by side.
-    alignas(16) double m_values[kStretchPairs][2 * kStretch] = {};
+    alignas(16) double m_values[2 * kStretch] = {};
 };
 
 } // namespace PhaseShifter

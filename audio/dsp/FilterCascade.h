@@ -520,23 +520,6 @@ public:
         }
     }
 
-    // The all-pass steps of one frame for the channel in lane `lane` of
-    // `pair`, or for both channels of `pair`, through the `count` sections
-    // of a design kept in lane order, with the cascade's weights and
-    // first-order stage, from section `from` on: the sections before it
-    // have run already (RunAllPassSections), `x` holds their output.
-    // `from` is at most the count of plain (not crossfaded) sections.
-    void ProcessAllPassColumnLane(CAllPassColumn sections, int count, int from, CChannelPair& pair, int lane,
-                                  T& x) const
-    {
-        ProcessLaneOf(sections, count, pair, lane, x, from);
-    }
-    void ProcessAllPassColumnPair(CAllPassColumn sections, int count, int from, CChannelPair& pair, T& x0,
-                                  T& x1) const
-    {
-        ProcessPairOf(sections, count, pair, x0, x1, from);
-    }
-
     // ProcessSample for the channel in lane `lane` of `pair`.
     __attribute__((always_inline)) void ProcessLane(CChannelPair& pair, int lane, T& x) const
     {
@@ -552,19 +535,17 @@ public:
     }
 
 private:
-    // ProcessLane through `sectionsCount` sections of either kind (a
-    // pointer to coefficient records or a CAllPassColumn), the plain ones
-    // from `from` on.
+    // ProcessLane through `sectionsCount` sections of either kind.
     template <class C>
-    __attribute__((always_inline)) void ProcessLaneOf(C coefficients, int sectionsCount, CChannelPair& pair,
-                                                      int lane, T& x, int from = 0) const
+    __attribute__((always_inline)) void ProcessLaneOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
+                                                      int lane, T& x) const
     {
         CSectionPairState* memories = pair.sections.GetData();
         const T sectionWeight = m_sectionWeight;
         const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
         T value = x;
-        for (int j = from; j < plainCount; ++j)
+        for (int j = 0; j < plainCount; ++j)
             value = RunSection(coefficients[j], memories[j], lane, value);
 
         if (plainCount < sectionsCount)
@@ -588,16 +569,15 @@ private:
         x = value;
     }
 
-    // ProcessPair through `sectionsCount` sections of either kind, the
-    // plain ones from `from` on.
+    // ProcessPair through `sectionsCount` sections of either kind.
     template <class C>
-    __attribute__((always_inline)) void ProcessPairOf(C coefficients, int sectionsCount, CChannelPair& pair,
-                                                      T& x0, T& x1, int from = 0) const
+    __attribute__((always_inline)) void ProcessPairOf(const C* coefficients, int sectionsCount, CChannelPair& pair,
+                                                      T& x0, T& x1) const
     {
         if constexpr (!std::is_same<T, double>::value)
         {
-            ProcessLaneOf(coefficients, sectionsCount, pair, 0, x0, from);
-            ProcessLaneOf(coefficients, sectionsCount, pair, 1, x1, from);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 0, x0);
+            ProcessLaneOf(coefficients, sectionsCount, pair, 1, x1);
         }
         else
         {
@@ -607,7 +587,7 @@ private:
             const int plainCount = sectionWeight != T(0) && sectionsCount > 0 ? sectionsCount - 1 : sectionsCount;
 
             L::CPair value = L::Make(x0, x1);
-            for (int j = from; j < plainCount; ++j)
+            for (int j = 0; j < plainCount; ++j)
                 value = RunSectionPair(coefficients[j], memories[j], value);
 
             if (plainCount < sectionsCount)
@@ -676,17 +656,8 @@ private:
         return y;
     }
 
-    // The all-pass section on both lanes with coefficients without twins.
-    static Lanes::CPair RunSectionPair(const CAllPassValues& c, CSectionPairState& m, Lanes::CPair x)
-    {
-        CAllPassCoefficients twins;
-        twins.Set(c.a, c.b);
-        return RunSectionPair(twins, m, x);
-    }
-
     // The all-pass section for lane `lane`: RunSectionPair's operations.
-    template <class C>
-    static T RunSection(const C& c, CSectionPairState& m, int lane, T x)
+    static T RunSection(const CAllPassCoefficients& c, CSectionPairState& m, int lane, T x)
     {
         const T y = FlushTiny(c.a * (x - m.y2[lane]) + (c.b * (m.y1[lane] - m.x1[lane]) + m.x2[lane]));
         m.x2[lane] = m.x1[lane];
