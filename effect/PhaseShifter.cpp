@@ -133,21 +133,66 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
             lastColumn = r - first;
         next = closing ? m_count : r;
 
+        const int n = end - start;
+        if (startColumn > 0)
+            take(startColumn);
+        // The sections that every frame runs plainly, over all the frames
+        // at once: the takes of the frames change no memory of theirs
+        // (sections that come into use lie after them).
+        int common = kSections;
+        for (int i = 0; i < n; ++i)
+        {
+            const CCascade::CAllPassFrame& design = m_designs[startColumn + i * step];
+            const int plain = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? design.sectionsCount - 1
+                                                                                        : design.sectionsCount;
+            common = plain < common ? plain : common;
+        }
+        const int valuePairs = pairsCount < kValuePairs ? pairsCount : kValuePairs;
+        // A lone last channel runs in the low lane, beside a high lane
+        // whose memories stay at 0.
+        const auto spread = [&](int p, int from, int length, double* values) {
+            const bool lone = 2 * p + 1 >= channels;
+            const double* in0 = in[2 * p] + from;
+            const double* in1 = lone ? nullptr : in[2 * p + 1] + from;
+            for (int f = 0; f < length; ++f)
+            {
+                values[2 * f] = in0[f];
+                values[2 * f + 1] = lone ? 0.0 : in1[f];
+            }
+        };
+        const auto gather = [&](int p, int from, int length, const double* values) {
+            double* out0 = out[2 * p] + from;
+            for (int f = 0; f < length; ++f)
+                out0[f] = values[2 * f];
+            if (2 * p + 1 < channels)
+            {
+                double* out1 = out[2 * p + 1] + from;
+                for (int f = 0; f < length; ++f)
+                    out1[f] = values[2 * f + 1];
+            }
+        };
+        for (int p = 0; p < valuePairs; ++p)
+        {
+            spread(p, start, n, m_values[p]);
+            if (common > 0)
+                Tavrel::Audio::DSP::Algorithm::RunAllPassSections(pairs[p].sections.GetData(), common,
+                                                                  m_a + startColumn, m_b + startColumn, kColumns,
+                                                                  step, m_values[p], n);
+        }
+
         // Stretches of one structure: every take of a stretch after its
         // first changes no memory, and only its last leaves a trace (the
         // weights and stage of the stretch's last design).
-        const int n = end - start;
         for (int i = 0; i < n;)
         {
             const int opened = startColumn + i * step;
-            if (i == 0 ? startColumn > 0 : step > 0)
+            if (i > 0 && step > 0)
                 take(opened);
             const CCascade::CAllPassFrame& opening = m_designs[opened];
             int j = i + 1;
             while (j < n && sameStructure(m_designs[startColumn + j * step], opening))
                 ++j;
             const int length = j - i;
-            const int s = start + i;
             const bool staged = opening.stageWeight != 0.0;
             if (opening.sectionsCount > 0 || staged)
             {
@@ -159,11 +204,12 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
                 // changes.
                 const CCascade::CFirstOrderCoefficients& kept = shifter.GetFirstOrderCoefficients();
                 const bool odd = opening.ceiling % 2 != 0;
-                const Tavrel::Audio::DSP::Algorithm::CAllPassStretch stretch = {
+                Tavrel::Audio::DSP::Algorithm::CAllPassStretch stretch = {
                     m_a + opened,
                     m_b + opened,
                     kColumns,
                     step,
+                    common,
                     plain,
                     crossfaded ? m_sectionWeights + opened : nullptr,
                     staged ? m_stageWeights + opened : nullptr,
@@ -171,37 +217,27 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
                     odd ? m_d1 + opened : &kept.d1,
                     odd ? m_d2 + opened : &kept.d2,
                     odd ? step : 0};
-                for (int p = 0; p < pairsCount; ++p)
+                for (int p = 0; p < valuePairs; ++p)
+                    Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, m_values[p] + 2 * i, length);
+                // Pairs past the kept values run the stretch whole.
+                stretch.first = 0;
+                double* values = m_values[kValuePairs];
+                for (int p = valuePairs; p < pairsCount; ++p)
                 {
-                    // A lone last channel runs in the low lane, beside a
-                    // high lane whose memories stay at 0.
-                    const bool lone = 2 * p + 1 >= channels;
-                    const double* in0 = in[2 * p] + s;
-                    const double* in1 = lone ? nullptr : in[2 * p + 1] + s;
-                    for (int f = 0; f < length; ++f)
-                    {
-                        m_values[2 * f] = in0[f];
-                        m_values[2 * f + 1] = lone ? 0.0 : in1[f];
-                    }
-                    Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, m_values, length);
-                    double* out0 = out[2 * p] + s;
-                    for (int f = 0; f < length; ++f)
-                        out0[f] = m_values[2 * f];
-                    if (!lone)
-                    {
-                        double* out1 = out[2 * p + 1] + s;
-                        for (int f = 0; f < length; ++f)
-                            out1[f] = m_values[2 * f + 1];
-                    }
+                    spread(p, start + i, length, values);
+                    Tavrel::Audio::DSP::Algorithm::RunAllPassStretch(pairs[p], stretch, values, length);
+                    gather(p, start + i, length, values);
                 }
             }
             else
-                for (int c = 0; c < channels; ++c)
-                    std::memmove(out[c] + s, in[c] + s, sizeof(double) * length);
+                for (int c = 2 * valuePairs; c < channels; ++c)
+                    std::memmove(out[c] + start + i, in[c] + start + i, sizeof(double) * length);
             if (step > 0 && length > 1)
                 take(startColumn + (j - 1) * step);
             i = j;
         }
+        for (int p = 0; p < valuePairs; ++p)
+            gather(p, start, n, m_values[p]);
         const int endColumn = startColumn + (n - 1) * step;
         if (end < frames && endColumn != 0)
             KeepColumn(endColumn);

@@ -121,10 +121,11 @@ __attribute__((always_inline)) inline void ProcessFrameWith(const CCascade& shif
 // one per frame, and the frames run through them by stretches of frames:
 // the run's rebuilds record the values of the frames whose design changes
 // (Record); Run designs them (DesignAllPassFrames, sections kept in lane
-// order, up to kStretch frames' designs at a time) and takes each stretch
-// of frames whose designs share one structure through the sections and the
-// stage one after the other (RunAllPassStretch), a channel pair at a time.
-// Holds no state between runs.
+// order, up to kStretch frames' designs at a time), takes those frames
+// through the sections that all of them run plainly, then each stretch of
+// frames whose designs share one structure through the rest and the stage,
+// one section after the other (RunAllPassSections, RunAllPassStretch), a
+// channel pair at a time. Holds no state between runs.
 class CRampRun
 {
 public:
@@ -207,9 +208,11 @@ private:
     double m_d0[kColumns] = {};
     double m_d1[kColumns] = {};
     double m_d2[kColumns] = {};
-    // A stretch's frames of one channel pair, the pair's two channels side
-    // by side.
-    alignas(16) double m_values[2 * kStretch] = {};
+    // The frames designed together of each channel pair (the first
+    // kValuePairs pairs; a stretch's frames of one pair after them), the
+    // pair's two channels side by side.
+    static constexpr int kValuePairs = 8;
+    alignas(16) double m_values[kValuePairs + 1][2 * kStretch] = {};
 };
 
 } // namespace PhaseShifter

@@ -636,8 +636,9 @@ void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const 
     if (frames <= 0)
         return;
     const int step = stretch.step;
-    RunAllPassSections(pair.sections.GetData(), stretch.plain, stretch.a, stretch.b, stretch.stride, step, values,
-                       frames);
+    const int first = stretch.first;
+    RunAllPassSections(pair.sections.GetData() + first, stretch.plain - first, stretch.a + first * stretch.stride,
+                       stretch.b + first * stretch.stride, stretch.stride, step, values, frames);
     const __m128d one = _mm_set1_pd(1.0);
     if (stretch.sectionWeights != nullptr)
     {

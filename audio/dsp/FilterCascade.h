@@ -769,18 +769,20 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
 void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
                         const double* b, int stride, int step, double* values, int frames);
 
-// A stretch of frames whose designs share one structure, run whole by
-// RunAllPassStretch: the columns and steps of RunAllPassSections, the
-// `plain` sections run plainly, and where set the crossfaded section after
-// them (section `plain`, frame r weighted sectionWeights[r * step]) and the
-// first-order stage (weighted stageWeights[r * step], coefficients d0, d1
-// and d2 at r * stageStep).
+// A stretch of frames whose designs share one structure, run by
+// RunAllPassStretch from section `first` on (the sections before it have
+// run already): the columns and steps of RunAllPassSections, sections
+// `first` to `plain` - 1 run plainly, and where set the crossfaded section
+// after them (section `plain`, frame r weighted sectionWeights[r * step])
+// and the first-order stage (weighted stageWeights[r * step], coefficients
+// d0, d1 and d2 at r * stageStep).
 struct CAllPassStretch
 {
     const double* a;
     const double* b;
     int stride;
     int step;
+    int first;
     int plain;
     const double* sectionWeights;
     const double* stageWeights;

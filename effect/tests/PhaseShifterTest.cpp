@@ -579,8 +579,8 @@ TEST(PhaseShifterTest, RampRunsFollowTheirRecordedDesigns)
 
 // Ramping runs of many shapes (designs recorded every frame, every few
 // frames or never; orders crossing integer orders up and down, down to 0
-// and back; the last design after the run; one frame), on two and on five
-// channels: the frames and the memories the run leaves are those of
+// and back; the last design after the run; one frame), on two, five and
+// nineteen channels: the frames and the memories the run leaves are those of
 // designing exactly before each recorded frame and processing frame by
 // frame, within rounding, and the run answers whether anything shifted.
 TEST(PhaseShifterTest, RampRunsOfEveryShapeMatchFrameByFrameProcessing)
@@ -611,7 +611,7 @@ TEST(PhaseShifterTest, RampRunsOfEveryShapeMatchFrameByFrameProcessing)
     };
     constexpr int kAfter = 64;
     for (const CCase& c : cases)
-        for (int channels : {2, 5})
+        for (int channels : {2, 5, 19})
         {
             SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
             const int frames = c.frames;
