@@ -21,19 +21,28 @@ double HoldAngle(double w)
 
 int CRampRun::DesignColumns(int first, int count, bool last)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        m_designOrders[i] = m_orders[first + i];
-        m_designAngles[i] = m_angles[first + i];
-    }
+    // The records are designed where they stand unless the last one is
+    // apart from them.
+    const double* orders = m_orders + first;
+    const double* angles = m_angles + first;
     if (last)
     {
-        m_designOrders[count] = m_orders[m_count - 1];
-        m_designAngles[count] = m_angles[m_count - 1];
+        if (first + count != m_count - 1)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                m_designOrders[i] = m_orders[first + i];
+                m_designAngles[i] = m_angles[first + i];
+            }
+            m_designOrders[count] = m_orders[m_count - 1];
+            m_designAngles[count] = m_angles[m_count - 1];
+            orders = m_designOrders;
+            angles = m_designAngles;
+        }
         ++count;
     }
     for (int g = 0; g < count; g += kLanes)
-        Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(m_designOrders + g, m_designAngles + g,
+        Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(orders + g, angles + g,
                                                             count - g < kLanes ? count - g : kLanes,
                                                             m_designs + 1 + g, m_a + 1 + g, m_b + 1 + g, kColumns);
     for (int c = 1; c <= count; ++c)
@@ -49,6 +58,9 @@ void CRampRun::SpreadDesign(int column)
     m_d0[column] = design.firstOrder.d0;
     m_d1[column] = design.firstOrder.d1;
     m_d2[column] = design.firstOrder.d2;
+    const bool crossfaded = design.sectionWeight != 0.0 && design.sectionsCount > 0;
+    m_plains[column] = crossfaded ? design.sectionsCount - 1 : design.sectionsCount;
+    m_structures[column] = 4 * design.ceiling + (crossfaded ? 2 : 0) + (design.stageWeight != 0.0 ? 1 : 0);
 }
 
 void CRampRun::KeepColumn(int column)
@@ -93,12 +105,6 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         shifter.TakeAllPassStructure(design, design.ceiling != followed);
         followed = design.ceiling;
     };
-    // Designs of one structure: the same ceiling, and the crossfaded
-    // section and the stage in use in both or in neither.
-    const auto sameStructure = [](const CCascade::CAllPassFrame& d, const CCascade::CAllPassFrame& e) {
-        return d.ceiling == e.ceiling && (d.stageWeight != 0.0) == (e.stageWeight != 0.0) &&
-               (d.sectionWeight != 0.0) == (e.sectionWeight != 0.0);
-    };
     // The column of the last record's design once designed.
     int lastColumn = 0;
     int next = 0;
@@ -142,9 +148,7 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
         int common = kSections;
         for (int i = 0; i < n; ++i)
         {
-            const CCascade::CAllPassFrame& design = m_designs[startColumn + i * step];
-            const int plain = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? design.sectionsCount - 1
-                                                                                        : design.sectionsCount;
+            const int plain = m_plains[startColumn + i * step];
             common = plain < common ? plain : common;
         }
         const int valuePairs = pairsCount < kValuePairs ? pairsCount : kValuePairs;
@@ -190,15 +194,15 @@ bool CRampRun::Run(CCascade& shifter, const double* const* in, double* const* ou
                 take(opened);
             const CCascade::CAllPassFrame& opening = m_designs[opened];
             int j = i + 1;
-            while (j < n && sameStructure(m_designs[startColumn + j * step], opening))
+            while (j < n && m_structures[startColumn + j * step] == m_structures[opened])
                 ++j;
             const int length = j - i;
             const bool staged = opening.stageWeight != 0.0;
             if (opening.sectionsCount > 0 || staged)
             {
                 any = true;
-                const bool crossfaded = opening.sectionWeight != 0.0 && opening.sectionsCount > 0;
-                const int plain = crossfaded ? opening.sectionsCount - 1 : opening.sectionsCount;
+                const int plain = m_plains[opened];
+                const bool crossfaded = plain < opening.sectionsCount;
                 // An odd structure's stage is the design's own; an even one
                 // fades the last odd design's, which no take of the stretch
                 // changes.

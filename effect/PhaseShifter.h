@@ -189,8 +189,8 @@ private:
     }
     // Column 0 becomes a copy of `column`.
     void KeepColumn(int column);
-    // The weights and first-order coefficients of column `column`'s design
-    // in lane order.
+    // The weights, first-order coefficients, plain sections and structure of
+    // column `column`'s design in the arrays by column.
     void SpreadDesign(int column);
 
     int m_count = 0;
@@ -208,6 +208,11 @@ private:
     double m_d0[kColumns] = {};
     double m_d1[kColumns] = {};
     double m_d2[kColumns] = {};
+    // Each column's count of plainly run sections, and its structure: the
+    // ceiling, whether the last section is crossfaded and whether the stage
+    // is in use.
+    int m_plains[kColumns] = {};
+    int m_structures[kColumns] = {};
     // The frames designed together of each channel pair (the first
     // kValuePairs pairs; a stretch's frames of one pair after them), the
     // pair's two channels side by side.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Tavrel {
 namespace Audio {
@@ -609,19 +610,33 @@ void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* mem
         __m128d y1 = _mm_load_pd(m.y1);
         __m128d y2 = _mm_load_pd(m.y2);
         // The last output enters last, in one fused step: along the frames
-        // each output waits for one multiply-add of the one before.
-        for (int r = 0; r < frames; ++r)
-        {
+        // each output waits for one multiply-add of the one before. Two
+        // frames a turn, the memories changing places instead of moving.
+        const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
+            __attribute__((always_inline)) {
             const __m128d ca = _mm_loaddup_pd(ak + r * step);
             const __m128d cb = _mm_loaddup_pd(bk + r * step);
             const __m128d x = _mm_load_pd(values + 2 * r);
-            const __m128d rest = _mm_fnmadd_pd(ca, y2, _mm_fmadd_pd(ca, x, _mm_fnmadd_pd(cb, x1, x2)));
-            const __m128d y = _mm_fmadd_pd(cb, y1, rest);
+            const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, x, _mm_fnmadd_pd(cb, in, inOld)));
+            const __m128d y = _mm_fmadd_pd(cb, out, rest);
             _mm_store_pd(values + 2 * r, y);
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            inOld = x;
+            outOld = y;
+        };
+        int r = 0;
+        for (; r + 1 < frames; r += 2)
+        {
+            // Frame r leaves its input and output in x2 and y2, which frame
+            // r + 1 takes as its last ones and replaces by its own in x1
+            // and y1.
+            run(r, x2, x1, y2, y1);
+            run(r + 1, x1, x2, y1, y2);
+        }
+        if (r < frames)
+        {
+            run(r, x2, x1, y2, y1);
+            std::swap(x1, x2);
+            std::swap(y1, y2);
         }
         _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
         _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
@@ -650,20 +665,31 @@ void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const 
         __m128d x2 = _mm_load_pd(m.x2);
         __m128d y1 = _mm_load_pd(m.y1);
         __m128d y2 = _mm_load_pd(m.y2);
-        for (int r = 0; r < frames; ++r)
-        {
+        // Two frames a turn, as RunAllPassSections takes them.
+        const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
+            __attribute__((always_inline)) {
             const __m128d w = _mm_loaddup_pd(stretch.sectionWeights + r * step);
             const __m128d ca = _mm_loaddup_pd(ak + r * step);
             const __m128d cb = _mm_loaddup_pd(bk + r * step);
             const __m128d x = _mm_load_pd(values + 2 * r);
             const __m128d v = _mm_mul_pd(w, x);
-            const __m128d rest = _mm_fnmadd_pd(ca, y2, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, x1, x2)));
-            const __m128d y = _mm_fmadd_pd(cb, y1, rest);
+            const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, in, inOld)));
+            const __m128d y = _mm_fmadd_pd(cb, out, rest);
             _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(one, w), x, y));
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
+            inOld = v;
+            outOld = y;
+        };
+        int r = 0;
+        for (; r + 1 < frames; r += 2)
+        {
+            run(r, x2, x1, y2, y1);
+            run(r + 1, x1, x2, y1, y2);
+        }
+        if (r < frames)
+        {
+            run(r, x2, x1, y2, y1);
+            std::swap(x1, x2);
+            std::swap(y1, y2);
         }
         _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
         _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
