@@ -173,7 +173,7 @@ private:
     static constexpr int kSections = kMaxOrder / 2;
     static constexpr int kLanes = 4;
     // The frames whose designs are made together, at most.
-    static constexpr int kStretch = 32;
+    static constexpr int kStretch = 64;
     // Design columns: 0 for the design in force when a stretch starts, then
     // the stretch's recorded designs (and the run's last one), four at a
     // time.
