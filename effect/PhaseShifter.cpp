@@ -50,19 +50,6 @@ int CRampRun::DesignColumns(int first, int count, bool last)
     return count;
 }
 
-void CRampRun::SpreadDesign(int column)
-{
-    const CCascade::CAllPassFrame& design = m_designs[column];
-    m_sectionWeights[column] = design.sectionWeight;
-    m_stageWeights[column] = design.stageWeight;
-    m_d0[column] = design.firstOrder.d0;
-    m_d1[column] = design.firstOrder.d1;
-    m_d2[column] = design.firstOrder.d2;
-    const bool crossfaded = design.sectionWeight != 0.0 && design.sectionsCount > 0;
-    m_plains[column] = crossfaded ? design.sectionsCount - 1 : design.sectionsCount;
-    m_structures[column] = 4 * design.ceiling + (crossfaded ? 2 : 0) + (design.stageWeight != 0.0 ? 1 : 0);
-}
-
 void CRampRun::KeepColumn(int column)
 {
     m_designs[0] = m_designs[column];

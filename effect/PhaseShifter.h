@@ -174,9 +174,9 @@ private:
     static constexpr int kLanes = 4;
     // The frames whose designs are made together, at most.
     static constexpr int kStretch = 64;
-    // Design columns: 0 for the design in force when a stretch starts, then
-    // the stretch's recorded designs (and the run's last one), four at a
-    // time.
+    // Design columns: 0 for the design in force before the frames designed
+    // together, then their recorded designs (and the run's last one),
+    // written four at a time.
     static constexpr int kColumns = 1 + kStretch + 1 + (kLanes - 1);
 
     // Designs records [first, first + count) into columns 1 onwards; with
@@ -190,8 +190,20 @@ private:
     // Column 0 becomes a copy of `column`.
     void KeepColumn(int column);
     // The weights, first-order coefficients, plain sections and structure of
-    // column `column`'s design in the arrays by column.
-    void SpreadDesign(int column);
+    // column `column`'s design in the arrays by column. Inline: every
+    // designed frame takes it.
+    __attribute__((always_inline)) void SpreadDesign(int column)
+    {
+        const CCascade::CAllPassFrame& design = m_designs[column];
+        m_sectionWeights[column] = design.sectionWeight;
+        m_stageWeights[column] = design.stageWeight;
+        m_d0[column] = design.firstOrder.d0;
+        m_d1[column] = design.firstOrder.d1;
+        m_d2[column] = design.firstOrder.d2;
+        const int crossfaded = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? 1 : 0;
+        m_plains[column] = design.sectionsCount - crossfaded;
+        m_structures[column] = 4 * design.ceiling + 2 * crossfaded + (design.stageWeight != 0.0 ? 1 : 0);
+    }
 
     int m_count = 0;
     int m_frames[kMaxFrames] = {};

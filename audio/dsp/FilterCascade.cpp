@@ -595,54 +595,74 @@ TAVREL_END_WIDE_LANES
 
 TAVREL_BEGIN_FUSED_LANES
 
+namespace {
+
+// One all-pass section over `frames` frames of a channel pair, its memories
+// in registers, frame r through the coefficients at ak[r * step] and
+// bk[r * step]; `Crossfaded`: frame r's input weighted weights[r * step]
+// into the section, its output y + (1 - w) x.
+template <bool Crossfaded>
+__attribute__((always_inline)) inline void RunSectionFrames(BiquadFiltersCascadeProc<double>::CSectionPairState& m,
+                                                            const double* ak, const double* bk, int step,
+                                                            const double* weights, double* values, int frames)
+{
+    __m128d x1 = _mm_load_pd(m.x1);
+    __m128d x2 = _mm_load_pd(m.x2);
+    __m128d y1 = _mm_load_pd(m.y1);
+    __m128d y2 = _mm_load_pd(m.y2);
+    // The last output enters last, in one fused step: along the frames
+    // each output waits for one multiply-add of the one before. Two frames
+    // a turn, the memories changing places instead of moving.
+    const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
+        __attribute__((always_inline)) {
+        const __m128d ca = _mm_loaddup_pd(ak + r * step);
+        const __m128d cb = _mm_loaddup_pd(bk + r * step);
+        const __m128d x = _mm_load_pd(values + 2 * r);
+        __m128d w = x;
+        __m128d v = x;
+        if constexpr (Crossfaded)
+        {
+            w = _mm_loaddup_pd(weights + r * step);
+            v = _mm_mul_pd(w, x);
+        }
+        const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, in, inOld)));
+        const __m128d y = _mm_fmadd_pd(cb, out, rest);
+        if constexpr (Crossfaded)
+            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(_mm_set1_pd(1.0), w), x, y));
+        else
+            _mm_store_pd(values + 2 * r, y);
+        inOld = v;
+        outOld = y;
+    };
+    int r = 0;
+    for (; r + 1 < frames; r += 2)
+    {
+        // Frame r leaves its input and output in x2 and y2, which frame
+        // r + 1 takes as its last ones and replaces by its own in x1 and y1.
+        run(r, x2, x1, y2, y1);
+        run(r + 1, x1, x2, y1, y2);
+    }
+    if (r < frames)
+    {
+        run(r, x2, x1, y2, y1);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+    _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
+    _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+    _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+}
+
+} // namespace
+
 void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
                         const double* b, int stride, int step, double* values, int frames)
 {
     if (frames <= 0)
         return;
     for (int k = 0; k < count; ++k)
-    {
-        const double* ak = a + k * stride;
-        const double* bk = b + k * stride;
-        BiquadFiltersCascadeProc<double>::CSectionPairState& m = memories[k];
-        __m128d x1 = _mm_load_pd(m.x1);
-        __m128d x2 = _mm_load_pd(m.x2);
-        __m128d y1 = _mm_load_pd(m.y1);
-        __m128d y2 = _mm_load_pd(m.y2);
-        // The last output enters last, in one fused step: along the frames
-        // each output waits for one multiply-add of the one before. Two
-        // frames a turn, the memories changing places instead of moving.
-        const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
-            __attribute__((always_inline)) {
-            const __m128d ca = _mm_loaddup_pd(ak + r * step);
-            const __m128d cb = _mm_loaddup_pd(bk + r * step);
-            const __m128d x = _mm_load_pd(values + 2 * r);
-            const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, x, _mm_fnmadd_pd(cb, in, inOld)));
-            const __m128d y = _mm_fmadd_pd(cb, out, rest);
-            _mm_store_pd(values + 2 * r, y);
-            inOld = x;
-            outOld = y;
-        };
-        int r = 0;
-        for (; r + 1 < frames; r += 2)
-        {
-            // Frame r leaves its input and output in x2 and y2, which frame
-            // r + 1 takes as its last ones and replaces by its own in x1
-            // and y1.
-            run(r, x2, x1, y2, y1);
-            run(r + 1, x1, x2, y1, y2);
-        }
-        if (r < frames)
-        {
-            run(r, x2, x1, y2, y1);
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
-        _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
-        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
-        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
-    }
+        RunSectionFrames<false>(memories[k], a + k * stride, b + k * stride, step, nullptr, values, frames);
 }
 
 void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const CAllPassStretch& stretch,
@@ -654,48 +674,11 @@ void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const 
     const int first = stretch.first;
     RunAllPassSections(pair.sections.GetData() + first, stretch.plain - first, stretch.a + first * stretch.stride,
                        stretch.b + first * stretch.stride, stretch.stride, step, values, frames);
-    const __m128d one = _mm_set1_pd(1.0);
     if (stretch.sectionWeights != nullptr)
-    {
-        // v = w x through the section, y + (1 - w) x on.
-        const double* ak = stretch.a + stretch.plain * stretch.stride;
-        const double* bk = stretch.b + stretch.plain * stretch.stride;
-        BiquadFiltersCascadeProc<double>::CSectionPairState& m = pair.sections[stretch.plain];
-        __m128d x1 = _mm_load_pd(m.x1);
-        __m128d x2 = _mm_load_pd(m.x2);
-        __m128d y1 = _mm_load_pd(m.y1);
-        __m128d y2 = _mm_load_pd(m.y2);
-        // Two frames a turn, as RunAllPassSections takes them.
-        const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
-            __attribute__((always_inline)) {
-            const __m128d w = _mm_loaddup_pd(stretch.sectionWeights + r * step);
-            const __m128d ca = _mm_loaddup_pd(ak + r * step);
-            const __m128d cb = _mm_loaddup_pd(bk + r * step);
-            const __m128d x = _mm_load_pd(values + 2 * r);
-            const __m128d v = _mm_mul_pd(w, x);
-            const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, in, inOld)));
-            const __m128d y = _mm_fmadd_pd(cb, out, rest);
-            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(one, w), x, y));
-            inOld = v;
-            outOld = y;
-        };
-        int r = 0;
-        for (; r + 1 < frames; r += 2)
-        {
-            run(r, x2, x1, y2, y1);
-            run(r + 1, x1, x2, y1, y2);
-        }
-        if (r < frames)
-        {
-            run(r, x2, x1, y2, y1);
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
-        _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
-        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
-        _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
-    }
+        RunSectionFrames<true>(pair.sections[stretch.plain], stretch.a + stretch.plain * stretch.stride,
+                               stretch.b + stretch.plain * stretch.stride, step, stretch.sectionWeights, values,
+                               frames);
+    const __m128d one = _mm_set1_pd(1.0);
     if (stretch.stageWeights != nullptr)
     {
         // v = w x through d0 v + d1 x1 + d2 y1, y + (1 - w) x on.
