@@ -118,9 +118,14 @@ __attribute__((always_inline)) inline void ProcessFrameWith(const CCascade& shif
 
 // The designs of a ramping run of frames, made four frames at a time in the
 // four-double lanes (use only where Lanes::WideLanes() allows) instead of
-// one per frame: the run's rebuilds record the values of the frames whose
-// design changes (Record), and Run designs them (DesignAllPassFrames) and
-// runs the frames through them in order. Holds no state between runs.
+// one per frame, and the frames run through them by stretches of frames:
+// the run's rebuilds record the values of the frames whose design changes
+// (Record); Run designs them (DesignAllPassFrames, sections kept in lane
+// order, up to kStretch frames' designs at a time), takes those frames
+// through the sections that all of them run plainly, then each stretch of
+// frames whose designs share one structure through the rest and the stage,
+// one section after the other (RunAllPassSections, RunAllPassStretch), a
+// channel pair at a time. Holds no state between runs.
 class CRampRun
 {
 public:
@@ -130,17 +135,24 @@ public:
     // Forgets the recorded designs.
     void Start() { m_count = 0; }
 
-    // Frame `frame` (after the last recorded one) runs through the design
-    // for `order` and w: what Design would make (order held likewise),
-    // from the lanes' series. A frame outside 0..kMaxFrames - 1 is dropped.
+    // Frame `frame` runs through the design for `order` and w: what Design
+    // would make (order held likewise), from the lanes' series. Frames come
+    // in order: a frame recorded again replaces its values, a frame before
+    // the last recorded one or outside 0..kMaxFrames - 1 is dropped.
     void Record(int frame, double order, double w)
     {
-        if (frame < 0 || frame >= kMaxFrames || m_count >= kMaxFrames)
+        if (frame < 0 || frame >= kMaxFrames)
             return;
         if (!(order > 0.0))
             order = 0.0;
         if (order > kMaxOrder)
             order = kMaxOrder;
+        if (m_count > 0 && frame <= m_frames[m_count - 1])
+        {
+            if (frame < m_frames[m_count - 1])
+                return;
+            --m_count;
+        }
         m_frames[m_count] = frame;
         m_orders[m_count] = order;
         m_angles[m_count] = w;
@@ -150,39 +162,74 @@ public:
     // `frames` frames of `channels` channels, in[c][s] through Process into
     // out[c][s]: frame 0 through the shifter's own design, every other
     // frame through the design recorded for it or, if none, the one before;
-    // a design recorded for frame `frames` is taken at the end, so the
-    // shifter is left with the design of the run's last rebuild. Every
-    // out[c][s] is written; answers whether any frame went through a design
-    // that shifts.
+    // the last design recorded for frame `frames` or later is taken at the
+    // end, so the shifter is left with the design of the run's last
+    // rebuild. Every out[c][s] is written; answers whether any frame went
+    // through a design that shifts. The values are those of Process frame
+    // after frame within rounding.
     bool Run(CCascade& shifter, const double* const* in, double* const* out, int channels, int frames);
 
 private:
     static constexpr int kSections = kMaxOrder / 2;
     static constexpr int kLanes = 4;
+    // The frames whose designs are made together, at most.
+    static constexpr int kStretch = 64;
+    // Design columns: 0 for the design in force before the frames designed
+    // together, then their recorded designs (and the run's last one),
+    // written four at a time.
+    static constexpr int kColumns = 1 + kStretch + 1 + (kLanes - 1);
 
-    // Recorded design i, designing i and up to three after it first when i
-    // is not among the designed ones (its sections: Sections). Inline: a
-    // ramp takes one per frame.
-    const CCascade::CAllPassFrame& Design(int i)
+    // Designs records [first, first + count) into columns 1 onwards; with
+    // `last` set, the run's last record after them.
+    int DesignColumns(int first, int count, bool last);
+    // Column `column` as the cascade's steps read it.
+    CCascade::CAllPassColumn Column(int column) const
     {
-        if (i < m_first || i >= m_first + m_designed)
-            DesignFrom(i);
-        return m_designs[i - m_first];
+        return CCascade::CAllPassColumn{m_a + column, m_b + column, kColumns};
     }
-    // Designs recorded design i and up to three after it.
-    void DesignFrom(int i);
-    const CCascade::CAllPassCoefficients* Sections(int i) const { return m_sections + (i - m_first) * kSections; }
-    int SectionsCount(int i) const { return m_designs[i - m_first].sectionsCount; }
+    // Column 0 becomes a copy of `column`.
+    void KeepColumn(int column);
+    // The weights, first-order coefficients, plain sections and structure of
+    // column `column`'s design in the arrays by column. Inline: every
+    // designed frame takes it.
+    __attribute__((always_inline)) void SpreadDesign(int column)
+    {
+        const CCascade::CAllPassFrame& design = m_designs[column];
+        m_sectionWeights[column] = design.sectionWeight;
+        m_stageWeights[column] = design.stageWeight;
+        m_d0[column] = design.firstOrder.d0;
+        m_d1[column] = design.firstOrder.d1;
+        m_d2[column] = design.firstOrder.d2;
+        const int crossfaded = design.sectionWeight != 0.0 && design.sectionsCount > 0 ? 1 : 0;
+        m_plains[column] = design.sectionsCount - crossfaded;
+        m_structures[column] = 4 * design.ceiling + 2 * crossfaded + (design.stageWeight != 0.0 ? 1 : 0);
+    }
 
     int m_count = 0;
     int m_frames[kMaxFrames] = {};
     double m_orders[kMaxFrames] = {};
     double m_angles[kMaxFrames] = {};
-    // Recorded designs m_first to m_first + m_designed - 1.
-    int m_first = 0;
-    int m_designed = 0;
-    CCascade::CAllPassFrame m_designs[kLanes] = {};
-    CCascade::CAllPassCoefficients m_sections[kLanes * kSections] = {};
+    double m_designOrders[kColumns] = {};
+    double m_designAngles[kColumns] = {};
+    CCascade::CAllPassFrame m_designs[kColumns] = {};
+    // Section k's coefficients of column j at k * kColumns + j.
+    double m_a[kSections * kColumns] = {};
+    double m_b[kSections * kColumns] = {};
+    double m_sectionWeights[kColumns] = {};
+    double m_stageWeights[kColumns] = {};
+    double m_d0[kColumns] = {};
+    double m_d1[kColumns] = {};
+    double m_d2[kColumns] = {};
+    // Each column's count of plainly run sections, and its structure: the
+    // ceiling, whether the last section is crossfaded and whether the stage
+    // is in use.
+    int m_plains[kColumns] = {};
+    int m_structures[kColumns] = {};
+    // The frames designed together of each channel pair (the first
+    // kValuePairs pairs; a stretch's frames of one pair after them), the
+    // pair's two channels side by side.
+    static constexpr int kValuePairs = 8;
+    alignas(16) double m_values[kValuePairs + 1][2 * kStretch] = {};
 };
 
 } // namespace PhaseShifter

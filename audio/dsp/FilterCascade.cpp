@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Tavrel {
 namespace Audio {
@@ -474,12 +475,13 @@ void ButterworthFilterProc<T>::DesignAllPass(T w, T order, bool exactPoles)
 }
 
 template <class T>
-void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections)
+void ButterworthFilterProc<T>::TakeAllPassFrame(const CAllPassFrame& frame, CAllPassColumn sections)
 {
     TakeAllPassStructure(frame);
     m_allPass.records.SetSize(frame.sectionsCount);
-    if (frame.sectionsCount > 0)
-        std::memcpy(m_allPass.records.GetData(), sections, sizeof(CAllPassCoefficients) * frame.sectionsCount);
+    CAllPassCoefficients* records = m_allPass.records.GetData();
+    for (int k = 0; k < frame.sectionsCount; ++k)
+        records[k].Set(sections[k].a, sections[k].b);
 }
 
 template class BiquadFiltersCascadeProc<double>;
@@ -488,8 +490,7 @@ template class ButterworthFilterProc<double>;
 TAVREL_BEGIN_WIDE_LANES
 
 void DesignAllPassFrames(const double* orders, const double* w, int count,
-                         ButterworthFilterProc<double>::CAllPassFrame* frames,
-                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride)
+                         ButterworthFilterProc<double>::CAllPassFrame* frames, double* a, double* b, int stride)
 {
     typedef ButterworthFilterProc<double> CProc;
     // The structure in the lanes, with Structure's operations (lanes past
@@ -569,23 +570,12 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
     __m256d odd = threeHalves;
     __m256d oddBefore = _mm256_xor_pd(half, negative);
 
+    // Lane f's coefficients in frame f's column.
     const auto section = [&](__m256d poleSine, int k) {
         const __m256d m = _mm256_mul_pd(poleSine, sinW);
         const __m256d inverse = _mm256_div_pd(one, _mm256_add_pd(one, m));
-        const __m256d a = _mm256_mul_pd(_mm256_sub_pd(one, m), inverse);
-        const __m256d b = _mm256_mul_pd(twoCos, inverse);
-        // Lane f's (a, a, b, b) for frame f.
-        const __m256d aLow = _mm256_unpacklo_pd(a, a);
-        const __m256d aHigh = _mm256_unpackhi_pd(a, a);
-        const __m256d bLow = _mm256_unpacklo_pd(b, b);
-        const __m256d bHigh = _mm256_unpackhi_pd(b, b);
-        _mm256_storeu_pd(&sections[k].a, _mm256_permute2f128_pd(aLow, bLow, 0x20));
-        if (count > 1)
-            _mm256_storeu_pd(&sections[stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x20));
-        if (count > 2)
-            _mm256_storeu_pd(&sections[2 * stride + k].a, _mm256_permute2f128_pd(aLow, bLow, 0x31));
-        if (count > 3)
-            _mm256_storeu_pd(&sections[3 * stride + k].a, _mm256_permute2f128_pd(aHigh, bHigh, 0x31));
+        _mm256_storeu_pd(a + k * stride, _mm256_mul_pd(_mm256_sub_pd(one, m), inverse));
+        _mm256_storeu_pd(b + k * stride, _mm256_mul_pd(twoCos, inverse));
     };
     for (int k = 0; k < mostSections; k += 2)
     {
@@ -602,6 +592,118 @@ void DesignAllPassFrames(const double* orders, const double* w, int count,
 }
 
 TAVREL_END_WIDE_LANES
+
+TAVREL_BEGIN_FUSED_LANES
+
+namespace {
+
+// One all-pass section over `frames` frames of a channel pair, its memories
+// in registers, frame r through the coefficients at ak[r * step] and
+// bk[r * step]; `Crossfaded`: frame r's input weighted weights[r * step]
+// into the section, its output y + (1 - w) x.
+template <bool Crossfaded>
+__attribute__((always_inline)) inline void RunSectionFrames(BiquadFiltersCascadeProc<double>::CSectionPairState& m,
+                                                            const double* ak, const double* bk, int step,
+                                                            const double* weights, double* values, int frames)
+{
+    __m128d x1 = _mm_load_pd(m.x1);
+    __m128d x2 = _mm_load_pd(m.x2);
+    __m128d y1 = _mm_load_pd(m.y1);
+    __m128d y2 = _mm_load_pd(m.y2);
+    // The last output enters last, in one fused step: along the frames
+    // each output waits for one multiply-add of the one before. Two frames
+    // a turn, the memories changing places instead of moving.
+    const auto run = [&](int r, __m128d& inOld, __m128d& in, __m128d& outOld, __m128d& out)
+        __attribute__((always_inline)) {
+        const __m128d ca = _mm_loaddup_pd(ak + r * step);
+        const __m128d cb = _mm_loaddup_pd(bk + r * step);
+        const __m128d x = _mm_load_pd(values + 2 * r);
+        __m128d w = x;
+        __m128d v = x;
+        if constexpr (Crossfaded)
+        {
+            w = _mm_loaddup_pd(weights + r * step);
+            v = _mm_mul_pd(w, x);
+        }
+        const __m128d rest = _mm_fnmadd_pd(ca, outOld, _mm_fmadd_pd(ca, v, _mm_fnmadd_pd(cb, in, inOld)));
+        const __m128d y = _mm_fmadd_pd(cb, out, rest);
+        if constexpr (Crossfaded)
+            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(_mm_set1_pd(1.0), w), x, y));
+        else
+            _mm_store_pd(values + 2 * r, y);
+        inOld = v;
+        outOld = y;
+    };
+    int r = 0;
+    for (; r + 1 < frames; r += 2)
+    {
+        // Frame r leaves its input and output in x2 and y2, which frame
+        // r + 1 takes as its last ones and replaces by its own in x1 and y1.
+        run(r, x2, x1, y2, y1);
+        run(r + 1, x1, x2, y1, y2);
+    }
+    if (r < frames)
+    {
+        run(r, x2, x1, y2, y1);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+    _mm_store_pd(m.x2, Lanes::FlushTinyRarely(x2));
+    _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+    _mm_store_pd(m.y2, Lanes::FlushTinyRarely(y2));
+}
+
+} // namespace
+
+void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
+                        const double* b, int stride, int step, double* values, int frames)
+{
+    if (frames <= 0)
+        return;
+    for (int k = 0; k < count; ++k)
+        RunSectionFrames<false>(memories[k], a + k * stride, b + k * stride, step, nullptr, values, frames);
+}
+
+void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const CAllPassStretch& stretch,
+                       double* values, int frames)
+{
+    if (frames <= 0)
+        return;
+    const int step = stretch.step;
+    const int first = stretch.first;
+    RunAllPassSections(pair.sections.GetData() + first, stretch.plain - first, stretch.a + first * stretch.stride,
+                       stretch.b + first * stretch.stride, stretch.stride, step, values, frames);
+    if (stretch.sectionWeights != nullptr)
+        RunSectionFrames<true>(pair.sections[stretch.plain], stretch.a + stretch.plain * stretch.stride,
+                               stretch.b + stretch.plain * stretch.stride, step, stretch.sectionWeights, values,
+                               frames);
+    const __m128d one = _mm_set1_pd(1.0);
+    if (stretch.stageWeights != nullptr)
+    {
+        // v = w x through d0 v + d1 x1 + d2 y1, y + (1 - w) x on.
+        BiquadFiltersCascadeProc<double>::CFirstOrderPairMemory& m = pair.firstOrder;
+        __m128d x1 = _mm_load_pd(m.x1);
+        __m128d y1 = _mm_load_pd(m.y1);
+        const int coefficientStep = stretch.stageStep;
+        for (int r = 0; r < frames; ++r)
+        {
+            const __m128d w = _mm_loaddup_pd(stretch.stageWeights + r * step);
+            const __m128d x = _mm_load_pd(values + 2 * r);
+            const __m128d v = _mm_mul_pd(w, x);
+            const __m128d sum = _mm_fmadd_pd(_mm_loaddup_pd(stretch.d0 + r * coefficientStep), v,
+                                             _mm_mul_pd(_mm_loaddup_pd(stretch.d1 + r * coefficientStep), x1));
+            const __m128d y = _mm_fmadd_pd(_mm_loaddup_pd(stretch.d2 + r * coefficientStep), y1, sum);
+            _mm_store_pd(values + 2 * r, _mm_fmadd_pd(_mm_sub_pd(one, w), x, y));
+            x1 = v;
+            y1 = y;
+        }
+        _mm_store_pd(m.x1, Lanes::FlushTinyRarely(x1));
+        _mm_store_pd(m.y1, Lanes::FlushTinyRarely(y1));
+    }
+}
+
+TAVREL_END_FUSED_LANES
 
 } // namespace Algorithm
 } // namespace DSP

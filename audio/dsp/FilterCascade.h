@@ -286,6 +286,24 @@ public:
         }
     };
 
+    // One all-pass section's two coefficients, without twins.
+    struct CAllPassValues
+    {
+        T a, b;
+    };
+
+    // The all-pass sections of one design kept in lane order, for designs
+    // made side by side (DesignAllPassFrames): section k's coefficients at
+    // a[k * stride] and b[k * stride].
+    struct CAllPassColumn
+    {
+        const T* a;
+        const T* b;
+        int stride;
+
+        CAllPassValues operator[](int k) const { return CAllPassValues{a[k * stride], b[k * stride]}; }
+    };
+
     enum EResponse
     {
         kLowPass = 0,
@@ -389,7 +407,7 @@ public:
     // frame's `frame.sectionsCount` all-pass sections from `sections`. The
     // kept pole sines and rotations stay as they were (their own values).
     // Within the all-pass sections' capacity this allocates nothing.
-    void TakeAllPassFrame(const CAllPassFrame& frame, const CAllPassCoefficients* sections);
+    void TakeAllPassFrame(const CAllPassFrame& frame, CAllPassColumn sections);
     // TakeAllPassFrame without the sections (the cascade keeps its own),
     // for frames run through sections held elsewhere
     // (ProcessAllPassSamplePairWith). Inline: a ramp takes one per frame.
@@ -725,16 +743,62 @@ extern template class ButterworthFilterProc<double>;
 // DesignAllPass for `count` frames (1 to 4) at once, frame f for orders[f]
 // and w[f] radians per sample, side by side in the four-double lanes (call
 // only where Lanes::WideLanes() allows): frame f's structure and weights go
-// to frames[f], its sections to sections[f * stride] onwards (stride at
-// least half the largest order). The same structure and formulas as
-// DesignAllPass, with sin and cos w and the sine of half the pole step from
-// the lanes' series (SineCosineWideLanes), and the other pole sines from the
+// to frames[f], its sections in lane order, section k's coefficients to
+// a[k * stride + f] and b[k * stride + f] (a column per frame: four columns
+// are written whatever the count, stride at least 4, as many rows as half
+// the largest order). The same structure and formulas as DesignAllPass,
+// with sin and cos w and the sine of half the pole step from the lanes'
+// series (SineCosineWideLanes), and the other pole sines from the
 // recurrences s(k + 2) = 2 cos (2a) s(k) - s(k - 2) for the even and the odd
 // angles, within 1e-13 of exact designs (as the ramp designs of
 // DesignAllPass). Allocates nothing.
 void DesignAllPassFrames(const double* orders, const double* w, int count,
-                         ButterworthFilterProc<double>::CAllPassFrame* frames,
-                         ButterworthFilterProc<double>::CAllPassCoefficients* sections, int stride);
+                         ButterworthFilterProc<double>::CAllPassFrame* frames, double* a, double* b, int stride);
+
+// `frames` frames of one channel pair through its first `count` all-pass
+// sections, one section after the other over all the frames (call only
+// where Lanes::WideLanes() allows): values[2 r] and values[2 r + 1], frame
+// r's two channels in the pair's lane order, are replaced by the sections'
+// output. Frame r runs through the column a + r * step, b + r * step of
+// designs kept in lane order (section k at k * stride there; step 1: a
+// design per frame, 0: one design for all). Each section is
+// y = b y1 - a y2 + a x - b x1 + x2 with fused multiply-adds, the value
+// ProcessAllPassSample gives within rounding; its memories stay in
+// registers over the frames and are flushed as that step flushes its
+// outputs when the section's frames are done. Allocates nothing.
+void RunAllPassSections(BiquadFiltersCascadeProc<double>::CSectionPairState* memories, int count, const double* a,
+                        const double* b, int stride, int step, double* values, int frames);
+
+// A stretch of frames whose designs share one structure, run by
+// RunAllPassStretch from section `first` on (the sections before it have
+// run already): the columns and steps of RunAllPassSections, sections
+// `first` to `plain` - 1 run plainly, and where set the crossfaded section
+// after them (section `plain`, frame r weighted sectionWeights[r * step])
+// and the first-order stage (weighted stageWeights[r * step], coefficients
+// d0, d1 and d2 at r * stageStep).
+struct CAllPassStretch
+{
+    const double* a;
+    const double* b;
+    int stride;
+    int step;
+    int first;
+    int plain;
+    const double* sectionWeights;
+    const double* stageWeights;
+    const double* d0;
+    const double* d1;
+    const double* d2;
+    int stageStep;
+};
+
+// ProcessAllPassSample's steps for `frames` frames of one channel pair
+// through a stretch (call only where Lanes::WideLanes() allows): values as
+// for RunAllPassSections, each section and the stage over all the frames
+// with fused multiply-adds, within rounding of the frame-by-frame values,
+// memories flushed when their frames are done. Allocates nothing.
+void RunAllPassStretch(ButterworthFilterProc<double>::CChannelPair& pair, const CAllPassStretch& stretch,
+                       double* values, int frames);
 
 } // namespace Algorithm
 } // namespace DSP

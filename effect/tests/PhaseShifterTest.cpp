@@ -476,10 +476,13 @@ TEST(PhaseShifterTest, DesignsOfFourFramesInLanesStayWithinRoundingOfExactDesign
 {
     if (!Tavrel::Audio::DSP::Lanes::WideLanes())
         GTEST_SKIP() << "no four-double lanes here";
-    constexpr int kStride = PhaseShifter::kMaxOrder / 2;
+    // Four columns a row, one row per section.
+    constexpr int kStride = 4;
+    constexpr int kRows = PhaseShifter::kMaxOrder / 2;
     CCascade exact = MakeShifter();
     std::vector<CCascade::CAllPassFrame> frames(4);
-    std::vector<CCascade::CAllPassCoefficients> sections(4 * kStride);
+    std::vector<double> a(kRows * kStride);
+    std::vector<double> b(kRows * kStride);
     double worst = 0.0;
     int count = 1;
     for (double first = 0.0; first <= 100.0; first += 1.37, count = count % 4 + 1)
@@ -487,8 +490,8 @@ TEST(PhaseShifterTest, DesignsOfFourFramesInLanesStayWithinRoundingOfExactDesign
         {
             const double orders[4] = {first, std::min(100.0, first + 0.3), std::min(100.0, first + 0.9), 100.0 - first};
             const double angles[4] = {w, 0.9 * w, 1.1 * w, 0.5 * w};
-            Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(orders, angles, count, frames.data(), sections.data(),
-                                                               kStride);
+            Tavrel::Audio::DSP::Algorithm::DesignAllPassFrames(orders, angles, count, frames.data(), a.data(),
+                                                               b.data(), kStride);
             for (int f = 0; f < count; ++f)
             {
                 SCOPED_TRACE(testing::Message() << "order " << orders[f] << " w " << angles[f]);
@@ -504,10 +507,7 @@ TEST(PhaseShifterTest, DesignsOfFourFramesInLanesStayWithinRoundingOfExactDesign
                 for (int k = 0; k < frame.sectionsCount; ++k)
                 {
                     const CCascade::CAllPassCoefficients& e = PhaseShifter::Sections(exact)[k];
-                    const CCascade::CAllPassCoefficients& a = sections[f * kStride + k];
-                    worst = std::max({worst, std::fabs(a.a - e.a), std::fabs(a.b - e.b)});
-                    EXPECT_EQ(a.a, a.aTwin);
-                    EXPECT_EQ(a.b, a.bTwin);
+                    worst = std::max({worst, std::fabs(a[k * kStride + f] - e.a), std::fabs(b[k * kStride + f] - e.b)});
                 }
             }
         }
@@ -575,4 +575,118 @@ TEST(PhaseShifterTest, RampRunsFollowTheirRecordedDesigns)
         EXPECT_EQ(reference.GetStageWeight(), ramped.GetStageWeight());
         EXPECT_EQ(reference.IsOdd(), ramped.IsOdd());
     }
+}
+
+// Ramping runs of many shapes (designs recorded every frame, every few
+// frames or never; orders crossing integer orders up and down, down to 0
+// and back; the last design after the run; one frame), on two, five and
+// nineteen channels: the frames and the memories the run leaves are those of
+// designing exactly before each recorded frame and processing frame by
+// frame, within rounding, and the run answers whether anything shifted.
+TEST(PhaseShifterTest, RampRunsOfEveryShapeMatchFrameByFrameProcessing)
+{
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "no four-double lanes here";
+    struct CCase
+    {
+        const char* name;
+        int frames;
+        // Frames recorded: every `every`-th (0: none).
+        int every;
+        // The order goes from `from` to `middle` half way and back.
+        double from;
+        double middle;
+        // Frames between the run's end and its last design (0: the run's
+        // last frame records the design for the frame after it).
+        int beyond;
+    };
+    const CCase cases[] = {
+        {"every frame up and down across ceilings", 128, 1, 3.2, 11.9, 0},
+        {"every frame down to nothing and back", 90, 1, 2.5, 0.0, 0},
+        {"every third frame", 77, 3, 8.0, 1.5, 0},
+        {"none", 50, 0, 12.5, 12.5, 0},
+        {"nothing shifts", 20, 0, 0.0, 0.0, 0},
+        {"last design after the run", 33, 1, 5.0, 7.0, 10},
+        {"a single frame", 1, 1, 6.5, 6.5, 0},
+    };
+    constexpr int kAfter = 64;
+    for (const CCase& c : cases)
+        for (int channels : {2, 5, 19})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
+            const int frames = c.frames;
+            const auto orderOf = [&](int frame) {
+                const double t = std::min(1.0, static_cast<double>(frame) / frames);
+                return c.from + (c.middle - c.from) * (1.0 - std::fabs(2.0 * t - 1.0));
+            };
+            const auto angleOf = [](int frame) { return 0.2 + 0.004 * frame; };
+            const auto recorded = [&](int frame) {
+                if (c.every == 0 || frame <= 0)
+                    return false;
+                if (c.beyond > 0 && frame >= frames)
+                    return frame == frames + c.beyond;
+                return frame <= frames && frame % c.every == 0;
+            };
+            const int lastFrame = frames + c.beyond;
+            CCascade ramped = MakeShifter(channels);
+            CCascade reference = MakeShifter(channels);
+            PhaseShifter::Design(ramped, orderOf(0), angleOf(0));
+            PhaseShifter::Design(reference, orderOf(0), angleOf(0));
+            const int total = frames + kAfter;
+            std::vector<std::vector<double>> in(channels, std::vector<double>(total));
+            std::vector<std::vector<double>> out(channels, std::vector<double>(frames));
+            std::vector<const double*> inputs;
+            std::vector<double*> outputs;
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                for (int s = 0; s < total; ++s)
+                    in[ch][s] = std::sin(0.05 * s + ch) + 0.4 * std::sin((1.3 + 0.2 * ch) * s);
+                inputs.push_back(in[ch].data());
+                outputs.push_back(out[ch].data());
+            }
+            PhaseShifter::CRampRun run;
+            run.Start();
+            for (int frame = 1; frame <= lastFrame; ++frame)
+                if (recorded(frame))
+                    run.Record(frame, orderOf(frame), angleOf(frame));
+            const bool shifted = run.Run(ramped, inputs.data(), outputs.data(), channels, frames);
+
+            double signal = 0.0;
+            double error = 0.0;
+            bool anyShift = false;
+            const auto step = [&](int s, double actual, int ch) {
+                double x = in[ch][s];
+                PhaseShifter::Process(reference, reference.GetChannels()[ch], x);
+                signal += x * x;
+                error += (actual - x) * (actual - x);
+            };
+            for (int s = 0; s < frames; ++s)
+            {
+                if (recorded(s))
+                    PhaseShifter::Design(reference, orderOf(s), angleOf(s), true);
+                anyShift = anyShift || !PhaseShifter::PassesAll(reference);
+                for (int ch = 0; ch < channels; ++ch)
+                    step(s, out[ch][s], ch);
+            }
+            EXPECT_EQ(anyShift, shifted);
+            EXPECT_LE(error, 1e-24 * signal);
+
+            // Past the run both go on from the memories they were left
+            // with, the ramped one with the design the run left it.
+            for (int s = frames; s <= lastFrame; ++s)
+                if (recorded(s))
+                    PhaseShifter::Design(reference, orderOf(s), angleOf(s), true);
+            ASSERT_EQ(PhaseShifter::Sections(reference).GetSize(), PhaseShifter::Sections(ramped).GetSize());
+            EXPECT_EQ(reference.GetStageWeight(), ramped.GetStageWeight());
+            signal = 0.0;
+            error = 0.0;
+            for (int s = frames; s < total; ++s)
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    double x = in[ch][s];
+                    PhaseShifter::Process(ramped, ramped.GetChannels()[ch], x);
+                    step(s, x, ch);
+                }
+            EXPECT_LE(error, 1e-24 * signal);
+        }
 }
