@@ -596,8 +596,8 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
     const auto* variations = block.propertiesVariations;
     if (!runs(m_oversampler.GetActiveCount(), variations != nullptr))
         return false;
-    Tavrel::Audio::DSP::CRunCursors cursors;
-    if (!cursors.Map(block, inputsCount, outputsCount))
+    Tavrel::Audio::DSP::CRunCursors& cursors = m_runCursors.cursors;
+    if (!cursors.MapKept(block, inputsCount, outputsCount))
         return false;
 
     // The block's start values and the increments, as the frame loop takes

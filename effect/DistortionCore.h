@@ -304,6 +304,17 @@ private:
     // since sizing).
     int m_stagesSet;
     // The runs' scratch (sized at initialisation): sample values and bins.
+    // The runs' cursors, kept from block to block: a block whose streams
+    // stay where they were is mapped as the last one was. A copy starts
+    // without a mapping.
+    struct CKeptCursors
+    {
+        CKeptCursors() = default;
+        CKeptCursors(const CKeptCursors&) {}
+        CKeptCursors& operator=(const CKeptCursors&) { return *this; }
+        Tavrel::Audio::DSP::CRunCursors cursors;
+    };
+    CKeptCursors m_runCursors;
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
     // A ramping run's transfer and mix of every frame.
