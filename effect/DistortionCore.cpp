@@ -596,8 +596,8 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
     const auto* variations = block.propertiesVariations;
     if (!runs(m_oversampler.GetActiveCount(), variations != nullptr))
         return false;
-    Tavrel::Audio::DSP::CRunCursors cursors;
-    if (!cursors.Map(block, inputsCount, outputsCount))
+    Tavrel::Audio::DSP::CRunCursors& cursors = m_runCursors.cursors;
+    if (!cursors.MapKept(block, inputsCount, outputsCount))
         return false;
 
     // The block's start values and the increments, as the frame loop takes
@@ -624,44 +624,72 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
     return true;
 }
 
+CDrevakCore::CRunLayout& CDrevakCore::RunLayout(int inputsCount)
+{
+    CRunLayout& layout = m_runLayout;
+    const int channels = m_channelsCount;
+    double* base = m_runValues.GetData();
+    int* bins = m_runBins.GetData();
+    if (layout.values == base && layout.bins == bins && layout.inputsCount == inputsCount &&
+        layout.channels == channels)
+        return layout;
+    // The scratch: the inputs, a run of zeros, the side-chain levels, the
+    // shape amounts, the waveform points, then per channel the shifted,
+    // shaped and dry values and the top-rate values. The arrays of values
+    // per stream are set only for the run's inputs and channels, and only
+    // those are read.
+    constexpr int K = CoreBlocks::kRunFrames;
+    layout.values = base;
+    layout.bins = bins;
+    layout.inputsCount = inputsCount;
+    layout.channels = channels;
+    for (int i = 0; i < inputsCount; ++i)
+        layout.in[i] = base + i * K;
+    layout.zero = base + inputsCount * K;
+    layout.sideChain = base + (inputsCount + 1) * K;
+    layout.amounts = layout.sideChain + K;
+    layout.points = layout.amounts + K;
+    double* perChannel = layout.points + K;
+    for (int c = 0; c < channels; ++c)
+    {
+        layout.dry[c] = c < inputsCount ? layout.in[c] : layout.zero;
+        layout.shiftedStore[c] = perChannel + (7 * c) * K;
+        layout.wetStore[c] = layout.shiftedStore[c] + K;
+        layout.linearStore[c] = layout.wetStore[c] + K;
+        layout.top[c] = layout.linearStore[c] + K;
+    }
+    // The histograms look at a second channel's entry for every run: those
+    // two are set, the others only for the run's channels.
+    layout.inputBins[0] = layout.inputBins[1] = nullptr;
+    layout.outputBins[0] = layout.outputBins[1] = nullptr;
+    for (int c = 0; c < channels; ++c)
+    {
+        layout.inputBins[c] = bins + (2 * c) * K;
+        layout.outputBins[c] = layout.inputBins[c] + K;
+    }
+    return layout;
+}
+
 void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders)
 {
     SettleShift();
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
-    constexpr int K = CoreBlocks::kRunFrames;
     const int inputsCount = m_state.GetInputsCount();
     const int channels = m_channelsCount;
     const bool wide = m_wideLanes;
 
-    // The scratch: the inputs, a run of zeros, the side-chain levels, the
-    // shape amounts, the waveform points, then per channel the shifted,
-    // shaped and dry values and the top-rate values. The arrays of values
-    // per stream below are left unset: only the entries of the run's inputs
-    // and channels are written, before any read, and only those are read
-    // (clearing all of them cost a run of a small block as much as some of
-    // its stages).
-    double* base = m_runValues.GetData();
-    double* in[kMaxRunChannels];
-    for (int i = 0; i < inputsCount; ++i)
-        in[i] = base + i * K;
-    const double* zero = base + inputsCount * K;
-    double* sideChain = base + (inputsCount + 1) * K;
-    double* amounts = sideChain + K;
-    double* points = amounts + K;
-    double* perChannel = points + K;
-    const double* dry[kMaxRunChannels];
-    double* shiftedStore[kMaxRunChannels];
-    double* wetStore[kMaxRunChannels];
-    double* linearStore[kMaxRunChannels];
-    double* top[kMaxRunChannels];
-    for (int c = 0; c < channels; ++c)
-    {
-        dry[c] = c < inputsCount ? in[c] : zero;
-        shiftedStore[c] = perChannel + (7 * c) * K;
-        wetStore[c] = shiftedStore[c] + K;
-        linearStore[c] = wetStore[c] + K;
-        top[c] = linearStore[c] + K;
-    }
+    // The scratch's arrays (see RunLayout): only the entries of the run's
+    // inputs and channels are set, and only those are read.
+    CRunLayout& layout = RunLayout(inputsCount);
+    double* const(&in)[kMaxRunChannels] = layout.in;
+    double* const sideChain = layout.sideChain;
+    double* const amounts = layout.amounts;
+    double* const points = layout.points;
+    const double* const(&dry)[kMaxRunChannels] = layout.dry;
+    double* const(&shiftedStore)[kMaxRunChannels] = layout.shiftedStore;
+    double* const(&wetStore)[kMaxRunChannels] = layout.wetStore;
+    double* const(&linearStore)[kMaxRunChannels] = layout.linearStore;
+    double* const(&top)[kMaxRunChannels] = layout.top;
 
     // Frames in: a NaN or infinite sample reads 0. Only the inputs that are
     // channels' dry values are read into frames: the side chain's are only
@@ -808,16 +836,10 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
 
     // The histograms look at a second channel's entry for every run: those
     // two are set, the others only for the run's channels.
-    int* inputBins[kMaxRunChannels];
-    int* outputBins[kMaxRunChannels];
-    inputBins[0] = inputBins[1] = nullptr;
-    outputBins[0] = outputBins[1] = nullptr;
+    int* const(&inputBins)[kMaxRunChannels] = layout.inputBins;
+    int* const(&outputBins)[kMaxRunChannels] = layout.outputBins;
     for (int c = 0; c < channels; ++c)
-    {
-        inputBins[c] = m_runBins.GetData() + (2 * c) * K;
-        outputBins[c] = inputBins[c] + K;
         CoreBlocks::BinsOf(wide, shifted[c], inputBins[c], frames);
-    }
     m_display.AddInputBins(inputBins, channels, frames);
 
     // The shaping, and the dry values "Mix" blends in.

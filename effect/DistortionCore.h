@@ -304,6 +304,42 @@ private:
     // since sizing).
     int m_stagesSet;
     // The runs' scratch (sized at initialisation): sample values and bins.
+    // The runs' cursors, kept from block to block: a block whose streams
+    // stay where they were is mapped as the last one was. A copy starts
+    // without a mapping.
+    struct CKeptCursors
+    {
+        CKeptCursors() = default;
+        CKeptCursors(const CKeptCursors&) {}
+        CKeptCursors& operator=(const CKeptCursors&) { return *this; }
+        Tavrel::Audio::DSP::CRunCursors cursors;
+    };
+    CKeptCursors m_runCursors;
+    // The runs' arrays in the scratch below, laid out for the scratch's
+    // memory, the inputs and the channels they were set for (a copy's own
+    // scratch lies elsewhere: it lays them out anew).
+    struct CRunLayout
+    {
+        const double* values = nullptr;
+        const int* bins = nullptr;
+        int inputsCount = -1;
+        int channels = -1;
+        double* in[kMaxRunChannels];
+        const double* zero = nullptr;
+        double* sideChain = nullptr;
+        double* amounts = nullptr;
+        double* points = nullptr;
+        const double* dry[kMaxRunChannels];
+        double* shiftedStore[kMaxRunChannels];
+        double* wetStore[kMaxRunChannels];
+        double* linearStore[kMaxRunChannels];
+        double* top[kMaxRunChannels];
+        int* inputBins[kMaxRunChannels];
+        int* outputBins[kMaxRunChannels];
+    };
+    CRunLayout m_runLayout;
+    // The layout for the scratch as it is now.
+    CRunLayout& RunLayout(int inputsCount);
     Tavrel::Core::Array<double> m_runValues;
     Tavrel::Core::Array<int> m_runBins;
     // A ramping run's transfer and mix of every frame.

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/BypassManager.h"
+#include "audio/dsp/RoutingTable.h"
 #include "audio/filters/FilterDescriptions.h"
 #include "datamodel/objects/CurveInfo.h"
 #include "datamodel/objects/EnumerationTexts.h"
@@ -43,14 +44,15 @@ int NonNegative(int count) { return count > 0 ? count : 0; }
 // size.
 const int kDefaultCleanSamples = 256;
 
-// NaN or infinite samples among the first n of a stream (a stride-0 stream
-// holds one value for all n; a stream without data reads as zeros).
-std::int64_t CountNonFinite(const Tavrel::Audio::DSP::IAudioStream& stream, int n)
+// NaN or infinite samples among the first n of a stream, resolved once
+// for its memory, stride and flag (a stride-0 stream holds one value for
+// all n; a stream without data reads as zeros).
+std::int64_t CountNonFinite(const Tavrel::Audio::DSP::CResolvedStream& stream, int n)
 {
-    const float* data = stream.GetData();
+    const float* data = stream.data;
     if (data == nullptr || stream.IsSilent())
         return 0;
-    const long long stride = stream.GetStride();
+    const long long stride = stream.stride;
     if (stride == 0)
         return std::isfinite(data[0]) ? 0 : n;
     std::int64_t count = 0;
@@ -423,7 +425,7 @@ void CDrevak::ProcessCleaned(const CProcessingBlock& block)
     const int count = std::min(inputs->GetCount(), GetIOConfiguration().GetInputs().GetCount());
     std::int64_t found = 0;
     for (int i = 0; i < count; ++i)
-        found += CountNonFinite(inputs->GetItem(i), samplesCount);
+        found += CountNonFinite(Tavrel::Audio::DSP::CResolvedStream::Resolve(inputs->GetItem(i)), samplesCount);
     if (found == 0)
     {
         CFilterChain::Process(block);

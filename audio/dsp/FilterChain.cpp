@@ -300,7 +300,12 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     if (m == 0)
     {
         CFilterItem& entry = *GetFilterItem(0);
-        if (!(plain && m_tablesShareStreams && SkipsInPlace(0, entry, block, midiOutput)))
+        if (m_tablesShareStreams)
+        {
+            if (!(plain && SkipsInPlace(0, entry, block, midiOutput)))
+                ProcessInPlace(0, entry, block);
+        }
+        else if (!ProcessFirstKnown(entry, block, midiOutput))
             ProcessInPlace(0, entry, block);
         if (++m >= count)
             return;
@@ -395,6 +400,37 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
         m_inputTable.SetCountWithin(routed);
         m_outputTable.SetCountWithin(routed);
     }
+}
+
+bool CFilterChain::ProcessFirstKnown(CFilterItem& entry, const CProcessingBlock& block,
+                                     MIDI::IMIDITarget* midiOutput)
+{
+    // ProcessInPlace's steps for the first member read at Init, while the
+    // tables hold the block's own lists (both cut to the routed channels):
+    // the member's counts from its record, its block built in place.
+    const int routed = m_routedChannelsCount;
+    IFilter* const member = entry.GetFilter();
+    if (routed == 0 || member == nullptr || m_memberChannels.GetSize() == 0)
+        return false;
+    const CMemberChannels& channels = m_memberChannels[0];
+    if (channels.filter != member)
+        return false;
+    CProcessingBlock memberBlock = block;
+    memberBlock.propertiesVariations = MemberVariations(entry, block);
+    memberBlock.routing = &m_routing;
+    memberBlock.midiOutput = midiOutput;
+    m_inputTable.SetCountWithin(channels.inputsCount);
+    m_outputTable.SetCountWithin(channels.outputsCount);
+    memberBlock.inputs = &m_inputTable;
+    memberBlock.outputs = &m_outputTable;
+    ProcessMember(entry, memberBlock);
+    m_inputTable.SetCountWithin(routed);
+    m_outputTable.SetCountWithin(routed);
+    // Channels the member did not write carry its input on.
+    const int samplesCount = block.samplesCount > 0 ? block.samplesCount : 0;
+    for (int i = std::max(GetSubFilterMaxChannels(0), 0); i < routed; ++i)
+        CopyResolvedStream(m_inputTable.GetResolved(i), m_outputTable.GetResolved(i), samplesCount);
+    return true;
 }
 
 void CFilterChain::ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block)

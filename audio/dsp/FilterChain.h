@@ -107,6 +107,10 @@ private:
     void ProcessMembers(int first, const CProcessingBlock& block);
     // The member's block and its run, with the pass-through copy after it.
     void ProcessInPlace(int position, CFilterItem& entry, const CProcessingBlock& block);
+    // ProcessInPlace of the first member, while the tables hold the block's
+    // own lists, for the member read at Init; false, having done nothing,
+    // for any other.
+    bool ProcessFirstKnown(CFilterItem& entry, const CProcessingBlock& block, MIDI::IMIDITarget* midiOutput);
     // True when the entry holds the member read at Init and that member
     // reads at least as many channels as it writes: while both tables hold
     // the same streams, its outputs are its first inputs, stream for stream.

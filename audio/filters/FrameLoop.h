@@ -707,6 +707,7 @@ public:
     [[gnu::always_inline]] bool Map(const TBlock& block, int inputsCount, int outputsCount,
                                     bool channelByChannel = false)
     {
+        m_kept.valid = false;
         if (const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block))
         {
             const CRoutingTable* inputs = routing->Find(block.inputs);
@@ -724,11 +725,61 @@ public:
                                  block.samplesCount, inputsCount, outputsCount, channelByChannel);
     }
 
+    // Map for cursors kept from block to block (a filter's own): a block
+    // whose lists are routing tables the block carries resolved, whose
+    // entries hold the memory and strides of the last block mapped so, with
+    // the same counts and sample count, is mapped as that one was without
+    // the look-ups and the overlap test (only the write access to its
+    // outputs, which clears their silent flags, is taken again). Any other
+    // block is mapped by Map.
+    template <class TBlock>
+    bool MapKept(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
+    {
+        const CResolvedRouting* routing = FrameLoopDetail::RoutingOf(block);
+        const CRoutingTable* inputs = routing != nullptr ? routing->Find(block.inputs) : nullptr;
+        const CRoutingTable* outputs = inputs != nullptr ? routing->Find(block.outputs) : nullptr;
+        if (outputs == nullptr)
+        {
+            m_kept.valid = false;
+            return Map(block, inputsCount, outputsCount, channelByChannel);
+        }
+        const int n = block.samplesCount;
+        if (m_kept.valid && m_kept.n == n && m_kept.inputsCount == inputsCount &&
+            m_kept.outputsCount == outputsCount && m_kept.channelByChannel == channelByChannel &&
+            m_kept.inPlace == (inputs == outputs) && HoldsKept(*inputs, *outputs))
+        {
+            for (int o = 0; o < outputsCount; ++o)
+                outputs->GetResolved(o).Write();
+            return true;
+        }
+        m_kept.valid = false;
+        if (!Map(block, inputsCount, outputsCount, channelByChannel))
+            return false;
+        for (int i = 0; i < inputsCount; ++i)
+        {
+            m_kept.inData[i] = inputs->GetResolved(i).data;
+            m_kept.inStride[i] = inputs->GetResolved(i).stride;
+        }
+        for (int o = 0; o < outputsCount; ++o)
+        {
+            m_kept.outData[o] = outputs->GetResolved(o).data;
+            m_kept.outStride[o] = outputs->GetResolved(o).stride;
+        }
+        m_kept.n = n;
+        m_kept.inputsCount = inputsCount;
+        m_kept.outputsCount = outputsCount;
+        m_kept.channelByChannel = channelByChannel;
+        m_kept.inPlace = inputs == outputs;
+        m_kept.valid = true;
+        return true;
+    }
+
     // Map by the general steps alone, asking every stream, for every
     // layout: the same mapping and result as Map, which tests hold it to.
     template <class TBlock>
     bool MapGeneral(const TBlock& block, int inputsCount, int outputsCount, bool channelByChannel = false)
     {
+        m_kept.valid = false;
         if (block.inputs == nullptr || block.outputs == nullptr)
             return false;
         const auto inputs = FrameLoopDetail::MakeAskedStreams(block.inputs);
@@ -752,6 +803,27 @@ private:
     {
         return inputsCount <= kMaxStreams && outputsCount <= kMaxStreams && inputs.GetCount() >= inputsCount &&
                outputs.GetCount() >= outputsCount;
+    }
+
+    // True when the tables list the streams MapKept mapped last, with
+    // their memory and strides.
+    bool HoldsKept(const CRoutingTable& inputs, const CRoutingTable& outputs) const
+    {
+        if (inputs.GetResolvedCount() < m_kept.inputsCount || outputs.GetResolvedCount() < m_kept.outputsCount)
+            return false;
+        for (int i = 0; i < m_kept.inputsCount; ++i)
+        {
+            const CResolvedStream& entry = inputs.GetResolved(i);
+            if (entry.data != m_kept.inData[i] || entry.stride != m_kept.inStride[i])
+                return false;
+        }
+        for (int o = 0; o < m_kept.outputsCount; ++o)
+        {
+            const CResolvedStream& entry = outputs.GetResolved(o);
+            if (entry.data != m_kept.outData[o] || entry.stride != m_kept.outStride[o])
+                return false;
+        }
+        return true;
     }
 
     // The short steps where they apply, the general ones elsewhere.
@@ -941,6 +1013,20 @@ private:
     std::ptrdiff_t m_outStride[kMaxStreams];
     // The writes of a stream without memory.
     float m_sink = 0.0f;
+    // What MapKept mapped last (valid only after a mapping that succeeded).
+    struct CKept
+    {
+        bool valid = false;
+        bool channelByChannel = false;
+        bool inPlace = false;
+        int n = 0;
+        int inputsCount = 0;
+        int outputsCount = 0;
+        const float* inData[kMaxStreams];
+        std::ptrdiff_t inStride[kMaxStreams];
+        const float* outData[kMaxStreams];
+        std::ptrdiff_t outStride[kMaxStreams];
+    } m_kept;
 };
 
 namespace FrameLoopDetail {

@@ -60,6 +60,10 @@ public:
         }
     }
 
+    // True when the block's lists are one routing table it carries: each
+    // channel's copy onto itself is then a copy of a stream onto the same
+    // stream, which copies nothing.
+    bool InPlace() const { return m_outputTable != nullptr && m_outputTable == m_inputTable; }
     // The lists' counts, from the tables where the block carries them.
     int InputsCount() const
     {
@@ -191,9 +195,10 @@ void CSideChainSelector::DoProcess(const CProcessingBlock& block)
                 const CSelectorCopies copies(block);
                 const int inputsCount = copies.InputsCount();
                 const int outputsCount = copies.OutputsCount();
+                const bool inPlace = copies.InPlace();
                 for (int i = 0; i < h && i < inputsCount; ++i)
                 {
-                    if (i < outputsCount)
+                    if (i < outputsCount && !inPlace)
                         copies.Copy(i, i);
                     if (h + i < outputsCount)
                         copies.Copy(i, h + i);

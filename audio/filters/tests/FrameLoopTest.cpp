@@ -969,3 +969,97 @@ TEST(FrameLoopTest, RunCursorsShortInPlaceMappingMatchesTheGeneralSteps)
                     }
                 }
 }
+
+// Cursors kept from block to block: MapKept answers as Map does for every
+// block of a run that repeats, changes or moves its streams, counts and
+// sample counts, in place or not, the outputs' silent flags cleared each
+// time, also when the mapping is the last one's.
+TEST(FrameLoopTest, KeptRunCursorsMapEveryBlockAsMapDoes)
+{
+    using Tavrel::Audio::DSP::CRunCursors;
+    struct CStep
+    {
+        int offsets[2]; // -1: no data
+        int stride;
+        int inputs;
+        int outputs;
+        int samples;
+        bool separate;
+    };
+    const CStep steps[] = {
+        {{0, 16}, 1, 2, 2, 16, true},  {{0, 16}, 1, 2, 2, 16, true},  // the same again
+        {{0, 20}, 1, 2, 2, 16, true},  {{0, 20}, 1, 2, 2, 8, true},   // moved, then shorter
+        {{0, 4}, 1, 2, 2, 8, true},    {{0, 4}, 1, 2, 2, 8, true},    // overlapping: no runs
+        {{0, 16}, 1, 2, 2, 8, true},   {{0, 16}, 2, 2, 2, 8, true},   // apart again, then strided
+        {{0, 16}, 1, 2, 1, 8, true},   {{0, 16}, 1, 2, 1, 8, false},  // fewer outputs, then in place
+        {{0, 16}, 1, 2, 1, 8, false},  {{-1, 16}, 1, 2, 2, 8, false}, // without data
+        {{-1, 16}, 1, 2, 2, 8, false}, {{0, 16}, 1, 2, 2, 1, true},
+    };
+    // Room for raising a flag, which clears the stream's whole buffer.
+    std::vector<float> memory(256, 0.5f);
+    const float* const low = memory.data();
+    const float* const high = memory.data() + memory.size();
+    CAudioStreams inputs(2);
+    CAudioStreams outputs(2);
+    Tavrel::Audio::DSP::CRoutingTable inTable;
+    Tavrel::Audio::DSP::CRoutingTable outTable;
+    Tavrel::Audio::DSP::CResolvedRouting routing;
+    routing.first = &inTable;
+    routing.second = &outTable;
+    CRunCursors kept;
+    for (const CStep& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
+        for (CAudioStreams* list : {&inputs, &outputs})
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& stream = list->GetStream(c);
+                stream.SetBuffer(nullptr, 0, 1);
+                stream.SetSilent(true);
+                const int offset = step.offsets[list == &outputs ? 1 - c : c];
+                stream.SetBuffer(offset < 0 ? nullptr : memory.data(), 64, step.stride);
+                stream.SetOffset(offset < 0 ? 0 : offset);
+            }
+        inTable.SetSize(2, false);
+        outTable.SetSize(2, false);
+        for (int c = 0; c < 2; ++c)
+        {
+            inTable.SetItem(c, &inputs, c);
+            outTable.SetItem(c, &outputs, c);
+        }
+        CProcessingBlock block = MakeBlock(nullptr, nullptr, step.samples, nullptr);
+        block.inputs = &inTable;
+        block.outputs = step.separate ? &outTable : &inTable;
+        block.routing = &routing;
+        CAudioStreams& written = step.separate ? outputs : inputs;
+        CRunCursors reference;
+        const bool expected = reference.Map(block, step.inputs, step.outputs);
+        bool cleared[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            cleared[c] = !written.GetStream(c).IsSilent();
+            // Raised again: MapKept must clear what Map cleared.
+            written.GetStream(c).SetSilent(true);
+        }
+        ASSERT_EQ(kept.MapKept(block, step.inputs, step.outputs), expected);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(!written.GetStream(c).IsSilent(), cleared[c]) << c;
+        if (!expected)
+            continue;
+        for (int i = 0; i < step.inputs; ++i)
+        {
+            EXPECT_EQ(kept.Input(i, 0), reference.Input(i, 0)) << i;
+            EXPECT_EQ(kept.InputStride(i), reference.InputStride(i)) << i;
+        }
+        for (int o = 0; o < step.outputs; ++o)
+        {
+            // A stream without data writes to each object's own sink.
+            const float* const mine = kept.Output(o, 0);
+            if (reference.Output(o, 0) >= low && reference.Output(o, 0) < high)
+                EXPECT_EQ(mine, reference.Output(o, 0)) << o;
+            else
+                EXPECT_TRUE(mine < low || mine >= high) << o;
+            EXPECT_EQ(kept.OutputStride(o), reference.OutputStride(o)) << o;
+        }
+    }
+}
