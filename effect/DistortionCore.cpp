@@ -239,8 +239,9 @@ const CDrevakCore::IConstParamInfos& CDrevakCore::GetPrivateOutputParamInfos() c
 // ---------------------------------------------------------------------------
 // Parameters
 
-void CDrevakCore::ReadParams(const IConstValues& values, int set)
+void CDrevakCore::ReadParams(const IConstValues& source, int set)
 {
+    const Tavrel::Audio::DSP::CParamsView values(source);
     if (values.GetCount() != kParamsCount || set < 0 || set >= CValueSets::kCount)
         return;
     if (set > 0)

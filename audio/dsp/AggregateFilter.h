@@ -388,9 +388,27 @@ public:
     // set (GetMemberVariations), which the caller releases after the block.
     // The member sees the same values, flags, ramps and enable state either
     // way.
+    // Inline for the steady own sets (every member of a chain reaches it in
+    // every block): a member that follows no aggregate parameter has only
+    // its enable state evaluated, the others their mapped parameters
+    // rewritten.
     const CFilterPropertiesVariations& HandOverVariations(CFilterItem& entry,
                                                           const IConstFilterPropertiesVariations& aggregateVariations,
-                                                          bool aggregateBypassed);
+                                                          bool aggregateBypassed)
+    {
+        if (entry.m_ownReady && entry.m_ownSteady && !entry.m_firstUpdate)
+        {
+            if (entry.m_mappedRuns.GetSize() == 0)
+            {
+                if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
+                    EvaluateMemberEnableOverBlock(aggregateVariations, entry, aggregateBypassed);
+                return entry.m_ownVariations;
+            }
+            if (HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
+                return entry.m_ownVariations;
+        }
+        return HandOverVariationsChecked(entry, aggregateVariations, aggregateBypassed);
+    }
     // Processes one member: through its bypass manager when it has one,
     // nothing for an entry without a member.
     void ProcessMember(CFilterItem& entry, const CProcessingBlock& block)
@@ -494,9 +512,52 @@ private:
         }
         const bool startReaches = index < start.GetCount();
         const bool endReaches = index < end.GetCount();
-        EvaluateMemberEnableOverBlock(entry, startReaches ? start.GetValue(index) : 0.0, startReaches,
-                                      endReaches ? end.GetValue(index) : 0.0, endReaches, aggregateBypassed);
+        const double startValue = startReaches ? start.GetValue(index) : 0.0;
+        const double endValue = endReaches ? end.GetValue(index) : 0.0;
+        // The block of a member whose controlling value holds (every block
+        // but the few that move it): start and end repeat the value
+        // evaluated last and the manager holds the state it gives, so there
+        // is nothing to decide and the first-update flag is clear already.
+        // One test of the manager's state is enough here: it cannot hold
+        // both states.
+        if (startReaches && endReaches && entry.m_enableKnown && !entry.m_firstUpdate &&
+            SameBits(startValue, entry.m_enableValue) && SameBits(endValue, startValue) &&
+            entry.m_bypassManager->HoldsBypass(entry.m_filterBypassed || aggregateBypassed))
+            return;
+        EvaluateMemberEnableOverBlock(entry, startValue, startReaches, endValue, endReaches, aggregateBypassed);
     }
+    // The same from a block's start and end sets, read in place where the
+    // variations are plain.
+    void EvaluateMemberEnableOverBlock(const IConstFilterPropertiesVariations& variations, CFilterItem& entry,
+                                       bool aggregateBypassed)
+    {
+        if (const CFilterPropertiesVariations* plain = AsPlainVariations(variations))
+            EvaluateMemberEnableOverBlock(CParamsInPlace(plain->GetStartSet()), CParamsInPlace(plain->GetEndSet()),
+                                          entry, aggregateBypassed);
+        else
+            EvaluateMemberEnableOverBlock(CParamsView(variations.GetStartProperties().GetParamValues()),
+                                          CParamsView(variations.GetEndProperties().GetParamValues()), entry,
+                                          aggregateBypassed);
+    }
+    // The parameter values of a plain set, read in place.
+    class CParamsInPlace
+    {
+    public:
+        explicit CParamsInPlace(const CFilterProperties& set)
+            : m_values(set.GetParams().GetData()), m_count(set.GetParams().GetSize())
+        {
+        }
+        int GetCount() const { return m_count; }
+        double GetValue(int index) const { return m_values[index]; }
+
+    private:
+        const double* m_values;
+        int m_count;
+    };
+    // The whole hand-over (HandOverVariations' other cases): into the
+    // scratch set, or a complete one into the member's own set.
+    const CFilterPropertiesVariations& HandOverVariationsChecked(
+        CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations, bool aggregateBypassed);
     // The same from the controlling parameter's start and end values (each
     // with whether the set reaches it).
     void EvaluateMemberEnableOverBlock(CFilterItem& entry, double startValue, bool startReaches, double endValue,

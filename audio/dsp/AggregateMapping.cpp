@@ -981,7 +981,7 @@ void CAggregateFilter::BuildMemberVariations(CFilterItem& entry,
         SizeStorage(memberVariations.GetKindPoints(kind).GetStorage(), 0);
 }
 
-const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
+const CFilterPropertiesVariations& CAggregateFilter::HandOverVariationsChecked(
     CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations, bool aggregateBypassed)
 {
     if (!entry.m_ownReady)
@@ -990,29 +990,6 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
         return m_memberVariations;
     }
     CFilterPropertiesVariations& own = entry.m_ownVariations;
-    if (entry.m_ownSteady && !entry.m_firstUpdate)
-    {
-        // A member that follows no aggregate parameter sees the same fixed
-        // values, clean flags and no ramp in every block whatever the source:
-        // only its enable state is evaluated.
-        if (entry.m_mappedRuns.GetSize() == 0)
-        {
-            if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
-            {
-                if (const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations))
-                    EvaluateMemberEnableOverBlock(CPlainParams(plain->GetStartSet()), CPlainParams(plain->GetEndSet()),
-                                                  entry, aggregateBypassed);
-                else
-                    EvaluateMemberEnableOverBlock(CListedParams(aggregateVariations.GetStartProperties()),
-                                                  CListedParams(aggregateVariations.GetEndProperties()), entry,
-                                                  aggregateBypassed);
-            }
-            return own;
-        }
-        if (HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
-            return own;
-    }
-
     // A complete hand-over; made after the first one, it leaves every fixed
     // value, flag and ramp as the next blocks hand them over.
     const bool firstUpdate = entry.m_firstUpdate;
@@ -1026,10 +1003,10 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariations(
     return own;
 }
 
-// Inlined into HandOverVariations, its one caller, which every member of a
-// chain reaches in every block.
-__attribute__((always_inline)) inline bool
-CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+// On its own, out of the complete hand-over: the steady case every member
+// that follows aggregate parameters reaches in every block needs few
+// registers.
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
                                        bool aggregateBypassed)
 {
     const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);

@@ -595,6 +595,17 @@ void CFilterBypassManagerBase::ProcessChecked(const CProcessingBlock& block)
             CopyDry(dry, block.outputs, samplesCount);
             break;
         }
+        // With variations such a filter still takes the block's values
+        // through ProcessSilentInput, but it is handed no output to write:
+        // the scratch would only be discarded.
+        if (block.propertiesVariations != nullptr && m_coreFilter != nullptr && m_coreFilter->SkipsSilentInput())
+        {
+            copy.inputs = nullptr;
+            copy.outputs = &noOutputs;
+            m_filter->ProcessSilentInput(copy);
+            CopyDry(dry, block.outputs, samplesCount);
+            break;
+        }
         SizeScratch(outputsCount, samplesCount);
         copy.inputs = nullptr;
         copy.outputs = m_scratch;

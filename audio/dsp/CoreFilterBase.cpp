@@ -213,8 +213,7 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(const CProcessingBlock& block)
     const std::int64_t added = block.samplesCount > 0 ? block.samplesCount : 0;
     const bool saturates = m_silentSamplesCount > std::numeric_limits<std::int64_t>::max() - added;
 
-    const int tail = GetTailSize();
-    if (tail < 0 || m_silentSamplesCount < tail || ProcessesSilence())
+    if (!SkipsSilentInput())
     {
         if (!saturates)
             m_silentSamplesCount += added;
@@ -246,8 +245,7 @@ bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
 {
     // ProcessSilentInput's decision and its skip, without variations and
     // without the outputs.
-    const int tail = GetTailSize();
-    if (tail < 0 || m_silentSamplesCount < tail || ProcessesSilence())
+    if (!SkipsSilentInput())
         return false;
     const std::int64_t added = samplesCount > 0 ? samplesCount : 0;
     // A run of settled skips begins: what the hook says of further silence

@@ -85,6 +85,14 @@ public:
     // told how much silence it skipped, and its outputs are flagged silent:
     // false.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
+    // True when ProcessSilentInput would skip a block now instead of
+    // processing it: the tail has passed and the filter does not process
+    // silence.
+    bool SkipsSilentInput() const
+    {
+        const int tail = GetTailSize();
+        return !(tail < 0 || m_silentSamplesCount < tail || ProcessesSilence());
+    }
     // For the owner that discards the outputs (the bypass manager of a
     // bypassed filter): what ProcessSilentInput does with a block of
     // `samplesCount` silent samples that no variations come with, when it

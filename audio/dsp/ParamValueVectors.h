@@ -17,6 +17,8 @@
 #include "foundation/core/Array.h"
 #include "foundation/core/DynamicVector.h"
 
+#include <typeinfo>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -103,6 +105,42 @@ public:
 
 private:
     CStorage m_values;
+};
+
+// A reader of a parameter vector for the filters' parameter reads: the
+// values in place when the vector is exactly a CDynamicParamsValues (the
+// value sets and variation points that blocks hand to filters), through the
+// interface otherwise. One test when it is made instead of a virtual call
+// for every value; it reads what the vector's GetCount and GetValue answer.
+// It refers to the vector, which must outlive it and keep its size.
+class CParamsView
+{
+public:
+    explicit CParamsView(const Containers::IConstValueVector<double>& values) : m_source(values)
+    {
+        if (typeid(values) == typeid(CDynamicParamsValues))
+        {
+            // The exact type: the object's own start is the vector.
+            const CDynamicParamsValues& plain =
+                *static_cast<const CDynamicParamsValues*>(dynamic_cast<const void*>(&values));
+            m_data = plain.GetData();
+            m_count = plain.GetSize();
+        }
+        else
+        {
+            m_data = nullptr;
+            m_count = values.GetCount();
+        }
+    }
+
+    int GetCount() const { return m_count; }
+    // The caller keeps the index below the count.
+    double GetValue(int index) const { return m_data != nullptr ? m_data[index] : m_source.GetValue(index); }
+
+private:
+    const Containers::IConstValueVector<double>& m_source;
+    const double* m_data;
+    int m_count;
 };
 
 } // namespace DSP

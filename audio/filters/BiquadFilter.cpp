@@ -435,8 +435,9 @@ const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const
     return info;
 }
 
-void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CPeakFilter::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     CParams& params = m_parameterSets[set];

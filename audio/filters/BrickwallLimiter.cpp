@@ -175,8 +175,9 @@ const Containers::IConstValueVector<double>& CBrickwallLimiter::GetPrivateOutput
     return CBaseCoreDSPFilter::GetPrivateOutputParamValues();
 }
 
-void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CBrickwallLimiter::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     CParams& params = m_parameterSets[set];

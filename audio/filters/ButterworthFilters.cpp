@@ -181,8 +181,9 @@ void CButterworthFilter::LinkOutputCurves()
         m_outputCurvesDirty.GetItem(i).SetDirty();
 }
 
-void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CButterworthFilter::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     CParams& params = m_parameterSets[set];

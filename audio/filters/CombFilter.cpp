@@ -147,8 +147,9 @@ void CCombFilter::UpdateOutputData()
     }
 }
 
-void CCombFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CCombFilter::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     const double sampleRate = GetSampleRate();

@@ -174,8 +174,9 @@ void CGain::UpdateOutputData()
     m_phaseResponse.SetValue(0.0);
 }
 
-void CGain::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CGain::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() != 1)
         return;
     ReadValue(values.GetValue(0), set);

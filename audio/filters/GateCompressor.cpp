@@ -222,8 +222,9 @@ const IFilter::IConstParamInfos& TSimpleDynamicsFilter<kExpander>::GetPrivateOut
 }
 
 template <bool kExpander>
-void TSimpleDynamicsFilter<kExpander>::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void TSimpleDynamicsFilter<kExpander>::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     const double samplesPerMs = 0.001 * GetSampleRate();

@@ -72,8 +72,9 @@ CShelfFilter::CShelfFilter(const CShelfFilter& other)
 
 CShelfFilter::~CShelfFilter() {}
 
-void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& values, int set)
+void CShelfFilter::ReadParams(const Containers::IConstValueVector<double>& source, int set)
 {
+    const CParamsView values(source);
     if (set < 0 || set >= CParameterSets::kCount || values.GetCount() < kParamsCount)
         return;
     CParams& params = m_parameterSets[set];

@@ -3,6 +3,7 @@
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/CoreFilterBase.h"
 #include "audio/dsp/MIDIEventBuffer.h"
+#include "audio/dsp/PropertiesVariations.h"
 #include "foundation/tests/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 using namespace Tavrel::Audio::DSP;
 using Tavrel::Audio::MIDI::CBufferMIDITarget;
 using Tavrel::Audio::MIDI::CMIDIEvent;
+using Tavrel::DataModel::Objects::CParamInfo;
+using Tavrel::DataModel::Objects::CParamInfoCollection;
+using Tavrel::DataModel::Objects::kParamTypeReal;
 
 namespace {
 
@@ -1112,3 +1116,127 @@ TEST(BypassManager, ProcessingAllocatesNothingAfterInit)
 }
 
 } // namespace
+
+namespace {
+
+// A filter of one parameter that adds its value to its input, with a tail
+// of its own and no latency. It records every value it is updated with and
+// counts its calls.
+class CValueFilter : public CBaseCoreDSPFilter
+{
+public:
+    explicit CValueFilter(int tail) : m_processInfo(1, 1)
+    {
+        m_tailSize = tail;
+        CParamInfoCollection params(1);
+        params.GetStorage()[0] = CParamInfo(kParamTypeReal, -10.0, 10.0, 0.0, "Value");
+        SetInputParamInfos(params);
+    }
+    CValueFilter(const CValueFilter&) = default;
+
+    IFilter* Clone() const override { return new CValueFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const CFilterProductInfo& info = *new CFilterProductInfo("Vendor", "Value", "1.0", "", "", 13);
+        return info;
+    }
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    bool ProcessSilentInput(const CProcessingBlock& block) override
+    {
+        ++silentCalls;
+        return CBaseCoreDSPFilter::ProcessSilentInput(block);
+    }
+
+    std::vector<double> values;
+    int silentCalls = 0;
+    int processedBlocks = 0;
+
+protected:
+    void UpdateParams(const Tavrel::Containers::IConstValueVector<double>& params) override
+    {
+        values.push_back(params.GetValue(0));
+    }
+    // The block's start and end values around the block, as filters apply
+    // them themselves.
+    void DoProcess(const CProcessingBlock& block) override
+    {
+        ++processedBlocks;
+        if (block.propertiesVariations != nullptr)
+            SetProperties(block.propertiesVariations->GetStartProperties());
+        Write(block);
+        if (block.propertiesVariations != nullptr)
+            SetProperties(block.propertiesVariations->GetEndProperties());
+    }
+
+private:
+    void Write(const CProcessingBlock& block)
+    {
+        if (block.outputs == nullptr || block.outputs->GetCount() < 1)
+            return;
+        IAudioStream& out = block.outputs->GetItem(0);
+        const IAudioStream* in = block.inputs != nullptr && block.inputs->GetCount() > 0
+                                     ? &static_cast<const IAudioStreams*>(block.inputs)->GetItem(0)
+                                     : nullptr;
+        const float value = values.empty() ? 0.0f : static_cast<float>(values.back());
+        for (int i = 0; i < block.samplesCount; ++i)
+            out.GetData()[i * out.GetStride()] = (in != nullptr ? in->GetData()[i * in->GetStride()] : 0.0f) + value;
+    }
+
+    CProcessInfo m_processInfo;
+};
+
+} // namespace
+
+TEST(BypassManager, BypassedFilterTakesEveryBlocksValuesAndCountsItsSilenceWithVariations)
+{
+    // Bypassed and steady, the filter follows each block's values (ending on
+    // the block's end values) and counts the silence it is given while its
+    // tail lasts and after; the output is the dry input throughout.
+    const int kBlock = 16;
+    const struct
+    {
+        const char* name;
+        int tail;
+    } cases[] = {{"no tail", 0}, {"tail of three blocks", 3 * kBlock}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CValueFilter filter(c.tail);
+        filter.Init(44100.0, CAudioInitSettings());
+        CFilterBypassManager manager;
+        manager.Init(filter, 44100.0, kBlock);
+        manager.SetRampTime(0.0);
+        manager.SetBypass(true);
+        CFilterPropertiesVariations variations;
+        variations.Init(filter, 1);
+        for (int b = 0; b < 6; ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b);
+            variations.CommitChanges();
+            variations.GetEndProperties().GetParamValues().SetValue(0, 1.0 + b);
+            variations.GetEndProperties().GetDirtyFlags(0).GetItem(0).SetDirty();
+            variations.ComputeVariations(kBlock);
+            CChannels in(1, kBlock);
+            CChannels out(1, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                in[0][i] = Signal(b * kBlock + i);
+            CProcessingBlock block;
+            block.inputs = &in.Streams();
+            block.outputs = &out.Streams();
+            block.samplesCount = kBlock;
+            block.propertiesVariations = &variations;
+            const int silentBefore = filter.silentCalls;
+            const int processedBefore = filter.processedBlocks;
+            manager.Process(block);
+
+            EXPECT_EQ(filter.silentCalls - silentBefore, 1);
+            const bool inTail = b * kBlock < c.tail;
+            EXPECT_EQ(filter.processedBlocks - processedBefore, inTail ? 1 : 0);
+            ASSERT_FALSE(filter.values.empty());
+            EXPECT_EQ(filter.values.back(), 1.0 + b);
+            EXPECT_EQ(filter.GetSilentSamplesCount(), static_cast<std::int64_t>(b + 1) * kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ(out[0][i], in[0][i]) << i;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 using Tavrel::Audio::DSP::CDynamicParamsValues;
 using Tavrel::Audio::DSP::CParamsValues;
+using Tavrel::Audio::DSP::CParamsView;
 using Tavrel::Containers::IConstValueVector;
 
 namespace {
@@ -23,6 +24,16 @@ public:
 
 private:
     std::vector<double> m_values;
+};
+
+// A vector of the plain type's family that answers otherwise than its
+// storage: a reader must not take it for the plain type.
+class CScaledValues : public CDynamicParamsValues
+{
+public:
+    CScaledValues(int count, const double* values) : CDynamicParamsValues(count, values) {}
+    int GetCount() const override { return CDynamicParamsValues::GetCount() - 1; }
+    double GetValue(int index) const override { return 10.0 * CDynamicParamsValues::GetValue(index); }
 };
 
 } // namespace
@@ -197,4 +208,40 @@ TEST(DynamicParamsValuesTest, CopiesAreIndependent)
     const CDynamicParamsValues fromInterface(CListValues({3.0, 4.0, 5.0}));
     EXPECT_EQ(fromInterface.GetCount(), 3);
     EXPECT_EQ(fromInterface.GetValue(2), 5.0);
+}
+
+TEST(ParamsViewTest, ReadsWhatEveryKindOfVectorAnswers)
+{
+    const double stored[] = {1.5, -2.0, 0.25, 8.0};
+    const CDynamicParamsValues plain(4, stored);
+    const CParamsValues fixed(4, stored);
+    const CListValues listed({1.5, -2.0, 0.25, 8.0});
+    const CScaledValues scaled(4, stored);
+    const CDynamicParamsValues empty;
+    const struct
+    {
+        const char* name;
+        const IConstValueVector<double>& vector;
+    } cases[] = {
+        {"plain", plain}, {"fixed size", fixed}, {"other vector", listed}, {"derived from plain", scaled},
+        {"empty", empty},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CParamsView view(c.vector);
+        ASSERT_EQ(view.GetCount(), c.vector.GetCount());
+        for (int i = 0; i < view.GetCount(); ++i)
+            EXPECT_EQ(view.GetValue(i), c.vector.GetValue(i)) << i;
+    }
+}
+
+TEST(ParamsViewTest, APlainVectorIsReadInPlace)
+{
+    // Values written after the view is made are read: it keeps no copy.
+    CDynamicParamsValues values(3, nullptr);
+    values.Fill(0.0);
+    const CParamsView view(values);
+    values.SetValue(2, 7.5);
+    EXPECT_EQ(view.GetValue(2), 7.5);
 }
