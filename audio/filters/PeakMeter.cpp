@@ -505,6 +505,7 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
       m_maximum(settings.maximum),
       m_maximumPeak(settings.maximumPeak),
       m_outputValues(kOutputsPerChannel * (settings.channels > 0 ? settings.channels : 0)),
+      m_publishedLevels(kLevelsPerChannel * (settings.channels > 0 ? settings.channels : 0)),
       m_deferred(false),
       m_keptSamples(0),
       m_keptCapacity(0),
@@ -519,6 +520,8 @@ CPeakMeter::CPeakMeter(const CSettings& settings)
     // construction state), so a block before the first parameter update
     // tracks its input at once instead of reading undefined values.
     const int channels = m_peakChannels.GetSize();
+    for (int i = 0; i < m_publishedLevels.GetSize(); ++i)
+        m_publishedLevels[i].level = Clamp(TodB(0.0), m_maximumPeak); // the minimum, under any ceiling
 
     SetInputParamInfos(GetMeterParamInfos());
 
@@ -559,6 +562,7 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       m_maximum(other.m_maximum),
       m_maximumPeak(other.m_maximumPeak),
       m_outputValues(other.m_outputValues),
+      m_publishedLevels(other.m_publishedLevels),
       m_deferred(other.m_deferred),
       m_keptSamples(0),
       m_keptCapacity(other.m_keptCapacity),
@@ -1065,13 +1069,12 @@ void CPeakMeter::UpdateOutputParams()
     for (int c = 0; c < channels; ++c)
     {
         const CPeakChannel& peak = m_peakChannels[c];
-        const double peakdB = TodB(peak.envelope);
-        const double holddB = TodB(holdChannels[c].envelope);
-        const double maxdB = TodB(peak.maximum);
+        CPublishedLevel* levels = &m_publishedLevels[kLevelsPerChannel * c];
         const int base = kOutputsPerChannel * c;
-        m_outputValues.SetValue(base + kPeak, Clamp(peakdB, m_maximum));
-        m_outputValues.SetValue(base + kPeakHold, Clamp(holddB, m_maximum));
-        m_outputValues.SetValue(base + kPeakMax, Clamp(maxdB, m_maximumPeak));
+        m_outputValues.SetValue(base + kPeak, PublishedLevel(levels[kLevelPeak], peak.envelope, m_maximum));
+        m_outputValues.SetValue(base + kPeakHold,
+                                PublishedLevel(levels[kLevelHold], holdChannels[c].envelope, m_maximum));
+        m_outputValues.SetValue(base + kPeakMax, PublishedLevel(levels[kLevelMax], peak.maximum, m_maximumPeak));
         m_outputValues.SetValue(base + kClipped, peak.clipped ? 1.0 : 0.0);
     }
 }

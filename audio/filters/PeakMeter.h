@@ -18,6 +18,9 @@
 #include "audio/filters/EnvelopeFollower.h"
 #include "foundation/core/Array.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Tavrel {
 namespace Audio {
 namespace DSP {
@@ -185,6 +188,35 @@ private:
     // max (minimum, min (dB, ceiling)).
     double Clamp(double dB, double ceiling) const;
 
+    // One published level with the magnitude it was read from. Holds and
+    // maxima keep their magnitude for many publications, and log10 is most
+    // of a publication's cost: a magnitude bit for bit equal to the last one
+    // gives the level it gave then.
+    struct CPublishedLevel
+    {
+        std::uint64_t magnitudeBits = 0;
+        double level = 0.0;
+    };
+    enum ELevel
+    {
+        kLevelPeak = 0,
+        kLevelHold = 1,
+        kLevelMax = 2,
+        kLevelsPerChannel = 3
+    };
+    // Clamp (TodB (magnitude), ceiling), through the slot.
+    double PublishedLevel(CPublishedLevel& slot, double magnitude, double ceiling) const
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &magnitude, sizeof(bits));
+        if (bits != slot.magnitudeBits)
+        {
+            slot.magnitudeBits = bits;
+            slot.level = Clamp(TodB(magnitude), ceiling);
+        }
+        return slot.level;
+    }
+
     CProcessInfo m_processInfo;
     double m_peakReleaseCoefficient;
     double m_peakAttackCoefficient;
@@ -200,6 +232,9 @@ private:
     double m_maximum;
     double m_maximumPeak;
     CParamsValues m_outputValues;
+    // kLevelsPerChannel per channel; each starts at the level of a magnitude
+    // of 0 (the minimum), which is what its zero bits read as.
+    Core::Array<CPublishedLevel> m_publishedLevels;
     // The kept blocks as runs, each metered in one go: the samples kept (0:
     // none), the copy of each channel (room for m_keptCapacity samples
     // each), the runs (m_keptRuns of them, those from m_keptFirstRun on not

@@ -422,6 +422,54 @@ TEST(PeakMeterTest, ZeroInputReadsTheFloor)
     }
 }
 
+// Every publication reads the three levels from where the followers stand,
+// whether they moved since the last one or not: 20 log10 of the magnitude,
+// at least the floor (-60 dB), at most 0 dB (peak, hold) or 10 dB (max).
+TEST(PeakMeterTest, EveryPublicationReadsTheLevelsWhereTheFollowersStand)
+{
+    struct CStep
+    {
+        const char* what;
+        int samples;
+        double value;
+    };
+    const CStep steps[] = {
+        {"nothing yet", 0, 0.0},         {"a level", 480, 0.5},           {"the same again", 0, 0.5},
+        {"over 0 dB", 48, 1.5},          {"held", 0, 1.5},                {"over 10 dB", 1, 4.0},
+        {"falling", 4800, 0.0},          {"falling on", 48000, 0.0},      {"below the floor", 96000, 1e-5},
+        {"unchanged", 0, 1e-5},          {"back up", 1, 0.75},
+    };
+    const auto expected = [](double magnitude, double ceiling) {
+        if (!(magnitude > 0.0))
+            return -60.0;
+        return std::max(std::min(dB(magnitude), ceiling), -60.0);
+    };
+    CMeter m(2);
+    m.Set(CPeakMeter::kMeterHold, 100.0);
+    for (const CStep& step : steps)
+    {
+        if (step.samples > 0)
+            m.Feed(step.samples, [&step](long long) { return step.value; });
+        for (int publication = 0; publication < 2; ++publication)
+        {
+            m.meter.UpdateOutputParams();
+            const auto& values = m.meter.GetPrivateOutputParamValues();
+            const auto& peaks = m.meter.GetPeakChannels();
+            const auto& holds = m.meter.GetHoldFollower().GetChannels();
+            for (int c = 0; c < 2; ++c)
+            {
+                const int base = CPeakMeter::kOutputsPerChannel * c;
+                EXPECT_EQ(values.GetValue(base + CPeakMeter::kPeak), expected(peaks[c].envelope, 0.0))
+                    << step.what << ", channel " << c;
+                EXPECT_EQ(values.GetValue(base + CPeakMeter::kPeakHold), expected(holds[c].envelope, 0.0))
+                    << step.what << ", channel " << c;
+                EXPECT_EQ(values.GetValue(base + CPeakMeter::kPeakMax), expected(peaks[c].maximum, 10.0))
+                    << step.what << ", channel " << c;
+            }
+        }
+    }
+}
+
 TEST(PeakMeterTest, ChannelsAreMeteredSeparately)
 {
     const int n = 64;
