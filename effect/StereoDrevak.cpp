@@ -706,6 +706,17 @@ void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
     bool changed = false;
     ForEachResponseMember(equaliser, [&](int, auto& member) {
         auto& flags = member.GetOutputCurvesDirty();
+        // A member's own flag collection is read and cleared in place.
+        if (Tavrel::Audio::DSP::CDirtyFlags* plain = Tavrel::Audio::DSP::AsPlainFlags(flags))
+        {
+            auto& storage = plain->GetStorage();
+            if (storage.GetSize() > 0 && Tavrel::Audio::DSP::PlainFlagIsSet(storage[0]))
+            {
+                Tavrel::Audio::DSP::SetPlainFlag(storage[0], false);
+                changed = true;
+            }
+            return;
+        }
         if (flags.GetCount() <= 0)
             return;
         auto& flag = flags.GetItem(0);
