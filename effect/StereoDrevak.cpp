@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace PluginsFilters {
 
@@ -393,7 +394,93 @@ void CDrevak::UpdateOutputParams()
 {
     // What the meters kept, metered together before they publish.
     SettleMeters();
-    CFilterChain::UpdateOutputParams();
+    // The chains' own update, member by member in their order, each member
+    // called directly as its own type rather than through the interface.
+    const auto update = [](auto& member) {
+        using TMember = std::remove_reference_t<decltype(member)>;
+        member.TMember::UpdateOutputParams();
+    };
+    ForEachMember([&](auto& member) {
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(member)>, CEqualiser>)
+        {
+            ForEachEqualiserMember(member, update);
+            member.chain.TakeMemberOutputParams();
+        }
+        else
+            update(member);
+    });
+    TakeMemberOutputParams();
+}
+
+template <class F>
+void CDrevak::ForEachMember(F f)
+{
+    f(m_inputGain);
+    f(m_inputMeter);
+    f(m_selectors[0]);
+    f(m_selectors[1]);
+    f(m_gate);
+    f(m_selectors[2]);
+    f(m_compressor);
+    f(m_makeupGain);
+    f(m_makeupMeter);
+    f(m_selectors[3]);
+    f(m_pre);
+    f(m_selectors[4]);
+    f(m_core);
+    f(m_coreGain);
+    f(m_coreMeter);
+    f(m_post);
+    f(m_outputGain);
+    f(m_limiter);
+    f(m_outputMeter);
+}
+
+template <class F>
+void CDrevak::ForEachEqualiserMember(CEqualiser& equaliser, F f)
+{
+    f(equaliser.lowCut);
+    f(equaliser.lowShelf);
+    f(equaliser.peaks[0]);
+    f(equaliser.peaks[1]);
+    f(equaliser.peaks[2]);
+    f(equaliser.highShelf);
+    f(equaliser.highCut);
+    f(equaliser.comb);
+    f(equaliser.gain);
+    f(equaliser.analyser);
+    f(equaliser.meter);
+}
+
+bool CDrevak::HoldsAssembledMembers(const CEqualiser& equaliser)
+{
+    const CFilterChain& chain = equaliser.chain;
+    int position = 0;
+    bool same = true;
+    ForEachEqualiserMember(const_cast<CEqualiser&>(equaliser), [&](auto& member) {
+        same = same && chain.GetFilter(position) == &member;
+        ++position;
+    });
+    return same && chain.GetFilterCount() == position;
+}
+
+bool CDrevak::HoldsAssembledMembers() const
+{
+    int position = 0;
+    bool same = true;
+    const_cast<CDrevak*>(this)->ForEachMember([&](auto& member) {
+        const IFilter* expected;
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(member)>, CEqualiser>)
+        {
+            same = same && HoldsAssembledMembers(member);
+            expected = &member.chain;
+        }
+        else
+            expected = &member;
+        same = same && GetFilter(position) == expected;
+        ++position;
+    });
+    return same && GetFilterCount() == position;
 }
 
 void CDrevak::SettleMeters()
@@ -735,7 +822,21 @@ void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
 
 void CDrevak::UpdateOutputData()
 {
-    CFilterChain::UpdateOutputData();
+    // As UpdateOutputParams: the chains' own update with direct calls.
+    const auto update = [](auto& member) {
+        using TMember = std::remove_reference_t<decltype(member)>;
+        member.TMember::UpdateOutputData();
+    };
+    ForEachMember([&](auto& member) {
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(member)>, CEqualiser>)
+        {
+            ForEachEqualiserMember(member, update);
+            member.chain.TakeMemberOutputData();
+        }
+        else
+            update(member);
+    });
+    TakeMemberOutputData();
     m_pre.LinkResponse();
     m_post.LinkResponse();
     MoveResponseFlag(m_pre, m_preResponseIndex);

@@ -185,6 +185,10 @@ public:
     const CFilterChain& GetPostChain() const { return m_post.chain; }
     const CSideChainSelector& GetSelector(int index) const { return m_selectors[index]; }
     static bool IsSelector(int member);
+    // True when every position of the chain and of both equaliser chains
+    // holds the field that the publication's member walk gives for it, in
+    // the same order (as the assembly leaves them).
+    bool HoldsAssembledMembers() const;
 
     // The chain's own product description, built on first use and kept
     // until the process ends.
@@ -228,6 +232,15 @@ private:
     void MapMeterOutputs(CFilterChain& chain);
     void AddEqualiser(CEqualiser& equaliser, const char* enableName, const char* prefix,
                       const Tavrel::DataModel::Objects::IConstCurveInfo& response, int& responseIndex);
+    // f(member) for the chain's members in their order, each as its own
+    // type (an equaliser chain as its CEqualiser), and for an equaliser's
+    // members likewise. The publication walks them so, with direct calls;
+    // the chains hold exactly these fields from the assembly on.
+    template <class F>
+    void ForEachMember(F f);
+    template <class F>
+    static void ForEachEqualiserMember(CEqualiser& equaliser, F f);
+    static bool HoldsAssembledMembers(const CEqualiser& equaliser);
     // Sets the combined curve's flag when a member's gain curve changed.
     void MoveResponseFlag(CEqualiser& equaliser, int responseIndex);
     // The enable states and fades of `source`'s bypass managers.

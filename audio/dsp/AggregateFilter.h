@@ -229,11 +229,16 @@ public:
     void SetBypass(bool bypassed) override;
     Serialization::ISerializable* GetInternalState() override { return nullptr; }
     IOutputDataSync* GetOutputDataSync() override { return nullptr; }
-    // UpdateOutputParams of every member, then copies their mapped values.
+    // UpdateOutputParams of every member, then TakeMemberOutputParams.
     void UpdateOutputParams() override;
-    // UpdateOutputData of every member, then takes their mapped values and
-    // moves their dirty flags over.
+    // UpdateOutputData of every member, then TakeMemberOutputData.
     void UpdateOutputData() override;
+    // The second halves of both, for a subclass that has updated every
+    // member itself (reaching them as their own types): copies the members'
+    // mapped output parameter values; takes their mapped strings, curves,
+    // surfaces and custom properties and moves their dirty flags over.
+    void TakeMemberOutputParams();
+    void TakeMemberOutputData();
 
     const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParamInfos; }
     const Containers::IConstValueVector<double>& GetOutputParamValues() const override { return m_outputParamValues; }

@@ -1111,7 +1111,11 @@ void CAggregateFilter::UpdateOutputParams()
     for (int i = 0; i < membersCount; ++i)
         if (m_filters[i].GetFilter() != nullptr)
             m_filters[i].GetFilter()->UpdateOutputParams();
+    TakeMemberOutputParams();
+}
 
+void CAggregateFilter::TakeMemberOutputParams()
+{
     const auto memberAt = [this](int position) { return GetFilter(position); };
     TakeMemberParams(
         m_outputParamItems, memberAt,
@@ -1133,7 +1137,11 @@ void CAggregateFilter::UpdateOutputData()
     for (int i = 0; i < membersCount; ++i)
         if (m_filters[i].GetFilter() != nullptr)
             m_filters[i].GetFilter()->UpdateOutputData();
+    TakeMemberOutputData();
+}
 
+void CAggregateFilter::TakeMemberOutputData()
+{
     const auto memberAt = [this](int position) { return GetFilter(position); };
     TakeMemberOutputs(
         m_outputStringItems, memberAt,

@@ -856,6 +856,106 @@ TEST(StereoDrevakTest, PublishedValuesDoNotDependOnHowOftenTheyArePublished)
     EXPECT_EQ(last, published(effects[2]));
 }
 
+// The effect publishes its members one by one as their own types; the
+// chains' general publication, member by member through the interface,
+// must read the same: every output and private output value bit for bit,
+// the same curve objects and the same raised flags (the two "Input EQ"
+// curves aside, which only the effect combines), after blocks that change
+// parameters and after blocks that change none, published after every
+// block with the flags taken by the host in between.
+TEST(StereoDrevakTest, PublicationMatchesTheChainsGeneralOneMemberByMember)
+{
+    const int kSmall = 16;
+    CStereoDrevak effect;
+    CStereoDrevak reference;
+    EXPECT_TRUE(effect.HoldsAssembledMembers());
+    EXPECT_TRUE(CDrevak(effect).HoldsAssembledMembers());
+    CValues values = SideChainSensitive(effect);
+    Set(effect, values, "G Ratio", 2.0);
+    Set(effect, values, "G Threshold", -30.0);
+    Set(effect, values, "C Ratio", 0.5);
+    Set(effect, values, "C Threshold", -18.0);
+    Set(effect, values, "Pre LC Slope", 2.0);
+    Set(effect, values, "Post HC Slope", 3.0);
+    Set(effect, values, "Post Comb Mix", 40.0);
+    Set(effect, values, "Pre Analysis", 1.0);
+    Set(effect, values, "In Gain", 6.0);
+    for (CStereoDrevak* e : {&effect, &reference})
+    {
+        InitEffect(*e, -1, kSmall);
+        SetParams(*e, values);
+    }
+    const auto takeFlags = [](IFilter& e, std::vector<int>& raised) {
+        auto& flags = e.GetOutputCurvesDirty();
+        raised.clear();
+        for (int i = 0; i < flags.GetCount(); ++i)
+        {
+            raised.push_back(flags.GetItem(i).IsDirty() ? 1 : 0);
+            flags.GetItem(i).ClearDirty();
+        }
+    };
+    const auto bits = [](const Tavrel::Containers::IConstValueVector<double>& v) {
+        std::vector<std::uint64_t> all;
+        for (int i = 0; i < v.GetCount(); ++i)
+        {
+            const double value = v.GetValue(i);
+            std::uint64_t b;
+            std::memcpy(&b, &value, sizeof(b));
+            all.push_back(b);
+        }
+        return all;
+    };
+    CBuffers buffers(4, 2, kSmall);
+    std::vector<int> raised, expectedRaised;
+    int changes = 0;
+    for (int b = 0; b < 600; ++b)
+    {
+        // Every 7th block moves a band, the drive and the output gain; the
+        // others change nothing. Loud, faint, loud again.
+        if (b % 7 == 3)
+        {
+            Set(effect, values, "Pre P2 Gain", (b % 3) * 4.0 - 4.0);
+            Set(effect, values, "Post LS Gain", (b % 5) * 2.0 - 4.0);
+            Set(effect, values, "Out Gain", (b % 4) * -1.5);
+            SetParams(effect, values);
+            SetParams(reference, values);
+        }
+        buffers.Fill(b, b >= 200 && b < 400 ? 0.0f : 0.9f);
+        effect.Process(buffers.Block(kSmall));
+        reference.Process(buffers.Block(kSmall));
+        effect.UpdateOutputParams();
+        effect.UpdateOutputData();
+        reference.CFilterChain::UpdateOutputParams();
+        reference.CFilterChain::UpdateOutputData();
+
+        ASSERT_EQ(bits(reference.GetOutputParamValues()), bits(effect.GetOutputParamValues())) << "block " << b;
+        ASSERT_EQ(bits(reference.GetPrivateOutputParamValues()), bits(effect.GetPrivateOutputParamValues()))
+            << "block " << b;
+        const auto& curves = effect.GetOutputCurves();
+        const auto& expectedCurves = reference.GetOutputCurves();
+        ASSERT_EQ(expectedCurves.GetCount(), curves.GetCount());
+        takeFlags(effect, raised);
+        takeFlags(reference, expectedRaised);
+        for (int i = 0; i < curves.GetCount(); ++i)
+        {
+            if (i == effect.GetPreResponseIndex() || i == effect.GetPostResponseIndex())
+                continue;
+            // The same curve: the same values wherever the editor reads it.
+            for (double x : {-0.5, 0.25, 100.0, 1000.0, 10000.0})
+            {
+                const double value = curves.GetValue(i).Evaluate(x);
+                const double expectedValue = expectedCurves.GetValue(i).Evaluate(x);
+                EXPECT_EQ(0, std::memcmp(&value, &expectedValue, sizeof(double)))
+                    << "block " << b << ", curve " << i << " at " << x;
+            }
+            EXPECT_EQ(expectedRaised[i], raised[i]) << "block " << b << ", curve " << i;
+            changes += raised[i];
+        }
+    }
+    // The schedule moves curves.
+    EXPECT_GT(changes, 0);
+}
+
 // A host initialises without defaults and sets all its values before the
 // first block: the comb starts on its delay (441 Hz, 100 samples) instead of
 // gliding up to it.
