@@ -197,6 +197,8 @@ TSimpleDynamicsFilter<kExpander>::TSimpleDynamicsFilter(const TSimpleDynamicsFil
       m_convertedThreshold(other.m_convertedThreshold),
       m_convertedThresholdGain(other.m_convertedThresholdGain),
       m_convertedTimes(other.m_convertedTimes),
+      m_publishedGain(other.m_publishedGain),
+      m_publishedAttenuation(other.m_publishedAttenuation),
       m_updates(other.m_updates)
 {
 }
@@ -303,12 +305,17 @@ void TSimpleDynamicsFilter<kExpander>::UpdateOutputParamValues()
     if (m_gainComputer.exponent != 0.0)
     {
         const double gain = m_gainComputer.currentGain;
-        // A gain of 0 (or one that is not a number) reads as the floor,
-        // never as minus infinity.
-        double value = kAttenuationFloor;
-        if (gain > 0.0)
-            value = std::max(20.0 * std::log10(gain), kAttenuationFloor);
-        attenuation = std::min(value, 0.0);
+        if (std::memcmp(&gain, &m_publishedGain, sizeof(double)) != 0)
+        {
+            m_publishedGain = gain;
+            // A gain of 0 (or one that is not a number) reads as the floor,
+            // never as minus infinity.
+            double value = kAttenuationFloor;
+            if (gain > 0.0)
+                value = std::max(20.0 * std::log10(gain), kAttenuationFloor);
+            m_publishedAttenuation = std::min(value, 0.0);
+        }
+        attenuation = m_publishedAttenuation;
     }
     m_privateOutputValues.SetValue(0, attenuation);
 }

@@ -151,6 +151,12 @@ private:
         double releaseCoefficient = 0.0;
     };
     CTimeCoefficients m_convertedTimes;
+    // The gain published last (bits compared; NaN: none yet) and its
+    // attenuation: a gain that holds between publications, as it does while
+    // the input stays beyond or below the threshold, is not taken through
+    // log10 again.
+    double m_publishedGain = std::numeric_limits<double>::quiet_NaN();
+    double m_publishedAttenuation = kAttenuationFloor;
     // Updates from values (UpdateParams) so far.
     unsigned m_updates = 0;
 };

@@ -361,6 +361,48 @@ TEST(GateCompressorTest, GateRatioOneIsTransparentAndSilenceClosesAHigherRatio)
     EXPECT_EQ(Attenuation(gate), -60.0);
 }
 
+// Every publication reads the attenuation from the gain where it stands,
+// whether the gain moved since the last one or not: 20 log10 (gain) between
+// -60 and 0 dB, the floor for a gain of 0.
+TEST(GateCompressorTest, EveryPublicationReadsTheAttenuationOfTheCurrentGain)
+{
+    struct Step
+    {
+        float level; // of a constant block; negative: no block
+        int samples;
+    };
+    const Step steps[] = {{0.5f, 16}, {-1.0f, 0}, {0.5f, 16}, {0.02f, 64}, {-1.0f, 0}, {0.0f, 4800},
+                          {-1.0f, 0}, {1.0f, 1},  {1.0f, 1},  {0.001f, 16}, {0.9f, 4800}};
+    for (bool gate : {true, false})
+    {
+        SCOPED_TRACE(gate ? "gate" : "compressor");
+        const std::unique_ptr<IFilter> filter = MakeFilter(gate, 1);
+        filter->Init(kSampleRate, Settings(true));
+        SetParams(*filter, {-20.0, gate ? 3.0 : 0.25, 1.0, 20.0});
+        const auto gain = [&]() {
+            return gate ? dynamic_cast<CSimpleGate&>(*filter).GetGainComputer().currentGain
+                        : dynamic_cast<CSimpleCompressor&>(*filter).GetGainComputer().currentGain;
+        };
+        int index = 0;
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(::testing::Message() << "step " << index++);
+            if (step.level >= 0.0f)
+            {
+                CStreams in(1, step.samples);
+                CStreams out(1, step.samples);
+                for (float& sample : in.buffers[0])
+                    sample = step.level;
+                ProcessBlock(*filter, in, out, step.samples);
+            }
+            const double g = gain();
+            const double expected = g > 0.0 ? std::min(std::max(20.0 * std::log10(g), -60.0), 0.0) : -60.0;
+            EXPECT_EQ(Attenuation(*filter), expected) << "gain " << g;
+            EXPECT_EQ(Attenuation(*filter), expected) << "gain " << g;
+        }
+    }
+}
+
 TEST(GateCompressorTest, CompressorAtRatioZeroHoldsTheThresholdAndAttenuationStopsAtTheFloor)
 {
     CSimpleCompressor compressor(1);
