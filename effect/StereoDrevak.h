@@ -157,9 +157,11 @@ public:
     void Process(const CProcessingBlock& block) override;
     // The chain's silent path; the meters likewise.
     bool ProcessSilentInput(const CProcessingBlock& block) override;
-    // The meters' kept blocks metered, then the chain's update.
+    // The meters' kept blocks metered, then the chain's update, its members
+    // (and the equalisers' members) called as their own types.
     void UpdateOutputParams() override;
-    // The chain's update, then both combined equaliser responses.
+    // The chain's update in the same way, then both combined equaliser
+    // responses.
     void UpdateOutputData() override;
     // Selectors: input and output channels max(2 x outputs, inputs); the
     // core: its inputs that count; every other member: the channels of input
