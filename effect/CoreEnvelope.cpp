@@ -209,13 +209,13 @@ __attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSett
 {
     const __m128d sign = _mm_set_sd(-0.0);
     const __m128d in = _mm_andnot_pd(sign, _mm_load_sd(x));
-    const __m128d current = _mm_set_sd(state.level);
+    const __m128d current = _mm_set1_pd(state.level);
     const __m128d rising = _mm_cmpgt_sd(in, current);
     // |x - level| is x - level rising and level - x falling, bit for bit.
     const __m128d distance = _mm_andnot_pd(sign, _mm_sub_sd(in, current));
     const __m128d exponent =
-        Select(rising, _mm_load_sd(&settings.attackExponent), _mm_load_sd(&settings.releaseExponent));
-    const __m128d powered = _mm_set_sd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
+        Select(rising, _mm_set1_pd(settings.attackExponent), _mm_set1_pd(settings.releaseExponent));
+    const __m128d powered = _mm_set1_pd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
     const __m128d power = Select(_mm_cmpeq_sd(exponent, _mm_set_sd(1.0)), distance, powered);
     // attacked > x ? x : attacked, released < 0 ? 0 : released.
     const __m128d attacked =
