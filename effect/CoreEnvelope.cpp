@@ -209,6 +209,9 @@ __attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSett
 {
     const __m128d sign = _mm_set_sd(-0.0);
     const __m128d in = _mm_andnot_pd(sign, _mm_load_sd(x));
+    // Scalars enter the lanes broadcast (only the low lane is read): a move
+    // that zeroes the high lane takes, from a high register, an encoding
+    // the instruction-count simulator does not decode.
     const __m128d current = _mm_set1_pd(state.level);
     const __m128d rising = _mm_cmpgt_sd(in, current);
     // |x - level| is x - level rising and level - x falling, bit for bit.
