@@ -26,8 +26,7 @@ constexpr double kTableOverLn2 = 92.33248261689366;
 
 struct CPowerTables
 {
-    // The fraction's centres c = 1 + (i + 0.5) / 64, 1 / c and ln c.
-    double centre[kTableSize];
+    // For the fraction's centres c = 1 + (i + 0.5) / 64: 1 / c and ln c.
     double inverseCentre[kTableSize];
     double logCentre[kTableSize];
     // 2^(j / 64).
@@ -44,7 +43,6 @@ CPowerTables MakePowerTables()
     for (int i = 0; i < kTableSize; ++i)
     {
         const double centre = 1.0 + (i + 0.5) / kTableSize;
-        t.centre[i] = centre;
         t.inverseCentre[i] = 1.0 / centre;
         t.logCentre[i] = static_cast<double>(std::log(static_cast<long double>(centre)));
         t.twoToFraction[i] = static_cast<double>(std::exp2(static_cast<long double>(i) / kTableSize));
@@ -96,8 +94,11 @@ __attribute__((always_inline)) inline double ShapedPowerWith(double v, double e)
     const int k = static_cast<int>(bits >> 52) - 1023;
     const int i = static_cast<int>(bits >> (52 - kTableBits)) & (kTableSize - 1);
     const double m = FromBits((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
-    // m - c is exact: both lie in [1, 2).
-    const double r = (m - t.centre[i]) * t.inverseCentre[i];
+    // The centre c from v's bits: m's first kTableBits fraction bits and a
+    // one after them, 1 + (i + 0.5) / 64 exactly, without waiting for a
+    // table load. m - c is exact: both lie in [1, 2).
+    const double c = FromBits((bits & 0x000FC00000000000ULL) | 0x3FF0200000000000ULL);
+    const double r = (m - c) * t.inverseCentre[i];
     const double r2 = r * r;
     const double inner =
         MulAdd<kFused>(r2, MulAdd<kFused>(r, 0.2, -0.25), MulAdd<kFused>(r, 1.0 / 3.0, -0.5));
@@ -115,7 +116,11 @@ __attribute__((always_inline)) inline double ShapedPowerWith(double v, double e)
     const double low = MulAdd<kFused>(q, 1.0 / 6.0, 0.5);
     const double expSeries = 1.0 + MulAdd<kFused>(q2, MulAdd<kFused>(q2, high, low), q);
     const std::uint64_t scale = static_cast<std::uint64_t>((whole >> kTableBits) + 1023) << 52;
-    return t.twoToFraction[whole & (kTableSize - 1)] * expSeries * FromBits(scale);
+    // (2^(j / 64) x series) x 2^n' as 2^(j / 64) 2^n' x series: with |y| <=
+    // 708 the scale and every product are normal numbers, so the power of
+    // two is exact in either order, and the series, computed last, meets
+    // one product instead of two.
+    return (t.twoToFraction[whole & (kTableSize - 1)] * FromBits(scale)) * expSeries;
 }
 
 double PlainShapedPower(double v, double e) { return ShapedPowerWith<false>(v, e); }
@@ -204,13 +209,16 @@ __attribute__((always_inline)) inline double FollowShaped(const CEnvelope::CSett
 {
     const __m128d sign = _mm_set_sd(-0.0);
     const __m128d in = _mm_andnot_pd(sign, _mm_load_sd(x));
-    const __m128d current = _mm_set_sd(state.level);
+    // Scalars enter the lanes broadcast (only the low lane is read): a move
+    // that zeroes the high lane takes, from a high register, an encoding
+    // the instruction-count simulator does not decode.
+    const __m128d current = _mm_set1_pd(state.level);
     const __m128d rising = _mm_cmpgt_sd(in, current);
     // |x - level| is x - level rising and level - x falling, bit for bit.
     const __m128d distance = _mm_andnot_pd(sign, _mm_sub_sd(in, current));
     const __m128d exponent =
-        Select(rising, _mm_load_sd(&settings.attackExponent), _mm_load_sd(&settings.releaseExponent));
-    const __m128d powered = _mm_set_sd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
+        Select(rising, _mm_set1_pd(settings.attackExponent), _mm_set1_pd(settings.releaseExponent));
+    const __m128d powered = _mm_set1_pd(FusedShapedPower(_mm_cvtsd_f64(distance), _mm_cvtsd_f64(exponent)));
     const __m128d power = Select(_mm_cmpeq_sd(exponent, _mm_set_sd(1.0)), distance, powered);
     // attacked > x ? x : attacked, released < 0 ? 0 : released.
     const __m128d attacked =
