@@ -349,6 +349,39 @@ void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
     fields.quantizes = levels.quantizes;
 }
 
+inline __attribute__((always_inline)) void CDrevakCore::RebuildAheadFrame(int frame, CRecordedLevels& levels)
+{
+    RecordCurvePoints(frame, levels);
+    const CValueSet& s = m_sets[0];
+    double* kept = m_built.values.values;
+    // Rebuild's comparisons of the envelope's and the phase shifter's fields
+    // (a field that is not a number is always taken as changed); their
+    // values are kept whatever the answer, as Rebuild keeps them.
+    const bool envelopeChanged = !(kept[kDynAttack] == s[kDynAttack] && kept[kDynAttackShape] == s[kDynAttackShape] &&
+                                   kept[kDynRelease] == s[kDynRelease] &&
+                                   kept[kDynReleaseShape] == s[kDynReleaseShape]);
+    const bool shiftChanged = !(kept[kShiftAmount] == s[kShiftAmount] && kept[kShiftFreq] == s[kShiftFreq]);
+    std::memcpy(kept + kDynAttack, s.values + kDynAttack, 4 * sizeof(double));
+    std::memcpy(kept + kShiftFreq, s.values + kShiftFreq, 2 * sizeof(double));
+    if (envelopeChanged)
+    {
+        m_envelopeRamp.Times(frame, s[kDynAttack], s[kDynRelease]);
+        m_envelope.SetAttackExponent(s[kDynAttackShape]);
+        m_envelope.SetReleaseExponent(s[kDynReleaseShape]);
+    }
+    m_envelope.SetShapeMix(s[kShapeMix]);
+    m_envelope.SetRange(s[kDynRange]);
+    m_envelope.SetThreshold(s[kDynThreshold]);
+    m_envelope.SetCeiling(s[kDynCeiling]);
+    m_envelopeRamp.Keep(frame, m_envelope);
+    if (shiftChanged)
+    {
+        m_shiftRun.Record(frame, s[kShiftAmount], s[kShiftFreq]);
+        m_built.shiftExact = false;
+    }
+    m_curveStale = true;
+}
+
 void CDrevakCore::UpdateParams(const IConstValues& values)
 {
     if (m_sampleRate == 0.0)
@@ -728,7 +761,7 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // curves are made after the loop, two at a time
         // (CoreBlocks::CurveFieldsOf), for frames 1 to aheadEnd - 1. The last
         // rebuild, which does not leave it, makes it again.
-        bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames;
+        bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames && m_built.valid;
         int aheadEnd = 1;
         CRecordedLevels levels;
         bool anyShift = false;
@@ -768,6 +801,12 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             if (((offset + s) & updateMask) == 0)
             {
                 ahead = ahead && s + 1 < frames;
+                if (ahead && shiftAfter)
+                {
+                    RebuildAheadFrame(s + 1, levels);
+                    aheadEnd = s + 2;
+                    continue;
+                }
                 if (ahead)
                 {
                     RecordCurvePoints(s + 1, levels);
