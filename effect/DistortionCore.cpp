@@ -325,7 +325,7 @@ static_assert(kXMinusDown - kXPlusDown == CoreBlocks::CCurvePoints::kNegativePoi
                   kDrive - kXPlusDown == CoreBlocks::CCurvePoints::kDrivePoint,
               "the value sets hold the curve's values in the order of its points");
 
-void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
+inline __attribute__((always_inline)) void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
 {
     const CValueSet& v = m_sets[0];
     CoreBlocks::CCurvePoints& points = m_runPoints[frame];
