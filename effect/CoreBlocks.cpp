@@ -388,20 +388,16 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
 
     // FlagsOf's answers from the registers: the halves' bits differ where
     // some field's lane differs from its neighbour's; a knee has width
-    // where a width is not 0 (!= unordered, as the scalar test).
-    __m256d differences = HalvesDiffer(upKnee);
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKnee));
-    differences = _mm256_or_pd(differences, HalvesDiffer(xU));
+    // where a width is not 0 (!= unordered, as the scalar test). A frame's
+    // halves share the smoothing and the gain, and every other field is
+    // made lane by lane from the four ordered points and the top slope
+    // alone: the halves hold the same thirteen fields exactly when they
+    // hold the same five.
+    __m256d differences = HalvesDiffer(xU);
     differences = _mm256_or_pd(differences, HalvesDiffer(yU));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upRatio));
-    differences = _mm256_or_pd(differences, HalvesDiffer(midRatio));
     differences = _mm256_or_pd(differences, HalvesDiffer(xD));
     differences = _mm256_or_pd(differences, HalvesDiffer(yD));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downRatio));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeCurvature));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeSlope));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeCurvature));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeSlope));
+    differences = _mm256_or_pd(differences, HalvesDiffer(upRatio));
     const int same = _mm256_movemask_pd(
         _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(differences), _mm256_setzero_si256())));
     const int knees = _mm256_movemask_pd(
