@@ -115,6 +115,13 @@ __attribute__((target("avx2"))) void AdvanceTwoSetsWide(double* zero, double* on
     _mm256_storeu_pd(zero + kDrive, _mm256_blend_pd(_mm256_add_pd(current, moved), _mm256_mul_pd(current, moved), 0x1));
 }
 
+// AdvanceFieldsWide of set 0 by set 1, in the form of AdvanceTwoSetsWide,
+// so that a ramping run picks either once for all its steps.
+__attribute__((target("avx2"))) void AdvanceOneSetWide(double* zero, double* one, const double*)
+{
+    AdvanceFieldsWide(zero, one);
+}
+
 // The dry path's "shaping": none, only the oversampling filters run.
 struct CLinearPath
 {
@@ -769,6 +776,10 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // designs, which are made four frames at a time after the loop, where
         // the frames run through them (PhaseShifter::CRampRun).
         const bool shiftAfter = wide && frames < PhaseShifter::CRampRun::kMaxFrames;
+        // AdvanceRamps' step in four-double lanes, picked for the run.
+        void (*const advanceWide)(double*, double*, const double*) =
+            !m_wideLanes ? nullptr
+                         : (rampOrders == 2 ? &AdvanceTwoSetsWide : (rampOrders == 1 ? &AdvanceOneSetWide : nullptr));
         if (shiftAfter)
         {
             m_shiftRun.Start();
@@ -792,12 +803,23 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                 PhaseShifter::ProcessFrameWith(m_phaseShifter, sections.GetData(), sections.GetSize(), states, dry,
                                                shiftedStore, channels, s, shifts);
             }
+            // (The amounts of a run whose envelope runs after the frames
+            // are written after them.)
             if (s > 0 && s < aheadEnd)
-                transfers[s].shapeAmount = m_transfer.GetShapeAmount();
+            {
+                if (!shiftAfter)
+                    transfers[s].shapeAmount = m_transfer.GetShapeAmount();
+            }
             else
                 CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
-            AdvanceRamps(rampOrders, m_wideLanes);
+            if (advanceWide != nullptr)
+            {
+                m_shiftFollowsRamp = false;
+                advanceWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
+            }
+            else
+                AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
             {
                 ahead = ahead && s + 1 < frames;
