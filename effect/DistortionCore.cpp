@@ -356,6 +356,33 @@ inline __attribute__((always_inline)) void CDrevakCore::RecordCurvePoints(int fr
     fields.quantizes = levels.quantizes;
 }
 
+bool CDrevakCore::CurveHolds(int rampOrders) const
+{
+    if (rampOrders < 1 || rampOrders >= CValueSets::kCount)
+        return false;
+    for (int k = kXPlusDown; k <= kSmooth; ++k)
+    {
+        // x + z is x for a zero z but for x = -0 and z = +0 (which gives
+        // +0); the increments of set 1 stay zeros, -0 only while both are.
+        bool negativeZeros = true;
+        for (int set = 1; set <= rampOrders; ++set)
+        {
+            const double z = m_sets[set][k];
+            if (!(z == 0.0))
+                return false;
+            negativeZeros = negativeZeros && std::signbit(z);
+        }
+        const double x = m_sets[0][k];
+        if (!(x == x) || (x == 0.0 && std::signbit(x) && !negativeZeros))
+            return false;
+    }
+    // The gain's ratios: x times 1 is x.
+    for (int set = 1; set <= rampOrders; ++set)
+        if (!(m_sets[set][kDrive] == 1.0))
+            return false;
+    return m_sets[0][kDrive] == m_sets[0][kDrive];
+}
+
 inline __attribute__((always_inline)) void CDrevakCore::RebuildAheadFrame(int frame, CRecordedLevels& levels)
 {
     RecordCurvePoints(frame, levels);
@@ -769,6 +796,10 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // (CoreBlocks::CurveFieldsOf), for frames 1 to aheadEnd - 1. The last
         // rebuild, which does not leave it, makes it again.
         bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames && m_built.valid;
+        // A curve that holds through the run is made ahead for its first
+        // frame only, the others take its fields (their points are the
+        // first one's).
+        const bool curveHolds = ahead && CurveHolds(rampOrders);
         int aheadEnd = 1;
         CRecordedLevels levels;
         bool anyShift = false;
@@ -843,7 +874,19 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         m_curveAhead = false;
         if (shiftAfter)
             anyShift = m_shiftRun.Run(m_phaseShifter, dry, shiftedStore, channels, frames);
-        if (aheadEnd > 1)
+        if (aheadEnd > 1 && curveHolds)
+        {
+            CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, 1);
+            const CoreBlocks::CTransferFields& held = transfers[1];
+            for (int f = 2; f < aheadEnd; ++f)
+            {
+                transfers[f].positive = held.positive;
+                transfers[f].negative = held.negative;
+                transfers[f].sameHalves = held.sameHalves;
+                transfers[f].knees = held.knees;
+            }
+        }
+        else if (aheadEnd > 1)
             CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, aheadEnd - 1);
         if (shiftAfter)
         {

@@ -213,6 +213,11 @@ private:
     // the run's last (full) rebuild sets again are left to it; the curve is
     // marked stale for it. Only once the parts were built (m_built.valid).
     void RebuildAheadFrame(int frame, CRecordedLevels& levels);
+    // Every ramp step of the run leaves the curve's values in set 0 as they
+    // are, bit for bit (their increments are zeros that add nothing to
+    // them, the drive's ratios are 1): every frame after the first step has
+    // the curve points of that frame.
+    bool CurveHolds(int rampOrders) const;
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
     // The processing transfer leaves every value as it is, but for the
