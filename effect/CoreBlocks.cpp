@@ -331,8 +331,10 @@ __attribute__((target("avx2"))) inline __m256d Picked(__m256d mask, __m256d ifSe
 // SetPointsPair's steps for two frames, each frame's two halves in two
 // lanes: its comparisons (!= unordered, > ordered), its selects and its
 // minima, lane by lane.
-__attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, const CCurvePoints& q,
-                                                      CTransferFields& first, CTransferFields& second)
+__attribute__((target("avx2"), always_inline)) inline void CurveFieldsOfTwo(const CCurvePoints& p,
+                                                                             const CCurvePoints& q,
+                                                                             CTransferFields& first,
+                                                                             CTransferFields& second)
 {
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d zero = _mm256_setzero_pd();
@@ -408,9 +410,8 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
     second.knees = (knees & 0xC) != 0;
 }
 
-} // namespace
-
-void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
+// The frames' pairs in one pass of the lanes.
+__attribute__((target("avx2"))) void CurveFieldsOfFrames(const CCurvePoints* points, CTransferFields* fields, int n)
 {
     int s = 0;
     for (; s + 1 < n; s += 2)
@@ -418,6 +419,13 @@ void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
     // A last frame alone: twice in one register, written once over the other.
     if (s < n)
         CurveFieldsOfTwo(points[s], points[s], fields[s], fields[s]);
+}
+
+} // namespace
+
+void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
+{
+    CurveFieldsOfFrames(points, fields, n);
 }
 
 
