@@ -448,12 +448,17 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
 
     // The display curve: the same points, never the drive.
     CWaveShapingFunction& positive = m_displayCurve.GetPositiveFunction();
-    positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], 1.0, s[kYPlusMax]);
     if (s[kSymmetric] > 0.5)
+    {
+        positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], 1.0, s[kYPlusMax]);
         m_displayCurve.GetNegativeFunction() = positive;
+    }
     else
-        m_displayCurve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
-                                                       s[kSmooth], 1.0, s[kYMinusMax]);
+        // Both halves in one pass, as the transfer's.
+        CWaveShapingFunction::SetPointsPair(
+            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
+            m_displayCurve.GetNegativeFunction(),
+            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, 1.0);
     m_rampRead = false;
 }
 
