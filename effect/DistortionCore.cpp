@@ -821,7 +821,23 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
             m_shiftRun.Start();
             m_envelopeRamp.Start(m_envelope);
         }
-        for (int s = 0; s < frames; ++s)
+        int s = 0;
+        if (ahead && shiftAfter && advanceWide != nullptr && frames > 1)
+        {
+            // Every frame but the last one is rebuilt ahead (updateMask is
+            // 0): the loop below's steps for them, without its tests. The
+            // first frame's transfer is the one the run starts with.
+            CoreBlocks::FieldsOf(m_transfer, transfers[0]);
+            for (; s + 1 < frames; ++s)
+            {
+                mixes[s] = m_sets[0][kMix];
+                m_shiftFollowsRamp = false;
+                advanceWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
+                RebuildAheadFrame(s + 1, levels);
+            }
+            aheadEnd = frames;
+        }
+        for (; s < frames; ++s)
         {
             // The envelope runs after the frames too (its amounts only
             // reach the transfer's fields).
