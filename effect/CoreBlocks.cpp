@@ -331,8 +331,10 @@ __attribute__((target("avx2"))) inline __m256d Picked(__m256d mask, __m256d ifSe
 // SetPointsPair's steps for two frames, each frame's two halves in two
 // lanes: its comparisons (!= unordered, > ordered), its selects and its
 // minima, lane by lane.
-__attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, const CCurvePoints& q,
-                                                      CTransferFields& first, CTransferFields& second)
+__attribute__((target("avx2"), always_inline)) inline void CurveFieldsOfTwo(const CCurvePoints& p,
+                                                                             const CCurvePoints& q,
+                                                                             CTransferFields& first,
+                                                                             CTransferFields& second)
 {
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d zero = _mm256_setzero_pd();
@@ -388,20 +390,16 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
 
     // FlagsOf's answers from the registers: the halves' bits differ where
     // some field's lane differs from its neighbour's; a knee has width
-    // where a width is not 0 (!= unordered, as the scalar test).
-    __m256d differences = HalvesDiffer(upKnee);
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKnee));
-    differences = _mm256_or_pd(differences, HalvesDiffer(xU));
+    // where a width is not 0 (!= unordered, as the scalar test). A frame's
+    // halves share the smoothing and the gain, and every other field is
+    // made lane by lane from the four ordered points and the top slope
+    // alone: the halves hold the same thirteen fields exactly when they
+    // hold the same five.
+    __m256d differences = HalvesDiffer(xU);
     differences = _mm256_or_pd(differences, HalvesDiffer(yU));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upRatio));
-    differences = _mm256_or_pd(differences, HalvesDiffer(midRatio));
     differences = _mm256_or_pd(differences, HalvesDiffer(xD));
     differences = _mm256_or_pd(differences, HalvesDiffer(yD));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downRatio));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeCurvature));
-    differences = _mm256_or_pd(differences, HalvesDiffer(upKneeSlope));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeCurvature));
-    differences = _mm256_or_pd(differences, HalvesDiffer(downKneeSlope));
+    differences = _mm256_or_pd(differences, HalvesDiffer(upRatio));
     const int same = _mm256_movemask_pd(
         _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(differences), _mm256_setzero_si256())));
     const int knees = _mm256_movemask_pd(
@@ -412,9 +410,8 @@ __attribute__((target("avx2"))) void CurveFieldsOfTwo(const CCurvePoints& p, con
     second.knees = (knees & 0xC) != 0;
 }
 
-} // namespace
-
-void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
+// The frames' pairs in one pass of the lanes.
+__attribute__((target("avx2"))) void CurveFieldsOfFrames(const CCurvePoints* points, CTransferFields* fields, int n)
 {
     int s = 0;
     for (; s + 1 < n; s += 2)
@@ -422,6 +419,13 @@ void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
     // A last frame alone: twice in one register, written once over the other.
     if (s < n)
         CurveFieldsOfTwo(points[s], points[s], fields[s], fields[s]);
+}
+
+} // namespace
+
+void CurveFieldsOf(const CCurvePoints* points, CTransferFields* fields, int n)
+{
+    CurveFieldsOfFrames(points, fields, n);
 }
 
 

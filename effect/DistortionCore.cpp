@@ -115,6 +115,13 @@ __attribute__((target("avx2"))) void AdvanceTwoSetsWide(double* zero, double* on
     _mm256_storeu_pd(zero + kDrive, _mm256_blend_pd(_mm256_add_pd(current, moved), _mm256_mul_pd(current, moved), 0x1));
 }
 
+// AdvanceFieldsWide of set 0 by set 1, in the form of AdvanceTwoSetsWide,
+// so that a ramping run picks either once for all its steps.
+__attribute__((target("avx2"))) void AdvanceOneSetWide(double* zero, double* one, const double*)
+{
+    AdvanceFieldsWide(zero, one);
+}
+
 // The dry path's "shaping": none, only the oversampling filters run.
 struct CLinearPath
 {
@@ -325,7 +332,7 @@ static_assert(kXMinusDown - kXPlusDown == CoreBlocks::CCurvePoints::kNegativePoi
                   kDrive - kXPlusDown == CoreBlocks::CCurvePoints::kDrivePoint,
               "the value sets hold the curve's values in the order of its points");
 
-void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
+inline __attribute__((always_inline)) void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
 {
     const CValueSet& v = m_sets[0];
     CoreBlocks::CCurvePoints& points = m_runPoints[frame];
@@ -347,6 +354,66 @@ void CDrevakCore::RecordCurvePoints(int frame, CRecordedLevels& levels)
     }
     fields.levels = levels.levels;
     fields.quantizes = levels.quantizes;
+}
+
+bool CDrevakCore::CurveHolds(int rampOrders) const
+{
+    if (rampOrders < 1 || rampOrders >= CValueSets::kCount)
+        return false;
+    for (int k = kXPlusDown; k <= kSmooth; ++k)
+    {
+        // x + z is x for a zero z but for x = -0 and z = +0 (which gives
+        // +0); the increments of set 1 stay zeros, -0 only while both are.
+        bool negativeZeros = true;
+        for (int set = 1; set <= rampOrders; ++set)
+        {
+            const double z = m_sets[set][k];
+            if (!(z == 0.0))
+                return false;
+            negativeZeros = negativeZeros && std::signbit(z);
+        }
+        const double x = m_sets[0][k];
+        if (!(x == x) || (x == 0.0 && std::signbit(x) && !negativeZeros))
+            return false;
+    }
+    // The gain's ratios: x times 1 is x.
+    for (int set = 1; set <= rampOrders; ++set)
+        if (!(m_sets[set][kDrive] == 1.0))
+            return false;
+    return m_sets[0][kDrive] == m_sets[0][kDrive];
+}
+
+inline __attribute__((always_inline)) void CDrevakCore::RebuildAheadFrame(int frame, CRecordedLevels& levels)
+{
+    RecordCurvePoints(frame, levels);
+    const CValueSet& s = m_sets[0];
+    double* kept = m_built.values.values;
+    // Rebuild's comparisons of the envelope's and the phase shifter's fields
+    // (a field that is not a number is always taken as changed); their
+    // values are kept whatever the answer, as Rebuild keeps them.
+    const bool envelopeChanged = !(kept[kDynAttack] == s[kDynAttack] && kept[kDynAttackShape] == s[kDynAttackShape] &&
+                                   kept[kDynRelease] == s[kDynRelease] &&
+                                   kept[kDynReleaseShape] == s[kDynReleaseShape]);
+    const bool shiftChanged = !(kept[kShiftAmount] == s[kShiftAmount] && kept[kShiftFreq] == s[kShiftFreq]);
+    std::memcpy(kept + kDynAttack, s.values + kDynAttack, 4 * sizeof(double));
+    std::memcpy(kept + kShiftFreq, s.values + kShiftFreq, 2 * sizeof(double));
+    if (envelopeChanged)
+    {
+        m_envelopeRamp.Times(frame, s[kDynAttack], s[kDynRelease]);
+        m_envelope.SetAttackExponent(s[kDynAttackShape]);
+        m_envelope.SetReleaseExponent(s[kDynReleaseShape]);
+    }
+    m_envelope.SetShapeMix(s[kShapeMix]);
+    m_envelope.SetRange(s[kDynRange]);
+    m_envelope.SetThreshold(s[kDynThreshold]);
+    m_envelope.SetCeiling(s[kDynCeiling]);
+    m_envelopeRamp.Keep(frame, m_envelope);
+    if (shiftChanged)
+    {
+        m_shiftRun.Record(frame, s[kShiftAmount], s[kShiftFreq]);
+        m_built.shiftExact = false;
+    }
+    m_curveStale = true;
 }
 
 void CDrevakCore::UpdateParams(const IConstValues& values)
@@ -381,12 +448,17 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
 
     // The display curve: the same points, never the drive.
     CWaveShapingFunction& positive = m_displayCurve.GetPositiveFunction();
-    positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], 1.0, s[kYPlusMax]);
     if (s[kSymmetric] > 0.5)
+    {
+        positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], 1.0, s[kYPlusMax]);
         m_displayCurve.GetNegativeFunction() = positive;
+    }
     else
-        m_displayCurve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
-                                                       s[kSmooth], 1.0, s[kYMinusMax]);
+        // Both halves in one pass, as the transfer's.
+        CWaveShapingFunction::SetPointsPair(
+            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
+            m_displayCurve.GetNegativeFunction(),
+            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, 1.0);
     m_rampRead = false;
 }
 
@@ -728,7 +800,11 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // curves are made after the loop, two at a time
         // (CoreBlocks::CurveFieldsOf), for frames 1 to aheadEnd - 1. The last
         // rebuild, which does not leave it, makes it again.
-        bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames;
+        bool ahead = wide && updateMask == 0 && m_runPoints.GetSize() >= frames && m_built.valid;
+        // A curve that holds through the run is made ahead for its first
+        // frame only, the others take its fields (their points are the
+        // first one's).
+        const bool curveHolds = ahead && CurveHolds(rampOrders);
         int aheadEnd = 1;
         CRecordedLevels levels;
         bool anyShift = false;
@@ -736,12 +812,32 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         // designs, which are made four frames at a time after the loop, where
         // the frames run through them (PhaseShifter::CRampRun).
         const bool shiftAfter = wide && frames < PhaseShifter::CRampRun::kMaxFrames;
+        // AdvanceRamps' step in four-double lanes, picked for the run.
+        void (*const advanceWide)(double*, double*, const double*) =
+            !m_wideLanes ? nullptr
+                         : (rampOrders == 2 ? &AdvanceTwoSetsWide : (rampOrders == 1 ? &AdvanceOneSetWide : nullptr));
         if (shiftAfter)
         {
             m_shiftRun.Start();
             m_envelopeRamp.Start(m_envelope);
         }
-        for (int s = 0; s < frames; ++s)
+        int s = 0;
+        if (ahead && shiftAfter && advanceWide != nullptr && frames > 1)
+        {
+            // Every frame but the last one is rebuilt ahead (updateMask is
+            // 0): the loop below's steps for them, without its tests. The
+            // first frame's transfer is the one the run starts with.
+            CoreBlocks::FieldsOf(m_transfer, transfers[0]);
+            for (; s + 1 < frames; ++s)
+            {
+                mixes[s] = m_sets[0][kMix];
+                m_shiftFollowsRamp = false;
+                advanceWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
+                RebuildAheadFrame(s + 1, levels);
+            }
+            aheadEnd = frames;
+        }
+        for (; s < frames; ++s)
         {
             // The envelope runs after the frames too (its amounts only
             // reach the transfer's fields).
@@ -759,15 +855,32 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                 PhaseShifter::ProcessFrameWith(m_phaseShifter, sections.GetData(), sections.GetSize(), states, dry,
                                                shiftedStore, channels, s, shifts);
             }
+            // (The amounts of a run whose envelope runs after the frames
+            // are written after them.)
             if (s > 0 && s < aheadEnd)
-                transfers[s].shapeAmount = m_transfer.GetShapeAmount();
+            {
+                if (!shiftAfter)
+                    transfers[s].shapeAmount = m_transfer.GetShapeAmount();
+            }
             else
                 CoreBlocks::FieldsOf(m_transfer, transfers[s]);
             mixes[s] = m_sets[0][kMix];
-            AdvanceRamps(rampOrders, m_wideLanes);
+            if (advanceWide != nullptr)
+            {
+                m_shiftFollowsRamp = false;
+                advanceWide(m_sets[0].values, m_sets[1].values, m_sets[2].values);
+            }
+            else
+                AdvanceRamps(rampOrders, m_wideLanes);
             if (((offset + s) & updateMask) == 0)
             {
                 ahead = ahead && s + 1 < frames;
+                if (ahead && shiftAfter)
+                {
+                    RebuildAheadFrame(s + 1, levels);
+                    aheadEnd = s + 2;
+                    continue;
+                }
                 if (ahead)
                 {
                     RecordCurvePoints(s + 1, levels);
@@ -782,7 +895,19 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
         m_curveAhead = false;
         if (shiftAfter)
             anyShift = m_shiftRun.Run(m_phaseShifter, dry, shiftedStore, channels, frames);
-        if (aheadEnd > 1)
+        if (aheadEnd > 1 && curveHolds)
+        {
+            CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, 1);
+            const CoreBlocks::CTransferFields& held = transfers[1];
+            for (int f = 2; f < aheadEnd; ++f)
+            {
+                transfers[f].positive = held.positive;
+                transfers[f].negative = held.negative;
+                transfers[f].sameHalves = held.sameHalves;
+                transfers[f].knees = held.knees;
+            }
+        }
+        else if (aheadEnd > 1)
             CoreBlocks::CurveFieldsOf(m_runPoints.GetData() + 1, transfers + 1, aheadEnd - 1);
         if (shiftAfter)
         {

@@ -206,6 +206,18 @@ private:
     // and what the rebuild sets on the transfer (the rectification, the
     // levels and whether they quantise, in m_runTransfers[frame]).
     void RecordCurvePoints(int frame, CRecordedLevels& levels);
+    // RecordCurvePoints, then the rebuild a ramping run in four-double lanes
+    // makes after the frame before `frame` while it leaves the curve behind
+    // and records the envelope's and the phase shifter's designs: only the
+    // steps Rebuild takes in that case, with the same results. The flags
+    // the run's last (full) rebuild sets again are left to it; the curve is
+    // marked stale for it. Only once the parts were built (m_built.valid).
+    void RebuildAheadFrame(int frame, CRecordedLevels& levels);
+    // Every ramp step of the run leaves the curve's values in set 0 as they
+    // are, bit for bit (their increments are zeros that add nothing to
+    // them, the drive's ratios are 1): every frame after the first step has
+    // the curve points of that frame.
+    bool CurveHolds(int rampOrders) const;
     // The phase shifter as designed passes every sample unchanged (order 0).
     bool ShiftsNothing() const;
     // The processing transfer leaves every value as it is, but for the

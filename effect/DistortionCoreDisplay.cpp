@@ -24,6 +24,7 @@ CValueHistogram::CValueHistogram() : m_window(0)
     table.SetMin(kMin);
     table.SetMax(kMax);
     m_history.Fill(-1);
+    m_written = 0;
 }
 
 int CValueHistogram::CapacityFor(int window)
@@ -48,6 +49,7 @@ void CValueHistogram::SetWindow(int window)
     if (capacity != m_history.GetCount())
         m_history.SetCount(capacity);
     m_history.Fill(-1);
+    m_written = 0;
     m_window = window;
 }
 
@@ -58,6 +60,7 @@ void CValueHistogram::Clear()
     for (int i = 0; i < table.GetCount(); ++i)
         bins[i] = 0.0f;
     m_history.Fill(-1);
+    m_written = 0;
 }
 
 void CValueHistogram::Normalize()
@@ -103,6 +106,7 @@ void CValueHistogram::CopyFrom(const CValueHistogram& other, bool history)
     else
         m_history = other.m_history;
     m_window = other.m_window;
+    m_written = other.m_written;
 }
 
 // ---------------------------------------------------------------------------

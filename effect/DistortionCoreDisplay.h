@@ -34,6 +34,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace PluginsFilters {
 
@@ -174,21 +175,28 @@ public:
                 }
                 const int* out = history + leaving;
                 int* in = history + position + 1;
-                for (int k = 0; k < stretch; ++k, ++s)
-                {
-                    const int a = first[s];
-                    counts[a] += 1.0f;
-                    const int oldA = out[2 * k];
-                    if (oldA >= 0)
-                        counts[oldA] -= 1.0f;
-                    in[2 * k] = a;
-                    const int b = second[s];
-                    counts[b] += 1.0f;
-                    const int oldB = out[2 * k + 1];
-                    if (oldB >= 0)
-                        counts[oldB] -= 1.0f;
-                    in[2 * k + 1] = b;
-                }
+                // Once no entry is empty, every leaving entry holds a bin.
+                const auto stretchOf = [&](auto full) {
+                    for (int k = 0; k < stretch; ++k, ++s)
+                    {
+                        const int a = first[s];
+                        counts[a] += 1.0f;
+                        const int oldA = out[2 * k];
+                        if (full || oldA >= 0)
+                            counts[oldA] -= 1.0f;
+                        in[2 * k] = a;
+                        const int b = second[s];
+                        counts[b] += 1.0f;
+                        const int oldB = out[2 * k + 1];
+                        if (full || oldB >= 0)
+                            counts[oldB] -= 1.0f;
+                        in[2 * k + 1] = b;
+                    }
+                };
+                if (m_written >= mask + 1)
+                    stretchOf(std::true_type());
+                else
+                    stretchOf(std::false_type());
                 leaving = (leaving + 2 * stretch) & mask;
                 position += 2 * stretch;
             }
@@ -200,6 +208,9 @@ public:
                     add(bins[c][s]);
         }
         m_history.SetPosition(position);
+        const long long written = static_cast<long long>(channels) * frames;
+        const int room = mask + 1 - m_written;
+        m_written += written < room ? static_cast<int>(written) : room;
     }
 
     // BinOf of both values, in the two lanes of one register: the same
@@ -243,6 +254,10 @@ private:
     CHistogram m_histogram;
     Tavrel::Core::TCircularBuffer<int> m_history;
     int m_window;
+    // The entries AddBins wrote since the history was last emptied, up to
+    // its capacity (the other writes are not counted): at the capacity no
+    // entry is empty.
+    int m_written = 0;
 };
 
 // The core's display data and the published curves.

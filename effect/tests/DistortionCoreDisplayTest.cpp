@@ -259,6 +259,64 @@ TEST(DistortionCoreDisplayTest, PairsCountAsTwoValuesInOrder)
     EXPECT_EQ(0.0f, idle.GetTable().GetSamples()[75]);
 }
 
+// Runs of bins counted after a histogram took over another's history (a
+// full one's, and one with entries still empty over a full one) go on as
+// in the source, and as single values would.
+TEST(DistortionCoreDisplayTest, RunsGoOnFromATakenOverHistory)
+{
+    std::mt19937 random(71);
+    std::uniform_int_distribution<int> bin(0, CValueHistogram::kBinsCount - 1);
+    const int window = 50; // a ring of 64
+    const auto feed = [&random, &bin](int frames, CValueHistogram& runs, CValueHistogram& singles) {
+        std::vector<int> bins[2] = {std::vector<int>(frames), std::vector<int>(frames)};
+        for (int s = 0; s < frames; ++s)
+            for (int c = 0; c < 2; ++c)
+            {
+                bins[c][s] = bin(random);
+                singles.Add(-1.0 + bins[c][s] * 2.0 / (CValueHistogram::kBinsCount - 1));
+            }
+        const int* const lists[2] = {bins[0].data(), bins[1].data()};
+        runs.AddBins(lists, 2, frames);
+    };
+    const struct
+    {
+        int sourceFrames;
+        int targetFrames;
+    } cases[] = {{100, 3}, {5, 100}, {31, 33}, {0, 64}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.sourceFrames << " frames over " << c.targetFrames);
+        CValueHistogram source;
+        CValueHistogram sourceSingles;
+        CValueHistogram target;
+        CValueHistogram ignored;
+        for (CValueHistogram* h : {&source, &sourceSingles, &target, &ignored})
+            h->SetWindow(window);
+        feed(c.sourceFrames, source, sourceSingles);
+        feed(c.targetFrames, target, ignored);
+        target.CopyFrom(source, true);
+        for (int frames : {7, 40, 64})
+        {
+            CValueHistogram* runs[] = {&source, &target};
+            std::vector<int> bins[2] = {std::vector<int>(frames), std::vector<int>(frames)};
+            for (int s = 0; s < frames; ++s)
+                for (int k = 0; k < 2; ++k)
+                {
+                    bins[k][s] = bin(random);
+                    sourceSingles.Add(-1.0 + bins[k][s] * 2.0 / (CValueHistogram::kBinsCount - 1));
+                }
+            const int* const lists[2] = {bins[0].data(), bins[1].data()};
+            for (CValueHistogram* h : runs)
+                h->AddBins(lists, 2, frames);
+            for (int b = 0; b < CValueHistogram::kBinsCount; ++b)
+            {
+                ASSERT_EQ(sourceSingles.GetTable().GetSamples()[b], source.GetTable().GetSamples()[b]) << "bin " << b;
+                ASSERT_EQ(sourceSingles.GetTable().GetSamples()[b], target.GetTable().GetSamples()[b]) << "bin " << b;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Sizing
 

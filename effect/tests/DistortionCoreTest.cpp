@@ -1135,6 +1135,71 @@ TEST(DistortionCoreTest, RampingRunsRenderTheFrameLoopsBits)
             }
 }
 
+// Blocks where everything but the curve ramps (its points, smoothing and
+// drive held, zeros of either sign among them, symmetric or not) render the
+// frame loop's bits through the runs too, with one and two increment
+// vectors; the second vector's zero increments of the curve given with
+// either sign.
+TEST(DistortionCoreTest, RampsThatHoldTheCurveRenderTheFrameLoopsBits)
+{
+    const auto isCurve = [](int k) { return (k >= kXPlusDown && k <= kSmooth) || k == kDrive; };
+    for (int pointsCount : {1, 2})
+        for (double symmetric : {0.0, 1.0})
+            for (double secondZero : {0.0, -0.0})
+            {
+                if (pointsCount == 1 && std::signbit(secondZero))
+                    continue;
+                SCOPED_TRACE(::testing::Message() << pointsCount << " point(s), symmetric " << symmetric
+                                                  << ", second zero " << secondZero);
+                std::mt19937 random(43);
+                const auto values = [&]() {
+                    CValues v = RandomValues(CDrevakCore(2), random);
+                    v[kOversample] = 2.0;
+                    v[kShiftAmount] = v[kShiftAmount] * 0.1;
+                    return v;
+                };
+                CValues start = values();
+                start[kSymmetric] = symmetric;
+                start[kXMinusDown] = 0.0;
+                start[kYMinusDown] = 0.0;
+                start[kXPlusDown] = 0.0;
+                std::unique_ptr<CDrevakCore> runs = MakeCore(2, 44100.0, start);
+                std::unique_ptr<CDrevakCore> frames = MakeCore(2, 44100.0, start);
+                CRamps runRamps(*runs, start, pointsCount);
+                CRamps frameRamps(*frames, start, pointsCount);
+                CFilterProcessingState<double> state(4, 2, 0);
+                for (int block = 0; block < 8; ++block)
+                {
+                    const int samples = block % 2 == 0 ? 150 : 23;
+                    CBuffers runBuffers(4, 2, samples);
+                    runBuffers.Randomize(random, 0.9f);
+                    CBuffers frameBuffers(4, 2, samples);
+                    frameBuffers.in = runBuffers.in;
+                    CValues end = values();
+                    for (int k = 0; k < kInputParamsCount; ++k)
+                        if (isCurve(k) || k == kSymmetric || k == kOversample)
+                            end[k] = start[k];
+                    CFilterPropertiesVariations* a = runRamps.Next(end, samples);
+                    CFilterPropertiesVariations* b = frameRamps.Next(end, samples);
+                    if (pointsCount == 2)
+                        for (CFilterPropertiesVariations* v : {a, b})
+                        {
+                            v->SetPointsCount(2);
+                            for (int k = 0; k < kInputParamsCount; ++k)
+                                v->GetPoints(0)->GetStorage()[1].SetValue(
+                                    k, k == kDrive ? 1.0 : (isCurve(k) || k == kSymmetric ? secondZero : 1e-6));
+                        }
+                    runs->Process(runBuffers.Block(samples, a));
+                    state.ProcessBlock(*frames, *frames, frameBuffers.Block(samples, b));
+                    start = end;
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < samples; ++s)
+                            ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
+                                << "block " << block << ", channel " << c << ", sample " << s;
+                }
+            }
+}
+
 // A ramp whose curve values stop moving within a run (a point that reaches
 // 1, where the per-sample step drops below half a unit in the last place)
 // leaves the curve of the values it stopped at for the next run, as the

@@ -1335,3 +1335,63 @@ TEST(WaveShapingFunctionTest, FramesOfCurvesInWideLanesAreSetPointsBitForBit)
             }
         }
 }
+
+// The curves made ahead find equal halves exactly where their thirteen
+// fields agree bit for bit: halves whose points agree but whose tops end
+// apart (or whose top slope rounds alike, or is the middle one), points
+// given in either order, not-a-number points and signed zeros.
+TEST(WaveShapingFunctionTest, CurvesMadeAheadFindEqualHalvesBitForBit)
+{
+    namespace CB = PluginsFilters::CoreBlocks;
+    if (!Tavrel::Audio::DSP::Lanes::WideLanes())
+        GTEST_SKIP() << "the processor has no four-double lanes";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double s = 0.3;
+    const struct
+    {
+        CPointsCurve::CPoints positive;
+        CPointsCurve::CPoints negative;
+        // At gain 1, where the points stay in place.
+        bool same;
+    } cases[] = {
+        {{0.2, 0.3, 0.6, 0.7, s, 0.8}, {0.2, 0.3, 0.6, 0.7, s, 0.8}, true},
+        {{0.2, 0.3, 0.6, 0.7, s, 0.8}, {0.2, 0.3, 0.6, 0.7, s, 0.9}, false},
+        {{0.2, 0.3, 0.6, 0.7, s, 0.8}, {0.2, 0.35, 0.6, 0.7, s, 0.8}, false},
+        {{0.2, 0.3, 0.6, 0.7, s, 0.8}, {0.6, 0.7, 0.2, 0.3, s, 0.8}, true},
+        {{0.2, 0.3, 1.0, 0.7, s, 0.8}, {0.2, 0.3, 1.0, 0.7, s, 0.1}, true},
+        {{0.2, 0.3, 0.6, 0.5, s, 1.0e-17}, {0.2, 0.3, 0.6, 0.5, s, 2.0e-17}, true},
+        {{nan, 0.3, 0.6, 0.7, s, 0.8}, {nan, 0.3, 0.6, 0.7, s, 0.8}, true},
+        {{-0.0, 0.0, 0.5, 0.25, s, 0.5}, {0.0, 0.0, 0.5, 0.25, s, 0.5}, false},
+    };
+    constexpr int kCases = sizeof(cases) / sizeof(cases[0]);
+    for (double gain : kPointGains)
+    {
+        CB::CCurvePoints points[kCases];
+        CB::CTransferFields fields[kCases];
+        for (int k = 0; k < kCases; ++k)
+        {
+            const CPointsCurve::CPoints& a = cases[k].positive;
+            const CPointsCurve::CPoints& b = cases[k].negative;
+            points[k] = {{a.xDown, a.yDown, a.xUp, a.yUp, a.yMax, b.xDown, b.yDown, b.xUp, b.yUp, b.yMax, nan, s, nan,
+                          nan, nan, gain}};
+        }
+        CB::CurveFieldsOf(points, fields, kCases);
+        for (int k = 0; k < kCases; ++k)
+        {
+            const CPointsCurve::CPoints& a = cases[k].positive;
+            const CPointsCurve::CPoints& b = cases[k].negative;
+            PluginsFilters::DrevakCoreCurves::CTransferFunction expected;
+            expected.GetResponseCurve().GetPositiveFunction().SetPoints(a.xDown, a.yDown, a.xUp, a.yUp, s, gain,
+                                                                         a.yMax);
+            expected.GetResponseCurve().GetNegativeFunction().SetPoints(b.xDown, b.yDown, b.xUp, b.yUp, s, gain,
+                                                                         b.yMax);
+            CB::CTransferFields reference;
+            CB::FieldsOf(expected, reference);
+            EXPECT_EQ(reference.sameHalves, fields[k].sameHalves) << "case " << k << ", gain " << gain;
+            if (gain == 1.0)
+            {
+                EXPECT_EQ(cases[k].same, fields[k].sameHalves) << "case " << k;
+            }
+        }
+    }
+}
