@@ -482,11 +482,7 @@ void CAggregateFilter::SetBypassRampTime(double milliseconds)
 void CAggregateFilter::EvaluateMemberEnable(CFilterItem& entry, double value, bool aggregateBypassed,
                                             int& managerState)
 {
-    bool bypassed;
-    if (entry.m_enableCondition != nullptr)
-        bypassed = !entry.m_enableCondition(value);
-    else
-        bypassed = !(value >= 0.5); // not-a-number counts as bypassed
+    const bool bypassed = IsBypassedBy(entry, value);
     entry.m_filterBypassed = bypassed;
     entry.m_enableValue = value;
     entry.m_enableKnown = true;

@@ -506,8 +506,8 @@ private:
     // state it gives with the aggregate's. The manager is called only for a
     // state it does not hold.
     template <class Params>
-    void EvaluateMemberEnableOverBlock(const Params& start, const Params& end, CFilterItem& entry,
-                                       bool aggregateBypassed)
+    __attribute__((always_inline)) void EvaluateMemberEnableOverBlock(const Params& start, const Params& end,
+                                                                      CFilterItem& entry, bool aggregateBypassed)
     {
         const int index = entry.m_bypassParamIndex;
         if (index < 0 || entry.m_bypassManager == nullptr)
@@ -525,10 +525,23 @@ private:
         // is nothing to decide and the first-update flag is clear already.
         // One test of the manager's state is enough here: it cannot hold
         // both states.
-        if (startReaches && endReaches && entry.m_enableKnown && !entry.m_firstUpdate &&
-            SameBits(startValue, entry.m_enableValue) && SameBits(endValue, startValue) &&
-            entry.m_bypassManager->HoldsBypass(entry.m_filterBypassed || aggregateBypassed))
-            return;
+        if (startReaches && endReaches && entry.m_enableKnown && !entry.m_firstUpdate)
+        {
+            const bool held = entry.m_bypassManager->HoldsBypass(entry.m_filterBypassed || aggregateBypassed);
+            if (held && SameBits(startValue, entry.m_enableValue) && SameBits(endValue, startValue))
+                return;
+            // The block of a member whose controlling value moves without
+            // crossing its condition (automation inside the enabled or the
+            // bypassed range): both values give the state the manager
+            // holds, so the evaluations would only remember the end value.
+            // (The condition is a plain function of the value.)
+            if (held && IsBypassedBy(entry, startValue) == entry.m_filterBypassed &&
+                IsBypassedBy(entry, endValue) == entry.m_filterBypassed)
+            {
+                entry.m_enableValue = endValue;
+                return;
+            }
+        }
         EvaluateMemberEnableOverBlock(entry, startValue, startReaches, endValue, endReaches, aggregateBypassed);
     }
     // The same from a block's start and end sets, read in place where the
@@ -568,6 +581,13 @@ private:
     void EvaluateMemberEnableOverBlock(CFilterItem& entry, double startValue, bool startReaches, double endValue,
                                        bool endReaches, bool aggregateBypassed);
     static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+    // The member's bypass state for a controlling value: its condition's
+    // answer turned round, or, without one, below 0.5 (not-a-number counts
+    // as bypassed).
+    static bool IsBypassedBy(const CFilterItem& entry, double value)
+    {
+        return entry.m_enableCondition != nullptr ? !entry.m_enableCondition(value) : !(value >= 0.5);
+    }
     // The strings, curves, surfaces and custom properties of one hand-over.
     static void HandOverOtherKinds(CFilterItem& entry, const IConstFilterProperties& aggregateValues,
                                    CFilterProperties& memberValues, bool firstUpdate);

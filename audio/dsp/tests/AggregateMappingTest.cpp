@@ -1,6 +1,8 @@
 #include "audio/dsp/tests/support/AggregateTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -948,6 +950,83 @@ TEST(AggregateMappingTest, AnEnableValueHeldOverBlocksStillMeetsEveryOtherChange
             manager.SetBypass(false);
         NextBlock(variations, block.index, block.value);
         aggregate.HandOverVariations(b, variations, block.aggregateBypassed);
+        EXPECT_EQ(b.IsFilterBypassed(), block.bypassed);
+        EXPECT_EQ(manager.IsActive(), !block.managerBypassed);
+        EXPECT_EQ(member.IsBypassed(), block.managerBypassed);
+    }
+}
+
+bool IsAboveTen(double value)
+{
+    return value > 10.0;
+}
+
+TEST(AggregateMappingTest, AnEnableValueMovingInsideOneStateKeepsItAndMeetsEveryChangeAround)
+{
+    // B follows a mapped parameter through a condition (enabled above 10)
+    // and the value moves in every block: inside the enabled range, inside
+    // the bypassed range, across either way within one block, past a NaN,
+    // and while the state is changed around it by the aggregate's bypass or
+    // behind the aggregate's back. Every block must leave the manager, the
+    // filter and the entry where the block's end value and the aggregate's
+    // bypass put them.
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"a0", 1.0}})), true);
+    ASSERT_EQ(aggregate.MapInputParam(0), 0);
+    aggregate.AddFilter(new CProbeFilter(ParamsLayout({{"b0", 20.0}})), true);
+    ASSERT_EQ(aggregate.MapInputParam(0), 1);
+    aggregate.SetBypassSource(1, IsAboveTen);
+    aggregate.Init(44100.0, Settings(false));
+    CAggregateFilter::CFilterItem& b = *aggregate.GetFilterItem(1);
+    CFilterBypassManager& manager = *b.GetBypassManager();
+    const CProbeFilter& member = dynamic_cast<const CProbeFilter&>(*b.GetFilter());
+
+    CFilterPropertiesVariations variations;
+    variations.Init(aggregate, 1);
+    SetParam(variations.GetEndProperties(), 1, 20.0);
+    variations.ComputeVariations(16);
+    enum EAround
+    {
+        kNothing,
+        kManagerBypassed,
+        kManagerEnabled,
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct
+    {
+        const char* name;
+        double value; // the block's end value (the start is the previous end)
+        bool aggregateBypassed;
+        EAround around;
+        bool bypassed;        // the entry's own state
+        bool managerBypassed; // with the aggregate's
+    } blocks[] = {
+        {"first", 20.0, false, kNothing, false, false},
+        {"moving on", 25.0, false, kNothing, false, false},
+        {"moving back", 12.0, false, kNothing, false, false},
+        {"aggregate bypassed, moving", 14.0, true, kNothing, false, true},
+        {"aggregate enabled again, moving", 16.0, false, kNothing, false, false},
+        {"manager bypassed behind, moving", 18.0, false, kManagerBypassed, false, false},
+        {"across to off", 4.0, false, kNothing, true, true},
+        {"moving while off", 2.0, false, kNothing, true, true},
+        {"to not-a-number while off", nan, false, kNothing, true, true},
+        {"from not-a-number while off", 3.0, false, kNothing, true, true},
+        {"manager enabled behind, moving", 5.0, false, kManagerEnabled, true, true},
+        {"across to on", 11.0, false, kNothing, false, false},
+        {"on to not-a-number", nan, false, kNothing, true, true},
+        {"back on", 30.0, false, kNothing, false, false},
+    };
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE(block.name);
+        if (block.around == kManagerBypassed)
+            manager.SetBypass(true);
+        else if (block.around == kManagerEnabled)
+            manager.SetBypass(false);
+        NextBlock(variations, 1, block.value);
+        const CFilterPropertiesVariations& handed = aggregate.HandOverVariations(b, variations, block.aggregateBypassed);
+        const double end = handed.GetEndProperties().GetParamValues().GetValue(0);
+        EXPECT_TRUE(std::memcmp(&end, &block.value, sizeof(double)) == 0);
         EXPECT_EQ(b.IsFilterBypassed(), block.bypassed);
         EXPECT_EQ(manager.IsActive(), !block.managerBypassed);
         EXPECT_EQ(member.IsBypassed(), block.managerBypassed);
