@@ -462,6 +462,63 @@ void CDrevakCore::UpdateParams(const IConstValues& values)
     m_rampRead = false;
 }
 
+inline __attribute__((always_inline)) void CDrevakCore::BuildCurve(bool stale)
+{
+    const CValueSet& s = m_sets[0];
+    CBuilt& built = m_built;
+    const double* kept = built.values.values;
+    const auto changed = [&s, kept](auto... fields) { return (... || !(kept[fields] == s[fields])); };
+    m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
+    m_transfer.SetRectify(s[kRectify] + 1.0);
+
+    CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
+    CWaveShapingFunction& positive = curve.GetPositiveFunction();
+    const bool positiveChanged =
+        !built.valid || stale || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax);
+    // While the negative half is a copy, its own fields were not what it
+    // was built from: it is made again when it stops being one.
+    const bool negativeChanged =
+        s[kSymmetric] <= 0.5 && (!built.valid || built.negativeIsCopy || stale ||
+                                 changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax));
+    if (positiveChanged && negativeChanged)
+    {
+        // Both halves at once (a ramp moves both after every sample).
+        CWaveShapingFunction::SetPointsPair(
+            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
+            curve.GetNegativeFunction(),
+            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, s[kDrive]);
+        built.negativeIsCopy = false;
+    }
+    else if (positiveChanged)
+        positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
+                           s[kYPlusMax]);
+    if (s[kSymmetric] <= 0.5)
+    {
+        if (negativeChanged && !positiveChanged)
+        {
+            curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
+                                                  s[kSmooth], s[kDrive], s[kYMinusMax]);
+            built.negativeIsCopy = false;
+        }
+    }
+    else if (!built.valid || !built.negativeIsCopy || positiveChanged)
+    {
+        curve.GetNegativeFunction() = positive;
+        built.negativeIsCopy = true;
+    }
+}
+
+void CDrevakCore::SettleCurve()
+{
+    if (!m_curveStale)
+        return;
+    m_curveStale = false;
+    m_shapesKnown = false;
+    BuildCurve(true);
+    m_built.values = m_sets[0];
+    m_built.valid = true;
+}
+
 void CDrevakCore::BuildTransferFunction() { Rebuild(false); }
 
 void CDrevakCore::Rebuild(bool ramping)
@@ -492,55 +549,14 @@ void CDrevakCore::Rebuild(bool ramping)
     m_envelope.SetShapeMix(s[kShapeMix]);
 
     m_shapesKnown = false;
-    // A ramping run that made its frames' curves ahead leaves the curve
-    // behind until its last rebuild, which makes both halves again; the
-    // levels and the rectification too, recorded with the frames' points.
+    // A ramping run that made its frames' curves ahead, or whose end values
+    // follow, leaves the curve behind until a later rebuild, which makes both
+    // halves again; the levels and the rectification too.
     const bool curveLeft = m_curveAhead;
-    if (!curveLeft)
-    {
-        m_transfer.SetMaxValue(CTransferFunction::MaxValueForBitDepth(RoundChoice(s[kBitDepth])));
-        m_transfer.SetRectify(s[kRectify] + 1.0);
-    }
-
-    CAsymWaveShapingFunction& curve = m_transfer.GetResponseCurve();
-    CWaveShapingFunction& positive = curve.GetPositiveFunction();
     const bool curveStale = m_curveStale && !curveLeft;
     m_curveStale = curveLeft;
-    const bool positiveChanged =
-        !curveLeft &&
-        (!built.valid || curveStale || changed(kXPlusDown, kYPlusDown, kXPlusUp, kYPlusUp, kSmooth, kDrive, kYPlusMax));
-    // While the negative half is a copy, its own fields were not what it
-    // was built from: it is made again when it stops being one.
-    const bool negativeChanged =
-        !curveLeft && s[kSymmetric] <= 0.5 &&
-        (!built.valid || built.negativeIsCopy || curveStale ||
-         changed(kXMinusDown, kYMinusDown, kXMinusUp, kYMinusUp, kSmooth, kDrive, kYMinusMax));
-    if (positiveChanged && negativeChanged)
-    {
-        // Both halves at once (a ramp moves both after every sample).
-        CWaveShapingFunction::SetPointsPair(
-            positive, {s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kYPlusMax]},
-            curve.GetNegativeFunction(),
-            {s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp], s[kSmooth], s[kYMinusMax]}, s[kDrive]);
-        built.negativeIsCopy = false;
-    }
-    else if (positiveChanged)
-        positive.SetPoints(s[kXPlusDown], s[kYPlusDown], s[kXPlusUp], s[kYPlusUp], s[kSmooth], s[kDrive],
-                           s[kYPlusMax]);
-    if (s[kSymmetric] <= 0.5)
-    {
-        if (negativeChanged && !positiveChanged)
-        {
-            curve.GetNegativeFunction().SetPoints(s[kXMinusDown], s[kYMinusDown], s[kXMinusUp], s[kYMinusUp],
-                                                  s[kSmooth], s[kDrive], s[kYMinusMax]);
-            built.negativeIsCopy = false;
-        }
-    }
-    else if (!curveLeft && (!built.valid || !built.negativeIsCopy || positiveChanged))
-    {
-        curve.GetNegativeFunction() = positive;
-        built.negativeIsCopy = true;
-    }
+    if (!curveLeft)
+        BuildCurve(curveStale);
 
     m_envelope.SetRange(s[kDynRange]);
     m_envelope.SetThreshold(s[kDynThreshold]);
@@ -690,10 +706,15 @@ bool CDrevakCore::ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block)
     const int n = block.samplesCount;
     for (int offset = 0; offset < n; offset += CoreBlocks::kRunFrames)
         ProcessRun(cursors, offset, n - offset < CoreBlocks::kRunFrames ? n - offset : CoreBlocks::kRunFrames,
-                   rampOrders);
-    // The exact end values, as after the frame loop.
+                   rampOrders, variations != nullptr && n - offset <= CoreBlocks::kRunFrames);
+    // The exact end values, as after the frame loop. The curve the last
+    // run's last rebuild left behind is made for them (or, should they not
+    // come, for the values the ramp reached).
     if (variations != nullptr)
+    {
         SetProperties(variations->GetEndProperties());
+        SettleCurve();
+    }
     return true;
 }
 
@@ -743,7 +764,8 @@ CDrevakCore::CRunLayout& CDrevakCore::RunLayout(int inputsCount)
     return layout;
 }
 
-void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders)
+void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders,
+                             bool endFollows)
 {
     SettleShift();
     namespace FL = Tavrel::Audio::DSP::FrameLoopDetail;
@@ -886,7 +908,10 @@ void CDrevakCore::ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int
                     RecordCurvePoints(s + 1, levels);
                     aheadEnd = s + 2;
                 }
-                m_curveAhead = ahead;
+                // No frame of the block shapes through the last rebuild's
+                // curve when the end values follow: the rebuild they bring
+                // makes it.
+                m_curveAhead = ahead || (endFollows && s + 1 == frames);
                 m_shiftRecordFrame = shiftAfter ? s + 1 : -1;
                 UpdateCoefficients();
                 m_shiftRecordFrame = -1;

@@ -185,6 +185,13 @@ private:
     // changed; while `ramping`, the phase shifter's pole sines may come
     // from the recurrence of its cascade.
     void Rebuild(bool ramping);
+    // Rebuild's steps for the transfer's levels, rectification and curve,
+    // from set 0; `stale`: the curve stands behind m_built, both halves are
+    // made.
+    void BuildCurve(bool stale);
+    // The curve a rebuild left behind, made for set 0 as the rebuild that
+    // did not leave it would have (nothing when none is behind).
+    void SettleCurve();
 
     // A block without ramps, stage by stage over runs of frames
     // (CoreBlocks): the values ProcessFrame gives frame by frame. False,
@@ -192,8 +199,11 @@ private:
     bool ProcessRuns(const Tavrel::Audio::DSP::CProcessingBlock& block);
     // One run of `frames` frames from `offset` on; with `rampOrders` above
     // 0 the block's sets ramp, and every frame is shaped through the
-    // transfer as the rebuild after the frame before left it.
-    void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders = 0);
+    // transfer as the rebuild after the frame before left it. `endFollows`:
+    // the run is a ramping block's last, and the block's end values are set
+    // after it (then SettleCurve): its last rebuild leaves the curve behind.
+    void ProcessRun(const Tavrel::Audio::DSP::CRunCursors& cursors, int offset, int frames, int rampOrders = 0,
+                    bool endFollows = false);
     // The levels of the last bit depth a ramping run recorded.
     struct CRecordedLevels
     {

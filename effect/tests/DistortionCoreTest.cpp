@@ -1235,6 +1235,73 @@ TEST(DistortionCoreTest, ARampThatStopsMovingWithinARunLeavesTheCurveItStoppedAt
             ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s]) << "channel " << c << ", sample " << s;
 }
 
+// A block whose end values change nothing (no end update follows its runs)
+// but whose second increments still move every value, after blocks that
+// ramp, in blocks of one run and of several: the runs render the frame
+// loop's bits, and the transfer each block leaves holds the frame loop's
+// fields, symmetric or not, in either lane width.
+TEST(DistortionCoreTest, BlocksEndingWithoutAnUpdateLeaveTheFrameLoopsTransfer)
+{
+    for (bool wide : {false, true})
+        for (int samples : {23, 150})
+            for (bool symmetric : {false, true})
+            {
+                Tavrel::Audio::DSP::Lanes::AllowWideLanes(wide);
+                SCOPED_TRACE(::testing::Message() << (wide ? "wide" : "narrow") << " lanes, " << samples
+                                                  << " samples, symmetric " << symmetric);
+                std::mt19937 random(47);
+                const auto values = [&]() {
+                    CValues v = RandomValues(CDrevakCore(2), random);
+                    v[kOversample] = 2.0;
+                    v[kSymmetric] = symmetric ? 1.0 : 0.0;
+                    v[kShiftAmount] = v[kShiftAmount] * 0.1;
+                    return v;
+                };
+                CValues end = values();
+                std::unique_ptr<CDrevakCore> runs = MakeCore(2, 44100.0, end);
+                std::unique_ptr<CDrevakCore> frames = MakeCore(2, 44100.0, end);
+                CRamps runRamps(*runs, end, 2);
+                CRamps frameRamps(*frames, end, 2);
+                CFilterProcessingState<double> state(4, 2, 0);
+                for (int block = 0; block < 6; ++block)
+                {
+                    // Ramps, each followed by a block that holds its end.
+                    const bool held = block % 2 == 1;
+                    if (!held)
+                        end = values();
+                    CBuffers runBuffers(4, 2, samples);
+                    runBuffers.Randomize(random, 0.9f);
+                    CBuffers frameBuffers(4, 2, samples);
+                    frameBuffers.in = runBuffers.in;
+                    CFilterPropertiesVariations* a = runRamps.Next(end, samples);
+                    CFilterPropertiesVariations* b = frameRamps.Next(end, samples);
+                    if (held)
+                        for (CFilterPropertiesVariations* v : {a, b})
+                        {
+                            v->SetPointsCount(2);
+                            for (int k = 0; k < kInputParamsCount; ++k)
+                                v->GetPoints(0)->GetStorage()[1].SetValue(k, k == kDrive ? 1.0 + 1e-6 : 1e-6);
+                        }
+                    runs->Process(runBuffers.Block(samples, a));
+                    state.ProcessBlock(*frames, *frames, frameBuffers.Block(samples, b));
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < samples; ++s)
+                            ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
+                                << "block " << block << ", channel " << c << ", sample " << s;
+                    PluginsFilters::CoreBlocks::CTransferFields left[2];
+                    PluginsFilters::CoreBlocks::FieldsOf(frames->GetTransferFunction(), left[0]);
+                    PluginsFilters::CoreBlocks::FieldsOf(runs->GetTransferFunction(), left[1]);
+                    EXPECT_EQ(0, std::memcmp(&left[0].positive, &left[1].positive, sizeof(left[0].positive)))
+                        << "block " << block;
+                    EXPECT_EQ(0, std::memcmp(&left[0].negative, &left[1].negative, sizeof(left[0].negative)))
+                        << "block " << block;
+                    EXPECT_EQ(left[0].rectify, left[1].rectify) << "block " << block;
+                    EXPECT_EQ(left[0].levels, left[1].levels) << "block " << block;
+                }
+            }
+    Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);
+}
+
 // Along ramps of the shift the phase shifter takes the ramp's designs; the
 // design left at a ramp's end stands for the end values (within the ramp
 // designs' rounding), and the first frame that does not ramp finds the
