@@ -457,6 +457,18 @@ private:
     typedef TConstVectorMapper<IConstSurfaceInfo> CSurfaceMapper;
     typedef TConstVectorMapper<IConstCustomPropertyInfo> CCustomPropertyMapper;
     typedef Core::TDynamicVector<MappedFilterItem, Core::CStepGrowthStrategy, Core::TMemoryCopier> CMappedItems;
+    // Consecutive output items of one member position: the items [first,
+    // end). Kept as the items are appended, so that the collection of the
+    // members' outputs, which runs every block, walks the runs instead of
+    // finding them among the items. Items of the aggregate itself (position
+    // -1) have no run.
+    struct CMemberRun
+    {
+        int position = -1;
+        int first = 0;
+        int end = 0;
+    };
+    typedef Core::TDynamicVector<CMemberRun, Core::CStepGrowthStrategy, Core::TMemoryCopier> CMemberRuns;
 
     // The member entries, each allocated on its own so that growing the list
     // never copies (and so never clones) a member. Deletes its entries when
@@ -632,16 +644,22 @@ private:
     CCustomPropertyMapper m_inputCustomPropertyInfos;
     CParamMapper m_outputParamInfos;
     CMappedItems m_outputParamItems;
+    CMemberRuns m_outputParamRuns;
     CParamMapper m_privateOutputParamInfos;
     CMappedItems m_privateOutputParamItems;
+    CMemberRuns m_privateOutputParamRuns;
     CStringMapper m_outputStringInfos;
     CMappedItems m_outputStringItems;
+    CMemberRuns m_outputStringRuns;
     CCurveMapper m_outputCurveInfos;
     CMappedItems m_outputCurveItems;
+    CMemberRuns m_outputCurveRuns;
     CSurfaceMapper m_outputSurfaceInfos;
     CMappedItems m_outputSurfaceItems;
+    CMemberRuns m_outputSurfaceRuns;
     CCustomPropertyMapper m_outputCustomPropertyInfos;
     CMappedItems m_outputCustomPropertyItems;
+    CMemberRuns m_outputCustomPropertyRuns;
     CDynamicParamsValues m_privateOutputParamValues;
     CDynamicParamsValues m_outputParamValues;
     COutputTexts m_outputStrings;

@@ -58,34 +58,29 @@ void TakeFlag(IFilter::IDirtyFlags& memberFlags, int memberIndex, CDirtyFlags& f
     TakeCountedFlag(memberFlags, memberFlags.GetCount(), memberIndex, flags, index);
 }
 
-// Visits the items in runs of one member position: visit(member, first, end)
-// for the items [first, end) of a position that holds a member. Outputs are
-// mapped member by member, so a run asks its member for each list once.
-template <class TItems, class TMemberAt, class TVisit>
-void ForEachMemberRun(const TItems& items, TMemberAt memberAt, TVisit visit)
+// Visits the runs of items whose position holds a member: visit(member,
+// first, end) for the items [first, end). Outputs are mapped member by
+// member, so a run asks its member for each list once.
+template <class TRuns, class TMemberAt, class TVisit>
+void ForEachMemberRun(const TRuns& runs, TMemberAt memberAt, TVisit visit)
 {
-    const int count = items.GetSize();
-    int first = 0;
-    while (first < count)
+    const int count = runs.GetSize();
+    for (int r = 0; r < count; ++r)
     {
-        const int position = items[first].position;
-        int end = first + 1;
-        while (end < count && items[end].position == position)
-            ++end;
-        if (IFilter* member = memberAt(position))
-            visit(*member, first, end);
-        first = end;
+        const auto& run = runs[r];
+        if (IFilter* member = memberAt(run.position))
+            visit(*member, run.first, run.end);
     }
 }
 
 // The outputs of one item kind: each item whose member has its index takes
 // store(i, member's list, index) and the member's flag. list(member) and
 // flagsOf(member) give the member's list and flags of the kind.
-template <class TItems, class TMemberAt, class TList, class TFlagsOf, class TStore>
-void TakeMemberOutputs(const TItems& items, TMemberAt memberAt, TList list, TFlagsOf flagsOf, TStore store,
-                       CDirtyFlags& flags)
+template <class TItems, class TRuns, class TMemberAt, class TList, class TFlagsOf, class TStore>
+void TakeMemberOutputs(const TItems& items, const TRuns& runs, TMemberAt memberAt, TList list,
+                       TFlagsOf flagsOf, TStore store, CDirtyFlags& flags)
 {
-    ForEachMemberRun(items, memberAt, [&](IFilter& member, int first, int end) {
+    ForEachMemberRun(runs, memberAt, [&](IFilter& member, int first, int end) {
         const auto& values = list(member);
         const int available = values.GetCount();
         IFilter::IDirtyFlags& memberFlags = flagsOf(member);
@@ -110,10 +105,11 @@ void TakeMemberOutputs(const TItems& items, TMemberAt memberAt, TList list, TFla
 }
 
 // Each item whose member has its index takes the member's output parameter.
-template <class TItems, class TMemberAt, class TList>
-void TakeMemberParams(const TItems& items, TMemberAt memberAt, TList list, CDynamicParamsValues& target)
+template <class TItems, class TRuns, class TMemberAt, class TList>
+void TakeMemberParams(const TItems& items, const TRuns& runs, TMemberAt memberAt, TList list,
+                      CDynamicParamsValues& target)
 {
-    ForEachMemberRun(items, memberAt, [&](IFilter& member, int first, int end) {
+    ForEachMemberRun(runs, memberAt, [&](IFilter& member, int first, int end) {
         const Containers::IConstValueVector<double>& values = list(member);
         // The framework's own value vectors are read in place.
         const double* data = nullptr;
@@ -289,13 +285,27 @@ int AppendOutputEntry(TConstVectorMapper<Info>& mapper, Own& own, const Containe
     return mapper.Append(&memberList, memberIndex);
 }
 
-template <class Items>
-void AppendItem(Items& items, int position, int index)
+// Appends an output item and keeps the member runs: the item extends the
+// last run when it follows that run's items at the same position.
+template <class Items, class Runs>
+void AppendItem(Items& items, Runs& runs, int position, int index)
 {
     const int count = items.GetSize();
     items.SetSize(count + 1, false);
     items[count].position = position;
     items[count].index = index;
+    if (position < 0)
+        return;
+    const int last = runs.GetSize() - 1;
+    if (last >= 0 && runs[last].position == position && runs[last].end == count)
+    {
+        runs[last].end = count + 1;
+        return;
+    }
+    runs.SetSize(last + 2, false);
+    runs[last + 1].position = position;
+    runs[last + 1].first = count;
+    runs[last + 1].end = count + 1;
 }
 
 } // namespace
@@ -392,7 +402,7 @@ int CAggregateFilter::MapOutputParam(int memberIndex, const IConstParamInfo* rep
     if (memberIndex < 0 || memberIndex >= list.GetCount())
         return -1;
     const int index = AppendOutputEntry(m_outputParamInfos, m_ownParamInfos, list, memberIndex, replacement);
-    AppendItem(m_outputParamItems, GetLastPosition(), memberIndex);
+    AppendItem(m_outputParamItems, m_outputParamRuns, GetLastPosition(), memberIndex);
     m_outputParamValues.SetCount(index + 1);
     // Until the first update the value is what the member shows now.
     const Containers::IConstValueVector<double>& values = member.GetOutputParamValues();
@@ -411,7 +421,7 @@ int CAggregateFilter::MapPrivateOutputParam(int memberIndex, const IConstParamIn
     if (memberIndex < 0 || memberIndex >= list.GetCount())
         return -1;
     const int index = AppendOutputEntry(m_privateOutputParamInfos, m_ownParamInfos, list, memberIndex, replacement);
-    AppendItem(m_privateOutputParamItems, GetLastPosition(), memberIndex);
+    AppendItem(m_privateOutputParamItems, m_privateOutputParamRuns, GetLastPosition(), memberIndex);
     m_privateOutputParamValues.SetCount(index + 1);
     const Containers::IConstValueVector<double>& values = member.GetPrivateOutputParamValues();
     m_privateOutputParamValues.SetValue(index, memberIndex < values.GetCount()
@@ -429,7 +439,7 @@ int CAggregateFilter::MapOutputString(int memberIndex, const IConstStringInfo* r
     if (memberIndex < 0 || memberIndex >= list.GetCount())
         return -1;
     const int index = AppendOutputEntry(m_outputStringInfos, m_ownStringInfos, list, memberIndex, replacement);
-    AppendItem(m_outputStringItems, GetLastPosition(), memberIndex);
+    AppendItem(m_outputStringItems, m_outputStringRuns, GetLastPosition(), memberIndex);
     m_outputStrings.SetCount(index + 1);
     m_outputStringsDirty.GetStorage().SetSize(index + 1, false);
     m_outputStringsDirty.GetItem(index).ClearDirty();
@@ -446,7 +456,7 @@ int CAggregateFilter::MapOutputCurve(int memberIndex, const IConstCurveInfo* rep
     if (memberIndex < 0 || memberIndex >= list.GetCount())
         return -1;
     const int index = AppendOutputEntry(m_outputCurveInfos, m_ownCurveInfos, list, memberIndex, replacement);
-    AppendItem(m_outputCurveItems, GetLastPosition(), memberIndex);
+    AppendItem(m_outputCurveItems, m_outputCurveRuns, GetLastPosition(), memberIndex);
     m_outputCurves.SetCount(index + 1);
     m_outputCurvesDirty.GetStorage().SetSize(index + 1, false);
     m_outputCurvesDirty.GetItem(index).ClearDirty();
@@ -466,7 +476,7 @@ int CAggregateFilter::MapOutputSurface(int memberIndex, const IConstSurfaceInfo*
     if (memberIndex < 0 || memberIndex >= list.GetCount())
         return -1;
     const int index = AppendOutputEntry(m_outputSurfaceInfos, m_ownSurfaceInfos, list, memberIndex, replacement);
-    AppendItem(m_outputSurfaceItems, GetLastPosition(), memberIndex);
+    AppendItem(m_outputSurfaceItems, m_outputSurfaceRuns, GetLastPosition(), memberIndex);
     m_outputSurfaces.SetCount(index + 1);
     m_outputSurfacesDirty.GetStorage().SetSize(index + 1, false);
     m_outputSurfacesDirty.GetItem(index).ClearDirty();
@@ -487,7 +497,7 @@ int CAggregateFilter::MapOutputCustomProperty(int memberIndex, const IConstCusto
         return -1;
     const int index =
         AppendOutputEntry(m_outputCustomPropertyInfos, m_ownCustomPropertyInfos, list, memberIndex, replacement);
-    AppendItem(m_outputCustomPropertyItems, GetLastPosition(), memberIndex);
+    AppendItem(m_outputCustomPropertyItems, m_outputCustomPropertyRuns, GetLastPosition(), memberIndex);
     m_outputCustomProperties.SetCount(index + 1);
     m_outputCustomPropertiesDirty.GetStorage().SetSize(index + 1, false);
     m_outputCustomPropertiesDirty.GetItem(index).ClearDirty();
@@ -555,7 +565,7 @@ int CAggregateFilter::MapAllOutputCustomProperties(const char* prefix, const cha
 int CAggregateFilter::AddOutputCurve(const IConstCurveInfo& info)
 {
     const int index = m_outputCurveInfos.Append(&m_ownCurveInfos, AppendOwn(m_ownCurveInfos, info));
-    AppendItem(m_outputCurveItems, -1, -1);
+    AppendItem(m_outputCurveItems, m_outputCurveRuns, -1, -1);
     m_outputCurves.SetCount(index + 1);
     m_outputCurvesDirty.GetStorage().SetSize(index + 1, false);
     m_outputCurvesDirty.GetItem(index).SetDirty();
@@ -1118,13 +1128,13 @@ void CAggregateFilter::TakeMemberOutputParams()
 {
     const auto memberAt = [this](int position) { return GetFilter(position); };
     TakeMemberParams(
-        m_outputParamItems, memberAt,
+        m_outputParamItems, m_outputParamRuns, memberAt,
         [](const IFilter& member) -> const Containers::IConstValueVector<double>& {
             return member.GetOutputParamValues();
         },
         m_outputParamValues);
     TakeMemberParams(
-        m_privateOutputParamItems, memberAt,
+        m_privateOutputParamItems, m_privateOutputParamRuns, memberAt,
         [](const IFilter& member) -> const Containers::IConstValueVector<double>& {
             return member.GetPrivateOutputParamValues();
         },
@@ -1144,7 +1154,7 @@ void CAggregateFilter::TakeMemberOutputData()
 {
     const auto memberAt = [this](int position) { return GetFilter(position); };
     TakeMemberOutputs(
-        m_outputStringItems, memberAt,
+        m_outputStringItems, m_outputStringRuns, memberAt,
         [](IFilter& member) -> const Containers::IConstValueVector<const char*>& { return member.GetOutputStrings(); },
         [](IFilter& member) -> IDirtyFlags& { return member.GetOutputStringsDirty(); },
         [this](int i, const Containers::IConstValueVector<const char*>& values, int index) {
@@ -1153,7 +1163,7 @@ void CAggregateFilter::TakeMemberOutputData()
         m_outputStringsDirty);
     // Aggregate-level curves (position -1) are the subclass's.
     TakeMemberOutputs(
-        m_outputCurveItems, memberAt,
+        m_outputCurveItems, m_outputCurveRuns, memberAt,
         [](IFilter& member) -> const Containers::IConstValueVector<const Math::IFunction&>& {
             return member.GetOutputCurves();
         },
@@ -1163,7 +1173,7 @@ void CAggregateFilter::TakeMemberOutputData()
         },
         m_outputCurvesDirty);
     TakeMemberOutputs(
-        m_outputSurfaceItems, memberAt,
+        m_outputSurfaceItems, m_outputSurfaceRuns, memberAt,
         [](IFilter& member) -> const Containers::IConstValueVector<const Math::IBinaryFunction&>& {
             return member.GetOutputSurfaces();
         },
@@ -1173,7 +1183,7 @@ void CAggregateFilter::TakeMemberOutputData()
         },
         m_outputSurfacesDirty);
     TakeMemberOutputs(
-        m_outputCustomPropertyItems, memberAt,
+        m_outputCustomPropertyItems, m_outputCustomPropertyRuns, memberAt,
         [](IFilter& member) -> const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>& {
             return member.GetOutputCustomProperties();
         },

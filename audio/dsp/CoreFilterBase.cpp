@@ -258,12 +258,6 @@ bool CBaseCoreDSPFilter::SkipDiscardedSilence(int samplesCount)
     return true;
 }
 
-void CBaseCoreDSPFilter::UpdateOutputParams()
-{
-    UpdateOutputParamValues();
-    UpdateDisplayData();
-}
-
 // ---------------------------------------------------------------------------
 // Shared empty outputs
 
@@ -318,10 +312,6 @@ const ILegacyPresets& CBaseCoreDSPFilter::GetLegacyPresets() const { return GetE
 void CBaseCoreDSPFilter::UpdateParams(const Containers::IConstValueVector<double>&) {}
 
 void CBaseCoreDSPFilter::SkipSilence(int) { m_silenceSkipIdle = true; }
-
-void CBaseCoreDSPFilter::UpdateOutputParamValues() {}
-
-void CBaseCoreDSPFilter::UpdateDisplayData() {}
 
 void CBaseCoreDSPFilter::OnInit(const CAudioInitSettings&) {}
 

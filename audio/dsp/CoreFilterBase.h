@@ -134,8 +134,15 @@ public:
     }
     Serialization::ISerializable* GetInternalState() override { return nullptr; }
     IOutputDataSync* GetOutputDataSync() override { return nullptr; }
-    // UpdateOutputParamValues, then UpdateDisplayData.
-    void UpdateOutputParams() override;
+    // UpdateOutputParamValues, then UpdateDisplayData. Inline with the two
+    // empty hooks: publication calls this for every member after every
+    // block, and a caller that knows the member's type then skips the hooks
+    // it does not override.
+    void UpdateOutputParams() override
+    {
+        UpdateOutputParamValues();
+        UpdateDisplayData();
+    }
     void UpdateOutputData() override {}
 
     const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParamInfos; }
@@ -196,9 +203,9 @@ protected:
     // skips that follow until the filter is next called otherwise).
     virtual void SkipSilence(int samplesCount);
     // Writes the current (private) output parameter values.
-    virtual void UpdateOutputParamValues();
+    virtual void UpdateOutputParamValues() {}
     // Refreshes data for displays (histograms, spectra).
-    virtual void UpdateDisplayData();
+    virtual void UpdateDisplayData() {}
     // Sizes buffers and state for the sample rate and channel counts.
     virtual void OnInit(const CAudioInitSettings& settings);
     // Clears the processing state.

@@ -514,6 +514,65 @@ TEST(AggregateMappingTest, OutputCurvesAndTheirFlagsMoveFromMemberToAggregateToR
     aggregate.SetOutputCurve(99, &combined); // out of the list: nothing
 }
 
+TEST(AggregateMappingTest, OutputsMappedAfterAPublicationAreCollectedWithTheEarlierOnesAndInACopy)
+{
+    CTestAggregate aggregate;
+    aggregate.AddFilter(new CProbeFilter(FullLayout()), true);
+    EXPECT_EQ(aggregate.MapOutputParam(0), 0);
+    EXPECT_EQ(aggregate.MapOutputCurve(0), 0);
+    aggregate.UpdateOutputParams();
+    aggregate.UpdateOutputData();
+    // After that publication: the same member's outputs follow its first
+    // ones, an aggregate-level curve comes between two of its curves, and a
+    // second member's outputs come last.
+    EXPECT_EQ(aggregate.MapOutputParam(1), 1);
+    EXPECT_EQ(aggregate.AddOutputCurve(CCurveInfo("Own")), 1);
+    EXPECT_EQ(aggregate.MapOutputCurve(1), 2);
+    aggregate.AddFilter(new CProbeFilter(FullLayout()), true);
+    EXPECT_EQ(aggregate.MapOutputParam(1), 2);
+    EXPECT_EQ(aggregate.MapOutputParam(0), 3);
+    EXPECT_EQ(aggregate.MapOutputCurve(1), 3);
+
+    // Slot by slot: the member position and its output (position -1 for
+    // the aggregate's own curve).
+    struct
+    {
+        int position;
+        int index;
+    } params[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, curves[] = {{0, 0}, {-1, -1}, {0, 1}, {1, 1}};
+    CTestAggregate copy(aggregate);
+    for (CTestAggregate* published : {&aggregate, &copy})
+    {
+        for (int i = 0; i < 4; ++i)
+            published->GetOutputCurvesDirty().GetItem(i).ClearDirty();
+        const auto member = [published](int position) {
+            return dynamic_cast<CProbeFilter*>(published->GetFilter(position));
+        };
+        for (int i = 0; i < 4; ++i)
+        {
+            member(params[i].position)->SetOutputValue(params[i].index, 0.125 * (i + 1));
+            if (curves[i].position >= 0)
+                member(curves[i].position)->SetCurve(curves[i].index, 2.0 + i);
+        }
+        published->UpdateOutputParams();
+        published->UpdateOutputData();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(published->GetOutputParamValues().GetValue(i), 0.125 * (i + 1)) << i;
+            const bool own = curves[i].position < 0;
+            EXPECT_EQ(published->GetOutputCurvesDirty().GetItem(i).IsDirty(), !own) << i;
+            if (!own)
+            {
+                EXPECT_EQ(&published->GetOutputCurves().GetValue(i),
+                          &member(curves[i].position)->GetCurveObject(curves[i].index))
+                    << i;
+                EXPECT_EQ(published->GetOutputCurves().GetValue(i).Evaluate(0.0), 2.0 + i) << i;
+                EXPECT_FALSE(member(curves[i].position)->CurveFlag(curves[i].index).IsDirty()) << i;
+            }
+        }
+    }
+}
+
 TEST(AggregateMappingTest, OutputStringsSurfacesAndCustomPropertiesArePassedAsPointers)
 {
     CTestAggregate aggregate;
