@@ -338,6 +338,11 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const int known = std::min(count, m_memberChannels.GetSize());
     const int skippedCount = block.samplesCount > 0 ? block.samplesCount : 0;
     const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
+    // The block's parameters are the same for every member: read (and their
+    // sizes checked) once here rather than in each member's hand-over.
+    CPlainBlockParams plainParams;
+    const CPlainBlockParams* plainSource =
+        !plain && ReadPlainBlockParams(*block.propertiesVariations, plainParams) ? &plainParams : nullptr;
     // The members read at Init are visited through their records (entries
     // stay where they were made for the chain's life), each still checked
     // against the member its entry holds now. Blocks with and without
@@ -362,7 +367,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
             CFilterBypassManager* manager = entry.GetBypassManager();
             if (!kPlain)
                 memberBlock.propertiesVariations =
-                    &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
+                    &HandOverVariations(entry, *block.propertiesVariations, plainSource, IsBypassed());
             else if (manager != nullptr && channels->worksInPlace)
             {
                 if (manager->SkipSettledInPlaceBypass(skippedCount))
