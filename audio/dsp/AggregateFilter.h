@@ -401,16 +401,18 @@ public:
                                                           const IConstFilterPropertiesVariations& aggregateVariations,
                                                           bool aggregateBypassed)
     {
-        // The block's parameters are read only for a member that copies
-        // some; the others do not look at them.
-        if (entry.m_ownReady && entry.m_ownSteady && !entry.m_firstUpdate && entry.m_mappedRuns.GetSize() != 0)
+        if (entry.m_ownReady && entry.m_ownSteady && !entry.m_firstUpdate)
         {
-            CPlainBlockParams plain;
-            return HandOverVariations(entry, aggregateVariations,
-                                      ReadPlainBlockParams(aggregateVariations, plain) ? &plain : nullptr,
-                                      aggregateBypassed);
+            if (entry.m_mappedRuns.GetSize() == 0)
+            {
+                if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
+                    EvaluateMemberEnableOverBlock(aggregateVariations, entry, aggregateBypassed);
+                return entry.m_ownVariations;
+            }
+            if (HandOverMappedParams(entry, aggregateVariations, aggregateBypassed))
+                return entry.m_ownVariations;
         }
-        return HandOverVariations(entry, aggregateVariations, nullptr, aggregateBypassed);
+        return HandOverVariationsChecked(entry, aggregateVariations, aggregateBypassed);
     }
     // A block's parameter values, flags and points read in place from plain
     // variations whose start set, end set, flags and points all hold the
@@ -646,6 +648,10 @@ private:
     // False, having changed nothing, when the member's own set cannot take
     // the block's parameters.
     bool HandOverMappedParams(CFilterItem& entry, const CPlainBlockParams& plain, bool aggregateBypassed);
+    // The same with the block's parameters read first (false, having
+    // changed nothing, where ReadPlainBlockParams says false).
+    bool HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+                              bool aggregateBypassed);
 
     void RedirectCopy(const CAggregateFilter& source);
     void RefreshOutputPointers();

@@ -1031,6 +1031,13 @@ bool CAggregateFilter::ReadPlainBlockParams(const IConstFilterPropertiesVariatio
     return true;
 }
 
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+                                            bool aggregateBypassed)
+{
+    CPlainBlockParams plain;
+    return ReadPlainBlockParams(aggregateVariations, plain) && HandOverMappedParams(entry, plain, aggregateBypassed);
+}
+
 // On its own, out of the complete hand-over: the steady case every member
 // that follows aggregate parameters reaches in every block needs few
 // registers.

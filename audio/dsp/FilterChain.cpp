@@ -338,11 +338,6 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const int known = std::min(count, m_memberChannels.GetSize());
     const int skippedCount = block.samplesCount > 0 ? block.samplesCount : 0;
     const bool forwardsMIDI = midiOutput != nullptr && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
-    // The block's parameters are the same for every member: read (and their
-    // sizes checked) once here rather than in each member's hand-over.
-    CPlainBlockParams plainParams;
-    const CPlainBlockParams* plainSource =
-        !plain && ReadPlainBlockParams(*block.propertiesVariations, plainParams) ? &plainParams : nullptr;
     // The members read at Init are visited through their records (entries
     // stay where they were made for the chain's life), each still checked
     // against the member its entry holds now. Blocks with and without
@@ -350,6 +345,14 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const auto visitKnown = [&](auto plainBlock) {
         constexpr bool kPlain = decltype(plainBlock)::value;
         const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
+        // The block's parameters are the same for every member: read (and
+        // their sizes checked) once here rather than in each member's
+        // hand-over.
+        CPlainBlockParams plainParams;
+        const CPlainBlockParams* plainSource = nullptr;
+        if constexpr (!kPlain)
+            if (ReadPlainBlockParams(*block.propertiesVariations, plainParams))
+                plainSource = &plainParams;
         for (; m < known; ++m, ++channels)
         {
             CFilterItem& entry = *channels->entry;
