@@ -414,6 +414,51 @@ public:
         }
         return HandOverVariationsChecked(entry, aggregateVariations, aggregateBypassed);
     }
+    // A block's parameter values, flags and points read in place from plain
+    // variations whose start set, end set, flags and points all hold the
+    // same count: what every member's steady hand-over reads. A chain reads
+    // them once for all of its members.
+    struct CPlainBlockParams
+    {
+        const double* startValues;
+        const double* endValues;
+        const Core::CDirty* startFlags;
+        const Core::CDirty* endFlags;
+        const CDynamicParamsValues* points;
+        int count;
+        int pointsCount;
+    };
+    // Fills `params` and says true where the variations are plain and alike
+    // in size as above; false otherwise (`params` then means nothing).
+    static bool ReadPlainBlockParams(const IConstFilterPropertiesVariations& variations, CPlainBlockParams& params);
+    // HandOverVariations with the block's parameters read already: `plain`
+    // is what ReadPlainBlockParams gave for these variations, null where it
+    // said false.
+    const CFilterPropertiesVariations& HandOverVariations(CFilterItem& entry,
+                                                          const IConstFilterPropertiesVariations& aggregateVariations,
+                                                          const CPlainBlockParams* plain, bool aggregateBypassed)
+    {
+        if (entry.m_ownReady && entry.m_ownSteady && !entry.m_firstUpdate)
+        {
+            if (entry.m_mappedRuns.GetSize() == 0)
+            {
+                if (entry.m_bypassParamIndex >= 0 && entry.m_bypassManager != nullptr)
+                {
+                    if (plain != nullptr)
+                        EvaluateMemberEnableOverBlock(CParamsInPlace(plain->startValues, plain->count),
+                                                      CParamsInPlace(plain->endValues, plain->count), entry,
+                                                      aggregateBypassed);
+                    else
+                        EvaluateMemberEnableOverBlock(aggregateVariations, entry, aggregateBypassed);
+                }
+                return entry.m_ownVariations;
+            }
+            // Only plain variations alike in size are handed over this way.
+            if (plain != nullptr && HandOverMappedParams(entry, *plain, aggregateBypassed))
+                return entry.m_ownVariations;
+        }
+        return HandOverVariationsChecked(entry, aggregateVariations, aggregateBypassed);
+    }
     // Processes one member: through its bypass manager when it has one,
     // nothing for an entry without a member.
     void ProcessMember(CFilterItem& entry, const CProcessingBlock& block)
@@ -577,6 +622,7 @@ private:
             : m_values(set.GetParams().GetData()), m_count(set.GetParams().GetSize())
         {
         }
+        CParamsInPlace(const double* values, int count) : m_values(values), m_count(count) {}
         int GetCount() const { return m_count; }
         double GetValue(int index) const { return m_values[index]; }
 
@@ -611,8 +657,11 @@ private:
     // inputs than parameters).
     static void PrepareOwnVariations(CFilterItem& entry, int pointsCount);
     // A block's hand-over into a steady own set: the mapped parameters only.
-    // False, having changed nothing, when the source is not plain or its
-    // sizes do not allow it.
+    // False, having changed nothing, when the member's own set cannot take
+    // the block's parameters.
+    bool HandOverMappedParams(CFilterItem& entry, const CPlainBlockParams& plain, bool aggregateBypassed);
+    // The same with the block's parameters read first (false, having
+    // changed nothing, where ReadPlainBlockParams says false).
     bool HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
                               bool aggregateBypassed);
 

@@ -1013,42 +1013,66 @@ const CFilterPropertiesVariations& CAggregateFilter::HandOverVariationsChecked(
     return own;
 }
 
-// On its own, out of the complete hand-over: the steady case every member
-// that follows aggregate parameters reaches in every block needs few
-// registers.
-bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
-                                       bool aggregateBypassed)
+bool CAggregateFilter::ReadPlainBlockParams(const IConstFilterPropertiesVariations& variations,
+                                            CPlainBlockParams& params)
 {
-    const CFilterPropertiesVariations* plain = AsPlainVariations(aggregateVariations);
+    const CFilterPropertiesVariations* plain = AsPlainVariations(variations);
     if (plain == nullptr)
         return false;
     const CPlainParams start(plain->GetStartSet());
     const CPlainParams end(plain->GetEndSet());
     const int sourceCount = start.GetCount();
-    if (end.GetCount() != sourceCount || start.GetFlagsCount() != sourceCount ||
-        end.GetFlagsCount() != sourceCount || entry.m_largestMappedIndex >= sourceCount)
+    if (end.GetCount() != sourceCount || start.GetFlagsCount() != sourceCount || end.GetFlagsCount() != sourceCount)
         return false;
     typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
         CPointStorage;
     const CPointStorage& sourcePoints = plain->GetKindPoints(kParamValues).GetStorage();
     const int pointsCount = sourcePoints.GetSize();
-    if (pointsCount > entry.m_ownPointsReady)
-        return false;
     for (int p = 0; p < pointsCount; ++p)
         if (sourcePoints[p].GetSize() != sourceCount)
             return false;
+    params.startValues = start.GetValues();
+    params.endValues = end.GetValues();
+    params.startFlags = start.GetFlags();
+    params.endFlags = end.GetFlags();
+    params.points = sourcePoints.GetData();
+    params.count = sourceCount;
+    params.pointsCount = pointsCount;
+    return true;
+}
 
-    EvaluateMemberEnableOverBlock(start, end, entry, aggregateBypassed);
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const IConstFilterPropertiesVariations& aggregateVariations,
+                                            bool aggregateBypassed)
+{
+    CPlainBlockParams plain;
+    return ReadPlainBlockParams(aggregateVariations, plain) && HandOverMappedParams(entry, plain, aggregateBypassed);
+}
+
+// On its own, out of the complete hand-over: the steady case every member
+// that follows aggregate parameters reaches in every block needs few
+// registers.
+bool CAggregateFilter::HandOverMappedParams(CFilterItem& entry, const CPlainBlockParams& plain, bool aggregateBypassed)
+{
+    const int sourceCount = plain.count;
+    const int pointsCount = plain.pointsCount;
+    if (entry.m_largestMappedIndex >= sourceCount || pointsCount > entry.m_ownPointsReady)
+        return false;
+    typedef Core::TDynamicVector<CDynamicParamsValues, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>
+        CPointStorage;
+    const CDynamicParamsValues* sourcePoints = plain.points;
+
+    EvaluateMemberEnableOverBlock(CParamsInPlace(plain.startValues, sourceCount),
+                                  CParamsInPlace(plain.endValues, sourceCount), entry, aggregateBypassed);
 
     CFilterPropertiesVariations& own = entry.m_ownVariations;
     double* startValues = own.GetStartProperties().GetParams().GetData();
     double* endValues = own.GetEndProperties().GetParams().GetData();
     Core::CDirty* startFlags = own.GetStartProperties().GetFlags(kParamValues).GetStorage().GetData();
     Core::CDirty* endFlags = own.GetEndProperties().GetFlags(kParamValues).GetStorage().GetData();
-    const double* startSource = start.GetValues();
-    const double* endSource = end.GetValues();
-    const Core::CDirty* startSourceFlags = start.GetFlags();
-    const Core::CDirty* endSourceFlags = end.GetFlags();
+    const double* startSource = plain.startValues;
+    const double* endSource = plain.endValues;
+    const Core::CDirty* startSourceFlags = plain.startFlags;
+    const Core::CDirty* endSourceFlags = plain.endFlags;
     const CFilterItem::CMappedRun* runs = entry.m_mappedRuns.GetData();
     const int runsCount = entry.m_mappedRuns.GetSize();
 

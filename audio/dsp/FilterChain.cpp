@@ -345,6 +345,14 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
     const auto visitKnown = [&](auto plainBlock) {
         constexpr bool kPlain = decltype(plainBlock)::value;
         const CMemberChannels* channels = known > m ? m_memberChannels.GetData() + m : nullptr;
+        // The block's parameters are the same for every member: read (and
+        // their sizes checked) once here rather than in each member's
+        // hand-over.
+        CPlainBlockParams plainParams;
+        const CPlainBlockParams* plainSource = nullptr;
+        if constexpr (!kPlain)
+            if (ReadPlainBlockParams(*block.propertiesVariations, plainParams))
+                plainSource = &plainParams;
         for (; m < known; ++m, ++channels)
         {
             CFilterItem& entry = *channels->entry;
@@ -362,7 +370,7 @@ void CFilterChain::ProcessMembers(int first, const CProcessingBlock& block)
             CFilterBypassManager* manager = entry.GetBypassManager();
             if (!kPlain)
                 memberBlock.propertiesVariations =
-                    &HandOverVariations(entry, *block.propertiesVariations, IsBypassed());
+                    &HandOverVariations(entry, *block.propertiesVariations, plainSource, IsBypassed());
             else if (manager != nullptr && channels->worksInPlace)
             {
                 if (manager->SkipSettledInPlaceBypass(skippedCount))
