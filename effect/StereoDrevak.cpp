@@ -396,20 +396,27 @@ void CDrevak::UpdateOutputParams()
     SettleMeters();
     // The chains' own update, member by member in their order, each member
     // called directly as its own type rather than through the interface.
-    const auto update = [](auto& member) {
-        using TMember = std::remove_reference_t<decltype(member)>;
-        member.TMember::UpdateOutputParams();
-    };
+    PublishMembers(
+        [](auto& member) {
+            using TMember = std::remove_reference_t<decltype(member)>;
+            member.TMember::UpdateOutputParams();
+        },
+        [](auto& chain) { chain.TakeMemberOutputParams(); });
+    TakeMemberOutputParams();
+}
+
+template <class FUpdate, class FTake>
+void CDrevak::PublishMembers(FUpdate update, FTake take)
+{
     ForEachMember([&](auto& member) {
         if constexpr (std::is_same_v<std::remove_reference_t<decltype(member)>, CEqualiser>)
         {
             ForEachEqualiserMember(member, update);
-            member.chain.TakeMemberOutputParams();
+            take(member.chain);
         }
         else
             update(member);
     });
-    TakeMemberOutputParams();
 }
 
 template <class F>
@@ -823,19 +830,12 @@ void CDrevak::MoveResponseFlag(CEqualiser& equaliser, int responseIndex)
 void CDrevak::UpdateOutputData()
 {
     // As UpdateOutputParams: the chains' own update with direct calls.
-    const auto update = [](auto& member) {
-        using TMember = std::remove_reference_t<decltype(member)>;
-        member.TMember::UpdateOutputData();
-    };
-    ForEachMember([&](auto& member) {
-        if constexpr (std::is_same_v<std::remove_reference_t<decltype(member)>, CEqualiser>)
-        {
-            ForEachEqualiserMember(member, update);
-            member.chain.TakeMemberOutputData();
-        }
-        else
-            update(member);
-    });
+    PublishMembers(
+        [](auto& member) {
+            using TMember = std::remove_reference_t<decltype(member)>;
+            member.TMember::UpdateOutputData();
+        },
+        [](auto& chain) { chain.TakeMemberOutputData(); });
     TakeMemberOutputData();
     m_pre.LinkResponse();
     m_post.LinkResponse();

@@ -242,6 +242,11 @@ private:
     void ForEachMember(F f);
     template <class F>
     static void ForEachEqualiserMember(CEqualiser& equaliser, F f);
+    // update(member) for every member as ForEachMember and
+    // ForEachEqualiserMember reach them, take(chain) for each equaliser's
+    // chain after its members: the publication's walk.
+    template <class FUpdate, class FTake>
+    void PublishMembers(FUpdate update, FTake take);
     static bool HoldsAssembledMembers(const CEqualiser& equaliser);
     // Sets the combined curve's flag when a member's gain curve changed.
     void MoveResponseFlag(CEqualiser& equaliser, int responseIndex);

@@ -522,8 +522,6 @@ __attribute__((always_inline)) inline bool LinearPeakDesigns(const CPeakFilter::
 {
     const CBiquadFilter::CRampDesigns::CFrom out = designs.From(first);
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    __m256d w = _mm256_add_pd(_mm256_set1_pd(value.w0), _mm256_mul_pd(lanes, _mm256_set1_pd(step.w0)));
-    const __m256d wSteps = _mm256_set1_pd(4.0 * step.w0);
     __m256d hb = _mm256_add_pd(_mm256_set1_pd(value.halfBandwidth),
                                _mm256_mul_pd(lanes, _mm256_set1_pd(step.halfBandwidth)));
     const __m256d hbSteps = _mm256_set1_pd(4.0 * step.halfBandwidth);
@@ -531,40 +529,24 @@ __attribute__((always_inline)) inline bool LinearPeakDesigns(const CPeakFilter::
     __m256d A = _mm256_mul_pd(_mm256_set1_pd(value.gain), _mm256_set_pd(square * step.gain, square, step.gain, 1.0));
     const __m256d fourth = _mm256_set1_pd(square * square);
 
-    __m256d sines;
-    __m256d cosines;
-    RampStepRotations(rotations, step.w0, sines, cosines);
-    __m256d rs;
-    __m256d rc;
-    RampGroupRotation(sines, cosines, rs, rc);
-    __m256d s;
-    __m256d c;
-    if (before != nullptr)
-        RampGroupAfter(before->sine, before->cosine, sines, cosines, s, c);
-    else
-        SineCosineWideLanes(w, s, c);
-
-    const __m256d lowest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMinNormalisedFrequency);
-    const __m256d highest = _mm256_set1_pd(6.283185307179586 * CBiquadFilter::kMaxNormalisedFrequency);
-    __m256d outside = _mm256_setzero_pd();
+    CRampAngleLanes angles(value.w0, step.w0, before, rotations,
+                           6.283185307179586 * CBiquadFilter::kMinNormalisedFrequency,
+                           6.283185307179586 * CBiquadFilter::kMaxNormalisedFrequency);
     for (int j = 0; j < kCount; j += 4)
     {
-        outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(w, lowest, _CMP_NGE_UQ),
-                                                     _mm256_cmp_pd(w, highest, _CMP_GT_OQ)));
-        _mm256_storeu_pd(w0 + j, w);
+        angles.Store(w0 + j);
         _mm256_storeu_pd(halfBandwidth + j, hb);
         _mm256_storeu_pd(gain + j, A);
-        PeakDesignGroup(s, c, hb, A, out, j);
-        w = _mm256_add_pd(w, wSteps);
+        PeakDesignGroup(angles.Sines(), angles.Cosines(), hb, A, out, j);
         hb = _mm256_add_pd(hb, hbSteps);
         A = _mm256_mul_pd(A, fourth);
-        RotateRampGroup(s, c, rs, rc);
+        angles.Next();
     }
     // The next group's first values.
-    w0[kCount] = _mm256_cvtsd_f64(w);
+    w0[kCount] = angles.First();
     halfBandwidth[kCount] = _mm256_cvtsd_f64(hb);
     gain[kCount] = _mm256_cvtsd_f64(A);
-    return _mm256_movemask_pd(outside) == 0;
+    return angles.InRange();
 }
 
 } // namespace

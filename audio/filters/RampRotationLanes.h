@@ -88,6 +88,67 @@ __attribute__((always_inline)) inline void RampGroupAfter(double sine, double co
     c = _mm256_sub_pd(_mm256_mul_pd(c0, cosines), _mm256_mul_pd(s0, sines));
 }
 
+// The design angles of a first-order ramp in groups of four, w0 + k d for
+// k = 0, 1, 2, 3 and on by 4 d a group, with their sines and cosines: the
+// first group's turned from `before` where it is given (the angle before
+// the ramp's first move: its sine and cosine), otherwise computed; each
+// next group's rotated from the last. Notes whether a stored angle fell
+// outside [lowest, highest] (or was not a number).
+class CRampAngleLanes
+{
+public:
+    template <class TAngle>
+    __attribute__((always_inline)) CRampAngleLanes(double w0, double d, const TAngle* before,
+                                                   CRampStepRotations& rotations, double lowest, double highest)
+        : m_w(_mm256_add_pd(_mm256_set1_pd(w0), _mm256_mul_pd(_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set1_pd(d)))),
+          m_steps(_mm256_set1_pd(4.0 * d)),
+          m_lowest(_mm256_set1_pd(lowest)),
+          m_highest(_mm256_set1_pd(highest)),
+          m_outside(_mm256_setzero_pd())
+    {
+        __m256d sines;
+        __m256d cosines;
+        RampStepRotations(rotations, d, sines, cosines);
+        RampGroupRotation(sines, cosines, m_rs, m_rc);
+        if (before != nullptr)
+            RampGroupAfter(before->sine, before->cosine, sines, cosines, m_s, m_c);
+        else
+            SineCosineWideLanes(m_w, m_s, m_c);
+    }
+
+    // This group's angles, stored at `to` and checked against the range.
+    __attribute__((always_inline)) void Store(double* to)
+    {
+        m_outside = _mm256_or_pd(m_outside, _mm256_or_pd(_mm256_cmp_pd(m_w, m_lowest, _CMP_NGE_UQ),
+                                                         _mm256_cmp_pd(m_w, m_highest, _CMP_GT_OQ)));
+        _mm256_storeu_pd(to, m_w);
+    }
+    __m256d Sines() const { return m_s; }
+    __m256d Cosines() const { return m_c; }
+    // On to the next group.
+    __attribute__((always_inline)) void Next()
+    {
+        m_w = _mm256_add_pd(m_w, m_steps);
+        RotateRampGroup(m_s, m_c, m_rs, m_rc);
+    }
+    // The group's first angle (after the last Next: the one after the ramp's
+    // stored angles).
+    double First() const { return _mm256_cvtsd_f64(m_w); }
+    // True when every stored angle lay inside the range.
+    bool InRange() const { return _mm256_movemask_pd(m_outside) == 0; }
+
+private:
+    __m256d m_w;
+    __m256d m_steps;
+    __m256d m_lowest;
+    __m256d m_highest;
+    __m256d m_outside;
+    __m256d m_s;
+    __m256d m_c;
+    __m256d m_rs;
+    __m256d m_rc;
+};
+
 } // namespace Filters
 } // namespace DSP
 } // namespace Audio
