@@ -515,6 +515,274 @@ __attribute__((always_inline)) inline ESectionRole SectionRole(int k, int plainC
     return k < plainCount ? kSectionPlain : (k < sectionsCount ? kSectionCrossfaded : kSectionAbsent);
 }
 
+// Channels interleaved by section in the four-double lanes: for sections a
+// and b, (a ch 0, b ch 0, a ch 1, b ch 1), so that a section's output
+// reaches the next section's lanes with one shuffle inside each half.
+__attribute__((always_inline)) inline __m256d Interleave(__m128d a, __m128d b)
+{
+    return Join(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b));
+}
+
+// The memories below 2^-1021 in magnitude as +0 in every lane.
+__attribute__((always_inline)) inline __m256d FlushTinyWide(__m256d value)
+{
+    return _mm256_andnot_pd(TinyWideLanes(value), value);
+}
+
+// Sections k to k + 2 R - 1 - odd (all plain over the run) as one
+// wavefront: section i on frame r - i at step r, two sections to a
+// register of four doubles (Interleave), R registers side by side, so a
+// frame's chain of dependent operations is one section's whatever the
+// number of sections. With `odd` the last register's second section is
+// absent: its lanes run on valid values and are never stored. Each lane
+// takes SectionStep's operations on its section's values and design, in
+// its section's order of frames, so every value is the one the sections
+// give one after the other. `inputs` and `feedbacks` hold frame r's F and
+// 2 cos w in the first section's lanes and frame r - 1's in the second's.
+// Memories of section i are flushed (tiny values to +0) before its frame
+// `split` when `split` < `count`, and when stored. The run has at least
+// 2 R - 1 frames.
+// The shortest run whose plain sections take wavefronts of more than two.
+constexpr int kWideWavefrontRun = 24;
+
+template <int R, bool odd>
+__attribute__((noinline)) void RunWavefront(double* frames, int count, int split, const double* input,
+                                            const double* feedback, const double* gains, const __m256d* inputs,
+                                            const __m256d* feedbacks, __m256d middle,
+                                            CButterworthFilter::CCascade::CSectionPairState* memories,
+                                            std::ptrdiff_t stride)
+{
+    constexpr int S = 2 * R - (odd ? 1 : 0);
+    __m256d x1[R], x2[R], y1[R], y2[R];
+#pragma GCC unroll 4
+    for (int g = 0; g < R; ++g)
+    {
+        const auto& a = memories[2 * g];
+        if (odd && g == R - 1)
+        {
+            const __m128d zero = _mm_setzero_pd();
+            x1[g] = Interleave(_mm_load_pd(a.x1), zero);
+            x2[g] = Interleave(_mm_load_pd(a.x2), zero);
+            y1[g] = Interleave(_mm_load_pd(a.y1), zero);
+            y2[g] = Interleave(_mm_load_pd(a.y2), zero);
+        }
+        else
+        {
+            const auto& b = memories[2 * g + 1];
+            x1[g] = Interleave(_mm_load_pd(a.x1), _mm_load_pd(b.x1));
+            x2[g] = Interleave(_mm_load_pd(a.x2), _mm_load_pd(b.x2));
+            y1[g] = Interleave(_mm_load_pd(a.y1), _mm_load_pd(b.y1));
+            y2[g] = Interleave(_mm_load_pd(a.y2), _mm_load_pd(b.y2));
+        }
+    }
+    // The last section's two channels from its register's lanes.
+    const auto output = [](__m256d y) __attribute__((always_inline)) {
+        const __m128d low = _mm256_castpd256_pd128(y);
+        const __m128d high = _mm256_extractf128_pd(y, 1);
+        return odd ? _mm_unpacklo_pd(low, high) : _mm_unpackhi_pd(low, high);
+    };
+    // At the switch (step s = split + i), section i's memories flushed,
+    // after the outputs that feed the next sections were taken.
+    const auto flushAt = [&](int s, __m256d* p1, __m256d* p2, __m256d* q1, __m256d* q2) __attribute__((always_inline)) {
+        const int section = s - split;
+        if (section < 0 || section >= S)
+            return;
+        const __m256d lanes = _mm256_set_pd(1.0, 0.0, 1.0, 0.0);
+        const __m256d target = _mm256_set1_pd(static_cast<double>(section));
+#pragma GCC unroll 4
+        for (int g = 0; g < R; ++g)
+        {
+            const __m256d flush = _mm256_cmp_pd(_mm256_add_pd(lanes, _mm256_set1_pd(2.0 * g)), target, _CMP_EQ_OQ);
+            p1[g] = _mm256_blendv_pd(p1[g], FlushTinyWide(p1[g]), flush);
+            p2[g] = _mm256_blendv_pd(p2[g], FlushTinyWide(p2[g]), flush);
+            q1[g] = _mm256_blendv_pd(q1[g], FlushTinyWide(q1[g]), flush);
+            q2[g] = _mm256_blendv_pd(q2[g], FlushTinyWide(q2[g]), flush);
+        }
+    };
+    // A step of the wavefront's filling (`draining` false, step j) or
+    // draining (step count + j): registers with no section on a frame of
+    // the run wait, and a register's section off the run keeps its
+    // memories.
+    const auto edgeStep = [&](auto step, auto draining) __attribute__((always_inline)) {
+        constexpr int j = decltype(step)::value;
+        constexpr bool drain = decltype(draining)::value;
+        const int s = drain ? count + j : j;
+        __m256d x[R];
+        // Draining, the first section is off the run: its lanes take
+        // anything.
+        x[0] = _mm256_shuffle_pd(drain ? y1[0] : _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(frames + 2 * j)),
+                                 y1[0], 0x4);
+#pragma GCC unroll 4
+        for (int g = 1; g < R; ++g)
+            x[g] = _mm256_shuffle_pd(y1[g - 1], y1[g], 0x5);
+        flushAt(s, x1, x2, y1, y2);
+        __m256d y = _mm256_setzero_pd();
+#pragma GCC unroll 4
+        for (int g = 0; g < R; ++g)
+        {
+            const bool present = !(odd && g == R - 1);
+            const bool activeA = drain ? 2 * g >= j + 1 : 2 * g <= j;
+            const bool activeB = present && (drain ? 2 * g + 1 >= j + 1 : 2 * g + 1 <= j);
+            if (!activeA && !activeB)
+                continue;
+            const int ra = s - 2 * g;
+            const int rb = ra - 1;
+            const double* ga = gains + 2 * g * stride;
+            const double* gb = ga + stride;
+            const auto pick = [&](const double* a, const double* b) __attribute__((always_inline)) {
+                if (activeA && activeB)
+                    return _mm256_blend_pd(_mm256_broadcast_sd(&a[ra]), _mm256_broadcast_sd(&b[rb]), 0xA);
+                return activeA ? _mm256_broadcast_sd(&a[ra]) : _mm256_broadcast_sd(&b[rb]);
+            };
+            const __m256d u = _mm256_add_pd(x[g], _mm256_fmadd_pd(middle, x1[g], x2[g]));
+            const __m256d t = _mm256_fmadd_pd(pick(input, input), u,
+                                              _mm256_fmsub_pd(pick(feedback, feedback), y1[g], _mm256_add_pd(y2[g], y2[g])));
+            y = _mm256_fmadd_pd(pick(ga, gb), t, y2[g]);
+            if (activeA && activeB)
+            {
+                x2[g] = x1[g];
+                x1[g] = x[g];
+                y2[g] = y1[g];
+                y1[g] = y;
+            }
+            else
+            {
+                if (activeA)
+                {
+                    x2[g] = _mm256_blend_pd(x2[g], x1[g], 0x5);
+                    x1[g] = _mm256_blend_pd(x1[g], x[g], 0x5);
+                    y2[g] = _mm256_blend_pd(y2[g], y1[g], 0x5);
+                    y1[g] = _mm256_blend_pd(y1[g], y, 0x5);
+                }
+                else
+                {
+                    x2[g] = _mm256_blend_pd(x2[g], x1[g], 0xA);
+                    x1[g] = _mm256_blend_pd(x1[g], x[g], 0xA);
+                    y2[g] = _mm256_blend_pd(y2[g], y1[g], 0xA);
+                    y1[g] = _mm256_blend_pd(y1[g], y, 0xA);
+                }
+            }
+        }
+        // The last section is on a frame of the run while draining.
+        if (drain)
+            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(y));
+    };
+    // A step with every lane on a frame of the run, memories in the roles
+    // (p1, p2, q1, q2) = (x1, x2, y1, y2): the new x1 and y1 land in p2 and
+    // q2, so the next step takes the four with their roles swapped and no
+    // memory moves. `switching`: the step may be one of the switch's.
+    const auto step = [&](int s, __m256d* p1, __m256d* p2, __m256d* q1, __m256d* q2, bool switching)
+        __attribute__((always_inline)) {
+            __m256d x[R];
+            x[0] = _mm256_shuffle_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(frames + 2 * s)), q1[0],
+                                     0x4);
+#pragma GCC unroll 4
+            for (int g = 1; g < R; ++g)
+                x[g] = _mm256_shuffle_pd(q1[g - 1], q1[g], 0x5);
+            if (switching)
+                flushAt(s, p1, p2, q1, q2);
+            __m256d y[R];
+#pragma GCC unroll 4
+            for (int g = 0; g < R; ++g)
+            {
+                const int r = s - 2 * g;
+                const double* ga = gains + 2 * g * stride;
+                const __m256d gain = odd && g == R - 1
+                                         ? _mm256_broadcast_sd(&ga[r])
+                                         : _mm256_blend_pd(_mm256_broadcast_sd(&ga[r]),
+                                                           _mm256_broadcast_sd(&ga[stride + r - 1]), 0xA);
+                const __m256d u = _mm256_add_pd(x[g], _mm256_fmadd_pd(middle, p1[g], p2[g]));
+                const __m256d t = _mm256_fmadd_pd(inputs[r], u,
+                                                  _mm256_fmsub_pd(feedbacks[r], q1[g], _mm256_add_pd(q2[g], q2[g])));
+                y[g] = _mm256_fmadd_pd(gain, t, q2[g]);
+                p2[g] = x[g];
+                q2[g] = y[g];
+            }
+            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(y[R - 1]));
+        };
+    const auto steps = [&](int from, int to, bool switching) __attribute__((always_inline)) {
+        int s = from;
+        for (; s + 1 < to; s += 2)
+        {
+            step(s, x1, x2, y1, y2, switching);
+            step(s + 1, x2, x1, y2, y1, switching);
+        }
+        if (s < to)
+        {
+            step(s, x1, x2, y1, y2, switching);
+#pragma GCC unroll 4
+            for (int g = 0; g < R; ++g)
+            {
+                std::swap(x1[g], x2[g]);
+                std::swap(y1[g], y2[g]);
+            }
+        }
+    };
+    using std::integral_constant;
+    const auto fill = [&](auto... j) __attribute__((always_inline)) {
+        (edgeStep(j, integral_constant<bool, false>()), ...);
+    };
+    const auto drain = [&](auto... j) __attribute__((always_inline)) {
+        (edgeStep(j, integral_constant<bool, true>()), ...);
+    };
+    const auto edges = [&](auto run) __attribute__((always_inline)) {
+        if constexpr (S == 2)
+            run(integral_constant<int, 0>());
+        else if constexpr (S == 3)
+            run(integral_constant<int, 0>(), integral_constant<int, 1>());
+        else if constexpr (S == 4)
+            run(integral_constant<int, 0>(), integral_constant<int, 1>(), integral_constant<int, 2>());
+        else if constexpr (S == 5)
+            run(integral_constant<int, 0>(), integral_constant<int, 1>(), integral_constant<int, 2>(),
+                integral_constant<int, 3>());
+        else
+            run(integral_constant<int, 0>(), integral_constant<int, 1>(), integral_constant<int, 2>(),
+                integral_constant<int, 3>(), integral_constant<int, 4>());
+    };
+    edges(fill);
+    if (split < count)
+    {
+        // The switch's steps from `split` to split + S - 1, those of them
+        // that lie between the filling and the draining.
+        const int from = split > S - 1 ? split : S - 1;
+        const int to = split + S < count ? split + S : count;
+        steps(S - 1, from, false);
+        steps(from, to, true);
+        steps(to > from ? to : from, count, false);
+    }
+    else
+        steps(S - 1, count, false);
+    edges(drain);
+#pragma GCC unroll 4
+    for (int g = 0; g < R; ++g)
+    {
+        const __m256d v[4] = {FlushTinyWide(x1[g]), FlushTinyWide(x2[g]), FlushTinyWide(y1[g]),
+                              FlushTinyWide(y2[g])};
+        __m128d a[4];
+        __m128d b[4];
+        for (int m = 0; m < 4; ++m)
+        {
+            const __m128d low = _mm256_castpd256_pd128(v[m]);
+            const __m128d high = _mm256_extractf128_pd(v[m], 1);
+            a[m] = _mm_unpacklo_pd(low, high);
+            b[m] = _mm_unpackhi_pd(low, high);
+        }
+        auto& ma = memories[2 * g];
+        _mm_store_pd(ma.x1, a[0]);
+        _mm_store_pd(ma.x2, a[1]);
+        _mm_store_pd(ma.y1, a[2]);
+        _mm_store_pd(ma.y2, a[3]);
+        if (!(odd && g == R - 1))
+        {
+            auto& mb = memories[2 * g + 1];
+            _mm_store_pd(mb.x1, b[0]);
+            _mm_store_pd(mb.x2, b[1]);
+            _mm_store_pd(mb.y1, b[2]);
+            _mm_store_pd(mb.y2, b[3]);
+        }
+    }
+}
+
 } // namespace
 
 void CButterworthFilter::ProcessRampRun(double* frames, int count)
@@ -561,12 +829,64 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
     const __m128d middle = _mm_load_pd(m_rampMiddle);
     const __m256d middleWide = Join(middle, middle);
 
-    // Two plain sections at a time: the first on frame r in the low half,
-    // the second on frame r - 1 in the high half; the first alone on frame
-    // 0 and the second alone on the last frame. Each lane takes
-    // SectionStep's operations.
+    // On runs of kWideWavefrontRun frames or more, the plain sections in
+    // wavefronts of up to six (RunWavefront), as few as their count allows
+    // and of even sizes: each wavefront's frame waits on one section's
+    // chain. Shorter runs spend much of a wide wavefront's steps filling
+    // and draining it, where the processor overlaps the pairs below anyway.
     int k = 0;
-    if (k + 1 < plainCount)
+    if (k + 1 < plainCount && count >= kWideWavefrontRun)
+    {
+        __m256d inputs[kRampAhead];
+        __m256d feedbacks[kRampAhead];
+        // Frame r's value in the first section's lanes, frame r - 1's in
+        // the second's, from the two neighbours in one load.
+        inputs[0] = _mm256_set1_pd(input[0]);
+        feedbacks[0] = _mm256_set1_pd(feedback[0]);
+        for (int r = 1; r < count; ++r)
+        {
+            inputs[r] = _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&input[r - 1])), 0x5);
+            feedbacks[r] =
+                _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&feedback[r - 1])), 0x5);
+        }
+        for (; k + 1 < plainCount;)
+        {
+            const int left = plainCount - k;
+            const int fronts = (left + 5) / 6;
+            const int size = (left + fronts - 1) / fronts;
+            const double* g = gains + k * kRampAhead;
+            CCascade::CSectionPairState* m = memories + k;
+            switch (size)
+            {
+            case 2:
+                RunWavefront<1, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
+                                       kRampAhead);
+                break;
+            case 3:
+                RunWavefront<2, true>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
+                                      kRampAhead);
+                break;
+            case 4:
+                RunWavefront<2, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
+                                       kRampAhead);
+                break;
+            case 5:
+                RunWavefront<3, true>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
+                                      kRampAhead);
+                break;
+            default:
+                RunWavefront<3, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
+                                       kRampAhead);
+                break;
+            }
+            k += size;
+        }
+    }
+    // Else two plain sections at a time: the first on frame r in the low
+    // half, the second on frame r - 1 in the high half; the first alone on
+    // frame 0 and the second alone on the last frame. Each lane takes
+    // SectionStep's operations.
+    else if (k + 1 < plainCount)
     {
         __m256d inputs[kRampAhead];
         __m256d feedbacks[kRampAhead];

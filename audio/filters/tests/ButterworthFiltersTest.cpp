@@ -1144,13 +1144,14 @@ void NextDesign(CButterworthFilter& filter, bool highPass)
 
 } // namespace
 
-// A ramp's stereo frames taken a run at a time (two sections at a time in
+// A ramp's stereo frames taken a run at a time (sections side by side in
 // the four-double lanes) give what frame after frame gives, bit for bit:
 // outputs, memories and the design in force, for ramps that pass through
 // every order from 0 to the maximum (the structure changing every few
 // samples, so many runs are shorter than the sections), slow ones whose
-// runs are as long as the designs made ahead, runs cut at any length, and
-// ramps of first and second order.
+// runs are as long as the designs made ahead, runs cut at any length (long
+// ones taking the plain sections in wavefronts), and ramps of first and
+// second order.
 TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
 {
     if (!Tavrel::Audio::DSP::Lanes::WideLanes())
@@ -1159,7 +1160,7 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                           {1000.0, 0.5, 3.0, 0.0095, 0.0, 300},   {20.0, 1.0, 2.0, 0.05, 0.004, 100},
                           {21000.0, 12.2, -9.0, -0.6, 0.01, 50},  {80.0, 19.5, 1.0, 0.02, 0.0, 60},
                           {700.0, 8.0, 5.0, 0.0, 0.0, 70},        {40.0, 19.0, 1.0, 0.0, 0.0, 70}};
-    const int cuts[] = {20, 16, 3, 5, 7, 11, 1, 2};
+    const int cuts[] = {20, 16, 3, 5, 7, 11, 1, 2, 48};
     for (bool highPass : {false, true})
         for (const Ramp& ramp : ramps)
             for (int cut : cuts)
@@ -1206,9 +1207,9 @@ TEST(ButterworthFiltersTest, RampRunsMatchFrameAfterFrame)
                     s += std::max(run, 1);
                 }
                 // A settled slope keeps one structure: runs as long as the
-                // designs made ahead (32) or the cut.
+                // designs made ahead (64) or the cut.
                 if (ramp.orderStep == 0.0)
-                    EXPECT_EQ(longest, std::min(cut, 32));
+                    EXPECT_EQ(longest, std::min(cut, 64));
                 else
                     EXPECT_GE(longest, 1);
                 EXPECT_EQ(0, std::memcmp(byFrame.data(), byRun.data(), byFrame.size() * sizeof(double)));
