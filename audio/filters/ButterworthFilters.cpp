@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 #include <utility>
 
 namespace Tavrel {
@@ -529,6 +530,9 @@ __attribute__((always_inline)) inline __m256d FlushTinyWide(__m256d value)
     return _mm256_andnot_pd(TinyWideLanes(value), value);
 }
 
+// The shortest run whose plain sections take wavefronts of more than two.
+constexpr int kWideWavefrontRun = 24;
+
 // Sections k to k + 2 R - 1 - odd (all plain over the run) as one
 // wavefront: section i on frame r - i at step r, two sections to a
 // register of four doubles (Interleave), R registers side by side, so a
@@ -541,18 +545,28 @@ __attribute__((always_inline)) inline __m256d FlushTinyWide(__m256d value)
 // 2 cos w in the first section's lanes and frame r - 1's in the second's.
 // Memories of section i are flushed (tiny values to +0) before its frame
 // `split` when `split` < `count`, and when stored. The run has at least
-// 2 R - 1 frames.
-// The shortest run whose plain sections take wavefronts of more than two.
-constexpr int kWideWavefrontRun = 24;
-
-template <int R, bool odd>
+// 2 R - 1 frames. With `crossfaded` the last section is the crossfaded
+// one of a run without a switch (`weights` its weights): its input the
+// weighted value, its output mixed with the unweighted one, with the
+// operations of the section left to itself.
+template <int R, bool odd, bool crossfaded = false>
 __attribute__((noinline)) void RunWavefront(double* frames, int count, int split, const double* input,
                                             const double* feedback, const double* gains, const __m256d* inputs,
                                             const __m256d* feedbacks, __m256d middle,
                                             CButterworthFilter::CCascade::CSectionPairState* memories,
-                                            std::ptrdiff_t stride)
+                                            std::ptrdiff_t stride, const double* weights = nullptr)
 {
     constexpr int S = 2 * R - (odd ? 1 : 0);
+    // The last section's lanes in its register.
+    constexpr int lastLanes = odd ? 0x5 : 0xA;
+    const __m256d ones = _mm256_set1_pd(1.0);
+    // The last register's input weighted in the crossfaded section's lanes
+    // at its frame r (times 1 elsewhere, which changes no value).
+    const auto weighted = [&](__m256d x, int r) __attribute__((always_inline)) {
+        if (!crossfaded)
+            return x;
+        return _mm256_mul_pd(x, _mm256_blend_pd(ones, _mm256_broadcast_sd(&weights[r]), lastLanes));
+    };
     __m256d x1[R], x2[R], y1[R], y2[R];
 #pragma GCC unroll 4
     for (int g = 0; g < R; ++g)
@@ -576,10 +590,18 @@ __attribute__((noinline)) void RunWavefront(double* frames, int count, int split
         }
     }
     // The last section's two channels from its register's lanes.
-    const auto output = [](__m256d y) __attribute__((always_inline)) {
+    const auto lanesOf = [](__m256d y) __attribute__((always_inline)) {
         const __m128d low = _mm256_castpd256_pd128(y);
         const __m128d high = _mm256_extractf128_pd(y, 1);
         return odd ? _mm_unpacklo_pd(low, high) : _mm_unpackhi_pd(low, high);
+    };
+    // The run's output at frame r from the last register's input x
+    // (unweighted) and output y: the crossfaded section's output mixed
+    // with its unweighted input.
+    const auto output = [&](__m256d x, __m256d y, int r) __attribute__((always_inline)) {
+        if (!crossfaded)
+            return lanesOf(y);
+        return _mm_fmadd_pd(_mm_set1_pd(1.0 - weights[r]), lanesOf(x), lanesOf(y));
     };
     // At the switch (step s = split + i), section i's memories flushed,
     // after the outputs that feed the next sections were taken.
@@ -616,6 +638,10 @@ __attribute__((noinline)) void RunWavefront(double* frames, int count, int split
         for (int g = 1; g < R; ++g)
             x[g] = _mm256_shuffle_pd(y1[g - 1], y1[g], 0x5);
         flushAt(s, x1, x2, y1, y2);
+        // Filling, the last section is off the run.
+        const __m256d last = x[R - 1];
+        if (drain)
+            x[R - 1] = weighted(x[R - 1], s - (S - 1));
         __m256d y = _mm256_setzero_pd();
 #pragma GCC unroll 4
         for (int g = 0; g < R; ++g)
@@ -665,7 +691,7 @@ __attribute__((noinline)) void RunWavefront(double* frames, int count, int split
         }
         // The last section is on a frame of the run while draining.
         if (drain)
-            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(y));
+            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(last, y, s - (S - 1)));
     };
     // A step with every lane on a frame of the run, memories in the roles
     // (p1, p2, q1, q2) = (x1, x2, y1, y2): the new x1 and y1 land in p2 and
@@ -673,18 +699,34 @@ __attribute__((noinline)) void RunWavefront(double* frames, int count, int split
     // memory moves. `switching`: the step may be one of the switch's.
     const auto step = [&](int s, __m256d* p1, __m256d* p2, __m256d* q1, __m256d* q2, bool switching)
         __attribute__((always_inline)) {
+            // The inputs from the outputs before the step (the step writes
+            // no q1), each formed where it is used but at the switch, whose
+            // flush changes q1.
+            const auto inputOf = [&](int g) __attribute__((always_inline)) {
+                return g == 0 ? _mm256_shuffle_pd(
+                                    _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(frames + 2 * s)), q1[0], 0x4)
+                              : _mm256_shuffle_pd(q1[g - 1], q1[g], 0x5);
+            };
             __m256d x[R];
-            x[0] = _mm256_shuffle_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(frames + 2 * s)), q1[0],
-                                     0x4);
-#pragma GCC unroll 4
-            for (int g = 1; g < R; ++g)
-                x[g] = _mm256_shuffle_pd(q1[g - 1], q1[g], 0x5);
             if (switching)
+            {
+#pragma GCC unroll 4
+                for (int g = 0; g < R; ++g)
+                    x[g] = inputOf(g);
                 flushAt(s, p1, p2, q1, q2);
+            }
+            __m256d last = _mm256_setzero_pd();
             __m256d y[R];
 #pragma GCC unroll 4
             for (int g = 0; g < R; ++g)
             {
+                if (!switching)
+                    x[g] = inputOf(g);
+                if (g == R - 1)
+                {
+                    last = x[g];
+                    x[g] = weighted(x[g], s - (S - 1));
+                }
                 const int r = s - 2 * g;
                 const double* ga = gains + 2 * g * stride;
                 const __m256d gain = odd && g == R - 1
@@ -698,7 +740,7 @@ __attribute__((noinline)) void RunWavefront(double* frames, int count, int split
                 p2[g] = x[g];
                 q2[g] = y[g];
             }
-            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(y[R - 1]));
+            _mm_storeu_pd(frames + 2 * (s - (S - 1)), output(last, y[R - 1], s - (S - 1)));
         };
     const auto steps = [&](int from, int to, bool switching) __attribute__((always_inline)) {
         int s = from;
@@ -849,36 +891,48 @@ void CButterworthFilter::ProcessRampRun(double* frames, int count)
             feedbacks[r] =
                 _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&feedback[r - 1])), 0x5);
         }
-        for (; k + 1 < plainCount;)
+        // Without a switch, the crossfaded section after the plain ones
+        // joins the last wavefront.
+        const double* weights = m_ramp.sectionWeight + first;
+        const bool joinCrossfaded = split == count && plainCount < sectionsCount;
+        const int fronted = plainCount + (joinCrossfaded ? 1 : 0);
+        for (; k + 1 < fronted;)
         {
-            const int left = plainCount - k;
+            const int left = fronted - k;
             const int fronts = (left + 5) / 6;
             const int size = (left + fronts - 1) / fronts;
             const double* g = gains + k * kRampAhead;
             CCascade::CSectionPairState* m = memories + k;
-            switch (size)
-            {
-            case 2:
-                RunWavefront<1, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
-                                       kRampAhead);
-                break;
-            case 3:
-                RunWavefront<2, true>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
-                                      kRampAhead);
-                break;
-            case 4:
-                RunWavefront<2, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
-                                       kRampAhead);
-                break;
-            case 5:
-                RunWavefront<3, true>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
-                                      kRampAhead);
-                break;
-            default:
-                RunWavefront<3, false>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide, m,
-                                       kRampAhead);
-                break;
-            }
+            const auto front = [&](auto crossfade) __attribute__((always_inline)) {
+                constexpr bool c = decltype(crossfade)::value;
+                switch (size)
+                {
+                case 2:
+                    RunWavefront<1, false, c>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide,
+                                              m, kRampAhead, weights);
+                    break;
+                case 3:
+                    RunWavefront<2, true, c>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide,
+                                             m, kRampAhead, weights);
+                    break;
+                case 4:
+                    RunWavefront<2, false, c>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide,
+                                              m, kRampAhead, weights);
+                    break;
+                case 5:
+                    RunWavefront<3, true, c>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide,
+                                             m, kRampAhead, weights);
+                    break;
+                default:
+                    RunWavefront<3, false, c>(frames, count, split, input, feedback, g, inputs, feedbacks, middleWide,
+                                              m, kRampAhead, weights);
+                    break;
+                }
+            };
+            if (joinCrossfaded && k + size == fronted)
+                front(std::true_type());
+            else
+                front(std::false_type());
             k += size;
         }
     }
