@@ -188,9 +188,11 @@ public:
     // gave, the design in force and the ones made after it, one per frame:
     // the values of ProcessFrame on each frame with the design the frame
     // loop puts in force for it, bit for bit (the wide lanes' single frames
-    // are runs of one). Section after section over the run, two
-    // neighbouring plain sections in the four-double lanes as a wavefront
-    // (the first on frame r while the second is on frame r - 1), with fused
+    // are runs of one). Section after section over the run, neighbouring
+    // plain sections in the four-double lanes as a wavefront (section i on
+    // frame r - i): two at a time on short runs, up to six (with the
+    // crossfaded section after them on a run without a switch) on long
+    // ones, so that a frame waits on one section's chain; with fused
     // multiply-adds: within the rounding of the two-double form's values.
     // Tiny values (below 2^-1021) are flushed to +0 in the memories when
     // the run ends rather than at every sample; the frame loop's outputs
