@@ -925,6 +925,100 @@ TEST(OversamplerTest, ChannelPairsGiveTheSingleChannelValuesInBothLaneWidths)
             }
 }
 
+// The core's runs of a channel pair through the filters alone (ShapeRun
+// without a transfer, and DecimateRun of its top-rate values through a
+// second oversampler) give, bit for bit, what each channel's samples one at
+// a time give through the identity, and leave the same memories: at 2x and
+// 4x, in both lane widths, over runs of every length up to the longest,
+// whose tiny values (the flushing steps) fall at every position of a run.
+TEST(OversamplerTest, CoreRunsGiveTheSampleBySampleValuesInBothLaneWidths)
+{
+    namespace CB = PluginsFilters::CoreBlocks;
+    struct CIdentity
+    {
+        double Evaluate(double x) const { return x; }
+    };
+    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
+    const auto signal = [&specials](int n, int channel) {
+        // Lone specials, stretches of decays into the subnormals and tones.
+        const int phase = (n + 11 * channel) % 173;
+        if (phase % 29 == 3)
+            return specials[(n / 29 + channel) % 8];
+        if (phase < 30)
+            return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
+        return std::sin(0.23 * n + 0.9 * channel) * (channel == 0 ? 1.0 : 0.4);
+    };
+    const bool wideAvailable = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (int level = 1; level <= 2; ++level)
+        for (const auto& design : {std::make_pair(3, true), std::make_pair(1, false), std::make_pair(6, false),
+                                   std::make_pair(0, true)})
+            for (const bool wide : {false, true})
+            {
+                if (wide && !wideAvailable)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << design.first
+                                                << (wide ? ", four-double lanes" : ", two-double lanes"));
+                const int perFrame = 1 << level;
+                COversampler run(2, 2);
+                COversampler twin(2, 2);
+                COversampler single(2, 2);
+                for (COversampler* o : {&run, &twin, &single})
+                    o->SetStages(level, design.first, design.second);
+                int n = 0;
+                for (int length = 1; length <= CB::kRunFrames; length += length < 8 ? 1 : 7)
+                {
+                    std::vector<double> in[2];
+                    std::vector<double> expected[2];
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < length; ++s)
+                        {
+                            in[c].push_back(signal(n + s, c));
+                            double x = in[c].back();
+                            ShapeOversampled(single, CIdentity(), x, c, level);
+                            expected[c].push_back(x);
+                        }
+                    n += length;
+                    std::vector<double> out[2] = {std::vector<double>(length), std::vector<double>(length)};
+                    std::vector<double> top[2] = {std::vector<double>(length * perFrame),
+                                                  std::vector<double>(length * perFrame)};
+                    CB::CShapingRun shaping;
+                    shaping.oversampler = &run;
+                    shaping.transfer = nullptr;
+                    shaping.channel = 0;
+                    shaping.both = true;
+                    shaping.level = level;
+                    shaping.frames = length;
+                    shaping.in[0] = in[0].data();
+                    shaping.in[1] = in[1].data();
+                    shaping.out[0] = out[0].data();
+                    shaping.out[1] = out[1].data();
+                    shaping.p = nullptr;
+                    shaping.top[0] = top[0].data();
+                    shaping.top[1] = top[1].data();
+                    ASSERT_TRUE(CB::ShapeRun(wide, shaping));
+                    std::vector<double> decimated[2] = {std::vector<double>(length), std::vector<double>(length)};
+                    const double* const tops[2] = {top[0].data(), top[1].data()};
+                    double* const decimatedOut[2] = {decimated[0].data(), decimated[1].data()};
+                    ASSERT_TRUE(CB::DecimateRun(wide, twin, 0, true, level, length, tops, decimatedOut));
+                    for (int c = 0; c < 2; ++c)
+                        for (int s = 0; s < length; ++s)
+                        {
+                            ASSERT_EQ(0, std::memcmp(&expected[c][s], &out[c][s], sizeof(double)))
+                                << "length " << length << " channel " << c << " frame " << s;
+                            ASSERT_EQ(0, std::memcmp(&expected[c][s], &decimated[c][s], sizeof(double)))
+                                << "length " << length << " channel " << c << " frame " << s;
+                        }
+                    SCOPED_TRACE(testing::Message() << "after " << n);
+                    ExpectSameMemories(run, single, level, 2);
+                    for (int k = 0; k < level; ++k)
+                        for (int c = 0; c < 2; ++c)
+                            EXPECT_TRUE(SameMemories(twin.GetStage(k).GetDecimator().GetChannelState(c),
+                                                     single.GetStage(k).GetDecimator().GetChannelState(c)))
+                                << "stage " << k << ", channel " << c;
+                }
+            }
+}
+
 TEST(OversamplerTest, CopiesAreDeep)
 {
     COversampler oversampler(1, 2);
