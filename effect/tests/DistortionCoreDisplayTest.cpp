@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
@@ -267,7 +268,10 @@ TEST(DistortionCoreDisplayTest, RunsGoOnFromATakenOverHistory)
     std::mt19937 random(71);
     std::uniform_int_distribution<int> bin(0, CValueHistogram::kBinsCount - 1);
     const int window = 50; // a ring of 64
-    const auto feed = [&random, &bin](int frames, CValueHistogram& runs, CValueHistogram& singles) {
+    // `frames` random frames of two channels: to `singles` value by value,
+    // to each of `runs` as one run of bins.
+    const auto feed = [&random, &bin](int frames, std::initializer_list<CValueHistogram*> runs,
+                                      CValueHistogram& singles) {
         std::vector<int> bins[2] = {std::vector<int>(frames), std::vector<int>(frames)};
         for (int s = 0; s < frames; ++s)
             for (int c = 0; c < 2; ++c)
@@ -276,7 +280,8 @@ TEST(DistortionCoreDisplayTest, RunsGoOnFromATakenOverHistory)
                 singles.Add(-1.0 + bins[c][s] * 2.0 / (CValueHistogram::kBinsCount - 1));
             }
         const int* const lists[2] = {bins[0].data(), bins[1].data()};
-        runs.AddBins(lists, 2, frames);
+        for (CValueHistogram* h : runs)
+            h->AddBins(lists, 2, frames);
     };
     const struct
     {
@@ -292,22 +297,12 @@ TEST(DistortionCoreDisplayTest, RunsGoOnFromATakenOverHistory)
         CValueHistogram ignored;
         for (CValueHistogram* h : {&source, &sourceSingles, &target, &ignored})
             h->SetWindow(window);
-        feed(c.sourceFrames, source, sourceSingles);
-        feed(c.targetFrames, target, ignored);
+        feed(c.sourceFrames, {&source}, sourceSingles);
+        feed(c.targetFrames, {&target}, ignored);
         target.CopyFrom(source, true);
         for (int frames : {7, 40, 64})
         {
-            CValueHistogram* runs[] = {&source, &target};
-            std::vector<int> bins[2] = {std::vector<int>(frames), std::vector<int>(frames)};
-            for (int s = 0; s < frames; ++s)
-                for (int k = 0; k < 2; ++k)
-                {
-                    bins[k][s] = bin(random);
-                    sourceSingles.Add(-1.0 + bins[k][s] * 2.0 / (CValueHistogram::kBinsCount - 1));
-                }
-            const int* const lists[2] = {bins[0].data(), bins[1].data()};
-            for (CValueHistogram* h : runs)
-                h->AddBins(lists, 2, frames);
+            feed(frames, {&source, &target}, sourceSingles);
             for (int b = 0; b < CValueHistogram::kBinsCount; ++b)
             {
                 ASSERT_EQ(sourceSingles.GetTable().GetSamples()[b], source.GetTable().GetSamples()[b]) << "bin " << b;

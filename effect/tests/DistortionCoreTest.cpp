@@ -202,6 +202,19 @@ struct CDriveRecorder
     std::vector<double> gains;
 };
 
+// The transfers two cores hold (after a block: for the display and the next
+// block) have the same fields, bit for bit.
+void ExpectSameTransferFields(const CDrevakCore& expected, const CDrevakCore& actual, int block)
+{
+    PluginsFilters::CoreBlocks::CTransferFields left[2];
+    PluginsFilters::CoreBlocks::FieldsOf(expected.GetTransferFunction(), left[0]);
+    PluginsFilters::CoreBlocks::FieldsOf(actual.GetTransferFunction(), left[1]);
+    EXPECT_EQ(0, std::memcmp(&left[0].positive, &left[1].positive, sizeof(left[0].positive))) << "block " << block;
+    EXPECT_EQ(0, std::memcmp(&left[0].negative, &left[1].negative, sizeof(left[0].negative))) << "block " << block;
+    EXPECT_EQ(left[0].rectify, left[1].rectify) << "block " << block;
+    EXPECT_EQ(left[0].levels, left[1].levels) << "block " << block;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1118,17 +1131,7 @@ TEST(DistortionCoreTest, RampingRunsRenderTheFrameLoopsBits)
                         for (int s = 0; s < samples; ++s)
                             ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
                                 << "block " << block << ", channel " << c << ", sample " << s;
-                    // The transfer the block leaves (for the display and the
-                    // next block) holds the same fields, bit for bit.
-                    PluginsFilters::CoreBlocks::CTransferFields left[2];
-                    PluginsFilters::CoreBlocks::FieldsOf(frames->GetTransferFunction(), left[0]);
-                    PluginsFilters::CoreBlocks::FieldsOf(runs->GetTransferFunction(), left[1]);
-                    EXPECT_EQ(0, std::memcmp(&left[0].positive, &left[1].positive, sizeof(left[0].positive)))
-                        << "block " << block;
-                    EXPECT_EQ(0, std::memcmp(&left[0].negative, &left[1].negative, sizeof(left[0].negative)))
-                        << "block " << block;
-                    EXPECT_EQ(left[0].rectify, left[1].rectify) << "block " << block;
-                    EXPECT_EQ(left[0].levels, left[1].levels) << "block " << block;
+                    ExpectSameTransferFields(*frames, *runs, block);
                 }
                 EXPECT_EQ(frames->GetEnvelopeState().level, runs->GetEnvelopeState().level);
                 EXPECT_EQ(frames->GetTransferFunction().GetShapeAmount(), runs->GetTransferFunction().GetShapeAmount());
@@ -1288,15 +1291,7 @@ TEST(DistortionCoreTest, BlocksEndingWithoutAnUpdateLeaveTheFrameLoopsTransfer)
                         for (int s = 0; s < samples; ++s)
                             ASSERT_EQ(frameBuffers.out[c][s], runBuffers.out[c][s])
                                 << "block " << block << ", channel " << c << ", sample " << s;
-                    PluginsFilters::CoreBlocks::CTransferFields left[2];
-                    PluginsFilters::CoreBlocks::FieldsOf(frames->GetTransferFunction(), left[0]);
-                    PluginsFilters::CoreBlocks::FieldsOf(runs->GetTransferFunction(), left[1]);
-                    EXPECT_EQ(0, std::memcmp(&left[0].positive, &left[1].positive, sizeof(left[0].positive)))
-                        << "block " << block;
-                    EXPECT_EQ(0, std::memcmp(&left[0].negative, &left[1].negative, sizeof(left[0].negative)))
-                        << "block " << block;
-                    EXPECT_EQ(left[0].rectify, left[1].rectify) << "block " << block;
-                    EXPECT_EQ(left[0].levels, left[1].levels) << "block " << block;
+                    ExpectSameTransferFields(*frames, *runs, block);
                 }
             }
     Tavrel::Audio::DSP::Lanes::AllowWideLanes(true);

@@ -203,6 +203,38 @@ void ExpectSameMemories(const COversampler& a, const COversampler& b, int stages
         }
 }
 
+// The identity curve: the filters alone.
+struct CIdentity
+{
+    double Evaluate(double x) const { return x; }
+};
+
+// Zeros of both signs, a subnormal, values around the bound below which the
+// filters flush their memories, and two plain values.
+const double kSpecials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
+
+// `body(level, sections, steep, wide)` at 2x and 4x, for four designs, in
+// two-double lanes and (where the processor has them) four-double lanes;
+// stops at the first fatal failure.
+template <class FBody>
+void ForEachLaneCase(FBody body)
+{
+    const bool wideAvailable = Tavrel::Audio::DSP::Lanes::WideLanes();
+    for (int level = 1; level <= 2; ++level)
+        for (const auto& design : {std::make_pair(3, true), std::make_pair(1, false), std::make_pair(6, false),
+                                   std::make_pair(0, true)})
+            for (const bool wide : {false, true})
+            {
+                if (wide && !wideAvailable)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << design.first
+                                                << (wide ? ", four-double lanes" : ", two-double lanes"));
+                body(level, design.first, design.second, wide);
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -789,10 +821,6 @@ TEST(OversamplerTest, PairedChannelsShapeExactlyAsSingleOnes)
     {
         double Evaluate(double x) const { return x - x * x * x / 3.0; }
     };
-    struct CIdentity
-    {
-        double Evaluate(double x) const { return x; }
-    };
     const CCubic cubic;
     // Section counts the filters share (1, 3, 6) and, last, an identity
     // path whose filters have fewer sections than the shaped one's.
@@ -867,62 +895,47 @@ TEST(OversamplerTest, ChannelPairsGiveTheSingleChannelValuesInBothLaneWidths)
     {
         double Evaluate(double x) const { return x - x * x * x / 3.0; }
     };
-    struct CIdentity
-    {
-        double Evaluate(double x) const { return x; }
-    };
-    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
-    const auto signal = [&specials](int n, int channel) {
+    const auto signal = [](int n, int channel) {
         // Stretches of specials, of decays into the subnormals and of tones.
         const int phase = (n + 13 * channel) % 97;
         if (phase < 8)
-            return specials[(phase + channel) % 8];
+            return kSpecials[(phase + channel) % 8];
         if (phase < 40)
             return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
         return std::sin(0.19 * n + 0.7 * channel) * (channel % 2 == 0 ? 1.0 : 0.3);
     };
-    const bool wideAvailable = Tavrel::Audio::DSP::Lanes::WideLanes();
-    for (int level = 1; level <= 2; ++level)
-        for (const auto& design : {std::make_pair(3, true), std::make_pair(1, false), std::make_pair(6, false),
-                                   std::make_pair(0, true)})
-            for (const bool wide : {false, true})
-            {
-                if (wide && !wideAvailable)
-                    continue;
-                SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << design.first
-                                                << (wide ? ", four-double lanes" : ", two-double lanes"));
-                COversampler paired(4, 2);
-                COversampler pairedLinear(4, 2);
-                COversampler single(4, 2);
-                COversampler singleLinear(4, 2);
-                for (COversampler* o : {&paired, &pairedLinear, &single, &singleLinear})
-                    o->SetStages(level, design.first, design.second);
-                int n = 0;
-                for (const int length : {1, 7, 33, 301})
+    ForEachLaneCase([&](int level, int sections, bool steep, bool wide) {
+        COversampler paired(4, 2);
+        COversampler pairedLinear(4, 2);
+        COversampler single(4, 2);
+        COversampler singleLinear(4, 2);
+        for (COversampler* o : {&paired, &pairedLinear, &single, &singleLinear})
+            o->SetStages(level, sections, steep);
+        int n = 0;
+        for (const int length : {1, 7, 33, 301})
+        {
+            for (int k = 0; k < length; ++k, ++n)
+                for (int first = 0; first < 4; first += 2)
                 {
-                    for (int k = 0; k < length; ++k, ++n)
-                        for (int first = 0; first < 4; first += 2)
-                        {
-                            double x[2] = {signal(n, first), signal(n, first + 1)};
-                            double l[2] = {signal(n + 5, first + 2), signal(n + 5, first + 3)};
-                            double expected[2] = {x[0], x[1]};
-                            double expectedLinear[2] = {l[0], l[1]};
-                            PluginsFilters::ShapeOversampledPairWithLinear(paired, pairedLinear, CCubic(), x[0], x[1],
-                                                                           l[0], l[1], first, first + 1, level, wide);
-                            for (int c = 0; c < 2; ++c)
-                            {
-                                ShapeOversampled(single, CCubic(), expected[c], first + c, level);
-                                ShapeOversampled(singleLinear, CIdentity(), expectedLinear[c], first + c, level);
-                                ASSERT_EQ(0, std::memcmp(&expected[c], &x[c], sizeof(double))) << n << " " << c;
-                                ASSERT_EQ(0, std::memcmp(&expectedLinear[c], &l[c], sizeof(double)))
-                                    << n << " " << c;
-                            }
-                        }
-                    SCOPED_TRACE(testing::Message() << "after " << n);
-                    ExpectSameMemories(paired, single, level, 4);
-                    ExpectSameMemories(pairedLinear, singleLinear, level, 4);
+                    double x[2] = {signal(n, first), signal(n, first + 1)};
+                    double l[2] = {signal(n + 5, first + 2), signal(n + 5, first + 3)};
+                    double expected[2] = {x[0], x[1]};
+                    double expectedLinear[2] = {l[0], l[1]};
+                    PluginsFilters::ShapeOversampledPairWithLinear(paired, pairedLinear, CCubic(), x[0], x[1],
+                                                                   l[0], l[1], first, first + 1, level, wide);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        ShapeOversampled(single, CCubic(), expected[c], first + c, level);
+                        ShapeOversampled(singleLinear, CIdentity(), expectedLinear[c], first + c, level);
+                        ASSERT_EQ(0, std::memcmp(&expected[c], &x[c], sizeof(double))) << n << " " << c;
+                        ASSERT_EQ(0, std::memcmp(&expectedLinear[c], &l[c], sizeof(double))) << n << " " << c;
+                    }
                 }
-            }
+            SCOPED_TRACE(testing::Message() << "after " << n);
+            ExpectSameMemories(paired, single, level, 4);
+            ExpectSameMemories(pairedLinear, singleLinear, level, 4);
+        }
+    });
 }
 
 // The core's runs of a channel pair through the filters alone (ShapeRun
@@ -934,89 +947,75 @@ TEST(OversamplerTest, ChannelPairsGiveTheSingleChannelValuesInBothLaneWidths)
 TEST(OversamplerTest, CoreRunsGiveTheSampleBySampleValuesInBothLaneWidths)
 {
     namespace CB = PluginsFilters::CoreBlocks;
-    struct CIdentity
-    {
-        double Evaluate(double x) const { return x; }
-    };
-    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
-    const auto signal = [&specials](int n, int channel) {
+    const auto signal = [](int n, int channel) {
         // Lone specials, stretches of decays into the subnormals and tones.
         const int phase = (n + 11 * channel) % 173;
         if (phase % 29 == 3)
-            return specials[(n / 29 + channel) % 8];
+            return kSpecials[(n / 29 + channel) % 8];
         if (phase < 30)
             return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
         return std::sin(0.23 * n + 0.9 * channel) * (channel == 0 ? 1.0 : 0.4);
     };
-    const bool wideAvailable = Tavrel::Audio::DSP::Lanes::WideLanes();
-    for (int level = 1; level <= 2; ++level)
-        for (const auto& design : {std::make_pair(3, true), std::make_pair(1, false), std::make_pair(6, false),
-                                   std::make_pair(0, true)})
-            for (const bool wide : {false, true})
-            {
-                if (wide && !wideAvailable)
-                    continue;
-                SCOPED_TRACE(testing::Message() << "level " << level << ", sections " << design.first
-                                                << (wide ? ", four-double lanes" : ", two-double lanes"));
-                const int perFrame = 1 << level;
-                COversampler run(2, 2);
-                COversampler twin(2, 2);
-                COversampler single(2, 2);
-                for (COversampler* o : {&run, &twin, &single})
-                    o->SetStages(level, design.first, design.second);
-                int n = 0;
-                for (int length = 1; length <= CB::kRunFrames; length += length < 8 ? 1 : 7)
+    ForEachLaneCase([&](int level, int sections, bool steep, bool wide) {
+        const int perFrame = 1 << level;
+        COversampler run(2, 2);
+        COversampler twin(2, 2);
+        COversampler single(2, 2);
+        for (COversampler* o : {&run, &twin, &single})
+            o->SetStages(level, sections, steep);
+        int n = 0;
+        for (int length = 1; length <= CB::kRunFrames; length += length < 8 ? 1 : 7)
+        {
+            std::vector<double> in[2];
+            std::vector<double> expected[2];
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < length; ++s)
                 {
-                    std::vector<double> in[2];
-                    std::vector<double> expected[2];
-                    for (int c = 0; c < 2; ++c)
-                        for (int s = 0; s < length; ++s)
-                        {
-                            in[c].push_back(signal(n + s, c));
-                            double x = in[c].back();
-                            ShapeOversampled(single, CIdentity(), x, c, level);
-                            expected[c].push_back(x);
-                        }
-                    n += length;
-                    std::vector<double> out[2] = {std::vector<double>(length), std::vector<double>(length)};
-                    std::vector<double> top[2] = {std::vector<double>(length * perFrame),
-                                                  std::vector<double>(length * perFrame)};
-                    CB::CShapingRun shaping;
-                    shaping.oversampler = &run;
-                    shaping.transfer = nullptr;
-                    shaping.channel = 0;
-                    shaping.both = true;
-                    shaping.level = level;
-                    shaping.frames = length;
-                    shaping.in[0] = in[0].data();
-                    shaping.in[1] = in[1].data();
-                    shaping.out[0] = out[0].data();
-                    shaping.out[1] = out[1].data();
-                    shaping.p = nullptr;
-                    shaping.top[0] = top[0].data();
-                    shaping.top[1] = top[1].data();
-                    ASSERT_TRUE(CB::ShapeRun(wide, shaping));
-                    std::vector<double> decimated[2] = {std::vector<double>(length), std::vector<double>(length)};
-                    const double* const tops[2] = {top[0].data(), top[1].data()};
-                    double* const decimatedOut[2] = {decimated[0].data(), decimated[1].data()};
-                    ASSERT_TRUE(CB::DecimateRun(wide, twin, 0, true, level, length, tops, decimatedOut));
-                    for (int c = 0; c < 2; ++c)
-                        for (int s = 0; s < length; ++s)
-                        {
-                            ASSERT_EQ(0, std::memcmp(&expected[c][s], &out[c][s], sizeof(double)))
-                                << "length " << length << " channel " << c << " frame " << s;
-                            ASSERT_EQ(0, std::memcmp(&expected[c][s], &decimated[c][s], sizeof(double)))
-                                << "length " << length << " channel " << c << " frame " << s;
-                        }
-                    SCOPED_TRACE(testing::Message() << "after " << n);
-                    ExpectSameMemories(run, single, level, 2);
-                    for (int k = 0; k < level; ++k)
-                        for (int c = 0; c < 2; ++c)
-                            EXPECT_TRUE(SameMemories(twin.GetStage(k).GetDecimator().GetChannelState(c),
-                                                     single.GetStage(k).GetDecimator().GetChannelState(c)))
-                                << "stage " << k << ", channel " << c;
+                    in[c].push_back(signal(n + s, c));
+                    double x = in[c].back();
+                    ShapeOversampled(single, CIdentity(), x, c, level);
+                    expected[c].push_back(x);
                 }
-            }
+            n += length;
+            std::vector<double> out[2] = {std::vector<double>(length), std::vector<double>(length)};
+            std::vector<double> top[2] = {std::vector<double>(length * perFrame),
+                                          std::vector<double>(length * perFrame)};
+            CB::CShapingRun shaping;
+            shaping.oversampler = &run;
+            shaping.transfer = nullptr;
+            shaping.channel = 0;
+            shaping.both = true;
+            shaping.level = level;
+            shaping.frames = length;
+            shaping.in[0] = in[0].data();
+            shaping.in[1] = in[1].data();
+            shaping.out[0] = out[0].data();
+            shaping.out[1] = out[1].data();
+            shaping.p = nullptr;
+            shaping.top[0] = top[0].data();
+            shaping.top[1] = top[1].data();
+            ASSERT_TRUE(CB::ShapeRun(wide, shaping));
+            std::vector<double> decimated[2] = {std::vector<double>(length), std::vector<double>(length)};
+            const double* const tops[2] = {top[0].data(), top[1].data()};
+            double* const decimatedOut[2] = {decimated[0].data(), decimated[1].data()};
+            ASSERT_TRUE(CB::DecimateRun(wide, twin, 0, true, level, length, tops, decimatedOut));
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < length; ++s)
+                {
+                    ASSERT_EQ(0, std::memcmp(&expected[c][s], &out[c][s], sizeof(double)))
+                        << "length " << length << " channel " << c << " frame " << s;
+                    ASSERT_EQ(0, std::memcmp(&expected[c][s], &decimated[c][s], sizeof(double)))
+                        << "length " << length << " channel " << c << " frame " << s;
+                }
+            SCOPED_TRACE(testing::Message() << "after " << n);
+            ExpectSameMemories(run, single, level, 2);
+            for (int k = 0; k < level; ++k)
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_TRUE(SameMemories(twin.GetStage(k).GetDecimator().GetChannelState(c),
+                                             single.GetStage(k).GetDecimator().GetChannelState(c)))
+                        << "stage " << k << ", channel " << c;
+        }
+    });
 }
 
 TEST(OversamplerTest, CopiesAreDeep)
@@ -1163,13 +1162,12 @@ TEST(DecimatorTest, RunsMatchSampleBySampleProcessingExactly)
 
 TEST(DecimatorTest, PairRunsGiveEachChannelsOwnRunValuesInBothLaneWidths)
 {
-    const double specials[] = {0.0, -0.0, 1e-310, -0x1p-1021 * 0.75, 0x1p-1021, -0x1p-1021, 3.0, -2.5};
-    const auto signal = [&specials](int n, int channel) {
+    const auto signal = [](int n, int channel) {
         // Stretches of specials, of decays into the subnormals (in one
         // channel at a time) and of tones.
         const int phase = (n + 29 * channel) % 131;
         if (phase < 8)
-            return specials[(phase + channel) % 8];
+            return kSpecials[(phase + channel) % 8];
         if (phase < 40)
             return std::ldexp(std::sin(0.3 * n + channel), -1000 - phase);
         return std::sin(0.19 * n + 0.7 * channel) * (channel == 0 ? 1.0 : 0.3);
