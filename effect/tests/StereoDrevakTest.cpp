@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <random>
@@ -111,6 +112,26 @@ void SetParams(IFilter& filter, const CValues& values)
     for (size_t i = 0; i < values.size(); ++i)
         properties.GetParams().SetValue(static_cast<int>(i), values[i]);
     filter.SetProperties(properties);
+}
+
+// Two effects made within one calendar second. Their spectrum analysers draw
+// a random frame offset from a generator seeded with the current second, so
+// only effects made within the same second analyse a signal alike.
+struct CAlikeEffects
+{
+    CStereoDrevak effect;
+    CStereoDrevak reference;
+};
+
+std::unique_ptr<CAlikeEffects> MakeAlikeEffects()
+{
+    for (;;)
+    {
+        const std::time_t before = std::time(nullptr);
+        std::unique_ptr<CAlikeEffects> made(new CAlikeEffects);
+        if (std::time(nullptr) == before)
+            return made;
+    }
 }
 
 void InitEffect(IFilter& effect, int configuration = -1, int maxBlock = kBlock)
@@ -866,8 +887,9 @@ TEST(StereoDrevakTest, PublishedValuesDoNotDependOnHowOftenTheyArePublished)
 TEST(StereoDrevakTest, PublicationMatchesTheChainsGeneralOneMemberByMember)
 {
     const int kSmall = 16;
-    CStereoDrevak effect;
-    CStereoDrevak reference;
+    const std::unique_ptr<CAlikeEffects> effects = MakeAlikeEffects();
+    CStereoDrevak& effect = effects->effect;
+    CStereoDrevak& reference = effects->reference;
     EXPECT_TRUE(effect.HoldsAssembledMembers());
     EXPECT_TRUE(CDrevak(effect).HoldsAssembledMembers());
     CValues values = SideChainSensitive(effect);
